@@ -1,0 +1,27 @@
+set(CMAKE_C_COMPILER ${LVX_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${LVX_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${LVX_MINGW_TRIPLET}-windres)
+set(CMAKE_OBJDUMP ${LVX_MINGW_TRIPLET}-objdump)
+
+# Libraries cross-built at set-up time (tools/build-deps.sh) live in a prefix
+# outside the tree.
+if(DEFINED ENV{LVX_DEPS_PREFIX})
+    set(LVX_DEPS_PREFIX $ENV{LVX_DEPS_PREFIX})
+elseif(DEFINED ENV{LVX_CACHE})
+    set(LVX_DEPS_PREFIX $ENV{LVX_CACHE}/deps/${LVX_MINGW_TRIPLET})
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(LVX_DEPS_PREFIX $ENV{XDG_CACHE_HOME}/lumivexon/deps/${LVX_MINGW_TRIPLET})
+else()
+    set(LVX_DEPS_PREFIX $ENV{HOME}/.cache/lumivexon/deps/${LVX_MINGW_TRIPLET})
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${LVX_MINGW_TRIPLET} ${LVX_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(ZLIB_USE_STATIC_LIBS ON)
+
+# Tests run through Wine's 64-bit loader, wrapped to set the prefix and locale.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run)
+endif()

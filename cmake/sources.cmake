@@ -1,0 +1,17 @@
+# lvx_glob_sources(PREFIX DIR SUBDIR...) sets PREFIX_SOURCES (library sources),
+# PREFIX_TESTS (*_test.cpp) and PREFIX_FUZZERS (*_fuzz.cpp) from the folders.
+function(lvx_glob_sources prefix dir)
+    set(all "")
+    foreach(sub IN LISTS ARGN)
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/${sub}/*.cpp)
+        list(APPEND all ${found})
+    endforeach()
+    set(tests ${all})
+    list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+    set(fuzzers ${all})
+    list(FILTER fuzzers INCLUDE REGEX "_fuzz\\.cpp$")
+    list(FILTER all EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+    set(${prefix}_SOURCES ${all} PARENT_SCOPE)
+    set(${prefix}_TESTS ${tests} PARENT_SCOPE)
+    set(${prefix}_FUZZERS ${fuzzers} PARENT_SCOPE)
+endfunction()

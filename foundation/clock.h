@@ -1,0 +1,12 @@
+#pragma once
+// Millisecond and processor clocks.
+
+#include <cstdint>
+
+// Milliseconds since the system started; wraps after about 49.7 days, so
+// compare ticks by their difference.
+int32_t get_tick_count();
+
+// Time-stamp-counter ticks per second, measured against the OS's
+// high-resolution counter over a short busy loop.
+int64_t cpu_clock_hz();

@@ -1,0 +1,39 @@
+#pragma once
+// The one layer over the operating system: only what really differs between
+// Win32 (os_win32.cpp) and POSIX (os_posix.cpp). Paths are 8-bit texts in the
+// active code page.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Milliseconds since the system started; wraps like a 32-bit tick counter.
+int32_t os_tick_ms();
+
+// High-resolution counter and its ticks per second.
+int64_t os_perf_counter();
+int64_t os_perf_frequency();
+
+// Creates the directory and every missing parent. True when the path is a
+// directory afterwards (created now or before); false otherwise, including
+// when a file of that name is in the way.
+bool os_make_directories(const char* path);
+
+// 0 on success, -1 on failure.
+int os_chdir(const char* path);
+
+struct os_dir_entry_t {
+    std::string name;
+    bool directory = false;
+};
+
+// Every name matching the wildcard pattern ("dir/*.png"), in the order the
+// system returns them; directory listings include "." and "..".
+std::vector<os_dir_entry_t> os_find_files(const char* pattern);
+
+// Opens a document or program through the shell; window is the owner's
+// handle or null. False when the shell refused.
+bool os_shell_execute(void* window, const char* verb, const char* file, const char* parameters, bool hidden);
+
+// Logical processors of the machine; 0 when they cannot be counted.
+int32_t os_logical_processors();

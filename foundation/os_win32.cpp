@@ -1,0 +1,76 @@
+#include "foundation/os.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <bit>
+
+int32_t os_tick_ms() { return int32_t(GetTickCount()); }
+
+int64_t os_perf_counter() {
+    LARGE_INTEGER value;
+    QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+int64_t os_perf_frequency() {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+}
+
+bool os_make_directories(const char* path) {
+    // The shell wants a fully qualified path with backslashes.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return false;
+    int result = SHCreateDirectoryExA(nullptr, full, nullptr);
+    if (result == ERROR_SUCCESS) return true;
+    if (result != ERROR_ALREADY_EXISTS && result != ERROR_FILE_EXISTS) return false;
+    DWORD attributes = GetFileAttributesA(full);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int os_chdir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : -1; }
+
+std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
+    std::vector<os_dir_entry_t> entries;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return entries;
+}
+
+bool os_shell_execute(void* window, const char* verb, const char* file, const char* parameters, bool hidden) {
+    HINSTANCE result = ShellExecuteA(static_cast<HWND>(window), verb, file, parameters, nullptr,
+                                     hidden ? SW_HIDE : SW_SHOWNORMAL);
+    // Values above 32 mean success.
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+int32_t os_logical_processors() {
+    // Looked up by name: older systems lack it.
+    using query_t = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, PDWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32");
+    FARPROC address = kernel ? GetProcAddress(kernel, "GetLogicalProcessorInformation") : nullptr;
+    if (!address) return 0;
+    auto query = reinterpret_cast<query_t>(reinterpret_cast<void*>(address));
+
+    DWORD bytes = 0;
+    query(nullptr, &bytes);
+    if (bytes == 0) return 0;
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(bytes / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
+    bytes = DWORD(records.size() * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    if (!query(records.data(), &bytes)) return 0;
+    records.resize(bytes / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+
+    // A processor shows up in its core's record and in each cache's: count it once.
+    uint64_t processors = 0;
+    for (const auto& record : records) processors |= uint64_t(record.ProcessorMask);
+    return int32_t(std::popcount(processors));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The lock type and thread wrapper every thread of the system starts through.
+
+#include <cstdint>
+#include <mutex>
+
+// Recursive like the system mutexes it stands for: the owning thread may
+// wait again and must release once per wait.
+class mutex_c {
+public:
+    mutex_c() = default;
+    mutex_c(const mutex_c&) = delete;
+    mutex_c& operator=(const mutex_c&) = delete;
+    virtual ~mutex_c() = default;
+
+    void wait() { lock.lock(); }
+    void release() { lock.unlock(); }
+
+private:
+    std::recursive_mutex lock;
+};
+
+using thread_entry_t = uintptr_t (*)(void* argument);
+struct thread_s;
+using thread_handle_t = thread_s*;
+
+// Starts entry(argument) at once; null when the system cannot start it.
+thread_handle_t create_thread(thread_entry_t entry, void* argument);
+// Waits until the thread has ended. Null returns at once, and so does a
+// thread already joined. The handle stays valid.
+void join_thread(thread_handle_t thread);
+// Frees the handle; a thread still running goes on without it.
+void close_thread(thread_handle_t thread);
+
+// Suspends the calling thread for that many milliseconds. Not named usleep:
+// unistd.h declares a microsecond usleep on both Linux and mingw, and an
+// unsigned argument would silently pick that one.
+void sleep_ms(int32_t milliseconds);

@@ -1,0 +1,167 @@
+#include "foundation/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/clock.h"
+
+namespace {
+
+// Keeps every line it is given, as the log views do.
+class trace_lines_c : public trace_c {
+public:
+    std::vector<std::string> lines;
+
+protected:
+    void line(const char* text) override { lines.emplace_back(text); }
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::erase(s, '\r');  // "wt" writes CRLF on Windows
+    return s;
+}
+
+class TraceFile : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("lvx_trace_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST(Trace, ErrorsAndWarningsArePrefixedAndCounted) {
+    trace_lines_c log;
+    log.error("cannot open %s", "wood.png");
+    log.warning("%d maps missing", 3);
+    log.error("bad size %dx%d", 0, 7);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"error: cannot open wood.png", "warning: 3 maps missing",
+                                                   "error: bad size 0x7"}));
+    EXPECT_EQ(log.error_count, 2);
+    EXPECT_EQ(log.warning_count, 1);
+}
+
+TEST(Trace, DoneSumsUpAndZeroesTheCounts) {
+    trace_lines_c log;
+    log.error("a");
+    log.error("b");
+    log.done();
+    log.done();
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines[2], "Done! - 2 error(s), 0 warning(s)");
+    EXPECT_EQ(log.lines[3], "Done! - 0 error(s), 0 warning(s)");
+}
+
+TEST(Trace, ResetClearsCountsAndProgress) {
+    trace_lines_c log;
+    log.error("e");
+    log.warning("w");
+    log.start(10, "Working");
+    log.step();
+    log.reset();
+    EXPECT_EQ(log.step_count, 0);
+    EXPECT_EQ(log.total, 0);
+    log.done();
+    EXPECT_EQ(log.lines.back(), "Done! - 0 error(s), 0 warning(s)");
+}
+
+TEST(Trace, StartAndEndPrintTheirTextAsItStands) {
+    trace_lines_c log;
+    log.start(4, "%s", "Packing 100% of %d files");
+    log.end("%s", "Packed 50%s");
+    log.error("%s", "disk 99% full");
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Packing 100% of %d files", "Packed 50%s", "error: disk 99% full"}));
+}
+
+TEST(Trace, StartStepEndTrackProgress) {
+    trace_lines_c log;
+    log.step_count = 5;
+    uint32_t before = uint32_t(get_tick_count());
+    log.start(3, "Loading %d textures", 3);
+    uint32_t after = uint32_t(get_tick_count());
+    EXPECT_EQ(log.total, 3);
+    EXPECT_EQ(log.step_count, 0);
+    EXPECT_LE(uint32_t(log.start_tick) - before, after - before);
+    log.step();
+    log.step();
+    EXPECT_EQ(log.step_count, 2);
+    log.end("Loaded");
+    EXPECT_EQ(log.total, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Loading 3 textures", "Loaded"}));
+}
+
+TEST(Trace, LinesLongerThanAnyFixedBufferArriveWhole) {
+    trace_lines_c log;
+    std::string path(5000, 'p');
+    log.error("cannot read \"%s\"", path.c_str());
+    log.printf("%s|%s", path.c_str(), path.c_str());
+    EXPECT_EQ(log.lines[0], "error: cannot read \"" + path + "\"");
+    EXPECT_EQ(log.lines[1], path + "|" + path);
+}
+
+TEST(Trace, NullLoggerPrintsNothingButCounts) {
+    trace_null_c log;
+    testing::internal::CaptureStdout();
+    log.error("lost %d", 1);
+    log.warning("lost");
+    log.printf("lost");
+    EXPECT_EQ(log.error_count, 1);
+    EXPECT_EQ(log.warning_count, 1);
+    log.done();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.error_count, 0);
+}
+
+TEST(Trace, StdoutLoggerWritesOneLinePerCall) {
+    trace_stdout_c log;
+    testing::internal::CaptureStdout();
+    log.printf("Rendering %d%%", 50);
+    log.printf("ends itself\n");
+    log.warning("slow");
+    log.done();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Rendering 50%\nends itself\nwarning: slow\nDone! - 0 error(s), 1 warning(s)\n");
+}
+
+TEST_F(TraceFile, WritesEveryLineAtOnce) {
+    std::filesystem::path path = folder / "trace.txt";
+    {
+        std::ofstream old(path);
+        old << "previous run\n";
+    }
+    trace_file_c log(path.string().c_str());
+    ASSERT_TRUE(log.is_open());
+    log.printf("Start-up %d", 1);
+    log.error("no %s", "config.ini");
+    // Flushed line by line: the file is complete while the logger lives.
+    EXPECT_EQ(read_file(path), "Start-up 1\nerror: no config.ini\n");
+    log.done();
+    EXPECT_EQ(read_file(path), "Start-up 1\nerror: no config.ini\nDone! - 1 error(s), 0 warning(s)\n");
+}
+
+TEST_F(TraceFile, UnopenableFileDropsLinesButCounts) {
+    trace_file_c log((folder / "missing" / "trace.txt").string().c_str());
+    EXPECT_FALSE(log.is_open());
+    log.error("e");
+    log.warning("w");
+    EXPECT_EQ(log.error_count, 1);
+    EXPECT_EQ(log.warning_count, 1);
+    log.done();
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}

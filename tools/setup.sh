@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on Debian 12 (run as root).
+# Idempotent: packages already present are skipped, so a second run is quick.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build dpkg-dev nasm
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+    wine wine64 xvfb
+    g++ clang libclang-rt-14-dev
+    zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libminizip-dev
+    googletest libgtest-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+
+# The mingw libraries are built from Debian's source packages: make sure the
+# archive's source entries are known to apt.
+src_list=/etc/apt/sources.list.d/lumivexon-src.sources
+need_update=""
+if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
+    else
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "${src_list%.sources}.list"
+    fi
+    need_update=1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ((${#missing[@]})) || [ -n "$need_update" ]; then
+    apt-get update -qq
+fi
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+echo "setup: packages ready"
+
+: "${LVX_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/lumivexon}"
+"$(dirname "$0")/build-deps.sh" x86_64-w64-mingw32 "$LVX_CACHE/deps/x86_64-w64-mingw32"
