@@ -6,6 +6,7 @@
 export LVX_CACHE
 export WINEPREFIX="$LVX_CACHE/wineprefix"
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
 export LC_ALL=C.UTF-8
 
 lvx_started_xvfb=""
