@@ -1,5 +1,6 @@
 # lvx_glob_sources(PREFIX DIR SUBDIR...) sets PREFIX_SOURCES (library sources),
-# PREFIX_TESTS (*_test.cpp) and PREFIX_FUZZERS (*_fuzz.cpp) from the folders.
+# PREFIX_TESTS (*_test.cpp), PREFIX_FUZZERS (*_fuzz.cpp) and PREFIX_BENCHES
+# (*_bench.cpp) from the folders.
 function(lvx_glob_sources prefix dir)
     set(all "")
     foreach(sub IN LISTS ARGN)
@@ -10,8 +11,11 @@ function(lvx_glob_sources prefix dir)
     list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
     set(fuzzers ${all})
     list(FILTER fuzzers INCLUDE REGEX "_fuzz\\.cpp$")
+    set(benches ${all})
+    list(FILTER benches INCLUDE REGEX "_bench\\.cpp$")
     list(FILTER all EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
     set(${prefix}_SOURCES ${all} PARENT_SCOPE)
     set(${prefix}_TESTS ${tests} PARENT_SCOPE)
     set(${prefix}_FUZZERS ${fuzzers} PARENT_SCOPE)
+    set(${prefix}_BENCHES ${benches} PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,62 @@
+#pragma once
+// The host of a render: where the render core gets its frame, delivers every
+// value and finished sample, and reports its state. The program's frame-buffer
+// page, the material preview and the ray-traced back end each implement it.
+
+#include "render/frame/frame.h"
+#include "render/frame/frame_format.h"
+#include "render/material/color.h"
+
+#include <atomic>
+#include <cstdint>
+
+enum RENDER_STATE : int32_t {
+    RENDER_STATE_FINISHED = -3,  // stop without abort
+    RENDER_STATE_ABORTED = -2,   // stop with abort
+    RENDER_STATE_STARTING = -1,  // start, before the scene is prepared
+    RENDER_STATE_IDLE = 0,       // stop, when no animation frame follows
+    RENDER_STATE_RUNNING = 1,    // start, after the workers started
+};
+
+// Threads: add_color, set_vector, set_scalar, sample_done and frame come from
+// every worker at once, without a lock in the render core. A host makes each
+// add lossless (frame_channel_c does), counts samples atomically (frame_c
+// does), and creates, clears or replaces its frame only while no worker runs.
+// create_frame, flush_output, next_frame and set_state come from the thread
+// that starts or stops the render. Progress work inside sample_done runs on
+// worker 0 and must never stop the render there (stopping joins worker 0):
+// it starts a thread for that.
+class lvx_context_c {
+public:
+    virtual ~lvx_context_c() = default;
+
+    // Once per render, before any worker exists, with sizes that are
+    // multiples of 4; frame() must then return a frame with every enabled
+    // channel, at these sizes times the host's supersampling factor.
+    virtual bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) = 0;
+    // A light layer's CIE XYZ from the light-sample splat, or channel 0 from
+    // the toon kernel; the pixel lies inside the frame.
+    virtual void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) = 0;
+    // Normal, object id, material id or velocity, components in -1..1.
+    virtual void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
+                            float vz) = 0;
+    // Alpha, matte, depth, mask or occlusion.
+    virtual void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) = 0;
+    // After every sample that reached the kernel.
+    virtual void sample_done(int32_t worker) = 0;
+    // The same object for as long as workers run.
+    virtual frame_c* frame() { return nullptr; }
+    // After the workers are joined: develop and write the outputs.
+    virtual void flush_output(int32_t elapsed_ms) = 0;
+    // A complete render of an animation frame is followed by another; the
+    // host starts it on a thread of its own once the stop has returned.
+    virtual void next_frame() {}
+    virtual int32_t camera_index() { return 0; }
+    // The answer to RENDER_STATE_RUNNING is the result of the start.
+    virtual int32_t set_state(int32_t state) = 0;
+
+    // Written by controlling threads, read by every worker before each sample.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> aborted{false};
+    std::atomic<bool> pause{false};
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The random-number source of one render worker: scrambled Halton dimensions
+// for the path tracer's sampling decisions, a Mersenne Twister for the rest.
+
+#include "render/engine/rqmc.h"
+#include "render/engine/sample_block_counter.h"
+#include "render/engine/scramble_tables.h"
+
+#include <cstdint>
+#include <random>
+
+class lvx_rqmc_c {
+public:
+    static constexpr int32_t dimension_count = 96;
+
+    // tables and blocks belong to the render and outlive the sampler; seed is
+    // the render seed plus the worker's index. Resets the block counter: the
+    // render builds every sampler before it starts any worker.
+    lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed);
+    virtual ~lvx_rqmc_c() = default;
+    lvx_rqmc_c(const lvx_rqmc_c&) = delete;
+    lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;
+
+    // Moves to the next sample number, taking a new block after the last one.
+    void next_sample() {
+        if (block_position >= sample_block_size - 1) {
+            sample = blocks->take() * sample_block_size;
+            block_position = 0;
+        } else {
+            ++sample;
+            ++block_position;
+        }
+    }
+    uint64_t sample_number() const { return sample; }
+
+    // One fixed dimension each; every read within a sample gives one value.
+    double pixel_x_dim() { return dimension(0); }
+    double pixel_y_dim() { return dimension(1); }
+    double light_dim1() { return dimension(5); }
+    double light_dim2() { return dimension(6); }
+    double light_dim3() { return dimension(7); }
+    double light_dim4() { return dimension(8); }
+    double light_dim5() { return dimension(9); }
+    double lens_dim1() { return dimension(26); }
+    double lens_dim2() { return dimension(27); }
+    double lens_dim3() { return dimension(28); }
+
+    // By subpath (eye or light) and vertex 0..8; other vertices, and roulette
+    // at vertices 0 and 1, draw from the Twister.
+    double scatter_dim1(bool eye, int32_t vertex) { return vertex_dimension(scatter1_dims, eye, vertex); }
+    double scatter_dim2(bool eye, int32_t vertex) { return vertex_dimension(scatter2_dims, eye, vertex); }
+    double scatter_dim3(bool eye, int32_t vertex) { return vertex_dimension(scatter3_dims, eye, vertex); }
+    double layer_dim(bool eye, int32_t vertex) { return vertex_dimension(layer_dims, eye, vertex); }
+    double roulette_dim(bool eye, int32_t vertex) { return vertex_dimension(roulette_dims, eye, vertex); }
+
+    // Pseudo-random numbers in [0, 1], both ends possible; one Twister word each.
+    double random() { return static_cast<double>(twister()) * (1.0 / 4294967295.0); }
+    double random2() { return random(); }
+    double dispersion_dim(bool, int32_t) { return random(); }
+    double shutter_dim() { return random(); }
+
+private:
+    using vertex_dims_t = int8_t[2][9];  // [eye ? 0 : 1][vertex], -1 for a Twister draw
+    static const vertex_dims_t scatter1_dims, scatter2_dims, scatter3_dims, layer_dims, roulette_dims;
+
+    struct cached_t {
+        uint64_t sample;
+        double value;
+    };
+
+    double dimension(int32_t d) {
+        cached_t& c = cache[d];
+        if (c.sample != sample) {
+            c.sample = sample;
+            c.value = radical_inverse_scrambled(generators[d], sample, tables);
+        }
+        return c.value;
+    }
+
+    double vertex_dimension(const vertex_dims_t& dims, bool eye, int32_t vertex) {
+        if (static_cast<uint32_t>(vertex) > 8) return random();
+        const int8_t d = dims[eye ? 0 : 1][vertex];
+        return d < 0 ? random() : dimension(d);
+    }
+
+    std::mt19937 twister;
+    const scramble_tables* tables;
+    sample_block_counter_c* blocks;
+    uint64_t sample = 0;
+    int32_t block_position = sample_block_size;  // no block held
+    rqmc_c generators;
+    cached_t cache[dimension_count];
+};

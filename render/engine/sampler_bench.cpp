@@ -1,0 +1,39 @@
+#include "render/engine/sampler.h"
+
+#include <benchmark/benchmark.h>
+
+// One sample's worth of decisions: pixel, lens, a light start and four
+// vertices on each subpath.
+static void sampler_sample(benchmark::State& state) {
+    const auto tables = scramble_tables_create(96, 1);
+    sample_block_counter_c blocks;
+    lvx_rqmc_c sampler(tables.get(), &blocks, 1);
+    for (auto _ : state) {
+        sampler.next_sample();
+        double sum = sampler.pixel_x_dim() + sampler.pixel_y_dim() + sampler.lens_dim1() + sampler.lens_dim2();
+        sum += sampler.light_dim1() + sampler.light_dim2() + sampler.light_dim3();
+        for (int32_t v = 0; v < 4; ++v) {
+            for (bool eye : {true, false}) {
+                sum += sampler.layer_dim(eye, v) + sampler.scatter_dim1(eye, v) + sampler.scatter_dim2(eye, v) +
+                       sampler.scatter_dim3(eye, v) + sampler.roulette_dim(eye, v);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sampler_sample);
+
+static void sampler_random(benchmark::State& state) {
+    const auto tables = scramble_tables_create(96, 1);
+    sample_block_counter_c blocks;
+    lvx_rqmc_c sampler(tables.get(), &blocks, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(sampler.random());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sampler_random);
+
+static void scramble_tables_build(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(scramble_tables_create(96, 1));
+}
+BENCHMARK(scramble_tables_build)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,104 @@
+#include "render/frame/frame.h"
+
+#include <cstdint>
+
+namespace {
+
+// Far above any resolution; keeps coordinates and row sizes well inside 32 bits.
+constexpr int64_t max_stored_side = 65536;
+
+int64_t raise_to_4(int64_t size) { return size > 0 ? (size + 3) & ~int64_t{3} : 0; }
+
+bool enabled(const channel_enables_t* enables, int channel) {
+    return enables ? enables->channel[channel] != 0 : channel == FRAME_CHANNEL_LAYER0;
+}
+
+}  // namespace
+
+bool frame_c::create(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
+                     const channel_enables_t* enables) {
+    return lay_out(storage, width, height, supersampling, enables);
+}
+
+bool frame_c::create_like(FRAME_STORAGE storage, int32_t width, int32_t height, const frame_c& source) {
+    channel_enables_t enables{};
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) enables.channel[c] = source.channels[c] != nullptr;
+    return lay_out(storage, width, height, 1, &enables);
+}
+
+bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
+                      const channel_enables_t* enables) {
+    develop.reset();
+    for (auto& c : channels) c.reset();
+    samples.store(0, std::memory_order_relaxed);
+    scale = 0;
+    storage_kind = storage == FRAME_STORAGE_FULL ? FRAME_STORAGE_FULL : FRAME_STORAGE_COMPACT;
+    supersampling_factor = supersampling;
+
+    const int64_t w = raise_to_4(width) * supersampling;
+    const int64_t h = raise_to_4(height) * supersampling;
+    const bool fits = supersampling > 0 && w <= max_stored_side && h <= max_stored_side;
+    stored_width = fits ? static_cast<int32_t>(w) : 0;
+    stored_height = fits ? static_cast<int32_t>(h) : 0;
+
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        const auto channel = static_cast<FRAME_CHANNEL>(c);
+        if (enabled(enables, c))
+            channels[c] = std::make_unique<frame_channel_c>(*this, frame_channel_bytes_per_pixel(channel, storage_kind));
+    }
+    develop = std::make_unique<frame_channel_c>(*this, 6);
+    return fits;
+}
+
+bool frame_c::matches(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
+                      const channel_enables_t* enables) const {
+    if (storage != storage_kind || width != stored_width || height != stored_height ||
+        supersampling != supersampling_factor)
+        return false;
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
+        if (enabled(enables, c) != (channels[c] != nullptr)) return false;
+    return true;
+}
+
+void frame_c::clear() {
+    for (auto& c : channels)
+        if (c) c->clear();
+    samples.store(0, std::memory_order_relaxed);
+}
+
+void frame_c::update_scale() {
+    const uint64_t total = total_samples();
+    const double pixels = static_cast<double>(stored_width) * stored_height;
+    scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
+}
+
+color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
+    const frame_channel_c* c = channels[channel].get();
+    if (!c) return {0, 0, 0};
+    color3_t color = c->get(x, y);
+    for (int i = 0; i < 3; ++i) color[i] *= scale;
+    return color;
+}
+
+color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
+    return get_color(channel, x, y);
+}
+
+color3_t frame_c::get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
+    const frame_channel_c* c = channels[channel].get();
+    const float v = c ? c->get_scalar(x, y) * scale : 0.0f;
+    return {v, v, v};
+}
+
+color3_t frame_c::mix_light_layers(int32_t x, int32_t y, const bool* flags, const color3_t* tints) const {
+    color3_t sum{0, 0, 0};
+    const int32_t layers = flags ? frame_light_layers : 1;
+    for (int32_t layer = 0; layer < layers; ++layer) {
+        if (flags && !flags[layer]) continue;
+        const color3_t color = get_color(static_cast<FRAME_CHANNEL>(layer), x, y);
+        for (int i = 0; i < 3; ++i) sum[i] += tints ? color[i] * tints[layer][i] : color[i];
+    }
+    color3_t rgb;
+    xyz_to_rgb(rgb, sum);
+    return rgb;
+}

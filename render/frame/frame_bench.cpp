@@ -1,0 +1,45 @@
+#include "render/frame/frame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+// Made before any benchmark thread starts: the threads of one run share it.
+frame_c& frame_1080p(FRAME_STORAGE storage) {
+    static frame_c frames[2];
+    static const bool made = [] {
+        frames[FRAME_STORAGE_FULL].create(FRAME_STORAGE_FULL, 1920, 1080, 1, nullptr);
+        frames[FRAME_STORAGE_COMPACT].create(FRAME_STORAGE_COMPACT, 1920, 1080, 1, nullptr);
+        return true;
+    }();
+    (void)made;
+    return frames[storage];
+}
+
+// Colour adds at random pixels; with several threads all add to one frame,
+// as render workers do.
+void frame_add_color(benchmark::State& state) {
+    frame_c& frame = frame_1080p(static_cast<FRAME_STORAGE>(state.range(0)));
+    frame_channel_c& layer = *frame.channel(FRAME_CHANNEL_LAYER0);
+    std::mt19937 random(state.thread_index());
+    const uint32_t w = frame.width(), h = frame.height();
+    for (auto _ : state) {
+        const uint32_t r = random();
+        layer.add(static_cast<int32_t>(r % w), static_cast<int32_t>((r >> 11) % h), color3_t{0.5f, 1, 2});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Every thread adds to the same pixel: the worst contention of the atomic adds.
+void frame_add_color_hot_pixel(benchmark::State& state) {
+    frame_channel_c& layer = *frame_1080p(FRAME_STORAGE_COMPACT).channel(FRAME_CHANNEL_LAYER0);
+    for (auto _ : state) layer.add(5, 5, color3_t{0.5f, 1, 2});
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(frame_add_color)->Arg(FRAME_STORAGE_FULL)->Arg(FRAME_STORAGE_COMPACT)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(frame_add_color_hot_pixel)->Threads(1)->Threads(8)->UseRealTime();

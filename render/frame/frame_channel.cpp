@@ -1,0 +1,100 @@
+#include "render/frame/frame_channel.h"
+
+#include "render/frame/frame.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Relaxed is enough: only the sums matter, not their order.
+void atomic_add(float& target, float value) {
+    if (value != 0.0f) std::atomic_ref<float>(target).fetch_add(value, std::memory_order_relaxed);
+}
+
+float atomic_load(const float& source) {
+    return std::atomic_ref<float>(const_cast<float&>(source)).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+frame_channel_c::frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel)
+    : width(frame.width()), pixel_bytes(bytes_per_pixel) {
+    // Widths are multiples of 4, so every row is a whole number of floats.
+    const size_t floats = row_bytes() / sizeof(float);
+    rows.resize(frame.height());
+    for (auto& row : rows) row = std::make_unique<float[]>(floats);
+}
+
+void frame_channel_c::clear() {
+    for (auto& row : rows) std::memset(row.get(), 0, row_bytes());
+}
+
+void frame_channel_c::add(int32_t x, int32_t y, const color3_t& color) {
+    if (!inside(x, y)) return;
+    if (pixel_bytes == 12) {
+        float* p = rows[y].get() + static_cast<size_t>(x) * 3;
+        for (int i = 0; i < 3; ++i) atomic_add(p[i], color[i]);
+        return;
+    }
+    if (pixel_bytes != 6) return;
+    const size_t pair = static_cast<size_t>(x >> 1) * 3;
+    const int32_t top = y & ~1;
+    atomic_add(rows[y][pair + (x & 1)], color[1]);
+    atomic_add(rows[top][pair + 2], color[0] * 0.25f);
+    atomic_add(rows[top + 1][pair + 2], color[2] * 0.25f);
+}
+
+void frame_channel_c::add_scalar(int32_t x, int32_t y, float value) {
+    if (inside(x, y)) atomic_add(rows[y][x], value);
+}
+
+color3_t frame_channel_c::get(int32_t x, int32_t y) const {
+    if (!inside(x, y)) return {0, 0, 0};
+    if (pixel_bytes == 12) {
+        const float* p = rows[y].get() + static_cast<size_t>(x) * 3;
+        return {atomic_load(p[0]), atomic_load(p[1]), atomic_load(p[2])};
+    }
+    if (pixel_bytes != 6) return {0, 0, 0};
+    // Each pixel keeps its own luminance; the block's four share one chromaticity.
+    const size_t pair = static_cast<size_t>(x >> 1) * 3;
+    const int32_t top = y & ~1;
+    const float* even = rows[top].get() + pair;
+    const float* odd = rows[top + 1].get() + pair;
+    const float own = atomic_load(rows[y][pair + (x & 1)]);
+    const float s = atomic_load(even[0]) + atomic_load(even[1]) + atomic_load(odd[0]) + atomic_load(odd[1]);
+    if (!(s > 1e-6f)) return {0, 0, 0};
+    const float h = own / s;
+    return {4.0f * atomic_load(even[2]) * h, own, 4.0f * atomic_load(odd[2]) * h};
+}
+
+float frame_channel_c::get_scalar(int32_t x, int32_t y) const {
+    return inside(x, y) ? atomic_load(rows[y][x]) : 0.0f;
+}
+
+void frame_channel_c::set_packed(int32_t x, int32_t y, const color3_t& color) {
+    if (!inside(x, y) || pixel_bytes != 6) return;
+    const packed_xyz_t packed = pack_xyz(color);
+    std::memcpy(packed_at(x, y), packed.bytes, sizeof packed.bytes);
+}
+
+color3_t frame_channel_c::get_packed(int32_t x, int32_t y) const {
+    if (!inside(x, y) || pixel_bytes != 6) return {0, 0, 0};
+    packed_xyz_t packed;
+    std::memcpy(packed.bytes, packed_at(x, y), sizeof packed.bytes);
+    return unpack_xyz(packed);
+}
+
+uint64_t frame_channel_c::byte_size() const { return static_cast<uint64_t>(row_bytes()) * rows.size(); }
+
+bool frame_channel_c::write_rows(FILE* file) const {
+    for (const auto& row : rows)
+        if (std::fwrite(row.get(), 1, row_bytes(), file) != row_bytes()) return false;
+    return true;
+}
+
+bool frame_channel_c::read_rows(FILE* file) {
+    for (auto& row : rows)
+        if (std::fread(row.get(), 1, row_bytes(), file) != row_bytes()) return false;
+    return true;
+}

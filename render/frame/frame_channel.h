@@ -1,0 +1,62 @@
+#pragma once
+// One channel of a frame: rows of accumulated sums.
+
+#include "render/frame/packed_xyz.h"
+#include "render/material/color.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class frame_c;
+
+// The layout follows the bytes per pixel: 12 is a full colour (X, Y, Z),
+// 6 a compact colour or a packed develop pixel, 4 one float. With compact
+// colours a horizontal pixel pair shares three floats in each row: left Y,
+// right Y, then the 2 x 2 block's X sum (even row) or Z sum (odd row).
+//
+// Adds may come from any number of threads at once and lose nothing; reads
+// are atomic per float and may see part of a sample's contribution.
+class frame_channel_c {
+public:
+    frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel);
+    virtual ~frame_channel_c() = default;
+    frame_channel_c(const frame_channel_c&) = delete;
+    frame_channel_c& operator=(const frame_channel_c&) = delete;
+
+    int32_t bytes_per_pixel() const { return pixel_bytes; }
+    void clear();
+
+    // Pixels outside the frame, and colours on a one-float channel, are
+    // ignored (reads give 0).
+    void add(int32_t x, int32_t y, const color3_t& color);
+    void add_scalar(int32_t x, int32_t y, float value);
+    color3_t get(int32_t x, int32_t y) const;
+    float get_scalar(int32_t x, int32_t y) const;
+
+    // The develop buffer's codec (6 bytes per pixel only); not safe against
+    // concurrent access.
+    void set_packed(int32_t x, int32_t y, const color3_t& color);
+    color3_t get_packed(int32_t x, int32_t y) const;
+
+    // Raw rows, row 0 first, width x bytes per pixel each, no header; only
+    // while nobody adds.
+    uint64_t byte_size() const;
+    bool write_rows(FILE* file) const;
+    bool read_rows(FILE* file);
+
+private:
+    bool inside(int32_t x, int32_t y) const {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(width) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(rows.size());
+    }
+    size_t row_bytes() const { return static_cast<size_t>(width) * pixel_bytes; }
+    uint8_t* packed_at(int32_t x, int32_t y) const {
+        return reinterpret_cast<uint8_t*>(rows[y].get()) + static_cast<size_t>(x) * 6;
+    }
+
+    int32_t width;
+    int32_t pixel_bytes;
+    std::vector<std::unique_ptr<float[]>> rows;  // separate, so a pixel is one lookup plus an offset
+};

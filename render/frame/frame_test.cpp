@@ -1,0 +1,237 @@
+#include "render/frame/frame.h"
+
+#include "foundation/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+    channel_enables_t enables{};
+    for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
+    return enables;
+}
+
+void expect_color(const color3_t& c, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(c[0], x);
+    EXPECT_FLOAT_EQ(c[1], y);
+    EXPECT_FLOAT_EQ(c[2], z);
+}
+
+}  // namespace
+
+TEST(Frame, StoredSizesAreMultiplesOfFourTimesTheSupersampling) {
+    const struct {
+        int32_t width, height, supersampling, stored_width, stored_height;
+    } cases[] = {
+        {641, 481, 2, 1288, 968}, {640, 480, 2, 1280, 960}, {1, 1, 1, 4, 4},
+        {641, 481, 3, 1932, 1452}, {0, 5, 1, 0, 8}, {-5, 8, 2, 0, 16},
+    };
+    for (const auto& c : cases) {
+        frame_c frame;
+        EXPECT_TRUE(frame.create(FRAME_STORAGE_COMPACT, c.width, c.height, c.supersampling, nullptr));
+        EXPECT_EQ(frame.width(), c.stored_width) << c.width;
+        EXPECT_EQ(frame.height(), c.stored_height) << c.height;
+        EXPECT_EQ(frame.supersampling(), c.supersampling);
+    }
+}
+
+TEST(Frame, SizesThatCannotBeStoredGiveAnEmptyFrame) {
+    frame_c frame;
+    EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, INT32_MAX, 10, 3, nullptr));
+    EXPECT_EQ(frame.width(), 0);
+    EXPECT_EQ(frame.height(), 0);
+    EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 10, 10, 0, nullptr));
+    EXPECT_EQ(frame.width(), 0);
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{1, 1, 1});
+}
+
+TEST(Frame, ChannelsFollowTheEnablesAndTheStorage) {
+    frame_c frame;
+    frame.create(FRAME_STORAGE_FULL, 8, 8, 1, nullptr);
+    EXPECT_NE(frame.channel(FRAME_CHANNEL_LAYER0), nullptr);
+    for (int c = 1; c < FRAME_CHANNEL_COUNT; ++c) EXPECT_EQ(frame.channel(static_cast<FRAME_CHANNEL>(c)), nullptr);
+
+    channel_enables_t all;
+    for (auto& e : all.channel) e = 0x100000000ull;  // any non-zero bit enables
+    for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
+        frame.create(storage, 8, 8, 1, &all);
+        EXPECT_EQ(frame.storage(), storage);
+        for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+            const auto channel = static_cast<FRAME_CHANNEL>(c);
+            const bool scalar = channel == FRAME_CHANNEL_ALPHA || channel == FRAME_CHANNEL_MATTE ||
+                                channel == FRAME_CHANNEL_DEPTH || channel == FRAME_CHANNEL_MASK ||
+                                channel == FRAME_CHANNEL_AO;
+            ASSERT_NE(frame.channel(channel), nullptr);
+            EXPECT_EQ(frame.channel(channel)->bytes_per_pixel(), scalar ? 4 : storage == FRAME_STORAGE_FULL ? 12 : 6)
+                << c;
+        }
+        EXPECT_EQ(frame.develop_buffer()->bytes_per_pixel(), 6);
+    }
+}
+
+TEST(Frame, MatchesOnlyTheSameLayout) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    frame.create(FRAME_STORAGE_COMPACT, 641, 481, 2, &enables);
+    EXPECT_TRUE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, &enables));
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_FULL, 1288, 968, 2, &enables));
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1284, 968, 2, &enables));
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 964, 2, &enables));
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 1, &enables));
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, nullptr));
+    const channel_enables_t more = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH,
+                                               FRAME_CHANNEL_AO});
+    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, &more));
+}
+
+TEST(Frame, CreateLikeCopiesTheChannelSetAtSupersamplingOne) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER2, FRAME_CHANNEL_NORMAL});
+    frame_c source;
+    source.create(FRAME_STORAGE_COMPACT, 640, 480, 3, &enables);
+    frame_c preview;
+    preview.create_like(FRAME_STORAGE_FULL, 161, 121, source);
+    EXPECT_TRUE(preview.matches(FRAME_STORAGE_FULL, 164, 124, 1, &enables));
+}
+
+TEST(Frame, ClearZeroesSumsAndCountButNotTheDevelopBuffer) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_MASK});
+    frame_c frame;
+    frame.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(1, 1, color3_t{1, 2, 3});
+    frame.channel(FRAME_CHANNEL_MASK)->add_scalar(2, 2, 1);
+    frame.develop_buffer()->set_packed(3, 3, color3_t{1, 1, 1});
+    frame.count_sample();
+    frame.clear();
+    EXPECT_EQ(frame.total_samples(), 0u);
+    expect_color(frame.channel(FRAME_CHANNEL_LAYER0)->get(1, 1), 0, 0, 0);
+    EXPECT_EQ(frame.channel(FRAME_CHANNEL_MASK)->get_scalar(2, 2), 0.0f);
+    expect_color(frame.develop_buffer()->get_packed(3, 3), 1, 1, 1);
+}
+
+TEST(Frame, ReadersApplyTheDisplayScale) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_NORMAL, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    frame.create(FRAME_STORAGE_FULL, 100, 100, 1, &enables);
+    frame.update_scale();
+    EXPECT_EQ(frame.display_scale(), 0.0f);
+    for (int i = 0; i < 20000; ++i) frame.count_sample();
+    frame.update_scale();
+    EXPECT_EQ(frame.display_scale(), 0.5f);
+
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{2, 4, 6});
+    frame.channel(FRAME_CHANNEL_NORMAL)->add(5, 5, color3_t{1, 1, 1});
+    frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(5, 5, 3);
+    expect_color(frame.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 1, 2, 3);
+    expect_color(frame.get_aux_color(FRAME_CHANNEL_NORMAL, 5, 5), 0.5f, 0.5f, 0.5f);
+    expect_color(frame.get_scalar(FRAME_CHANNEL_DEPTH, 5, 5), 1.5f, 1.5f, 1.5f);
+    expect_color(frame.get_color(FRAME_CHANNEL_LAYER4, 5, 5), 0, 0, 0);  // not created
+}
+
+TEST(Frame, MixLightLayers) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1, FRAME_CHANNEL_LAYER2});
+    frame_c frame;
+    frame.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
+    frame.count_sample();
+    frame.update_scale();  // 16 pixels, 1 sample
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{1, 1, 1});
+    frame.channel(FRAME_CHANNEL_LAYER1)->add(0, 0, color3_t{2, 2, 2});
+    frame.channel(FRAME_CHANNEL_LAYER2)->add(0, 0, color3_t{4, 4, 4});
+
+    const auto rgb_of_xyz = [](float x, float y, float z) {
+        color3_t rgb;
+        xyz_to_rgb(rgb, color3_t{x, y, z});
+        return rgb;
+    };
+    const auto expect_rgb = [](const color3_t& got, const color3_t& want) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << i;
+    };
+    expect_rgb(frame.mix_light_layers(0, 0, nullptr, nullptr), rgb_of_xyz(16, 16, 16));
+
+    bool flags[frame_light_layers] = {true, false, true};
+    expect_rgb(frame.mix_light_layers(0, 0, flags, nullptr), rgb_of_xyz(80, 80, 80));
+    flags[0] = false;
+    flags[5] = true;  // a layer the frame lacks adds nothing
+    expect_rgb(frame.mix_light_layers(0, 0, flags, nullptr), rgb_of_xyz(64, 64, 64));
+
+    color3_t tints[frame_light_layers];
+    for (auto& t : tints) t = {1, 1, 1};
+    tints[0] = {0.5f, 1, 0};
+    tints[2] = {0, 0, 2};
+    expect_rgb(frame.mix_light_layers(0, 0, nullptr, tints), rgb_of_xyz(8, 16, 0));
+    flags[0] = true;
+    expect_rgb(frame.mix_light_layers(0, 0, flags, tints), rgb_of_xyz(8, 16, 128));
+}
+
+namespace {
+
+// Workers adding integer-valued colours to the same pixels at once: float
+// sums of small integers are exact, so any lost update shows.
+struct accumulate_job_t {
+    frame_c* frame;
+    int32_t worker;
+    static constexpr int adds = 40000;
+};
+
+uintptr_t accumulate(void* argument) {
+    const auto* job = static_cast<accumulate_job_t*>(argument);
+    frame_c& frame = *job->frame;
+    frame_channel_c& layer = *frame.channel(FRAME_CHANNEL_LAYER0);
+    frame_channel_c& alpha = *frame.channel(FRAME_CHANNEL_ALPHA);
+    for (int i = 0; i < accumulate_job_t::adds; ++i) {
+        // Half the adds alternate between pixels (0, 0) and (1, 0); the rest
+        // walk the frame below row 0.
+        const int32_t x = i % 2 ? (i / 2 + 5 * job->worker) % frame.width() : i % 4 / 2;
+        const int32_t y = i % 2 ? 1 + (i / 2 / frame.width()) % (frame.height() - 1) : 0;
+        layer.add(x, y, color3_t{4, 1, 8});
+        alpha.add_scalar(x, y, 1);
+        frame.count_sample();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Frame, ConcurrentAddsFromEightWorkersLoseNothing) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA});
+    for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
+        frame_c frame;
+        frame.create(storage, 32, 16, 1, &enables);
+        std::vector<accumulate_job_t> jobs;
+        for (int32_t w = 0; w < 8; ++w) jobs.push_back({&frame, w});
+        std::vector<thread_handle_t> threads;
+        for (auto& job : jobs) threads.push_back(create_thread(accumulate, &job));
+        for (thread_handle_t t : threads) {
+            ASSERT_NE(t, nullptr);
+            join_thread(t);
+            close_thread(t);
+        }
+
+        const int64_t total = 8 * accumulate_job_t::adds;
+        EXPECT_EQ(frame.total_samples(), static_cast<uint64_t>(total));
+        // Per 2 x 2 block the stored X and Z sums are whole numbers; compact
+        // reads spread them over the pixels by luminance with some rounding.
+        int64_t sum[3] = {}, alpha = 0;
+        for (int32_t by = 0; by < frame.height(); by += 2)
+            for (int32_t bx = 0; bx < frame.width(); bx += 2) {
+                double block[3] = {};
+                for (int32_t y = by; y < by + 2; ++y)
+                    for (int32_t x = bx; x < bx + 2; ++x) {
+                        const color3_t c = frame.channel(FRAME_CHANNEL_LAYER0)->get(x, y);
+                        for (int i = 0; i < 3; ++i) block[i] += c[i];
+                        alpha += std::llround(frame.channel(FRAME_CHANNEL_ALPHA)->get_scalar(x, y));
+                    }
+                for (int i = 0; i < 3; ++i) sum[i] += std::llround(block[i]);
+            }
+        EXPECT_EQ(alpha, total);
+        EXPECT_EQ(sum[0], 4 * total) << storage;
+        EXPECT_EQ(sum[1], total) << storage;
+        EXPECT_EQ(sum[2], 8 * total) << storage;
+        // Row 0 only takes the alternating adds: a quarter of all to each pixel.
+        EXPECT_EQ(frame.channel(FRAME_CHANNEL_ALPHA)->get_scalar(0, 0), total / 4);
+        EXPECT_EQ(frame.channel(FRAME_CHANNEL_LAYER0)->get(1, 0)[1], total / 4);
+    }
+}
