@@ -1,0 +1,29 @@
+#include "foundation/inic/inic.h"
+
+#include <cstdio>
+
+#include "foundation/inic/inic_parser.h"
+
+bool inic_c::load(const char* path, trace_c* trace) {
+    vfile_c file;
+    if (!file.load(path, 0)) {
+        if (trace) trace->error("cannot read \"%s\"", path);
+        return false;
+    }
+    return load(file, trace);
+}
+
+bool inic_c::load(const vfile_c& file, trace_c* trace) {
+    return inic_parse(&root, file.get_path(), file.get_buf(), file.get_size(), trace) == 0;
+}
+
+bool inic_c::save(const char* path) const {
+    std::FILE* file = std::fopen(path, "wt");
+    if (!file) return false;
+    for (const inic_statement_c* statement : root.statements) {
+        statement->write(file, 0);
+        std::fputc('\n', file);
+    }
+    bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}

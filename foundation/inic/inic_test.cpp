@@ -1,0 +1,204 @@
+#include "foundation/inic/inic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class trace_capture_c : public trace_c {
+public:
+    std::string lines;
+
+protected:
+    void line(const char* text) override { lines += std::string(text) + "\n"; }
+};
+
+class Inic : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("lvx_inic_" + std::to_string(std::random_device{}()));
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string at(const std::string& relative) const { return (root / relative).string(); }
+    void write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << text;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(root / relative, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path root;
+};
+
+TEST_F(Inic, LoadsFilesWithEitherLineEnd) {
+    const char* const texts[] = {
+        "LXMVersion 256\nmaterialDef\n{\n\ttype layered\n\tscale 0.5\n}\n",
+        "LXMVersion 256\r\nmaterialDef\r\n{\r\n\ttype layered\r\n\tscale 0.5\r\n}\r\n",
+    };
+    for (const char* text : texts) {
+        write("m.lxm", text);
+        inic_c tree;
+        ASSERT_TRUE(tree.load(at("m.lxm").c_str()));
+        EXPECT_EQ(tree.root.get_int("lxmversion", 0), 256);
+        const inic_group_c* material = tree.root.get_group("materialDef", 0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->get_identifier("type", nullptr), "layered");
+        EXPECT_FLOAT_EQ(material->get_float("scale", 0), 0.5f);
+    }
+}
+
+TEST_F(Inic, LoadsFromMemoryFiles) {
+    const char* text = "a 1\nb 2";  // the memory file ends before the last line end
+    vfile_c file;
+    file.create("mem.inic", int32_t(std::strlen(text) - 1), reinterpret_cast<uint8_t*>(const_cast<char*>(text)), 0644);
+    file.owns_buffer = false;
+    inic_c partial;
+    EXPECT_FALSE(partial.load(file));
+
+    vfile_c whole;
+    whole.create(nullptr, 8, reinterpret_cast<uint8_t*>(const_cast<char*>("a 1\nb 2\n")), 0644);
+    whole.owns_buffer = false;
+    inic_c tree;
+    EXPECT_TRUE(tree.load(whole));
+    EXPECT_EQ(tree.root.get_int("b", 0), 2);
+    EXPECT_TRUE(tree.load(whole));  // a second load appends
+    EXPECT_EQ(tree.root.count("a"), 2);
+}
+
+TEST_F(Inic, ReportsUnreadableFilesAndFaultsWithFileAndLine) {
+    trace_capture_c trace;
+    inic_c missing;
+    EXPECT_FALSE(missing.load(at("none.inic").c_str(), &trace));
+    EXPECT_EQ(trace.lines, "error: cannot read \"" + at("none.inic") + "\"\n");
+
+    write("bad.inic", "a 1\nb {}\n");
+    trace.lines.clear();
+    inic_c bad;
+    EXPECT_FALSE(bad.load(at("bad.inic").c_str(), &trace));
+    EXPECT_EQ(trace.lines, "error: " + at("bad.inic") + ", line 2: syntax error at \"}\"\n");
+    EXPECT_EQ(trace.error_count, 2);
+
+    write("long.inic", "a 1\n\n\nname \"" + std::string(5000, 'x') + "\"\n");
+    trace.lines.clear();
+    inic_c long_string;
+    EXPECT_FALSE(long_string.load(at("long.inic").c_str(), &trace));
+    EXPECT_EQ(trace.lines, "error: " + at("long.inic") + ", line 4: a string longer than 1023 characters\n");
+}
+
+TEST_F(Inic, IncludesResolveBesideTheIncludingFile) {
+    write("scene/main.inic", "first 1\ngroupDef\n{\n#include \"parts/inner.inic\"\nafter 3\n}\nlast 4\n");
+    write("scene/parts/inner.inic", "inner 2\n#include \"deeper.inic\"\n");
+    write("scene/parts/deeper.inic", "deeper 5\n");
+    write("parts/inner.inic", "wrong 1\n");  // beside the current directory, never read
+
+    fs::current_path(root);
+    inic_c tree;
+    ASSERT_TRUE(tree.load(at("scene/main.inic").c_str()));
+    fs::current_path(fs::temp_directory_path());
+    const inic_group_c* group = tree.root.get_group("groupDef", 0);
+    ASSERT_NE(group, nullptr);
+    // The included statements land in the group that was open at the directive.
+    EXPECT_EQ(group->get_int("inner", 0), 2);
+    EXPECT_EQ(group->get_int("deeper", 0), 5);
+    EXPECT_EQ(group->get_int("after", 0), 3);
+    EXPECT_EQ(group->count("wrong"), 0);
+    EXPECT_EQ(tree.root.get_int("last", 0), 4);
+    EXPECT_EQ(tree.root.count("inner"), 0);
+}
+
+TEST_F(Inic, IncludedTokensContinueTheIncludingText) {
+    // The included text may close what the includer opened.
+    write("open.inic", "recDef\n{\n#include \"close.inic\"\nafter 2\n");
+    write("close.inic", "inside 1\n}\n");
+    inic_c tree;
+    ASSERT_TRUE(tree.load(at("open.inic").c_str()));
+    EXPECT_EQ(tree.root.get_group("recDef", 0)->get_int("inside", 0), 1);
+    EXPECT_EQ(tree.root.get_int("after", 0), 2);
+}
+
+TEST_F(Inic, AMissingIncludeIsIgnoredWithAWarning) {
+    write("main.inic", "a 1\n#include \"gone.inic\"\nb 2\n");
+    trace_capture_c trace;
+    inic_c tree;
+    EXPECT_TRUE(tree.load(at("main.inic").c_str(), &trace));
+    EXPECT_EQ(tree.root.get_int("b", 0), 2);
+    EXPECT_EQ(trace.lines,
+              "warning: " + at("main.inic") + ", line 2: cannot read included file \"" + at("gone.inic") + "\"\n");
+}
+
+TEST_F(Inic, IncludeCyclesAndDepthEndWithAnError) {
+    struct cycle_case_t {
+        const char* label;
+        const char* file;
+        std::string message;
+    };
+    write("self.inic", "a 1\n#include \"self.inic\"\n");
+    write("one.inic", "#include \"sub/two.inic\"\n");
+    write("sub/two.inic", "#include \"../one.inic\"\n");
+    for (int i = 0; i < 40; ++i) {
+        char name[32], text[64];
+        std::snprintf(name, sizeof name, "chain%d.inic", i);
+        std::snprintf(text, sizeof text, "c%d 1\n#include \"chain%d.inic\"\n", i, i + 1);
+        write(name, text);
+    }
+    const cycle_case_t cases[] = {
+        {"self include", "self.inic", "self.inic, line 2: \"self.inic\" includes itself"},
+        {"two files", "one.inic", "sub/two.inic, line 1: include cycle: \"../one.inic\" is already being read"},
+        {"too deep", "chain0.inic", "chain16.inic, line 2: includes nest deeper than 16 files"},
+    };
+    for (const cycle_case_t& c : cases) {
+        trace_capture_c trace;
+        inic_c tree;
+        EXPECT_FALSE(tree.load(at(c.file).c_str(), &trace)) << c.label;
+        EXPECT_EQ(trace.lines, "error: " + at("") + c.message + "\n") << c.label;
+    }
+}
+
+TEST_F(Inic, SavedTreesReadBackTheSame) {
+    const char* text =
+        "LVXVersion 256\n"
+        "\"console line\"\n"
+        "sceneDef\n{\n\twidth 640\n\tratio 1.500000\n\tname \"a b\"\n\tpos -1,0.250000,3\n"
+        "\tinnerDef\n\t{\n\t\tkind layered\n\t}\n}\n";
+    write("in.inic", text);
+    inic_c tree;
+    ASSERT_TRUE(tree.load(at("in.inic").c_str()));
+    ASSERT_TRUE(tree.save(at("out.inic").c_str()));
+    std::string saved = read("out.inic");
+    std::string expected = text;
+#ifdef _WIN32
+    for (size_t i = 0; (i = expected.find('\n', i)) != std::string::npos; i += 2) expected.insert(i, 1, '\r');
+#endif
+    EXPECT_EQ(saved, expected);
+
+    inic_c again;
+    ASSERT_TRUE(again.load(at("out.inic").c_str()));
+    ASSERT_TRUE(again.save(at("again.inic").c_str()));
+    EXPECT_EQ(read("again.inic"), saved);
+    const inic_group_c* scene = again.root.get_group("sceneDef", 0);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scene->get_float("ratio", 0), 1.5f);
+    EXPECT_STREQ(scene->get_string("name", nullptr), "a b");
+}
+
+TEST_F(Inic, SaveReportsAFileItCannotCreate) {
+    inic_c tree;
+    EXPECT_FALSE(tree.save(at("no/such/folder/out.inic").c_str()));
+}
+
+}  // namespace
