@@ -10,18 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/thread.h"
 #include "foundation/trace.h"
-
-namespace {
-
-class trace_capture_c : public trace_c {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void line(const char* text) override { lines.push_back(text); }
-};
-
-}  // namespace
+#include "testing/trace_lines.h"
 
 TEST(Cpu, IdentifiesTheX86Baseline) {
     cpu_identify();
@@ -38,7 +27,7 @@ TEST(Cpu, IdentifiesTheX86Baseline) {
 }
 
 TEST(Cpu, DetectsEveryHardwareThread) {
-    trace_capture_c logger;
+    trace_lines_c logger;
     detect_logical_processors(&logger);
     int32_t expected = int32_t(std::thread::hardware_concurrency());
     EXPECT_EQ(logical_processor_count(), expected);

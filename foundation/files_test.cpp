@@ -5,31 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("lvx_files_" + std::to_string(std::random_device{}()));
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(root, ignored);
-    }
-
-    std::string at(const char* relative) const { return (root / relative).string(); }
-    void touch(const char* relative) const { std::ofstream(root / relative) << "x"; }
-
-    fs::path root;
-};
+using Files = temp_folder_test;
 
 std::vector<std::string> names_of(list_c* list) {
     std::vector<std::string> names;
@@ -49,7 +34,7 @@ TEST_F(Files, MkdirCreatesTheChainAndAcceptsAnExistingDirectory) {
 }
 
 TEST_F(Files, MkdirRefusesWhenAFileIsInTheWay) {
-    touch("taken");
+    write("taken", "x");
     EXPECT_FALSE(path_mkdir(at("taken").c_str()));
     EXPECT_FALSE(path_mkdir(at("taken/below").c_str()));
     EXPECT_TRUE(fs::is_regular_file(at("taken")));
@@ -63,7 +48,7 @@ TEST_F(Files, ChdirReportsSuccessAndFailure) {
 }
 
 TEST_F(Files, FileExistsOnlyForReadableFiles) {
-    touch("present.bin");
+    write("present.bin", "x");
     std::ofstream(root / "empty.bin");
     EXPECT_TRUE(file_exists(at("present.bin").c_str()));
     EXPECT_TRUE(file_exists(at("empty.bin").c_str()));
@@ -74,9 +59,9 @@ TEST_F(Files, FileExistsOnlyForReadableFiles) {
 TEST_F(Files, DirListSeparatesDirectoriesFromFiles) {
     fs::create_directory(root / "alpha");
     fs::create_directory(root / "beta");
-    touch("notes.txt");
-    touch("photo.png");
-    touch("README");
+    write("notes.txt", "x");
+    write("photo.png", "x");
+    write("README", "x");
 
     struct case_t {
         const char* pattern;

@@ -4,43 +4,23 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/clock.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
-// Keeps every line it is given, as the log views do.
-class trace_lines_c : public trace_c {
-public:
-    std::vector<std::string> lines;
-
+class TraceFile : public temp_folder_test {
 protected:
-    void line(const char* text) override { lines.emplace_back(text); }
-};
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    std::erase(s, '\r');  // "wt" writes CRLF on Windows
-    return s;
-}
-
-class TraceFile : public testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("lvx_trace_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
+    // "wt" writes CRLF on Windows.
+    std::string text_lines(const std::string& relative) const {
+        std::string text = read(relative);
+        std::erase(text, '\r');
+        return text;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
 };
 
 }  // namespace
@@ -140,28 +120,24 @@ TEST(Trace, StdoutLoggerWritesOneLinePerCall) {
 }
 
 TEST_F(TraceFile, WritesEveryLineAtOnce) {
-    std::filesystem::path path = folder / "trace.txt";
-    {
-        std::ofstream old(path);
-        old << "previous run\n";
-    }
-    trace_file_c log(path.string().c_str());
+    std::string path = write("trace.txt", "previous run\n");
+    trace_file_c log(path.c_str());
     ASSERT_TRUE(log.is_open());
     log.printf("Start-up %d", 1);
     log.error("no %s", "config.ini");
     // Flushed line by line: the file is complete while the logger lives.
-    EXPECT_EQ(read_file(path), "Start-up 1\nerror: no config.ini\n");
+    EXPECT_EQ(text_lines("trace.txt"), "Start-up 1\nerror: no config.ini\n");
     log.done();
-    EXPECT_EQ(read_file(path), "Start-up 1\nerror: no config.ini\nDone! - 1 error(s), 0 warning(s)\n");
+    EXPECT_EQ(text_lines("trace.txt"), "Start-up 1\nerror: no config.ini\nDone! - 1 error(s), 0 warning(s)\n");
 }
 
 TEST_F(TraceFile, UnopenableFileDropsLinesButCounts) {
-    trace_file_c log((folder / "missing" / "trace.txt").string().c_str());
+    trace_file_c log(at("missing/trace.txt").c_str());
     EXPECT_FALSE(log.is_open());
     log.error("e");
     log.warning("w");
     EXPECT_EQ(log.error_count, 1);
     EXPECT_EQ(log.warning_count, 1);
     log.done();
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }

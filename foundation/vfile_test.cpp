@@ -5,32 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Vfile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("lvx_vfile_" + std::to_string(std::random_device{}()));
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::string write(const char* name, const std::string& bytes) const {
-        std::ofstream(root / name, std::ios::binary) << bytes;
-        return (root / name).string();
-    }
-
-    fs::path root;
-};
+using Vfile = temp_folder_test;
 
 std::string contents(const vfile_c& file) {
     return std::string(reinterpret_cast<const char*>(file.get_buf()), size_t(file.get_size()));

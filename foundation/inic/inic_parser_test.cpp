@@ -2,42 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/thread.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
-class trace_capture_c : public trace_c {
-public:
-    std::string lines;
-
-protected:
-    void line(const char* text) override { lines += std::string(text) + "\n"; }
-};
-
 // The group as the writer prints it, statements joined by line feeds.
 std::string text_of(const inic_group_c& group) {
-    static int serial = 0;
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("lvx_inic_parser_" + std::to_string(std::random_device{}()) + "_" +
-                                  std::to_string(++serial));
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    for (int32_t i = 0; i < group.statements.cnt(); ++i) {
-        if (i > 0) std::fputc('\n', file);
-        group.statements[i]->write(file, 0);
-    }
-    std::fclose(file);
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::filesystem::remove(path);
-    return text;
+    return captured_file_output([&](std::FILE* file) {
+        for (int32_t i = 0; i < group.statements.cnt(); ++i) {
+            if (i > 0) std::fputc('\n', file);
+            group.statements[i]->write(file, 0);
+        }
+    });
 }
 
 struct parsed_t {
@@ -52,9 +34,9 @@ int parse_into(inic_group_c& group, const std::string& text, trace_c* trace) {
 
 parsed_t parse(const std::string& text) {
     inic_group_c group;
-    trace_capture_c trace;
+    trace_lines_c trace;
     int result = parse_into(group, text, &trace);
-    return {result, text_of(group), trace.lines};
+    return {result, text_of(group), trace.text()};
 }
 
 std::string repeated(const char* piece, int count) {

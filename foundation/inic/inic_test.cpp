@@ -4,46 +4,16 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class trace_capture_c : public trace_c {
-public:
-    std::string lines;
-
-protected:
-    void line(const char* text) override { lines += std::string(text) + "\n"; }
-};
-
-class Inic : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("lvx_inic_" + std::to_string(std::random_device{}()));
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::string at(const std::string& relative) const { return (root / relative).string(); }
-    void write(const std::string& relative, const std::string& text) const {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << text;
-    }
-    std::string read(const std::string& relative) const {
-        std::ifstream in(root / relative, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-    fs::path root;
-};
+using Inic = temp_folder_test;
 
 TEST_F(Inic, LoadsFilesWithEitherLineEnd) {
     const char* const texts[] = {
@@ -81,23 +51,23 @@ TEST_F(Inic, LoadsFromMemoryFiles) {
 }
 
 TEST_F(Inic, ReportsUnreadableFilesAndFaultsWithFileAndLine) {
-    trace_capture_c trace;
+    trace_lines_c trace;
     inic_c missing;
     EXPECT_FALSE(missing.load(at("none.inic").c_str(), &trace));
-    EXPECT_EQ(trace.lines, "error: cannot read \"" + at("none.inic") + "\"\n");
+    EXPECT_EQ(trace.text(), "error: cannot read \"" + at("none.inic") + "\"\n");
 
     write("bad.inic", "a 1\nb {}\n");
     trace.lines.clear();
     inic_c bad;
     EXPECT_FALSE(bad.load(at("bad.inic").c_str(), &trace));
-    EXPECT_EQ(trace.lines, "error: " + at("bad.inic") + ", line 2: syntax error at \"}\"\n");
+    EXPECT_EQ(trace.text(), "error: " + at("bad.inic") + ", line 2: syntax error at \"}\"\n");
     EXPECT_EQ(trace.error_count, 2);
 
     write("long.inic", "a 1\n\n\nname \"" + std::string(5000, 'x') + "\"\n");
     trace.lines.clear();
     inic_c long_string;
     EXPECT_FALSE(long_string.load(at("long.inic").c_str(), &trace));
-    EXPECT_EQ(trace.lines, "error: " + at("long.inic") + ", line 4: a string longer than 1023 characters\n");
+    EXPECT_EQ(trace.text(), "error: " + at("long.inic") + ", line 4: a string longer than 1023 characters\n");
 }
 
 TEST_F(Inic, IncludesResolveBesideTheIncludingFile) {
@@ -133,11 +103,11 @@ TEST_F(Inic, IncludedTokensContinueTheIncludingText) {
 
 TEST_F(Inic, AMissingIncludeIsIgnoredWithAWarning) {
     write("main.inic", "a 1\n#include \"gone.inic\"\nb 2\n");
-    trace_capture_c trace;
+    trace_lines_c trace;
     inic_c tree;
     EXPECT_TRUE(tree.load(at("main.inic").c_str(), &trace));
     EXPECT_EQ(tree.root.get_int("b", 0), 2);
-    EXPECT_EQ(trace.lines,
+    EXPECT_EQ(trace.text(),
               "warning: " + at("main.inic") + ", line 2: cannot read included file \"" + at("gone.inic") + "\"\n");
 }
 
@@ -162,10 +132,10 @@ TEST_F(Inic, IncludeCyclesAndDepthEndWithAnError) {
         {"too deep", "chain0.inic", "chain16.inic, line 2: includes nest deeper than 16 files"},
     };
     for (const cycle_case_t& c : cases) {
-        trace_capture_c trace;
+        trace_lines_c trace;
         inic_c tree;
         EXPECT_FALSE(tree.load(at(c.file).c_str(), &trace)) << c.label;
-        EXPECT_EQ(trace.lines, "error: " + at("") + c.message + "\n") << c.label;
+        EXPECT_EQ(trace.text(), "error: " + at("") + c.message + "\n") << c.label;
     }
 }
 

@@ -1,29 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "foundation/inic/inic_group.h"
 #include "foundation/inic/inic_node.h"
 #include "foundation/inic/inic_parser.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 std::string written(const inic_statement_c& statement, int32_t indent) {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("lvx_inic_write_" + std::to_string(std::random_device{}()));
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    statement.write(file, indent);
-    std::fclose(file);
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::filesystem::remove(path);
-    return text;
+    return captured_file_output([&](std::FILE* file) { statement.write(file, indent); });
 }
 
 struct write_case_t {
