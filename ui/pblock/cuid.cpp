@@ -1,0 +1,17 @@
+#include "ui/pblock/cuid.h"
+
+#include "foundation/hash.h"
+
+namespace {
+
+uint32_t counter = 0;
+
+int32_t next_id() { return int32_t(++counter); }
+
+}  // namespace
+
+cuid_c::cuid_c() : id(next_id()) {}
+
+void cuid_c::renew() { id = next_id(); }
+
+void cuid_c::hash_to_unit_vector(float* out) const { ::hash_to_unit_vector(out, uint32_t(id)); }

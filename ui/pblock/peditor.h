@@ -1,0 +1,17 @@
+#pragma once
+// The editor panel of one custom value, made by its type's
+// pcustom_c::create_editor before any window exists.
+
+#include <cstdint>
+
+#include "ui/pblock/pblock_ui.h"
+
+class peditor_c {
+public:
+    virtual ~peditor_c() = default;  // deletes the editor's windows too
+    // instance is the module handle the windows are registered with.
+    virtual void create(void* instance, pwindow_t host) = 0;
+    virtual void resize(int32_t width, int32_t height) = 0;
+    virtual void show() = 0;
+    virtual void enable(bool on) = 0;
+};
