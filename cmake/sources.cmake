@@ -20,10 +20,10 @@ function(lvx_glob_sources prefix dir)
     set(${prefix}_BENCHES ${benches} PARENT_SCOPE)
 endfunction()
 
-# lvx_add_core_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable])
+# lvx_add_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable])
 # A static library of the folders' sources (below this CMakeLists.txt), with
 # its test executable, fuzz targets and, in native builds, its benchmarks.
-function(lvx_add_core_library name)
+function(lvx_add_library name)
     cmake_parse_arguments(ARG "" "TESTS" "FOLDERS;LIBS" ${ARGN})
     lvx_glob_sources(FOUND ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_FOLDERS})
     add_library(${name} STATIC ${FOUND_SOURCES})

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/image/img.h"
+#include "foundation/image/img_codec.h"
+#include "foundation/image/img_test_util.h"
+#include "foundation/vfile.h"
+
+using ImgFile = ImageFiles;
+
+TEST_F(ImgFile, ExtensionsPickTheCodec) {
+    img_c image = img_pattern(4, 3, OZMSDK_IMG_FORMAT_RGB8);
+    struct case_t {
+        const char* name;
+        std::string magic;  // the file's first bytes
+    };
+    const case_t cases[] = {
+        {"a.TGA", std::string("\0\0\2", 3)},
+        {"b.Bmp", "BM"},
+        {"c.PNG", "\x89PNG"},
+        {"d.jpeg", "\xFF\xD8"},
+        {"e.JpG", "\xFF\xD8"},
+        {"f.tif", "II*"},
+        {"g.TIFF", "II*"},
+        {"h.hdr", "#?Quorvane"},
+        {"dir.x/i.png", "\x89PNG"},
+    };
+    img_c floats = img_float_pattern(4, 3, OZMSDK_IMG_FORMAT_RGB32F);
+    std::filesystem::create_directories(root / "dir.x");
+    for (const case_t& c : cases) {
+        const img_c& saved = c.magic[0] == '#' ? floats : image;
+        ASSERT_TRUE(saved.save(path(c.name).c_str(), 90)) << c.name;
+        std::vector<uint8_t> bytes = img_file_bytes(path(c.name));
+        ASSERT_GE(bytes.size(), c.magic.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(c.magic.size())), c.magic) << c.name;
+        img_c back;
+        ASSERT_TRUE(back.load(path(c.name).c_str())) << c.name;
+        EXPECT_EQ(back.width, 4);
+    }
+}
+
+TEST_F(ImgFile, UnknownNamesAndRefusedFormatsMakeNoFile) {
+    img_c image = img_pattern(4, 3, OZMSDK_IMG_FORMAT_RGB8);
+    img_c wide = img_pattern(4, 3, OZMSDK_IMG_FORMAT_RGBA16);
+    img_c floats = img_float_pattern(4, 3, OZMSDK_IMG_FORMAT_RGBA32F);
+    img_c empty;
+    struct case_t {
+        const img_c* image;
+        const char* name;
+    };
+    const case_t cases[] = {
+        {&image, "a.dds"},  {&image, "noextension"}, {&image, "a.gif"}, {&image, "a.hdr"},  {&wide, "a.jpg"},
+        {&wide, "a.tga"},   {&wide, "a.bmp"},        {&floats, "a.png"}, {&empty, "a.png"}, {&empty, "a.tif"},
+        {&image, "missing/dir/a.png"},
+    };
+    for (const case_t& c : cases) {
+        img_trace_c log;
+        EXPECT_FALSE(c.image->save(path(c.name).c_str(), 90, &log)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path(c.name))) << c.name;
+        EXPECT_EQ(log.error_count, 1) << c.name << "\n" << log.all();
+    }
+    ASSERT_TRUE(wide.save(path("w.png").c_str(), 0));  // 16-bit goes to PNG
+}
+
+TEST_F(ImgFile, FailedLoadsLeaveTheImageEmpty) {
+    img_write_bytes(path("x.dds"), {1, 2, 3});
+    img_write_bytes(path("bad.png"), {1, 2, 3});
+    for (const char* name : {"x.dds", "nothing.png", "bad.png", "plain"}) {
+        img_c image = img_pattern(2, 2, OZMSDK_IMG_FORMAT_RGB8);
+        img_trace_c log;
+        EXPECT_FALSE(image.load(path(name).c_str(), &log)) << name;
+        EXPECT_EQ(image.buffer, nullptr);
+        EXPECT_EQ(image.format, OZMSDK_IMG_FORMAT_NONE);
+        EXPECT_EQ(log.error_count, 1) << name;
+        EXPECT_NE(log.all().find(name), std::string::npos) << log.all();
+    }
+}
+
+TEST_F(ImgFile, MemoryKindsAndNames) {
+    img_c tga = img_pattern(3, 2, OZMSDK_IMG_FORMAT_RGBA8);
+    ASSERT_TRUE(tga.save(path("m.tga").c_str(), 0));
+    std::vector<uint8_t> tga_bytes = img_file_bytes(path("m.tga"));
+    img_c jpeg = img_pattern(3, 2, OZMSDK_IMG_FORMAT_R8);
+    ASSERT_TRUE(jpeg.save(path("m.jpg").c_str(), 90));
+    std::vector<uint8_t> jpeg_bytes = img_file_bytes(path("m.jpg"));
+
+    struct case_t {
+        const char* name;
+        int32_t kind;
+        bool as_tga;  // else JPEG
+    };
+    const case_t cases[] = {
+        {"icons.TgA", 0, true}, {"noname", 0, false}, {"pic.jpg", 0, false}, {"x.dds", 0, false},
+        {"a.tga", 1, false},    {"a.jpg", 2, true},   {"a.jpg", -1, true},
+    };
+    for (const case_t& c : cases) {
+        std::vector<uint8_t>& bytes = c.as_tga ? tga_bytes : jpeg_bytes;
+        vfile_c file;
+        file.create(c.name, int32_t(bytes.size()), bytes.data(), 0644);
+        file.owns_buffer = false;
+        img_c image;
+        EXPECT_TRUE(image.load_memory(file, c.kind, -1)) << c.name << " " << c.kind;
+        EXPECT_EQ(image.format, c.as_tga ? OZMSDK_IMG_FORMAT_RGBA8 : OZMSDK_IMG_FORMAT_R8) << c.name;
+    }
+
+    // Decoding starts at the cursor and leaves it there.
+    std::vector<uint8_t> prefixed = {9, 9, 9};
+    prefixed.insert(prefixed.end(), tga_bytes.begin(), tga_bytes.end());
+    vfile_c file;
+    file.create("p.tga", int32_t(prefixed.size()), prefixed.data(), 0644);
+    file.owns_buffer = false;
+    file.cursor = 3;
+    img_c image;
+    ASSERT_TRUE(image.load_memory(file, 0, -1));
+    EXPECT_TRUE(img_same(image, tga));
+    EXPECT_EQ(file.cursor, 3);
+    file.cursor = 4;
+    img_c before = image;
+    EXPECT_FALSE(image.load_memory(file, 0, -1));
+    EXPECT_TRUE(img_same(image, before));
+}
+
+TEST_F(ImgFile, ReadLimitRefusesLargeImagesBeforeAllocating) {
+    int64_t saved_limit = img_max_read_bytes();
+    for (const char* name : {"l.png", "l.tga", "l.bmp", "l.tif", "l.jpg"}) {
+        img_c big = img_pattern(64, 64, OZMSDK_IMG_FORMAT_RGB8);
+        ASSERT_TRUE(big.save(path(name).c_str(), 90));
+        img_set_max_read_bytes(64 * 64 * 3 - 1);
+        img_c image;
+        img_trace_c log;
+        EXPECT_FALSE(image.load(path(name).c_str(), &log)) << name;
+        EXPECT_NE(log.all().find("too large"), std::string::npos) << log.all();
+        img_set_max_read_bytes(64 * 64 * 3);
+        EXPECT_TRUE(image.load(path(name).c_str())) << name;
+    }
+    img_set_max_read_bytes(INT64_MAX);  // cut to what the address space allows
+    EXPECT_GT(img_max_read_bytes(), int64_t(1) << 30);
+    img_set_max_read_bytes(saved_limit);
+}
+
+// Files written here must open in an outside reader: ImageMagick's identify
+// must see their size and channels. It runs natively only.
+TEST_F(ImgFile, OutsideReaderAgrees) {
+#ifdef _WIN32
+    GTEST_SKIP() << "identify is run by the native build";
+#else
+    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is absent";
+    struct case_t {
+        const char* name;
+        int32_t format;
+        const char* seen;  // format, size and channels as identify reports them
+    };
+    const case_t cases[] = {
+        {"a.png", OZMSDK_IMG_FORMAT_RGBA16, "PNG 7 5 srgba 16"}, {"b.png", OZMSDK_IMG_FORMAT_R8, "PNG 7 5 gray 8"},
+        {"c.jpg", OZMSDK_IMG_FORMAT_RGB8, "JPEG 7 5 srgb 8"},    {"d.jpg", OZMSDK_IMG_FORMAT_R8, "JPEG 7 5 gray 8"},
+        {"e.tif", OZMSDK_IMG_FORMAT_RGBA8, "TIFF 7 5 srgba 8"},  {"f.tif", OZMSDK_IMG_FORMAT_RG16, "TIFF 7 5 graya 16"},
+        {"g.tif", OZMSDK_IMG_FORMAT_RGB32F, "TIFF 7 5 srgb 32"}, {"h.tga", OZMSDK_IMG_FORMAT_RGBA8, "TGA 7 5 srgba 8"},
+        {"i.tga", OZMSDK_IMG_FORMAT_RGB8, "TGA 7 5 srgb 8"},     {"j.bmp", OZMSDK_IMG_FORMAT_RGB8, "BMP3 7 5 srgb 8"},
+        {"k.bmp", OZMSDK_IMG_FORMAT_RGBA8, "BMP3 7 5 srgba 8"},  {"l.hdr", OZMSDK_IMG_FORMAT_RGB32F, "HDR 7 5 rgb 16"},
+        {"m.tga", OZMSDK_IMG_FORMAT_R8, "TGA 7 5 srgb 8"},  // grey goes through a colour map
+    };
+    for (const case_t& c : cases) {
+        img_c image =
+            c.format == OZMSDK_IMG_FORMAT_RGB32F ? img_float_pattern(7, 5, c.format) : img_pattern(7, 5, c.format);
+        ASSERT_TRUE(image.save(path(c.name).c_str(), 90)) << c.name;
+        std::string command = "identify -format '%m %w %h %[channels] %z' '" + path(c.name) + "' 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char text[256] = {};
+        size_t n = std::fread(text, 1, sizeof text - 1, pipe);
+        pclose(pipe);
+        EXPECT_EQ(std::string(text, n), c.seen) << c.name;
+    }
+#endif
+}
