@@ -1,5 +1,7 @@
 #include "render/material/color.h"
 
+#include <cmath>
+
 namespace {
 
 using matrix3_t = float[3][3];
@@ -31,3 +33,16 @@ void transform(color3_t& out, const matrix3_t& m, const color3_t& in) {
 void rgb_to_xyz(color3_t& out, const color3_t& in) { transform(out, rgb_to_xyz_matrix, in); }
 void xyz_to_rgb(color3_t& out, const color3_t& in) { transform(out, xyz_to_rgb_matrix, in); }
 void xyz_to_srgb(color3_t& out, const color3_t& in) { transform(out, xyz_to_srgb_matrix, in); }
+
+void encode_display_gamma(color3_t& color) {
+    for (int i = 0; i < 3; ++i) {
+        const float c = color[i] / 106.8f;
+        // Written so that not-a-number lands on 0: swatches turn this into bytes.
+        const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+        color[i] = std::pow(clamped, 1.0f / 2.2f);
+    }
+}
+
+void decode_display_gamma(color3_t& color) {
+    for (int i = 0; i < 3; ++i) color[i] = std::pow(color[i], 2.2f);
+}
