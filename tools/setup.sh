@@ -9,7 +9,7 @@ packages=(
     wine wine64 xvfb
     g++ clang libclang-rt-14-dev
     zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libminizip-dev
-    googletest libgtest-dev libbenchmark-dev imagemagick
+    googletest libgtest-dev libbenchmark-dev imagemagick librsvg2-bin
 )
 
 missing=()
@@ -42,3 +42,4 @@ echo "setup: packages ready"
 
 : "${LVX_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/lumivexon}"
 "$(dirname "$0")/build-deps.sh" x86_64-w64-mingw32 "$LVX_CACHE/deps/x86_64-w64-mingw32"
+"$(dirname "$0")/build-deps.sh" i686-w64-mingw32 "$LVX_CACHE/deps/i686-w64-mingw32"
