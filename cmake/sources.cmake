@@ -1,6 +1,7 @@
 # lvx_glob_sources(PREFIX DIR SUBDIR...) sets PREFIX_SOURCES (library sources),
 # PREFIX_TESTS (*_test.cpp), PREFIX_FUZZERS (*_fuzz.cpp) and PREFIX_BENCHES
-# (*_bench.cpp) from the folders.
+# (*_bench.cpp) from the folders. A source named *_win32.cpp builds only for
+# Windows, one named *_posix.cpp only elsewhere.
 function(lvx_glob_sources prefix dir)
     set(all "")
     foreach(sub IN LISTS ARGN)
@@ -14,6 +15,11 @@ function(lvx_glob_sources prefix dir)
     set(benches ${all})
     list(FILTER benches INCLUDE REGEX "_bench\\.cpp$")
     list(FILTER all EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+    if(LVX_WINDOWS)
+        list(FILTER all EXCLUDE REGEX "_posix\\.cpp$")
+    else()
+        list(FILTER all EXCLUDE REGEX "_win32\\.cpp$")
+    endif()
     set(${prefix}_SOURCES ${all} PARENT_SCOPE)
     set(${prefix}_TESTS ${tests} PARENT_SCOPE)
     set(${prefix}_FUZZERS ${fuzzers} PARENT_SCOPE)
