@@ -26,16 +26,18 @@ function(lvx_glob_sources prefix dir)
     set(${prefix}_BENCHES ${benches} PARENT_SCOPE)
 endfunction()
 
-# lvx_add_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable])
+# lvx_add_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable]
+#                 [TEST_PROPERTIES ...])
 # A static library of the folders' sources (below this CMakeLists.txt), with
 # its test executable, fuzz targets and, in native builds, its benchmarks.
 function(lvx_add_library name)
-    cmake_parse_arguments(ARG "" "TESTS" "FOLDERS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TESTS" "FOLDERS;LIBS;TEST_PROPERTIES" ${ARGN})
     lvx_glob_sources(FOUND ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_FOLDERS})
     add_library(${name} STATIC ${FOUND_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     if(ARG_TESTS AND FOUND_TESTS)
-        lvx_add_test_executable(${ARG_TESTS} SOURCES ${FOUND_TESTS} LIBS ${name})
+        lvx_add_test_executable(${ARG_TESTS} SOURCES ${FOUND_TESTS} LIBS ${name}
+                                PROPERTIES ${ARG_TEST_PROPERTIES})
     endif()
     lvx_add_fuzzers(LIBS ${name} SOURCES ${FOUND_FUZZERS})
     if(FOUND_BENCHES AND NOT LVX_WINDOWS AND NOT LVX_FUZZ)

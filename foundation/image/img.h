@@ -102,6 +102,18 @@ public:
                             const int32_t* z_axis, const float* point, int32_t size, const rgb8_t* color);
     // 32 x 32 RGB8: a red disc on white with a yellow cross.
     void create_placeholder();
+    // Cell `cell` of an icon atlas held in memory (a TGA, cells row by
+    // row), in the atlas' pixel format.
+    bool create_from_strip(int32_t cell, int32_t cell_width, int32_t cell_height, int32_t size,
+                           const uint8_t* data);
+    // The toolkit's own pictures, embedded in the Windows toolkit library
+    // (ui/plate.cpp, ui/icon.cpp) and defined only where it is linked.
+    // The background plate of a style (0..4) of the current theme, 24-bit in
+    // drawing order (blue first).
+    bool load_plate(int32_t style);
+    // The toolkit's icon id: ids from 159 are 32 x 32 command icons, lower
+    // ids 16 x 16 list icons.
+    bool create_icon(int32_t id);
 
     // Writer chosen by the path's extension (.jpg .jpeg .png .tif .tiff .tga
     // .bmp .hdr); quality (0-100) is for JPEG. A refused format creates no

@@ -1,0 +1,215 @@
+#include "ui/app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/cmd_ui.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+HINSTANCE module() { return GetModuleHandleA(nullptr); }
+
+// A key-recording window: a dialog or a child of one.
+class key_window_c : public win32_wnd_c {
+public:
+    void wm_keydown(LPARAM lparam, int32_t key) override { keys.push_back(key); }
+    void wm_command(int32_t code, int32_t id) override { commands.push_back(id); }
+
+    std::vector<int32_t> keys;
+    std::vector<int32_t> commands;
+};
+
+class test_app_c : public win32_app_wnd_c {
+public:
+    test_app_c() : win32_app_wnd_c(module(), "Lumivexon test", nullptr) {}
+    ~test_app_c() override { destroy_window(); }
+};
+
+// Ends a message loop that would otherwise wait for ever.
+class loop_guard_c {
+public:
+    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
+    ~loop_guard_c() { KillTimer(nullptr, timer); }
+    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
+    UINT_PTR timer;
+};
+
+}  // namespace
+
+TEST(message_loop, escape_reaches_windows_as_key_zero_and_never_cancels_the_dialog) {
+    key_window_c dialog;
+    ASSERT_TRUE(dialog.create_dialog(module(), nullptr, "Escape test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
+    PostMessageA(dialog.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(dialog.hwnd, WM_KEYDOWN, 'A', 0);
+    win32_post_quit(5);
+    loop_guard_c guard;
+    EXPECT_EQ(win32_message_loop(dialog.hwnd), 5);
+    EXPECT_EQ(dialog.keys, (std::vector<int32_t>{0, 'A'}));
+    EXPECT_TRUE(dialog.commands.empty());
+    EXPECT_TRUE(win32_is_window(dialog.hwnd));
+    dialog.destroy_window();
+}
+
+TEST(message_loop, windows_titled_ozm_skip_the_dialog_navigation) {
+    key_window_c dialog, engine, panel;
+    ASSERT_TRUE(dialog.create_dialog(module(), nullptr, "Navigation test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
+    ASSERT_TRUE(engine.create(module(), dialog.hwnd, "OZM", OZMSDK_WND_CHILD_TABSTOP));
+    ASSERT_TRUE(panel.create(module(), dialog.hwnd, "panel", OZMSDK_WND_CHILD_TABSTOP));
+    win32_show(engine.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    PostMessageA(engine.hwnd, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(panel.hwnd, WM_KEYDOWN, VK_TAB, 0);
+    win32_post_quit(0);
+    loop_guard_c guard;
+    EXPECT_EQ(win32_message_loop(dialog.hwnd), 0);
+    EXPECT_EQ(engine.keys, std::vector<int32_t>{VK_TAB});
+    EXPECT_TRUE(panel.keys.empty());  // taken as dialog navigation
+    panel.destroy_window();
+    engine.destroy_window();
+    dialog.destroy_window();
+}
+
+TEST(app_wnd, the_close_box_ends_run_with_code_2) {
+    test_app_c app;
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    PostMessageA(app.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    loop_guard_c guard;
+    EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
+}
+
+TEST(app_wnd, only_cancel_ends_the_application) {
+    test_app_c app;
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    PostMessageA(app.hwnd, WM_COMMAND, IDOK, 0);
+    PostMessageA(app.hwnd, WM_COMMAND, 1234, 0);
+    PostMessageA(app.hwnd, WM_COMMAND, IDCANCEL, 0);
+    loop_guard_c guard;
+    EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
+    EXPECT_TRUE(win32_is_window(app.hwnd));  // quitting leaves the window to its owner
+}
+
+TEST(app_wnd, set_title_shows_the_file_name_after_the_application_title) {
+    test_app_c app;
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    app.set_title(R"(d:\scenes\room\kitchen.lvx)");
+    char text[WIN32_WINDOW_TEXT_SIZE];
+    win32_get_window_text(app.hwnd, text);
+    EXPECT_STREQ(text, "Lumivexon test - kitchen.lvx");
+    EXPECT_EQ(app.main_window, static_cast<win32_wnd_c*>(&app));
+}
+
+TEST(app, knows_its_module_and_command_line) {
+    test_app_c app;
+    EXPECT_STREQ(app.title.c_str(), "Lumivexon test");
+    EXPECT_EQ(app.instance, module());
+    ASSERT_FALSE(app.module_path.empty());
+    std::string path = app.module_path.c_str();
+    std::string folder = app.module_directory.c_str();
+    EXPECT_EQ(path.rfind(".exe"), path.size() - 4);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_EQ(path.compare(0, folder.size(), folder), 0);
+    ASSERT_GE(app.command_line.count(), 1);
+    EXPECT_STREQ(app.command_line.line.c_str(), GetCommandLineA());
+    EXPECT_EQ(app.splash_ms(), 5000);
+}
+
+TEST(app, registration_is_counted_and_lists_each_command_once) {
+    test_app_c app;
+    cmd_ui_c save, load;
+    app.register_cmd(&save);
+    app.register_cmd(&save);
+    app.register_cmd(&load);
+    EXPECT_EQ(app.commands.count, 2);
+    EXPECT_EQ(save.registrations, 2);
+    EXPECT_EQ(save.application, static_cast<win32_app_c*>(&app));
+
+    app.unregister_cmd(&save);
+    EXPECT_EQ(app.commands.count, 2);
+    app.unregister_cmd(&save);
+    EXPECT_EQ(app.commands.count, 1);
+    EXPECT_EQ(save.registrations, 0);
+    app.unregister_cmd(&save);  // no longer listed: nothing
+    EXPECT_EQ(save.registrations, 0);
+    EXPECT_EQ(*static_cast<cmd_ui_c**>(app.commands.first->data), &load);
+}
+
+TEST(app, update_cmd_ui_repaints_every_button_of_every_command) {
+    test_app_c app;
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    win32_wnd_c button;
+    ASSERT_TRUE(button.create(module(), app.hwnd, "button", OZMSDK_WND_CHILD));
+    win32_move(button.hwnd, 0, 0, 40, 20);
+    win32_show(button.hwnd, 1);
+    cmd_ui_c command;
+    command.add_button(&button);
+    app.register_cmd(&command);
+    ValidateRect(button.hwnd, nullptr);
+    ASSERT_FALSE(GetUpdateRect(button.hwnd, nullptr, FALSE));
+    app.update_cmd_ui();
+    EXPECT_TRUE(GetUpdateRect(button.hwnd, nullptr, FALSE));
+    command.remove_button(&button);
+    button.destroy_window();
+}
+
+namespace {
+
+// Reads the buttons of the message box the thread shows and presses the first.
+struct box_probe_t {
+    static std::vector<int32_t> buttons;
+    static BOOL CALLBACK add_button(HWND child, LPARAM) {
+        char kind[64];
+        GetClassNameA(child, kind, sizeof kind);
+        if (_stricmp(kind, "Button") == 0 && IsWindowVisible(child)) buttons.push_back(GetDlgCtrlID(child));
+        return TRUE;
+    }
+    static BOOL CALLBACK press_first(HWND window, LPARAM) {
+        char name[64];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        buttons.clear();
+        EnumChildWindows(window, add_button, 0);
+        if (!buttons.empty()) {
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttons.front(), BN_CLICKED),
+                         LPARAM(GetDlgItem(window, buttons.front())));
+        }
+        return FALSE;
+    }
+    static void CALLBACK press(HWND, UINT, UINT_PTR timer, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), press_first, 0);
+        if (!buttons.empty()) KillTimer(nullptr, timer);
+    }
+};
+std::vector<int32_t> box_probe_t::buttons;
+
+}  // namespace
+
+TEST(messagebox, shows_the_buttons_of_its_style_and_returns_the_pressed_one) {
+    const struct {
+        int32_t style;
+        std::vector<int32_t> buttons;
+    } cases[] = {
+        {OZMSDK_MSB_OK, {IDOK}},
+        {OZMSDK_MSB_OKCANCEL, {IDOK, IDCANCEL}},
+        {OZMSDK_MSB_YESNO, {IDYES, IDNO}},
+        {OZMSDK_MSB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
+        {7, {IDOK}},
+    };
+    for (const auto& c : cases) {
+        box_probe_t::buttons.clear();
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+        int32_t pressed = win32_messagebox(nullptr, "Text", "Caption", c.style);
+        KillTimer(nullptr, timer);
+        std::vector<int32_t> shown = box_probe_t::buttons;
+        std::sort(shown.begin(), shown.end());
+        std::vector<int32_t> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << "style " << c.style;
+        ASSERT_FALSE(box_probe_t::buttons.empty());
+        EXPECT_EQ(pressed, box_probe_t::buttons.front()) << "style " << c.style;
+    }
+}

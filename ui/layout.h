@@ -1,0 +1,48 @@
+#pragma once
+// A layout places the child windows of one window. It is not a window: the
+// window keeps one attached layout and arranges it to its client size when
+// it is attached and on every WM_SIZE, before the window's own wm_size.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "foundation/list.h"
+
+enum WIN32_LAYOUT_FLAG : int32_t {
+    WIN32_LAYOUT_FIXED_WIDTH = 1,
+    WIN32_LAYOUT_FIXED_HEIGHT = 2,
+};
+
+struct win32_layout_item_t {
+    HWND window;       // null for a spacer, which takes room but places nothing
+    int32_t width;     // used only with WIN32_LAYOUT_FIXED_WIDTH
+    int32_t height;    // used only with WIN32_LAYOUT_FIXED_HEIGHT
+    int32_t x_margin;  // the placed window shrinks by the margins on both sides
+    int32_t y_margin;
+    int32_t weight;    // share of the free room of a stretching item
+    int32_t cell;      // 0..8 in a docking grid (row = cell / 3, column = cell % 3)
+    int32_t flags;     // WIN32_LAYOUT_FLAG bits
+};
+
+class win32_layout_c {
+public:
+    win32_layout_c();
+    win32_layout_c(const win32_layout_c&) = delete;
+    win32_layout_c& operator=(const win32_layout_c&) = delete;
+    virtual ~win32_layout_c() = default;  // the windows are left alone
+
+    // Places the items into a client area of this size.
+    virtual void arrange(int32_t width, int32_t height) = 0;
+    // Called with the stored record of each new item.
+    virtual void item_added(win32_layout_item_t* item);
+
+    // Appends an item; nothing is re-arranged until the next arrange.
+    // Returns the stored record.
+    win32_layout_item_t* add(HWND window, int32_t flags, int32_t cell, int32_t width, int32_t height, int32_t weight,
+                             int32_t x_margin, int32_t y_margin);
+    // Moves the item's window into the slot less its margins.
+    void place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width, int32_t height) const;
+
+    list_c items;  // win32_layout_item_t records in the order added
+};

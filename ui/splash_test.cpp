@@ -1,0 +1,76 @@
+#include "ui/splash.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/assets.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+HINSTANCE module() { return GetModuleHandleA(nullptr); }
+
+class probe_splash_c : public win32_splash_c {
+public:
+    void wm_paint(HDC dc) override {
+        win32_splash_c::wm_paint(dc);
+        if (paints++ == 0) {
+            window = win32_window_rect(hwnd);
+            if (click_after_paint) {
+                PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+                PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+            }
+        }
+    }
+    int32_t wm_initdialog() override {
+        int32_t result = win32_splash_c::wm_initdialog();
+        close();  // before the picture shows: not allowed yet
+        allowed_at_start = closing_allowed;
+        closed_at_start = closed;
+        return result;
+    }
+
+    bool click_after_paint = false;
+    int32_t paints = 0;
+    RECT window = {};
+    bool allowed_at_start = true;
+    bool closed_at_start = true;
+};
+
+}  // namespace
+
+TEST(splash, is_centred_on_the_screen_sized_to_its_picture_and_ends_by_itself) {
+    probe_splash_c splash;
+    splash.lifetime_ms = 300;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_GE(GetTickCount() - start, 250u);
+    EXPECT_FALSE(splash.allowed_at_start);
+    EXPECT_FALSE(splash.closed_at_start);
+    EXPECT_TRUE(win32_splash_c::closed);
+    RECT screen = win32_screen_rect();
+    EXPECT_EQ(splash.window.right - splash.window.left, 480);
+    EXPECT_EQ(splash.window.bottom - splash.window.top, 400);
+    EXPECT_EQ(splash.window.left, (screen.right - 480) / 2);
+    EXPECT_EQ(splash.window.top, (screen.bottom - 400) / 2);
+    EXPECT_FALSE(win32_is_window(splash.hwnd));
+}
+
+TEST(splash, the_first_click_after_the_picture_shows_ends_it) {
+    probe_splash_c splash;
+    splash.lifetime_ms = 60000;
+    splash.click_after_paint = true;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_LT(GetTickCount() - start, 30000u);
+    EXPECT_FALSE(splash.closed_at_start);
+    // Ended once; further closing does nothing.
+    splash.close();
+    EXPECT_TRUE(win32_splash_c::closed);
+}
+
+TEST(splash, a_picture_that_cannot_be_decoded_shows_nothing) {
+    const uint8_t junk[20] = {1, 2, 3};
+    win32_splash_c splash;
+    EXPECT_EQ(splash.run(module(), "splash", sizeof junk, junk, nullptr), 0);
+    EXPECT_EQ(splash.hwnd, nullptr);
+}

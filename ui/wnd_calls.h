@@ -1,0 +1,39 @@
+#pragma once
+// Thin wrappers over the Win32 window calls that the toolkit uses; those
+// that act on a window take its handle first.
+
+#include <windows.h>
+
+#include <cstdint>
+
+constexpr UINT_PTR WIN32_WND_TIMER_ID = 123;        // the timer of win32_set_timer
+constexpr int32_t WIN32_WINDOW_TEXT_SIZE = 513;     // at most 512 characters and the terminator
+
+LRESULT win32_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+HWND win32_get_dlg_item(HWND window, int32_t id);
+// Timer WIN32_WND_TIMER_ID with the period in ms; it arrives as WM_TIMER.
+void win32_set_timer(HWND window, uint32_t period_ms);
+void win32_kill_timer(HWND window);
+void win32_set_ctrl_id(HWND window, int32_t id);
+int32_t win32_get_ctrl_id(HWND window);
+HWND win32_get_parent(HWND window);
+// At most 512 characters into out, which holds WIN32_WINDOW_TEXT_SIZE bytes.
+void win32_get_window_text(HWND window, char* out);
+void win32_set_window_text(HWND window, const char* text);
+void win32_resize(HWND window, int32_t width, int32_t height);  // keeps position and z-order
+void win32_set_pos(HWND window, int32_t x, int32_t y);          // keeps size and z-order
+void win32_move(HWND window, int32_t x, int32_t y, int32_t width, int32_t height);  // with repaint
+// 0 hides, 2 minimises, 3 maximises, any other value shows.
+void win32_show(HWND window, int32_t how);
+void win32_enable(HWND window, bool enabled);  // nothing for a handle that is no live window
+bool win32_is_enabled(HWND window);
+bool win32_is_window(HWND window);
+// Width in the low 32 bits, height in the high 32 bits.
+uint64_t win32_client_size(HWND window);
+RECT win32_client_rect(HWND window);  // in screen coordinates
+RECT win32_window_rect(HWND window);
+RECT win32_screen_rect();  // the primary screen, at (0, 0)
+void win32_destroy(HWND window);
+// The whole client area, with background erase; nothing for a handle that
+// is no live window.
+void win32_invalidate(HWND window);
