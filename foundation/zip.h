@@ -1,0 +1,35 @@
+#pragma once
+// Writes .zip archives through minizip; an archive can also be opened for
+// reading, which only holds it open until close.
+
+#include <cstdint>
+
+enum ZIP_MODE : int32_t {
+    ZIP_CREATE = 0,
+    ZIP_ADD = 1,   // adds entries to an existing archive
+    ZIP_READ = 2,  // any mode other than the two above
+};
+
+class zip_c {
+public:
+    zip_c() = default;
+    zip_c(const zip_c&) = delete;
+    zip_c& operator=(const zip_c&) = delete;
+    ~zip_c() { close(); }
+
+    // Closes an archive still open first. True when minizip gave a handle.
+    bool open(const char* path, int32_t open_mode);
+    // Adds the whole source file as one entry named name (cut to 255
+    // characters, separators turned into single slashes), deflated at level
+    // when level is above 0 and stored otherwise, encrypted with minizip's
+    // traditional scheme when a password is given. The entry carries no
+    // date and no attributes. False when the source cannot be read, the
+    // archive is not open for writing, the level is above 9 or minizip
+    // refuses.
+    bool add(const char* source_path, const char* name, int32_t level, const char* password);
+    // True when an open archive closed cleanly; the handle is gone either way.
+    bool close();
+
+    void* handle = nullptr;  // minizip's zipFile or unzFile, by mode
+    int32_t mode = ZIP_CREATE;
+};

@@ -1,0 +1,155 @@
+#include "foundation/zip.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testing/temp_folder.h"
+
+namespace {
+
+struct entry_t {
+    std::string name;
+    int method;  // 0 stored, 8 deflated
+    unsigned long compressed;
+    std::string data;
+};
+
+// Every entry of an archive as minizip's reader sees it.
+std::vector<entry_t> read_archive(const std::string& path) {
+    std::vector<entry_t> entries;
+    unzFile archive = unzOpen(path.c_str());
+    EXPECT_NE(archive, nullptr) << path;
+    if (!archive) return entries;
+    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
+        unz_file_info info;
+        char name[512];
+        EXPECT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        entry_t entry{name, int(info.compression_method), info.compressed_size, {}};
+        EXPECT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
+        entry.data.resize(info.uncompressed_size);
+        EXPECT_EQ(unzReadCurrentFile(archive, entry.data.data(), unsigned(entry.data.size())),
+                  int(entry.data.size()));
+        EXPECT_EQ(unzCloseCurrentFile(archive), UNZ_OK) << name;  // checks the CRC
+        entries.push_back(entry);
+    }
+    unzClose(archive);
+    return entries;
+}
+
+using Zip = temp_folder_test;
+
+const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 200; ++i) t += "layer " + std::to_string(i % 7) + "\n";
+    return t;
+}();
+
+}  // namespace
+
+TEST_F(Zip, LevelZeroStoresAndLevelNineDeflates) {
+    std::string source = write("a.txt", text);
+    std::string empty = write("empty", "");
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+    ASSERT_TRUE(zip.add(source.c_str(), "maps\\\\stored.txt", 0, nullptr));
+    ASSERT_TRUE(zip.add(source.c_str(), "deflated.txt", 9, nullptr));
+    ASSERT_TRUE(zip.add(empty.c_str(), "empty", 9, nullptr));
+    ASSERT_TRUE(zip.close());
+    EXPECT_EQ(zip.handle, nullptr);
+
+    std::vector<entry_t> entries = read_archive(at("a.zip"));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "maps/stored.txt");
+    EXPECT_EQ(entries[0].method, 0);
+    EXPECT_EQ(entries[0].compressed, text.size());
+    EXPECT_EQ(entries[1].name, "deflated.txt");
+    EXPECT_EQ(entries[1].method, Z_DEFLATED);
+    EXPECT_LT(entries[1].compressed, text.size() / 4);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(entries[i].data, text);
+    EXPECT_EQ(entries[2].data, "");
+}
+
+TEST_F(Zip, AddingToAnArchiveKeepsItsEntriesAndNamesAreCut) {
+    std::string source = write("a.txt", "abc");
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+    ASSERT_TRUE(zip.add(source.c_str(), "first", 9, nullptr));
+    ASSERT_TRUE(zip.close());
+
+    const std::string long_name = std::string(250, 'd') + "/" + std::string(20, 'f');
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_ADD));
+    ASSERT_TRUE(zip.add(source.c_str(), long_name.c_str(), 9, nullptr));
+    ASSERT_TRUE(zip.close());
+
+    std::vector<entry_t> entries = read_archive(at("a.zip"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "first");
+    EXPECT_EQ(entries[1].name, long_name.substr(0, 255));
+    EXPECT_EQ(entries[1].data, "abc");
+}
+
+// minizip's reader cannot decrypt, and Debian's minizip encrypts with a
+// mis-read CRC table on 64-bit Linux, so only the entry's header is checked.
+TEST_F(Zip, PasswordEncryptsTheEntry) {
+    std::string source = write("a.txt", text);
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+    ASSERT_TRUE(zip.add(source.c_str(), "secret.txt", 0, "pass"));
+    ASSERT_TRUE(zip.close());
+    unzFile archive = unzOpen(at("a.zip").c_str());
+    ASSERT_NE(archive, nullptr);
+    unz_file_info info;
+    ASSERT_EQ(unzGoToFirstFile(archive), UNZ_OK);
+    ASSERT_EQ(unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    unzClose(archive);
+    EXPECT_EQ(info.flag & 1, 1u);
+    EXPECT_EQ(info.compressed_size, text.size() + 12);  // the encryption header
+    EXPECT_EQ(info.crc, crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+}
+
+TEST_F(Zip, Refusals) {
+    std::string source = write("a.txt", "abc");
+    write("not.zip", "this is no archive");
+    zip_c zip;
+    EXPECT_FALSE(zip.close());  // nothing open
+    EXPECT_FALSE(zip.add(source.c_str(), "a", 9, nullptr));
+    EXPECT_FALSE(zip.open(at("not.zip").c_str(), ZIP_READ));
+    EXPECT_FALSE(zip.open(at("missing.zip").c_str(), ZIP_ADD));
+    EXPECT_FALSE(zip.open(at("no/dir/a.zip").c_str(), ZIP_CREATE));
+
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+    EXPECT_FALSE(zip.add(at("missing").c_str(), "a", 9, nullptr));
+    EXPECT_FALSE(zip.add(source.c_str(), "a", 10, nullptr));  // no such level
+    ASSERT_TRUE(zip.add(source.c_str(), "a", 9, nullptr));
+    ASSERT_TRUE(zip.close());
+    EXPECT_EQ(read_archive(at("a.zip")).size(), 1u);
+
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_READ));
+    EXPECT_FALSE(zip.add(source.c_str(), "b", 9, nullptr));  // a reader takes no entries
+    EXPECT_TRUE(zip.close());
+}
+
+// An outside tool must list and extract what is written here. Native only.
+TEST_F(Zip, OutsideUnzipAgrees) {
+#ifdef _WIN32
+    GTEST_SKIP() << "unzip is run by the native build";
+#else
+    if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is absent";
+    std::string source = write("a.txt", text);
+    {
+        zip_c zip;
+        ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+        ASSERT_TRUE(zip.add(source.c_str(), "maps/a.txt", 9, nullptr));
+        ASSERT_TRUE(zip.add(source.c_str(), "b.txt", 0, nullptr));
+    }  // the destructor closes the archive
+    std::string command = "cd '" + root.string() + "' && unzip -q -d out a.zip";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read("out/maps/a.txt"), text);
+    EXPECT_EQ(read("out/b.txt"), text);
+#endif
+}
