@@ -1,0 +1,103 @@
+#include "render/material/submap_bitmap.h"
+
+#include "foundation/path.h"
+#include "render/material/bitmap_image.h"
+#include "render/material/bitmap_path.h"
+
+lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
+    pnotifier_c* listener = this;
+    blocks[SUBMAP_BLOCK_KIND].create(
+        "image", "Bitmap resource", this,
+        {PBLOCK_TAG_BEGIN,
+         BITMAP_PATH, "Path", "Image path", PDATA_STRING,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_OPEN, -1, PBLOCK_CTRL_EDIT, -1, nullptr, L"Select a bitmap",
+             PBLOCK_TAG_DEFAULT, "", PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+         BITMAP_MODE_VALUE, "Mode", "Image mode", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 4, "RGB color", "Grayscale", "Alpha channel", "Local normal map",
+             PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+         BITMAP_INTERPOLATION, "Interpolation", "Interpolation type", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 2, "Bilinear interpolation", "No interpolation",
+             PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+         PBLOCK_TAG_END});
+    renew();
+    bitmap_make_placeholder(image);
+}
+
+// Whatever was kept under this id (a preview, an uploaded texture) must not
+// be taken for another image later.
+lvx_submap_bitmap_c::~lvx_submap_bitmap_c() { renew(); }
+
+bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger) {
+    // Copied first: path may be the "Path" text itself.
+    const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
+    if (!text.empty()) renew();
+    const bool loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger);
+    if (!loaded) renew();
+    return loaded;
+}
+
+void lvx_submap_bitmap_c::notify(pblock_c* block, int32_t id) {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    if (block == &own && id == BITMAP_PATH && !load_image()) {
+        own.set_text(BITMAP_PATH, "");
+        own.refresh_control(BITMAP_PATH);
+    }
+    lvx_submap_c::notify(block, id);
+}
+
+str_c lvx_submap_bitmap_c::get_display_name() const {
+    const char* path = blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
+    return *path ? path_get_filename(path) : str_c("Bitmap");
+}
+
+void lvx_submap_bitmap_c::copy_from(const lvx_submap_c& other) {
+    renew();
+    if (const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&other)) {
+        if (image.copy(bitmap->image)) {
+            max_luminance = bitmap->max_luminance;
+        } else {
+            bitmap_make_placeholder(image);
+            max_luminance = 1.0f;
+        }
+    }
+    lvx_submap_c::copy_from(other);
+}
+
+bool lvx_submap_bitmap_c::expand_path(const char* folder) {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    str_c expanded;
+    if (!bitmap_expand_path(own.text(BITMAP_PATH), folder, expanded)) return false;
+    own.set_text(BITMAP_PATH, expanded.c_str());
+    own.refresh_control(BITMAP_PATH);
+    load_image();
+    return true;
+}
+
+void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2],
+                                   color3_t& out, bool scalar) const {
+    const pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    bitmap_lookup(image, uv[0], uv[1], own.get_int(BITMAP_MODE_VALUE), own.get_int(BITMAP_INTERPOLATION) == BITMAP_NEAREST,
+                  scalar, out);
+}
+
+bool lvx_submap_bitmap_c::is_normal_map() const {
+    return blocks[SUBMAP_BLOCK_KIND].get_int(BITMAP_MODE_VALUE) == BITMAP_MODE_NORMAL_MAP;
+}
+
+void lvx_submap_bitmap_c::gather_paths(std::vector<str_c>& paths) const {
+    paths.emplace_back("%s", blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
+}
+
+void lvx_submap_bitmap_c::relocate_paths(const std::vector<str_c>& paths, int32_t& position, bool restore) {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    if (!restore) {
+        own.set_text(BITMAP_PATH, bitmap_archive_path(own.text(BITMAP_PATH)).c_str());
+        own.refresh_control(BITMAP_PATH);
+    } else if (position >= 0 && size_t(position) < paths.size()) {
+        own.set_text(BITMAP_PATH, paths[size_t(position)].c_str());
+        own.refresh_control(BITMAP_PATH);
+    }
+    ++position;
+}
+
+void lvx_submap_bitmap_c::reload() { notify(&blocks[SUBMAP_BLOCK_KIND], BITMAP_PATH); }

@@ -1,0 +1,53 @@
+#pragma once
+// The image-file kind of submap: an image kept in memory for the life of
+// the submap (the placeholder when there is none), looked up with
+// wrap-around addressing as colour, grey, alpha or a normal map.
+
+#include "foundation/image/img.h"
+#include "render/material/submap.h"
+
+class trace_c;
+
+// Values of the "image" block (block 2).
+enum BITMAP_IMAGE_VALUE : int32_t { BITMAP_PATH = 0, BITMAP_MODE_VALUE = 1, BITMAP_INTERPOLATION = 2 };
+enum BITMAP_INTERPOLATION_TYPE : int32_t { BITMAP_BILINEAR = 0, BITMAP_NEAREST = 1 };
+
+class lvx_submap_bitmap_c : public lvx_submap_c {
+public:
+    lvx_submap_bitmap_c();
+    ~lvx_submap_bitmap_c() override;
+
+    // A new "Path" typed in loads it; a path that does not load is emptied.
+    void notify(pblock_c* block, int32_t id) override;
+    // "Bitmap", or the file name of the path.
+    str_c get_display_name() const override;
+    // The image and the values of another bitmap.
+    void copy_from(const lvx_submap_c& other) override;
+    // A relative "Path" put below folder, then loaded.
+    bool expand_path(const char* folder) override;
+    bool load() override { return load_image(); }
+    int32_t get_width() const override { return image.w(); }
+    int32_t get_height() const override { return image.h(); }
+    int32_t get_format() const override { return image.format; }
+    void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+                  color3_t& out, bool scalar) const override;
+    float get_max_luminance() const override { return max_luminance; }
+    bool is_normal_map() const override;
+    void gather_paths(std::vector<str_c>& paths) const override;
+    // Without restore "Path" becomes the image's name inside a material
+    // archive; with it, paths[position] again (a position outside the list
+    // leaves "Path" alone). position moves on by one either way.
+    void relocate_paths(const std::vector<str_c>& paths, int32_t& position, bool restore) override;
+    void reload() override;
+
+    int32_t block_count() const override { return 3; }
+    int32_t type_id() const override { return SUBMAP_BITMAP; }
+
+    // Loads path (the "Path" value when null), taken as it stands. False,
+    // with the placeholder in place, when there is nothing usable; why goes
+    // to logger, or to the default texture log (bitmap_image.h).
+    bool load_image(const char* path = nullptr, trace_c* logger = nullptr);
+
+    img_c image;  // never empty: the placeholder when nothing is loaded
+    float max_luminance = 1.0f;
+};
