@@ -1,5 +1,7 @@
 #include "ui/splash.h"
 
+#include <cstdio>
+
 #include "foundation/vfile.h"
 #include "ui/app.h"
 #include "ui/gdi.h"
@@ -16,6 +18,7 @@ int32_t win32_splash_c::run(HINSTANCE splash_instance, const char* title, int32_
     if (!image_data || !image.load_memory(file, 0, -1)) return 0;
     if (image.format != OZMSDK_IMG_FORMAT_RGB8 && !image.convert(OZMSDK_IMG_FORMAT_RGB8)) return 0;
     image.swap(0, 2);
+    shows_text = image.height == 400;
     instance = splash_instance;
     icon = splash_icon;
     closing_allowed = false;
@@ -34,6 +37,18 @@ int32_t win32_splash_c::wm_initdialog() {
     RECT screen = win32_screen_rect();
     win32_move(hwnd, (screen.right - image.width) / 2, (screen.bottom - image.height) / 2, image.width,
                image.height);
+    if (shows_text) {
+        const int32_t flags = WIN32_STATIC_PLAIN | WIN32_STATIC_ALERT;
+        if (status_line.create(instance, hwnd, "", flags)) {
+            win32_move(status_line.hwnd, 15, 95, 330, 16);
+            win32_show(status_line.hwnd, 1);
+        }
+        caption[sizeof caption - 1] = 0;
+        if (caption_line.create(instance, hwnd, caption, flags | WIN32_STATIC_RIGHT)) {
+            win32_move(caption_line.hwnd, image.width - 235, 15, 220, 16);
+            win32_show(caption_line.hwnd, 1);
+        }
+    }
     set_icon(icon);
     win32_set_timer(hwnd, uint32_t(lifetime_ms > 0 ? lifetime_ms : 1));
     return 0;
@@ -42,6 +57,13 @@ int32_t win32_splash_c::wm_initdialog() {
 void win32_splash_c::wm_paint(HDC dc) {
     gdi_draw_image(dc, image, 0, 0);
     closing_allowed = true;
+}
+
+void win32_splash_c::line(const char* text) {
+    if (!shows_text || !status_line.hwnd) return;
+    char shown[512];
+    std::snprintf(shown, sizeof shown, "%s", text);
+    win32_set_window_text(status_line.hwnd, shown);
 }
 
 void win32_splash_c::wm_lbuttondown(int32_t keys, POINT position) { close(); }

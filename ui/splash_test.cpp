@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ui/assets.h"
 #include "ui/wnd_calls.h"
 
@@ -34,6 +36,27 @@ public:
     RECT window = {};
     bool allowed_at_start = true;
     bool closed_at_start = true;
+};
+
+// Prints to itself while it starts and keeps what its lines showed.
+class text_splash_c : public win32_splash_c {
+public:
+    int32_t wm_initdialog() override {
+        int32_t result = win32_splash_c::wm_initdialog();
+        printf("Loading %s", "textures");
+        if (status_line.hwnd) {
+            win32_get_window_text(status_line.hwnd, status);
+            status_place = win32_window_rect(status_line.hwnd);
+            OffsetRect(&status_place, -win32_client_rect(hwnd).left, -win32_client_rect(hwnd).top);
+        }
+        if (caption_line.hwnd) win32_get_window_text(caption_line.hwnd, shown_caption);
+        closing_allowed = true;
+        close();
+        return result;
+    }
+    char status[WIN32_WINDOW_TEXT_SIZE] = {};
+    char shown_caption[WIN32_WINDOW_TEXT_SIZE] = {};
+    RECT status_place = {};
 };
 
 }  // namespace
@@ -73,4 +96,16 @@ TEST(splash, a_picture_that_cannot_be_decoded_shows_nothing) {
     win32_splash_c splash;
     EXPECT_EQ(splash.run(module(), "splash", sizeof junk, junk, nullptr), 0);
     EXPECT_EQ(splash.hwnd, nullptr);
+}
+
+TEST(splash, a_400_pixel_picture_shows_the_caption_and_the_printed_status) {
+    text_splash_c splash;
+    std::snprintf(splash.caption, sizeof splash.caption, "%s", "Lumivexon 1.0");
+    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_TRUE(splash.shows_text);
+    EXPECT_STREQ(splash.status, "Loading textures");
+    EXPECT_STREQ(splash.shown_caption, "Lumivexon 1.0");
+    EXPECT_EQ(splash.status_place.left, 15);
+    EXPECT_EQ(splash.status_place.top, 95);
+    EXPECT_EQ(splash.status_place.right - splash.status_place.left, 330);
 }

@@ -102,6 +102,7 @@ void win32_wnd_c::destroy_window() {
     if (thread) stop_thread();
     delete layout;
     layout = nullptr;
+    activate_dnd(false);
     if (hwnd) DestroyWindow(hwnd);
     hwnd = nullptr;
     thread = nullptr;

@@ -24,6 +24,7 @@
 class pblock_c;
 class win32_layout_c;
 class win32_tool_c;
+class win32_drop_target_c;
 
 // Styles of win32_wnd_c::create and win32_wnd_c::create_window.
 enum OZMSDK_WND_STYLE : int32_t {
@@ -108,7 +109,8 @@ public:
     // WM_CTLCOLOR*: the brush to paint with, or null for the default.
     virtual HBRUSH wm_ctlcolor(HDC dc, UINT message);
     virtual bool wm_erasebkgnd(HDC dc);  // true: erased
-    // A toolkit drag dropped on the window.
+    // A toolkit drag dropped on the window (after activate_dnd); only drags
+    // from windows of this process arrive. data lives only during the call.
     virtual void on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT position);
     // Runs on the window's worker thread; must not call the handlers.
     virtual void thread_body();
@@ -134,6 +136,14 @@ public:
     void attach_pblock(pblock_c* block);
     void set_icon(HICON icon);  // both sizes; null does nothing
 
+    // Drag and drop between the toolkit's windows of this process; OLE
+    // must be initialised on the thread. true registers the window as a
+    // drop target (once), false revokes it.
+    void activate_dnd(bool on);
+    // Drags the item's bytes from this window; 1 when dropped as a copy,
+    // 2 as a move, 0 when cancelled, refused or failed.
+    int32_t begin_drag(int32_t kind, const void* item, int32_t size);
+
     // Common dialogs owned by this window; on OK out becomes the result.
     bool save_file_dialog(str_c& out, const char* filter, const char* extension, const char* folder);
     bool open_file_dialog(str_c& out, const char* filter, const char* extension, const char* folder);
@@ -146,6 +156,7 @@ public:
     win32_tool_c* tool = nullptr;      // not owned
     win32_wnd_c* owner = nullptr;      // receives wm_command and wm_notify when set; not owned
     uint8_t mouse_inside = 0;          // the cursor is in the client area
+    win32_drop_target_c* drop_target = nullptr;  // owned; set while the window takes drops
 
     // Sets the mouse-inside state; entering starts hover and leave tracking
     // and calls wm_mouseenter.

@@ -113,6 +113,8 @@ outcome_t dispatch(win32_wnd_c* object, HWND window, UINT message, WPARAM wparam
         object->hwnd = window;
         return answer(object->wm_create());
     case WM_DESTROY:
+        // A window destroyed with its parent never passes destroy_window.
+        object->activate_dnd(false);
         object->wm_destroy();
         return answer(0);
     case WM_SIZE: {

@@ -1,0 +1,92 @@
+#include "ui/combobox.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+class combobox_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(make_test_popup(parent), nullptr);
+        ASSERT_TRUE(combo.create(test_instance(), parent.hwnd, "", OZMSDK_WND_CHILD));
+        win32_set_ctrl_id(combo.hwnd, 9);
+        win32_move(combo.hwnd, 10, 10, 120, 20);
+        for (const char* text : {"low", "medium", "high"}) SendMessageA(combo.hwnd, CB_ADDSTRING, 0, LPARAM(text));
+        log.clear();
+    }
+    void click() { SendMessageA(combo.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }
+    void place_parent_at(int32_t y) { SetWindowPos(parent.hwnd, nullptr, 100, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
+
+    call_log_t log;
+    recording_wnd_c parent{log};
+    win32_combobox_c combo;
+    const std::string changed_to_2 = log_line("window command %d %d", CBN_SELCHANGE, 9);
+};
+
+TEST_F(combobox_test, selection_changes_are_told_once_and_bad_indices_select_nothing) {
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETCURSEL, 0, 0), -1);
+    SendMessageA(combo.hwnd, CB_SETCURSEL, 2, 0);
+    SendMessageA(combo.hwnd, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(log, call_log_t{changed_to_2});
+    SendMessageA(combo.hwnd, CB_SETCURSEL, WPARAM(-1), 0);
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETCURSEL, 0, 0), 2) << "a negative index only closes";
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_SETCURSEL, 3, 0), CB_ERR);
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_EQ(combo.entry(3), nullptr);
+    EXPECT_STREQ(combo.entry(1), "medium");
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(combobox_test, choosing_a_row_selects_its_entry_and_closes_the_list) {
+    place_parent_at(100);
+    click();
+    ASSERT_NE(combo.drop_down, nullptr);
+    ASSERT_EQ(combo.drop_down->nr(), 3);
+    EXPECT_EQ(combo.drop_down->list_flags, 0x1B);
+    combo.drop_down->on_click(combo.drop_down->rows[2].get());
+    EXPECT_EQ(combo.drop_down, nullptr);
+    EXPECT_EQ(combo.selection, 2);
+    EXPECT_EQ(log, call_log_t{changed_to_2});
+}
+
+TEST_F(combobox_test, a_click_within_100_ms_of_closing_does_not_reopen) {
+    place_parent_at(100);
+    click();
+    ASSERT_NE(combo.drop_down, nullptr);
+    SendMessageA(combo.drop_down->hwnd, WM_KILLFOCUS, 0, 0);  // the click on the box took the focus
+    EXPECT_EQ(combo.drop_down, nullptr);
+    click();
+    EXPECT_EQ(combo.drop_down, nullptr);
+    Sleep(400);
+    click();
+    EXPECT_NE(combo.drop_down, nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(combobox_test, the_list_opens_where_more_of_it_fits) {
+    RECT screen = win32_screen_rect();
+    place_parent_at(screen.bottom - 50);  // the box's bottom is 20 pixels above the screen's
+    click();
+    ASSERT_NE(combo.drop_down, nullptr);
+    RECT box = win32_window_rect(combo.hwnd), list = win32_window_rect(combo.drop_down->hwnd);
+    int32_t h = combo.drop_down->content_height();
+    EXPECT_EQ(list.bottom, box.top);
+    EXPECT_EQ(list.bottom - list.top, h);
+    EXPECT_EQ(list.right - list.left, box.right - box.left);
+    SendMessageA(combo.hwnd, CB_SETCURSEL, WPARAM(-1), 0);
+
+    place_parent_at(100);
+    Sleep(150);
+    click();
+    ASSERT_NE(combo.drop_down, nullptr);
+    box = win32_window_rect(combo.hwnd);
+    list = win32_window_rect(combo.drop_down->hwnd);
+    EXPECT_EQ(list.top, box.bottom);
+    EXPECT_EQ(list.bottom - list.top, h);
+}
+
+}  // namespace

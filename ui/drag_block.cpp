@@ -1,0 +1,59 @@
+#include "ui/drag_block.h"
+
+#include <cstring>
+
+namespace {
+
+// The start of the block mimics a DROPFILES header: the offset of what
+// follows, then the not-wide flag at 16.
+constexpr int32_t header_offset = 20;
+
+void put_int32(uint8_t* block, size_t at, int32_t value) { std::memcpy(block + at, &value, sizeof value); }
+
+int32_t get_int32(const uint8_t* block, size_t at) {
+    int32_t value;
+    std::memcpy(&value, block + at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+FORMATETC win32_drag_format() { return FORMATETC{WIN32_DRAG_FORMAT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+
+HGLOBAL win32_make_drag_block(HWND source, int32_t kind, const void* item, int32_t size) {
+    if (size < 0) return nullptr;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size_t(size) + WIN32_DRAG_HEADER + 1);
+    if (!memory) return nullptr;
+    auto* block = static_cast<uint8_t*>(GlobalLock(memory));
+    if (!block) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    put_int32(block, 0, header_offset);
+    uint64_t handle = reinterpret_cast<uintptr_t>(source);
+    std::memcpy(block + WIN32_DRAG_SOURCE_AT, &handle, sizeof handle);
+    put_int32(block, WIN32_DRAG_KIND_AT, kind);
+    put_int32(block, WIN32_DRAG_SIZE_AT, size);
+    if (size > 0) std::memcpy(block + WIN32_DRAG_HEADER, item, size_t(size));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+bool win32_read_drag_block(void* block, size_t length, win32_drag_item_t& out) {
+    if (!block || length < size_t(WIN32_DRAG_HEADER)) return false;
+    auto* bytes = static_cast<uint8_t*>(block);
+    int32_t size = get_int32(bytes, WIN32_DRAG_SIZE_AT);
+    if (size < 0 || length - WIN32_DRAG_HEADER < size_t(size)) return false;
+    uint64_t handle;
+    std::memcpy(&handle, bytes + WIN32_DRAG_SOURCE_AT, sizeof handle);
+    out.source = reinterpret_cast<HWND>(uintptr_t(handle));
+    out.kind = get_int32(bytes, WIN32_DRAG_KIND_AT);
+    out.data = bytes + WIN32_DRAG_HEADER;
+    out.size = size;
+    return true;
+}
+
+bool win32_is_own_window(HWND window) {
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
+}

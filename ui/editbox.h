@@ -1,0 +1,14 @@
+#pragma once
+// A single-line, right-aligned system edit control in the theme font. Its
+// notifications reach the parent through WM_COMMAND and its colours come
+// from the parent's WM_CTLCOLOR* handling.
+
+#include "ui/wnd.h"
+
+class win32_editbox_c : public win32_wnd_c {
+public:
+    // The flags are kept for the owner; the control does not use them.
+    bool create(HINSTANCE instance, HWND parent, const char* text, int32_t new_flags) override;
+
+    int32_t flags = 0;
+};
