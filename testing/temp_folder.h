@@ -16,20 +16,36 @@ inline std::string read_file_bytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A scratch file open for reading and writing, removed when it goes. Named
+// by us: tmpfile() on Windows picks names that parallel test processes share.
+class scratch_file_c {
+public:
+    scratch_file_c() {
+        std::random_device seed;
+        path = std::filesystem::temp_directory_path() /
+               ("lvx_scratch_" + std::to_string(seed()) + "_" + std::to_string(seed()));
+        file = std::fopen(path.string().c_str(), "w+b");
+        EXPECT_NE(file, nullptr) << path;
+    }
+    scratch_file_c(const scratch_file_c&) = delete;
+    scratch_file_c& operator=(const scratch_file_c&) = delete;
+    ~scratch_file_c() {
+        if (file) std::fclose(file);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+
+    std::filesystem::path path;
+    std::FILE* file = nullptr;
+};
+
 // What a writer that takes a FILE* prints, as bytes.
 inline std::string captured_file_output(const std::function<void(std::FILE*)>& write) {
-    std::FILE* file = std::tmpfile();
-    if (!file) return {};
-    write(file);
-    std::string bytes;
-    long size = std::ftell(file);
-    if (size > 0) {
-        bytes.resize(size_t(size));
-        std::rewind(file);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    }
-    std::fclose(file);
-    return bytes;
+    scratch_file_c scratch;
+    if (!scratch.file) return {};
+    write(scratch.file);
+    std::fflush(scratch.file);
+    return read_file_bytes(scratch.path);
 }
 
 class temp_folder_test : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "testing/temp_folder.h"
+
 namespace {
 
 void expect_color(const color3_t& c, float x, float y, float z) {
@@ -106,7 +108,8 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     EXPECT_EQ(c.byte_size(), 8u * 8 * 12);
     c.add(1, 2, color3_t{1, 2, 3});
     c.add(7, 7, color3_t{4, 5, 6});
-    FILE* file = std::tmpfile();
+    scratch_file_c scratch;
+    FILE* file = scratch.file;
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(c.write_rows(file));
     EXPECT_EQ(std::ftell(file), 8 * 8 * 12);
@@ -118,5 +121,4 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     expect_color(c.get(1, 2), 1, 2, 3);
     expect_color(c.get(7, 7), 4, 5, 6);
     EXPECT_FALSE(c.read_rows(file));  // nothing left
-    std::fclose(file);
 }
