@@ -1,6 +1,6 @@
 #include "ui/corpbutton.h"
 
-#include "foundation/os.h"
+#include "foundation/files.h"
 #include "foundation/vfile.h"
 #include "ui/assets.h"
 #include "ui/gdi.h"
@@ -32,4 +32,4 @@ void win32_corpbutton_c::wm_paint(HDC dc) {
     gdi_clip_end(dc, clip);
 }
 
-void win32_corpbutton_c::wm_lbuttonup(int32_t, POINT) { os_shell_execute(hwnd, "open", win32_maker_url, nullptr, false); }
+void win32_corpbutton_c::wm_lbuttonup(int32_t, POINT) { shell_execute(hwnd, "open", win32_maker_url, nullptr, false); }
