@@ -1,5 +1,7 @@
 #include "render/scene/custom_map.h"
 
+#include <cstring>
+
 #include "foundation/inic/inic_group.h"
 #include "render/material/map.h"
 #include "ui/pblock/pblock_ui.h"
@@ -13,6 +15,7 @@ peditor_c* custom_map_c::create_editor(pblock_c* block, pvalue_c* value) const {
 void* custom_map_c::new_value(intptr_t argument) const { return new lvx_map_c(int32_t(argument)); }
 
 void* custom_map_c::clone_value(void* data) const {
+    if (!data) return nullptr;
     auto* map = new lvx_map_c(MAP_KIND_BUMP);
     map->copy_from(*static_cast<const lvx_map_c*>(data));
     return map;
@@ -30,7 +33,9 @@ void* custom_map_c::pack(void* data) const {
 
 void custom_map_c::unpack(void* data, const void* packed) const {
     auto* map = static_cast<lvx_map_c*>(data);
-    map->unpack(*static_cast<const map_packed_t*>(packed));
+    map_packed_t record;  // the bytes may sit anywhere
+    std::memcpy(&record, packed, sizeof record);
+    map->unpack(record);
     map->submap->load();
 }
 

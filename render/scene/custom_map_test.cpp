@@ -44,6 +44,7 @@ TEST(custom_map, new_value_is_a_map_of_the_kind_with_a_bitmap) {
     EXPECT_EQ(custom_map.packed_size(), 1064);
     EXPECT_EQ(custom_map.editor_height(map.get()), 17);
     custom_map.delete_value(nullptr);
+    EXPECT_EQ(custom_map.clone_value(nullptr), nullptr);
 }
 
 TEST(custom_map, text_form_of_a_map_row) {

@@ -70,7 +70,7 @@ void* custom_spectrum_c::new_value(intptr_t argument) const {
 }
 
 void* custom_spectrum_c::clone_value(void* data) const {
-    return new spectrum_value_t(*static_cast<const spectrum_value_t*>(data));
+    return data ? new spectrum_value_t(*static_cast<const spectrum_value_t*>(data)) : nullptr;
 }
 
 void custom_spectrum_c::delete_value(void* data) const { delete static_cast<spectrum_value_t*>(data); }

@@ -79,6 +79,14 @@ TEST(custom_spectrum, handler_basics) {
     EXPECT_EQ(std::memcmp(copy.get(), v.get(), sizeof *v), 0);
     copy->rgb = 0;
     EXPECT_EQ(v->rgb, 0xffffffu);
+    EXPECT_EQ(custom_spectrum.clone_value(nullptr), nullptr);
+
+    // The packed form round trips byte for byte.
+    value_ptr hot = new_colour(9);
+    hot->kelvin = 3200;
+    hot->update_spectrum();
+    custom_spectrum.unpack(copy.get(), custom_spectrum.pack(hot.get()));
+    EXPECT_EQ(std::memcmp(copy.get(), hot.get(), sizeof *hot), 0);
 }
 
 TEST(custom_spectrum, text_form_per_mode) {

@@ -1,0 +1,58 @@
+#pragma once
+// A refractive index at 589.2 nm with an optional custom Fresnel curve: the
+// value of the "nd" rows of a layer's Fresnel blocks.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ui/pblock/pblock.h"
+#include "ui/pblock/pnotifier.h"
+
+class inic_group_c;
+
+// Values of the "IoR" block and of the "mod" block.
+enum ND_IOR_VALUE : int32_t { ND_INDEX = 0 };
+enum ND_MOD_VALUE : int32_t { ND_CUSTOM = 0, ND_CUTOFF = 1, ND_BENDING = 2 };
+
+// The fixed byte image of the rows.
+struct nd_packed_t {
+    float index;
+    int32_t custom;  // 0 or 1; only the low byte counts when unpacked
+    float cutoff;
+    float bending;
+    uint8_t reserved[32];
+};
+static_assert(sizeof(nd_packed_t) == 48);
+
+class lvx_nd_c : public pnotifier_c {
+public:
+    using packed_t = nd_packed_t;
+
+    lvx_nd_c();  // rows at their defaults: 1.51, off, 46.5, 16
+    lvx_nd_c(const lvx_nd_c&) = delete;
+    lvx_nd_c& operator=(const lvx_nd_c&) = delete;
+
+    // Passed on to the listener, when there is one.
+    void notify(pblock_c* block, int32_t id) override;
+
+    // Files store numbers unchecked; these keep them inside the rows'
+    // ranges, so the index is never below 1.
+    float index() const { return ior_block.limited_float(ND_INDEX); }
+    bool custom() const { return mod_block.get_int(ND_CUSTOM) != 0; }
+    float cutoff() const { return mod_block.limited_float(ND_CUTOFF); }  // degrees
+    float bending() const { return mod_block.limited_float(ND_BENDING); }
+
+    // The packed record refreshed from the rows; reserved bytes kept.
+    const nd_packed_t& pack();
+    // The rows from a record, then the record kept whole.
+    void unpack(const nd_packed_t& source);
+    // From the row's own group; missing keys read as 1.5, off, 0 and 0.
+    void read_group(const inic_group_c* group);
+    // The key lines, each at indent plus two tabs.
+    void write_keys(std::FILE* file, const char* indent) const;
+
+    pblock_c ior_block;  // "IoR": the index
+    pblock_c mod_block;  // "mod": the custom Fresnel curve
+    pnotifier_c* listener = nullptr;  // not owned
+    nd_packed_t packed{};
+};
