@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/engine/sampler.h"
+#include "render/material/media.h"
 
 class lvx_scene_c;
 
@@ -17,5 +18,8 @@ public:
     lvx_thread_c& operator=(const lvx_thread_c&) = delete;
 
     lvx_rqmc_c sampler;
+    // The bodies the current path is inside; the kernel clears it at the
+    // start of every subpath, the BRDFs push and pop it.
+    lvx_media_c media;
     lvx_scene_c* scene;  // whose kd-tree the sub-surface walk traces against
 };

@@ -77,13 +77,13 @@ public:
     //
     // The stochastic opacity test: passes for about the scalar value's
     // share of all points, always alike for the same uv.
-    bool threshold_test(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2]) const;
-    float sample_scalar(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2]) const;
+    bool threshold_test(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2]) const;
+    float sample_scalar(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2]) const;
     // The tangent-space perturbed normal, not normalised; (0, 0, 1) when the
     // factor is too small to matter.
-    void bump_normal(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    void bump_normal(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                      float normal[3]) const;
-    void sample_spectrum(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    void sample_spectrum(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                          spectrum_t& out) const;
 
     // Forwarded to the submap when the map is active.

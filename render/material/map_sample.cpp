@@ -9,7 +9,7 @@
 namespace {
 
 // Every operation samples a copy: the caller's coordinates stay as given.
-color3_t sample_at(const lvx_submap_c& submap, lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit,
+color3_t sample_at(const lvx_submap_c& submap, lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit,
                    double u, double v, bool scalar) {
     double uv[2] = {u, v};
     color3_t c{};
@@ -36,18 +36,18 @@ uint32_t threshold_limit(float x) {
 
 }  // namespace
 
-bool lvx_map_c::threshold_test(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit,
+bool lvx_map_c::threshold_test(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit,
                                const double uv[2]) const {
     const float x = sample_at(*submap, thread, kdtree, hit, uv[0], uv[1], true)[1];
     return hash_uint32(uv_key(uv)) % 100u < threshold_limit(x);
 }
 
-float lvx_map_c::sample_scalar(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit,
+float lvx_map_c::sample_scalar(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit,
                                const double uv[2]) const {
     return sample_at(*submap, thread, kdtree, hit, uv[0], uv[1], true)[1];
 }
 
-void lvx_map_c::bump_normal(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+void lvx_map_c::bump_normal(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                             float normal[3]) const {
     const float strength = factor() / 100.0f;
     if (std::fabs(strength) < 0.01f) {
@@ -73,7 +73,7 @@ void lvx_map_c::bump_normal(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ra
     }
 }
 
-void lvx_map_c::sample_spectrum(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit,
+void lvx_map_c::sample_spectrum(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit,
                                 const double uv[2], spectrum_t& out) const {
     const float luminance = submap->get_max_luminance();
     color3_t c = sample_at(*submap, thread, kdtree, hit, uv[0], uv[1], false);

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/material/scene_units.h"
+
 namespace {
 
 // The bounds of the layers' index and absorption rows (0.01 cm in scene
 // units); the media divide by both.
 constexpr double lowest_index = 1;
 constexpr double highest_index = 1000;
-constexpr double shortest_absorption = 0.01 * 8192.0 / 20000.0;
+constexpr double shortest_absorption = 0.01 * units_per_cm;
 
 double sound_index(double index) {
     if (!(index >= lowest_index)) return lowest_index;  // NaN included

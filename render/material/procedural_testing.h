@@ -11,7 +11,7 @@
 
 // The kind's value at (u, v), without the front end.
 inline color3_t evaluate_at(const lvx_submap_c& submap, double u, double v, const ray_hit_t* hit = nullptr,
-                            lvx_thread_c* thread = nullptr, lvx_kdtree_c* kdtree = nullptr, bool scalar = false) {
+                            lvx_thread_c* thread = nullptr, const ray_query_c* kdtree = nullptr, bool scalar = false) {
     const double uv[2] = {u, v};
     color3_t out{{-7, -7, -7}};
     submap.evaluate(thread, kdtree, hit, uv, out, scalar);

@@ -13,7 +13,7 @@
 #include "ui/pblock/pblocky.h"
 #include "ui/pblock/pnotifier.h"
 
-class lvx_kdtree_c;
+class ray_query_c;
 class lvx_thread_c;
 class map_editor_c;
 struct ray_hit_t;
@@ -80,7 +80,7 @@ public:
     // The kind's value at uv, after the "uvw" modifiers and before the "rgb"
     // ones. thread, kdtree and hit are absent for previews and thumbnails.
     // scalar asks for one value in all three components.
-    virtual void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    virtual void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                           color3_t& out, bool scalar) const = 0;
     // Above 1 for a floating-point image divided by this on loading.
     virtual float get_max_luminance() const { return 1.0f; }
@@ -98,7 +98,7 @@ public:
 
     // The front end of every lookup: "uvw" modifiers and warp on uv (which
     // it changes), evaluate, then the "rgb" modifiers.
-    void sample(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, double uv[2], color3_t& out,
+    void sample(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, double uv[2], color3_t& out,
                 bool scalar) const;
     void apply_rgb_modifiers(color3_t& color) const;
 

@@ -73,7 +73,7 @@ bool lvx_submap_bitmap_c::expand_path(const char* folder) {
     return true;
 }
 
-void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2],
+void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                    color3_t& out, bool scalar) const {
     const pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
     bitmap_lookup(image, uv[0], uv[1], own.get_int(BITMAP_MODE_VALUE), own.get_int(BITMAP_INTERPOLATION) == BITMAP_NEAREST,

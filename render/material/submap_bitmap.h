@@ -29,7 +29,7 @@ public:
     int32_t get_width() const override { return image.w(); }
     int32_t get_height() const override { return image.h(); }
     int32_t get_format() const override { return image.format; }
-    void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                   color3_t& out, bool scalar) const override;
     float get_max_luminance() const override { return max_luminance; }
     bool is_normal_map() const override;

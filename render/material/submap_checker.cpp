@@ -30,7 +30,7 @@ lvx_submap_checker_c::lvx_submap_checker_c() {
          PBLOCK_TAG_END});
 }
 
-void lvx_submap_checker_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2],
+void lvx_submap_checker_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                     color3_t& out, bool) const {
     const pblock_c& control = blocks[SUBMAP_BLOCK_KIND];
     const pblock_c& colors = blocks[SUBMAP_BLOCK_KIND + 1];

@@ -75,7 +75,7 @@ color3_t lvx_submap_colorgen_c::color_for(const ray_hit_t* hit, uint32_t object_
     return out;
 }
 
-void lvx_submap_colorgen_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t* hit, const double[2],
+void lvx_submap_colorgen_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t* hit, const double[2],
                                      color3_t& out, bool) const {
     // The hit record does not carry the object's id yet (the scene's objects
     // will fill it in): until then every object counts as id 0.

@@ -4,6 +4,7 @@
 #include "render/engine/thread.h"
 #include "render/material/dirt_occlusion.h"
 #include "render/material/procedural.h"
+#include "render/material/scene_units.h"
 
 lvx_submap_dirt_c::lvx_submap_dirt_c() {
     // The range row has no listener: changing it leaves the preview alone.
@@ -18,22 +19,15 @@ lvx_submap_dirt_c::lvx_submap_dirt_c() {
 
 int32_t lvx_submap_dirt_c::get_format() const { return OZMSDK_IMG_FORMAT_R32F; }
 
-void lvx_submap_dirt_c::evaluate(lvx_thread_c* thread, lvx_kdtree_c*, const ray_hit_t* hit, const double uv[2],
-                                 color3_t& out, bool) const {
-    // No kd-tree exists yet to answer ray queries (nothing can pass one
-    // here); once it does, it is the scene handed on.
-    occlusion(thread, nullptr, hit, uv, out);
-}
-
-void lvx_submap_dirt_c::occlusion(lvx_thread_c* thread, const ray_query_c* scene, const ray_hit_t* hit,
-                                  const double uv[2], color3_t& out) const {
+void lvx_submap_dirt_c::evaluate(lvx_thread_c* thread, const ray_query_c* scene, const ray_hit_t* hit,
+                                 const double uv[2], color3_t& out, bool) const {
     float value;
     if (!thread || !scene || !hit) {
         value = float(tile_fraction(uv[0]));
     } else {
         // Centimetres to scene units; kept to its limits, since a negative
         // range would lift the bound altogether.
-        const float range = blocks[SUBMAP_BLOCK_KIND].limited_float(DIRT_RANGE) * 8192.0f / 20000.0f;
+        const float range = blocks[SUBMAP_BLOCK_KIND].limited_float(DIRT_RANGE) * float(units_per_cm);
         value = dirt_occlusion(thread->sampler, *scene, *hit, range);
     }
     out = {{value, value, value}};

@@ -17,12 +17,9 @@ public:
     int32_t block_count() const override { return 3; }
     int32_t type_id() const override { return SUBMAP_DIRT; }
     int32_t get_format() const override;
-    void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    // Without a thread, a scene or a hit (previews) the grey ramp of u
+    // across the tile, else 1 when the ray met something within "Range",
+    // 0 when not.
+    void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                   color3_t& out, bool scalar) const override;
-
-    // The evaluation against a scene's ray query: without a thread, a scene
-    // or a hit (previews) the grey ramp of u across the tile, else 1 when
-    // the ray met something within "Range", 0 when not.
-    void occlusion(lvx_thread_c* thread, const ray_query_c* scene, const ray_hit_t* hit, const double uv[2],
-                   color3_t& out) const;
 };

@@ -18,7 +18,7 @@ protected:
     float at(const ray_query_c* scene, lvx_thread_c* worker, const ray_hit_t* where, double u = 0.3) {
         const double uv[2] = {u, 0.8};
         color3_t out{{-1, -1, -1}};
-        dirt.occlusion(worker, scene, where, uv, out);
+        dirt.evaluate(worker, scene, where, uv, out, false);
         EXPECT_EQ(out[0], out[1]);
         EXPECT_EQ(out[0], out[2]);
         return out[0];

@@ -44,7 +44,7 @@ float gradient_sigmoid(float t, float exponent) {
     return t < 0.5f ? k * std::pow(t, exponent) : 1 - k * std::pow(1 - t, exponent);
 }
 
-void lvx_submap_gradient_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2],
+void lvx_submap_gradient_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                      color3_t& out, bool) const {
     const pblock_c& control = blocks[SUBMAP_BLOCK_KIND];
     const pblock_c& colors = blocks[SUBMAP_BLOCK_KIND + 1];

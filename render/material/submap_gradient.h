@@ -17,7 +17,7 @@ public:
     int32_t block_count() const override { return 4; }
     int32_t type_id() const override { return SUBMAP_GRADIENT; }
     int32_t get_format() const override;
-    void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                   color3_t& out, bool scalar) const override;
 };
 

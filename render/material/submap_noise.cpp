@@ -6,6 +6,7 @@
 #include "foundation/hash.h"
 #include "render/engine/ray_hit.h"
 #include "render/material/procedural.h"
+#include "render/material/scene_units.h"
 #include "render/scene/custom_spectrum.h"
 
 lvx_submap_noise_c::lvx_submap_noise_c() {
@@ -81,14 +82,14 @@ void lvx_submap_noise_c::copy_from(const lvx_submap_c& other) {
     update_noise();
 }
 
-void lvx_submap_noise_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t* hit, const double uv[2],
+void lvx_submap_noise_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t* hit, const double uv[2],
                                   color3_t& out, bool) const {
     const pblock_c& params = blocks[SUBMAP_BLOCK_KIND];
     const perlin_c noise = current_noise();
     float total;
     if (hit && params.get_int(NOISE_SPATIAL)) {
         // Spatial scale is in centimetres; a divisor, so kept in its range.
-        const float unit = params.limited_float(NOISE_SPATIAL_SCALE) * 8192.0f / 20000.0f;
+        const float unit = params.limited_float(NOISE_SPATIAL_SCALE) * float(units_per_cm);
         const double k = double(noise.scale) / unit;
         total = noise.fractal_3d(float(hit->position[0] * k), float(hit->position[1] * k), float(hit->position[2] * k));
     } else {

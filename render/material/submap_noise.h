@@ -31,7 +31,7 @@ public:
     void copy_from(const lvx_submap_c& other) override;
     // Works with a generator made from the block's current values, local to
     // the call, so render workers share nothing they write.
-    void evaluate(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, const double uv[2],
+    void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                   color3_t& out, bool scalar) const override;
 
     void update_noise() { generator = current_noise(); }

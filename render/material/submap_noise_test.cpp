@@ -8,6 +8,7 @@
 #include "foundation/hash.h"
 #include "render/engine/ray_hit.h"
 #include "render/material/procedural_testing.h"
+#include "render/material/scene_units.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(NoiseSubmap, SpatialNoiseFollowsTheHitPosition) {
     params().set_int(NOISE_SPATIAL, 1);
     params().set_float(NOISE_SPATIAL_SCALE, 2.5f);
     EXPECT_EQ(t(0.3, 0.6), planar) << "no hit: texture space";
-    const double k = 16.0 / (2.5f * 8192.0f / 20000.0f);
+    const double k = 16.0 / (2.5f * float(units_per_cm));
     const float total = noise.generator.fractal_3d(float(1.5 * k), float(-20.25 * k), float(7 * k));
     EXPECT_NEAR(t(0.9, 0.1, &hit), 0.5f * std::clamp(total, -1.0f, 1.0f) + 0.5f, 1e-6);
 

@@ -33,7 +33,7 @@ float rotation_angle(float x, float y) {
     return y > 0 ? pi - r : pi + r;
 }
 
-void lvx_submap_rotation_c::evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2],
+void lvx_submap_rotation_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                      color3_t& out, bool) const {
     const float fu = float(tile_fraction(uv[0])), fv = float(tile_fraction(uv[1]));
     const float c = fu - 0.5f, d = 0.5f - fv;  // v grows downwards in this frame

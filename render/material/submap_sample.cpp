@@ -27,7 +27,7 @@ void warp_uv(int32_t warp, double uv[2]) {
 
 }  // namespace
 
-void lvx_submap_c::sample(lvx_thread_c* thread, lvx_kdtree_c* kdtree, const ray_hit_t* hit, double uv[2],
+void lvx_submap_c::sample(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, double uv[2],
                           color3_t& out, bool scalar) const {
     const pblock_c& uvw = blocks[SUBMAP_BLOCK_UVW];
     const float angle = uvw.get_float(UVW_ANGLE_W);

@@ -24,7 +24,7 @@ public:
     int32_t get_height() const override { return height; }
     float get_max_luminance() const override { return luminance; }
     bool is_normal_map() const override { return normal_map; }
-    void evaluate(lvx_thread_c*, lvx_kdtree_c*, const ray_hit_t*, const double uv[2], color3_t& out,
+    void evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2], color3_t& out,
                   bool scalar) const override {
         ++evaluations;
         last_uv[0] = uv[0];

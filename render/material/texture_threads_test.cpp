@@ -124,7 +124,7 @@ TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
                 if (evaluate_all() != expected) ++differing[w];
                 for (int i = 0; i < 50; ++i) {
                     color3_t c;
-                    dirt.occlusion(&worker, &room, &centre, uv, c);
+                    dirt.evaluate(&worker, &room, &centre, uv, c, false);
                     occluded[w] += c[1];
                 }
             }

@@ -1,0 +1,146 @@
+#include "render/material/glossy_lobe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+
+#include "render/material/brdf.h"
+#include "render/material/glossy_energy_table.h"
+#include "render/material/vec3.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+const double up[3] = {0, 0, 1};
+const double along_v[3] = {0, 1, 0};
+
+// The integral of g(m) x density(m) / (2 pi) over the hemisphere about +z,
+// on a grid that crowds toward the pole, where sharp lobes live.
+double lobe_integral(const glossy_lobe_c& lobe, const std::function<double(const double*)>& g) {
+    constexpr int rings = 1500, spokes = 256;
+    double sum = 0;
+    for (int i = 0; i < rings; ++i) {
+        const double s = (i + 0.5) / rings;
+        const double theta = pi / 2 * s * s, dtheta = pi / 2 * 2 * s / rings;
+        for (int j = 0; j < spokes; ++j) {
+            const double phi = 2 * pi * (j + 0.5) / spokes;
+            const double m[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            sum += g(m) * lobe.density(m, m[2]) * std::sin(theta) * dtheta * (2 * pi / spokes);
+        }
+    }
+    return sum / (2 * pi);
+}
+
+// The mean of g over normals sampled on a stratified set of numbers.
+double sampled_mean(const glossy_lobe_c& lobe, const std::function<double(const double*)>& g) {
+    constexpr int n = 200000;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double u1 = (i + 0.5) / n, u2 = std::fmod(i * 0.6180339887498949, 1.0);
+        double m[3];
+        lobe.sample_normal(u1, u2, m);
+        sum += g(m);
+    }
+    return sum / n;
+}
+
+struct lobe_case_t {
+    float roughness, anisotropy, rotation;
+};
+const lobe_case_t lobes[] = {{5, 0, 0}, {30, 0, 0}, {60, 0, 0}, {95, 0, 0}, {30, 0.5f, 0}, {60, 1, 45}, {10, 0.8f, 120}};
+
+}  // namespace
+
+TEST(GlossyLobe, PhongExponentOfARoughness) {
+    struct {
+        float roughness;
+        double exponent;
+    } const cases[] = {
+        {0, 1e15}, {0.001f, 1e15}, {10, 1000}, {50, 8}, {99.999f, 1.00003}, {100, 1.00003},
+        {std::numeric_limits<float>::quiet_NaN(), 1e15},
+    };
+    for (const auto& c : cases) {
+        double g = -1;
+        roughness_to_exponent(g, c.roughness);
+        EXPECT_NEAR(g / c.exponent, 1, 1e-5) << c.roughness;
+    }
+}
+
+TEST(GlossyLobe, EnergyLossIsBilinearInTheTable) {
+    const auto t = [](int r, int c) { return double(glossy_energy_table[r][c]); };
+    struct {
+        double cosine;
+        float roughness;
+        double loss;
+    } const cases[] = {
+        {0.5, 50, t(50, 50)},
+        {1, 100, t(100, 100)},
+        {0, 1, t(1, 0)},
+        {0.3, 20, t(20, 30)},
+        {0.25, 50, t(50, 25)},
+        {0.255, 50, (t(50, 25) + t(50, 26)) / 2.0},
+        {0.5, 50.5f, (t(50, 50) + t(51, 50)) / 2.0},
+        {0.705, 70.5f, (t(70, 70) + t(70, 71) + t(71, 70) + t(71, 71)) / 4.0},
+        {1.7, 100, t(100, 100)},  // cosines above 1 act as 1
+        {-0.2, 90, t(90, 0)},     // and below 0 as 0
+        {0.5, 130, t(100, 50)},   // roughness above 100 as 100
+        {0.5, -3, 0},             // and below 0 as 0
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(glossy_energy_loss(c.cosine, c.roughness), c.loss, 0.01) << c.cosine << " " << c.roughness;
+}
+
+TEST(GlossyLobe, NormalDensityIntegratesToOne) {
+    for (const lobe_case_t& c : lobes) {
+        const glossy_lobe_c lobe(up, along_v, c.roughness, c.anisotropy, c.rotation);
+        EXPECT_NEAR(lobe_integral(lobe, [](const double*) { return 1.0; }), 1, 2e-3)
+            << c.roughness << " " << c.anisotropy;
+    }
+}
+
+TEST(GlossyLobe, SampledNormalsFollowTheDensity) {
+    for (const lobe_case_t& c : lobes) {
+        const glossy_lobe_c lobe(up, along_v, c.roughness, c.anisotropy, c.rotation);
+        const double* x = lobe.x;
+        const double* y = lobe.y;
+        const std::function<double(const double*)> moments[] = {
+            [](const double* m) { return m[2]; },
+            [x](const double* m) { return vec3_dot(x, m) * vec3_dot(x, m); },
+            [y](const double* m) { return vec3_dot(y, m) * vec3_dot(y, m); },
+            [](const double* m) { return m[0] * m[0]; },
+            [](const double* m) { return (m[0] + 0.5 * m[1]) * (m[0] + 0.5 * m[1]); },
+        };
+        for (const auto& g : moments) {
+            const double expected = lobe_integral(lobe, g);
+            EXPECT_NEAR(sampled_mean(lobe, g), expected, 2e-3 + 0.01 * expected)
+                << c.roughness << " " << c.anisotropy;
+        }
+    }
+}
+
+TEST(GlossyLobe, AnisotropyStretchesAlongTheRotatedTangentFrame) {
+    // Along the second tangent at rotation 0; a quarter turn takes it to
+    // the normal crossed with that tangent.
+    const glossy_lobe_c plain(up, along_v, 40, 0.7f, 0);
+    EXPECT_NEAR(plain.x[1], -1, 1e-12);
+    EXPECT_NEAR(plain.y[0], -1, 1e-12);
+    const glossy_lobe_c turned(up, along_v, 40, 0.7f, 90);
+    EXPECT_NEAR(turned.x[0], -1, 1e-12);
+    EXPECT_NEAR(turned.y[1], 1, 1e-12);
+    EXPECT_LT(plain.ga, plain.gr);  // wider along x
+    const auto x2 = [&](const double* m) { return m[0] * m[0]; };
+    const auto y2 = [&](const double* m) { return m[1] * m[1]; };
+    EXPECT_GT(sampled_mean(plain, y2), 2 * sampled_mean(plain, x2));
+    EXPECT_GT(sampled_mean(turned, x2), 2 * sampled_mean(turned, y2));
+
+    // Without a usable tangent the frame collapses, still without NaNs.
+    const double none[3] = {0, 0, 0};
+    const glossy_lobe_c lost(up, none, 40, 0.7f, 30);
+    double m[3];
+    lost.sample_normal(0.3, 0.6, m);
+    EXPECT_NEAR(m[2], 1, 1e-12);
+    EXPECT_FALSE(std::isnan(lost.density(m, m[2])));
+}
