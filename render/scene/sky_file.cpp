@@ -1,0 +1,53 @@
+// Atmosphere files (".sky") and the sky's group inside scene files: the
+// sky's blocks and its preview thumbnail in one inic group.
+#include <cstdio>
+
+#include "foundation/image/thumbnail.h"
+#include "foundation/inic/inic.h"
+#include "render/scene/sky.h"
+
+namespace {
+
+constexpr int32_t sky_file_version = 256;
+
+const char* const banner =
+    "/////////////////////////////\n"
+    "//        LUMIVEXON        //\n"
+    "//        Quorvane         //\n"
+    "//-------------------------//\n"
+    "//     www.example.com     //\n"
+    "/////////////////////////////\n";
+
+}  // namespace
+
+bool lvx_sky_c::save_group(std::FILE* file, const char* group_name) const {
+    pblocky_c::save_inic(file, group_name, "", false);
+    thumbnail_write(file, preview);
+    std::fputs("}\n\n", file);
+    return true;
+}
+
+bool lvx_sky_c::load_group(const inic_group_c* group) {
+    pblocky_c::load_inic(group);
+    thumbnail_read(*group, &preview);
+    return true;
+}
+
+bool lvx_sky_c::save(const char* path) const {
+    std::FILE* file = std::fopen(path, "wt");
+    if (!file) return false;
+    std::fprintf(file, "%s\nSKYVersion %d\n\n", banner, sky_file_version);
+    save_group(file, "skyDef");
+    // A full disk must not pass for a saved sky.
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}
+
+bool lvx_sky_c::load(const char* path) {
+    inic_c text;
+    if (!text.load(path)) return false;
+    for (int32_t i = 0; i < text.root.count("skyDef"); ++i) {
+        if (const inic_group_c* group = text.root.get_group("skyDef", i)) return load_group(group);
+    }
+    return false;
+}
