@@ -1,0 +1,270 @@
+#include "ui/pblock_panel.h"
+
+#include <algorithm>
+
+#include "ui/button.h"
+#include "ui/combobox.h"
+#include "ui/editbox.h"
+#include "ui/gdi.h"
+#include "ui/pblock/pblock.h"
+#include "ui/pblock/pcustom.h"
+#include "ui/pblock/peditor.h"
+#include "ui/plate_cell.h"
+#include "ui/slider.h"
+#include "ui/spinner.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+// A made control, or null when its window could not be made.
+template <class T>
+std::unique_ptr<win32_wnd_c> made(std::unique_ptr<T> control, bool created) {
+    if (!created) return nullptr;
+    return control;
+}
+
+std::unique_ptr<win32_wnd_c> make_edit(HINSTANCE instance, HWND parent, const pvalue_c& value) {
+    auto box = std::make_unique<win32_editbox_c>();
+    bool ok = box->create(instance, parent, value.value.get_text().c_str(), 0);
+    return made(std::move(box), ok);
+}
+
+std::unique_ptr<win32_wnd_c> make_text(HINSTANCE instance, HWND parent, const char* text, int32_t static_flags) {
+    auto label = std::make_unique<win32_static_c>();
+    bool ok = label->create(instance, parent, text, static_flags);
+    return made(std::move(label), ok);
+}
+
+std::unique_ptr<win32_wnd_c> make_button(HINSTANCE instance, HWND parent, const char* caption, int32_t button_flags) {
+    auto button = std::make_unique<win32_button_c>();
+    bool ok = button->create(instance, parent, caption, button_flags);
+    return made(std::move(button), ok);
+}
+
+bool is_picker(PBLOCK_CTRL kind) {
+    return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
+}
+
+void move_to(win32_wnd_c* control, const automation_box_t& box) {
+    if (control) win32_move(control->hwnd, box.x, box.y, box.w, box.h);
+}
+
+void show(win32_wnd_c* control) {
+    if (control) win32_show(control->hwnd, 1);
+}
+
+}  // namespace
+
+win32_automation_c::~win32_automation_c() { clear(); }
+
+bool win32_automation_c::create(HINSTANCE new_instance, HWND parent, pblock_c* new_block, int32_t new_flags) {
+    flags = new_flags;
+    instance = new_instance;
+    if (!win32_wnd_c::create(new_instance, parent, "", OZMSDK_WND_CHILD)) return false;
+    change_pblock(new_block);
+    return true;
+}
+
+void win32_automation_c::clear() {
+    // Editors first: their windows live inside the hosts.
+    editors.clear();
+    main_controls.clear();
+    companions.clear();
+    units_labels.clear();
+    title.reset();
+    row_labels.clear();
+    if (hwnd) attach_pblock(nullptr);
+    // The block no longer has controls here: other controls may take the ids.
+    if (block && block->window == hwnd) block->window = nullptr;
+    block = nullptr;
+    value_count = row_count = 0;
+    label_width = 0;
+}
+
+void win32_automation_c::change_pblock(pblock_c* new_block) {
+    clear();
+    if (new_block) {
+        block = new_block;
+        value_count = block->value_count();
+        row_count = block->row_count();
+        // A block seen for the first time here gets its lists and ranges filled.
+        block->window = nullptr;
+        units_labels.resize(size_t(value_count));
+        editors.resize(size_t(value_count));
+        main_controls.resize(size_t(value_count));
+        companions.resize(size_t(value_count));
+        if (!(flags & WIN32_AUTOMATION_NO_TITLE)) {
+            title = std::make_unique<win32_static_c>();
+            if (!title->create(instance, hwnd, block->description ? block->description : "", 0)) title.reset();
+        }
+        for (int32_t row = 0; row < row_count; row++) {
+            const prow_c* r = block->row(row);
+            const pvalue_c* first = block->value(r->first);
+            const char* text = r->labelled ? r->label.c_str() : first && first->name ? first->name : "";
+            auto label = std::make_unique<win32_static_c>();
+            if (!label->create(instance, hwnd, text, WIN32_STATIC_PLAIN | WIN32_STATIC_RIGHT)) label.reset();
+            row_labels.push_back(std::move(label));
+            label_width = std::max(label_width, int32_t(gdi_text_extent(text).cx) + 4);
+        }
+        build_controls();
+        attach_pblock(block);
+        uint64_t size = win32_client_size(hwnd);
+        arrange(int32_t(size & 0xFFFFFFFF));
+        show(title.get());
+        for (auto& label : row_labels) show(label.get());
+        for (int32_t k = 0; k < value_count; k++) {
+            show(main_controls[size_t(k)].get());
+            show(companions[size_t(k)].get());
+            show(units_labels[size_t(k)].get());
+            if (editors[size_t(k)]) editors[size_t(k)]->show();
+        }
+    }
+    win32_invalidate(hwnd);
+}
+
+void win32_automation_c::build_controls() {
+    int32_t id = WIN32_AUTOMATION_FIRST_ID;
+    for (int32_t k = 0; k < value_count; k++) {
+        pvalue_c& value = *block->value(k);
+        if (value.ctrl < PBLOCK_CTRL_CHECK || value.ctrl > PBLOCK_CTRL_CUSTOM) value.ctrl = PBLOCK_CTRL_EDIT;
+        std::unique_ptr<win32_wnd_c> main, companion;
+        switch (value.ctrl) {
+        case PBLOCK_CTRL_CHECK: main = make_button(instance, hwnd, "", WIN32_BUTTON_CHECK); break;
+        case PBLOCK_CTRL_COMBO: {
+            auto combo = std::make_unique<win32_combobox_c>();
+            bool ok = combo->create(instance, hwnd, "", OZMSDK_WND_CHILD);
+            main = made(std::move(combo), ok);
+            break;
+        }
+        case PBLOCK_CTRL_TEXT: main = make_text(instance, hwnd, "", WIN32_STATIC_PLAIN); break;
+        case PBLOCK_CTRL_SLIDER: {
+            auto slider = std::make_unique<win32_slider_c>();
+            bool ok = slider->create(instance, hwnd, WIN32_SLIDER_TICKS);
+            main = made(std::move(slider), ok);
+            value.companion = PBLOCK_CTRL_EDIT;
+            companion = make_edit(instance, hwnd, value);
+            break;
+        }
+        case PBLOCK_CTRL_BUTTON: main = make_button(instance, hwnd, "...", 0); break;
+        case PBLOCK_CTRL_PICK_FOLDER:
+        case PBLOCK_CTRL_PICK_OPEN:
+        case PBLOCK_CTRL_PICK_SAVE: {
+            main = make_button(instance, hwnd, "...", 0);
+            // Shown in an edit control, but typing there is not taken.
+            value.companion = PBLOCK_CTRL_TEXT;
+            auto text = std::make_unique<win32_static_c>();
+            bool ok = text->win32_wnd_c::create(instance, hwnd, value.value.get_text().c_str(), OZMSDK_WND_EDIT);
+            companion = made(std::move(text), ok);
+            break;
+        }
+        case PBLOCK_CTRL_SPINNER: {
+            auto spinner = std::make_unique<win32_spinner_c>();
+            bool ok = spinner->create(instance, hwnd);
+            main = made(std::move(spinner), ok);
+            if (value.companion == PBLOCK_CTRL_TEXT) {
+                companion = make_text(instance, hwnd, value.value.get_text().c_str(), WIN32_STATIC_PLAIN);
+            } else {
+                value.companion = PBLOCK_CTRL_EDIT;
+                companion = make_edit(instance, hwnd, value);
+            }
+            break;
+        }
+        case PBLOCK_CTRL_CUSTOM: {
+            auto host = std::make_unique<win32_wnd_c>();
+            bool ok = host->create(instance, hwnd, "", OZMSDK_WND_CHILD);
+            main = made(std::move(host), ok);
+            if (main && value.custom) {
+                editors[size_t(k)].reset(value.custom->create_editor(block, &value));
+                if (editors[size_t(k)]) editors[size_t(k)]->create(instance, main->hwnd);
+            }
+            break;
+        }
+        default: main = make_edit(instance, hwnd, value); break;
+        }
+        bool paired = value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER || is_picker(value.ctrl);
+        if (!paired) value.companion = PBLOCK_CTRL_NONE;
+        value.ctrl_id = id++;
+        if (main) win32_set_ctrl_id(main->hwnd, value.ctrl_id);
+        if (paired) {
+            value.companion_id = id++;
+            if (companion) win32_set_ctrl_id(companion->hwnd, value.companion_id);
+        }
+        if (automation_has_units(value)) {
+            int32_t units_flags = value.ctrl == PBLOCK_CTRL_CHECK ? WIN32_STATIC_PLAIN : WIN32_STATIC_VALUE;
+            auto units = std::make_unique<win32_static_c>();
+            if (units->create(instance, hwnd, value.units, units_flags)) units_labels[size_t(k)] = std::move(units);
+        }
+        main_controls[size_t(k)] = std::move(main);
+        companions[size_t(k)] = std::move(companion);
+    }
+}
+
+automation_layout_t win32_automation_c::layout_for(int32_t width) const {
+    return automation_layout(*block, width, label_width, title != nullptr,
+                             [](const pvalue_c& value) { return int32_t(gdi_text_extent(value.units).cx); });
+}
+
+void win32_automation_c::arrange(int32_t width) {
+    if (!block) {
+        placed = {};
+        inner_h = 0;
+        return;
+    }
+    placed = layout_for(width);
+    move_to(title.get(), placed.title);
+    for (int32_t row = 0; row < row_count; row++) move_to(row_labels[size_t(row)].get(), placed.labels[size_t(row)]);
+    for (int32_t k = 0; k < value_count; k++) {
+        move_to(main_controls[size_t(k)].get(), placed.mains[size_t(k)]);
+        move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
+        move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
+        if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
+    }
+    inner_h = placed.inner_height;
+}
+
+void win32_automation_c::enable(bool all, int32_t mask) {
+    bool any = false;
+    std::vector<bool> on(static_cast<size_t>(value_count), false);
+    for (int32_t k = 0; k < value_count; k++) {
+        on[size_t(k)] = all || (mask & block->value(k)->mask) != 0;
+        any = any || on[size_t(k)];
+        for (win32_wnd_c* control : {main_controls[size_t(k)].get(), companions[size_t(k)].get(),
+                                     static_cast<win32_wnd_c*>(units_labels[size_t(k)].get())}) {
+            if (control) win32_enable(control->hwnd, on[size_t(k)]);
+        }
+        if (editors[size_t(k)]) editors[size_t(k)]->enable(on[size_t(k)]);
+    }
+    for (int32_t row = 0; row < row_count; row++) {
+        bool row_on = false;
+        for (int32_t k = block->row(row)->first; k < std::min(block->row_end(row), value_count); k++)
+            row_on = row_on || on[size_t(k)];
+        if (row_labels[size_t(row)]) win32_enable(row_labels[size_t(row)]->hwnd, row_on);
+    }
+    if (title) win32_enable(title->hwnd, any);
+    win32_enable(hwnd, any);
+}
+
+void win32_automation_c::wm_paint(HDC dc) {
+    RECT area{};
+    GetClientRect(hwnd, &area);
+    gdi_fill(dc, area, 1);
+    if (!block || !win32_is_enabled(hwnd)) return;
+    // The frames follow the width painted now, whatever the last layout was.
+    automation_layout_t now = layout_for(area.right);
+    for (const automation_box_t& frame : now.frames) {
+        if (frame.w <= 0) continue;
+        plate_draw_cell(dc, PLATE_BUTTON, 0, RECT{frame.x, frame.y, frame.x + frame.w, frame.y + frame.h});
+    }
+}
+
+void win32_automation_c::wm_size(int32_t, int32_t width, int32_t) {
+    arrange(width);
+    win32_invalidate(hwnd);
+}
+
+void win32_automation_c::wm_enable(bool) { win32_invalidate(hwnd); }
+
+void win32_automation_c::wm_destroy() {
+    // Gone with its parent: the block must not keep the dead handle.
+    if (block && block->window == hwnd) block->window = nullptr;
+}

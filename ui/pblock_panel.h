@@ -1,0 +1,67 @@
+#pragma once
+// A parameter panel: one block shown as a form, an optional title, then one
+// line per row with the row's label at the left and the controls of its
+// values side by side, each chosen by the value's control kind. The panel
+// numbers its controls from 123 and binds the block to itself, so values
+// and controls follow each other. It does not own the block, which must
+// outlive it or be replaced first.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ui/pblock/pblock_ui.h"
+#include "ui/pblock/peditor.h"
+#include "ui/pblock_panel_layout.h"
+#include "ui/static.h"
+
+class pblock_c;
+
+enum WIN32_AUTOMATION_FLAG : int32_t {
+    WIN32_AUTOMATION_NO_TITLE = 0x01,
+};
+
+constexpr int32_t WIN32_AUTOMATION_FIRST_ID = 123;
+
+class win32_automation_c : public win32_wnd_c, public ppanel_c {
+public:
+    win32_automation_c() = default;
+    ~win32_automation_c() override;
+
+    // A plain child of the parent showing the block; false when the window
+    // cannot be made. flags are WIN32_AUTOMATION_FLAG bits.
+    bool create(HINSTANCE new_instance, HWND parent, pblock_c* new_block, int32_t new_flags);
+    // Rebuilds every control for the block; null leaves an empty panel.
+    void change_pblock(pblock_c* new_block);
+    // Lays the controls out for a client width; the height used becomes inner_h.
+    void arrange(int32_t width);
+    // A value is enabled when all is set or its mask shares a bit with mask.
+    void enable(bool all, int32_t mask);
+
+    void wm_paint(HDC dc) override;
+    void wm_size(int32_t type, int32_t width, int32_t height) override;
+    void wm_enable(bool enabled) override;
+    void wm_destroy() override;
+    bool wm_erasebkgnd(HDC) override { return true; }  // the paint covers everything
+
+    pblock_c* block = nullptr;  // not owned
+    std::unique_ptr<win32_static_c> title;
+    std::vector<std::unique_ptr<win32_static_c>> row_labels;
+    // One entry per value, null where a value has none.
+    std::vector<std::unique_ptr<win32_static_c>> units_labels;
+    std::vector<std::unique_ptr<peditor_c>> editors;
+    std::vector<std::unique_ptr<win32_wnd_c>> main_controls;
+    std::vector<std::unique_ptr<win32_wnd_c>> companions;
+    int32_t label_width = 0;
+    int32_t inner_h = 0;
+    int32_t value_count = 0;
+    int32_t row_count = 0;
+    int32_t flags = 0;
+    HINSTANCE instance = nullptr;
+    automation_layout_t placed;  // the last layout
+
+private:
+    void clear();
+    void build_controls();
+    automation_layout_t layout_for(int32_t width) const;
+};

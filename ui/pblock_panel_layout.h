@@ -1,0 +1,37 @@
+#pragma once
+// Where a parameter panel puts its title, row labels and controls for a
+// client width, and which run of boxed controls of each row gets a frame.
+// Pure arithmetic over the block, so it can be checked without windows.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class pblock_c;
+class pvalue_c;
+
+struct automation_box_t {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const automation_box_t&) const = default;
+};
+
+struct automation_layout_t {
+    automation_box_t title;                   // zero without a title
+    std::vector<automation_box_t> labels;     // per row
+    std::vector<automation_box_t> frames;     // per row; zero when the row has none
+    std::vector<automation_box_t> mains;      // per value
+    std::vector<automation_box_t> companions; // per value; zero without one
+    std::vector<automation_box_t> units;      // per value; zero without a units label
+    std::vector<int32_t> widths;              // per value: its column width
+    int32_t inner_height = 0;
+};
+
+constexpr int32_t AUTOMATION_TITLE_HEIGHT = 20;
+
+// Whether the panel shows a units label beside the value.
+bool automation_has_units(const pvalue_c& value);
+
+// The block's values must carry the kinds the panel built them with.
+// units_width gives the text width of a value's units label.
+automation_layout_t automation_layout(const pblock_c& block, int32_t width, int32_t label_width, bool title,
+                                      const std::function<int32_t(const pvalue_c&)>& units_width);

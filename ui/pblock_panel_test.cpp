@@ -1,0 +1,221 @@
+#include "ui/pblock_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/pblock/pblock.h"
+#include "ui/pblock/pblock_testing.h"
+#include "ui/pblock/pblocky.h"
+#include "ui/pblock_binding.h"
+#include "ui/pblocky_panel.h"
+#include "ui/scrollbar.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+// A custom value whose editor row is as high as the value says.
+class tall_custom_c : public pcustom_c {
+public:
+    peditor_c* create_editor(pblock_c*, pvalue_c*) const override { return nullptr; }
+    void* new_value(intptr_t argument) const override { return new int32_t(int32_t(argument)); }
+    void* clone_value(void* data) const override { return new int32_t(*static_cast<int32_t*>(data)); }
+    void delete_value(void* data) const override { delete static_cast<int32_t*>(data); }
+    int32_t packed_size() const override { return 4; }
+    void* pack(void* data) const override { return data; }
+    void unpack(void*, const void*) const override {}
+    void read_text(void*, const char*, const inic_group_c*) const override {}
+    void write_text(void*, const char*, std::FILE*, const char*) const override {}
+    int32_t editor_height(void* data) const override { return *static_cast<int32_t*>(data); }
+};
+const tall_custom_c tall_custom;
+
+void create_tall(pblock_c& block, int32_t editor_height) {
+    block.create("tall", "Tall", nullptr,
+                 {PBLOCK_TAG_BEGIN, 0, "Editor", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                  PBLOCK_TAG_CUSTOM, &tall_custom, editor_height, PBLOCK_TAG_END, PBLOCK_TAG_END});
+}
+
+int32_t units_of_12(const pvalue_c&) { return 12; }
+
+TEST(automation_layout, a_spinner_with_units_fills_the_width) {
+    pblock_c block;
+    block.create("one", "One", nullptr,
+                 {PBLOCK_TAG_BEGIN, 0, "Size", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1,
+                  PBLOCK_CTRL_EDIT, -1, PBLOCK_TAG_UNITS, "px", PBLOCK_TAG_END, PBLOCK_TAG_END});
+    automation_layout_t placed = automation_layout(block, 300, 60, true, units_of_12);
+    EXPECT_EQ(placed.widths[0], 230);
+    EXPECT_EQ(placed.mains[0], (automation_box_t{284, 23, 11, 15})) << "arrows";
+    EXPECT_EQ(placed.units[0], (automation_box_t{272, 23, 12, 15}));
+    EXPECT_EQ(placed.companions[0], (automation_box_t{69, 23, 203, 15})) << "edit box";
+    EXPECT_EQ(placed.labels[0], (automation_box_t{4, 22, 56, 15}));
+    EXPECT_EQ(placed.frames[0], (automation_box_t{65, 22, 235, 17}));
+    EXPECT_EQ(placed.inner_height, 22 + 15 + 4);
+
+    // Units 10 wide take 12 as well: rounded up to a multiple of 4.
+    placed = automation_layout(block, 300, 60, false, [](const pvalue_c&) { return 10; });
+    EXPECT_EQ(placed.units[0], (automation_box_t{272, 2, 12, 15}));
+    EXPECT_EQ(placed.title, automation_box_t{});
+}
+
+TEST(automation_layout, rows_of_checks_combos_and_pickers) {
+    pblock_c block;
+    block.create("rows", "Rows", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  PBLOCK_TAG_LABEL, "Water",
+                  0, "Use", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 18, PBLOCK_TAG_END,
+                  1, "Level", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  2, "Mode", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 2, "a", "b", PBLOCK_TAG_END,
+                  3, "File", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_FOLDER, -1, PBLOCK_CTRL_TEXT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    automation_layout_t placed = automation_layout(block, 300, 60, true, units_of_12);
+    // The check gets its 18-pixel column, the box centred at g + 5.
+    EXPECT_EQ(placed.mains[0], (automation_box_t{66, 23, 15, 15}));
+    EXPECT_EQ(placed.widths[1], 300 - (61 + 19 + 4) - 5);
+    EXPECT_EQ(placed.companions[1], (automation_box_t{80 + 9, 23, 211 - 15, 15}));
+    // The frame starts at the spinner: the check is not boxed.
+    EXPECT_EQ(placed.frames[0].x, 61 + 19 + 4);
+    EXPECT_EQ(placed.frames[0].x + placed.frames[0].w, 300);
+    // A combo row is 22 pixels high, an ordinary one 19.
+    EXPECT_EQ(placed.labels[1].y, 22 + 19 + ((18 - 15) >> 1));
+    EXPECT_EQ(placed.mains[2], (automation_box_t{65, 41, 235, 20}));
+    EXPECT_EQ(placed.frames[1], automation_box_t{}) << "a combo gets no frame";
+    EXPECT_EQ(placed.labels[2].y, 22 + 19 + 22);
+    // The picker's "..." button at the right, its text left of it, the frame stopping before the button.
+    EXPECT_EQ(placed.mains[3], (automation_box_t{61 + 235 - 26, 64, 30, 15}));
+    EXPECT_EQ(placed.companions[3], (automation_box_t{69, 64, 235 - 42, 15}));
+    EXPECT_EQ(placed.frames[2], (automation_box_t{65, 63, 61 + 235 - 29 - 65, 17}));
+    EXPECT_EQ(placed.inner_height, 22 + 19 + 22 + 19);
+}
+
+TEST(automation_layout, a_block_without_values_has_only_its_title) {
+    pblock_c block;
+    block.create("empty", "Empty", nullptr, {PBLOCK_TAG_BEGIN, PBLOCK_TAG_END});
+    EXPECT_EQ(automation_layout(block, 300, 4, true, units_of_12).inner_height, 22);
+}
+
+class automation_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32_block_binding_install(&win32_pblock_binding());
+        ASSERT_NE(make_test_popup(host), nullptr);
+    }
+    win32_wnd_c host;
+};
+
+TEST_F(automation_test, the_displacement_block_gets_ids_123_to_134) {
+    pblock_c block;
+    create_displacement(block);
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    const int32_t mains[8] = {123, 124, 126, 128, 130, 131, 133, 134};
+    const int32_t companions[8] = {-1, 125, 127, 129, -1, 132, -1, -1};
+    for (int32_t i = 0; i < 8; i++) {
+        const pvalue_c* value = block.value(i);
+        EXPECT_EQ(value->ctrl_id, mains[i]) << i;
+        EXPECT_NE(GetDlgItem(panel.hwnd, mains[i]), nullptr) << i;
+        if (companions[i] < 0) continue;
+        EXPECT_EQ(value->companion_id, companions[i]) << i;
+        EXPECT_EQ(value->companion, PBLOCK_CTRL_EDIT) << i;
+        EXPECT_NE(GetDlgItem(panel.hwnd, companions[i]), nullptr) << i;
+    }
+    EXPECT_EQ(GetDlgItem(panel.hwnd, 135), nullptr);
+    EXPECT_EQ(block.window, panel.hwnd);
+    EXPECT_EQ(panel.inner_h, panel.placed.inner_height);
+    EXPECT_EQ(panel.row_labels.size(), 6u);
+    EXPECT_NE(panel.units_labels[1], nullptr) << "px";
+    EXPECT_EQ(panel.units_labels[4], nullptr) << "a check without units";
+
+    // Showing another block first lets go of this one.
+    pblock_c other;
+    other.create("empty", "Empty", nullptr, {PBLOCK_TAG_BEGIN, PBLOCK_TAG_END});
+    panel.change_pblock(&other);
+    EXPECT_EQ(block.window, nullptr);
+    EXPECT_EQ(GetDlgItem(panel.hwnd, 123), nullptr);
+    EXPECT_EQ(panel.inner_h, 22);
+}
+
+TEST_F(automation_test, enabling_by_mask) {
+    pblock_c block;
+    block.create("masked", "Masked", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "A", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_UNITS, "px", PBLOCK_TAG_MASK, 1, PBLOCK_TAG_END,
+                  1, "B", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_MASK, 2, PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    panel.enable(false, 1);
+    EXPECT_TRUE(win32_is_enabled(panel.main_controls[0]->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.companions[0]->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.units_labels[0]->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.row_labels[0]->hwnd));
+    EXPECT_FALSE(win32_is_enabled(panel.main_controls[1]->hwnd));
+    EXPECT_FALSE(win32_is_enabled(panel.row_labels[1]->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.title->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.hwnd));
+
+    panel.enable(false, 4);
+    EXPECT_FALSE(win32_is_enabled(panel.main_controls[0]->hwnd));
+    EXPECT_FALSE(win32_is_enabled(panel.title->hwnd));
+    EXPECT_FALSE(win32_is_enabled(panel.hwnd));
+    panel.enable(true, 0);
+    EXPECT_TRUE(win32_is_enabled(panel.main_controls[1]->hwnd));
+    EXPECT_TRUE(win32_is_enabled(panel.hwnd));
+}
+
+class stacked_c : public pblocky_c {
+public:
+    stacked_c() {
+        create_tall(blocks[0], 76);
+        create_tall(blocks[1], 36);
+        create_tall(blocks[2], 16);
+    }
+    int32_t block_count() const override { return 3; }
+    const char* type_name(int32_t) const override { return "stacked"; }
+    int32_t type_id() const override { return 0; }
+    void update() override {}
+};
+
+TEST_F(automation_test, a_scrollable_stack_of_three_panels) {
+    stacked_c object;
+    pblocky_create_panel(&object, test_instance(), host.hwnd, true, 0, 0, -1);
+    auto* stack = dynamic_cast<pblocky_panel_c*>(object.panels[0]);
+    ASSERT_NE(stack, nullptr);
+    int32_t heights[3];
+    for (int32_t b = 0; b < 3; b++) heights[b] = dynamic_cast<win32_automation_c*>(object.automation[b])->inner_h;
+    EXPECT_EQ(heights[0], 100);
+    EXPECT_EQ(heights[1], 60);
+    EXPECT_EQ(heights[2], 40);
+    EXPECT_EQ(stack->content_height, 224);
+    ASSERT_NE(stack->scroll_bar, nullptr);
+    EXPECT_EQ(stack->scroll_bar->total, 224);
+    EXPECT_EQ(stack->scroll_bar->page, 200);
+    EXPECT_EQ(win32_client_size(stack->inner->hwnd) >> 32, 224u);
+    // The third panel sits below two panels and two gaps.
+    RECT third = win32_window_rect(dynamic_cast<win32_automation_c*>(object.automation[2])->hwnd);
+    RECT inner = win32_window_rect(stack->inner->hwnd);
+    EXPECT_EQ(third.top - inner.top, 100 + 12 + 60 + 12);
+
+    // Scrolling moves the column up under the panel.
+    stack->scroll_bar->position = 24;
+    SendMessageA(stack->hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 24), LPARAM(stack->scroll_bar->hwnd));
+    POINT origin{0, 0};
+    MapWindowPoints(stack->inner->hwnd, stack->hwnd, &origin, 1);
+    EXPECT_EQ(origin.y, -24);
+
+    // A taken slot is left alone.
+    pblocky_create_panel(&object, test_instance(), host.hwnd, true, 0, 0, -1);
+    EXPECT_EQ(object.panels[0], stack);
+
+    pblocky_enable_panels(&object, false, 0);
+    EXPECT_FALSE(win32_is_enabled(static_cast<HWND>(object.blocks[0].window)));
+    pblocky_destroy_panels(&object);
+    for (ppanel_c* panel : object.automation) EXPECT_EQ(panel, nullptr);
+    EXPECT_EQ(object.panels[0], nullptr);
+    EXPECT_EQ(object.blocks[0].window, nullptr) << "no dead handle is kept";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "ui/pblocky_panel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/layout_list.h"
+#include "ui/pblock/pblocky.h"
+#include "ui/pblock_panel.h"
+#include "ui/scrollbar.h"
+#include "ui/wnd_calls.h"
+
+pblocky_panel_c::~pblocky_panel_c() {
+    delete inner;
+    delete scroll_bar;
+}
+
+void pblocky_panel_c::wm_vscroll(HWND, int32_t) {
+    if (scroll_bar && inner) win32_set_pos(inner->hwnd, 0, -scroll_bar->position);
+}
+
+void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bool scrollable, int32_t slot,
+                          int32_t first, int32_t last) {
+    if (slot < 0 || slot >= pblocky_c::panel_slots || object->panels[slot]) return;
+    int32_t count = std::clamp(object->block_count(), 0, pblocky_c::max_blocks);
+    if (last < 0 || last >= count) last = count - 1;
+    first = std::max(first, 0);
+
+    auto* panel = new pblocky_panel_c;
+    object->panels[slot] = panel;
+    if (!panel->create(instance, parent, "", OZMSDK_WND_CHILD)) return;
+    panel->inner = new win32_wnd_c;
+    panel->inner->create(instance, panel->hwnd, "", OZMSDK_WND_CHILD);
+    auto* row = new win32_hlist_c;
+    row->add(panel->inner->hwnd, 0, 4, 100, 100, 50, 0, 0);
+    if (scrollable) {
+        panel->scroll_bar = new win32_scrollbar_c;
+        panel->scroll_bar->create(instance, panel->hwnd, 1);
+        row->add(nullptr, WIN32_LAYOUT_FIXED_WIDTH, 3, 4, 100, 50, 0, 0);
+        row->add(panel->scroll_bar->hwnd, WIN32_LAYOUT_FIXED_WIDTH, 3, 8, 100, 50, 0, 0);
+    }
+    panel->attach(row);
+    win32_show(panel->inner->hwnd, 1);
+    if (panel->scroll_bar) win32_show(panel->scroll_bar->hwnd, 1);
+
+    auto* column = new win32_vlist_c;
+    std::vector<win32_automation_c*> stacked;
+    int32_t height = 0;
+    for (int32_t b = first; b <= last; b++) {
+        // A block shows in one panel at a time.
+        delete object->automation[b];
+        auto* automation = new win32_automation_c;
+        object->automation[b] = automation;
+        stacked.push_back(automation);
+        automation->create(instance, panel->inner->hwnd, &object->blocks[b], 0);
+        if (b > first) {
+            column->add(nullptr, WIN32_LAYOUT_FIXED_HEIGHT, 1, 100, PBLOCKY_PANEL_GAP, 50, 0, 0);
+            height += PBLOCKY_PANEL_GAP;
+        }
+        column->add(automation->hwnd, WIN32_LAYOUT_FIXED_HEIGHT, 1, 100, automation->inner_h, 50, 0, 0);
+        height += automation->inner_h;
+    }
+    panel->content_height = height;
+    panel->inner->attach(column);
+    for (win32_automation_c* automation : stacked) win32_show(automation->hwnd, 1);
+    if (panel->scroll_bar) {
+        uint64_t client = win32_client_size(panel->hwnd);
+        panel->scroll_bar->set_range(height, int32_t(client >> 32), false);
+        win32_resize(panel->inner->hwnd, int32_t(win32_client_size(panel->inner->hwnd) & 0xFFFFFFFF), height);
+    }
+    win32_show(panel->hwnd, 1);
+}
+
+void pblocky_destroy_panels(pblocky_c* object) {
+    for (ppanel_c*& panel : object->panels) {
+        delete panel;
+        panel = nullptr;
+    }
+    for (ppanel_c*& panel : object->automation) {
+        delete panel;
+        panel = nullptr;
+    }
+}
+
+void pblocky_enable_panels(pblocky_c* object, bool all, int32_t mask) {
+    int32_t count = std::clamp(object->block_count(), 0, pblocky_c::max_blocks);
+    for (int32_t b = 0; b < count; b++) {
+        if (auto* automation = dynamic_cast<win32_automation_c*>(object->automation[b])) automation->enable(all, mask);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The panels of several blocks of one pblocky_c object stacked in a column,
+// optionally with a scroll bar beside it. The object owns the panels: the
+// stack in one of its panel slots, each block's panel in its automation slot.
+
+#include <cstdint>
+
+#include "ui/pblock/pblock_ui.h"
+#include "ui/wnd.h"
+
+class pblocky_c;
+class win32_scrollbar_c;
+
+constexpr int32_t PBLOCKY_PANEL_GAP = 12;  // pixels between stacked panels
+
+class pblocky_panel_c : public win32_wnd_c, public ppanel_c {
+public:
+    ~pblocky_panel_c() override;
+
+    // Moves the column under the panel.
+    void wm_vscroll(HWND control, int32_t request) override;
+
+    win32_wnd_c* inner = nullptr;             // owned: holds the block panels
+    win32_scrollbar_c* scroll_bar = nullptr;  // owned, or null
+    int32_t content_height = 0;
+};
+
+// Stacks the panels of blocks first..last (last < 0: the object's last
+// block) in the panel slot (0..3); nothing when that slot is already taken.
+void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bool scrollable, int32_t slot,
+                          int32_t first, int32_t last);
+// Deletes every panel of the object, leaving the slots empty.
+void pblocky_destroy_panels(pblocky_c* object);
+// win32_automation_c::enable on each block panel that exists.
+void pblocky_enable_panels(pblocky_c* object, bool all, int32_t mask);
