@@ -3,7 +3,9 @@
 #include "foundation/path.h"
 
 bool bitmap_expand_path(const char* path, const char* folder, str_c& out) {
-    if (!path || !*path || (path[0] == '\\' && path[1] == '\\') || !path_get_drive(path).empty()) return false;
+    // Network paths, drive paths and (natively) paths from the root stay.
+    if (!path || !*path || (path[0] == '\\' && path[1] == '\\') || path[0] == '/' || !path_get_drive(path).empty())
+        return false;
     // Without a folder the path stays relative rather than become one from
     // the root.
     if (folder && *folder) out.printf("%s\\%s", folder, path);

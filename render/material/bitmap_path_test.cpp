@@ -40,7 +40,7 @@ TEST(BitmapPath, ExpandsRelativePathsAgainstTheFolder) {
 }
 
 TEST(BitmapPath, LeavesAbsoluteAndEmptyPathsAlone) {
-    for (const char* path : {"D:\\wood.jpg", "d:wood.jpg", "\\\\server\\share\\wood.jpg", ""}) {
+    for (const char* path : {"D:\\wood.jpg", "d:wood.jpg", "\\\\server\\share\\wood.jpg", "/home/wood.jpg", ""}) {
         str_c out("untouched");
         EXPECT_FALSE(bitmap_expand_path(path, "C:\\scenes", out)) << path;
         EXPECT_STREQ(out.c_str(), "untouched");

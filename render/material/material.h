@@ -7,6 +7,7 @@
 // and runs only while no render uses it.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "render/material/layer.h"
 #include "ui/pblock/pblocky.h"
 
+class inic_group_c;
 class lvx_map_c;
+class trace_c;
 
 // Bits of material_c::flags, computed by prepare.
 enum MATERIAL_FLAG : int32_t {
@@ -115,6 +118,27 @@ public:
     // back to paths; position moves on past what was used.
     void relocate_map_paths(const std::vector<str_c>& paths, int32_t& position, bool restore);
 
+    // Material files (".lxm") and the material group of other files.
+    //
+    // 1, or 0 when the file cannot be written.
+    int32_t save(const char* path) const;
+    // The file's blocks, layers and thumbnail in place of the current ones,
+    // keeping the current "Name"; relative bitmap paths then point below the
+    // file's folder, and paths_changed tells whether any did. 0, with the
+    // material unchanged, when the file does not parse or holds no
+    // "materialDef" group.
+    int32_t load(const char* path, bool* paths_changed = nullptr);
+    // The content of a material group inside another file, "Name" included;
+    // paths are taken as they stand. 0 without a group.
+    int32_t read_group(const inic_group_c* group);
+    // The group under group_name: blocks, layers, thumbnail, closing brace.
+    // 0 when writing failed.
+    int32_t write_group(std::FILE* file, const char* group_name) const;
+    // A zip holding the material file (named like material_path) and every
+    // bitmap its active maps use, under "maps/". Afterwards the bitmap paths
+    // are in lower case. Progress and faults go to log.
+    void archive(const char* material_path, const char* zip_path, trace_c* log);
+
     // The material editor window showing this material, owned.
     std::unique_ptr<pnotifier_c> editor;
     img_c preview;  // 152 x 152 RGB8 thumbnail
@@ -130,3 +154,7 @@ private:
     // Drops emitter_layer before the layer it points to goes away.
     void forget(const layer_c* layer);
 };
+
+// Only the thumbnail of a material file, into image made 152 x 152 RGB8.
+// 0 when the file cannot be read or parsed or holds no "materialDef" group.
+int32_t read_material_thumbnail(const char* path, img_c* image);

@@ -1,0 +1,131 @@
+// The material archive: a zip of the material file and every bitmap its
+// active maps use, the script pointing at the bitmaps' names inside it.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "foundation/path.h"
+#include "foundation/trace.h"
+#include "foundation/zip.h"
+#include "render/material/material.h"
+
+namespace {
+
+constexpr int32_t archive_level = 9;
+
+void to_lower(str_c& text) {
+    for (char* c = text.data(); c && *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
+}
+
+bool same_text_any_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// A name of our own, so two archives written at once never share a script.
+// Empty when the system names no usable folder.
+std::string temporary_script_path() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error || folder.empty()) return {};
+    std::random_device seed;
+    char name[64];
+    std::snprintf(name, sizeof name, "material_%08x%08x.lxm", unsigned(seed()), unsigned(seed()));
+    return (folder / name).string();
+}
+
+struct bitmap_entry_t {
+    str_c path;  // lower case
+    str_c name;  // the clean file name, unique inside the archive
+};
+
+// Bitmaps from different folders may share a file name; each keeps its own
+// image in the archive under a numbered name.
+str_c unique_name(const char* path, const std::vector<bitmap_entry_t>& taken) {
+    str_c clean = path_get_filename(path);
+    if (!clean.empty()) path_to_clean_name(clean.data());
+    const auto used = [&](const str_c& name) {
+        for (const bitmap_entry_t& entry : taken)
+            if (same_text_any_case(entry.name.c_str(), name.c_str())) return true;
+        return false;
+    };
+    str_c name = clean;
+    const str_c title = path_get_title(clean.c_str()), extension = path_get_extension(clean.c_str());
+    for (int32_t n = 2; used(name); ++n) name.printf("%s_%d%s", title.c_str(), int(n), extension.c_str());
+    return name;
+}
+
+}  // namespace
+
+void material_c::archive(const char* material_path, const char* zip_path, trace_c* log) {
+    trace_null_c quiet;
+    if (!log) log = &quiet;
+    log->reset();
+    log->printf("Quorvane LUMIVEXON");
+    log->printf("Physically-based render engine");
+    log->printf("Written by the Quorvane team");
+    log->printf("Copyright (c) 2026 Quorvane");
+    log->printf("www.example.com");
+    log->printf(" ");
+    log->printf("Archiving LUMIVEXON material");
+    log->printf(" ");
+
+    zip_c zip;
+    if (!zip.open(zip_path, ZIP_CREATE)) {
+        log->error("Could not create .ZIP file...");
+        log->printf(" ");
+        log->done();
+        return;
+    }
+
+    log->printf("Gathering resources...");
+    std::vector<str_c> paths;
+    gather_map_paths(paths);
+    std::vector<bitmap_entry_t> bitmaps;
+    std::vector<str_c> archive_names;  // one per gathered path
+    for (str_c& path : paths) {
+        to_lower(path);
+        size_t i = 0;
+        while (i < bitmaps.size() && !same_text_any_case(bitmaps[i].path.c_str(), path.c_str())) ++i;
+        if (i == bitmaps.size()) bitmaps.push_back({path, unique_name(path.c_str(), bitmaps)});
+        archive_names.emplace_back("maps/%s", bitmaps[i].name.c_str());
+    }
+    log->printf(" - %d bitmaps", int(paths.size()));
+    log->printf(" ");
+    log->printf("Saving material script...");
+
+    const std::string script = temporary_script_path();
+    // The names go in through the restoring form of relocation, which takes
+    // them from the list, so bitmaps sharing a file name keep one each.
+    int32_t position = 0;
+    relocate_map_paths(archive_names, position, true);
+    const bool saved = !script.empty() && save(script.c_str()) != 0;
+    position = 0;
+    relocate_map_paths(paths, position, true);
+
+    log->printf(" ");
+    log->printf("Deflating material script...");
+    const str_c member = path_get_filename(material_path);
+    if (!saved)
+        log->error("Could not write the material script...");
+    else if (!zip.add(script.c_str(), member.c_str(), archive_level, nullptr))
+        log->error("Could not add the material script to the .ZIP file...");
+    if (!script.empty()) std::remove(script.c_str());
+
+    if (!bitmaps.empty()) log->start(int32_t(bitmaps.size()), "Deflating %d unique bitmaps...", int(bitmaps.size()));
+    for (const bitmap_entry_t& bitmap : bitmaps) {
+        if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), archive_level, nullptr))
+            log->printf(" - %s", bitmap.name.c_str());
+        else
+            log->warning("%s", bitmap.name.c_str());
+        log->step();
+    }
+    if (!zip.close()) log->error("Could not complete the .ZIP file...");
+    log->printf(" ");
+    log->done();
+}

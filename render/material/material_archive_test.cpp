@@ -1,0 +1,225 @@
+#include "render/material/material.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/material/layer_basic.h"
+#include "render/material/map.h"
+#include "render/material/submap_bitmap.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+// Every entry of an archive by name, as minizip's reader sees it.
+std::map<std::string, std::string> read_archive(const std::string& path) {
+    std::map<std::string, std::string> entries;
+    unzFile archive = unzOpen(path.c_str());
+    EXPECT_NE(archive, nullptr) << path;
+    if (!archive) return entries;
+    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
+        unz_file_info info;
+        char name[512];
+        EXPECT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        EXPECT_EQ(info.compression_method, 8u) << name;
+        EXPECT_EQ(entries.count(name), 0u) << name;
+        std::string data(info.uncompressed_size, '\0');
+        EXPECT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
+        EXPECT_EQ(unzReadCurrentFile(archive, data.data(), unsigned(data.size())), int(data.size()));
+        EXPECT_EQ(unzCloseCurrentFile(archive), UNZ_OK) << name;  // checks the CRC
+        entries[name] = data;
+    }
+    unzClose(archive);
+    return entries;
+}
+
+std::vector<std::string> names(const std::map<std::string, std::string>& entries) {
+    std::vector<std::string> out;
+    for (const auto& entry : entries) out.push_back(entry.first);
+    return out;
+}
+
+lvx_map_c& map_of(pblock_c& block, int32_t value) { return *static_cast<lvx_map_c*>(block.custom_data(value)); }
+
+const char* bitmap_path(lvx_map_c& map) { return map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH); }
+
+void set_bitmap(lvx_map_c& map, const std::string& path) {
+    map.factor_block.set_int(MAP_ACTIVE, 1);
+    map.submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, path.c_str());
+}
+
+void set_environment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
+// The system's temporary folder moved into the test's own, so what the
+// archive leaves there is seen and parallel tests never meet.
+class MaterialArchive : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        std::filesystem::create_directories(root / "temp");
+        for (const char* name : variables) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(old ? old : "");
+            set_environment(name, (root / "temp").string());
+        }
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < saved.size(); ++i) set_environment(variables[i], saved[i]);
+        temp_folder_test::TearDown();
+    }
+
+    // The log from its " " after the banner on.
+    std::vector<std::string> log_after_banner() const {
+        return std::vector<std::string>(log.lines.begin() + std::min<size_t>(5, log.lines.size()), log.lines.end());
+    }
+    bool temp_is_empty() const { return std::filesystem::is_empty(root / "temp"); }
+
+    static constexpr const char* variables[] = {"TMPDIR", "TMP", "TEMP"};
+    std::vector<std::string> saved;
+    material_c material;
+    trace_lines_c log;
+};
+
+TEST_F(MaterialArchive, BitmapsDifferingInCaseAreStoredOnce) {
+    write("tex/wood grain.png", "wood pixels");
+    layer_c& layer = *material.layer(material.add_layer(LAYER_BASIC));
+    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0), at("tex/wood grain.png"));
+    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP), at("TEX/Wood Grain.PNG"));
+
+    material.archive("C:\\library\\Old Oak.lxm", at("oak.zip").c_str(), &log);
+
+    const std::vector<std::string> expected = {
+        " ", "Archiving LUMIVEXON material", " ",
+        "Gathering resources...", " - 2 bitmaps", " ", "Saving material script...",
+        " ", "Deflating material script...",
+        "Deflating 1 unique bitmaps...", " - wood_grain.png",
+        " ", "Done! - 0 error(s), 0 warning(s)",
+    };
+    EXPECT_EQ(log_after_banner(), expected) << log.text();
+    const auto entries = read_archive(at("oak.zip"));
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"Old Oak.lxm", "maps/wood_grain.png"}));
+    EXPECT_EQ(entries.at("maps/wood_grain.png"), "wood pixels");
+
+    // The script is the material file with the archive's names in it.
+    str_c lowered("%s", at("tex/wood grain.png").c_str());
+    for (char* c = lowered.data(); *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
+    EXPECT_STREQ(bitmap_path(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0)), lowered.c_str());
+    EXPECT_STREQ(bitmap_path(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP)), lowered.c_str());
+    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0), "maps/wood_grain.png");
+    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP), "maps/wood_grain.png");
+    ASSERT_EQ(material.save(at("expected.lxm").c_str()), 1);
+    EXPECT_EQ(entries.at("Old Oak.lxm"), read("expected.lxm"));
+    EXPECT_TRUE(temp_is_empty());
+}
+
+TEST_F(MaterialArchive, AMaterialWithoutBitmapsGivesTheScriptAlone) {
+    material.add_layer(LAYER_BASIC);
+    material.archive(at("plain.lxm").c_str(), at("plain.zip").c_str(), &log);
+    const std::vector<std::string> expected = {
+        " ", "Archiving LUMIVEXON material", " ",
+        "Gathering resources...", " - 0 bitmaps", " ", "Saving material script...",
+        " ", "Deflating material script...",
+        " ", "Done! - 0 error(s), 0 warning(s)",
+    };
+    EXPECT_EQ(log_after_banner(), expected) << log.text();
+    const auto entries = read_archive(at("plain.zip"));
+    EXPECT_EQ(names(entries), std::vector<std::string>{"plain.lxm"});
+    ASSERT_EQ(material.save(at("expected.lxm").c_str()), 1);
+    EXPECT_EQ(entries.at("plain.lxm"), read("expected.lxm"));
+    EXPECT_TRUE(temp_is_empty());
+}
+
+TEST_F(MaterialArchive, SameFileNamesFromTwoFoldersKeepBothImages) {
+    write("a/wood.png", "first");
+    write("b/wood.png", "second");
+    write("c/wood_2.png", "third");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("a/wood.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_DISPLACEMENT], DISPLACEMENT_MAP), at("b/wood.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP0), at("c/wood_2.png"));
+
+    material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
+
+    EXPECT_EQ(log.error_count + log.warning_count, 0) << log.text();
+    const auto entries = read_archive(at("m.zip"));
+    EXPECT_EQ(names(entries),
+              (std::vector<std::string>{"m.lxm", "maps/wood.png", "maps/wood_2.png", "maps/wood_2_2.png"}));
+    EXPECT_EQ(entries.at("maps/wood.png"), "first");
+    EXPECT_EQ(entries.at("maps/wood_2.png"), "second");
+    EXPECT_EQ(entries.at("maps/wood_2_2.png"), "third");
+    const std::string& script = entries.at("m.lxm");
+    const size_t opacity = script.find("path \"maps/wood.png\"");
+    const size_t displace = script.find("path \"maps/wood_2.png\"");
+    const size_t toon = script.find("path \"maps/wood_2_2.png\"");
+    EXPECT_LT(opacity, displace);
+    EXPECT_LT(displace, toon);
+    EXPECT_NE(toon, std::string::npos);
+}
+
+TEST_F(MaterialArchive, AMissingBitmapIsAWarningAndTheRestIsStored) {
+    write("tex/a.png", "a");
+    write("tex/c.png", "c");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/a.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_DISPLACEMENT], DISPLACEMENT_MAP), at("tex/gone.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), at("tex/c.png"));
+    material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
+    const std::vector<std::string> tail(log.lines.end() - 6, log.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Deflating 3 unique bitmaps...", " - a.png", "warning: gone.png",
+                                               " - c.png", " ", "Done! - 0 error(s), 1 warning(s)"}));
+    EXPECT_EQ(names(read_archive(at("m.zip"))), (std::vector<std::string>{"m.lxm", "maps/a.png", "maps/c.png"}));
+}
+
+TEST_F(MaterialArchive, AZipThatCannotBeCreatedEndsTheArchive) {
+    write("tex/a.png", "a");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/a.png"));
+    material.archive(at("m.lxm").c_str(), at("no folder/m.zip").c_str(), &log);
+    EXPECT_EQ(log_after_banner(), (std::vector<std::string>{" ", "Archiving LUMIVEXON material", " ",
+                                                             "error: Could not create .ZIP file...", " ",
+                                                             "Done! - 1 error(s), 0 warning(s)"}));
+    EXPECT_FALSE(std::filesystem::exists(root / "no folder"));
+    EXPECT_TRUE(temp_is_empty());
+    EXPECT_STREQ(bitmap_path(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY)), at("tex/a.png").c_str());
+}
+
+TEST_F(MaterialArchive, AScriptThatCannotBeWrittenIsAnError) {
+    std::filesystem::remove(root / "temp");
+    write("temp", "a file where the folder was");
+    material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
+    const std::vector<std::string> tail(log.lines.end() - 5, log.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{" ", "Deflating material script...",
+                                               "error: Could not write the material script...", " ",
+                                               "Done! - 1 error(s), 0 warning(s)"}));
+}
+
+// An outside tool must read what is written here. Native only.
+TEST_F(MaterialArchive, OutsideUnzipListsTheArchive) {
+#ifdef _WIN32
+    GTEST_SKIP() << "unzip is run by the native build";
+#else
+    if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is absent";
+    write("tex/stone.jpg", "stone pixels");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/stone.jpg"));
+    material.archive(at("rock.lxm").c_str(), at("rock.zip").c_str(), &log);
+    const std::string command = "cd '" + root.string() + "' && unzip -q -d out rock.zip";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read("out/maps/stone.jpg"), "stone pixels");
+    EXPECT_NE(read("out/rock.lxm").find("path \"maps/stone.jpg\""), std::string::npos);
+#endif
+}
+
+}  // namespace
