@@ -9,15 +9,17 @@ class lvx_rqmc_c;
 struct ray_hit_t;
 
 // The scene's closest-hit ray query, as lvx_kdtree_c::intersect answers it:
-// clears the hit flag, then fills hit with the closest surface between the
-// lower and upper distances (each ignored when negative; never closer than
-// the traversal's own minimum), skipping the camera's clipping plane unless
-// clip is 0 and the object skip when given.
+// clears the hit flag, then fills hit with the closest visible surface
+// between the lower and upper distances (each ignored when negative; never
+// closer than the traversal's own minimum). mode is the ray class: 0 for
+// camera rays, which also start at the camera's clipping plane; positive or
+// negative for the other classes, which see different sets of objects. With
+// only_object set, every other object is invisible.
 class ray_query_c {
 public:
     virtual ~ray_query_c() = default;
-    virtual void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t clip,
-                           double lower, double upper, const lvx_object_c* skip) const = 0;
+    virtual void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                           double lower, double upper, const lvx_object_c* only_object) const = 0;
 };
 
 // 1 when the ray from hit's position, in a direction drawn about its shading

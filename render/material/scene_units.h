@@ -3,3 +3,4 @@
 
 constexpr double units_per_cm = 8192.0 / 20000.0;
 constexpr double units_per_mm = units_per_cm / 10.0;
+constexpr double units_per_metre = units_per_cm * 100.0;

@@ -1,13 +1,65 @@
 #pragma once
-// The triangle mesh of an object for one material, as far as a hit shows
-// it to the materials: the material its surface is of and its area.
+// The triangles of one object that share one material. Positions are
+// already placed in the scene. Only the current frame's meshes hold arrays;
+// the others keep their counts without them. While a render is prepared a
+// mesh may carry a shell, and everything that reads its geometry then reads
+// the shell's instead.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "render/scene/bbox.h"
+#include "render/scene/mesh_records.h"
 
 class material_c;
+class lvx_object_c;
+struct mesh_shell_t;
+
+// The arrays a mesh renders with; counts are 0 where there is no array.
+struct mesh_geometry_t {
+    mesh_vertex_t* vertices;
+    int32_t vertex_count;
+    mesh_face_t* faces;
+    int32_t face_count;
+};
 
 class lvx_mesh_c {
 public:
-    virtual ~lvx_mesh_c() = default;
+    // Zero-filled arrays of the given sizes; none for a count of 0.
+    explicit lvx_mesh_c(material_c* material = nullptr, int32_t vertex_count = 0, int32_t face_count = 0);
+    lvx_mesh_c(const lvx_mesh_c&) = delete;
+    lvx_mesh_c& operator=(const lvx_mesh_c&) = delete;
+    virtual ~lvx_mesh_c();
+
+    // Sets both counts and allocates a zero-filled array for each non-zero
+    // one; earlier arrays must have been freed.
+    void allocate(int32_t vertex_count, int32_t face_count);
+    // Frees the shell and both arrays; the counts stay.
+    void free_data();
+    void free_shell();
+
+    mesh_geometry_t geometry() const;
+
+    // Box over the vertices that faces use, area in square metres.
+    void compute_area_bbox();
+    // Per-vertex tangents from the texture coordinates, weighted by face
+    // size.
+    void build_tangents();
+
+    // One record of a companion file: marker, counts, positions, faces.
+    bool write_binary(std::FILE* file) const;
+    // Replaces the arrays by a record read from the file. A record that
+    // does not fit the rest of the file or indexes past its vertices is
+    // refused: false, with no arrays and both counts 0.
+    bool read_binary(std::FILE* file);
 
     material_c* material = nullptr;  // not owned
+    mesh_vertex_t* vertices = nullptr;
+    int32_t vertex_count = 0;
+    mesh_face_t* faces = nullptr;
+    int32_t face_count = 0;
+    mesh_shell_t* shell = nullptr;  // owned; only between preparation and release
+    lvx_object_c* object = nullptr;  // the owner
     double area = 0;                 // square metres
+    lvx_bbox_c bbox;                 // scene units
 };

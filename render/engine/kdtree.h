@@ -1,0 +1,152 @@
+#pragma once
+// The renderer's ray-acceleration structure: an axis-aligned kd-tree over
+// the scene's triangles, split by surface-area cost, built in parallel and
+// then laid out depth-first in post-order. Built once, then read by every
+// render worker at once without locks.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/thread.h"
+#include "render/material/dirt_occlusion.h"
+
+class lvx_map_c;
+class lvx_mesh_c;
+class lvx_object_c;
+class lvx_scene_c;
+class trace_c;
+class vector_c;
+struct ray_hit_t;
+
+#pragma pack(push, 1)
+// Interior node: children (-1 for an empty side), split axis and position.
+// Leaf: both children -1, item count and the index of its first item.
+struct kd_node_t {
+    int32_t left;
+    int32_t right;
+    int32_t axis_or_count;
+    union {
+        double split;
+        int32_t first;
+    };
+};
+
+// One scene triangle: the face of the mesh's (or its shell's) face array.
+struct kd_prim_t {
+    lvx_mesh_c* mesh;
+    lvx_mesh_c* instance_mesh;  // null in the tree; set in hits through an instance
+    int32_t face;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(kd_node_t) == 20, "nodes are packed 20-byte records");
+static_assert(sizeof(kd_prim_t) == 2 * sizeof(void*) + 4, "triangles are packed records");
+
+// Ray classes of a query: 0 camera rays, > 0 later eye and light segments,
+// < 0 probes (focus, auxiliary channels, material probes).
+constexpr double kd_min_distance = 4.096e-5;  // nearer hits are the surface itself
+constexpr double kd_root_padding = 0.004096;
+constexpr int32_t kd_stack_size = 100;
+
+// [entry, exit] of the ray's parameter inside the box; entry > exit is a
+// miss, and either may be negative.
+void ray_box_range(const double origin[3], const double direction[3], const double box_min[3],
+                   const double box_max[3], double& entry, double& exit);
+
+class lvx_kdtree_c : public ray_query_c {
+public:
+    lvx_kdtree_c();
+    lvx_kdtree_c(const lvx_kdtree_c&) = delete;
+    lvx_kdtree_c& operator=(const lvx_kdtree_c&) = delete;
+    ~lvx_kdtree_c() override;
+
+    // Builds over the included objects of the scene's current frame.
+    // capacity is the triangle count that preparation counted; a frame
+    // holding more is refused with an error and leaves an empty tree
+    // (false).
+    bool build_scene(trace_c* trace, lvx_scene_c* scene, int32_t capacity);
+
+    // Whether a node of count items at depth (the root 0) may split.
+    bool may_split(int32_t count, int32_t depth) const {
+        return count > split_min_items && (depth < depth_limit || (count > deep_min_items && depth < deep_depth_limit));
+    }
+
+    // The closest visible triangle from origin along direction between the
+    // distances (each ignored when negative, never nearer than
+    // kd_min_distance) for the ray class mode; with only_object set, other
+    // objects are not seen.
+    void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                   double min_distance, double max_distance, const lvx_object_c* only_object) const override;
+
+    // Root box (scene units), padded.
+    double box_min[3] = {};
+    double box_max[3] = {};
+    vector_c* nodes = nullptr;  // kd_node_t, post-order: the root is last
+    vector_c* items = nullptr;  // kd_prim_t copies; leaves own consecutive ranges
+    trace_c* trace = nullptr;   // of the current build; not owned
+    kd_prim_t* prims = nullptr;  // the build's triangles; build only
+    uint8_t* placed = nullptr;   // per triangle, once written into a leaf; build only
+    int32_t progress_steps = 0;
+    int32_t placed_count = 0;
+    int32_t prim_count = 0;
+    uint32_t memory_bytes = 0;  // nodes and items after the build
+    int32_t leaf_count = 0;
+    std::atomic<int32_t> spawned_threads{0};  // outstanding build threads
+    mutex_c mutex;  // appends and progress during a build
+    lvx_scene_c* scene = nullptr;  // not owned
+    const int32_t split_min_items = 1;
+    const int32_t deep_min_items = 20;
+    const int32_t depth_limit = 20;
+    const int32_t deep_depth_limit = 24;
+
+    // What the queries read besides nodes and items: per triangle its
+    // corners in the form the hit test wants (in the order the leaves first
+    // use them), per item the triangle it is, and per mesh the visibility
+    // rules. Their bytes are not in memory_bytes.
+    struct tri_t {
+        double p0[3];
+        double e1[3];  // p1 - p0
+        double e2[3];  // p2 - p0
+        int32_t info;  // into mesh_infos
+        int32_t face;
+    };
+    struct mesh_info_t {
+        const lvx_mesh_c* mesh;
+        const lvx_object_c* object;
+        const lvx_map_c* opacity;  // active cut-out map, or null
+        uint8_t classes;           // bit 0 camera, 1 secondary, 2 probe rays see it
+        uint8_t one_sided;         // back faces are skipped
+    };
+    std::vector<tri_t> tris;
+    std::vector<int32_t> item_tris;
+    std::vector<mesh_info_t> mesh_infos;
+    size_t query_bytes() const;
+
+private:
+    struct scratch_t;
+    struct thread_block_t;
+    struct leaf_best_t;
+    struct query_t;
+
+    int32_t build_node(const double lo[3], const double hi[3], int32_t* list, int32_t count, int32_t depth,
+                       scratch_t* scratch);
+    static uintptr_t build_thread(void* block);
+    int32_t make_leaf(const int32_t* list, int32_t count);
+    int32_t append_node(const kd_node_t& node);
+    int32_t compact(int32_t node, vector_c* new_nodes, vector_c* new_items, std::vector<int32_t>& new_prims,
+                    int32_t depth);
+    void make_empty();
+    void collect_mesh_info(lvx_mesh_c* mesh);
+
+    void traverse(query_t& ray, double& tmin, double& tmax) const;
+    void intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const;
+    void fill_hit(const query_t& ray) const;
+
+    // Build only: corners (9 doubles) and bounds (min x y z, max x y z) per
+    // triangle, its mesh info, and the triangle behind each item.
+    std::vector<double> corners;
+    std::vector<double> bounds;
+    std::vector<int32_t> prim_info;
+    std::vector<int32_t> item_prims;
+};

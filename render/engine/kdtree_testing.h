@@ -1,0 +1,185 @@
+#pragma once
+// Test support: scenes of plain triangles for the kd-tree, and the answer a
+// query must give, found by testing every triangle.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "foundation/trace.h"
+#include "render/engine/kdtree.h"
+#include "render/engine/ray_hit.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+
+struct test_triangle_t {
+    double p[3][3];
+};
+
+// Counts progress steps as they come.
+class step_counter_c : public trace_c {
+public:
+    void step() override {
+        ++steps;
+        trace_c::step();
+    }
+    int32_t steps = 0;
+};
+
+// One frame of objects, each one mesh of separate triangles with a material
+// of its own (two-sided unless told).
+class kd_test_scene_c {
+public:
+    kd_test_scene_c() { scene.add_frame(); }
+
+    lvx_object_c* add_object(const std::vector<test_triangle_t>& triangles, int32_t exclude = EXCLUDE_NONE,
+                             bool one_sided = false) {
+        auto* object = new lvx_object_c();
+        object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_EXCLUDE, exclude);
+        materials.push_back(std::make_unique<material_c>());
+        material_c* material = materials.back().get();
+        material->blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, one_sided ? 0 : 1);
+        lvx_mesh_c* mesh = object->add_mesh(material);
+        const auto n = int32_t(triangles.size());
+        mesh->allocate(3 * n, n);
+        for (int32_t f = 0; f < n; ++f) {
+            mesh_face_t& face = mesh->faces[f];
+            for (int32_t c = 0; c < 3; ++c) {
+                mesh_vertex_t& v = mesh->vertices[3 * f + c];
+                for (int32_t i = 0; i < 3; ++i) {
+                    v.position[i] = triangles[size_t(f)].p[c][i];
+                    v.tangent_u[i] = i == 0 ? 1 + c : 0;
+                    v.tangent_v[i] = i == 1 ? 1 + c : 0;
+                }
+                face.vertex_index[c] = 3 * f + c;
+                face.uv[c][0] = c == 1 ? 1 : 0;
+                face.uv[c][1] = c == 2 ? 1 : 0;
+                face.normal[c][c] = 1;  // corner normals along x, y, z
+            }
+        }
+        scene.current()->add_object(object);
+        object->update();
+        return object;
+    }
+
+    int32_t triangle_count() const {
+        int32_t n = 0;
+        for (lvx_object_c* object : scene.current()->objects) n += object->face_count();
+        return n;
+    }
+
+    void build(lvx_kdtree_c& tree) { tree.build_scene(&trace, &scene, triangle_count()); }
+
+    std::vector<std::unique_ptr<material_c>> materials;  // outlive the scene's meshes
+    lvx_scene_c scene;
+    step_counter_c trace;
+};
+
+// The closest triangle a query must report, by the same triangle test.
+struct reference_hit_t {
+    bool found = false;
+    double distance = std::numeric_limits<double>::infinity();
+    const lvx_mesh_c* mesh = nullptr;
+    int32_t face = -1;
+    double b1 = 0, b2 = 0;
+    bool tie = false;  // another triangle lies at (nearly) the same distance
+};
+
+inline bool counts_for(const lvx_object_c& object, int32_t mode) {
+    const int32_t exclude = object.blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_EXCLUDE);
+    if (exclude == EXCLUDE_ALL) return false;
+    if (object.material_flags & MATERIAL_GHOST) return mode <= 0;
+    if (mode == 0) return exclude != EXCLUDE_CAMERA;
+    return exclude != EXCLUDE_GI;
+}
+
+inline reference_hit_t brute_force(const lvx_scene_c& scene, const double o[3], const double d[3], int32_t mode,
+                                   double max_distance, const lvx_object_c* only = nullptr) {
+    reference_hit_t best;
+    for (const lvx_object_c* object : scene.current()->objects) {
+        if (!counts_for(*object, mode) || (only && only != object)) continue;
+        for (list_node_t* node = object->meshes.first; node; node = node->next) {
+            const lvx_mesh_c* mesh = *static_cast<lvx_mesh_c**>(node->data);
+            const bool one_sided = mesh->material->blocks[MATERIAL_BLOCK_PARAMS].get_int(PARAMS_TWOSIDED) == 0;
+            for (int32_t f = 0; f < mesh->face_count; ++f) {
+                const double* p0 = mesh->vertices[mesh->faces[f].vertex_index[0]].position;
+                const double* p1 = mesh->vertices[mesh->faces[f].vertex_index[1]].position;
+                const double* p2 = mesh->vertices[mesh->faces[f].vertex_index[2]].position;
+                double e1[3], e2[3], s[3];
+                for (int i = 0; i < 3; ++i) e1[i] = p1[i] - p0[i], e2[i] = p2[i] - p0[i], s[i] = o[i] - p0[i];
+                const double p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                                     d[0] * e2[1] - d[1] * e2[0]};
+                const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+                if (det > -1e-10 && det < 1e-10) continue;
+                const double inv = 1.0 / det;
+                const double b1 = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
+                if (b1 < -1e-10 || b1 > 1.0000000001) continue;
+                const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
+                                     s[0] * e1[1] - s[1] * e1[0]};
+                const double b2 = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+                if (b2 < -1e-10 || b1 + b2 > 1.0000000001) continue;
+                const double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+                if (!(t > 4.096e-5) || (max_distance >= 0 && !(t < max_distance))) continue;
+                const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                     e1[0] * e2[1] - e1[1] * e2[0]};
+                if (one_sided && n[0] * d[0] + n[1] * d[1] + n[2] * d[2] > 0) continue;
+                if (std::fabs(t - best.distance) <= 1e-9 * std::max(1.0, t)) best.tie = true;
+                if (t < best.distance) {
+                    if (best.distance - t > 1e-9 * std::max(1.0, t)) best.tie = false;
+                    best = {true, t, mesh, f, b1, b2, best.tie};
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Uniform in [lo, hi).
+inline double uniform(std::mt19937_64& rng, double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+inline void random_direction(std::mt19937_64& rng, double d[3]) {
+    double length;
+    do {
+        for (int i = 0; i < 3; ++i) d[i] = uniform(rng, -1, 1);
+        length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    } while (length < 0.1 || length > 1);
+    for (int i = 0; i < 3; ++i) d[i] /= length;
+}
+
+// n triangles with corners anywhere in the cube [0, size]^3, edges up to
+// `edge` long.
+inline std::vector<test_triangle_t> random_soup(std::mt19937_64& rng, int32_t n, double size, double edge) {
+    std::vector<test_triangle_t> out(static_cast<size_t>(n));
+    for (test_triangle_t& t : out) {
+        double c[3];
+        for (double& x : c) x = uniform(rng, 0, size);
+        for (auto& corner : t.p)
+            for (int i = 0; i < 3; ++i) corner[i] = c[i] + uniform(rng, -edge, edge);
+    }
+    return out;
+}
+
+// The cells of a cols x rows grid at height z over [0, cols] x [0, rows],
+// two triangles each (with heights from f when given).
+template <class F>
+std::vector<test_triangle_t> grid(int32_t cols, int32_t rows, F height) {
+    std::vector<test_triangle_t> out;
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < cols; ++x) {
+            const double a[3] = {double(x), double(y), height(x, y)};
+            const double b[3] = {double(x + 1), double(y), height(x + 1, y)};
+            const double c[3] = {double(x + 1), double(y + 1), height(x + 1, y + 1)};
+            const double d[3] = {double(x), double(y + 1), height(x, y + 1)};
+            out.push_back({{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}}});
+            out.push_back({{{a[0], a[1], a[2]}, {c[0], c[1], c[2]}, {d[0], d[1], d[2]}}});
+        }
+    return out;
+}

@@ -1,0 +1,235 @@
+#include <cmath>
+#include <limits>
+
+#include "foundation/vector.h"
+#include "render/engine/kdtree.h"
+#include "render/engine/ray_hit.h"
+#include "render/material/map.h"
+#include "render/material/scene_units.h"
+#include "render/scene/camera.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+constexpr double tiny = 1e-10;
+constexpr double far_plane = 1e10;
+constexpr double barycentric_max = 1.0000000001;
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void cross(double out[3], const double a[3], const double b[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// value0 + (value1 - value0) b1 + (value2 - value0) b2, per component.
+void interpolate(double* out, const double* v0, const double* v1, const double* v2, int32_t n, double b1, double b2) {
+    for (int32_t i = 0; i < n; ++i) out[i] = v0[i] + (v1[i] - v0[i]) * b1 + (v2[i] - v0[i]) * b2;
+}
+
+void unit_facing(double v[3], bool flip) {
+    const double length = std::sqrt(dot(v, v));
+    const double scale = (length >= tiny ? 1.0 / length : 1.0) * (flip ? -1.0 : 1.0);
+    for (int32_t i = 0; i < 3; ++i) v[i] *= scale;
+}
+
+}  // namespace
+
+void ray_box_range(const double origin[3], const double direction[3], const double box_min[3],
+                   const double box_max[3], double& entry, double& exit) {
+    entry = -std::numeric_limits<double>::infinity();
+    exit = std::numeric_limits<double>::infinity();
+    for (int32_t a = 0; a < 3; ++a) {
+        const double d = direction[a], o = origin[a];
+        const bool parallel = std::fabs(d) < tiny;
+        const double near = parallel ? -far_plane : ((d < 0 ? box_max[a] : box_min[a]) - o) / d;
+        const double far = parallel ? far_plane : ((d < 0 ? box_min[a] : box_max[a]) - o) / d;
+        if (near > entry) entry = near;
+        if (far < exit) exit = far;
+    }
+}
+
+// One query's state, on the caller's stack.
+struct lvx_kdtree_c::query_t {
+    double origin[3];
+    double direction[3];
+    double inverse[3];     // 1 / direction, where usable
+    bool parallel[3];      // |direction| below the tolerance
+    ray_hit_t* hit;
+    double max_distance;   // negative: none
+    const lvx_object_c* only_object;
+    uint8_t class_bit;     // the mesh_info_t classes bit of the ray class
+    double near_limit;     // the camera's clipping plane when it applies, else no limit
+    // The closest accepted triangle so far.
+    bool found;
+    uint8_t back;
+    int32_t item;
+    double distance;
+    double b1, b2;
+};
+
+void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
+    const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
+    const double* o = ray.origin;
+    const double* d = ray.direction;
+    const int32_t* leaf = item_tris.data() + first;
+    for (int32_t k = count - 1; k >= 0; --k) {
+        const tri_t& tri = tris[size_t(leaf[k])];
+        const mesh_info_t& info = mesh_infos[size_t(tri.info)];
+        if (!(info.classes & ray.class_bit)) continue;
+        if (ray.only_object && info.object != ray.only_object) continue;
+        double p[3];
+        cross(p, d, tri.e2);
+        const double det = dot(tri.e1, p);
+        if (det > -tiny && det < tiny) continue;
+        const double inv = 1.0 / det;
+        const double s[3] = {o[0] - tri.p0[0], o[1] - tri.p0[1], o[2] - tri.p0[2]};
+        const double b1 = dot(s, p) * inv;
+        if (b1 < -tiny || b1 > barycentric_max) continue;
+        double q[3];
+        cross(q, s, tri.e1);
+        const double b2 = dot(d, q) * inv;
+        if (b2 < -tiny || b1 + b2 > barycentric_max) continue;
+        const double t = dot(tri.e2, q) * inv;
+        if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) continue;
+        double normal[3];
+        cross(normal, tri.e1, tri.e2);
+        const bool back = dot(normal, d) > 0;
+        if (back && info.one_sided) continue;
+        if (info.opacity) {
+            const mesh_face_t& face = info.mesh->geometry().faces[tri.face];
+            double uv[2];
+            interpolate(uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
+            if (!info.opacity->threshold_test(nullptr, nullptr, nullptr, uv)) continue;
+        }
+        ray.found = true;
+        ray.back = back;
+        ray.item = first + k;
+        ray.distance = t;
+        ray.b1 = b1;
+        ray.b2 = b2;
+    }
+}
+
+void lvx_kdtree_c::traverse(query_t& ray, double& tmin, double& tmax) const {
+    struct entry_t {
+        double tmin;
+        double tmax;
+        int32_t node;
+    };
+    entry_t stack[kd_stack_size];
+    int32_t top = 0;
+    const auto* node_array = static_cast<const kd_node_t*>(nodes->buf());
+    int32_t index = nodes->cnt() - 1;
+    for (;;) {
+        while (index >= 0) {
+            const kd_node_t& node = node_array[index];
+            const int32_t left = node.left, right = node.right;
+            if (left < 0 && right < 0) break;
+            const int32_t axis = node.axis_or_count;
+            const double gap = node.split - ray.origin[axis];
+            const int32_t near = gap >= 0 ? left : right;
+            const int32_t far = gap >= 0 ? right : left;
+            const double t = ray.parallel[axis] ? (gap < 0 ? -far_plane : far_plane) : gap * ray.inverse[axis];
+            if (t > tmax || t < 0) {
+                index = near;
+            } else if (t < tmin) {
+                index = far;
+            } else {
+                if (top < kd_stack_size) stack[top++] = {t, tmax, far};
+                tmax = t;
+                index = near;
+            }
+        }
+        if (index >= 0) {
+            const kd_node_t& leaf = node_array[index];
+            intersect_leaf(leaf.first, leaf.axis_or_count, ray, tmax);
+        }
+        if (ray.found && tmax > ray.distance) return;
+        if (!top) return;
+        --top;
+        tmin = stack[top].tmin;
+        tmax = stack[top].tmax;
+        index = stack[top].node;
+    }
+}
+
+void lvx_kdtree_c::fill_hit(const query_t& ray) const {
+    ray_hit_t& hit = *ray.hit;
+    // The item's mesh and face, read from its triangle record, which the
+    // test has just touched.
+    const tri_t& tri = tris[size_t(item_tris[size_t(ray.item)])];
+    const lvx_mesh_c* mesh = mesh_infos[size_t(tri.info)].mesh;
+    const mesh_geometry_t g = mesh->geometry();
+    const mesh_face_t& face = g.faces[tri.face];
+    const mesh_vertex_t& v0 = g.vertices[face.vertex_index[0]];
+    const mesh_vertex_t& v1 = g.vertices[face.vertex_index[1]];
+    const mesh_vertex_t& v2 = g.vertices[face.vertex_index[2]];
+    const double b1 = ray.b1, b2 = ray.b2;
+    hit.hit = 1;
+    hit.mesh = mesh;
+    hit.instance_mesh = nullptr;
+    hit.owner = nullptr;
+    hit.face = tri.face;
+    hit.distance = ray.distance;
+    interpolate(hit.uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
+    interpolate(hit.position, v0.position, v1.position, v2.position, 3, b1, b2);
+    interpolate(hit.tangent_u, v0.tangent_u, v1.tangent_u, v2.tangent_u, 3, b1, b2);
+    interpolate(hit.tangent_v, v0.tangent_v, v1.tangent_v, v2.tangent_v, 3, b1, b2);
+    interpolate(hit.normal, face.normal[0], face.normal[1], face.normal[2], 3, b1, b2);
+    unit_facing(hit.normal, ray.back);
+    hit.back_face = ray.back;
+    cross(hit.geometric_normal, tri.e1, tri.e2);
+    unit_facing(hit.geometric_normal, ray.back);
+}
+
+void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                             double min_distance, double max_distance, const lvx_object_c* only_object) const {
+    hit.hit = 0;
+    if (!nodes || !nodes->cnt()) return;
+    query_t ray;
+    for (int32_t a = 0; a < 3; ++a) {
+        ray.origin[a] = origin[a];
+        ray.direction[a] = direction[a];
+        ray.parallel[a] = std::fabs(direction[a]) < tiny;
+        ray.inverse[a] = ray.parallel[a] ? 0.0 : 1.0 / direction[a];
+    }
+    ray.hit = &hit;
+    ray.max_distance = max_distance;
+    ray.only_object = only_object;
+    ray.class_bit = mode == 0 ? 1 : mode > 0 ? 2 : 4;
+    ray.near_limit = -std::numeric_limits<double>::infinity();
+    ray.found = false;
+    ray.back = 0;
+    ray.item = -1;
+    ray.distance = std::numeric_limits<double>::infinity();
+    ray.b1 = ray.b2 = 0;
+
+    if (mode == 0 && scene) {
+        const lvx_frame_c* frame = scene->current();
+        const lvx_camera_c* camera = frame && scene->current_camera >= 0 && scene->current_camera < frame->cameras.cnt()
+                                         ? frame->cameras[scene->current_camera]
+                                         : nullptr;
+        float clip_cm = 0;
+        if (camera && camera->z_clip(clip_cm)) {
+            ray.near_limit = double(clip_cm * float(units_per_cm)) / dot(camera->forward, direction);
+            // A segment that ends before the clipping plane counts as blocked.
+            if (max_distance > 0 && ray.near_limit > max_distance) {
+                hit.hit = 1;
+                return;
+            }
+        }
+    }
+
+    double e0, e1;
+    ray_box_range(origin, direction, box_min, box_max, e0, e1);
+    if (max_distance >= 0 && max_distance < e1) e1 = max_distance;
+    if (min_distance >= 0 && min_distance > e0) e0 = min_distance;
+    if (e0 < kd_min_distance) e0 = kd_min_distance;
+    if (!(e1 > e0)) return;
+    traverse(ray, e0, e1);
+    if (ray.found) fill_hit(ray);
+}

@@ -1,0 +1,75 @@
+// Reading a frame's geometry. Objects are stored back to back in their
+// frame order; the writer starts the next numbered file before an object
+// once the current file holds more than companion_file_faces faces, and the
+// reader follows the same count.
+
+#include <cstdio>
+
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
+
+namespace {
+
+// One numbered series of companion files.
+class companion_reader_c {
+public:
+    explicit companion_reader_c(const char* prefix) : prefix(prefix) {}
+    companion_reader_c(const companion_reader_c&) = delete;
+    companion_reader_c& operator=(const companion_reader_c&) = delete;
+    ~companion_reader_c() { close(); }
+
+    // Reads the object's record, moving to the next file first when the
+    // current one is used up. False with error set on failure.
+    bool read(lvx_object_c& object, str_c& error) {
+        if (faces > companion_file_faces) {
+            close();
+            path.printf("%s%02d.bin", prefix, number++);
+            file = std::fopen(path.c_str(), "rb");
+            faces = 0;
+            if (!file) {
+                error.printf("Could not open companion file %s", path.c_str());
+                return false;
+            }
+        }
+        if (!object.read_binary(file)) {
+            error.printf("Damaged companion file %s", path.c_str());
+            return false;
+        }
+        faces += object.face_count();
+        return true;
+    }
+
+private:
+    void close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+
+    const char* prefix;
+    str_c path;
+    std::FILE* file = nullptr;
+    int32_t number = 0;
+    int64_t faces = int64_t(companion_file_faces) + 1;  // the first read opens file 00
+};
+
+}  // namespace
+
+bool lvx_frame_c::activate() {
+    error.clear();
+    if (companion_prefix.empty()) return true;  // built in memory: holds its arrays
+    const bool incremental = !base_prefix.empty();
+    companion_reader_c own(companion_prefix.c_str());
+    companion_reader_c base(base_prefix.c_str());
+    for (lvx_object_c* object : objects) {
+        if (!incremental) {
+            if (!own.read(*object, error)) return false;
+            continue;
+        }
+        if (!base.read(*object, error)) return false;
+        if (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING)) {
+            object->release_meshes();
+            if (!own.read(*object, error)) return false;
+        }
+    }
+    return true;
+}

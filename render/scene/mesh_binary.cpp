@@ -1,0 +1,91 @@
+// Mesh records of the companion files, little-endian:
+//   int32 -1, int32 V, int32 F, int32 0,
+//   V x 3 float64 positions,
+//   F x (3 int32 indices, 3 x 2 float64 uv, 3 x 3 float64 normals).
+
+#include <cstring>
+#include <new>
+
+#include "render/scene/mesh.h"
+
+namespace {
+
+constexpr int32_t mesh_marker = -1;
+constexpr int64_t vertex_bytes = 24;
+constexpr int64_t face_bytes = 132;
+
+// Bytes from the position to the end, or -1 when the file cannot tell.
+int64_t bytes_left(std::FILE* file) {
+    const int64_t here = ftello64(file);
+    if (here < 0 || fseeko64(file, 0, SEEK_END) != 0) return -1;
+    const int64_t end = ftello64(file);
+    if (fseeko64(file, here, SEEK_SET) != 0 || end < here) return -1;
+    return end - here;
+}
+
+void encode_face(unsigned char* out, const mesh_face_t& face) {
+    std::memcpy(out, face.vertex_index, 12);
+    std::memcpy(out + 12, face.uv, 48);
+    std::memcpy(out + 60, face.normal, 72);
+}
+
+void decode_face(mesh_face_t& face, const unsigned char* in) {
+    std::memcpy(face.vertex_index, in, 12);
+    std::memcpy(face.uv, in + 12, 48);
+    std::memcpy(face.normal, in + 60, 72);
+    face.reserved = 0;
+}
+
+// Into an empty mesh; the caller clears up after a failure.
+bool read_record(lvx_mesh_c& mesh, std::FILE* file) {
+    int32_t header[4];
+    if (std::fread(header, sizeof header, 1, file) != 1 || header[0] != mesh_marker) return false;
+    const int32_t v = header[1], f = header[2];
+    if (v < 0 || f < 0) return false;
+    const int64_t left = bytes_left(file);
+    if (left < 0 || vertex_bytes * v + face_bytes * f > left) return false;
+    mesh.allocate(v, f);
+    for (int32_t i = 0; i < v; ++i)
+        if (std::fread(mesh.vertices[i].position, vertex_bytes, 1, file) != 1) return false;
+    unsigned char record[face_bytes];
+    for (int32_t i = 0; i < f; ++i) {
+        if (std::fread(record, face_bytes, 1, file) != 1) return false;
+        decode_face(mesh.faces[i], record);
+        for (int32_t index : mesh.faces[i].vertex_index)
+            if (index < 0 || index >= v) return false;
+    }
+    mesh.build_tangents();
+    return true;
+}
+
+}  // namespace
+
+bool lvx_mesh_c::write_binary(std::FILE* file) const {
+    const mesh_geometry_t g = geometry();
+    const int32_t header[4] = {mesh_marker, g.vertex_count, g.face_count, 0};
+    if (std::fwrite(header, sizeof header, 1, file) != 1) return false;
+    for (int32_t i = 0; i < g.vertex_count; ++i)
+        if (std::fwrite(g.vertices[i].position, vertex_bytes, 1, file) != 1) return false;
+    unsigned char record[face_bytes];
+    for (int32_t i = 0; i < g.face_count; ++i) {
+        encode_face(record, g.faces[i]);
+        if (std::fwrite(record, face_bytes, 1, file) != 1) return false;
+    }
+    return true;
+}
+
+bool lvx_mesh_c::read_binary(std::FILE* file) {
+    free_data();
+    vertex_count = face_count = 0;
+    bool ok = false;
+    try {
+        ok = read_record(*this, file);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        free_data();
+        vertex_count = face_count = 0;
+    }
+    return ok;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "render/scene/mesh.h"
+#include "render/scene/mesh_testing.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+template <class T>
+void append(std::string& bytes, const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void patch_int(std::string& bytes, size_t offset, int32_t value) { std::memcpy(&bytes[offset], &value, 4); }
+
+// The record of make_triangle_mesh(1), built by hand from the layout.
+std::string triangle_record() {
+    std::string bytes;
+    for (int32_t v : {-1, 3, 1, 0}) append(bytes, v);
+    for (double v : {0.0, 0.0, 0.0, 40.96, 0.0, 0.0, 0.0, 40.96, 0.0}) append(bytes, v);
+    for (int32_t v : {0, 1, 2}) append(bytes, v);
+    for (double v : {0.0, 0.0, 1.0, 0.0, 0.0, 1.0}) append(bytes, v);
+    for (double v : {0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0}) append(bytes, v);
+    return bytes;
+}
+
+// Reads one record from a file holding the bytes.
+bool read_record(lvx_mesh_c& mesh, const std::string& bytes) {
+    scratch_file_c scratch;
+    std::fwrite(bytes.data(), 1, bytes.size(), scratch.file);
+    std::rewind(scratch.file);
+    return mesh.read_binary(scratch.file);
+}
+
+TEST(mesh_binary, writes_the_companion_record_layout) {
+    std::unique_ptr<lvx_mesh_c> mesh(make_triangle_mesh(1));
+    const std::string bytes = captured_file_output([&](std::FILE* file) { EXPECT_TRUE(mesh->write_binary(file)); });
+    EXPECT_EQ(bytes.size(), 16u + 24 * 3 + 132 * 1);
+    EXPECT_EQ(bytes, triangle_record());
+}
+
+TEST(mesh_binary, reads_back_what_it_wrote_with_tangents_rebuilt) {
+    std::unique_ptr<lvx_mesh_c> source(make_triangle_mesh(5, 12.5, 2));
+    source->faces[3].uv[2][0] = 0.25;
+    source->faces[4].normal[1][0] = -0.5;
+    source->faces[4].vertex_index[2] = 4;
+    const std::string bytes = captured_file_output([&](std::FILE* file) { source->write_binary(file); });
+
+    lvx_mesh_c copy;
+    ASSERT_TRUE(read_record(copy, bytes));
+    ASSERT_EQ(copy.vertex_count, 5);
+    ASSERT_EQ(copy.face_count, 5);
+    for (int32_t v = 0; v < 5; ++v)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(copy.vertices[v].position[i], source->vertices[v].position[i]);
+    for (int32_t f = 0; f < 5; ++f) {
+        EXPECT_EQ(std::memcmp(copy.faces[f].vertex_index, source->faces[f].vertex_index, 12), 0);
+        EXPECT_EQ(std::memcmp(copy.faces[f].uv, source->faces[f].uv, 48), 0);
+        EXPECT_EQ(std::memcmp(copy.faces[f].normal, source->faces[f].normal, 72), 0);
+    }
+    EXPECT_NEAR(copy.vertices[0].tangent_u[0], 1, 1e-12);
+}
+
+TEST(mesh_binary, refuses_damaged_records) {
+    const std::string good = triangle_record();
+    const size_t first_index = 16 + 24 * 3;
+    struct damage_t {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<damage_t> cases;
+    cases.push_back({"cut short", good.substr(0, good.size() - 1)});
+    cases.push_back({"header only", good.substr(0, 10)});
+    std::string b = good;
+    patch_int(b, 0, 0);
+    cases.push_back({"no marker", b});
+    b = good;
+    patch_int(b, 4, 1000);
+    cases.push_back({"more vertices than the file holds", b});
+    b = good;
+    patch_int(b, 8, INT32_MAX);
+    cases.push_back({"more faces than the file holds", b});
+    b = good;
+    patch_int(b, 8, -1);
+    cases.push_back({"negative face count", b});
+    b = good;
+    patch_int(b, first_index + 8, 3);
+    cases.push_back({"index past the vertices", b});
+    b = good;
+    patch_int(b, first_index, -1);
+    cases.push_back({"negative index", b});
+
+    for (const damage_t& c : cases) {
+        std::unique_ptr<lvx_mesh_c> mesh(make_triangle_mesh(2));
+        EXPECT_FALSE(read_record(*mesh, c.bytes)) << c.what;
+        EXPECT_EQ(mesh->vertices, nullptr) << c.what;
+        EXPECT_EQ(mesh->faces, nullptr) << c.what;
+        EXPECT_EQ(mesh->vertex_count, 0) << c.what;
+        EXPECT_EQ(mesh->face_count, 0) << c.what;
+    }
+}
+
+TEST(mesh_binary, an_empty_record_reads_as_an_empty_mesh) {
+    std::string bytes;
+    for (int32_t v : {-1, 0, 0, 0}) append(bytes, v);
+    std::unique_ptr<lvx_mesh_c> mesh(make_triangle_mesh(2));
+    ASSERT_TRUE(read_record(*mesh, bytes));
+    EXPECT_EQ(mesh->vertex_count, 0);
+    EXPECT_EQ(mesh->face_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "render/scene/scene.h"
+
+#include "foundation/trace.h"
+#include "render/engine/kdtree.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/scene_names.h"
+#include "render/scene/scene_ui.h"
+
+lvx_scene_c::lvx_scene_c() {
+    sequence.parse("1");
+    create_blocks();
+}
+
+lvx_scene_c::~lvx_scene_c() {
+    emitter_meshes.resize(0);
+    delete kdtree;
+    kdtree = nullptr;
+    for (lvx_frame_c* frame : frames) delete frame;
+    for (material_c* material : materials) delete material;
+}
+
+void lvx_scene_c::notify(pblock_c* block, int32_t id) {
+    if (kernel_listener && block == &render_block && id == RENDER_KERNEL) kernel_listener->notify(block, id);
+}
+
+int32_t lvx_scene_c::edit_atmosphere(void* instance, pwindow_t parent) {
+    return scene_ui().edit_atmosphere(atmosphere, instance, parent, "LUMIVEXON Physical Atmosphere Editor", 370, 370,
+                                      2);
+}
+
+lvx_frame_c* lvx_scene_c::add_frame() {
+    auto* frame = new lvx_frame_c;
+    frame->scene = this;
+    frames.add(frame);
+    return frame;
+}
+
+lvx_frame_c* lvx_scene_c::current() const {
+    return current_frame >= 0 && current_frame < frames.cnt() ? frames[current_frame] : nullptr;
+}
+
+material_c* lvx_scene_c::find_material(const char* name) const {
+    if (!name) return nullptr;
+    for (material_c* material : materials) {
+        const str_c text = material->blocks[MATERIAL_BLOCK_PARAMS].value(PARAMS_NAME)->value.get_text();
+        if (same_name(text.c_str(), name)) return material;
+    }
+    return nullptr;
+}
+
+material_c* lvx_scene_c::get_material(const char* name) {
+    // Names never hold double quotes, so look for the name as it will be
+    // stored.
+    str_c stored("%s", name ? name : "");
+    for (char* c = stored.data(); c && *c; ++c)
+        if (*c == '"') *c = '_';
+    if (material_c* found = find_material(stored.c_str())) return found;
+    auto* material = new material_c;
+    material->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, stored.c_str());
+    material->blocks[MATERIAL_BLOCK_PARAMS].refresh_control(PARAMS_NAME);
+    materials.add(material);
+    return material;
+}
+
+material_c* lvx_scene_c::resolve_material(const char* name, trace_c* trace) {
+    if (material_c* found = find_material(name)) return found;
+    if (trace) trace->warning("Material \"%s\" not found: a default material takes its place", name ? name : "");
+    return get_material(name);
+}

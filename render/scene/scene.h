@@ -1,0 +1,158 @@
+#pragma once
+// The render scene: everything a render needs besides the host's frame
+// buffer. Render settings in parameter blocks, tonemapping, the physical
+// atmosphere, the animation frames with their cameras and objects, the
+// frame sequence of an animation and the materials. It is changed by one
+// thread at a time and only while no render runs.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/vector.h"
+#include "render/frame/tonemap.h"
+#include "render/scene/bbox.h"
+#include "render/scene/save_geometry.h"
+#include "render/scene/scene_sequence.h"
+#include "render/scene/sky.h"
+#include "ui/pblock/pblock.h"
+#include "ui/pblock/pnotifier.h"
+
+class lvx_frame_c;
+class lvx_kdtree_c;
+class lvx_mesh_c;
+class material_c;
+class trace_c;
+
+// Selectors of lvx_scene_c::set_frame besides frame indices.
+enum FRAME_SELECT : int32_t {
+    FRAME_SELECT_FIRST = -1,
+    FRAME_SELECT_PREVIOUS = -2,
+    FRAME_SELECT_NEXT = -3,
+    FRAME_SELECT_LAST = -4,
+    FRAME_SELECT_SEQUENCE = -5,  // the next entry of the frame sequence
+};
+
+// Value ids of the kernels' blocks.
+enum UNBIASED_VALUE : int32_t {
+    UNBIASED_PATHS, UNBIASED_USE_MAX_TIME, UNBIASED_HOURS, UNBIASED_MINUTES, UNBIASED_SECONDS,
+    UNBIASED_USE_MAX_PASSES, UNBIASED_MAX_PASSES,
+};
+enum TOON_KERNEL_VALUE : int32_t {
+    TOON_KERNEL_USE_MAX_PASSES, TOON_KERNEL_MAX_PASSES, TOON_KERNEL_SHADING, TOON_KERNEL_SHADOWS,
+    TOON_KERNEL_OUTLINE, TOON_KERNEL_STROKE1, TOON_KERNEL_STROKE2, TOON_KERNEL_Z, TOON_KERNEL_N,
+    TOON_KERNEL_INK, TOON_KERNEL_LEVELS,
+};
+
+// Value ids of the scene's blocks.
+enum EXPORT_VALUE : int32_t { EXPORT_MODE, EXPORT_PATH, EXPORT_SCALE, EXPORT_FLAG };
+enum EXPORT_FLAG_MODE : int32_t { EXPORT_FLAG_CLASSIC, EXPORT_FLAG_INCREMENTAL, EXPORT_FLAG_OZM };
+enum OUTPUT_VALUE : int32_t {
+    OUTPUT_ANIMATION, OUTPUT_SEQUENCE, OUTPUT_FRAMERATE, OUTPUT_RESOLUTION,
+    OUTPUT_USE_DSI, OUTPUT_DSI, OUTPUT_USE_RGB, OUTPUT_RGB,
+};
+enum OUTPUT_ANIMATION_MODE : int32_t { ANIMATION_SINGLE, ANIMATION_FULL_RANGE, ANIMATION_SEQUENCE };
+enum RENDER_VALUE : int32_t {
+    RENDER_CPU_THREADS, RENDER_KERNEL, RENDER_COLOR, RENDER_ALPHA, RENDER_NORMALS, RENDER_OBJECT_ID,
+    RENDER_MATERIAL_ID, RENDER_MATTE, RENDER_DEPTH, RENDER_D_NEAR, RENDER_D_FAR, RENDER_MASK, RENDER_VO_NEAR,
+    RENDER_VO_FAR, RENDER_VELOCITY, RENDER_V_FAR, RENDER_AO, RENDER_AO_FAR, RENDER_USE_SEED, RENDER_SEED,
+};
+enum RENDER_KERNEL_TYPE : int32_t { RENDER_KERNEL_BIDIRECTIONAL, RENDER_KERNEL_TOON };
+enum SCENE_SKY_VALUE : int32_t { SCENE_SKY_USE, SCENE_SKY_DOME };
+// The environment, background and reflection blocks share rows 0 to 4.
+enum MAPPING_VALUE : int32_t {
+    MAPPING_USE, MAPPING_COLOR, MAPPING_MAP, MAPPING_ANGLE, MAPPING_POWER,
+    MAPPING_IBL = 5,      // environment only
+    MAPPING_MAPPING = 5,  // background only
+};
+enum SCENE_OZM_VALUE : int32_t { SCENE_OZM_SAMPLING_DENSITY, SCENE_OZM_REFERENCE_SIZE };
+
+// The kernels' settings; each kernel owns its block, the scene defines it.
+void define_unbiased_block(pblock_c& block, void* owner);
+void define_toon_block(pblock_c& block, void* owner);
+
+class lvx_scene_c : public pnotifier_c {
+public:
+    lvx_scene_c();  // default settings, the sequence [1], no frames or materials
+    lvx_scene_c(const lvx_scene_c&) = delete;
+    lvx_scene_c& operator=(const lvx_scene_c&) = delete;
+    ~lvx_scene_c() override;  // deletes its kd-tree, frames and materials
+
+    // Passes a change of the render block's Kernel row on to
+    // kernel_listener; ignores every other change.
+    void notify(pblock_c* block, int32_t id) override;
+    // The atmosphere editor on `atmosphere`, modal; its dialog result.
+    int32_t edit_atmosphere(void* instance, pwindow_t parent);
+
+    // Makes another frame current: an index or a FRAME_SELECT, clamped
+    // into the frame list. Nothing happens without frames, or when the
+    // selector equals the current index. A frame whose geometry cannot be
+    // read keeps the reason in its `error`.
+    void set_frame(int32_t selector);
+    // The next frame by the output block's Animation row; false, keeping
+    // the frame, when the animation is over.
+    bool next_animation_frame();
+    // Fills the sequence from the output block and makes its first frame
+    // current.
+    void build_sequence();
+
+    lvx_frame_c* add_frame();  // a new empty frame of this scene, appended
+    lvx_frame_c* current() const;  // the current frame; null without frames
+
+    // The first material whose "Name" equals the text, case ignored; null
+    // when none does.
+    material_c* find_material(const char* name) const;
+    // As find_material, but a missing material is made with that name
+    // (double quotes turned into "_") and appended.
+    material_c* get_material(const char* name);
+    // The material a mesh of that material name renders with: the scene's
+    // own, or else a default material of that name, made with a warning.
+    material_c* resolve_material(const char* name, trace_c* trace);
+
+    // Scene files (".lvx"), with the frames' geometry in companion files
+    // in the folder "frames" beside them.
+    //
+    // Creates the folders and the file and writes everything before the
+    // frames; null, with the error reported, when it cannot.
+    std::FILE* save_header(const char* path, trace_c* trace) const;
+    // The whole scene. Frames after the first of an incremental animation
+    // store only their moving objects whatever the mode, since the others
+    // are read from frame 0. False, with the error reported, when any file
+    // could not be made or written.
+    bool save(const char* path, trace_c* trace, SAVE_GEOMETRY mode);
+    // Reads a scene file into a freshly constructed scene and the current
+    // frame's geometry. False, with the error reported, when the text
+    // cannot be read, holds no frame or the geometry cannot be read; a text
+    // that does not parse leaves the scene unchanged.
+    bool load(const char* path, trace_c* trace);
+
+    tvector_c<lvx_frame_c*> frames{512};      // owned; index = frame number - 1
+    tvector_c<material_c*> materials{256};    // owned
+    pblock_c export_block;
+    pblock_c output_block;
+    pblock_c render_block;
+    pblock_c environment_block;
+    pblock_c background_block;
+    pblock_c reflection_block;
+    pblock_c sky_block;
+    pblock_c ozm_block;  // carried for the real-time side only
+    tonemap_c tonemap;
+    lvx_sky_c atmosphere;
+    pnotifier_c* kernel_listener = nullptr;  // not owned
+    lvx_sequence_c sequence;
+    int32_t current_frame = 0;
+    int32_t current_camera = 0;  // of the current frame
+    tvector_c<lvx_mesh_c*> emitter_meshes{256};  // filled by preparation; not owned
+    // Statistics of the last preparation.
+    int32_t object_count = 0;
+    int32_t triangle_count = 0;
+    int32_t emitter_triangle_count = 0;
+    int32_t material_count = 0;
+    lvx_kdtree_c* kdtree = nullptr;  // owned; only between preparation and release
+    lvx_bbox_c bbox;  // the current frame's included objects, by preparation
+
+private:
+    void create_blocks();
+    // Frees the current frame's geometry and reads that of index t,
+    // clamped into the list.
+    void switch_frame(int32_t t);
+};
