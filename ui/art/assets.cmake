@@ -3,6 +3,7 @@
 #   cmake -DART_DIR=... -DWORK_DIR=... -DOUTPUT=....cpp -DRSVG=rsvg-convert -DCONVERT=convert -P assets.cmake
 
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/embed_bytes.cmake)
 
 # Colours of the plates: [theme 0 dark, theme 1 light]. BG is theme colour 1,
 # STRIP theme colour 0, FIELD theme colour 9 and ACCENT theme colour 13.
@@ -47,12 +48,7 @@ function(embed name svg size depth)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "convert failed on ${name}: ${err}")
     endif()
-    file(READ ${WORK_DIR}/${name}.tga hex HEX)
-    string(LENGTH "${hex}" digits)
-    math(EXPR bytes "${digits} / 2")
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
-    # Lines of 24 bytes keep the source readable by tools.
-    string(REGEX REPLACE "((0x..,){24})" "\\1\n" hex "${hex}")
+    lvx_embed_bytes(${WORK_DIR}/${name}.tga hex bytes)
     set(sources "${sources}const uint8_t ${name}_bytes[${bytes}] = {\n${hex}};\n" PARENT_SCOPE)
     set(${name}_size ${bytes} PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,211 @@
+#include "render/frame/develop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/frame/color_temperature.h"
+#include "render/frame/develop_overlay.h"
+
+namespace {
+
+bool supported_format(int32_t format) {
+    return format == OZMSDK_IMG_FORMAT_RGB8 || format == OZMSDK_IMG_FORMAT_RGB16 ||
+           format == OZMSDK_IMG_FORMAT_RGB32F;
+}
+
+// The half and float formats and RGBE8 (ids 9 to 19) keep linear values.
+bool keeps_linear(int32_t format) { return format >= OZMSDK_IMG_FORMAT_R16F && format <= 19; }
+
+// Not-a-number counts as 0.
+inline float at_least_0(float v) { return v > 0.0f ? v : 0.0f; }
+
+// The blending state of the set as per-layer tints; without mixing, layer 0
+// alone, untinted.
+void set_layers(develop_worker_t& record, const frame_c& frame, const tonemap_c& tonemap, TONEMAP_SET set) {
+    const float gain = tonemap.current.master[set].get_float(MASTER_POWER_GAIN) / 100.0f;
+    for (int32_t l = 0; l < frame_light_layers; ++l) {
+        color3_t& tint = record.tints[l];
+        if (!record.mixing) {
+            tint = {1.0f, 1.0f, 1.0f};
+            record.flags[l] = l == 0;
+            continue;
+        }
+        const pblock_c& layer = tonemap.current.layer(set, l);
+        const float y = gain * (layer.get_float(LAYER_POWER) / 100.0f);
+        tint = {layer.get_float(LAYER_RED) * y / 100.0f, layer.get_float(LAYER_GREEN) * y / 100.0f,
+                layer.get_float(LAYER_BLUE) * y / 100.0f};
+        record.flags[l] = frame.channel(FRAME_CHANNEL(l)) && layer.get_int(LAYER_ACTIVE) != 0;
+        apply_color_temperature(tint.v, layer.get_int(LAYER_KELVIN), layer.get_int(LAYER_DENSITY));
+    }
+}
+
+float* float_pixel(const img_c& image, int32_t x, int32_t y) {
+    return reinterpret_cast<float*>(image.buf()) + (static_cast<size_t>(y) * image.w() + x) * 3;
+}
+
+uintptr_t evaluate_entry(void* record) {
+    develop_evaluate_band(*static_cast<develop_worker_t*>(record));
+    return 0;
+}
+
+uintptr_t tonemap_entry(void* record) {
+    develop_tonemap_band(*static_cast<develop_worker_t*>(record));
+    return 0;
+}
+
+void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
+                     TONEMAP_SET set, develop_worker_t* records, int32_t count) {
+    tonemap_c& tonemap = *settings.tonemap;
+    const int32_t s = frame.supersampling();
+    const int32_t out_width = frame.width() / s;
+    const int32_t out_height = frame.height() / s;
+
+    float base_scale = 1.0f;
+    develop_worker_t& first = records[0];
+    first.channel = channel;
+    first.frame = &frame;
+    first.tonemap = &tonemap;
+    first.mixing = channel == FRAME_CHANNEL_LAYER0 && settings.light_layers;
+    first.image = &image;
+    first.set = set;
+    first.base_scale = &base_scale;
+    set_layers(first, frame, tonemap, set);
+
+    // Bloom and glare work on the box-averaged frame at the output size.
+    img_c light, reduced;
+    const pblock_c& lens = tonemap.lens[set];
+    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)) &&
+        light.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F) &&
+        reduced.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F)) {
+        first.light = &light;
+        first.reduced = &reduced;
+    }
+
+    for (int32_t k = 0; k < count; ++k) {
+        if (k) records[k] = first;
+        records[k].first_row = static_cast<int32_t>(int64_t{out_height} * k / count) * s;
+        records[k].end_row = static_cast<int32_t>(int64_t{out_height} * (k + 1) / count) * s;
+    }
+    run_develop_jobs(records, DEVELOP_JOB_EVALUATE, count);
+    run_develop_jobs(records, DEVELOP_JOB_TONEMAP, count);
+}
+
+}  // namespace
+
+int32_t develop_worker_count(int32_t cpu_threads) { return std::clamp(cpu_threads, 1, develop_max_workers); }
+
+bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
+                   const render_stats_t* stats, TONEMAP_SET set) {
+    if (!settings.tonemap || !supported_format(image.format) || !image.buf() || channel < 0 ||
+        channel >= FRAME_CHANNEL_COUNT || set < 0 || set >= tonemap_set_count)
+        return false;
+    tonemap_c& tonemap = *settings.tonemap;
+    const int32_t count = develop_worker_count(settings.cpu_threads);
+    develop_worker_t records[develop_max_workers] = {};
+
+    tonemap.prepare_set(set);
+    frame.update_scale();
+    if (frame.channel(channel) && frame.width() > 0 && frame.height() > 0)
+        develop_channel(settings, frame, image, channel, set, records, count);
+    else
+        image.clear();
+
+    if (image.format == OZMSDK_IMG_FORMAT_RGB8) {
+        if (set == TONEMAP_SET_BLENDING && tonemap.histogram) draw_histogram(image);
+        if (set == TONEMAP_SET_MAIN && stats && tonemap.infotag) {
+            char text[stamp_text_size];
+            format_stamp_text(text, image.w(), image.h(), *stats, settings.camera_label, settings.sky_caption);
+            draw_stamp(image, text);
+        }
+    }
+    return true;
+}
+
+void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count) {
+    const thread_entry_t entry = job == DEVELOP_JOB_EVALUATE ? evaluate_entry : tonemap_entry;
+    for (int32_t k = 0; k < count; ++k) {
+        records[k].thread = create_thread(entry, &records[k]);
+        if (!records[k].thread) entry(&records[k]);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        join_thread(records[k].thread);
+        close_thread(records[k].thread);
+        records[k].thread = nullptr;
+    }
+}
+
+void develop_evaluate_band(develop_worker_t& record) {
+    const frame_c& frame = *record.frame;
+    frame_channel_c& buffer = *frame.develop_buffer();
+    const int32_t width = frame.width();
+    const FRAME_CHANNEL channel = record.channel;
+    const bool scalar = frame_channel_is_scalar(channel);
+
+    for (int32_t y = record.first_row; y < record.end_row; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            color3_t c;
+            if (channel == FRAME_CHANNEL_LAYER0) c = frame.mix_light_layers(x, y, record.flags, record.tints);
+            else if (scalar) c = frame.get_scalar(channel, x, y);
+            else c = frame.get_aux_color(channel, x, y);
+            buffer.set_packed(x, y, c);
+        }
+    }
+
+    if (!record.reduced) return;
+    // Bands start on block rows, so each band sums into its own output rows.
+    const int32_t s = frame.supersampling();
+    const float weight = 1.0f / static_cast<float>(s * s);
+    for (int32_t y = record.first_row; y < record.end_row; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const color3_t c = buffer.get_packed(x, y);
+            float* sum = float_pixel(*record.reduced, x / s, y / s);
+            for (int i = 0; i < 3; ++i) sum[i] += c[i] * weight;
+        }
+    }
+}
+
+void develop_tonemap_band(develop_worker_t& record) {
+    const frame_c& frame = *record.frame;
+    frame_channel_c& buffer = *frame.develop_buffer();
+    const int32_t width = frame.width();
+    const int32_t height = frame.height();
+    const int32_t s = frame.supersampling();
+    const img_c& image = *record.image;
+    const bool linear = keeps_linear(image.format);
+    const int32_t pixel_bytes = image.bytes_per_pixel();
+    const float base_scale = *record.base_scale;
+    const tonemap_c& tonemap = *record.tonemap;
+
+    for (int32_t y = record.first_row; y < record.end_row; ++y) {
+        uint8_t* row = s == 1 && y < image.h() ? image.buf() + static_cast<size_t>(y) * image.w() * pixel_bytes
+                                               : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            color3_t c = buffer.get_packed(x, y);
+            if (record.light) {
+                const float* added = float_pixel(*record.light, x / s, y / s);
+                for (int i = 0; i < 3; ++i) c[i] = c[i] * base_scale + added[i];
+            }
+            if (linear) {
+                for (int i = 0; i < 3; ++i) c[i] = at_least_0(c[i]);
+            } else {
+                tonemap.map_pixel(c.v, record.set, x, y, width, height, record.mixing);
+            }
+            if (s > 1) buffer.set_packed(x, y, c);
+            else if (row && x < image.w()) develop_store_pixel(row, x, pixel_bytes, c);
+        }
+    }
+}
+
+void develop_store_pixel(uint8_t* row, int32_t x, int32_t bytes_per_pixel, const color3_t& color) {
+    if (bytes_per_pixel == 12) {
+        std::memcpy(row + static_cast<size_t>(x) * 12, color.v, 12);
+    } else if (bytes_per_pixel == 6) {
+        uint16_t v[3];
+        for (int i = 0; i < 3; ++i) v[i] = static_cast<uint16_t>(std::min(at_least_0(color[i]) * 65535.0f, 65535.0f));
+        std::memcpy(row + static_cast<size_t>(x) * 6, v, sizeof v);
+    } else {
+        uint8_t* p = row + static_cast<size_t>(x) * 3;
+        for (int i = 0; i < 3; ++i)
+            p[2 - i] = static_cast<uint8_t>(std::min(at_least_0(color[i]) * 255.0f, 255.0f));
+    }
+}

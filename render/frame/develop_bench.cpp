@@ -1,0 +1,43 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "render/frame/develop.h"
+
+namespace {
+
+// A full develop of a 1920 x 1080 frame with two light layers into the
+// 8-bit display image, by band count.
+void develop_full_hd(benchmark::State& state) {
+    constexpr int32_t width = 1920, height = 1080;
+    channel_enables_t enables{};
+    enables.channel[FRAME_CHANNEL_LAYER0] = enables.channel[FRAME_CHANNEL_LAYER1] = 1;
+    frame_c frame;
+    frame.create(FRAME_STORAGE_COMPACT, width, height, 1, &enables);
+    std::mt19937 random(1);
+    std::exponential_distribution<float> radiance(2.0f);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            for (FRAME_CHANNEL layer : {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1})
+                frame.channel(layer)->add(x, y, color3_t{radiance(random), radiance(random), radiance(random)});
+            frame.count_sample();
+        }
+
+    tonemap_c tonemap;
+    tonemap.current.layer(TONEMAP_SET_MAIN, 1).set_int(LAYER_KELVIN, 3100);
+    develop_settings_t settings;
+    settings.tonemap = &tonemap;
+    settings.light_layers = true;
+    settings.cpu_threads = int32_t(state.range(0));
+    img_c image(width, height, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+
+    for (auto _ : state) {
+        develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN);
+        benchmark::DoNotOptimize(image.buf());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
+}
+
+}  // namespace
+
+BENCHMARK(develop_full_hd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,350 @@
+#include "render/frame/develop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+    channel_enables_t enables{};
+    for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
+    return enables;
+}
+
+// A frame whose display scale is 1 once developed: one sample per stored pixel.
+void count_one_sample_per_pixel(frame_c& frame) {
+    for (int64_t i = 0; i < int64_t{frame.width()} * frame.height(); ++i) frame.count_sample();
+}
+
+// Adds a colour given in the renderer's RGB to a light layer.
+void add_rgb(frame_c& frame, FRAME_CHANNEL layer, int32_t x, int32_t y, float r, float g, float b) {
+    color3_t xyz;
+    rgb_to_xyz(xyz, color3_t{r, g, b});
+    frame.channel(layer)->add(x, y, xyz);
+}
+
+struct develop_fixture_t {
+    tonemap_c tonemap;
+    develop_settings_t settings;
+    frame_c frame;
+
+    develop_fixture_t(int32_t width, int32_t height, int32_t supersampling,
+                      std::initializer_list<FRAME_CHANNEL> channels) {
+        settings.tonemap = &tonemap;
+        const channel_enables_t enables = enables_of(channels);
+        frame.create(FRAME_STORAGE_FULL, width, height, supersampling, &enables);
+        count_one_sample_per_pixel(frame);
+    }
+
+    // A tonemap that leaves grey values as they are: linear, gamma 1, no vignetting.
+    void make_tonemap_identity(TONEMAP_SET set = TONEMAP_SET_MAIN) {
+        tonemap.tone[set].set_int(TONE_OPERATOR, TONEMAP_LINEAR);
+        tonemap.tone[set].set_int(TONE_GAMMA, 100);
+        tonemap.lens[set].set_int(TONEMAP_LENS_USE_VIGNETTING, 0);
+    }
+
+    img_c develop(int32_t format, FRAME_CHANNEL channel = FRAME_CHANNEL_LAYER0, const render_stats_t* stats = nullptr,
+                  TONEMAP_SET set = TONEMAP_SET_MAIN) {
+        img_c image(frame.width() / frame.supersampling(), frame.height() / frame.supersampling(), format, 1, 1,
+                    nullptr);
+        EXPECT_TRUE(develop_frame(settings, frame, image, channel, stats, set));
+        return image;
+    }
+};
+
+const uint8_t* rgb8_at(const img_c& image, int32_t x, int32_t y) {
+    return image.buf() + (size_t(y) * image.w() + x) * 3;
+}
+
+// The three components of pixel (x, y), red first, scaled to [0, 1].
+color3_t read_pixel(const img_c& image, int32_t x, int32_t y) {
+    const size_t index = size_t(y) * image.w() + x;
+    color3_t c{};
+    if (image.format == OZMSDK_IMG_FORMAT_RGB8) {
+        const uint8_t* p = image.buf() + index * 3;
+        return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f};
+    }
+    if (image.format == OZMSDK_IMG_FORMAT_RGB16) {
+        uint16_t v[3];
+        std::memcpy(v, image.buf() + index * 6, sizeof v);
+        return {v[0] / 65535.0f, v[1] / 65535.0f, v[2] / 65535.0f};
+    }
+    std::memcpy(c.v, image.buf() + index * 12, sizeof c.v);
+    return c;
+}
+
+void expect_pixel(const img_c& image, int32_t x, int32_t y, float r, float g, float b, float tolerance = 0.006f) {
+    const color3_t c = read_pixel(image, x, y);
+    EXPECT_NEAR(c[0], r, tolerance) << "format " << image.format << " at " << x << "," << y;
+    EXPECT_NEAR(c[1], g, tolerance) << "format " << image.format << " at " << x << "," << y;
+    EXPECT_NEAR(c[2], b, tolerance) << "format " << image.format << " at " << x << "," << y;
+}
+
+}  // namespace
+
+TEST(Develop, EightBitPixelsAreBlueFirstAndWiderOnesRedFirst) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0});
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 1, 2, 0.25f, 0.5f, 0.75f);
+
+    const img_c rgb8 = f.develop(OZMSDK_IMG_FORMAT_RGB8);
+    const uint8_t* p = rgb8_at(rgb8, 1, 2);
+    EXPECT_NEAR(p[0], 191, 1);  // blue
+    EXPECT_NEAR(p[1], 127, 1);
+    EXPECT_NEAR(p[2], 63, 1);  // red
+
+    const img_c rgb16 = f.develop(OZMSDK_IMG_FORMAT_RGB16);
+    uint16_t v[3];
+    std::memcpy(v, rgb16.buf() + (2 * 4 + 1) * 6, sizeof v);
+    EXPECT_NEAR(v[0], 16384, 40);  // red
+    EXPECT_NEAR(v[1], 32768, 40);
+    EXPECT_NEAR(v[2], 49151, 40);  // blue
+
+    const img_c rgb32f = f.develop(OZMSDK_IMG_FORMAT_RGB32F);
+    float c[3];
+    std::memcpy(c, rgb32f.buf() + (2 * 4 + 1) * 12, sizeof c);
+    EXPECT_NEAR(c[0], 0.25f, 0.001f);  // red
+    EXPECT_NEAR(c[1], 0.5f, 0.001f);
+    EXPECT_NEAR(c[2], 0.75f, 0.001f);
+
+    for (const img_c* image : {&rgb8, &rgb16, &rgb32f}) expect_pixel(*image, 0, 0, 0, 0, 0);
+}
+
+TEST(Develop, FloatImagesKeepUntonemappedLightAboveOne) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0});
+    f.settings.light_layers = true;
+    f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, 1600);  // would saturate any tonemapped pixel
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 0, 0, 3.0f, 0.5f, 0.01f);
+
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB32F), 0, 0, 3.0f, 0.5f, 0.01f, 0.003f);
+    const color3_t mapped = read_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB8), 0, 0);
+    EXPECT_FLOAT_EQ(mapped[0], 1.0f);
+    EXPECT_GT(mapped[2], 0.3f);  // tonemapped, not just clamped
+}
+
+TEST(Develop, AuxiliaryChannelsComeOutClampedAndNeverTonemapped) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH, FRAME_CHANNEL_NORMAL});
+    f.settings.light_layers = true;
+    f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_OPERATOR, TONEMAP_FAUX_COLOR);
+    f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, 800);
+    f.frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(0, 0, 0.5f);
+    f.frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(1, 0, 2.0f);
+    f.frame.channel(FRAME_CHANNEL_NORMAL)->add(0, 1, color3_t{0.2f, 1.5f, 0.6f});
+
+    for (int32_t format : {OZMSDK_IMG_FORMAT_RGB8, OZMSDK_IMG_FORMAT_RGB16}) {
+        const img_c depth = f.develop(format, FRAME_CHANNEL_DEPTH);
+        expect_pixel(depth, 0, 0, 0.5f, 0.5f, 0.5f);
+        expect_pixel(depth, 1, 0, 1.0f, 1.0f, 1.0f);
+        expect_pixel(depth, 2, 0, 0.0f, 0.0f, 0.0f);
+        expect_pixel(f.develop(format, FRAME_CHANNEL_NORMAL), 0, 1, 0.2f, 1.0f, 0.6f);
+    }
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB32F, FRAME_CHANNEL_DEPTH), 1, 0, 2.0f, 2.0f, 2.0f, 0.002f);
+}
+
+TEST(Develop, WithoutLightLayersOnlyLayerZeroCountsUntintedAndClamped) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1});
+    pblock_c& layer0 = f.tonemap.current.layer(TONEMAP_SET_MAIN, 0);
+    layer0.set_float(LAYER_POWER, 10.0f);
+    layer0.set_float(LAYER_RED, 0.0f);
+    f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, 1600);
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 0, 0, 0.3f, 1.7f, 0.3f);
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER1, 0, 0, 0.4f, 0.0f, 0.0f);
+
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB8), 0, 0, 0.3f, 1.0f, 0.3f);
+}
+
+TEST(Develop, LightLayersMixByPowerTintAndActiveSwitch) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1, FRAME_CHANNEL_LAYER2});
+    f.settings.light_layers = true;
+    f.make_tonemap_identity();
+    tonemap_keyframe_c& blend = f.tonemap.current;
+    blend.master[TONEMAP_SET_MAIN].set_float(MASTER_POWER_GAIN, 50.0f);
+    blend.layer(TONEMAP_SET_MAIN, 1).set_float(LAYER_POWER, 200.0f);
+    blend.layer(TONEMAP_SET_MAIN, 2).set_int(LAYER_ACTIVE, 0);
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 0, 0, 0.2f, 0.2f, 0.2f);
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER1, 0, 0, 0.3f, 0.3f, 0.3f);
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER2, 0, 0, 0.5f, 0.5f, 0.5f);
+
+    // 0.5 x 0.2 + 0.5 x 2 x 0.3; layer 2 is switched off.
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB32F), 0, 0, 0.4f, 0.4f, 0.4f, 0.002f);
+
+    // The blending set has its own state.
+    f.make_tonemap_identity(TONEMAP_SET_BLENDING);
+    img_c blending(4, 4, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+    ASSERT_TRUE(develop_frame(f.settings, f.frame, blending, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_BLENDING));
+    expect_pixel(blending, 0, 0, 1.0f, 1.0f, 1.0f, 0.002f);
+
+    // The levels tint the layer's colour as it is stored, before it turns RGB.
+    blend.layer(TONEMAP_SET_MAIN, 1).set_float(LAYER_RED, 0.0f);
+    color3_t grey0, grey1, expected;
+    rgb_to_xyz(grey0, color3_t{0.2f, 0.2f, 0.2f});
+    rgb_to_xyz(grey1, color3_t{0.3f, 0.3f, 0.3f});
+    const color3_t sum{0.5f * grey0[0], 0.5f * grey0[1] + grey1[1], 0.5f * grey0[2] + grey1[2]};
+    xyz_to_rgb(expected, sum);
+    for (int i = 0; i < 3; ++i) expected[i] = std::max(expected[i], 0.0f);
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB32F), 0, 0, expected[0], expected[1], expected[2], 0.002f);
+
+    for (int32_t l = 0; l < 3; ++l) blend.layer(TONEMAP_SET_MAIN, l).set_int(LAYER_ACTIVE, 0);
+    expect_pixel(f.develop(OZMSDK_IMG_FORMAT_RGB32F), 0, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+TEST(Develop, MissingChannelGivesABlackImage) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0});
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 0, 0, 1, 1, 1);
+    img_c image(4, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    std::memset(image.buf(), 200, 4 * 4 * 3);
+    ASSERT_TRUE(develop_frame(f.settings, f.frame, image, FRAME_CHANNEL_AO, nullptr, TONEMAP_SET_MAIN));
+    for (int32_t i = 0; i < 4 * 4 * 3; ++i) EXPECT_EQ(image.buf()[i], 0);
+}
+
+TEST(Develop, RefusesOtherFormatsAndChannelsOutOfRange) {
+    develop_fixture_t f(4, 4, 1, {FRAME_CHANNEL_LAYER0});
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 0, 0, 1, 1, 1);
+    img_c rgba(4, 4, OZMSDK_IMG_FORMAT_RGBA8, 1, 1, nullptr);
+    EXPECT_FALSE(develop_frame(f.settings, f.frame, rgba, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+    for (int32_t i = 0; i < 4 * 4 * 4; ++i) ASSERT_EQ(rgba.buf()[i], 0);
+    img_c rgb(4, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    EXPECT_FALSE(develop_frame(f.settings, f.frame, rgb, FRAME_CHANNEL_COUNT, nullptr, TONEMAP_SET_MAIN));
+    EXPECT_FALSE(develop_frame(f.settings, f.frame, rgb, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET(2)));
+}
+
+TEST(Develop, SmallerImageReceivesOnlyThePixelsInside) {
+    develop_fixture_t f(8, 8, 1, {FRAME_CHANNEL_LAYER0});
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 1, 1, 1);
+    img_c image(5, 3, OZMSDK_IMG_FORMAT_RGB16, 1, 1, nullptr);
+    ASSERT_TRUE(develop_frame(f.settings, f.frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+    expect_pixel(image, 4, 2, 1, 1, 1);
+}
+
+TEST(Develop, WorkerCountKeepsCpuThreadsInsideOneToSixtyFour) {
+    const struct {
+        int32_t threads, workers;
+    } cases[] = {{1, 1}, {8, 8}, {64, 64}, {65, 64}, {100000, 64}, {0, 1}, {-3, 1}};
+    for (const auto& c : cases) EXPECT_EQ(develop_worker_count(c.threads), c.workers) << c.threads;
+}
+
+// Every band count gives the same bytes: in the image without
+// supersampling, in the develop buffer with it.
+TEST(Develop, BandCountDoesNotChangeTheResult) {
+    const struct {
+        int32_t width, height, supersampling;
+    } sizes[] = {{37, 29, 1}, {4, 4, 1}, {20, 12, 2}, {16, 8, 3}};
+    for (const auto& size : sizes) {
+        develop_fixture_t f(size.width, size.height, size.supersampling,
+                            {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3});
+        f.settings.light_layers = true;
+        std::mt19937 random(7);
+        std::exponential_distribution<float> radiance(1.5f);
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x)
+                for (FRAME_CHANNEL layer : {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3})
+                    add_rgb(f.frame, layer, x, y, radiance(random), radiance(random), radiance(random));
+        f.tonemap.current.layer(TONEMAP_SET_MAIN, 3).set_int(LAYER_KELVIN, 3100);
+
+        auto develop_with = [&](int32_t threads, std::vector<uint8_t>& bytes) {
+            f.settings.cpu_threads = threads;
+            // A value no develop writes, so that a row left out shows.
+            for (int32_t y = 0; y < f.frame.height(); ++y)
+                for (int32_t x = 0; x < f.frame.width(); ++x)
+                    f.frame.develop_buffer()->set_packed(x, y, color3_t{9, 9, 9});
+            const img_c image = f.develop(OZMSDK_IMG_FORMAT_RGB8);
+            bytes.assign(image.buf(), image.buf() + image.w() * image.h() * 3);
+            const frame_channel_c& buffer = *f.frame.develop_buffer();
+            for (int32_t y = 0; y < f.frame.height(); ++y)
+                for (int32_t x = 0; x < f.frame.width(); ++x) {
+                    const color3_t c = buffer.get_packed(x, y);
+                    const uint8_t* p = reinterpret_cast<const uint8_t*>(c.v);
+                    bytes.insert(bytes.end(), p, p + sizeof c.v);
+                }
+        };
+        std::vector<uint8_t> one, many;
+        develop_with(1, one);
+        for (int32_t threads : {2, 3, 7, 64, 500}) {
+            develop_with(threads, many);
+            EXPECT_EQ(one, many) << size.width << "x" << size.height << " s" << size.supersampling << " with "
+                                 << threads << " bands";
+        }
+    }
+}
+
+TEST(Develop, SupersampledFramesKeepTheMappedValuesInTheDevelopBuffer) {
+    develop_fixture_t f(4, 4, 2, {FRAME_CHANNEL_LAYER0});
+    add_rgb(f.frame, FRAME_CHANNEL_LAYER0, 3, 5, 3.0f, 0.5f, 0.5f);
+    f.develop(OZMSDK_IMG_FORMAT_RGB8);
+    color3_t c = f.frame.develop_buffer()->get_packed(3, 5);
+    EXPECT_NEAR(c[0], 1.0f, 0.001f);
+    EXPECT_NEAR(c[1], 0.5f, 0.001f);
+    f.develop(OZMSDK_IMG_FORMAT_RGB32F);
+    c = f.frame.develop_buffer()->get_packed(3, 5);
+    EXPECT_NEAR(c[0], 3.0f, 0.005f);
+}
+
+TEST(Develop, EvaluateBandSumsTheBoxAverageIntoTheReducedBuffer) {
+    develop_fixture_t f(4, 4, 2, {FRAME_CHANNEL_LAYER0});
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, float(x + 8 * y), 1, 0);
+    f.frame.update_scale();
+    img_c reduced(4, 4, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+    develop_worker_t record{};
+    record.channel = FRAME_CHANNEL_LAYER0;
+    record.frame = &f.frame;
+    record.mixing = true;
+    record.first_row = 2;
+    record.end_row = 6;
+    record.reduced = &reduced;
+    for (int32_t l = 0; l < frame_light_layers; ++l) {
+        record.tints[l] = {1, 1, 1};
+        record.flags[l] = l == 0;
+    }
+    develop_evaluate_band(record);
+
+    const float* p = reinterpret_cast<const float*>(reduced.buf());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const float* sum = p + (y * 4 + x) * 3;
+            // Only the band's output rows 1 and 2 are summed.
+            const float red = y == 1 || y == 2 ? (2 * x + 0.5f) + 8 * (2 * y + 0.5f) : 0.0f;
+            EXPECT_NEAR(sum[0], red, red * 0.002f) << x << "," << y;
+            EXPECT_NEAR(sum[1], y == 1 || y == 2 ? 1.0f : 0.0f, 0.002f) << x << "," << y;
+        }
+}
+
+TEST(Develop, HistogramOnlyInTheBlendingSetAndStampOnlyInTheMainSet) {
+    develop_fixture_t f(200, 200, 1, {FRAME_CHANNEL_LAYER0});
+    f.tonemap.histogram = true;
+    f.tonemap.infotag = true;
+    const render_stats_t stats{1000, 100, 5000};
+    // Black: the histogram draws a full bar for bin 0, the stamp darkens nothing visible.
+    const img_c blending = f.develop(OZMSDK_IMG_FORMAT_RGB8, FRAME_CHANNEL_LAYER0, &stats, TONEMAP_SET_BLENDING);
+    EXPECT_EQ(rgb8_at(blending, 200 - 53, 200 - 6)[0], 255);
+    const img_c main = f.develop(OZMSDK_IMG_FORMAT_RGB8, FRAME_CHANNEL_LAYER0, &stats, TONEMAP_SET_MAIN);
+    EXPECT_EQ(rgb8_at(main, 200 - 53, 200 - 6)[0], 0);
+}
+
+TEST(Develop, StampNeedsStatisticsTheSwitchAndAtLeast129Pixels) {
+    const struct {
+        int32_t width, height;
+        bool stats, infotag, stamped;
+    } cases[] = {
+        {129, 129, true, true, true},   {200, 140, true, true, true},  {128, 200, true, true, false},
+        {200, 128, true, true, false},  {200, 200, false, true, false}, {200, 200, true, false, false},
+    };
+    for (const auto& c : cases) {
+        develop_fixture_t f(c.width, c.height, 1, {FRAME_CHANNEL_LAYER0});
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x)
+                add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 0.5f, 0.5f, 0.5f);
+        f.tonemap.infotag = c.infotag;
+        const render_stats_t stats{0, 0, 0};
+        img_c image(c.width, c.height, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+        ASSERT_TRUE(develop_frame(f.settings, f.frame, image, FRAME_CHANNEL_LAYER0, c.stats ? &stats : nullptr,
+                                  TONEMAP_SET_MAIN));
+        // Left of the text, in the darkened band.
+        EXPECT_EQ(rgb8_at(image, 0, c.height - 1)[1], c.stamped ? 63 : 127) << c.width << "x" << c.height;
+        EXPECT_EQ(rgb8_at(image, 0, c.height - 16)[1], 127);
+    }
+}

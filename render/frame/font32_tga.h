@@ -1,0 +1,8 @@
+#pragma once
+// The information stamp's font as its TGA file, embedded at build time from
+// render/frame/data/font32.tga.
+
+#include <cstdint>
+
+extern const uint8_t font32_tga[];
+extern const int32_t font32_tga_size;
