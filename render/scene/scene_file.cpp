@@ -1,0 +1,91 @@
+// Writing scene files: the settings text, then one group per frame and per
+// material, with the frames' geometry in the folder "frames" beside it.
+
+#include <cstdio>
+
+#include "foundation/os.h"
+#include "foundation/path.h"
+#include "foundation/trace.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+constexpr int32_t scene_file_version = 256;
+
+const char* const banner =
+    "/////////////////////////////\n"
+    "//        LUMIVEXON        //\n"
+    "//        Quorvane         //\n"
+    "//-------------------------//\n"
+    "//     www.example.com     //\n"
+    "/////////////////////////////\n";
+
+bool make_folders(const char* scene_path) {
+    const str_c folder = path_get_directory(scene_path);
+    if (folder.empty()) return false;
+    str_c frames("%s%s", folder.c_str(), "\\frames");
+    path_to_active_os(frames.data());
+    return os_make_directories(folder.c_str()) && os_make_directories(frames.c_str());
+}
+
+// Frame 0 of an incremental animation holds every object; later frames
+// hold the moving ones, the others being read from frame 0's files.
+SAVE_GEOMETRY frame_mode(SAVE_GEOMETRY mode, int32_t frame_index, bool incremental) {
+    if (mode == SAVE_GEOMETRY_NONE || !incremental) return mode;
+    return frame_index == 0 ? SAVE_GEOMETRY_ALL : SAVE_GEOMETRY_MOVING;
+}
+
+}  // namespace
+
+std::FILE* lvx_scene_c::save_header(const char* path, trace_c* trace) const {
+    if (!path || !make_folders(path)) {
+        if (trace) trace->error("Could not create output folders");
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, "wt");
+    if (!file) {
+        if (trace) trace->error("Could not create scene file");
+        return nullptr;
+    }
+    std::fprintf(file, "%s\nLVXVersion %d\n\n", banner, scene_file_version);
+    // The kernels' groups ("unbiasedDef", "toonDef") stand here, each with
+    // its empty line; the scene carries no kernels yet, so both are empty.
+    std::fputs("\n\n", file);
+    const pblock_c* const blocks[] = {&export_block, &output_block, &render_block, &ozm_block,
+                                      &sky_block, &environment_block, &background_block, &reflection_block};
+    for (const pblock_c* block : blocks) {
+        block->save_inic(file, "", false);
+        std::fputc('\n', file);
+    }
+    tonemap.write_group(file);
+    std::fputc('\n', file);
+    atmosphere.save_group(file, "atmosphereDef");
+    std::fputc('\n', file);
+    return file;
+}
+
+bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
+    std::FILE* file = save_header(path, trace);
+    if (!file) return false;
+    bool ok = true;
+    const bool incremental = export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL;
+    for (int32_t i = 0; i < frames.cnt(); ++i) {
+        std::fprintf(file, "// Frame %d\n", i);
+        if (!frames[i]->save(file, i, path, frame_mode(mode, i, incremental))) {
+            if (trace) trace->error("%s", frames[i]->error.c_str());
+            ok = false;
+        }
+    }
+    for (int32_t i = 0; i < materials.cnt(); ++i) {
+        std::fprintf(file, "// Material %d\n", i);
+        materials[i]->write_group(file, "materialDef");
+    }
+    const bool written = !std::ferror(file);
+    if (std::fclose(file) != 0 || !written) {
+        if (trace) trace->error("Could not write scene file");
+        ok = false;
+    }
+    return ok;
+}

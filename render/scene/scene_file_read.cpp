@@ -1,0 +1,77 @@
+// Reading scene files. Top-level groups are found by name, so their order
+// does not matter; materials are read before frames so that objects find
+// theirs. Relative paths resolve against the scene's folder; the process's
+// current directory is left alone.
+
+#include "foundation/inic/inic.h"
+#include "foundation/path.h"
+#include "foundation/trace.h"
+#include "render/material/map.h"
+#include "render/material/material.h"
+#include "render/material/submap.h"
+#include "render/scene/frame.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* folder, trace_c* trace) {
+    for (inic_statement_c* statement : root.statements) {
+        if (!statement->is_named("materialDef") || !statement->value_count()) continue;
+        const inic_group_c* group = statement->value(0)->group;
+        if (!group) continue;
+        // A group without a name line is a material of its own, even when
+        // an earlier one ended up with the placeholder's name.
+        const char* name = group->get_string("name", nullptr);
+        material_c* material = name ? scene.get_material(name) : nullptr;
+        if (!material) {
+            material = new material_c;
+            scene.materials.add(material);
+        }
+        if (!material->read_group(group) && trace)
+            trace->warning("Material %s read only in part", material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));
+        material->for_each_map([folder](lvx_map_c& map) { map.submap->expand_path(folder); });
+    }
+}
+
+}  // namespace
+
+bool lvx_scene_c::load(const char* path, trace_c* trace) {
+    inic_c text;
+    if (!path || !text.load(path, trace)) {
+        if (trace) trace->error("Could not read scene file %s", path ? path : "");
+        return false;
+    }
+    const inic_group_c& root = text.root;
+    const str_c folder = path_get_directory(path);
+
+    pblock_c* const blocks[] = {&export_block, &output_block, &render_block, &ozm_block,
+                                &sky_block, &environment_block, &background_block, &reflection_block};
+    for (pblock_c* block : blocks) block->load_inic(&root);
+    tonemap.read_group(root);
+    if (const inic_group_c* sky = root.get_group("atmosphereDef", 0)) {
+        atmosphere.load_group(sky);
+        atmosphere.update();
+    }
+    read_materials(*this, root, folder.c_str(), trace);
+
+    const int32_t flag = export_block.get_int(EXPORT_FLAG);
+    for (inic_statement_c* statement : root.statements) {
+        if (!statement->is_named("frameDef")) continue;
+        const inic_group_c* group = statement->value_count() ? statement->value(0)->group : nullptr;
+        add_frame()->read_group(group, frames.cnt() - 1, folder.c_str(), flag, trace);
+    }
+    if (!frames.cnt()) {
+        if (trace) trace->error("Scene file %s holds no frame", path);
+        return false;
+    }
+    lvx_frame_c* frame = current();
+    if (!frame) {
+        current_frame = 0;
+        frame = current();
+    }
+    if (!frame->activate()) {
+        if (trace) trace->error("%s", frame->error.c_str());
+        return false;
+    }
+    return true;
+}

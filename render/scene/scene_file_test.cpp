@@ -1,0 +1,460 @@
+#include "render/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/path.h"
+#include "render/frame/tonemap_keyframe.h"
+#include "render/material/layer_basic.h"
+#include "render/material/material.h"
+#include "render/scene/camera.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+// A file's text with the line ends of the platform's text mode, checked
+// and taken out.
+std::string unix_text(const std::string& bytes, bool text_mode = true) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+#ifdef _WIN32
+        if (text_mode && bytes[i] == '\n') {
+            EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+        }
+#endif
+        if (bytes[i] != '\r') out += bytes[i];
+    }
+    return out;
+}
+
+std::string captured_text(const std::function<void(std::FILE*)>& write) {
+    return unix_text(captured_file_output(write), false);  // a binary scratch file
+}
+
+// A mesh of `faces` faces over vertices that depend on seed, so that every
+// number stored is one of its own.
+lvx_mesh_c* add_mesh(lvx_object_c& object, material_c* material, int32_t vertices, int32_t faces, double seed) {
+    lvx_mesh_c* mesh = object.add_mesh(material);
+    mesh->allocate(vertices, faces);
+    for (int32_t v = 0; v < vertices; ++v)
+        for (int32_t c = 0; c < 3; ++c) mesh->vertices[v].position[c] = seed + v * 1.25 + c * 0.0625;
+    for (int32_t f = 0; f < faces; ++f) {
+        mesh_face_t& face = mesh->faces[f];
+        for (int32_t c = 0; c < 3; ++c) {
+            face.vertex_index[c] = (f + c) % vertices;
+            face.uv[c][0] = seed * 0.5 + f + c;
+            face.uv[c][1] = -0.125 * c;
+            face.normal[c][0] = 0.25 * c;
+            face.normal[c][1] = seed;
+            face.normal[c][2] = 1.0 / (c + 1);
+        }
+    }
+    return mesh;
+}
+
+void expect_same_geometry(const lvx_object_c& a, const lvx_object_c& b) {
+    ASSERT_EQ(a.meshes.count, b.meshes.count);
+    for (int32_t m = 0; m < a.meshes.count; ++m) {
+        const lvx_mesh_c* x = a.mesh(m);
+        const lvx_mesh_c* y = b.mesh(m);
+        ASSERT_EQ(x->vertex_count, y->vertex_count);
+        ASSERT_EQ(x->face_count, y->face_count);
+        ASSERT_NE(y->vertices, nullptr);
+        for (int32_t v = 0; v < x->vertex_count; ++v)
+            EXPECT_EQ(std::memcmp(x->vertices[v].position, y->vertices[v].position, 24), 0) << "vertex " << v;
+        for (int32_t f = 0; f < x->face_count; ++f) {
+            EXPECT_EQ(std::memcmp(x->faces[f].vertex_index, y->faces[f].vertex_index, 12), 0) << "face " << f;
+            EXPECT_EQ(std::memcmp(x->faces[f].uv, y->faces[f].uv, 48), 0) << "face " << f;
+            EXPECT_EQ(std::memcmp(x->faces[f].normal, y->faces[f].normal, 72), 0) << "face " << f;
+        }
+    }
+}
+
+class scene_file_test : public temp_folder_test {
+protected:
+    std::string scene_path(const std::string& name) const { return at(name + "/scene.lvx"); }
+    trace_lines_c trace;
+};
+
+// Everything a scene holds, with values away from the defaults: three
+// frames with cameras, objects over two materials, keyframes, sky.
+void fill_scene(lvx_scene_c& scene) {
+    scene.output_block.set_int(OUTPUT_FRAMERATE, 30);
+    scene.output_block.set_text(OUTPUT_RGB, "out.png");
+    scene.render_block.set_int(RENDER_CPU_THREADS, 4);
+    scene.render_block.set_float(RENDER_D_FAR, 812.5f);
+    scene.environment_block.set_int(MAPPING_USE, 1);
+    scene.ozm_block.set_int(SCENE_OZM_REFERENCE_SIZE, 3);
+    for (int32_t s = 0; s < tonemap_set_count; ++s) scene.tonemap.post[s].set_int(POST_SATURATION, 120);
+    scene.tonemap.find_or_create_keyframe(0);  // as every read scene has
+    scene.tonemap.find_or_create_keyframe(12)->master[TONEMAP_SET_MAIN].set_float(0, 0.5f);
+    scene.tonemap.histogram = true;
+    scene.atmosphere.blocks[SKY_BLOCK_EARTH].set_int(SKY_LATDEG, 10);
+    scene.atmosphere.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, 9);
+
+    material_c* brick = scene.get_material("Brick");
+    brick->add_layer_by_name("basic");
+    brick->layer(0)->blocks[BASIC_BLOCK_TRANSMITTANCE].set_int(TRANSMITTANCE_MODE, TRANSMITTANCE_DIELECTRIC);
+    material_c* lamp = scene.get_material("Lamp");
+    lamp->add_layer_by_name("emitter");
+    lamp->blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 1);
+
+    for (int32_t i = 0; i < 3; ++i) {
+        lvx_frame_c* frame = scene.add_frame();
+        lvx_camera_c* camera = frame->add_camera("photographic");
+        camera->blocks[CAMERA_BLOCK_POS].set_float(CAMERA_CAMX, 1.5f + i);
+        camera->blocks[CAMERA_BLOCK_EXPOSURE].set_int(CAMERA_ISO_FILM, 400);
+        if (i == 1) frame->add_camera("photographic")->blocks[CAMERA_BLOCK_POS].set_text(CAMERA_ALIAS, "Top");
+        for (int32_t j = 0; j < 2; ++j) {
+            auto* object = new lvx_object_c;
+            frame->add_object(object);
+            object->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, j ? "Box" : "Floor");
+            object->blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_BLENDING, j + 1);
+            object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, j);
+            object->O[0] = 2.5 * j;
+            object->X[2] = -0.5;
+            add_mesh(*object, brick, 4 + j, 3 + i, 10.0 * i + j);
+            if (j) add_mesh(*object, lamp, 3, 1, -7.0 - i);
+        }
+    }
+}
+
+TEST_F(scene_file_test, a_default_scene_writes_its_settings_in_order) {
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    const std::string expected_head =
+        "/////////////////////////////\n"
+        "//        LUMIVEXON        //\n"
+        "//        Quorvane         //\n"
+        "//-------------------------//\n"
+        "//     www.example.com     //\n"
+        "/////////////////////////////\n"
+        "\n"
+        "LVXVersion 256\n"
+        "\n"
+        "\n"  // unbiased
+        "\n"  // toon
+        "\n"  // export
+        "outputDef\n{\n"
+        "\tResolution\n\t{\n\t\twidth 640\n\t\theight 480\n\t\tquality 1\n\t}\n"
+        "\n}\n"
+        "\n"
+        "\n"  // render
+        "\n"  // ozm
+        "skyDef\n{\n\n}\n"  // "Dome" writes its empty line only
+        "\n";
+    const std::string text = unix_text(read("a/scene.lvx"));
+    ASSERT_GE(text.size(), expected_head.size());
+    // The mapping blocks hold custom rows, written by their own types.
+    std::string expected = text.substr(0, expected_head.size());
+    EXPECT_EQ(expected, expected_head);
+
+    std::string mapping;
+    for (const pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block})
+        mapping += captured_text([&](std::FILE* f) { block->save_inic(f, "", false); }) + "\n";
+    EXPECT_NE(mapping.find("environmentDef\n{\n\tColor\n\t{\n"), std::string::npos);
+    expected = expected_head + mapping +
+               captured_text([&](std::FILE* f) { scene.tonemap.write_group(f); }) + "\n" +
+               captured_text([&](std::FILE* f) { scene.atmosphere.save_group(f, "atmosphereDef"); }) + "\n";
+    EXPECT_EQ(text, expected);
+    // No frame, no companion file, but the folder is there.
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "frames"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "a" / "frames"));
+}
+
+TEST_F(scene_file_test, frame_and_object_groups_follow_the_cameras_and_pivots) {
+    lvx_scene_c scene;
+    lvx_frame_c* frame = scene.add_frame();
+    frame->add_camera("photographic");
+    auto* object = new lvx_object_c;
+    frame->add_object(object);
+    object->O[1] = 1.5;
+    object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MATTE, 1);
+    add_mesh(*object, scene.get_material("Red \"hot\""), 3, 1, 0);
+    add_mesh(*object, nullptr, 3, 1, 0);
+    ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+
+    const std::string text = unix_text(read("a/scene.lvx"));
+    const std::string camera =
+        captured_text([&](std::FILE* f) { frame->cameras[0]->save_inic(f, "cameraDef", "\t", true); });
+    const std::string expected = "// Frame 0\nframeDef\n{\n" + camera +
+                                 "\tobjectDef\n\t{\n"
+                                 "\t\tO 0.00000 1.50000 0.00000\n"
+                                 "\t\tX 1.00000 0.00000 0.00000\n"
+                                 "\t\tY 0.00000 1.00000 0.00000\n"
+                                 "\n"
+                                 "\n"
+                                 "\t\tflagsDef\n\t\t{\n\t\t\tmatte 1\n\t\t}\n"
+                                 "\n"
+                                 "\n"
+                                 "\t\tmaterial \"Red _hot_\"\n"
+                                 "\t\tmaterial \"\"\n"
+                                 "\t}\n"
+                                 "\n"
+                                 "}\n"
+                                 "\n"
+                                 "// Material 0\nmaterialDef\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text.substr(text.find("// Frame 0"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "a" / "frames"));
+}
+
+TEST_F(scene_file_test, companion_records_hold_magic_version_counts_and_arrays) {
+    lvx_scene_c scene;
+    auto* object = new lvx_object_c;
+    scene.add_frame()->add_object(object);
+    add_mesh(*object, nullptr, 3, 2, 1.0);
+    add_mesh(*object, nullptr, 4, 1, 2.0);
+    ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    const std::string bytes = read("a/frames/frame_000_00.bin");
+    const size_t first = 16 + 24 * 3 + 132 * 2, second = 16 + 24 * 4 + 132 * 1;
+    ASSERT_EQ(bytes.size(), 19 + 4 + first + second);
+    EXPECT_EQ(bytes.substr(0, 19), "Velnor Quask Drembt");
+    auto i32 = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    auto f64 = [&](size_t at) {
+        double v;
+        std::memcpy(&v, bytes.data() + at, 8);
+        return v;
+    };
+    EXPECT_EQ(i32(19), 256);
+    const size_t m0 = 23;
+    EXPECT_EQ(i32(m0), -1);
+    EXPECT_EQ(i32(m0 + 4), 3);
+    EXPECT_EQ(i32(m0 + 8), 2);
+    EXPECT_EQ(i32(m0 + 12), 0);
+    const lvx_mesh_c* mesh = object->mesh(0);
+    EXPECT_EQ(f64(m0 + 16 + 24 * 2 + 8), mesh->vertices[2].position[1]);
+    const size_t face1 = m0 + 16 + 24 * 3 + 132;
+    EXPECT_EQ(i32(face1 + 4), mesh->faces[1].vertex_index[1]);
+    EXPECT_EQ(f64(face1 + 12 + 16 + 8), mesh->faces[1].uv[1][1]);
+    EXPECT_EQ(f64(face1 + 60 + 24 * 2 + 16), mesh->faces[1].normal[2][2]);
+    const size_t m1 = m0 + first;
+    EXPECT_EQ(i32(m1 + 4), 4);
+    EXPECT_EQ(i32(m1 + 8), 1);
+}
+
+TEST_F(scene_file_test, load_save_load_keeps_text_and_meshes) {
+    lvx_scene_c original;
+    fill_scene(original);
+    ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    lvx_scene_c loaded;
+    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.error_count + trace.warning_count, 0) << trace.text();
+    ASSERT_EQ(loaded.frames.cnt(), 3);
+    ASSERT_EQ(loaded.materials.cnt(), 2);
+    EXPECT_EQ(loaded.frames[1]->cameras.cnt(), 2);
+    EXPECT_EQ(loaded.frames[2]->objects[1]->mesh(1)->material, loaded.find_material("Lamp"));
+    EXPECT_EQ(loaded.frames[2]->objects[1]->index, 1);
+    ASSERT_TRUE(loaded.save(scene_path("b").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    EXPECT_EQ(read("b/scene.lvx"), read("a/scene.lvx"));
+    for (const char* file : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
+        EXPECT_EQ(read(std::string("b/frames/") + file), read(std::string("a/frames/") + file)) << file;
+    // Saving read the frames that were not current and let them go again.
+    EXPECT_EQ(loaded.frames[2]->objects[0]->mesh(0)->vertices, nullptr);
+
+    // Text only: the companion files already there stay and still fit.
+    const std::string frame_0 = read("a/frames/frame_000_00.bin");
+    ASSERT_TRUE(loaded.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+    EXPECT_EQ(read("a/scene.lvx"), read("b/scene.lvx"));
+    EXPECT_EQ(read("a/frames/frame_000_00.bin"), frame_0);
+
+    lvx_scene_c again;
+    ASSERT_TRUE(again.load(scene_path("b").c_str(), &trace)) << trace.text();
+    for (int32_t i = 0; i < 3; ++i) {
+        again.set_frame(i);
+        ASSERT_TRUE(again.current()->error.empty()) << again.current()->error.c_str();
+        for (int32_t j = 0; j < 2; ++j)
+            expect_same_geometry(*original.frames[i]->objects[j], *again.frames[i]->objects[j]);
+    }
+}
+
+TEST_F(scene_file_test, companion_files_split_after_200000_faces) {
+    lvx_scene_c original;
+    lvx_frame_c* frame = original.add_frame();
+    for (int32_t faces : {150000, 100000, 10}) {
+        auto* object = new lvx_object_c;
+        frame->add_object(object);
+        add_mesh(*object, nullptr, 3, faces, faces);
+    }
+    ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    auto record = [](int64_t faces) { return uint64_t(23 + 16 + 24 * 3 + 132 * faces); };
+    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_00.bin"), record(150000) + record(100000));
+    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_01.bin"), record(10));
+
+    lvx_scene_c loaded;
+    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
+    for (int32_t j = 0; j < 3; ++j) expect_same_geometry(*frame->objects[j], *loaded.frames[0]->objects[j]);
+}
+
+TEST_F(scene_file_test, incremental_animations_keep_unchanged_objects_in_frame_0) {
+    lvx_scene_c original;
+    fill_scene(original);
+    original.export_block.set_int(EXPORT_FLAG, EXPORT_FLAG_INCREMENTAL);
+    ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    // Later frames hold the moving box alone: two mesh records.
+    const size_t box = 23 + (16 + 24 * 5 + 132 * 4) + (16 + 24 * 3 + 132);
+    EXPECT_EQ(read("a/frames/frame_001_00.bin").size(), box);
+
+    lvx_scene_c loaded;
+    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
+    const str_c folder = path_get_directory(scene_path("a").c_str());
+    EXPECT_STREQ(loaded.frames[2]->base_prefix.c_str(), lvx_frame_c::companion_prefix_of(folder.c_str(), 0).c_str());
+    loaded.set_frame(2);
+    ASSERT_TRUE(loaded.current()->error.empty()) << loaded.current()->error.c_str();
+    expect_same_geometry(*original.frames[0]->objects[0], *loaded.frames[2]->objects[0]);
+    expect_same_geometry(*original.frames[2]->objects[1], *loaded.frames[2]->objects[1]);
+
+    // Saved again from a later frame, the unchanged floor still reaches frame 0.
+    ASSERT_TRUE(loaded.save(scene_path("b").c_str(), &trace, SAVE_GEOMETRY_MOVING)) << trace.text();
+    EXPECT_EQ(read("b/frames/frame_000_00.bin"), read("a/frames/frame_000_00.bin"));
+    EXPECT_EQ(read("b/frames/frame_002_00.bin"), read("a/frames/frame_002_00.bin"));
+}
+
+TEST_F(scene_file_test, folders_that_cannot_be_made_fail_the_save) {
+    write("blocker", "a file where the folder should be");
+    lvx_scene_c scene;
+    for (const std::string& path : {at("blocker/scene.lvx"), std::string("scene.lvx")}) {
+        trace.lines.clear();
+        EXPECT_FALSE(scene.save(path.c_str(), &trace, SAVE_GEOMETRY_NONE)) << path;
+        ASSERT_EQ(trace.lines.size(), 1u);
+        EXPECT_EQ(trace.lines[0], "error: Could not create output folders");
+    }
+    EXPECT_FALSE(std::filesystem::exists("scene.lvx"));
+
+    write("c/scene.lvx/keep", "");  // a folder in place of the scene file
+    trace.lines.clear();
+    EXPECT_EQ(scene.save_header(at("c/scene.lvx").c_str(), &trace), nullptr);
+    ASSERT_EQ(trace.lines.size(), 1u);
+    EXPECT_EQ(trace.lines[0], "error: Could not create scene file");
+}
+
+TEST_F(scene_file_test, a_companion_file_that_cannot_be_made_fails_the_save_with_a_whole_text) {
+    lvx_scene_c scene;
+    fill_scene(scene);
+    std::filesystem::create_directories(root / "a" / "frames" / "frame_001_00.bin");
+    EXPECT_FALSE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL));
+    ASSERT_EQ(trace.error_count, 1) << trace.text();
+    EXPECT_NE(trace.text().find("Could not create companion file"), std::string::npos) << trace.text();
+    EXPECT_NE(trace.text().find("frame_001_00.bin"), std::string::npos) << trace.text();
+
+    // The text is whole: it reads back, up to the missing geometry of frame 1.
+    lvx_scene_c loaded;
+    trace.lines.clear();
+    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(loaded.frames.cnt(), 3);
+    EXPECT_EQ(loaded.materials.cnt(), 2);
+    loaded.set_frame(1);
+    EXPECT_FALSE(loaded.current()->error.empty());
+}
+
+TEST_F(scene_file_test, damaged_or_missing_geometry_fails_the_load_naming_the_file) {
+    lvx_scene_c scene;
+    fill_scene(scene);
+    ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    const std::string bytes = read("a/frames/frame_000_00.bin");
+    struct damage_t {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() - 1)},
+        {"foreign magic", [&] {
+             std::string b = bytes;
+             b[0] = 'X';
+             return b;
+         }()},
+        {"index past the vertices", [&] {
+             std::string b = bytes;
+             const int32_t bad = 99;
+             std::memcpy(b.data() + 23 + 16 + 24 * 4, &bad, 4);
+             return b;
+         }()},
+    };
+    for (const damage_t& c : cases) {
+        write("a/frames/frame_000_00.bin", c.bytes);
+        lvx_scene_c loaded;
+        trace.lines.clear();
+        EXPECT_FALSE(loaded.load(scene_path("a").c_str(), &trace)) << c.what;
+        EXPECT_NE(trace.text().find("frame_000_00.bin"), std::string::npos) << c.what << ": " << trace.text();
+    }
+    std::filesystem::remove(root / "a" / "frames" / "frame_000_00.bin");
+    lvx_scene_c loaded;
+    trace.lines.clear();
+    EXPECT_FALSE(loaded.load(scene_path("a").c_str(), &trace));
+    EXPECT_NE(trace.text().find("Could not open companion file"), std::string::npos) << trace.text();
+}
+
+TEST_F(scene_file_test, hand_written_texts_read_with_defaults_and_warnings) {
+    // CR LF line ends, no version line, groups out of order, a material
+    // line naming nothing, a camera without type, unnamed materials.
+    const std::string text =
+        "frameDef\r\n{\r\n"
+        "\tcameraDef\r\n\t{\r\n\t\tposDef\r\n\t\t{\r\n\t\t\tcamx 2.5\r\n\t\t}\r\n\t}\r\n"
+        "\tobjectDef\r\n\t{\r\n\t\tO 1 2.5\r\n\t\tmaterial \"Missing\"\r\n\t\tmaterial \"glass\"\r\n\t}\r\n"
+        "}\r\n"
+        "renderDef\r\n{\r\n\tcpu_threads 8\r\n}\r\n"
+        "materialDef\r\n{\r\n\tparamsDef\r\n\t{\r\n\t\tname \"Glass\"\r\n\t}\r\n}\r\n"
+        "materialDef\r\n{\r\n\tparamsDef\r\n\t{\r\n\t\ttwosided 1\r\n\t}\r\n}\r\n"
+        "materialDef\r\n{\r\n\tparamsDef\r\n\t{\r\n\t\ttwosided 1\r\n\t}\r\n}\r\n";
+    write("h/scene.lvx", text);
+    // The object's record: two meshes without geometry.
+    std::string record = "Velnor Quask Drembt";
+    const int32_t header[] = {256, -1, 0, 0, 0, -1, 0, 0, 0};
+    record.append(reinterpret_cast<const char*>(header), sizeof header);
+    write("h/frames/frame_000_00.bin", record);
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("h/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(scene.render_block.get_int(RENDER_CPU_THREADS), 8);
+    ASSERT_EQ(scene.frames.cnt(), 1);
+    lvx_frame_c* frame = scene.frames[0];
+    ASSERT_EQ(frame->cameras.cnt(), 1);
+    EXPECT_FLOAT_EQ(frame->cameras[0]->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), 2.5f);
+    ASSERT_EQ(frame->objects.cnt(), 1);
+    const lvx_object_c* object = frame->objects[0];
+    EXPECT_EQ(object->O[0], 1.0);
+    EXPECT_EQ(object->O[1], 2.5);
+    EXPECT_EQ(object->O[2], 0.0);
+    EXPECT_EQ(object->X[0], 1.0);  // no line: the default axis
+    ASSERT_EQ(object->meshes.count, 2);
+    ASSERT_NE(object->mesh(0)->material, nullptr);
+    EXPECT_STREQ(object->mesh(0)->material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME), "Missing");
+    EXPECT_EQ(object->mesh(1)->material, scene.materials[0]);
+    // Three groups, three materials, and the made-up one.
+    EXPECT_EQ(scene.materials.cnt(), 4);
+    EXPECT_EQ(trace.warning_count, 1) << trace.text();
+}
+
+TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load) {
+    struct case_t {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"no frame", "LVXVersion 256\nrenderDef\n{\n\tcpu_threads 8\n}\n", "holds no frame"},
+        {"broken", "renderDef\n{\n\tcpu_threads 8\n", "Could not read scene file"},
+    };
+    for (const case_t& c : cases) {
+        write("s/scene.lvx", c.text);
+        lvx_scene_c scene;
+        trace.lines.clear();
+        EXPECT_FALSE(scene.load(at("s/scene.lvx").c_str(), &trace)) << c.what;
+        EXPECT_NE(trace.text().find(c.message), std::string::npos) << c.what << ": " << trace.text();
+    }
+    lvx_scene_c scene;
+    EXPECT_FALSE(scene.load(at("s/none.lvx").c_str(), &trace));
+}
+
+}  // namespace
