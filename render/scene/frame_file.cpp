@@ -18,7 +18,7 @@ namespace {
 // The numbered companion files of one frame, written one after another.
 class companion_writer_c {
 public:
-    explicit companion_writer_c(const char* prefix) : prefix(prefix) {}
+    explicit companion_writer_c(const char* prefix) : prefix("%s", prefix) {}
     companion_writer_c(const companion_writer_c&) = delete;
     companion_writer_c& operator=(const companion_writer_c&) = delete;
     ~companion_writer_c() { close(nullptr); }

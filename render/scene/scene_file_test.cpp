@@ -258,22 +258,23 @@ TEST_F(scene_file_test, load_save_load_keeps_text_and_meshes) {
     EXPECT_EQ(loaded.frames[1]->cameras.cnt(), 2);
     EXPECT_EQ(loaded.frames[2]->objects[1]->mesh(1)->material, loaded.find_material("Lamp"));
     EXPECT_EQ(loaded.frames[2]->objects[1]->index, 1);
-    ASSERT_TRUE(loaded.save(scene_path("b").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    // A folder name holding a printf directive is only a name.
+    ASSERT_TRUE(loaded.save(scene_path("b%s").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
 
-    EXPECT_EQ(read("b/scene.lvx"), read("a/scene.lvx"));
+    EXPECT_EQ(read("b%s/scene.lvx"), read("a/scene.lvx"));
     for (const char* file : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
-        EXPECT_EQ(read(std::string("b/frames/") + file), read(std::string("a/frames/") + file)) << file;
+        EXPECT_EQ(read(std::string("b%s/frames/") + file), read(std::string("a/frames/") + file)) << file;
     // Saving read the frames that were not current and let them go again.
     EXPECT_EQ(loaded.frames[2]->objects[0]->mesh(0)->vertices, nullptr);
 
     // Text only: the companion files already there stay and still fit.
     const std::string frame_0 = read("a/frames/frame_000_00.bin");
     ASSERT_TRUE(loaded.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
-    EXPECT_EQ(read("a/scene.lvx"), read("b/scene.lvx"));
+    EXPECT_EQ(read("a/scene.lvx"), read("b%s/scene.lvx"));
     EXPECT_EQ(read("a/frames/frame_000_00.bin"), frame_0);
 
     lvx_scene_c again;
-    ASSERT_TRUE(again.load(scene_path("b").c_str(), &trace)) << trace.text();
+    ASSERT_TRUE(again.load(scene_path("b%s").c_str(), &trace)) << trace.text();
     for (int32_t i = 0; i < 3; ++i) {
         again.set_frame(i);
         ASSERT_TRUE(again.current()->error.empty()) << again.current()->error.c_str();
