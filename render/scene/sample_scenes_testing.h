@@ -14,6 +14,7 @@
 #include "render/material/layer_basic.h"
 #include "render/material/layer_emitter.h"
 #include "render/material/material.h"
+#include "render/material/scene_units.h"
 #include "render/scene/camera.h"
 #include "render/scene/custom_spectrum.h"
 #include "render/scene/frame.h"
@@ -21,8 +22,6 @@
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "render/scene/sky.h"
-
-constexpr double sample_units_per_metre = 40.96;
 
 // Triangles with per-corner normals and uvs, gathered before they become
 // one mesh.
@@ -121,7 +120,7 @@ struct sample_mesh_t {
         const int32_t n = int32_t(corners.size());
         mesh->allocate(n, n / 3);
         for (int32_t i = 0; i < n; ++i) {
-            for (int c = 0; c < 3; ++c) mesh->vertices[i].position[c] = corners[i].p[c] * sample_units_per_metre;
+            for (int c = 0; c < 3; ++c) mesh->vertices[i].position[c] = corners[i].p[c] * units_per_metre;
             mesh_face_t& face = mesh->faces[i / 3];
             face.vertex_index[i % 3] = i;
             std::memcpy(face.normal[i % 3], corners[i].n, sizeof corners[i].n);
