@@ -6,20 +6,13 @@
 #include "foundation/image/thumbnail.h"
 #include "foundation/inic/inic.h"
 #include "foundation/path.h"
+#include "render/material/file_banner.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 
 namespace {
 
 constexpr int32_t material_file_version = 256;
-
-const char* const banner =
-    "/////////////////////////////\n"
-    "//        LUMIVEXON        //\n"
-    "//        Quorvane         //\n"
-    "//-------------------------//\n"
-    "//     www.example.com     //\n"
-    "/////////////////////////////\n";
 
 const inic_group_c* material_group(const inic_group_c& root) {
     for (int32_t i = 0; i < root.count("materialDef"); ++i)
@@ -43,7 +36,7 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
 int32_t material_c::save(const char* path) const {
     std::FILE* file = std::fopen(path, "wt");
     if (!file) return 0;
-    std::fprintf(file, "%s\nLXMVersion %d\n\n", banner, material_file_version);
+    std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
     const bool written = write_group(file, "materialDef") != 0;
     // A full disk must not pass for a saved material.
     return std::fclose(file) == 0 && written ? 1 : 0;

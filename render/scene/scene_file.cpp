@@ -6,6 +6,7 @@
 #include "foundation/os.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
+#include "render/material/file_banner.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr int32_t scene_file_version = 256;
-
-const char* const banner =
-    "/////////////////////////////\n"
-    "//        LUMIVEXON        //\n"
-    "//        Quorvane         //\n"
-    "//-------------------------//\n"
-    "//     www.example.com     //\n"
-    "/////////////////////////////\n";
 
 bool make_folders(const char* scene_path) {
     const str_c folder = path_get_directory(scene_path);
@@ -49,7 +42,7 @@ std::FILE* lvx_scene_c::save_header(const char* path, trace_c* trace) const {
         if (trace) trace->error("Could not create scene file");
         return nullptr;
     }
-    std::fprintf(file, "%s\nLVXVersion %d\n\n", banner, scene_file_version);
+    std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, scene_file_version);
     // The kernels' groups ("unbiasedDef", "toonDef") stand here, each with
     // its empty line; the scene carries no kernels yet, so both are empty.
     std::fputs("\n\n", file);

@@ -15,6 +15,7 @@
 #include "render/scene/scene_ui.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
+#include "ui/pblock/pblock_testing.h"
 
 namespace {
 
@@ -86,21 +87,9 @@ TEST(scene, defines_the_kernel_blocks) {
     EXPECT_STREQ(toon.value(TOON_KERNEL_N)->units, "\xBA");
 }
 
-class recording_listener_c : public pnotifier_c {
-public:
-    void notify(pblock_c* block, int32_t id) override {
-        last_block = block;
-        last_id = id;
-        ++calls;
-    }
-    pblock_c* last_block = nullptr;
-    int32_t last_id = -1;
-    int calls = 0;
-};
-
 TEST(scene, passes_only_kernel_changes_to_the_kernel_listener) {
     lvx_scene_c scene;
-    recording_listener_c listener;
+    test_listener_c listener;
     scene.kernel_listener = &listener;
     scene.render_block.value(RENDER_CPU_THREADS)->notify_changed(&scene.render_block);
     scene.export_block.value(EXPORT_FLAG)->notify_changed(&scene.export_block);

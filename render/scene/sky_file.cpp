@@ -4,19 +4,12 @@
 
 #include "foundation/image/thumbnail.h"
 #include "foundation/inic/inic.h"
+#include "render/material/file_banner.h"
 #include "render/scene/sky.h"
 
 namespace {
 
 constexpr int32_t sky_file_version = 256;
-
-const char* const banner =
-    "/////////////////////////////\n"
-    "//        LUMIVEXON        //\n"
-    "//        Quorvane         //\n"
-    "//-------------------------//\n"
-    "//     www.example.com     //\n"
-    "/////////////////////////////\n";
 
 }  // namespace
 
@@ -36,7 +29,7 @@ bool lvx_sky_c::load_group(const inic_group_c* group) {
 bool lvx_sky_c::save(const char* path) const {
     std::FILE* file = std::fopen(path, "wt");
     if (!file) return false;
-    std::fprintf(file, "%s\nSKYVersion %d\n\n", banner, sky_file_version);
+    std::fprintf(file, "%s\nSKYVersion %d\n\n", file_banner, sky_file_version);
     save_group(file, "skyDef");
     // A full disk must not pass for a saved sky.
     const bool written = !std::ferror(file);

@@ -5,22 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/pblock/pblock_testing.h"
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double deg = pi / 180;
-
-class recording_listener_c : public pnotifier_c {
-public:
-    void notify(pblock_c* block, int32_t id) override {
-        last_block = block;
-        last_id = id;
-        ++calls;
-    }
-    pblock_c* last_block = nullptr;
-    int32_t last_id = -1;
-    int32_t calls = 0;
-};
 
 void set(lvx_sky_c& sky, SKY_BLOCK block, int32_t id, int32_t value) { sky.blocks[block].set_int(id, value); }
 
@@ -72,7 +62,7 @@ TEST(SkyBlocks, NamesKeysDefaultsAndListeners) {
 TEST(SkyBlocks, NotifyForwardsToTheListenerWithoutRecomputing) {
     lvx_sky_c sky;
     sky.notify(&sky.blocks[SKY_BLOCK_SUN], SKY_HOUR);  // no listener: nothing happens
-    recording_listener_c listener;
+    test_listener_c listener;
     sky.listener = &listener;
     const double zenith = sky.sun_zenith;
     set(sky, SKY_BLOCK_SUN, SKY_HOUR, 20);
