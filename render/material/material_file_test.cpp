@@ -247,7 +247,7 @@ TEST_F(MaterialFile, AFileThatCannotBeReadLeavesTheMaterialAlone) {
 TEST_F(MaterialFile, RelativeBitmapPathsArePutBelowTheFilesFolder) {
     set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), "C:\\maps\\cut.png", true);
     // Switched off maps are expanded as well.
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), "textures\\spec.png", false);
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), "textures\\specular.png", false);
     layer_c& basic = *material.layer(material.add_layer(LAYER_BASIC));
     set_bitmap(map_of(basic.blocks[LAYER_BLOCK_BLENDING], BLENDING_MAP), "weight.png", true);
     std::filesystem::create_directories(root / "lib");
@@ -263,7 +263,7 @@ TEST_F(MaterialFile, RelativeBitmapPathsArePutBelowTheFilesFolder) {
         return std::string(path.c_str());
     };
     EXPECT_STREQ(bitmap_path(map_of(loaded.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY)), "C:\\maps\\cut.png");
-    EXPECT_EQ(bitmap_path(map_of(loaded.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1)), expected("lib/textures/spec.png"));
+    EXPECT_EQ(bitmap_path(map_of(loaded.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1)), expected("lib/textures/specular.png"));
     EXPECT_EQ(bitmap_path(map_of(loaded.layer(0)->blocks[LAYER_BLOCK_BLENDING], BLENDING_MAP)),
               expected("lib/weight.png"));
 
