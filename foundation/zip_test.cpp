@@ -9,37 +9,9 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "testing/zip_entries.h"
 
 namespace {
-
-struct entry_t {
-    std::string name;
-    int method;  // 0 stored, 8 deflated
-    unsigned long compressed;
-    std::string data;
-};
-
-// Every entry of an archive as minizip's reader sees it.
-std::vector<entry_t> read_archive(const std::string& path) {
-    std::vector<entry_t> entries;
-    unzFile archive = unzOpen(path.c_str());
-    EXPECT_NE(archive, nullptr) << path;
-    if (!archive) return entries;
-    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
-        unz_file_info info;
-        char name[512];
-        EXPECT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
-        entry_t entry{name, int(info.compression_method), info.compressed_size, {}};
-        EXPECT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
-        entry.data.resize(info.uncompressed_size);
-        EXPECT_EQ(unzReadCurrentFile(archive, entry.data.data(), unsigned(entry.data.size())),
-                  int(entry.data.size()));
-        EXPECT_EQ(unzCloseCurrentFile(archive), UNZ_OK) << name;  // checks the CRC
-        entries.push_back(entry);
-    }
-    unzClose(archive);
-    return entries;
-}
 
 using Zip = temp_folder_test;
 
@@ -62,7 +34,7 @@ TEST_F(Zip, LevelZeroStoresAndLevelNineDeflates) {
     ASSERT_TRUE(zip.close());
     EXPECT_EQ(zip.handle, nullptr);
 
-    std::vector<entry_t> entries = read_archive(at("a.zip"));
+    std::vector<zip_entry_t> entries = read_zip_entries(at("a.zip"));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "maps/stored.txt");
     EXPECT_EQ(entries[0].method, 0);
@@ -86,7 +58,7 @@ TEST_F(Zip, AddingToAnArchiveKeepsItsEntriesAndNamesAreCut) {
     ASSERT_TRUE(zip.add(source.c_str(), long_name.c_str(), 9, nullptr));
     ASSERT_TRUE(zip.close());
 
-    std::vector<entry_t> entries = read_archive(at("a.zip"));
+    std::vector<zip_entry_t> entries = read_zip_entries(at("a.zip"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "first");
     EXPECT_EQ(entries[1].name, long_name.substr(0, 255));
@@ -127,7 +99,7 @@ TEST_F(Zip, Refusals) {
     EXPECT_FALSE(zip.add(source.c_str(), "a", 10, nullptr));  // no such level
     ASSERT_TRUE(zip.add(source.c_str(), "a", 9, nullptr));
     ASSERT_TRUE(zip.close());
-    EXPECT_EQ(read_archive(at("a.zip")).size(), 1u);
+    EXPECT_EQ(read_zip_entries(at("a.zip")).size(), 1u);
 
     ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_READ));
     EXPECT_FALSE(zip.add(source.c_str(), "b", 9, nullptr));  // a reader takes no entries

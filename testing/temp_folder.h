@@ -11,6 +11,12 @@
 #include <random>
 #include <string>
 
+// A text-mode file's content with the CR of Windows line ends taken out.
+inline std::string without_cr(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 inline std::string read_file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,7 +1,6 @@
 #include "render/material/material.h"
 
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,28 +14,18 @@
 #include "render/material/submap_bitmap.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
+#include "testing/zip_entries.h"
 
 namespace {
 
-// Every entry of an archive by name, as minizip's reader sees it.
+// Every entry of an archive by name; all deflated, no name twice.
 std::map<std::string, std::string> read_archive(const std::string& path) {
     std::map<std::string, std::string> entries;
-    unzFile archive = unzOpen(path.c_str());
-    EXPECT_NE(archive, nullptr) << path;
-    if (!archive) return entries;
-    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
-        unz_file_info info;
-        char name[512];
-        EXPECT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
-        EXPECT_EQ(info.compression_method, 8u) << name;
-        EXPECT_EQ(entries.count(name), 0u) << name;
-        std::string data(info.uncompressed_size, '\0');
-        EXPECT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
-        EXPECT_EQ(unzReadCurrentFile(archive, data.data(), unsigned(data.size())), int(data.size()));
-        EXPECT_EQ(unzCloseCurrentFile(archive), UNZ_OK) << name;  // checks the CRC
-        entries[name] = data;
+    for (const zip_entry_t& entry : read_zip_entries(path)) {
+        EXPECT_EQ(entry.method, 8) << entry.name;
+        EXPECT_EQ(entries.count(entry.name), 0u) << entry.name;
+        entries[entry.name] = entry.data;
     }
-    unzClose(archive);
     return entries;
 }
 

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Text-mode files end their lines with CR LF on Windows.
-std::string without_cr(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
 std::string with_crlf(const std::string& text) {
     std::string out;
     for (char c : text) {

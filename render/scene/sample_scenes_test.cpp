@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string without_cr(const std::string& bytes) {
-    std::string out;
-    for (char c : bytes)
-        if (c != '\r') out += c;
-    return out;
-}
-
 const std::filesystem::path kept_scenes = std::filesystem::path(LVX_TEST_DATA_DIR) / "scenes";
 
 class sample_scenes_test : public temp_folder_test {};

@@ -13,12 +13,6 @@ std::string group_text(const lvx_sky_c& sky, const char* name) {
     return captured_file_output([&](std::FILE* file) { EXPECT_TRUE(sky.save_group(file, name)); });
 }
 
-// Text-mode files end their lines with CR LF on Windows.
-std::string without_cr(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
 std::string before_thumbnail(const std::string& text) { return text.substr(0, text.find("\tditherDef\n")); }
 
 class SkyFile : public temp_folder_test {};
