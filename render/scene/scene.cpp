@@ -1,7 +1,8 @@
 #include "render/scene/scene.h"
 
 #include "foundation/trace.h"
-#include "render/engine/kdtree.h"
+#include "render/engine/kernel_mcbdpt.h"
+#include "render/engine/kernel_toon.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene_names.h"
@@ -9,15 +10,16 @@
 
 lvx_scene_c::lvx_scene_c() {
     sequence.parse("1");
+    kernels[0] = new lvx_kernel_mcbdpt_c(this);
+    kernels[1] = new lvx_kernel_toon_c(this);
     create_blocks();
 }
 
 lvx_scene_c::~lvx_scene_c() {
-    emitter_meshes.resize(0);
-    delete kdtree;
-    kdtree = nullptr;
+    release_render_data();
     for (lvx_frame_c* frame : frames) delete frame;
     for (material_c* material : materials) delete material;
+    for (lvx_kernel_c* kernel : kernels) delete kernel;
 }
 
 void lvx_scene_c::notify(pblock_c* block, int32_t id) {

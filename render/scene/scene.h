@@ -9,6 +9,9 @@
 #include <cstdio>
 
 #include "foundation/vector.h"
+#include "render/engine/emitter_sampling.h"
+#include "render/engine/environment_map.h"
+#include "render/engine/sun_light.h"
 #include "render/frame/tonemap.h"
 #include "render/scene/bbox.h"
 #include "render/scene/save_geometry.h"
@@ -19,9 +22,11 @@
 
 class lvx_frame_c;
 class lvx_kdtree_c;
+class lvx_kernel_c;
 class lvx_mesh_c;
 class material_c;
 class trace_c;
+struct channel_enables_t;
 
 // Selectors of lvx_scene_c::set_frame besides frame indices.
 enum FRAME_SELECT : int32_t {
@@ -75,7 +80,9 @@ public:
     lvx_scene_c();  // default settings, the sequence [1], no frames or materials
     lvx_scene_c(const lvx_scene_c&) = delete;
     lvx_scene_c& operator=(const lvx_scene_c&) = delete;
-    ~lvx_scene_c() override;  // deletes its kd-tree, frames and materials
+    // Releases the render data, then deletes its frames, materials and
+    // kernels.
+    ~lvx_scene_c() override;
 
     // Passes a change of the render block's Kernel row on to
     // kernel_listener; ignores every other change.
@@ -125,6 +132,15 @@ public:
     // that does not parse leaves the scene unchanged.
     bool load(const char* path, trace_c* trace);
 
+    // Makes the current frame render-ready: cameras and materials updated,
+    // objects measured, emitting meshes gathered, the kd-tree built, and
+    // statistics printed. Fills enables with the frame channels the render
+    // needs. Runs while no worker does; data of an earlier preparation is
+    // released first.
+    void prepare_render(trace_c* trace, channel_enables_t* enables);
+    // Frees what preparation built; the scene can be prepared again.
+    void release_render_data();
+
     tvector_c<lvx_frame_c*> frames{512};      // owned; index = frame number - 1
     tvector_c<material_c*> materials{256};    // owned
     pblock_c export_block;
@@ -135,6 +151,9 @@ public:
     pblock_c reflection_block;
     pblock_c sky_block;
     pblock_c ozm_block;  // carried for the real-time side only
+    // [0] the bidirectional kernel (block "unbiased"), [1] the toon kernel
+    // (block "toon"); owned. The render block's Kernel row picks one.
+    lvx_kernel_c* kernels[2] = {};
     tonemap_c tonemap;
     lvx_sky_c atmosphere;
     pnotifier_c* kernel_listener = nullptr;  // not owned
@@ -149,6 +168,11 @@ public:
     int32_t material_count = 0;
     lvx_kdtree_c* kdtree = nullptr;  // owned; only between preparation and release
     lvx_bbox_c bbox;  // the current frame's included objects, by preparation
+    // The lights of the bidirectional kernel's light subpaths, built by
+    // preparation and read by every worker.
+    lvx_is_c emitters;
+    lvx_ibl_c environment_map;
+    lvx_gun_c sun;
 
 private:
     void create_blocks();

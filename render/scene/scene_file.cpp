@@ -6,6 +6,7 @@
 #include "foundation/os.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
+#include "render/engine/kernel.h"
 #include "render/material/file_banner.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
@@ -43,11 +44,9 @@ std::FILE* lvx_scene_c::save_header(const char* path, trace_c* trace) const {
         return nullptr;
     }
     std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, scene_file_version);
-    // The kernels' groups ("unbiasedDef", "toonDef") stand here, each with
-    // its empty line; the scene carries no kernels yet, so both are empty.
-    std::fputs("\n\n", file);
-    const pblock_c* const blocks[] = {&export_block, &output_block, &render_block, &ozm_block,
-                                      &sky_block, &environment_block, &background_block, &reflection_block};
+    const pblock_c* const blocks[] = {&kernels[0]->settings, &kernels[1]->settings, &export_block,
+                                      &output_block, &render_block, &ozm_block, &sky_block,
+                                      &environment_block, &background_block, &reflection_block};
     for (const pblock_c* block : blocks) {
         block->save_inic(file, "", false);
         std::fputc('\n', file);

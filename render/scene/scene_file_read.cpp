@@ -6,6 +6,7 @@
 #include "foundation/inic/inic.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
+#include "render/engine/kernel.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap.h"
@@ -44,8 +45,9 @@ bool lvx_scene_c::load(const char* path, trace_c* trace) {
     const inic_group_c& root = text.root;
     const str_c folder = path_get_directory(path);
 
-    pblock_c* const blocks[] = {&export_block, &output_block, &render_block, &ozm_block,
-                                &sky_block, &environment_block, &background_block, &reflection_block};
+    pblock_c* const blocks[] = {&kernels[0]->settings, &kernels[1]->settings, &export_block,
+                                &output_block, &render_block, &ozm_block, &sky_block,
+                                &environment_block, &background_block, &reflection_block};
     for (pblock_c* block : blocks) block->load_inic(&root);
     tonemap.read_group(root);
     if (const inic_group_c* sky = root.get_group("atmosphereDef", 0)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/path.h"
+#include "render/engine/kernel.h"
 #include "render/frame/tonemap_keyframe.h"
 #include "render/material/layer_basic.h"
 #include "render/material/material.h"
@@ -168,6 +169,42 @@ TEST_F(scene_file_test, a_default_scene_writes_its_settings_in_order) {
     // No frame, no companion file, but the folder is there.
     EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "frames"));
     EXPECT_TRUE(std::filesystem::is_empty(root / "a" / "frames"));
+}
+
+TEST_F(scene_file_test, kernel_settings_come_first_and_read_back) {
+    lvx_scene_c scene;
+    scene.add_frame();
+    pblock_c& unbiased = scene.kernels[0]->settings;
+    pblock_c& toon = scene.kernels[1]->settings;
+    unbiased.set_int(UNBIASED_PATHS, 2);
+    unbiased.set_int(UNBIASED_USE_MAX_PASSES, 1);
+    unbiased.set_int(UNBIASED_MAX_PASSES, 40);
+    toon.set_int(TOON_KERNEL_INK, 0);
+    toon.set_int(TOON_KERNEL_LEVELS, 8);
+    toon.set_float(TOON_KERNEL_STROKE1, 1.5f);
+    toon.set_float(TOON_KERNEL_N, 45.0f);
+    ASSERT_TRUE(scene.save(scene_path("k").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    const std::string text = unix_text(read("k/scene.lvx"));
+    const size_t head = text.find("LVXVersion 256\n\nunbiasedDef\n{\n\tpaths 2\n\tuse_max_passes 1\n"
+                                  "\tmax_passes 40\n}\n\ntoonDef\n{\n");
+    ASSERT_NE(head, std::string::npos) << text;
+    const size_t toon_end = text.find("\tlevels 8\n}\n\n", head);
+    EXPECT_NE(toon_end, std::string::npos) << text;
+    EXPECT_LT(toon_end, text.find("outputDef"));
+
+    lvx_scene_c back;
+    ASSERT_TRUE(back.load(scene_path("k").c_str(), &trace)) << trace.text();
+    for (int32_t k = 0; k < 2; ++k) {
+        const pblock_c& saved = scene.kernels[k]->settings;
+        const pblock_c& loaded = back.kernels[k]->settings;
+        ASSERT_EQ(loaded.value_count(), saved.value_count());
+        for (int32_t i = 0; i < saved.value_count(); ++i) {
+            EXPECT_EQ(loaded.get_int(i), saved.get_int(i)) << saved.name << " " << i;
+            EXPECT_EQ(loaded.get_float(i), saved.get_float(i)) << saved.name << " " << i;
+        }
+    }
+    EXPECT_EQ(back.kernels[1]->settings.get_int(TOON_KERNEL_LEVELS), 8);
 }
 
 TEST_F(scene_file_test, frame_and_object_groups_follow_the_cameras_and_pivots) {

@@ -1,0 +1,47 @@
+#include "render/engine/thread.h"
+
+#include <cmath>
+
+#include "render/engine/context.h"
+#include "render/engine/pixel_sample.h"
+#include "render/engine/render_sample.h"
+
+bool lvx_thread_c::start() {
+    // A thread still running would share this worker's state with the new one.
+    join();
+    close_thread(thread);
+    thread = create_thread([](void* worker) -> uintptr_t {
+        return static_cast<uintptr_t>(static_cast<lvx_thread_c*>(worker)->run());
+    }, this);
+    return thread != nullptr;
+}
+
+int32_t lvx_thread_c::run() {
+    coverage.worker = this;
+    while (!host->stop.load(std::memory_order_relaxed)) {
+        if (host->pause.load(std::memory_order_relaxed)) break;
+        coverage.sample_pixel();
+    }
+    return 0;
+}
+
+void lvx_coverage_c::sample_pixel() {
+    const frame_c* frame = worker->host->frame();
+    const int32_t width = frame->width();
+    const int32_t height = frame->height();
+    lvx_rqmc_c& sampler = worker->sampler;
+    sampler.next_sample();
+    const double fx = sampler.pixel_x_dim() * width;
+    const double fy = sampler.pixel_y_dim() * height;
+    const double px = std::floor(fx);
+    const double py = std::floor(fy);
+    if (!(px >= 0 && px < width && py >= 0 && py < height)) return;
+    pixel_sample_t sample;
+    sample.film_x = fx;
+    sample.film_y = fy;
+    sample.pixel_x = static_cast<int32_t>(px);
+    sample.pixel_y = static_cast<int32_t>(py);
+    sample.frame_width = width;
+    sample.frame_height = height;
+    render_sample(*worker, sample);
+}

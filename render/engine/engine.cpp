@@ -1,0 +1,137 @@
+#include "render/engine/engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/os.h"
+#include "foundation/str.h"
+#include "foundation/trace.h"
+#include "render/engine/context.h"
+#include "render/engine/kernel.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+// Every sampler reads this many dimensions.
+constexpr int32_t scramble_dimensions = 96;
+
+int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
+
+}  // namespace
+
+str_c format_running_time(int64_t elapsed_ms) {
+    const int64_t ms = std::max<int64_t>(elapsed_ms, 0);
+    return str_c("%02lld:%02d:%02d", static_cast<long long>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                 static_cast<int>(ms / 1000 % 60));
+}
+
+lvx_engine_c::lvx_engine_c() : owned_scene(std::make_unique<lvx_scene_c>()) {}
+
+lvx_engine_c::~lvx_engine_c() {
+    stop("nopath", true);
+    // Between the frames of an animation the host waits for a start that
+    // will not come now.
+    if (host) {
+        host->stop.store(false, std::memory_order_relaxed);
+        host->set_state(RENDER_STATE_IDLE);
+    }
+}
+
+int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context_c* context) {
+    // A second start would orphan the running workers.
+    if (tables) return 0;
+    lvx_scene_c& render_scene = *owned_scene;
+    const pblock_c& rows = render_scene.render_block;
+    render_seed = rows.get_int(RENDER_USE_SEED) ? rows.limited_int(RENDER_SEED) : os_tick_ms();
+    const int32_t count = std::clamp(rows.limited_int(RENDER_CPU_THREADS), 1, max_workers);
+
+    trace = render_trace;
+    host = context;
+    start_time = std::chrono::steady_clock::now();
+    host->aborted.store(false, std::memory_order_relaxed);
+    host->stop.store(false, std::memory_order_relaxed);
+    host->set_state(RENDER_STATE_STARTING);
+
+    trace->reset();
+    trace->printf("Quorvane LUMIVEXON");
+    trace->printf("Physically-based render engine");
+    trace->printf("Spectral bidirectional path tracing, 16 bands");
+    trace->printf("Quasi-random sampling over the whole frame");
+    trace->printf("Up to %d render threads", max_workers);
+    trace->printf(" ");
+
+    tables = scramble_tables_create(scramble_dimensions, render_seed);
+    channel_enables_t enables{};
+    render_scene.prepare_render(trace, &enables);
+    trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
+    const auto* resolution =
+        static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables);
+
+    setup = read_render_setup(render_scene);
+    setup.kernel->begin_render();
+    for (int32_t i = 0; i < count; ++i) {
+        // The seed wraps rather than overflows: a tick count may be near the top.
+        const auto seed = static_cast<int32_t>(static_cast<uint32_t>(render_seed) + static_cast<uint32_t>(i));
+        workers[i] = std::make_unique<lvx_thread_c>(tables.get(), &blocks, seed, &render_scene, host, &setup, i);
+    }
+    workers_started = count;
+    for (int32_t i = 0; i < count; ++i) workers[i]->start();
+
+    host->aborted.store(false, std::memory_order_relaxed);
+    host->stop.store(false, std::memory_order_relaxed);
+    return host->set_state(RENDER_STATE_RUNNING);
+}
+
+void lvx_engine_c::stop(const char* path, bool abort) {
+    if (!host || !tables) return;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_time).count();
+    host->aborted.store(abort, std::memory_order_relaxed);
+    host->stop.store(true, std::memory_order_relaxed);
+    host->set_state(abort ? RENDER_STATE_ABORTED : RENDER_STATE_FINISHED);
+
+    for (std::unique_ptr<lvx_thread_c>& worker : workers) worker.reset();  // joins first
+    workers_started = 0;
+    // A pause left standing would end the next render's workers at once.
+    if (paused) {
+        host->pause.store(false, std::memory_order_relaxed);
+        paused = false;
+    }
+    tables.reset();
+
+    trace->printf(" ");
+    trace->printf("[B]Flushing output...");
+    host->flush_output(static_cast<int32_t>(std::min<int64_t>(elapsed, std::numeric_limits<int32_t>::max())));
+    owned_scene->release_render_data();
+    trace->printf(" ");
+    trace->printf("Running time: %s", format_running_time(elapsed).c_str());
+
+    if (!host->aborted.load(std::memory_order_relaxed) && owned_scene->next_animation_frame()) {
+        host->next_frame();
+        return;
+    }
+    host->aborted.store(false, std::memory_order_relaxed);
+    host->stop.store(false, std::memory_order_relaxed);
+    host->set_state(RENDER_STATE_IDLE);
+    host = nullptr;
+}
+
+void lvx_engine_c::pause() {
+    if (!host || !tables || paused) return;
+    host->pause.store(true, std::memory_order_relaxed);
+    for (std::unique_ptr<lvx_thread_c>& worker : workers)
+        if (worker) worker->join();
+    paused = true;
+}
+
+void lvx_engine_c::resume() {
+    // Without a pause the workers' threads still run, and a second thread
+    // would share each worker's state.
+    if (!host || !tables || !paused) return;
+    host->pause.store(false, std::memory_order_relaxed);
+    paused = false;
+    for (std::unique_ptr<lvx_thread_c>& worker : workers)
+        if (worker) worker->start();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The render job: owns the render scene, prepares it, asks the host for a
+// frame and runs up to 64 workers on it until the host stops the render.
+// start, stop, pause and resume of one engine never overlap (the hosts
+// serialise them), and stop never runs on a worker.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "render/engine/render_setup.h"
+#include "render/engine/sample_block_counter.h"
+#include "render/engine/scramble_tables.h"
+#include "render/engine/thread.h"
+
+class lvx_context_c;
+class lvx_scene_c;
+class str_c;
+class trace_c;
+
+// "hh:mm:ss", hours not wrapped.
+str_c format_running_time(int64_t elapsed_ms);
+
+class lvx_engine_c {
+public:
+    static constexpr int32_t max_workers = 64;
+
+    lvx_engine_c();
+    virtual ~lvx_engine_c();  // stops a render still running, with abort
+    lvx_engine_c(const lvx_engine_c&) = delete;
+    lvx_engine_c& operator=(const lvx_engine_c&) = delete;
+
+    // Begins a render of the scene's current frame; the path plays no part.
+    // Returns the host's answer to RENDER_STATE_RUNNING.
+    int32_t start(const char* path, trace_c* trace, lvx_context_c* host);
+    // Ends the render: joins the workers, lets the host write its outputs,
+    // and moves to the next animation frame unless aborted. Nothing happens
+    // without a render.
+    void stop(const char* path, bool abort);
+    // Halts the workers and keeps them; resume continues their sequences.
+    void pause();
+    void resume();
+
+    lvx_scene_c& scene() { return *owned_scene; }
+    bool rendering() const { return host != nullptr; }
+    int32_t seed() const { return render_seed; }
+    int32_t worker_count() const { return workers_started; }
+    const lvx_thread_c* worker(int32_t index) const { return workers[index].get(); }
+
+private:
+    std::unique_ptr<lvx_scene_c> owned_scene;
+    trace_c* trace = nullptr;
+    lvx_context_c* host = nullptr;
+    std::unique_ptr<scramble_tables> tables;
+    sample_block_counter_c blocks;
+    std::chrono::steady_clock::time_point start_time;
+    render_setup_t setup;
+    int32_t render_seed = 0;
+    int32_t workers_started = 0;
+    bool paused = false;
+    std::unique_ptr<lvx_thread_c> workers[max_workers];
+};

@@ -1,0 +1,99 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <thread>
+
+#include "foundation/thread.h"
+#include "foundation/trace.h"
+#include "render/engine/engine.h"
+#include "render/engine/render_host_testing.h"
+#include "render/scene/resolution.h"
+#include "render/scene/sample_scenes_testing.h"
+
+// Whole-render throughput: image samples and rays per second, by kernel,
+// scene and worker count. Each iteration lets the paused workers run until
+// they have delivered a fixed number of samples, so preparing the scene
+// stays out of the figure; rays are read from the workers while paused.
+
+namespace {
+
+// The bidirectional kernel's workers run without limits: the host would
+// otherwise end the render in the middle of the measurement.
+void clear_unbiased_limits(lvx_scene_c& scene) {
+    pblock_c& unbiased = scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->settings;
+    unbiased.set_int(UNBIASED_USE_MAX_TIME, 0);
+    unbiased.set_int(UNBIASED_USE_MAX_PASSES, 0);
+}
+
+uint64_t rays_cast(const lvx_engine_c& engine) {
+    uint64_t rays = 0;
+    for (int32_t i = 0; i < engine.worker_count(); ++i) rays += engine.worker(i)->rays_cast;
+    return rays;
+}
+
+// Renders the engine's scene at 320 x 240 with `workers` workers, each
+// iteration until samples_per_iteration more samples arrived.
+void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t workers, uint64_t samples_per_iteration) {
+    lvx_scene_c& scene = engine.scene();
+    scene.render_block.set_int(RENDER_CPU_THREADS, workers);
+    auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    resolution->res_block.set_int(RESOLUTION_WIDTH, 320);
+    resolution->res_block.set_int(RESOLUTION_HEIGHT, 240);
+    trace_null_c trace;
+    test_render_host_c host(engine);
+    engine.start("nopath", &trace, &host);
+    engine.pause();
+
+    uint64_t samples = 0;
+    uint64_t rays = 0;
+    for (auto _ : state) {
+        const uint64_t samples_before = host.buffer.total_samples();
+        const uint64_t rays_before = rays_cast(engine);
+        engine.resume();
+        while (host.buffer.total_samples() < samples_before + samples_per_iteration) sleep_ms(1);
+        engine.pause();
+        samples += host.buffer.total_samples() - samples_before;
+        rays += rays_cast(engine) - rays_before;
+    }
+    engine.stop("nopath", true);
+    state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
+    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(rays), benchmark::Counter::kIsRate);
+    state.counters["rays/sample"] = samples ? static_cast<double>(rays) / static_cast<double>(samples) : 0.0;
+}
+
+// The toon kernel on the room scene: the scaling figure.
+void engine_toon_room(benchmark::State& state) {
+    lvx_engine_c engine;
+    build_room_scene(engine.scene());
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    measure_render(state, engine, static_cast<int32_t>(state.range(0)), 1 << 20);
+}
+
+// The bidirectional kernel on each sample scene (first argument, an index
+// into sample_scenes) at one and at all hardware threads (second).
+void engine_unbiased(benchmark::State& state) {
+    const sample_scene_t& sample = sample_scenes[state.range(0)];
+    lvx_engine_c engine;
+    sample.build(engine.scene());
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
+    clear_unbiased_limits(engine.scene());
+    state.SetLabel(sample.name);
+    measure_render(state, engine, static_cast<int32_t>(state.range(1)), 1 << 16);
+}
+
+void unbiased_arguments(benchmark::internal::Benchmark* bench) {
+    const auto all = static_cast<int64_t>(
+        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, lvx_engine_c::max_workers));
+    for (int64_t scene = 0; scene < static_cast<int64_t>(std::size(sample_scenes)); ++scene) {
+        bench->Args({scene, 1});
+        if (all > 1) bench->Args({scene, all});
+    }
+}
+
+}  // namespace
+
+BENCHMARK(engine_toon_room)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_unbiased)->Apply(unbiased_arguments)->ArgNames({"scene", "workers"})->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

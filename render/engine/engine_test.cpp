@@ -1,0 +1,302 @@
+#include "render/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/str.h"
+#include "foundation/thread.h"
+#include "foundation/trace.h"
+#include "render/engine/kernel.h"
+#include "render/engine/render_host_testing.h"
+#include "render/scene/resolution.h"
+#include "render/scene/sample_scenes_testing.h"
+
+namespace {
+
+lvx_resolution_c& resolution_of(lvx_scene_c& scene) {
+    return *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+}
+
+// A grey floor seen from above in every frame, toon kernel, the smallest
+// frame the resolution allows, no sky.
+void build_tiny_scene(lvx_scene_c& scene, int32_t frames = 1) {
+    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    scene.render_block.set_int(RENDER_CPU_THREADS, 2);
+    scene.sky_block.set_int(SCENE_SKY_USE, 0);
+    resolution_of(scene).res_block.set_int(RESOLUTION_WIDTH, resolution_min);
+    resolution_of(scene).res_block.set_int(RESOLUTION_HEIGHT, resolution_min);
+    material_c* grey = sample_diffuse(scene, "Grey", 0x808080);
+    for (int32_t f = 0; f < frames; ++f) {
+        lvx_frame_c& frame = *scene.add_frame();
+        const double eye[3] = {0, -3, 2}, target[3] = {0, 0, 0};
+        sample_camera(frame, eye, target);
+        sample_mesh_t floor;
+        const double a[3] = {-2, -2, 0}, b[3] = {2, -2, 0}, c[3] = {2, 2, 0}, d[3] = {-2, 2, 0};
+        floor.quad(a, b, c, d);
+        floor.add_to(*sample_object(frame, "Floor"), grey);
+    }
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override { build_tiny_scene(engine.scene()); }
+
+    // Waits until the render has delivered that many samples in all.
+    void wait_for_samples(uint64_t count) {
+        while (host.buffer.total_samples() < count) sleep_ms(1);
+    }
+
+    // The luminance over the whole frame.
+    double luminance() const {
+        double sum = 0;
+        for (int32_t y = 0; y < host.buffer.height(); ++y)
+            for (int32_t x = 0; x < host.buffer.width(); ++x)
+                sum += host.buffer.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1];
+        return sum;
+    }
+
+    trace_null_c trace;
+    lvx_engine_c engine;
+    test_render_host_c host{engine};
+};
+
+TEST_F(Engine, AsksForAFrameRaisedToMultiplesOfFour) {
+    struct {
+        int32_t width, height, frame_width, frame_height;
+    } const cases[] = {{641, 481, 644, 484}, {640, 480, 640, 480}, {130, 131, 132, 132}};
+    for (const auto& c : cases) {
+        resolution_of(engine.scene()).res_block.set_int(RESOLUTION_WIDTH, c.width);
+        resolution_of(engine.scene()).res_block.set_int(RESOLUTION_HEIGHT, c.height);
+        engine.start("nopath", &trace, &host);
+        engine.stop("nopath", true);
+        EXPECT_EQ(host.frame_width, c.frame_width) << c.width;
+        EXPECT_EQ(host.frame_height, c.frame_height) << c.height;
+    }
+}
+
+TEST_F(Engine, CompleteRenderEndsIdle) {
+    EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
+    EXPECT_TRUE(engine.rendering());
+    wait_for_samples(100);
+    engine.stop("nopath", false);
+    EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                            RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(host.flushes(), 1);
+    EXPECT_EQ(host.next_frames(), 0);
+    EXPECT_FALSE(engine.rendering());
+    EXPECT_FALSE(host.stop.load());
+    EXPECT_FALSE(host.aborted.load());
+    EXPECT_GT(luminance(), 0.0);
+    EXPECT_EQ(engine.scene().kdtree, nullptr);  // render data released
+}
+
+TEST_F(Engine, AbortSkipsTheAnimationsNextFrame) {
+    lvx_engine_c animated;
+    build_tiny_scene(animated.scene(), 2);
+    animated.scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+    test_render_host_c animation_host(animated);
+    animated.start("nopath", &trace, &animation_host);
+    animated.stop("nopath", true);
+    EXPECT_EQ(animation_host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                                      RENDER_STATE_ABORTED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(animation_host.next_frames(), 0);
+    EXPECT_EQ(animation_host.flushes(), 1);
+    EXPECT_EQ(animated.scene().current_frame, 0);
+    EXPECT_FALSE(animated.rendering());
+    EXPECT_FALSE(animation_host.stop.load());
+    EXPECT_FALSE(animation_host.aborted.load());
+}
+
+TEST_F(Engine, CompleteFrameOfAnAnimationHandsOverToTheNext) {
+    lvx_engine_c animated;
+    build_tiny_scene(animated.scene(), 2);
+    animated.scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+    test_render_host_c animation_host(animated);
+    animated.start("nopath", &trace, &animation_host);
+    animated.stop("nopath", false);
+    EXPECT_EQ(animation_host.recorded_states(),
+              (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING, RENDER_STATE_FINISHED}));
+    EXPECT_EQ(animation_host.next_frames(), 1);
+    EXPECT_EQ(animated.scene().current_frame, 1);
+    EXPECT_TRUE(animated.rendering());  // the host stays attached for the next start
+
+    // The last frame ends the animation.
+    animated.start("nopath", &trace, &animation_host);
+    animated.stop("nopath", false);
+    EXPECT_EQ(animation_host.recorded_states(),
+              (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING, RENDER_STATE_FINISHED,
+                                    RENDER_STATE_STARTING, RENDER_STATE_RUNNING, RENDER_STATE_FINISHED,
+                                    RENDER_STATE_IDLE}));
+    EXPECT_EQ(animation_host.next_frames(), 1);
+    EXPECT_EQ(animation_host.flushes(), 2);
+    EXPECT_FALSE(animated.rendering());
+}
+
+TEST_F(Engine, CallsWithoutARenderDoNothing) {
+    engine.stop("nopath", false);
+    engine.pause();
+    engine.resume();
+    EXPECT_TRUE(host.recorded_states().empty());
+    EXPECT_FALSE(host.pause.load());
+
+    // A resume without a pause leaves the running workers alone.
+    engine.start("nopath", &trace, &host);
+    engine.resume();
+    wait_for_samples(100);
+    engine.stop("nopath", false);
+    engine.stop("nopath", false);
+    EXPECT_EQ(host.recorded_states().size(), 4u);
+    EXPECT_EQ(host.flushes(), 1);
+}
+
+TEST(EngineLifetime, DestructorAbortsARunningRender) {
+    trace_null_c trace;
+    auto running = std::make_unique<lvx_engine_c>();
+    build_tiny_scene(running->scene());
+    test_render_host_c host(*running);
+    running->start("nopath", &trace, &host);
+    while (host.buffer.total_samples() < 10) sleep_ms(1);
+    running.reset();
+    EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                            RENDER_STATE_ABORTED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(host.flushes(), 1);
+}
+
+TEST(RunningTime, HoursMinutesSeconds) {
+    struct {
+        int64_t elapsed_ms;
+        const char* text;
+    } const cases[] = {
+        {0, "00:00:00"},          {999, "00:00:00"},          {3723000, "01:02:03"},
+        {3599999, "00:59:59"},    {360000000, "100:00:00"},   {-5, "00:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(format_running_time(c.elapsed_ms).c_str(), c.text) << c.elapsed_ms;
+}
+
+TEST_F(Engine, FixedSeedRepeatsAcrossRenders) {
+    engine.scene().render_block.set_int(RENDER_USE_SEED, 1);
+    engine.scene().render_block.set_int(RENDER_SEED, 12345);
+    for (int32_t render = 0; render < 2; ++render) {
+        engine.start("nopath", &trace, &host);
+        EXPECT_EQ(engine.seed(), 12345);
+        engine.stop("nopath", true);
+    }
+}
+
+TEST_F(Engine, FreeSeedChangesBetweenRenders) {
+    engine.scene().render_block.set_int(RENDER_USE_SEED, 0);
+    engine.start("nopath", &trace, &host);
+    const int32_t first = engine.seed();
+    engine.stop("nopath", true);
+    sleep_ms(5);
+    engine.start("nopath", &trace, &host);
+    EXPECT_NE(engine.seed(), first);
+    engine.stop("nopath", true);
+}
+
+TEST_F(Engine, WorkerCountFollowsCpuThreadsWithinTheTable) {
+    struct {
+        int32_t row, workers;
+    } const cases[] = {{1, 1}, {3, 3}, {64, 64}, {100, 64}, {0, 1}, {-7, 1}};
+    for (const auto& c : cases) {
+        engine.scene().render_block.set_int(RENDER_CPU_THREADS, c.row);
+        engine.start("nopath", &trace, &host);
+        EXPECT_EQ(engine.worker_count(), c.workers) << c.row;
+        for (int32_t i = 0; i < lvx_engine_c::max_workers; ++i) {
+            const lvx_thread_c* worker = engine.worker(i);
+            ASSERT_EQ(worker != nullptr, i < c.workers) << c.row << " slot " << i;
+            if (worker) {
+                EXPECT_EQ(worker->index, i);
+            }
+        }
+        engine.stop("nopath", true);
+        for (int32_t i = 0; i < lvx_engine_c::max_workers; ++i) EXPECT_EQ(engine.worker(i), nullptr);
+    }
+}
+
+TEST_F(Engine, PauseAndResumeContinueWhereTheWorkersStopped) {
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 2);
+    engine.start("nopath", &trace, &host);
+    wait_for_samples(2000);
+    engine.pause();
+    EXPECT_TRUE(host.pause.load());
+    const lvx_thread_c* workers[2] = {engine.worker(0), engine.worker(1)};
+    const uint64_t numbers[2] = {workers[0]->sampler.sample_number(), workers[1]->sampler.sample_number()};
+    const uint64_t samples = host.buffer.total_samples();
+    const double light = luminance();
+
+    engine.resume();
+    EXPECT_FALSE(host.pause.load());
+    wait_for_samples(samples + 2000);
+    engine.pause();
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(engine.worker(i), workers[i]);
+        // New workers would start their sequences again from the first block.
+        EXPECT_GE(workers[i]->sampler.sample_number(), numbers[i]) << i;
+    }
+    EXPECT_GT(workers[0]->sampler.sample_number() + workers[1]->sampler.sample_number(), numbers[0] + numbers[1]);
+    EXPECT_GE(luminance(), light);  // the frame kept what it had
+    engine.stop("nopath", false);
+    EXPECT_FALSE(host.pause.load());
+    EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                            RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+}
+
+TEST_F(Engine, StopWhilePausedLetsTheNextRenderRun) {
+    engine.start("nopath", &trace, &host);
+    engine.pause();
+    engine.stop("nopath", true);
+    EXPECT_FALSE(host.pause.load());
+    engine.start("nopath", &trace, &host);
+    wait_for_samples(100);
+    engine.stop("nopath", true);
+}
+
+TEST_F(Engine, PassLimitEndsTheRender) {
+    pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
+    toon.set_int(TOON_KERNEL_USE_MAX_PASSES, 1);
+    toon.set_int(TOON_KERNEL_MAX_PASSES, 1);
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 4);
+    engine.start("nopath", &trace, &host);
+    ASSERT_TRUE(host.wait_until_idle());
+    EXPECT_FALSE(engine.rendering());
+    EXPECT_GE(host.buffer.total_samples(), uint64_t(host.buffer.width()) * host.buffer.height());
+    EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                            RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+}
+
+TEST_F(Engine, TimeLimitEndsTheRender) {
+    // The bidirectional kernel keeps the time limit; with Color off no
+    // kernel traces, so this needs nothing but counted samples.
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
+    engine.scene().render_block.set_int(RENDER_COLOR, 0);
+    pblock_c& unbiased = engine.scene().kernels[RENDER_KERNEL_BIDIRECTIONAL]->settings;
+    unbiased.set_int(UNBIASED_USE_MAX_TIME, 1);
+    unbiased.set_int(UNBIASED_HOURS, 0);
+    unbiased.set_int(UNBIASED_MINUTES, 0);
+    unbiased.set_int(UNBIASED_SECONDS, 1);
+    unbiased.set_int(UNBIASED_USE_MAX_PASSES, 0);
+    engine.start("nopath", &trace, &host);
+    ASSERT_TRUE(host.wait_until_idle());
+    EXPECT_GE(host.flushed_elapsed_ms, 1000);
+    EXPECT_EQ(luminance(), 0.0);
+    EXPECT_EQ(host.recorded_states().back(), RENDER_STATE_IDLE);
+}
+
+// Run under ThreadSanitizer as well: every transition with eight workers.
+TEST_F(Engine, CyclesOfStartPauseResumeStop) {
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 8);
+    for (int32_t cycle = 0; cycle < 100; ++cycle) {
+        engine.start("nopath", &trace, &host);
+        engine.pause();
+        engine.resume();
+        engine.stop("nopath", cycle % 2 == 0);
+        ASSERT_FALSE(engine.rendering()) << cycle;
+    }
+    EXPECT_EQ(host.recorded_states().size(), 400u);
+    EXPECT_EQ(host.flushes(), 100);
+}
+
+}  // namespace

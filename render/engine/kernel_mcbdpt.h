@@ -1,0 +1,118 @@
+#pragma once
+// The unbiased kernel: bidirectional path tracing over the 16 bands of
+// spectrum_t, its light kept in ten light layers.
+//
+// One sample builds an eye subpath from the camera ray and one light
+// subpath per light the scene has (emitters, sun, environment map), joins
+// them in every way the strategies allow and weighs each join against the
+// others that could have made the same path (a balance heuristic on band
+// means), so the strategies together stay unbiased. Contributions of a
+// light whose layer differs from the eye subpath's travel as records of
+// their own, so each lands in its own light layer.
+
+#include "render/engine/bdpt_escape.h"
+#include "render/engine/kernel.h"
+
+class brdf_c;
+class lvx_camera_c;
+class ray_query_c;
+struct ray_hit_t;
+
+class lvx_kernel_mcbdpt_c : public lvx_kernel_c {
+public:
+    explicit lvx_kernel_mcbdpt_c(lvx_scene_c* scene);
+
+    void limit_passes(int32_t n) override;
+    void clear_limits() override;
+    void begin_render() override;
+    void render_sample(lvx_thread_c& worker, pixel_sample_t& sample, const double origin[3],
+                       const double direction[3], const spectrum_t& camera_weight) override;
+    bool is_finished(const render_stats_t& stats) const override;
+    int32_t max_passes() const override;
+    bool has_light_layers() const override { return true; }
+    FRAME_STORAGE frame_storage() const override { return FRAME_STORAGE_COMPACT; }
+
+    // The parts of one sample, each on the calling worker's lists. kind is
+    // a light's PATH_KIND code (low 8 bits), C the sample's camera vertex,
+    // Ls the light end of the paths (a light's start vertex or the light
+    // the eye subpath met), cw the camera weight.
+
+    // One subpath by a random walk from the ray: the eye subpath for kind
+    // PATH_KIND_EYE (appended to the eye vertices; the light it meets by
+    // itself is added to record's spectrum and its vertex written to
+    // terminal), else a light subpath (appended to the light vertices).
+    // Returns the code of the light the eye subpath met, with its layer.
+    int32_t trace_subpath(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],
+                          const double direction[3], int32_t kind, path_vertex_t& terminal) const;
+
+    // The eye subpath's own light: E's spectrum times cw into sample,
+    // weighted when the eye subpath met a light that other strategies
+    // reach too.
+    void weight_eye_hit(lvx_thread_c& worker, int32_t code, const path_vertex_t& terminal, const path_vertex_t& C,
+                        pixel_sample_t& sample, const pixel_sample_t& E, const spectrum_t& cw) const;
+    // Every eye vertex joined to the light's start vertex, into target.
+    void connect_to_light(lvx_thread_c& worker, int32_t kind, const path_vertex_t& Ls, const path_vertex_t& C,
+                          pixel_sample_t& target, const spectrum_t& cw) const;
+    // Every eye vertex joined to every light vertex, into target.
+    void connect_all(lvx_thread_c& worker, int32_t kind, const path_vertex_t& Ls, const path_vertex_t& C,
+                     pixel_sample_t& target, const spectrum_t& cw) const;
+    // Every light vertex projected onto the film: one light-sample record
+    // each in the given layer. The projection leaves the lens point in C's
+    // position and the camera axis in its shading normal.
+    void connect_light_to_camera(lvx_thread_c& worker, int32_t kind, const path_vertex_t& Ls, path_vertex_t& C,
+                                 const pixel_sample_t& sample, int32_t layer, const spectrum_t& cw) const;
+
+    // Multiplies contribution by the weight of strategy `used` (-2 the eye
+    // subpath met the light, -1 a light vertex on the film, m >= 0 the join
+    // after eye vertex m) among every strategy able to make the path of s
+    // eye vertices and t light vertices ending at Ls.
+    void path_contribution(lvx_thread_c& worker, spectrum_t& contribution, const path_vertex_t& C, int32_t s,
+                           int32_t t, const path_vertex_t& Ls, int32_t used, int32_t kind,
+                           const pixel_sample_t& sample, const spectrum_t& cw) const;
+
+    // The terms of the strategy products; false when the strategy cannot
+    // make the path, true with a value that may be zero otherwise.
+    //
+    // The eye walk stepping from mid on to next.
+    bool transition_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& prev, const path_vertex_t& mid,
+                         const path_vertex_t& next, int32_t kind) const;
+    // The edge a-b joining an eye-side vertex a to a light-side vertex b.
+    bool connection_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& a_prev, const path_vertex_t& a,
+                         const path_vertex_t& b, const path_vertex_t& b_next, int32_t kind, double factor) const;
+    // The vertex v nearest the camera projected onto the film.
+    bool connect_to_camera(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& C, const path_vertex_t& v,
+                           const path_vertex_t& v_next, int32_t kind, double factor,
+                           const pixel_sample_t& sample) const;
+
+    // Whether pb is seen from pa in front of both surfaces (na, nb the
+    // shading normals of a and b; single-sheet layers see both ways), with
+    // the unit direction from pa to pb, both cosines and the squared
+    // distance.
+    struct visibility_t {
+        double dir[3];
+        double cos_a;
+        double cos_b;
+        double distance2;
+    };
+    bool visibility(const path_vertex_t& a, const path_vertex_t& b, const double pa[3], const double pb[3],
+                    const double na[3], const double nb[3], int32_t mode, visibility_t& out) const;
+
+    // Rows and scene parts the samples read, copied by begin_render.
+    int32_t paths = 0;  // BDPT_PATHS
+    escape_settings_t escape;
+    const lvx_camera_c* camera = nullptr;  // the current frame's current camera
+
+private:
+    int32_t random_walk(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],
+                        const double direction[3], int32_t kind, path_vertex_t& terminal) const;
+};
+
+// Samples the scattering at a path vertex from the worker's numbers for
+// vertex index of the eye or a light subpath: outgoing, weight (the
+// throughput on entry, the sample's weight on return) and density (the
+// BRDF's factor for its discrete choices). A reflection that points below
+// the geometric surface, or a transmission above it, is mirrored into the
+// right half, except on single-sheet layers. Returns the BRDF_SAMPLE code.
+int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& hit, bool eye, int32_t index,
+                     const brdf_c& brdf, const double incoming[3], double outgoing[3], spectrum_t& weight,
+                     double& density);

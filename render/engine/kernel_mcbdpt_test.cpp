@@ -1,0 +1,257 @@
+#include "render/engine/kernel_mcbdpt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <utility>
+
+#include "render/engine/bdpt_paths.h"
+#include "render/engine/kernel_mcbdpt_testing.h"
+#include "render/engine/path_vertex.h"
+#include "render/engine/ray_hit.h"
+#include "render/engine/spectrum_math.h"
+#include "render/material/brdf.h"
+
+namespace {
+
+// The quad x0..x1 by y0..y1 at height z, facing up or down.
+void horizontal(double (&q)[4][3], double x0, double x1, double y0, double y1, double z, bool up) {
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int c = 0; c < 4; ++c) {
+        const int k = up ? c : 3 - c;
+        q[k][0] = corners[c][0];
+        q[k][1] = corners[c][1];
+        q[k][2] = z;
+    }
+}
+
+// The record values of the last sample, band means summed.
+double recorded(const lvx_thread_c& worker) {
+    double sum = 0;
+    for (const light_sample_t& r : worker.light_samples) sum += spectrum_mean(r.value);
+    return sum;
+}
+
+// The emitted radiance where the ray from origin along direction meets an
+// emitter.
+spectrum_t radiance_along(bdpt_test_scene_c& t, const double origin[3], const double direction[3]) {
+    path_vertex_t v;
+    t.scene.kdtree->intersect(v.hit, origin, direction, 0, -1.0, -1.0, nullptr);
+    EXPECT_TRUE(v.hit.hit);
+    v.brdf = v.hit.mesh->material->emitter_layer->brdf.get();
+    spectrum_t radiance, weighted;
+    t.scene.emitters.evaluate(t.worker, v, radiance, weighted);
+    return radiance;
+}
+
+TEST(BdptKernel, a_seen_emitter_adds_its_radiance_times_the_camera_weight_in_its_layer_its_back_nothing) {
+    for (const bool front : {true, false}) {
+        SCOPED_TRACE(front ? "front" : "back");
+        bdpt_test_scene_c t;
+        // A wall across the view, its front toward the camera at the origin.
+        double wall[4][3] = {{-100, 20, -100}, {100, 20, -100}, {100, 20, 100}, {-100, 20, 100}};
+        if (!front) std::swap(wall[1], wall[3]);
+        t.add_quad(t.emitter("lamp", false), wall, 3);
+        t.look({0, 0, 0}, {0, 20, 0});
+        t.prepare();
+        t.render_at(16.5, 12.5);
+
+        const double origin[3] = {0, 0, 0}, ahead[3] = {0, 1, 0};
+        const spectrum_t radiance = radiance_along(t, origin, ahead);
+        EXPECT_GT(spectrum_mean(radiance), 0);
+        if (front) {
+            // The emitter's light paths share the eye subpath's layer, so
+            // the sample is the only record.
+            ASSERT_EQ(t.worker.light_samples.count(), 1);
+            const light_sample_t& record = t.worker.light_samples[0];
+            EXPECT_EQ(record.layer, 3);
+            for (int b = 0; b < spectrum_bands; ++b)
+                EXPECT_NEAR(record.value[b], radiance[b] * 0.5, 1e-9 * radiance[b]) << "band " << b;
+        } else {
+            // The eye subpath met no light: its record stays in layer 0 and
+            // the emitter's light paths (layer 3) travel in one of their
+            // own, both empty.
+            ASSERT_EQ(t.worker.light_samples.count(), 2);
+            EXPECT_EQ(t.worker.light_samples[0].layer, 3);
+            EXPECT_EQ(t.worker.light_samples[1].layer, 0);
+            for (const light_sample_t& record : t.worker.light_samples)
+                for (int b = 0; b < spectrum_bands; ++b) EXPECT_EQ(record.value[b], 0.0) << "band " << b;
+        }
+    }
+}
+
+// A floor, a wall behind it and a small lamp facing down between them,
+// seen from below the lamp so the camera sees all three.
+void lit_corner(bdpt_test_scene_c& t) {
+    double floor[4][3], lamp[4][3];
+    horizontal(floor, -100, 100, -100, 100, 0, true);
+    horizontal(lamp, -4, 4, -4, 4, 20, false);
+    const double wall[4][3] = {{-100, 25, 0}, {100, 25, 0}, {100, 25, 60}, {-100, 25, 60}};
+    material_c* white = t.diffuse("white", 0.8);
+    t.add_quad(white, floor);
+    t.add_quad(white, wall);
+    t.add_quad(t.emitter("lamp", true), lamp, 2);
+    t.look({0, -40, 12}, {0, 10, 14});
+}
+
+TEST(BdptKernel, paths_split_the_image_into_emitters_direct_and_indirect_light) {
+    constexpr int32_t samples = 6000;
+    double total[5] = {};
+    const int32_t settings[5] = {BDPT_PATHS_FULL, BDPT_PATHS_EMITTERS, BDPT_PATHS_DIRECT, BDPT_PATHS_INDIRECT, 7};
+    for (int32_t m = 0; m < 5; ++m) {
+        bdpt_test_scene_c t;
+        lit_corner(t);
+        t.prepare(settings[m]);
+        std::mt19937 film(5);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int32_t i = 0; i < samples; ++i) {
+            const pixel_sample_t s = t.render_at(u(film) * t.width, u(film) * t.height);
+            const double value = recorded(t.worker);
+            total[m] += value;
+            if (settings[m] != BDPT_PATHS_EMITTERS) continue;
+            // Only what the camera ray met first: the lamp's own light.
+            double origin[3], direction[3];
+            t.camera->primary_ray(t.worker, origin, direction, s);
+            ray_hit_t hit;
+            t.scene.kdtree->intersect(hit, origin, direction, 0, -1.0, -1.0, nullptr);
+            const bool lamp = hit.hit && hit.mesh->material->emitter_layer;
+            const double expected = lamp ? spectrum_mean(radiance_along(t, origin, direction)) * 0.5 : 0.0;
+            ASSERT_NEAR(value, expected, 1e-9 * (1 + expected)) << "sample " << i;
+        }
+    }
+    EXPECT_GT(total[1], 0);
+    EXPECT_GT(total[2], total[1]);
+    EXPECT_GT(total[3], 0);
+    EXPECT_NEAR(total[0], total[2] + total[3], 0.05 * total[0]);
+    EXPECT_EQ(total[4], 0);
+}
+
+// Irradiance at p on the floor from a lamp of radiance le over x0..x1 by
+// y0..y1 at height h, facing down.
+double lamp_irradiance(const double p[3], double le, double x0, double x1, double y0, double y1, double h) {
+    constexpr int n = 24;
+    const double dx = (x1 - x0) / n, dy = (y1 - y0) / n;
+    double e = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = x0 + (i + 0.5) * dx - p[0], y = y0 + (j + 0.5) * dy - p[1], z = h - p[2];
+            const double d2 = x * x + y * y + z * z;
+            e += le * (z * z / d2) / d2 * dx * dy;
+        }
+    return e;
+}
+
+TEST(BdptKernel, a_diffuse_floor_under_a_lamp_converges_to_its_analytic_radiance) {
+    bdpt_test_scene_c t;
+    double floor[4][3], lamp[4][3];
+    horizontal(floor, -400, 400, -400, 400, 0, true);
+    horizontal(lamp, -2, 2, -2, 2, 10, false);
+    constexpr double albedo = 0.5;
+    t.add_quad(t.diffuse("floor", albedo), floor);
+    t.add_quad(t.emitter("lamp", true), lamp);
+    t.look({0, -30, 40}, {0, 0, 0});
+    t.prepare();
+    const double below[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    const double le = spectrum_mean(radiance_along(t, below, up));
+
+    constexpr int32_t samples = 30000;
+    std::mt19937 film(9);
+    std::uniform_real_distribution<double> u(0, 1);
+    double measured = 0, expected = 0;
+    for (int32_t i = 0; i < samples; ++i) {
+        const pixel_sample_t s = t.render_at(u(film) * t.width, u(film) * t.height);
+        measured += recorded(t.worker);
+        // The same camera ray, straight onto the floor.
+        double origin[3], direction[3];
+        t.camera->primary_ray(t.worker, origin, direction, s);
+        ASSERT_LT(direction[2], 0);
+        const double along = -origin[2] / direction[2];
+        const double p[3] = {origin[0] + along * direction[0], origin[1] + along * direction[1], 0};
+        expected += albedo / std::numbers::pi * lamp_irradiance(p, le, -2, 2, -2, 2, 10) * 0.5;
+    }
+    EXPECT_NEAR(measured / expected, 1.0, 0.04);
+}
+
+// The path camera - floor - wall - lamp, split between the subpaths in each
+// way a strategy makes it.
+class BdptWeights : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lit_corner(t);
+        t.prepare();
+        sample = bdpt_test_scene_c::at(16.5, 22.5);
+        t.worker.sampler.next_sample();
+        double origin[3], direction[3];
+        t.camera->primary_ray(t.worker, origin, direction, sample);
+        for (int i = 0; i < 3; ++i) {
+            C.incoming[i] = C.hit.normal[i] = direction[i];
+            C.hit.position[i] = origin[i];
+        }
+        on_floor = vertex_along(origin, direction);
+        const double to_wall[3] = {0.3, 0.8, 0.5};
+        on_wall = vertex_along(on_floor.hit.position, to_wall);
+        ASSERT_EQ(t.kernel.start_light_path(t.worker, lamp, 0) & 0xff, PATH_KIND_EMITTER);
+    }
+
+    path_vertex_t vertex_along(const double origin[3], const double direction[3]) {
+        path_vertex_t v;
+        double d[3] = {direction[0], direction[1], direction[2]};
+        vec3_normalise(d);
+        t.scene.kdtree->intersect(v.hit, origin, d, 1, -1.0, -1.0, nullptr);
+        EXPECT_TRUE(v.hit.hit);
+        v.brdf = v.hit.mesh->material->layer(0)->brdf.get();
+        return v;
+    }
+
+    // The weight strategy `used` gets with s eye vertices.
+    double weight(int32_t s, int32_t used) {
+        const path_vertex_t path[2] = {on_floor, on_wall};
+        t.worker.eye_vertices.assign(path, path + s);
+        t.worker.light_vertices.clear();
+        for (int32_t j = 1; j >= s; --j) t.worker.light_vertices.push_back(path[j]);
+        spectrum_t c = flat(1);
+        t.kernel.path_contribution(t.worker, c, C, s, 2 - s, lamp, used, PATH_KIND_EMITTER, sample, t.camera_weight);
+        return spectrum_mean(c);
+    }
+
+    bdpt_test_scene_c t;
+    pixel_sample_t sample;
+    path_vertex_t C, on_floor, on_wall, lamp;
+};
+
+TEST_F(BdptWeights, the_strategies_of_one_path_share_a_weight_of_one) {
+    const double weights[4] = {weight(2, -2), weight(0, -1), weight(1, 0), weight(2, 1)};
+    double sum = 0;
+    for (double w : weights) {
+        EXPECT_GT(w, 0);
+        sum += w;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+}
+
+TEST_F(BdptWeights, no_strategy_joins_at_a_mirror_vertex) {
+    on_wall.scatter = 0;
+    EXPECT_EQ(weight(1, 0), 0);
+    EXPECT_EQ(weight(2, 1), 0);
+    EXPECT_NEAR(weight(2, -2) + weight(0, -1), 1.0, 1e-9);
+}
+
+TEST_F(BdptWeights, a_join_needs_distance_and_both_surfaces_facing_it) {
+    lvx_kernel_mcbdpt_c::visibility_t seen;
+    const lvx_kernel_mcbdpt_c& k = t.kernel;
+    const double* floor = on_floor.hit.position;
+    const double* wall = on_wall.hit.position;
+    EXPECT_TRUE(k.visibility(on_floor, on_wall, floor, wall, on_floor.hit.normal, on_wall.hit.normal, 1, seen));
+    EXPECT_GT(seen.cos_a, 0);
+    EXPECT_GT(seen.cos_b, 0);
+    EXPECT_FALSE(k.visibility(on_floor, on_floor, floor, floor, on_floor.hit.normal, on_floor.hit.normal, 1, seen));
+    // The wall seen from its back, and the floor from below.
+    const double away[3] = {-on_wall.hit.normal[0], -on_wall.hit.normal[1], -on_wall.hit.normal[2]};
+    EXPECT_FALSE(k.visibility(on_floor, on_wall, floor, wall, on_floor.hit.normal, away, 1, seen));
+    const double down[3] = {0, 0, -1};
+    EXPECT_FALSE(k.visibility(on_floor, on_wall, floor, wall, down, on_wall.hit.normal, 1, seen));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#pragma once
+// Test support: a render host that keeps its frame in memory, adds every
+// value as the program's host does, records what the engine told it, and
+// ends the render from a thread of its own once the kernel's limits say so.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "foundation/thread.h"
+#include "render/engine/context.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/engine/render_stats.h"
+#include "render/frame/frame.h"
+#include "render/scene/scene.h"
+
+class test_render_host_c : public lvx_context_c {
+public:
+    explicit test_render_host_c(lvx_engine_c& engine, int32_t supersampling = 1,
+                                FRAME_STORAGE storage = FRAME_STORAGE_COMPACT)
+        : engine(engine), supersampling(supersampling), storage(storage) {}
+    // Ends a render still running, so that the engine never calls a host
+    // that is gone; an engine that went first has detached already.
+    ~test_render_host_c() override {
+        if (attached()) stop_render(true);
+        join_stopper();
+    }
+
+    bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override {
+        join_stopper();  // of the previous render, whose stop has returned
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = false;
+        }
+        frame_width = width;
+        frame_height = height;
+        lvx_scene_c& scene = engine.scene();
+        kernel = scene.kernels[std::clamp(scene.render_block.limited_int(RENDER_KERNEL), 0, 1)];
+        finished.store(false);
+        first_sample_seen = false;
+        return buffer.create(storage, width, height, supersampling, &enables);
+    }
+    void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        buffer.channel(channel)->add(x, y, value);
+    }
+    void set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override {
+        auto unit = [](float c) { return std::clamp(0.5f * c + 0.5f, 0.0f, 1.0f); };
+        buffer.channel(channel)->add(x, y, color3_t{{unit(vx), unit(vy), unit(vz)}});
+    }
+    void set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
+        buffer.channel(channel)->add_scalar(x, y, value);
+    }
+    // Only worker 0 tests the limits, as the program's host does.
+    void sample_done(int32_t worker) override {
+        buffer.count_sample();
+        if (worker != 0 || finished.load(std::memory_order_relaxed)) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!first_sample_seen) {
+            first_sample = now;
+            first_sample_seen = true;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - first_sample).count();
+        const render_stats_t stats = make_render_stats(static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX)),
+                                                       buffer.total_samples(), buffer.width(), buffer.height());
+        if (!kernel->is_finished(stats)) return;
+        finished.store(true);
+        // Stopping joins worker 0, this very thread: another thread does it.
+        stopper = create_thread(
+            [](void* self) -> uintptr_t {
+                auto* host = static_cast<test_render_host_c*>(self);
+                host->stop_render(false);
+                std::lock_guard<std::mutex> lock(host->mutex);
+                host->stopped = true;
+                host->stopped_signal.notify_all();
+                return 0;
+            },
+            this);
+    }
+    frame_c* frame() override { return &buffer; }
+    void flush_output(int32_t elapsed_ms) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++flush_calls;
+        flushed_elapsed_ms = elapsed_ms;
+    }
+    void next_frame() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++next_frame_calls;
+    }
+    int32_t set_state(int32_t state) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        states.push_back(state);
+        if (state == RENDER_STATE_STARTING) engine_attached = true;
+        if (state == RENDER_STATE_IDLE) engine_attached = false;
+        return state;
+    }
+
+    // The engine's stop, never at the same time as the host's own.
+    void stop_render(bool abort) {
+        std::lock_guard<std::mutex> lock(stop_mutex);
+        engine.stop("nopath", abort);
+    }
+
+    // Waits until the host has stopped the render on reaching a limit and
+    // that stop has returned; false when that did not happen within the time.
+    bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!stopped_signal.wait_for(lock, limit, [this] { return stopped; })) return false;
+        }
+        join_stopper();
+        return true;
+    }
+    std::vector<int32_t> recorded_states() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return states;
+    }
+    int32_t next_frames() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return next_frame_calls;
+    }
+    bool attached() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return engine_attached;
+    }
+    int32_t flushes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return flush_calls;
+    }
+
+    lvx_engine_c& engine;
+    frame_c buffer;
+    int32_t supersampling;
+    FRAME_STORAGE storage;
+    // The sizes the engine asked for, before supersampling.
+    int32_t frame_width = 0;
+    int32_t frame_height = 0;
+    int32_t flushed_elapsed_ms = -1;
+    std::atomic<bool> finished{false};  // a limit was reached and the render is being stopped
+
+private:
+    void join_stopper() {
+        join_thread(stopper);
+        close_thread(stopper);
+        stopper = nullptr;
+    }
+
+    const lvx_kernel_c* kernel = nullptr;
+    std::chrono::steady_clock::time_point first_sample;
+    bool first_sample_seen = false;  // worker 0's alone
+    thread_handle_t stopper = nullptr;
+    std::mutex stop_mutex;
+    std::mutex mutex;
+    std::condition_variable stopped_signal;
+    bool stopped = false;
+    std::vector<int32_t> states;
+    bool engine_attached = false;  // from the render's start to its idle state
+    int32_t next_frame_calls = 0;
+    int32_t flush_calls = 0;
+};
