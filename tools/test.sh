@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the Windows target, the native sanitizer target
-# and the native fuzz targets, and runs every test (Windows tests under Wine).
+# Sets up the machine, builds the Windows target, the native sanitizer target,
+# the native fuzz targets and the ThreadSanitizer test program, and runs every
+# test (Windows tests under Wine) and the threaded ones under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
 
-for preset in native-asan native-fuzz windows; do
+# The native-tsan build preset builds render_tests alone: its test preset runs
+# only the tests that start threads, and fails on any ThreadSanitizer report.
+for preset in native-asan native-tsan native-fuzz windows; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
 done
@@ -18,6 +21,8 @@ jobs=$(nproc)
 status=0
 echo "== native core (AddressSanitizer, UndefinedBehaviorSanitizer)"
 ctest --preset native-asan -j "$jobs" || status=1
+echo "== native core, threaded tests (ThreadSanitizer)"
+ctest --preset native-tsan -j "$jobs" || status=1
 echo "== native fuzz targets"
 ctest --preset native-fuzz -j "$jobs" || status=1
 echo "== windows (under Wine)"

@@ -1,7 +1,21 @@
 #pragma once
-// Small pieces the bidirectional kernel's connections share.
+// Small pieces the bidirectional kernel's walks and connections share.
+
+#include <cstddef>
+#include <vector>
 
 #include "render/material/vec3.h"
+
+// The worker's vertex and product lists grow by this many entries at a
+// time and keep their storage from sample to sample, so a render stops
+// allocating once they have reached its longest paths.
+constexpr size_t bdpt_growth_step = 256;
+
+template <typename T>
+void bdpt_append(std::vector<T>& list, const T& item) {
+    if (list.size() == list.capacity()) list.reserve(list.capacity() + bdpt_growth_step);
+    list.push_back(item);
+}
 
 // 2 pi as single precision gives it, widened: every direction of the
 // strategy products counts with the uniform hemisphere density 1 / this.

@@ -25,7 +25,9 @@ enum RENDER_STATE : int32_t {
 // create_frame, flush_output, next_frame and set_state come from the thread
 // that starts or stops the render. Progress work inside sample_done runs on
 // worker 0 and must never stop the render there (stopping joins worker 0):
-// it starts a thread for that.
+// it starts a thread for that, which waits until the start has returned (a
+// limit can be reached while the start still starts workers; the answer to
+// RENDER_STATE_RUNNING is the start's last call).
 class lvx_context_c {
 public:
     virtual ~lvx_context_c() = default;

@@ -8,6 +8,7 @@
 #include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
+#include "render/engine/kernel.h"
 #include "render/engine/render_host_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
@@ -18,14 +19,6 @@
 // stays out of the figure; rays are read from the workers while paused.
 
 namespace {
-
-// The bidirectional kernel's workers run without limits: the host would
-// otherwise end the render in the middle of the measurement.
-void clear_unbiased_limits(lvx_scene_c& scene) {
-    pblock_c& unbiased = scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->settings;
-    unbiased.set_int(UNBIASED_USE_MAX_TIME, 0);
-    unbiased.set_int(UNBIASED_USE_MAX_PASSES, 0);
-}
 
 uint64_t rays_cast(const lvx_engine_c& engine) {
     uint64_t rays = 0;
@@ -38,6 +31,8 @@ uint64_t rays_cast(const lvx_engine_c& engine) {
 void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t workers, uint64_t samples_per_iteration) {
     lvx_scene_c& scene = engine.scene();
     scene.render_block.set_int(RENDER_CPU_THREADS, workers);
+    // Without limits: the host would end the render during the measurement.
+    for (lvx_kernel_c* kernel : scene.kernels) kernel->clear_limits();
     auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
     resolution->res_block.set_int(RESOLUTION_WIDTH, 320);
     resolution->res_block.set_int(RESOLUTION_HEIGHT, 240);
@@ -78,7 +73,6 @@ void engine_unbiased(benchmark::State& state) {
     lvx_engine_c engine;
     sample.build(engine.scene());
     engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
-    clear_unbiased_limits(engine.scene());
     state.SetLabel(sample.name);
     measure_render(state, engine, static_cast<int32_t>(state.range(1)), 1 << 16);
 }

@@ -267,6 +267,41 @@ TEST_F(Engine, PassLimitEndsTheRender) {
                                                             RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
 }
 
+// A host that answers RENDER_STATE_RUNNING only once worker 0 has reached
+// the limit, and then a while later: a limit stop that did not wait for the
+// start would run into it.
+class late_answer_host_c : public test_render_host_c {
+public:
+    using test_render_host_c::test_render_host_c;
+    int32_t set_state(int32_t state) override {
+        if (state == RENDER_STATE_RUNNING) {
+            while (!finished.load()) sleep_ms(1);
+            sleep_ms(20);
+        }
+        return test_render_host_c::set_state(state);
+    }
+};
+
+TEST_F(Engine, LimitReachedWhileStartingStopsOnlyAfterTheStart) {
+    // With Color off the samples cost nothing and the pass comes at once.
+    lvx_engine_c quick;
+    build_tiny_scene(quick.scene());
+    quick.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
+    quick.scene().render_block.set_int(RENDER_COLOR, 0);
+    quick.scene().render_block.set_int(RENDER_CPU_THREADS, 4);
+    pblock_c& unbiased = quick.scene().kernels[RENDER_KERNEL_BIDIRECTIONAL]->settings;
+    unbiased.set_int(UNBIASED_USE_MAX_TIME, 0);
+    unbiased.set_int(UNBIASED_USE_MAX_PASSES, 1);
+    unbiased.set_int(UNBIASED_MAX_PASSES, 1);
+    late_answer_host_c late(quick);
+    EXPECT_EQ(quick.start("nopath", &trace, &late), RENDER_STATE_RUNNING);
+    ASSERT_TRUE(late.wait_until_idle());
+    EXPECT_EQ(late.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                            RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(late.flushes(), 1);
+    EXPECT_FALSE(quick.rendering());
+}
+
 TEST_F(Engine, TimeLimitEndsTheRender) {
     // The bidirectional kernel keeps the time limit; with Color off no
     // kernel traces, so this needs nothing but counted samples.

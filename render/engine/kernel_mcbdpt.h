@@ -87,15 +87,16 @@ public:
     // Whether pb is seen from pa in front of both surfaces (na, nb the
     // shading normals of a and b; single-sheet layers see both ways), with
     // the unit direction from pa to pb, both cosines and the squared
-    // distance.
+    // distance. Counts the shadow ray it casts on the worker.
     struct visibility_t {
         double dir[3];
         double cos_a;
         double cos_b;
         double distance2;
     };
-    bool visibility(const path_vertex_t& a, const path_vertex_t& b, const double pa[3], const double pb[3],
-                    const double na[3], const double nb[3], int32_t mode, visibility_t& out) const;
+    bool visibility(lvx_thread_c& worker, const path_vertex_t& a, const path_vertex_t& b, const double pa[3],
+                    const double pb[3], const double na[3], const double nb[3], int32_t mode,
+                    visibility_t& out) const;
 
     // Rows and scene parts the samples read, copied by begin_render.
     int32_t paths = 0;  // BDPT_PATHS

@@ -28,9 +28,9 @@ bool distant(int32_t kind) { return kind == PATH_KIND_SUN || kind == PATH_KIND_B
 
 }  // namespace
 
-bool lvx_kernel_mcbdpt_c::visibility(const path_vertex_t& a, const path_vertex_t& b, const double pa[3],
-                                     const double pb[3], const double na[3], const double nb[3], int32_t mode,
-                                     visibility_t& out) const {
+bool lvx_kernel_mcbdpt_c::visibility(lvx_thread_c& worker, const path_vertex_t& a, const path_vertex_t& b,
+                                     const double pa[3], const double pb[3], const double na[3], const double nb[3],
+                                     int32_t mode, visibility_t& out) const {
     out.distance2 = bdpt_direction(out.dir, pa, pb);
     if (out.distance2 < 1e-10) return false;
     out.cos_a = vec3_dot(out.dir, na);
@@ -40,6 +40,7 @@ bool lvx_kernel_mcbdpt_c::visibility(const path_vertex_t& a, const path_vertex_t
     if (single_sheet(b)) out.cos_b = std::fabs(out.cos_b);
     if (out.cos_b < 1e-10) return false;
     ray_hit_t hit;
+    ++worker.rays_cast;
     scene->kdtree->intersect(hit, pa, out.dir, mode, -1.0, std::sqrt(out.distance2) - kd_min_distance, nullptr);
     return !hit.hit;
 }
@@ -66,7 +67,8 @@ void lvx_kernel_mcbdpt_c::connect_to_light(lvx_thread_c& worker, int32_t kind, c
         const path_vertex_t& v = eye[size_t(i)];
         if (!path_vertex_connectable(v) || !bdpt_admits_vertex(paths, i)) continue;
         visibility_t seen;
-        if (!visibility(v, Ls, v.hit.position, Ls.hit.position, v.hit.normal, Ls.hit.normal, i + 1, seen)) continue;
+        if (!visibility(worker, v, Ls, v.hit.position, Ls.hit.position, v.hit.normal, Ls.hit.normal, i + 1, seen))
+            continue;
         spectrum_t c;
         v.brdf->eval(worker, *scene->kdtree, v.hit, true, c, v.incoming, seen.dir);
         const double g = distant(kind) ? v.density / bdpt_two_pi
@@ -105,7 +107,8 @@ void lvx_kernel_mcbdpt_c::connect_all(lvx_thread_c& worker, int32_t kind, const 
             }
             if (!bdpt_admits_joins(paths)) continue;
             visibility_t seen;
-            if (!visibility(va, vb, va.hit.position, vb.hit.position, va.hit.normal, vb.hit.normal, a + 1, seen))
+            if (!visibility(worker, va, vb, va.hit.position, vb.hit.position, va.hit.normal, vb.hit.normal, a + 1,
+                            seen))
                 continue;
             const double back[3] = {-seen.dir[0], -seen.dir[1], -seen.dir[2]};
             spectrum_t c, eb;
@@ -144,7 +147,7 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
             !bdpt_admits_vertex(paths, j))
             continue;
         visibility_t seen;
-        if (!visibility(C, v, C.hit.position, v.hit.position, C.hit.normal, v.hit.normal, 0, seen)) continue;
+        if (!visibility(worker, C, v, C.hit.position, v.hit.position, C.hit.normal, v.hit.normal, 0, seen)) continue;
 
         light_sample_t record;
         record.film_x = projection.film_x;

@@ -3,6 +3,7 @@
 
 #include "render/engine/kernel_mcbdpt.h"
 
+#include "render/engine/bdpt_geometry.h"
 #include "render/engine/bdpt_paths.h"
 #include "render/engine/emitter_sampling.h"
 #include "render/engine/environment_map.h"
@@ -115,6 +116,7 @@ int32_t lvx_kernel_mcbdpt_c::random_walk(lvx_thread_c& worker, pixel_sample_t& r
             }
         }
 
+        ++worker.rays_cast;
         tree.intersect(hit, from, along, eye ? count : light_ray_class, -1.0, -1.0, nullptr);
         if (!hit.hit) {
             if (!eye) return PATH_KIND_NONE;
@@ -152,7 +154,7 @@ int32_t lvx_kernel_mcbdpt_c::random_walk(lvx_thread_c& worker, pixel_sample_t& r
         copy3(vertex.incoming, along);
         if (code == BRDF_SAMPLE_FAILED) return PATH_KIND_NONE;
         vertex.density = layer_weight * density;
-        list.push_back(vertex);
+        bdpt_append(list, vertex);
 
         throughput = vertex.throughput;
         spectrum_multiply(throughput, weight);

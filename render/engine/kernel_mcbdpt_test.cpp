@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <utility>
+#include <vector>
 
+#include "foundation/trace.h"
 #include "render/engine/bdpt_paths.h"
 #include "render/engine/kernel_mcbdpt_testing.h"
 #include "render/engine/path_vertex.h"
 #include "render/engine/ray_hit.h"
 #include "render/engine/spectrum_math.h"
 #include "render/material/brdf.h"
+#include "render/material/layer_emitter.h"
+#include "render/material/map.h"
+#include "render/material/submap_testing.h"
 
 namespace {
 
@@ -94,6 +100,104 @@ void lit_corner(bdpt_test_scene_c& t) {
     t.add_quad(white, wall);
     t.add_quad(t.emitter("lamp", true), lamp, 2);
     t.look({0, -40, 12}, {0, 10, 14});
+}
+
+// A uniform sky map that the kernel samples as a light too; max_luminance
+// 0 leaves the map without light to sample.
+void uniform_sky(bdpt_test_scene_c& t, float value = 0.3f, float max_luminance = 1.0f) {
+    pblock_c& environment = t.scene.environment_block;
+    environment.set_int(MAPPING_USE, 1);
+    environment.set_int(MAPPING_IBL, 1);
+    auto& map = *static_cast<lvx_map_c*>(environment.custom_data(MAPPING_MAP));
+    map.factor_block.set_int(MAP_ACTIVE, 1);
+    auto submap = std::make_unique<test_submap_c>(test_submap_c::constant(value));
+    submap->luminance = max_luminance;
+    map.submap = std::move(submap);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+}  // namespace
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+namespace {
+// Allocations made on the calling thread while counting is on.
+thread_local bool counting = false;
+thread_local int64_t allocations = 0;
+void count_allocation(const volatile void*, size_t) {
+    if (counting) ++allocations;
+}
+void ignore_free(const volatile void*) {}
+#endif
+
+TEST(BdptKernel, a_sample_allocates_nothing_once_the_worker_lists_have_grown) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free) != 0;
+    ASSERT_TRUE(installed);
+    bdpt_test_scene_c t;
+    lit_corner(t);
+    uniform_sky(t);
+    t.prepare();
+    std::mt19937 film(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int32_t i = 0; i < 3000; ++i) t.render_at(u(film) * t.width, u(film) * t.height);
+    allocations = 0;
+    counting = true;
+    for (int32_t i = 0; i < 3000; ++i) t.render_at(u(film) * t.width, u(film) * t.height);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+#endif
+}
+
+// Lights with nothing to give: lamps of no power, a sky map whose maximum
+// is 0 or that is black. No record of any sample is then other than a
+// finite number, and the light that is there still arrives.
+TEST(BdptKernel, lights_without_power_never_give_a_record_that_is_not_finite) {
+    struct {
+        const char* name;
+        bool lamp_lit;     // lit_corner's lamp
+        bool dark_lamp;    // another lamp, of no power, in view
+        float sky;         // the sky map's value; none below 0
+        float sky_maximum;
+    } const cases[] = {
+        {"dark lamp alone", false, false, -1, 1},
+        {"dark lamp beside a lit one", true, true, -1, 1},
+        {"sky map of maximum 0", true, false, 0.5f, 0},
+        {"black sky map", true, false, 0, 1},
+        {"dark lamp under a sky of maximum 0", false, true, 0.5f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bdpt_test_scene_c t;
+        lit_corner(t);
+        auto dark = [](material_c* m) {
+            m->layer(0)->blocks[EMITTER_BLOCK_EMISSION].set_float(EMISSION_EFFICACY, 0.0f);
+            return m;
+        };
+        if (!c.lamp_lit) dark(t.scene.get_material("lamp"));
+        if (c.dark_lamp) {
+            double lamp[4][3];
+            horizontal(lamp, -30, -20, -4, 4, 10, false);
+            t.add_quad(dark(t.emitter("dark", true)), lamp, 4);
+        }
+        if (c.sky >= 0) uniform_sky(t, c.sky, c.sky_maximum);
+        t.prepare();
+        EXPECT_EQ(t.scene.environment_map.count, 0);
+        std::mt19937 film(21);
+        std::uniform_real_distribution<double> u(0, 1);
+        double total = 0;
+        for (int32_t i = 0; i < 1500; ++i) {
+            t.render_at(u(film) * t.width, u(film) * t.height);
+            for (const light_sample_t& r : t.worker.light_samples)
+                for (double band : r.value.v) ASSERT_TRUE(std::isfinite(band)) << "sample " << i;
+            total += recorded(t.worker);
+        }
+        if (c.lamp_lit || c.sky > 0)
+            EXPECT_GT(total, 0);
+        else
+            EXPECT_EQ(total, 0);
+    }
 }
 
 TEST(BdptKernel, paths_split_the_image_into_emitters_direct_and_indirect_light) {
@@ -205,30 +309,53 @@ protected:
         return v;
     }
 
-    // The weight strategy `used` gets with s eye vertices.
-    double weight(int32_t s, int32_t used) {
-        const path_vertex_t path[2] = {on_floor, on_wall};
-        t.worker.eye_vertices.assign(path, path + s);
+    // The weight strategy `used` gets when the first s vertices of the path
+    // are the eye subpath's and the others the light subpath's, last first.
+    double weight(const std::vector<path_vertex_t>& path, int32_t s, int32_t used, const path_vertex_t& end,
+                  int32_t kind) {
+        const auto n = static_cast<int32_t>(path.size());
+        t.worker.eye_vertices.assign(path.begin(), path.begin() + s);
         t.worker.light_vertices.clear();
-        for (int32_t j = 1; j >= s; --j) t.worker.light_vertices.push_back(path[j]);
+        for (int32_t j = n - 1; j >= s; --j) t.worker.light_vertices.push_back(path[size_t(j)]);
         spectrum_t c = flat(1);
-        t.kernel.path_contribution(t.worker, c, C, s, 2 - s, lamp, used, PATH_KIND_EMITTER, sample, t.camera_weight);
+        t.kernel.path_contribution(t.worker, c, C, s, n - s, end, used, kind, sample, t.camera_weight);
         return spectrum_mean(c);
     }
+    double weight(int32_t s, int32_t used) { return weight({on_floor, on_wall}, s, used, lamp, PATH_KIND_EMITTER); }
 
     bdpt_test_scene_c t;
     pixel_sample_t sample;
     path_vertex_t C, on_floor, on_wall, lamp;
 };
 
-TEST_F(BdptWeights, the_strategies_of_one_path_share_a_weight_of_one) {
-    const double weights[4] = {weight(2, -2), weight(0, -1), weight(1, 0), weight(2, 1)};
-    double sum = 0;
-    for (double w : weights) {
-        EXPECT_GT(w, 0);
-        sum += w;
+// Every strategy able to make a path, for paths of one to three vertices
+// ending at the lamp or the sky: the eye subpath alone, the light subpath
+// seen by the camera, and each join between them.
+TEST_F(BdptWeights, every_path_shares_a_weight_of_one_among_all_its_strategies) {
+    const double to_floor[3] = {-0.2, -0.6, -0.7};
+    const path_vertex_t back_on_floor = vertex_along(on_wall.hit.position, to_floor);
+    const std::vector<path_vertex_t> paths[3] = {{on_floor}, {on_floor, on_wall}, {on_floor, on_wall, back_on_floor}};
+    uniform_sky(t);
+    trace_null_c trace;
+    t.scene.environment_map.build(&trace, t.scene);
+    path_vertex_t sky;
+    ASSERT_EQ(t.kernel.start_light_path(t.worker, sky, 2), PATH_KIND_BACKGROUND);
+    for (const int32_t kind : {PATH_KIND_EMITTER, PATH_KIND_BACKGROUND}) {
+        const path_vertex_t& end = kind == PATH_KIND_EMITTER ? lamp : sky;
+        for (const std::vector<path_vertex_t>& path : paths) {
+            const auto n = static_cast<int32_t>(path.size());
+            SCOPED_TRACE(testing::Message() << char(kind) << ", " << n << " vertices");
+            std::vector<double> weights = {weight(path, n, -2, end, kind), weight(path, 0, -1, end, kind)};
+            for (int32_t m = 0; m < n; ++m) weights.push_back(weight(path, m + 1, m, end, kind));
+            double sum = 0;
+            for (double w : weights) {
+                EXPECT_GT(w, 0);
+                EXPECT_TRUE(std::isfinite(w));
+                sum += w;
+            }
+            EXPECT_NEAR(sum, 1.0, 1e-9);
+        }
     }
-    EXPECT_NEAR(sum, 1.0, 1e-9);
 }
 
 TEST_F(BdptWeights, no_strategy_joins_at_a_mirror_vertex) {
@@ -243,15 +370,17 @@ TEST_F(BdptWeights, a_join_needs_distance_and_both_surfaces_facing_it) {
     const lvx_kernel_mcbdpt_c& k = t.kernel;
     const double* floor = on_floor.hit.position;
     const double* wall = on_wall.hit.position;
-    EXPECT_TRUE(k.visibility(on_floor, on_wall, floor, wall, on_floor.hit.normal, on_wall.hit.normal, 1, seen));
+    EXPECT_TRUE(
+        k.visibility(t.worker, on_floor, on_wall, floor, wall, on_floor.hit.normal, on_wall.hit.normal, 1, seen));
     EXPECT_GT(seen.cos_a, 0);
     EXPECT_GT(seen.cos_b, 0);
-    EXPECT_FALSE(k.visibility(on_floor, on_floor, floor, floor, on_floor.hit.normal, on_floor.hit.normal, 1, seen));
+    EXPECT_FALSE(
+        k.visibility(t.worker, on_floor, on_floor, floor, floor, on_floor.hit.normal, on_floor.hit.normal, 1, seen));
     // The wall seen from its back, and the floor from below.
     const double away[3] = {-on_wall.hit.normal[0], -on_wall.hit.normal[1], -on_wall.hit.normal[2]};
-    EXPECT_FALSE(k.visibility(on_floor, on_wall, floor, wall, on_floor.hit.normal, away, 1, seen));
+    EXPECT_FALSE(k.visibility(t.worker, on_floor, on_wall, floor, wall, on_floor.hit.normal, away, 1, seen));
     const double down[3] = {0, 0, -1};
-    EXPECT_FALSE(k.visibility(on_floor, on_wall, floor, wall, down, on_wall.hit.normal, 1, seen));
+    EXPECT_FALSE(k.visibility(t.worker, on_floor, on_wall, floor, wall, down, on_wall.hit.normal, 1, seen));
 }
 
 }  // namespace

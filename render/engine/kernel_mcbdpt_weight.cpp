@@ -157,7 +157,7 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
             spectrum_multiply(F, e);
             spectrum_scale(F, f.density);
         }
-        forward.push_back(F);
+        bdpt_append(forward, F);
         const path_vertex_t& r = V(n - 1 - j);
         if (path_vertex_connectable(r)) {
             bdpt_direction(in, V(n - j).hit.position, r.hit.position);
@@ -166,7 +166,7 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
             spectrum_multiply(R, e);
             spectrum_scale(R, r.density);
         }
-        reverse.push_back(R);
+        bdpt_append(reverse, R);
     }
 
     // Strategy k makes the path as: 0 the eye subpath alone, 1 V(0) seen

@@ -49,6 +49,7 @@ void lvx_kernel_toon_c::render_sample(lvx_thread_c& worker, pixel_sample_t& samp
     path_vertex_t vertex;
     std::copy(direction, direction + 3, vertex.incoming);
     const ray_hit_t& hit = vertex.hit;
+    ++worker.rays_cast;
     tree.intersect(vertex.hit, origin, direction, 0, -1, -1, nullptr);
     if (!hit.hit) {
         worker.add_color(sample, toon_miss_color);
@@ -70,6 +71,7 @@ void lvx_kernel_toon_c::render_sample(lvx_thread_c& worker, pixel_sample_t& samp
     bool blocked = false;
     if (shadows) {
         ray_hit_t shadow;
+        ++worker.rays_cast;
         tree.intersect(shadow, hit.position, sun_dir, 1, -1, -1, nullptr);
         blocked = shadow.hit != 0;
     }

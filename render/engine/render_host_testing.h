@@ -68,10 +68,21 @@ public:
                                                        buffer.total_samples(), buffer.width(), buffer.height());
         if (!kernel->is_finished(stats)) return;
         finished.store(true);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop_for = starts;
+        }
         // Stopping joins worker 0, this very thread: another thread does it.
         stopper = create_thread(
             [](void* self) -> uintptr_t {
                 auto* host = static_cast<test_render_host_c*>(self);
+                {
+                    // A limit can come while the start still starts workers:
+                    // the stop waits until the start has returned, as the
+                    // engine's calls must never overlap.
+                    std::unique_lock<std::mutex> lock(host->mutex);
+                    host->started_signal.wait(lock, [host] { return host->started >= host->stop_for; });
+                }
                 host->stop_render(false);
                 std::lock_guard<std::mutex> lock(host->mutex);
                 host->stopped = true;
@@ -93,7 +104,14 @@ public:
     int32_t set_state(int32_t state) override {
         std::lock_guard<std::mutex> lock(mutex);
         states.push_back(state);
-        if (state == RENDER_STATE_STARTING) engine_attached = true;
+        if (state == RENDER_STATE_STARTING) {
+            engine_attached = true;
+            ++starts;
+        }
+        if (state == RENDER_STATE_RUNNING) {
+            started = starts;  // the last thing the engine's start does
+            started_signal.notify_all();
+        }
         if (state == RENDER_STATE_IDLE) engine_attached = false;
         return state;
     }
@@ -156,6 +174,10 @@ private:
     std::mutex mutex;
     std::condition_variable stopped_signal;
     bool stopped = false;
+    std::condition_variable started_signal;
+    int32_t starts = 0;    // renders begun
+    int32_t started = 0;   // renders whose start has returned
+    int32_t stop_for = 0;  // the render the pending limit stop belongs to
     std::vector<int32_t> states;
     bool engine_attached = false;  // from the render's start to its idle state
     int32_t next_frame_calls = 0;

@@ -1,11 +1,12 @@
-// A scene file on disk becomes an image file: the sample scene rendered by
-// the toon kernel on one worker with a fixed seed, developed and written as
-// a PNG, then compared with the reference kept in testdata/images.
-// LVX_WRITE_REFERENCE_IMAGES=1 writes the reference anew.
+// Scene files on disk become image files: the sample scenes rendered on one
+// worker with a fixed seed, developed and written as PNGs, and compared with
+// the references kept in testdata/images. LVX_WRITE_REFERENCE_IMAGES=1 writes
+// the references anew (the bidirectional one converged, with many passes).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,33 +25,33 @@
 namespace {
 
 const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+const bool write_references = std::getenv("LVX_WRITE_REFERENCE_IMAGES") != nullptr;
 
 // At a few passes every pixel still shows how many samples fell into it, and
 // the smallest difference in rounding between platforms moves samples to a
-// neighbour; the comparison is therefore made on 4 x 4 block means, which
-// keep every shape of the picture but not that noise.
-constexpr int32_t block = 4;
+// neighbour; images are therefore compared by block means, which keep every
+// shape of the picture but not that noise.
 
 struct image_difference_t {
     double mean = 0;     // over all block components, 0..255
     double largest = 0;  // the largest block component difference
 };
 
-double block_mean(const img_c& image, int32_t bx, int32_t by, int c) {
+double block_mean(const img_c& image, int32_t block, int32_t bx, int32_t by, int c) {
     int32_t sum = 0;
     for (int32_t y = by * block; y < (by + 1) * block; ++y)
         for (int32_t x = bx * block; x < (bx + 1) * block; ++x) sum += image.pixel_at(x, y)[c];
     return double(sum) / (block * block);
 }
 
-image_difference_t compare(const img_c& a, const img_c& b) {
+image_difference_t compare(const img_c& a, const img_c& b, int32_t block) {
     image_difference_t d;
     double total = 0;
     int32_t count = 0;
     for (int32_t by = 0; by < a.h() / block; ++by) {
         for (int32_t bx = 0; bx < a.w() / block; ++bx) {
             for (int c = 0; c < 3; ++c) {
-                const double diff = std::abs(block_mean(a, bx, by, c) - block_mean(b, bx, by, c));
+                const double diff = std::abs(block_mean(a, block, bx, by, c) - block_mean(b, block, bx, by, c));
                 total += diff;
                 d.largest = std::max(d.largest, diff);
                 ++count;
@@ -61,61 +62,115 @@ image_difference_t compare(const img_c& a, const img_c& b) {
     return d;
 }
 
-TEST(render_image, sample_scene_through_the_toon_kernel_to_a_png) {
-    // The smallest height a resolution row allows.
-    constexpr int32_t width = 192, height = 128;
+// Loads a kept sample scene, renders it with the kernel for a number of
+// passes, develops channel 0 and writes it as <name>.png in the working
+// folder; the image read back from that file lands in out.
+void render_to_png(const char* scene_name, RENDER_KERNEL_TYPE kernel, int32_t width, int32_t height, int32_t passes,
+                   const char* png_name, img_c& out, int32_t workers = 1) {
     lvx_engine_c engine;
     lvx_scene_c& scene = engine.scene();
     trace_lines_c trace;
-    ASSERT_TRUE(scene.load((data_dir / "scenes/outdoor/outdoor.lvx").string().c_str(), &trace)) << trace.text();
+    const std::string file = std::string(scene_name) + "/" + scene_name + ".lvx";
+    ASSERT_TRUE(scene.load((data_dir / "scenes" / file).string().c_str(), &trace)) << trace.text();
 
-    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
-    scene.render_block.set_int(RENDER_CPU_THREADS, 1);
+    scene.render_block.set_int(RENDER_KERNEL, kernel);
+    scene.render_block.set_int(RENDER_CPU_THREADS, workers);
     scene.render_block.set_int(RENDER_USE_SEED, 1);
     scene.render_block.set_int(RENDER_SEED, 12345);
     auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
     resolution->res_block.set_int(RESOLUTION_WIDTH, width);
     resolution->res_block.set_int(RESOLUTION_HEIGHT, height);
-    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(8);
+    scene.kernels[kernel]->limit_passes(passes);
 
     test_render_host_c host(engine);
     engine.start("nopath", &trace, &host);
-    ASSERT_TRUE(host.wait_until_idle()) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(std::chrono::minutes(write_references ? 30 : 1))) << trace.text();
     ASSERT_EQ(host.buffer.width(), width);
     ASSERT_EQ(host.buffer.height(), height);
-    EXPECT_GE(host.buffer.total_samples(), uint64_t{8} * width * height);
+    EXPECT_GE(host.buffer.total_samples(), uint64_t(passes) * width * height);
+    for (int32_t layer = 0; layer < frame_light_layers; ++layer) {
+        const frame_channel_c* channel = host.buffer.channel(FRAME_CHANNEL(FRAME_CHANNEL_LAYER0 + layer));
+        if (!channel) continue;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (float v : channel->get(x, y).v) ASSERT_TRUE(std::isfinite(v)) << scene_name << " layer " << layer;
+    }
 
     img_c image(width, height, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
     develop_settings_t settings;
     settings.tonemap = &scene.tonemap;
+    settings.light_layers = scene.kernels[kernel]->has_light_layers();
     ASSERT_TRUE(develop_frame(settings, host.buffer, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
-    const std::filesystem::path written = std::filesystem::current_path() / "outdoor_toon.png";
+    const std::filesystem::path written = std::filesystem::current_path() / png_name;
     ASSERT_TRUE(image.save(written.string().c_str(), 0));
+    ASSERT_TRUE(out.load(written.string().c_str()));
+    ASSERT_EQ(out.w(), width);
+    ASSERT_EQ(out.h(), height);
+}
 
-    img_c read_back;
-    ASSERT_TRUE(read_back.load(written.string().c_str()));
-    ASSERT_EQ(read_back.w(), width);
-    ASSERT_EQ(read_back.h(), height);
+// The spread of the green component over the image.
+int green_range(const img_c& image) {
     int lowest = 255, highest = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* p = read_back.pixel_at(x, y);
+    for (int32_t y = 0; y < image.h(); ++y) {
+        for (int32_t x = 0; x < image.w(); ++x) {
+            const uint8_t* p = image.pixel_at(x, y);
             lowest = std::min<int>(lowest, p[1]);
             highest = std::max<int>(highest, p[1]);
         }
     }
-    EXPECT_GT(highest - lowest, 64) << "the image is blank";
+    return highest - lowest;
+}
 
-    const std::filesystem::path reference = data_dir / "images/outdoor_toon.png";
-    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) std::filesystem::copy_file(
-        written, reference, std::filesystem::copy_options::overwrite_existing);
+// The image against the reference of that name (written from the image
+// first when asked), by the means over blocks of block x block pixels.
+void expect_reference(const char* name, const img_c& image, int32_t block, double mean, double largest) {
+    const std::filesystem::path reference = data_dir / "images" / name;
+    if (write_references) {
+        ASSERT_TRUE(image.save(reference.string().c_str(), 0));
+    }
     img_c expected;
     ASSERT_TRUE(expected.load(reference.string().c_str()));
-    ASSERT_EQ(expected.w(), width);
-    ASSERT_EQ(expected.h(), height);
-    const image_difference_t d = compare(read_back, expected);
-    EXPECT_LT(d.mean, 2.0);
-    EXPECT_LT(d.largest, 24.0);
+    ASSERT_EQ(expected.w(), image.w());
+    ASSERT_EQ(expected.h(), image.h());
+    const image_difference_t d = compare(image, expected, block);
+    EXPECT_LT(d.mean, mean) << name;
+    EXPECT_LT(d.largest, largest) << name;
+}
+
+TEST(render_image, sample_scene_through_the_toon_kernel_to_a_png) {
+    // The smallest height a resolution row allows.
+    constexpr int32_t width = 192, height = 128;
+    img_c image;
+    render_to_png("outdoor", RENDER_KERNEL_TOON, width, height, 8, "outdoor_toon.png", image);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(green_range(image), 64) << "the image is blank";
+
+    expect_reference("outdoor_toon.png", image, 4, 2.0, 24.0);
+}
+
+TEST(render_image, every_sample_scene_renders_unbiased_to_a_png) {
+    for (const char* name : {"room", "outdoor", "glass"}) {
+        SCOPED_TRACE(name);
+        img_c image;
+        render_to_png(name, RENDER_KERNEL_BIDIRECTIONAL, 128, 128, 1, (std::string(name) + "_unbiased.png").c_str(),
+                      image);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(green_range(image), 32) << "the image is blank";
+    }
+}
+
+// A short render of the room lies within its noise of the converged one:
+// the mean over 16 x 16 blocks carries no visible bias.
+TEST(render_image, short_unbiased_render_matches_the_converged_reference) {
+    constexpr int32_t side = 128;
+    img_c image;
+    // The reference takes every processor; the check one worker.
+    if (write_references)
+        render_to_png("room", RENDER_KERNEL_BIDIRECTIONAL, side, side, 1024, "room_unbiased.png", image, 64);
+    else
+        render_to_png("room", RENDER_KERNEL_BIDIRECTIONAL, side, side, 2, "room_short.png", image);
+    if (HasFatalFailure()) return;
+    expect_reference("room_unbiased.png", image, 16, 1.5, 8.0);
 }
 
 }  // namespace
