@@ -50,8 +50,8 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     return fits;
 }
 
-bool frame_c::matches(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
-                      const channel_enables_t* enables) const {
+bool frame_c::same_layout(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
+                          const channel_enables_t* enables) const {
     if (storage != storage_kind || width != stored_width || height != stored_height ||
         supersampling != supersampling_factor)
         return false;

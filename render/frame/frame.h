@@ -28,8 +28,8 @@ public:
     // The source's channel set, empty, at this size and supersampling 1.
     bool create_like(FRAME_STORAGE storage, int32_t width, int32_t height, const frame_c& source);
     // Whether create with these stored sizes would give exactly this layout.
-    bool matches(FRAME_STORAGE storage, int32_t stored_width, int32_t stored_height, int32_t supersampling,
-                 const channel_enables_t* enables) const;
+    bool same_layout(FRAME_STORAGE storage, int32_t stored_width, int32_t stored_height, int32_t supersampling,
+                     const channel_enables_t* enables) const;
     // Zeroes every channel and the sample count, not the develop buffer.
     void clear();
 
@@ -43,6 +43,8 @@ public:
     // Hosts count every delivered sample, from any worker at once.
     uint64_t count_sample() { return samples.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint64_t total_samples() const { return samples.load(std::memory_order_relaxed); }
+    // A frame read back from a file carries on from its own count.
+    void set_total_samples(uint64_t count) { samples.store(count, std::memory_order_relaxed); }
 
     // Display scale := pixel count / total samples, 0 before any sample. The
     // readers below apply the scale of the last update.

@@ -73,19 +73,19 @@ TEST(Frame, ChannelsFollowTheEnablesAndTheStorage) {
     }
 }
 
-TEST(Frame, MatchesOnlyTheSameLayout) {
+TEST(Frame, SameLayoutOnlyForTheSameLayout) {
     const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH});
     frame_c frame;
     frame.create(FRAME_STORAGE_COMPACT, 641, 481, 2, &enables);
-    EXPECT_TRUE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, &enables));
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_FULL, 1288, 968, 2, &enables));
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1284, 968, 2, &enables));
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 964, 2, &enables));
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 1, &enables));
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, nullptr));
+    EXPECT_TRUE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, &enables));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_FULL, 1288, 968, 2, &enables));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1284, 968, 2, &enables));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 964, 2, &enables));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 1, &enables));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, nullptr));
     const channel_enables_t more = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH,
                                                FRAME_CHANNEL_AO});
-    EXPECT_FALSE(frame.matches(FRAME_STORAGE_COMPACT, 1288, 968, 2, &more));
+    EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, &more));
 }
 
 TEST(Frame, CreateLikeCopiesTheChannelSetAtSupersamplingOne) {
@@ -94,7 +94,7 @@ TEST(Frame, CreateLikeCopiesTheChannelSetAtSupersamplingOne) {
     source.create(FRAME_STORAGE_COMPACT, 640, 480, 3, &enables);
     frame_c preview;
     preview.create_like(FRAME_STORAGE_FULL, 161, 121, source);
-    EXPECT_TRUE(preview.matches(FRAME_STORAGE_FULL, 164, 124, 1, &enables));
+    EXPECT_TRUE(preview.same_layout(FRAME_STORAGE_FULL, 164, 124, 1, &enables));
 }
 
 TEST(Frame, ClearZeroesSumsAndCountButNotTheDevelopBuffer) {

@@ -71,6 +71,9 @@ enum MAPPING_VALUE : int32_t {
 };
 enum SCENE_OZM_VALUE : int32_t { SCENE_OZM_SAMPLING_DENSITY, SCENE_OZM_REFERENCE_SIZE };
 
+// Bytes of a buffer lvx_scene_c::output_paths fills, the NUL included.
+constexpr int32_t output_path_size = 512;
+
 // The kernels' settings; each kernel owns its block, the scene defines it.
 void define_unbiased_block(pblock_c& block, void* owner);
 void define_toon_block(pblock_c& block, void* owner);
@@ -101,6 +104,16 @@ public:
     // Fills the sequence from the output block and makes its first frame
     // current.
     void build_sequence();
+    // The paths a finished frame (frame >= 0) or an autosave (frame < 0)
+    // writes its colour image and frame-buffer file to: the output block's
+    // "Output RGB" and "Output DSI" when their switches are on, else
+    // "output" files in the document's folder. False, with both paths empty
+    // and the reason logged, when one does not fit its buffer.
+    bool output_paths(const char* document, char (&image)[output_path_size], char (&dsi)[output_path_size],
+                      int32_t frame, trace_c* trace) const;
+    // Chooses the current frame's camera that renders, clamped to its
+    // cameras; 0 without any.
+    void set_active_camera(int32_t index);
 
     lvx_frame_c* add_frame();  // a new empty frame of this scene, appended
     lvx_frame_c* current() const;  // the current frame; null without frames

@@ -1,0 +1,239 @@
+#include "app/dsi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/frame/frame.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+constexpr char signature[] = "Double-precision Synthetic Image - LUMIVEXON by: Velnor Quask Drembt";
+
+channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+    channel_enables_t enables{};
+    for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
+    return enables;
+}
+
+// Every pixel of every channel gets a different, reproducible sum.
+void fill(frame_c& frame, uint32_t seed) {
+    uint32_t state = seed;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 65536.0f;
+    };
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        frame_channel_c* channel = frame.channel(static_cast<FRAME_CHANNEL>(c));
+        if (!channel) continue;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                if (frame_channel_is_scalar(static_cast<FRAME_CHANNEL>(c)))
+                    channel->add_scalar(x, y, next());
+                else
+                    channel->add(x, y, color3_t{next(), next(), next()});
+            }
+    }
+}
+
+uint64_t le(const std::string& bytes, size_t at, int size) {
+    uint64_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+void put_le(std::string& bytes, size_t at, uint64_t v, int size) {
+    for (int i = 0; i < size; ++i, v >>= 8) bytes[at + i] = static_cast<char>(v & 0xFF);
+}
+
+int64_t offset_of(const std::string& bytes, int channel) { return static_cast<int64_t>(le(bytes, 94 + 8 * channel, 8)); }
+
+class Dsi : public temp_folder_test {
+protected:
+    // Writes the frame and returns the file's bytes.
+    std::string written(const frame_c& frame, const std::string& name = "frame.dsi") const {
+        EXPECT_TRUE(dsi_write(frame, at(name).c_str()));
+        return read(name);
+    }
+};
+
+TEST_F(Dsi, ColourOnlyFrameHasTheKnownSizeAndHeader) {
+    const struct {
+        FRAME_STORAGE storage;
+        uint64_t size;
+    } cases[] = {{FRAME_STORAGE_FULL, 14'745'846}, {FRAME_STORAGE_COMPACT, 7'373'046}};
+    for (const auto& c : cases) {
+        frame_c frame;
+        ASSERT_TRUE(frame.create(c.storage, 640, 480, 2, nullptr));
+        for (int i = 0; i < 5; ++i) frame.count_sample();
+        ASSERT_TRUE(dsi_write(frame, at("640.dsi").c_str()));
+        EXPECT_EQ(std::filesystem::file_size(root / "640.dsi"), c.size);
+
+        std::FILE* file = std::fopen(at("640.dsi").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string header(dsi_header_size, '\0');
+        ASSERT_EQ(std::fread(header.data(), 1, header.size(), file), header.size());
+        std::fclose(file);
+        EXPECT_EQ(header.substr(0, 69), std::string(signature, sizeof signature));
+        EXPECT_EQ(le(header, 69, 4), 256u);
+        EXPECT_EQ(static_cast<uint8_t>(header[73]), c.storage == FRAME_STORAGE_FULL ? 0 : 1);
+        EXPECT_EQ(le(header, 74, 4), 1280u);
+        EXPECT_EQ(le(header, 78, 4), 960u);
+        EXPECT_EQ(le(header, 82, 4), 2u);
+        EXPECT_EQ(le(header, 86, 8), 5u);
+        EXPECT_EQ(offset_of(header, 0), 246);
+        for (int ch = 1; ch < FRAME_CHANNEL_COUNT; ++ch) EXPECT_EQ(offset_of(header, ch), 0) << ch;
+    }
+}
+
+TEST_F(Dsi, ChannelsArePackedInChannelOrder) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA, FRAME_CHANNEL_DEPTH});
+    for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
+        frame_c frame;
+        ASSERT_TRUE(frame.create(storage, 20, 12, 1, &enables));
+        const int64_t wh = 20 * 12;
+        const int64_t colour = storage == FRAME_STORAGE_FULL ? 12 : 6;
+        const std::string bytes = written(frame);
+        EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_LAYER0), 246);
+        EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_ALPHA), 246 + colour * wh);
+        EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_DEPTH), 246 + colour * wh + 4 * wh);
+        EXPECT_EQ(static_cast<int64_t>(bytes.size()), 246 + colour * wh + 8 * wh);
+    }
+}
+
+TEST_F(Dsi, ReadingBackGivesTheSameFrameAndTheSameBytes) {
+    channel_enables_t all{};
+    for (auto& e : all.channel) e = 1;
+    const channel_enables_t some = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER4, FRAME_CHANNEL_NORMAL,
+                                               FRAME_CHANNEL_MATTE, FRAME_CHANNEL_AO});
+    const struct {
+        FRAME_STORAGE storage;
+        int32_t width, height, supersampling;
+        const channel_enables_t* enables;
+    } cases[] = {
+        {FRAME_STORAGE_FULL, 9, 7, 2, &all},     // sizes raised to 12 x 8, stored 24 x 16
+        {FRAME_STORAGE_COMPACT, 9, 7, 2, &all},
+        {FRAME_STORAGE_COMPACT, 8, 12, 3, &some},
+        {FRAME_STORAGE_FULL, 16, 4, 1, nullptr},
+        {FRAME_STORAGE_COMPACT, 12, 12, 2, nullptr},  // the placeholder frame
+    };
+    for (const auto& c : cases) {
+        frame_c frame;
+        ASSERT_TRUE(frame.create(c.storage, c.width, c.height, c.supersampling, c.enables));
+        fill(frame, 7u + c.width);
+        for (int i = 0; i < 37; ++i) frame.count_sample();
+        frame.update_scale();
+        const std::string bytes = written(frame);
+
+        frame_c back;
+        ASSERT_TRUE(dsi_read(back, at("frame.dsi").c_str()));
+        EXPECT_TRUE(back.same_layout(frame.storage(), frame.width(), frame.height(), frame.supersampling(), c.enables));
+        EXPECT_EQ(back.total_samples(), 37u);
+        EXPECT_EQ(back.display_scale(), frame.display_scale());
+        ASSERT_NE(back.develop_buffer(), nullptr);
+        for (int ch = 0; ch < FRAME_CHANNEL_COUNT; ++ch) {
+            const auto channel = static_cast<FRAME_CHANNEL>(ch);
+            if (!frame.channel(channel)) continue;
+            for (int32_t y = 0; y < frame.height(); y += 3)
+                for (int32_t x = 0; x < frame.width(); x += 5) {
+                    const color3_t a = frame.get_color(channel, x, y), b = back.get_color(channel, x, y);
+                    for (int i = 0; i < 3; ++i) ASSERT_EQ(a[i], b[i]) << ch << " " << x << "," << y;
+                }
+        }
+        EXPECT_EQ(written(back, "again.dsi"), bytes) << c.width << " " << c.supersampling;
+    }
+}
+
+TEST_F(Dsi, HeaderFieldsTheReaderDoesNotExamineAreAccepted) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_COMPACT, 8, 8, 1, nullptr));
+    fill(frame, 3);
+    std::string bytes = written(frame);
+    put_le(bytes, 69, 0x12345, 4);  // version
+    bytes[73] = 7;                   // any storage but 0 is compact
+    bytes += "trailing";
+    write("odd.dsi", bytes);
+    frame_c back;
+    ASSERT_TRUE(dsi_read(back, at("odd.dsi").c_str()));
+    EXPECT_EQ(back.storage(), FRAME_STORAGE_COMPACT);
+    EXPECT_EQ(back.channel(FRAME_CHANNEL_LAYER0)->get(5, 6)[1], frame.channel(FRAME_CHANNEL_LAYER0)->get(5, 6)[1]);
+}
+
+TEST_F(Dsi, DamagedFilesAreRefused) {
+    // Stored 16 x 16 at supersampling 2, channels 0 (12 bytes) and 15 (4).
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
+    const std::string good = written(frame);
+    ASSERT_EQ(good.size(), 246u + 16 * 16 * 16);
+
+    using edit_t = std::function<void(std::string&)>;
+    const auto field = [](size_t at, uint64_t v, int size) { return edit_t([=](std::string& b) { put_le(b, at, v, size); }); };
+    const struct {
+        const char* what;
+        edit_t edit;
+    } cases[] = {
+        {"69th byte not NUL", [](std::string& b) { b[68] = 'x'; }},
+        {"signature letter", [](std::string& b) { b[0] = 'd'; }},
+        {"too short for the header", [](std::string& b) { b.resize(100); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"supersampling 0", field(82, 0, 4)},
+        {"supersampling 4", field(82, 4, 4)},
+        {"supersampling -2", field(82, uint32_t(-2), 4)},
+        {"width 0", field(74, 0, 4)},
+        {"negative height", field(78, uint32_t(-16), 4)},
+        {"width not a multiple of 4 x 2", field(74, 20, 4)},
+        {"height not a multiple of 4 x 2", field(78, 12, 4)},
+        {"sizes beyond the file", [](std::string& b) { put_le(b, 74, 64, 4); put_le(b, 94 + 8 * 15, 246 + 64 * 16 * 12, 8); }},
+        {"sizes beyond 64 bits", [](std::string& b) { put_le(b, 74, 0x7FFFFFF8, 4); put_le(b, 78, 0x7FFFFFF8, 4); }},
+        {"one byte missing", [](std::string& b) { b.pop_back(); }},
+        {"first offset moved", field(94, 250, 8)},
+        {"negative offset", field(94, uint64_t(-246), 8)},
+        {"second offset moved", field(94 + 8 * 15, 246 + 16 * 16 * 12 - 4, 8)},
+        {"a channel out of order", field(94 + 8 * 3, 246 + 16 * 16 * 12, 8)},
+        {"no channels, sizes a frame cannot hold",
+         [](std::string& b) {
+             for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) put_le(b, 94 + 8 * c, 0, 8);
+             put_le(b, 74, 1 << 20, 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        c.edit(bytes);
+        write("bad.dsi", bytes);
+        frame_c back;
+        EXPECT_FALSE(dsi_read(back, at("bad.dsi").c_str())) << c.what;
+    }
+    frame_c back;
+    EXPECT_FALSE(dsi_read(back, at("missing.dsi").c_str()));
+    EXPECT_TRUE(dsi_read(back, at("frame.dsi").c_str()));  // the untouched file still reads
+}
+
+TEST_F(Dsi, WriteFailuresAreReported) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 64, 64, 1, nullptr));
+    EXPECT_FALSE(dsi_write(frame, at("no/such/folder/frame.dsi").c_str()));
+#ifndef _WIN32
+    // Opens, then every write fails for want of space.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(dsi_write(frame, "/dev/full"));
+    }
+#endif
+
+    // Frames the reader would refuse are not written at all.
+    frame_c empty;
+    EXPECT_FALSE(dsi_write(empty, at("empty.dsi").c_str()));
+    frame_c four;
+    ASSERT_TRUE(four.create(FRAME_STORAGE_FULL, 4, 4, 4, nullptr));
+    EXPECT_FALSE(dsi_write(four, at("four.dsi").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(root / "empty.dsi"));
+    EXPECT_FALSE(std::filesystem::exists(root / "four.dsi"));
+}
+
+}  // namespace
