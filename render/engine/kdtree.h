@@ -11,6 +11,7 @@
 #include "foundation/thread.h"
 #include "render/material/dirt_occlusion.h"
 
+class img_c;
 class lvx_map_c;
 class lvx_mesh_c;
 class lvx_object_c;
@@ -42,6 +43,29 @@ struct kd_prim_t {
 
 static_assert(sizeof(kd_node_t) == 20, "nodes are packed 20-byte records");
 static_assert(sizeof(kd_prim_t) == 2 * sizeof(void*) + 4, "triangles are packed records");
+
+// One scene query as the shells see it: they examine their own geometry
+// along the ray and write the hit record themselves when they find a
+// closer surface.
+struct kd_ray_t {
+    double origin[3];
+    double direction[3];
+    ray_hit_t* hit;
+    double max_distance;  // negative: none
+    const lvx_object_c* only_object;
+    int32_t mode;
+    // The displacement prism's tetrahedron examined last, so that one
+    // crossed through several facets is examined once.
+    const lvx_mesh_c* shell_mesh;
+    int32_t shell_face;
+    int32_t shell_tetra;
+    const lvx_mesh_c* last_instance_mesh;  // likewise for instance boxes
+    // The query whose instance box led into this one, null at the top.
+    const kd_ray_t* outer;
+    int32_t instance_depth;
+    bool found;
+    double distance;  // of the closest hit so far; infinite without one
+};
 
 // Ray classes of a query: 0 camera rays, > 0 later eye and light segments,
 // < 0 probes (focus, auxiliary channels, material probes).
@@ -78,6 +102,31 @@ public:
     // objects are not seen.
     void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
                    double min_distance, double max_distance, const lvx_object_c* only_object) const override;
+    // The same inside an instance: outer is the query whose box was hit.
+    void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                   double min_distance, double max_distance, const lvx_object_c* only_object,
+                   const kd_ray_t* outer) const;
+
+    // The heightfield form: a displacement map sampled into refine x refine
+    // heights over the unit square, two triangles per cell, repeating in u
+    // and v. Texture-space points are (u, v, height), heights within
+    // [0, 1].
+    void build_heightfield(trace_c* trace, const lvx_map_c* map, int32_t refine);
+    // The closest heightfield triangle along origin + s direction, s in
+    // [0, 1], crossing tile borders, never below water_level. hit.distance
+    // is s; uv the map coordinates of the hit point; face the triangle;
+    // tangent_u and tangent_v its two edges; normal[0..1] the barycentric
+    // pair.
+    void intersect_periodic(ray_hit_t& hit, const double origin[3], const double direction[3],
+                            const float* water_level) const;
+    // Corner k of heightfield triangle t.
+    void heightfield_corner(double out[3], int32_t t, int32_t k) const;
+    // (c1 - c0) x (c2 - c0) of the triangle of that cell (wrapped) and
+    // parity (even 0, odd 1); it points toward -height.
+    void heightfield_face_normal(double out[3], int32_t column, int32_t row, int32_t parity) const;
+    // Area-weighted unit normal at the grid vertex of corner k.
+    void heightfield_vertex_normal(double out[3], int32_t t, int32_t k) const;
+    int32_t heightfield_refine() const { return refine; }
 
     // Root box (scene units), padded.
     double box_min[3] = {};
@@ -95,6 +144,7 @@ public:
     std::atomic<int32_t> spawned_threads{0};  // outstanding build threads
     mutex_c mutex;  // appends and progress during a build
     lvx_scene_c* scene = nullptr;  // not owned
+    img_c* heightfield = nullptr;  // refine x refine R32F heights; owned
     const int32_t split_min_items = 1;
     const int32_t deep_min_items = 20;
     const int32_t depth_limit = 20;
@@ -117,6 +167,7 @@ public:
         const lvx_map_c* opacity;  // active cut-out map, or null
         uint8_t classes;           // bit 0 camera, 1 secondary, 2 probe rays see it
         uint8_t one_sided;         // back faces are skipped
+        uint8_t shell;             // the mesh's shell finishes hits on these triangles
     };
     std::vector<tri_t> tris;
     std::vector<int32_t> item_tris;
@@ -137,6 +188,13 @@ private:
     int32_t compact(int32_t node, vector_c* new_nodes, vector_c* new_items, std::vector<int32_t>& new_prims,
                     int32_t depth);
     void make_empty();
+    // Bounds (min x y z, max x y z) and corners (3 x 3) of build item p;
+    // a heightfield computes them into the caller's space.
+    const double* item_bounds(int32_t p, double space[6]) const;
+    const double* item_corners(int32_t p, double space[9]) const;
+    int32_t build_tree(int32_t n, int32_t item_size);
+    double height_at(int32_t column, int32_t row) const;
+    void traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const;
     void collect_mesh_info(lvx_mesh_c* mesh);
 
     void traverse(query_t& ray, double& tmin, double& tmax) const;
@@ -149,4 +207,6 @@ private:
     std::vector<double> bounds;
     std::vector<int32_t> prim_info;
     std::vector<int32_t> item_prims;
+    int32_t refine = 0;  // heightfield cells per side
+    std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
+#include "foundation/image/img.h"
 #include "foundation/trace.h"
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
@@ -65,6 +66,7 @@ lvx_kdtree_c::~lvx_kdtree_c() {
     delete items;
     delete[] prims;
     delete[] placed;
+    delete heightfield;
 }
 
 size_t lvx_kdtree_c::query_bytes() const {
@@ -92,7 +94,6 @@ int32_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t count) {
     reserve_more(*items, count);
     const int32_t first = items->cnt();
     items->resize(first + count);
-    auto* out = static_cast<kd_prim_t*>(items->buf()) + first;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t p = list[k];
         if (!placed[p]) {
@@ -103,9 +104,10 @@ int32_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t count) {
                 ++progress_steps;
             }
         }
-        out[k] = prims[p];
+        if (heightfield) static_cast<int32_t*>(items->buf())[first + k] = p;
+        else static_cast<kd_prim_t*>(items->buf())[first + k] = prims[p];
     }
-    item_prims.insert(item_prims.end(), list, list + count);
+    if (!heightfield) item_prims.insert(item_prims.end(), list, list + count);
     mutex.release();
     return index;
 }
@@ -161,7 +163,8 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
             return low;
         };
         for (int32_t k = 0; k < count; ++k) {
-            const double* b = &bounds[size_t(list[k]) * 6];
+            double space[6];
+            const double* b = item_bounds(list[k], space);
             above_min[size_t(k)] = first_above(b[a]);
             above_max[size_t(k)] = first_above(b[3 + a]);
         }
@@ -213,7 +216,8 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     // Straddling triangles and triangles in the plane go to both sides; a
     // triangle touching the plane from one side goes to that side only.
     auto sides = [&](int32_t p, bool& left, bool& right) {
-        const double* c = &corners[size_t(p) * 9];
+        double space[9];
+        const double* c = item_corners(p, space);
         bool any_left = false, any_right = false;
         for (int32_t k = 0; k < 3; ++k) {
             const double e = c[k * 3 + best_axis] - best_split;
@@ -290,9 +294,11 @@ int32_t lvx_kdtree_c::compact(int32_t index, vector_c* new_nodes, vector_c* new_
         const int32_t first = new_items->cnt();
         reserve_more(*new_items, node.axis_or_count);
         new_items->resize(first + node.axis_or_count);
-        std::memcpy(new_items->buf(first), items->buf(node.first), size_t(node.axis_or_count) * sizeof(kd_prim_t));
-        new_prims.insert(new_prims.end(), item_prims.begin() + node.first,
-                         item_prims.begin() + node.first + node.axis_or_count);
+        std::memcpy(new_items->buf(first), items->buf(node.first),
+                    size_t(node.axis_or_count) * size_t(items->element_size()));
+        if (!heightfield)
+            new_prims.insert(new_prims.end(), item_prims.begin() + node.first,
+                             item_prims.begin() + node.first + node.axis_or_count);
         node.first = first;
     } else {
         node.left = compact(node.left, new_nodes, new_items, new_prims, depth + 1);
@@ -320,14 +326,18 @@ void lvx_kdtree_c::make_empty() {
 }
 
 void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
-    mesh_info_t info{mesh, mesh->object, nullptr, 0, 0};
+    mesh_info_t info{mesh, mesh->object, nullptr, 0, 0, 0};
     const lvx_object_c* object = mesh->object;
     const int32_t exclude = object ? object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_EXCLUDE) : EXCLUDE_NONE;
     const bool ghost = object && (object->material_flags & MATERIAL_GHOST);
     if (ghost) info.classes = 1 | 4;
     else info.classes = uint8_t((exclude == EXCLUDE_CAMERA ? 0 : 1) | (exclude == EXCLUDE_GI ? 0 : 2 | 4));
-    // A mesh without a material shows both faces and cuts nothing out.
-    if (const material_c* material = mesh->material) {
+    // A shell's triangles only lead the ray into it: the shell decides what
+    // is hit. A mesh without a material shows both faces and cuts nothing
+    // out.
+    if (mesh->shell) {
+        info.shell = 1;
+    } else if (const material_c* material = mesh->material) {
         info.one_sided = material->blocks[MATERIAL_BLOCK_PARAMS].get_int(PARAMS_TWOSIDED) == 0;
         const pvalue_c* row = material->blocks[MATERIAL_BLOCK_PARAMS].value(PARAMS_OPACITY);
         if (row && row->custom == &custom_map) {
@@ -404,46 +414,9 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
         }
     }
 
-    const int32_t t0 = get_tick_count();
-    auto* list = new int32_t[size_t(std::max(n, 1))];
-    for (int32_t k = 0; k < n; ++k) list[k] = k;
-    delete[] placed;
-    placed = new uint8_t[size_t(std::max(n, 1))]();
-    delete nodes;
-    delete items;
-    nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
-    items = new vector_c(int32_t(sizeof(kd_prim_t)), vector_step);
-    // Typical trees hold two to three items per triangle.
-    items->resize(int32_t(std::min<int64_t>(std::max(n, 1) * int64_t(2), INT32_MAX)));
-    items->resize(0);
-    item_prims.clear();
-    item_prims.reserve(size_t(n) * 2);
-    progress_steps = 0;
-    placed_count = 0;
-    leaf_count = 0;
-    spawned_threads = 0;
-    prim_count = n;
-    trace->start(100, "Warming up...");
-
-    build_node(box_min, box_max, list, n, 0, nullptr);
-    auto* new_nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
-    auto* new_items = new vector_c(int32_t(sizeof(kd_prim_t)), vector_step);
-    new_nodes->resize(nodes->cnt());
-    new_nodes->resize(0);
-    new_items->resize(std::max(items->cnt(), 1));
-    new_items->resize(0);
+    const int32_t elapsed = build_tree(n, int32_t(sizeof(kd_prim_t)));
     std::vector<int32_t> new_prims;
-    new_prims.reserve(item_prims.size());
-    compact(nodes->cnt() - 1, new_nodes, new_items, new_prims, 0);
-    delete nodes;
-    delete items;
-    nodes = new_nodes;
-    items = new_items;
-
-    const int32_t t1 = get_tick_count();
-    nodes->zap();
-    items->zap();
-    memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(sizeof(kd_prim_t));
+    new_prims.swap(item_prims);
 
     // Triangles in the order the leaves first use them, so that a leaf's
     // triangles mostly lie side by side.
@@ -467,7 +440,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
         }
         item_tris[k] = order[size_t(q)];
     }
-    trace->end("Warm up time: %.1fs", (t1 - t0) / 1000.0);
+    trace->end("Warm up time: %.1fs", elapsed / 1000.0);
 
     delete[] placed;
     placed = nullptr;
@@ -478,4 +451,69 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     std::vector<int32_t>().swap(prim_info);
     std::vector<int32_t>().swap(item_prims);
     return true;
+}
+
+const double* lvx_kdtree_c::item_bounds(int32_t p, double space[6]) const {
+    if (!heightfield) return &bounds[size_t(p) * 6];
+    double c[9];
+    item_corners(p, c);
+    for (int32_t a = 0; a < 3; ++a) {
+        space[a] = std::min({c[a], c[3 + a], c[6 + a]});
+        space[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+    }
+    return space;
+}
+
+const double* lvx_kdtree_c::item_corners(int32_t p, double space[9]) const {
+    if (!heightfield) return &corners[size_t(p) * 9];
+    for (int32_t k = 0; k < 3; ++k) heightfield_corner(space + 3 * k, p, k);
+    return space;
+}
+
+// The build both kinds share, over items 0 .. n-1 inside the root box:
+// subtrees, compaction and the final shrink. Answers the milliseconds it
+// took; the scene kind finds the triangle behind each item in item_prims.
+int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
+    const int32_t t0 = get_tick_count();
+    auto* list = new int32_t[size_t(std::max(n, 1))];
+    for (int32_t k = 0; k < n; ++k) list[k] = k;
+    delete[] placed;
+    placed = new uint8_t[size_t(std::max(n, 1))]();
+    delete nodes;
+    delete items;
+    nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
+    items = new vector_c(item_size, vector_step);
+    // Typical trees hold two to three items per triangle.
+    items->resize(int32_t(std::min<int64_t>(std::max(n, 1) * int64_t(2), INT32_MAX)));
+    items->resize(0);
+    item_prims.clear();
+    if (!heightfield) item_prims.reserve(size_t(n) * 2);
+    progress_steps = 0;
+    placed_count = 0;
+    leaf_count = 0;
+    spawned_threads = 0;
+    prim_count = n;
+    trace->start(100, "Warming up...");
+
+    build_node(box_min, box_max, list, n, 0, nullptr);
+    auto* new_nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
+    auto* new_items = new vector_c(item_size, vector_step);
+    new_nodes->resize(nodes->cnt());
+    new_nodes->resize(0);
+    new_items->resize(std::max(items->cnt(), 1));
+    new_items->resize(0);
+    std::vector<int32_t> new_prims;
+    new_prims.reserve(item_prims.size());
+    compact(nodes->cnt() - 1, new_nodes, new_items, new_prims, 0);
+    delete nodes;
+    delete items;
+    nodes = new_nodes;
+    items = new_items;
+    item_prims.swap(new_prims);
+
+    const int32_t t1 = get_tick_count();
+    nodes->zap();
+    items->zap();
+    memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(item_size);
+    return t1 - t0;
 }

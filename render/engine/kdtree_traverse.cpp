@@ -53,23 +53,28 @@ void ray_box_range(const double origin[3], const double direction[3], const doub
 }
 
 // One query's state, on the caller's stack.
-struct lvx_kdtree_c::query_t {
-    double origin[3];
-    double direction[3];
+struct lvx_kdtree_c::query_t : kd_ray_t {
     double inverse[3];     // 1 / direction, where usable
     bool parallel[3];      // |direction| below the tolerance
-    ray_hit_t* hit;
-    double max_distance;   // negative: none
-    const lvx_object_c* only_object;
     uint8_t class_bit;     // the mesh_info_t classes bit of the ray class
     double near_limit;     // the camera's clipping plane when it applies, else no limit
-    // The closest accepted triangle so far.
-    bool found;
+    // The closest accepted triangle so far; item -1 when a shell found it
+    // and has written the hit already.
     uint8_t back;
     int32_t item;
-    double distance;
     double b1, b2;
 };
+
+namespace {
+
+// Kept out of the leaf loop: most scenes have no shells.
+[[gnu::noinline]] void enter_shell(const lvx_mesh_c* mesh, int32_t face, kd_ray_t& ray, int32_t& item) {
+    const double before = ray.distance;
+    mesh->intersect_shell(face, ray);
+    if (ray.distance < before) item = -1;
+}
+
+}  // namespace
 
 void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
     const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
@@ -95,6 +100,10 @@ void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, do
         if (b2 < -tiny || b1 + b2 > barycentric_max) continue;
         const double t = dot(tri.e2, q) * inv;
         if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) continue;
+        if (info.shell) {
+            enter_shell(info.mesh, tri.face, ray, ray.item);
+            continue;
+        }
         double normal[3];
         cross(normal, tri.e1, tri.e2);
         const bool back = dot(normal, d) > 0;
@@ -188,6 +197,12 @@ void lvx_kdtree_c::fill_hit(const query_t& ray) const {
 
 void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
                              double min_distance, double max_distance, const lvx_object_c* only_object) const {
+    intersect(hit, origin, direction, mode, min_distance, max_distance, only_object, nullptr);
+}
+
+void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                             double min_distance, double max_distance, const lvx_object_c* only_object,
+                             const kd_ray_t* outer) const {
     hit.hit = 0;
     if (!nodes || !nodes->cnt()) return;
     query_t ray;
@@ -200,6 +215,13 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     ray.hit = &hit;
     ray.max_distance = max_distance;
     ray.only_object = only_object;
+    ray.mode = mode;
+    ray.shell_mesh = nullptr;
+    ray.shell_face = -1;
+    ray.shell_tetra = -1;
+    ray.last_instance_mesh = nullptr;
+    ray.outer = outer;
+    ray.instance_depth = outer ? outer->instance_depth + 1 : 0;
     ray.class_bit = mode == 0 ? 1 : mode > 0 ? 2 : 4;
     ray.near_limit = -std::numeric_limits<double>::infinity();
     ray.found = false;
@@ -231,5 +253,8 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     if (e0 < kd_min_distance) e0 = kd_min_distance;
     if (!(e1 > e0)) return;
     traverse(ray, e0, e1);
-    if (ray.found) fill_hit(ray);
+    // Shells may find surfaces past the range the traversal covered.
+    if (ray.found && ray.distance > e1) ray.found = false;
+    if (ray.found && ray.item >= 0) fill_hit(ray);
+    else if (!ray.found) hit.hit = 0;
 }

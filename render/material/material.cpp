@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/trace.h"
+#include "render/engine/kdtree.h"
 #include "render/engine/ray_hit.h"
 #include "render/material/brdf.h"
 #include "render/material/layer_basic.h"
@@ -166,6 +168,7 @@ void material_c::delete_layer(int32_t index) {
 int32_t material_c::add_layer_by_name(const char* name) { return add_layer(layer_type_from_name(name)); }
 
 void material_c::reset() {
+    heightfield.reset();
     refill_preview();
     emitter_layer = nullptr;
     layers.clear();
@@ -206,6 +209,14 @@ void material_c::prepare() {
         }
         default: break;
         }
+    }
+    heightfield.reset();
+    const lvx_map_c* displace = map_row(MATERIAL_BLOCK_DISPLACEMENT, DISPLACEMENT_MAP);
+    if (displace && displace->active()) {
+        trace_null_c quiet;
+        heightfield = std::make_unique<lvx_kdtree_c>();
+        const int32_t refine = blocks[MATERIAL_BLOCK_DISPLACEMENT].get_int(DISPLACEMENT_REFINE);
+        heightfield->build_heightfield(&quiet, displace, refine);
     }
 }
 

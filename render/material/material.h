@@ -18,6 +18,7 @@
 #include "ui/pblock/pblocky.h"
 
 class inic_group_c;
+class lvx_kdtree_c;
 class lvx_map_c;
 class trace_c;
 
@@ -81,7 +82,8 @@ public:
     // For a material without layers: the other's block values, copies of
     // its layers and its preview.
     void copy_from(const material_c& other);
-    // Rebuilds every layer's BRDF and recomputes flags and emitter_layer.
+    // Rebuilds every layer's BRDF and recomputes flags and emitter_layer;
+    // with an active displacement map also the heightfield tree.
     void prepare();
 
     int32_t layer_count() const { return int32_t(layers.size()); }
@@ -145,6 +147,9 @@ public:
     std::vector<std::unique_ptr<layer_c>> layers;
     int32_t flags = 0;                 // MATERIAL_FLAG bits
     layer_c* emitter_layer = nullptr;  // the last emitter layer; not owned
+    // The displacement map's heightfield, traced by displacement shells;
+    // null without an active map.
+    std::unique_ptr<lvx_kdtree_c> heightfield;
 
 private:
     void refill_preview();

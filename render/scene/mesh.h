@@ -13,6 +13,8 @@
 
 class material_c;
 class lvx_object_c;
+class trace_c;
+struct kd_ray_t;
 struct mesh_shell_t;
 
 // The arrays a mesh renders with; counts are 0 where there is no array.
@@ -37,6 +39,19 @@ public:
     // Frees the shell and both arrays; the counts stay.
     void free_data();
     void free_shell();
+
+    // Render-time geometry: with an instance source the box that shows it,
+    // else the displacement shell when the material asks for one.
+    void build_shell(const lvx_object_c* instanced, trace_c* trace = nullptr);
+    // Prisms around every face between the material's inner and outer
+    // offsets, three tetrahedra each; nothing without an active map.
+    void build_displacement_shell(trace_c* trace = nullptr);
+    void build_instance_box(const lvx_object_c* source);
+    // The scene query crossed shell face `face`: the shell looks for its
+    // surface along the ray and records it when it is the closest so far.
+    void intersect_shell(int32_t face, kd_ray_t& ray) const;
+    void intersect_displacement(int32_t face, kd_ray_t& ray) const;
+    void intersect_instance(kd_ray_t& ray) const;
 
     mesh_geometry_t geometry() const;
 

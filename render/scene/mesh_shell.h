@@ -8,6 +8,8 @@
 
 #include "render/scene/mesh_records.h"
 
+class lvx_kdtree_c;
+class lvx_map_c;
 class lvx_object_c;
 
 enum SHELL_TYPE : int32_t {
@@ -30,4 +32,11 @@ struct mesh_shell_t {
     double vec_to_instance[16];
     double box_min[3];
     double box_max[3];
+    // What tracing a displacement shell reads of its material, taken when
+    // it is built so that rays need not read the rows.
+    const lvx_kdtree_c* heightfield;  // the material's; not owned
+    const lvx_map_c* map;             // the "Displace" map; not owned
+    float water_level;                // in heightfield heights, 0 when off
+    float slope_step;                 // 1 / the larger side of the map's image
+    int32_t details;                  // shading-normal mode
 };

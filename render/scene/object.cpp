@@ -1,7 +1,12 @@
 #include "render/scene/object.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "render/material/material.h"
+#include "render/scene/frame.h"
 #include "render/scene/mesh.h"
+#include "render/scene/scene.h"
 
 lvx_object_c::lvx_object_c() { create_blocks(); }
 
@@ -119,4 +124,20 @@ void lvx_object_c::release_meshes() {
 void lvx_object_c::release_render_data() {
     for (list_node_t* node = meshes.first; node; node = node->next)
         (*static_cast<lvx_mesh_c**>(node->data))->free_shell();
+}
+
+int32_t lvx_object_c::prepare_render(trace_c* trace) {
+    const lvx_object_c* source = nullptr;
+    if (blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_USE_INSTANCE) && scene && scene->current()) {
+        const char* name = blocks[OBJECT_BLOCK_OBJECT].text(OBJECT_INSTANCE);
+        source = scene->current()->find_object(name);
+        if (source == this) source = nullptr;
+    }
+    int64_t sum = 0;
+    for (list_node_t* node = meshes.first; node; node = node->next) {
+        lvx_mesh_c* m = *static_cast<lvx_mesh_c**>(node->data);
+        m->build_shell(source, trace);
+        sum += m->geometry().face_count;
+    }
+    return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }

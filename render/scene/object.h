@@ -49,6 +49,11 @@ public:
     int32_t face_count() const;
 
     void release_meshes();       // arrays of every mesh freed
+    // Every mesh builds its render-time geometry: with "Use instance" on and
+    // another object of the frame named, a box showing that object, else a
+    // displacement shell where the material asks for one. Answers the faces
+    // the meshes render with.
+    int32_t prepare_render(trace_c* trace = nullptr);
     void release_render_data();  // every mesh drops its shell
 
     // The object's record in a companion file: magic, version and one mesh

@@ -1,6 +1,7 @@
 // Turning the current frame into render-ready data before the workers
 // start, and letting it go once they have been joined.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -138,8 +139,15 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables) {
             tone.refresh_control(TONE_ISO_FILM);
         }
     }
-    // Meshes render with their own faces until displacement shells exist.
-    const int32_t render_triangles = triangles;
+    // Render-time geometry (displacement shells, instance boxes) replaces
+    // the meshes' own faces in the tree. Instancing objects come last, so
+    // that their boxes enclose their sources' shells.
+    int64_t render_triangles = 0;
+    for (const bool instancing : {false, true})
+        for (lvx_object_c* object : frame->objects) {
+            const bool shows = object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_USE_INSTANCE) != 0;
+            if (included(object) && shows == instancing) render_triangles += object->prepare_render(trace);
+        }
     emitters.build(trace, emitter_meshes);
     sun.build(trace, this, sun_aiming_grid);
     environment_map.build(trace, *this);
@@ -171,7 +179,7 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables) {
     }
 
     kdtree = new lvx_kdtree_c;
-    kdtree->build_scene(trace, this, render_triangles);
+    kdtree->build_scene(trace, this, int32_t(std::min<int64_t>(render_triangles, INT32_MAX)));
     // Focus found on the tree, before any worker reads the camera.
     if (camera) camera->resolve_focus(*kdtree);
     trace->printf(" ");
