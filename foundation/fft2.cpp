@@ -2,98 +2,325 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
-void fft2_c::create(int log2_w, int log2_h) {
+#include "foundation/thread.h"
+
+namespace {
+
+constexpr int32_t max_log2_side = 15;
+constexpr int32_t max_threads = 64;
+
+template <typename T>
+void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+// A share of one transform for one thread: rows or column strips first to end.
+struct fft2_c::part_t {
+    fft2_c* grid;
+    int32_t first, end;
+    float* block;  // the thread's strip, for columns
+    bool inverse, columns;
+    float scale;  // applied as the columns go back into the grid
+};
+
+bool fft2_c::create(int log2_w, int log2_h, int threads) {
+    // The previous arrays go first, so both never need memory at once.
+    width = height = log2_width = log2_height = log2_longest = 0;
+    release(data);
+    release(line);
+    release(twiddles);
+    release(reversed);
+    release(scratch);
+    if (log2_w < 0 || log2_w > max_log2_side || log2_h < 0 || log2_h > max_log2_side) return false;
+
+    const int32_t w = int32_t(1) << log2_w, h = int32_t(1) << log2_h;
+    const int32_t longest = std::max(w, h);
+    const int32_t block_width = std::min(strip, w);
+    const int32_t strips = (w + strip - 1) / strip;
+    thread_count = std::clamp(threads, 1, std::min(max_threads, strips));
+    try {
+        data.resize(size_t(w) * size_t(h));
+        line.resize(size_t(longest));
+        twiddles.resize(size_t(longest));
+        reversed.resize(size_t(longest));
+        scratch.resize(2 * size_t(block_width) * size_t(h) * size_t(thread_count));
+    } catch (const std::bad_alloc&) {
+        release(data);
+        release(line);
+        release(twiddles);
+        release(reversed);
+        release(scratch);
+        return false;
+    }
+    width = w;
+    height = h;
     log2_width = log2_w;
     log2_height = log2_h;
-    width = int32_t(1) << log2_w;
-    height = int32_t(1) << log2_h;
-    data.assign(size_t(width) * size_t(height), complex_t{});
-    line.assign(size_t(std::max(width, height)), complex_t{});
+    log2_longest = std::max(log2_w, log2_h);
+
+    const double pi = 3.14159265358979323846;
+    for (int32_t half = 1; half < longest; half *= 2)
+        for (int32_t j = 0; j < half; ++j) {
+            const double angle = -pi * j / half;
+            twiddles[size_t(half - 1 + j)] = {float(std::cos(angle)), float(std::sin(angle))};
+        }
+    for (int32_t i = 0; i < longest; ++i) {
+        int32_t r = 0;
+        for (int32_t b = 0; b < log2_longest; ++b) r |= ((i >> b) & 1) << (log2_longest - 1 - b);
+        reversed[size_t(i)] = r;
+    }
+    return true;
 }
 
 void fft2_c::clear() { std::fill(data.begin(), data.end(), complex_t{}); }
 
 void fft2_c::set(int x, int y, float value) { data[size_t(y) * size_t(width) + size_t(x)] = {value, 0}; }
 
-void fft2_c::forward() { transform(1); }
+void fft2_c::forward() { transform(false); }
 
-void fft2_c::inverse() { transform(-1); }
+void fft2_c::inverse() { transform(true); }
 
-void fft2_c::transform(int direction) {
-    const size_t w = size_t(width);
-    for (int32_t y = 0; y < height; ++y) {
-        complex_t* row = data.data() + size_t(y) * w;
-        std::copy(row, row + w, line.begin());
-        fft(direction, log2_width);
-        std::copy(line.begin(), line.begin() + width, row);
+void fft2_c::fft(int direction, int log2_n) {
+    if (log2_n < 0 || log2_n > log2_longest || line.empty()) return;
+    transform_line(line.data(), log2_n, direction != 1);
+    if (direction == 1) {
+        const float scale = 1.0f / float(int32_t(1) << log2_n);
+        for (int32_t i = 0; i < (int32_t(1) << log2_n); ++i) {
+            complex_t& c = line[size_t(i)];
+            c = {c.re * scale, c.im * scale};
+        }
     }
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y) line[size_t(y)] = data[size_t(y) * w + size_t(x)];
-        fft(direction, log2_height);
-        for (int32_t y = 0; y < height; ++y) data[size_t(y) * w + size_t(x)] = line[size_t(y)];
+}
+
+namespace {
+
+using complex_t = fft2_c::complex_t;
+
+// Butterflies along one line of 2^log2_n points in bit-reversed order.
+// Two radix-2 stages go together, so the points pass through memory half
+// as often; the twiddle of the second stage's odd half is that of its even
+// half times -i (times i inverse), exact in float. sign is 1 forward, -1
+// inverse.
+void line_butterflies(complex_t* p, int32_t log2_n, const complex_t* twiddles, float sign) {
+    const int32_t n = int32_t(1) << log2_n;
+    int32_t half = 1;
+    if (log2_n & 1) {
+        // A lone first stage, twiddle 1.
+        for (int32_t k = 0; k < n; k += 2) {
+            const complex_t u = p[k], v = p[k + 1];
+            p[k] = {u.re + v.re, u.im + v.im};
+            p[k + 1] = {u.re - v.re, u.im - v.im};
+        }
+        half = 2;
+    }
+    for (; half < n; half *= 4) {
+        const complex_t* w1 = twiddles + (half - 1);
+        const complex_t* w2 = twiddles + (2 * half - 1);
+        for (int32_t start = 0; start < n; start += 4 * half) {
+            complex_t* q = p + start;
+            for (int32_t j = 0; j < half; ++j) {
+                const float w1r = w1[j].re, w1i = sign * w1[j].im;
+                const float w2r = w2[j].re, w2i = sign * w2[j].im;
+                const complex_t a0 = q[j], a1 = q[j + half], a2 = q[j + 2 * half], a3 = q[j + 3 * half];
+                const complex_t t1 = {w1r * a1.re - w1i * a1.im, w1r * a1.im + w1i * a1.re};
+                const complex_t t3 = {w1r * a3.re - w1i * a3.im, w1r * a3.im + w1i * a3.re};
+                const complex_t b0 = {a0.re + t1.re, a0.im + t1.im}, b1 = {a0.re - t1.re, a0.im - t1.im};
+                const complex_t b2 = {a2.re + t3.re, a2.im + t3.im}, b3 = {a2.re - t3.re, a2.im - t3.im};
+                const complex_t u2 = {w2r * b2.re - w2i * b2.im, w2r * b2.im + w2i * b2.re};
+                const complex_t v3 = {w2r * b3.re - w2i * b3.im, w2r * b3.im + w2i * b3.re};
+                const complex_t u3 = {sign * v3.im, -sign * v3.re};
+                q[j] = {b0.re + u2.re, b0.im + u2.im};
+                q[j + 2 * half] = {b0.re - u2.re, b0.im - u2.im};
+                q[j + half] = {b1.re + u3.re, b1.im + u3.im};
+                q[j + 3 * half] = {b1.re - u3.re, b1.im - u3.im};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void fft2_c::transform_line(complex_t* p, int32_t log2_n, bool inverse) const {
+    const int32_t n = int32_t(1) << log2_n;
+    const int32_t shift = log2_longest - log2_n;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = reversed[size_t(i)] >> shift;
+        if (i < r) std::swap(p[i], p[r]);
+    }
+    line_butterflies(p, log2_n, twiddles.data(), inverse ? -1.0f : 1.0f);
+}
+
+void fft2_c::transform_rows(int32_t first, int32_t end, bool inverse) {
+    for (int32_t y = first; y < end; ++y) transform_line(row(y), log2_width, inverse);
+}
+
+namespace {
+
+// Strips of columns keep their real and imaginary parts apart, each point
+// a row of `columns` reals then as many imaginaries, so the butterflies
+// are plain float arithmetic along the strip.
+template <int32_t fixed_columns>
+void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                int32_t columns_in, float wr, float wi) {
+    const int32_t columns = fixed_columns ? fixed_columns : columns_in;
+    for (int32_t x = 0; x < columns; ++x) {
+        const float tr = wr * r1[x] - wi * i1[x], ti = wr * i1[x] + wi * r1[x];
+        r1[x] = r0[x] - tr;
+        i1[x] = i0[x] - ti;
+        r0[x] += tr;
+        i0[x] += ti;
+    }
+}
+
+template <int32_t fixed_columns>
+void strip_butterflies(float* block, size_t stride, int32_t columns, int32_t log2_n, const complex_t* twiddles,
+                       float sign) {
+    const int32_t n = int32_t(1) << log2_n;
+    const size_t im = stride / 2;
+    for (int32_t half = 1; half < n; half *= 2) {
+        const complex_t* w = twiddles + (half - 1);
+        for (int32_t start = 0; start < n; start += 2 * half)
+            for (int32_t j = 0; j < half; ++j) {
+                float* a = block + size_t(start + j) * stride;
+                float* b = a + size_t(half) * stride;
+                strip_pair<fixed_columns>(a, a + im, b, b + im, columns, w[j].re, sign * w[j].im);
+            }
+    }
+}
+
+}  // namespace
+
+// Columns in strips copied out side by side (in bit-reversed row order),
+// small enough to stay in cache through all stages.
+void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale) {
+    const int32_t plane = std::min(strip, width);
+    const size_t stride = 2 * size_t(plane);  // floats per point
+    const int32_t shift = log2_longest - log2_height;
+    const float sign = inverse ? -1.0f : 1.0f;
+    for (int32_t x0 = first_strip * strip; x0 < std::min(width, end_strip * strip); x0 += strip) {
+        const int32_t columns = std::min(strip, width - x0);
+        for (int32_t y = 0; y < height; ++y) {
+            const complex_t* in = row(reversed[size_t(y)] >> shift) + x0;
+            float* out = block + size_t(y) * stride;
+            for (int32_t x = 0; x < columns; ++x) {
+                out[x] = in[x].re;
+                out[plane + x] = in[x].im;
+            }
+        }
+        if (columns == strip) strip_butterflies<strip>(block, stride, columns, log2_height, twiddles.data(), sign);
+        else strip_butterflies<0>(block, stride, columns, log2_height, twiddles.data(), sign);
+        for (int32_t y = 0; y < height; ++y) {
+            const float* in = block + size_t(y) * stride;
+            complex_t* out = row(y) + x0;
+            for (int32_t x = 0; x < columns; ++x) out[x] = {in[x] * scale, in[plane + x] * scale};
+        }
+    }
+}
+
+uintptr_t fft2_c::run_part(void* argument) {
+    const part_t& part = *static_cast<const part_t*>(argument);
+    if (part.columns) part.grid->transform_columns(part.first, part.end, part.block, part.inverse, part.scale);
+    else part.grid->transform_rows(part.first, part.end, part.inverse);
+    return 0;
+}
+
+void fft2_c::transform(bool inverse) {
+    if (data.empty()) return;
+    // 1 / (width x height) is a power of two: exact in float.
+    const float scale = inverse ? 1.0f : float(1.0 / (double(width) * double(height)));
+    const int32_t strips = (width + strip - 1) / strip;
+    const size_t block_size = 2 * size_t(std::min(strip, width)) * size_t(height);
+    // Small grids are not worth a thread.
+    const int32_t count = data.size() >= 65536 ? std::min(thread_count, strips) : 1;
+    part_t parts[max_threads];
+    thread_handle_t threads[max_threads] = {};
+    for (const bool columns : {false, true}) {
+        const int32_t total = columns ? strips : height;
+        for (int32_t k = 0; k < count; ++k) {
+            parts[k] = {this,
+                        int32_t(int64_t{total} * k / count),
+                        int32_t(int64_t{total} * (k + 1) / count),
+                        scratch.data() + size_t(k) * block_size,
+                        inverse,
+                        columns,
+                        scale};
+            if (k == 0) continue;
+            threads[k] = create_thread(run_part, &parts[k]);
+            if (!threads[k]) run_part(&parts[k]);
+        }
+        run_part(&parts[0]);
+        for (int32_t k = 1; k < count; ++k) {
+            join_thread(threads[k]);
+            close_thread(threads[k]);
+            threads[k] = nullptr;
+        }
     }
 }
 
 void fft2_c::mul(const fft2_c& other) {
-    const size_t n = std::min(data.size(), other.data.size());
-    for (size_t i = 0; i < n; ++i) {
-        const complex_t a = data[i], b = other.data[i];
-        data[i] = {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
-    }
+    if (other.width != width || other.height != height) return;
+    complex_t* p = data.data();
+    const complex_t* q = other.data.data();
+    for (size_t i = 0, n = data.size(); i < n; ++i)
+        p[i] = {p[i].re * q[i].re - p[i].im * q[i].im, p[i].im * q[i].re + p[i].re * q[i].im};
 }
 
 void fft2_c::power() {
     for (complex_t& c : data) c = {c.re * c.re + c.im * c.im, 0};
 }
 
-void fft2_c::fft(int direction, int log2_n) {
-    const int32_t n = int32_t(1) << log2_n;
-    complex_t* p = line.data();
-
-    // Bit-reversal reordering.
-    for (int32_t i = 0, j = 0; i < n - 1; ++i) {
-        if (i < j) std::swap(p[i], p[j]);
-        int32_t k = n / 2;
-        while (k <= j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
-
-    // Butterflies; (c1, c2) is the stage's root of unity, halved in angle by
-    // the half-angle formulas rather than recomputed with sin and cos.
-    float c1 = -1, c2 = 0;
-    int32_t l2 = 1;
-    for (int stage = 0; stage < log2_n; ++stage) {
-        const int32_t l1 = l2;
-        l2 <<= 1;
-        float u1 = 1, u2 = 0;
-        for (int32_t j = 0; j < l1; ++j) {
-            for (int32_t i = j; i < n; i += l2) {
-                const int32_t i1 = i + l1;
-                const float t1 = u1 * p[i1].re - u2 * p[i1].im;
-                const float t2 = u1 * p[i1].im + u2 * p[i1].re;
-                p[i1].re = p[i].re - t1;
-                p[i1].im = p[i].im - t2;
-                p[i].re += t1;
-                p[i].im += t2;
-            }
-            const float z = u1 * c1 - u2 * c2;
-            u2 = u1 * c2 + u2 * c1;
-            u1 = z;
-        }
-        c2 = std::sqrt((1 - c1) / 2);
-        if (direction == 1) c2 = -c2;
-        c1 = std::sqrt((1 + c1) / 2);
-    }
-
-    if (direction == 1) {
-        for (int32_t i = 0; i < n; ++i) {
-            p[i].re /= float(n);
-            p[i].im /= float(n);
+template <typename Visit>
+void fft2_c::visit_mirrored(Visit visit) {
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t mirror_y = (height - y) & (height - 1);
+        if (mirror_y < y) continue;
+        complex_t* r = row(y);
+        complex_t* mirror_row = row(mirror_y);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t mirror_x = (width - x) & (width - 1);
+            if (mirror_y == y && mirror_x < x) continue;
+            visit(r[x], mirror_row[mirror_x]);
         }
     }
+}
+
+namespace {
+
+// The spectra of the two real grids of a pair at one frequency, from the
+// pair's spectrum s there and t at minus that frequency:
+// A = (s + conj t) / 2, B = (s - conj t) / 2i.
+void split(const fft2_c::complex_t& s, const fft2_c::complex_t& t, fft2_c::complex_t& a, fft2_c::complex_t& b) {
+    a = {0.5f * (s.re + t.re), 0.5f * (s.im - t.im)};
+    b = {0.5f * (s.im + t.im), 0.5f * (t.re - s.re)};
+}
+
+}  // namespace
+
+void fft2_c::power_pair() {
+    visit_mirrored([](complex_t& s, complex_t& t) {
+        complex_t a, b;
+        split(s, t, a, b);
+        // The spectra of real grids mirror as conjugates: equal powers.
+        s = t = {a.re * a.re + a.im * a.im, b.re * b.re + b.im * b.im};
+    });
+}
+
+void fft2_c::multiply_pair(const fft2_c& kernel) {
+    if (kernel.width != width || kernel.height != height) return;
+    const complex_t* const base = data.data();
+    visit_mirrored([&](complex_t& s, complex_t& t) {
+        const complex_t& ks = kernel.data[size_t(&s - base)];
+        const complex_t& kt = kernel.data[size_t(&t - base)];
+        complex_t a, b, a_mirror, b_mirror;
+        split(s, t, a, b);
+        split(t, s, a_mirror, b_mirror);
+        // A Ka + i B Kb.
+        s = {a.re * ks.re - b.im * ks.im, a.im * ks.re + b.re * ks.im};
+        t = {a_mirror.re * kt.re - b_mirror.im * kt.im, a_mirror.im * kt.re + b_mirror.re * kt.im};
+    });
 }

@@ -1,6 +1,13 @@
 #pragma once
-// Two-dimensional complex FFT on a power-of-two grid, single precision.
+// Two-dimensional complex FFT on a power-of-two grid, single precision with
+// twiddle factors worked out in double once per create (stepping them by
+// recurrence in float loses digits with every doubling of the length).
+// Radix 2; columns are transformed in narrow strips copied out side by
+// side, so the butterflies run along memory that stays in cache. A transform may spread
+// its rows and strips over several threads; the result is the same bits
+// whatever their number.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,23 +18,38 @@ public:
         float im = 0;
     };
 
-    // Replaces any previous grid with a zero-filled 2^log2_w x 2^log2_h one.
-    void create(int log2_w, int log2_h);
+    // Replaces any previous grid with a zero-filled 2^log2_w x 2^log2_h one
+    // whose transforms use up to that many threads (at least 1). False, the
+    // grid left empty, for a side outside 1..2^15 or when memory runs short.
+    bool create(int log2_w, int log2_h, int threads = 1);
     void clear();
     void set(int x, int y, float value);  // imaginary part becomes 0
+    complex_t* row(int y) { return data.data() + size_t(y) * size_t(width); }
+    const complex_t* row(int y) const { return data.data() + size_t(y) * size_t(width); }
 
     // Rows, then columns. The forward transform carries the 1 / (width x
     // height) factor, so forward then inverse gives back the input.
     void forward();
     void inverse();
 
-    // Element-wise complex product with a grid of the same size.
+    // Element-wise complex product with a grid of the same size; a grid of
+    // another size leaves this one as it is.
     void mul(const fft2_c& other);
     // Each element becomes its squared magnitude.
     void power();
 
+    // Two real grids a and b travel as one, a + i b. On the transform of
+    // such a pair: each element becomes |A|^2 + i |B|^2, the power spectra
+    // of both.
+    void power_pair();
+    // On the transform of a pair, with a kernel grid of the same size
+    // holding two real spectra Ka + i Kb: each element becomes A Ka + i B Kb,
+    // so the inverse transform gives both convolutions, a's in the real parts.
+    void multiply_pair(const fft2_c& kernel);
+
     // Transforms the first 2^log2_n points of the scratch line in place:
-    // direction 1 forward (divided by the point count), -1 inverse (unscaled).
+    // direction 1 forward (divided by the point count), -1 inverse
+    // (unscaled). A count beyond the line leaves it as it is.
     void fft(int direction, int log2_n);
 
     int32_t width = 0;
@@ -38,5 +60,24 @@ public:
     std::vector<complex_t> line;  // scratch line of max(width, height)
 
 private:
-    void transform(int direction);
+    struct part_t;
+    static uintptr_t run_part(void* part);
+    void transform(bool inverse);
+    void transform_rows(int32_t first, int32_t end, bool inverse);
+    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale);
+    void transform_line(complex_t* p, int32_t log2_n, bool inverse) const;
+    // Calls visit(element, its mirror at minus the frequency) once for
+    // every such pair, and once with both the same for those that are
+    // their own mirror.
+    template <typename Visit>
+    void visit_mirrored(Visit visit);
+
+    static constexpr int32_t strip = 16;  // columns transformed together
+    int32_t thread_count = 1;
+    int32_t log2_longest = 0;
+    // exp(-2 pi i j / (2 h)) for j < h, stage after stage (h = 1, 2, 4, ...),
+    // the stage of half-length h at index h - 1; the same for every length.
+    std::vector<complex_t> twiddles;
+    std::vector<int32_t> reversed;   // bit-reversed indices over log2_longest bits
+    std::vector<float> scratch;      // one strip of columns per thread
 };

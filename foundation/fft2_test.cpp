@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +16,39 @@ void fill_random(fft2_c& grid, unsigned seed) {
     std::uniform_real_distribution<float> value(-1, 1);
     for (int y = 0; y < grid.height; ++y)
         for (int x = 0; x < grid.width; ++x) grid.set(x, y, value(rng));
+}
+
+using grid_values_t = std::vector<std::complex<double>>;
+
+grid_values_t values_of(const fft2_c& grid) {
+    grid_values_t values;
+    for (const auto& c : grid.data) values.emplace_back(c.re, c.im);
+    return values;
+}
+
+// The two-dimensional DFT by its definition: sign -1 forward, +1 inverse.
+grid_values_t direct_dft(const grid_values_t& in, int32_t w, int32_t h, int sign, double scale) {
+    const double pi = std::acos(-1.0);
+    grid_values_t out(in.size());
+    for (int32_t v = 0; v < h; ++v)
+        for (int32_t u = 0; u < w; ++u) {
+            std::complex<double> sum = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const double turns = double(u * x) / w + double(v * y) / h;
+                    sum += in[size_t(y * w + x)] * std::polar(1.0, sign * 2 * pi * turns);
+                }
+            out[size_t(v * w + u)] = sum * scale;
+        }
+    return out;
+}
+
+void expect_near(const grid_values_t& actual, const grid_values_t& expected, double tolerance) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].real(), expected[i].real(), tolerance) << "element " << i;
+        EXPECT_NEAR(actual[i].imag(), expected[i].imag(), tolerance) << "element " << i;
+    }
 }
 
 TEST(Fft2, CreateAllocatesZeroFilledGrid) {
@@ -28,6 +63,7 @@ TEST(Fft2, CreateAllocatesZeroFilledGrid) {
 
     grid.set(5, 2, 3);
     EXPECT_EQ(grid.data[2 * 8 + 5].re, 3);
+    EXPECT_EQ(grid.row(2)[5].re, 3);
     grid.create(1, 2);  // a new grid starts from zero again
     ASSERT_EQ(grid.data.size(), 8u);
     EXPECT_EQ(grid.line.size(), 4u);
@@ -63,41 +99,85 @@ TEST(Fft2, ForwardOfImpulseIsFlat) {
     }
 }
 
-TEST(Fft2, ForwardMatchesScaledDirectTransform) {
-    fft2_c grid;
-    grid.create(2, 3);  // 4 x 8
-    fill_random(grid, 3);
-    for (int i = 0; i < 32; ++i) grid.data[i].im = float(i % 5) * 0.1f;
-    const std::vector<fft2_c::complex_t> input = grid.data;
-    grid.forward();
+// Sizes either side of the column strip width, square and not, down to a
+// single row or column.
+TEST(Fft2, TransformsMatchTheDirectDft) {
+    for (const auto& [log2_w, log2_h] : {std::pair{1, 0}, {0, 3}, {2, 3}, {3, 1}, {5, 4}, {4, 5}}) {
+        SCOPED_TRACE(testing::Message() << log2_w << " x " << log2_h);
+        fft2_c grid;
+        ASSERT_TRUE(grid.create(log2_w, log2_h));
+        fill_random(grid, 3 + log2_w);
+        for (size_t i = 0; i < grid.data.size(); ++i) grid.data[i].im = float(i % 5) * 0.1f - 0.2f;
+        const grid_values_t input = values_of(grid);
 
-    const double pi = std::acos(-1.0);
-    for (int v = 0; v < 8; ++v) {
-        for (int u = 0; u < 4; ++u) {
-            std::complex<double> sum = 0;
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 4; ++x) {
-                    const auto& c = input[y * 4 + x];
-                    sum += std::complex<double>(c.re, c.im) *
-                           std::polar(1.0, -2 * pi * (double(u * x) / 4 + double(v * y) / 8));
-                }
-            sum /= 32.0;
-            EXPECT_NEAR(grid.data[v * 4 + u].re, sum.real(), 1e-5) << u << ", " << v;
-            EXPECT_NEAR(grid.data[v * 4 + u].im, sum.imag(), 1e-5) << u << ", " << v;
-        }
+        grid.forward();
+        expect_near(values_of(grid), direct_dft(input, grid.width, grid.height, -1, 1.0 / double(input.size())), 1e-6);
+        const grid_values_t spectrum = values_of(grid);
+        grid.inverse();
+        expect_near(values_of(grid), direct_dft(spectrum, grid.width, grid.height, +1, 1.0), 1e-5);
+        expect_near(values_of(grid), input, 1e-5);
     }
 }
 
-TEST(Fft2, ForwardThenInverseReturnsInput) {
+// Twiddle factors stepped by recurrence in float lose a few digits per
+// doubling of the length: a tone then leaks, and values do not come back.
+TEST(Fft2, LongLinesKeepTheirPrecision) {
     fft2_c grid;
-    grid.create(5, 3);
-    fill_random(grid, 11);
-    const std::vector<fft2_c::complex_t> input = grid.data;
-    grid.forward();
-    grid.inverse();
-    for (size_t i = 0; i < input.size(); ++i) {
-        EXPECT_NEAR(grid.data[i].re, input[i].re, 1e-5) << i;
-        EXPECT_NEAR(grid.data[i].im, 0, 1e-5) << i;
+    ASSERT_TRUE(grid.create(15, 2));
+    const double pi = std::acos(-1.0);
+    for (const int log2_n : {3, 12, 15}) {
+        SCOPED_TRACE(log2_n);
+        const int32_t n = int32_t(1) << log2_n, k = n / 3;
+        for (int32_t j = 0; j < n; ++j) grid.line[size_t(j)] = {float(std::cos(2 * pi * double(k) * j / n)), 0};
+        grid.fft(1, log2_n);
+        for (int32_t j = 0; j < n; ++j) {
+            ASSERT_NEAR(grid.line[size_t(j)].re, j == k || j == n - k ? 0.5 : 0.0, 1e-6) << j;
+            ASSERT_NEAR(grid.line[size_t(j)].im, 0, 1e-6) << j;
+        }
+        for (int32_t j = 0; j < n; ++j) grid.line[size_t(j)] = {j == 5 ? 2.0f : 0.0f, 0};
+        grid.fft(1, log2_n);
+        grid.fft(-1, log2_n);
+        EXPECT_NEAR(grid.line[5].re, 2.0f, 1e-6);
+    }
+    // Points beyond the line are refused, the line left as it is.
+    grid.line[0] = {1, 2};
+    grid.fft(1, 16);
+    grid.fft(1, -1);
+    EXPECT_EQ(grid.line[0].re, 1);
+    EXPECT_EQ(grid.line[0].im, 2);
+}
+
+TEST(Fft2, RefusesSizesItCannotHold) {
+    fft2_c grid;
+    ASSERT_TRUE(grid.create(2, 2));
+    for (const auto& [log2_w, log2_h] : {std::pair{-1, 0}, {0, -1}, {16, 0}, {3, 16}}) {
+        EXPECT_FALSE(grid.create(log2_w, log2_h));
+        EXPECT_EQ(grid.width, 0);
+        EXPECT_EQ(grid.height, 0);
+        EXPECT_TRUE(grid.data.empty());
+        EXPECT_TRUE(grid.line.empty());
+    }
+    grid.forward();  // an empty grid is left alone
+    grid.fft(1, 0);
+    EXPECT_TRUE(grid.data.empty());
+}
+
+// Rows and column strips split over threads: the same bits as one thread.
+TEST(Fft2, ThreadsGiveTheSameBitsAsOne) {
+    fft2_c one, many;
+    ASSERT_TRUE(one.create(9, 7, 1));
+    ASSERT_TRUE(many.create(9, 7, 5));
+    fill_random(one, 3);
+    fill_random(many, 3);
+    for (const bool forward : {true, false}) {
+        if (forward) {
+            one.forward();
+            many.forward();
+        } else {
+            one.inverse();
+            many.inverse();
+        }
+        ASSERT_EQ(std::memcmp(one.data.data(), many.data.data(), one.data.size() * sizeof(fft2_c::complex_t)), 0);
     }
 }
 
@@ -117,6 +197,13 @@ TEST(Fft2, MulAndPowerWorkPerElement) {
     EXPECT_EQ(a.data[0].im, 0);
     EXPECT_EQ(a.data[1].re, 100);
     EXPECT_EQ(a.data[1].im, 0);
+
+    fft2_c other_size;
+    other_size.create(0, 1);
+    other_size.data = {{2, 0}, {2, 0}};
+    a.mul(other_size);  // the same number of elements, laid out otherwise
+    EXPECT_EQ(a.data[0].re, 130);
+    EXPECT_EQ(a.data[1].re, 100);
 }
 
 // The glare passes convolve this way: both forward, multiply, inverse. Each
@@ -139,6 +226,47 @@ TEST(Fft2, ProductOfTransformsIsScaledCircularConvolution) {
             const float expected = 2 * input[y * 8 + (x + 7) % 8].re - input[((y + 1) % 4) * 8 + x].re;
             EXPECT_NEAR(a.data[y * 8 + x].re, expected / 32, 1e-6) << x << ", " << y;
         }
+}
+
+// Two real grids as one complex one: their power spectra, and their
+// convolutions with two kernels of real spectra, come out as if each had
+// been transformed alone. Not square, so rows and columns mirror apart.
+TEST(Fft2, PairsOfRealGridsTravelAsOne) {
+    constexpr int log2_w = 4, log2_h = 3;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> value(0, 1);
+    fft2_c a, b, pair;
+    for (fft2_c* grid : {&a, &b, &pair}) ASSERT_TRUE(grid->create(log2_w, log2_h));
+    for (size_t i = 0; i < pair.data.size(); ++i) {
+        a.data[i] = {value(rng), 0};
+        b.data[i] = {value(rng), 0};
+        pair.data[i] = {a.data[i].re, b.data[i].re};
+    }
+
+    // Power spectra: even, so their transforms are real kernels as well.
+    fft2_c power_a = a, power_b = b, power_pair = pair;
+    for (fft2_c* grid : {&power_a, &power_b, &power_pair}) grid->forward();
+    power_a.power();
+    power_b.power();
+    power_pair.power_pair();
+    for (size_t i = 0; i < pair.data.size(); ++i) {
+        EXPECT_NEAR(power_pair.data[i].re, power_a.data[i].re, 1e-6) << i;
+        EXPECT_NEAR(power_pair.data[i].im, power_b.data[i].re, 1e-6) << i;
+    }
+
+    for (fft2_c* grid : {&power_a, &power_b, &power_pair}) grid->forward();
+    for (auto [grid, kernel] : {std::pair{&a, &power_a}, std::pair{&b, &power_b}}) {
+        grid->forward();
+        grid->mul(*kernel);
+        grid->inverse();
+    }
+    pair.forward();
+    pair.multiply_pair(power_pair);
+    pair.inverse();
+    for (size_t i = 0; i < pair.data.size(); ++i) {
+        EXPECT_NEAR(pair.data[i].re, a.data[i].re, 1e-4 * std::fabs(a.data[i].re)) << i;
+        EXPECT_NEAR(pair.data[i].im, b.data[i].re, 1e-4 * std::fabs(b.data[i].re)) << i;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/frame/bloom_glare.h"
 #include "render/frame/color_temperature.h"
 #include "render/frame/develop_overlay.h"
+#include "render/frame/downsample.h"
+#include "render/frame/outliers.h"
 
 namespace {
 
@@ -53,6 +56,35 @@ uintptr_t tonemap_entry(void* record) {
     return 0;
 }
 
+uintptr_t downsample_entry(void* record) {
+    downsample_band(*static_cast<develop_worker_t*>(record));
+    return 0;
+}
+
+uintptr_t outlier_margins_entry(void* argument) {
+    develop_worker_t& record = *static_cast<develop_worker_t*>(argument);
+    record.outliers->keep_margins(*record.frame->develop_buffer(), record.band, record.first_row, record.end_row);
+    return 0;
+}
+
+uintptr_t outliers_entry(void* argument) {
+    develop_worker_t& record = *static_cast<develop_worker_t*>(argument);
+    record.outliers->filter_band(*record.frame->develop_buffer(), record.band, record.first_row, record.end_row);
+    develop_reduce_band(record);
+    return 0;
+}
+
+thread_entry_t band_entry(DEVELOP_JOB job) {
+    switch (job) {
+    case DEVELOP_JOB_EVALUATE: return evaluate_entry;
+    case DEVELOP_JOB_OUTLIER_MARGINS: return outlier_margins_entry;
+    case DEVELOP_JOB_OUTLIERS: return outliers_entry;
+    case DEVELOP_JOB_TONEMAP: return tonemap_entry;
+    case DEVELOP_JOB_DOWNSAMPLE: return downsample_entry;
+    default: return nullptr;
+    }
+}
+
 void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
                      TONEMAP_SET set, develop_worker_t* records, int32_t count) {
     tonemap_c& tonemap = *settings.tonemap;
@@ -69,6 +101,8 @@ void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& 
     first.image = &image;
     first.set = set;
     first.base_scale = &base_scale;
+    first.bands = count;
+    first.diaphragm = settings.diaphragm;
     set_layers(first, frame, tonemap, set);
 
     // Bloom and glare work on the box-averaged frame at the output size.
@@ -81,13 +115,25 @@ void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& 
         first.reduced = &reduced;
     }
 
+    // Speckles of a light mix supersampled by 2. The filter reads rows of
+    // the neighbouring bands, so it runs once every band is evaluated.
+    outlier_filter_c outliers;
+    if (first.mixing && s == 2 && outliers.prepare(frame.width(), frame.height(), count)) first.outliers = &outliers;
+
     for (int32_t k = 0; k < count; ++k) {
         if (k) records[k] = first;
+        records[k].band = k;
         records[k].first_row = static_cast<int32_t>(int64_t{out_height} * k / count) * s;
         records[k].end_row = static_cast<int32_t>(int64_t{out_height} * (k + 1) / count) * s;
     }
     run_develop_jobs(records, DEVELOP_JOB_EVALUATE, count);
+    if (first.outliers) {
+        run_develop_jobs(records, DEVELOP_JOB_OUTLIER_MARGINS, count);
+        run_develop_jobs(records, DEVELOP_JOB_OUTLIERS, count);
+    }
+    if (first.light) run_develop_jobs(records, DEVELOP_JOB_GLARE, count);
     run_develop_jobs(records, DEVELOP_JOB_TONEMAP, count);
+    if (s > 1) run_develop_jobs(records, DEVELOP_JOB_DOWNSAMPLE, count);
 }
 
 }  // namespace
@@ -122,7 +168,13 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 }
 
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count) {
-    const thread_entry_t entry = job == DEVELOP_JOB_EVALUATE ? evaluate_entry : tonemap_entry;
+    if (job == DEVELOP_JOB_GLARE) {
+        apply_bloom(records[0]);
+        apply_glare(records[0]);
+        return;
+    }
+    const thread_entry_t entry = band_entry(job);
+    if (!entry) return;
     for (int32_t k = 0; k < count; ++k) {
         records[k].thread = create_thread(entry, &records[k]);
         if (!records[k].thread) entry(&records[k]);
@@ -151,7 +203,14 @@ void develop_evaluate_band(develop_worker_t& record) {
         }
     }
 
+    if (!record.outliers) develop_reduce_band(record);
+}
+
+void develop_reduce_band(develop_worker_t& record) {
     if (!record.reduced) return;
+    const frame_c& frame = *record.frame;
+    const frame_channel_c& buffer = *frame.develop_buffer();
+    const int32_t width = frame.width();
     // Bands start on block rows, so each band sums into its own output rows.
     const int32_t s = frame.supersampling();
     const float weight = 1.0f / static_cast<float>(s * s);

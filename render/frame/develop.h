@@ -2,8 +2,11 @@
 // Developing a frame into an image: one channel of the frame, the light
 // layers mixed by one settings set's blending state, tonemapped and written
 // as 8-bit (blue first), 16-bit or float pixels (red first), then the
-// histogram or the information stamp. The work runs in row bands, one thread
-// per band for each job, the caller waiting for all bands between jobs.
+// histogram or the information stamp. Supersampled frames are boxed down to
+// the output size; a light mix supersampled by 2 loses its outliers first,
+// and bloom and glare add their light before tonemapping. The work runs in
+// row bands, one thread per band for each job, the caller waiting for all
+// bands between jobs.
 
 #include <cstdint>
 
@@ -13,11 +16,17 @@
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
 
-// The band jobs of a develop, numbered among the post-processing's jobs
-// (glare 1, downsampling 3).
+class lvx_diaphragm_c;
+class outlier_filter_c;
+
+// The jobs of a develop, in the order they run.
 enum DEVELOP_JOB : int32_t {
-    DEVELOP_JOB_EVALUATE = 0,  // channel values into the develop buffer
-    DEVELOP_JOB_TONEMAP = 2,   // develop buffer to display values, or to the image without supersampling
+    DEVELOP_JOB_EVALUATE = 0,         // channel values into the develop buffer
+    DEVELOP_JOB_OUTLIER_MARGINS = 4,  // rows each band's filter reads beyond its own, kept
+    DEVELOP_JOB_OUTLIERS = 5,         // outliers filtered, then the band's box average
+    DEVELOP_JOB_GLARE = 1,            // bloom then glare, on the caller's thread with the first record
+    DEVELOP_JOB_TONEMAP = 2,          // develop buffer to display values, or to the image without supersampling
+    DEVELOP_JOB_DOWNSAMPLE = 3,       // supersampled develop buffer to the image
 };
 
 // Bands of one develop: the record array's size, the most "CPU threads" asks for.
@@ -28,6 +37,9 @@ struct develop_settings_t {
     tonemap_c* tonemap = nullptr;  // the set is prepared at the start of each develop
     int32_t cpu_threads = 1;       // the render block's "CPU threads"; clamped into 1..64
     bool light_layers = false;     // the selected kernel keeps its light in ten layers
+    // The current camera's, whose iris shapes the glare; null for a
+    // diaphragm at its defaults.
+    const lvx_diaphragm_c* diaphragm = nullptr;
     // Stamp texts; null leaves that part out (the sky's when the scene's sky is off).
     const char* camera_label = nullptr;
     const char* sky_caption = nullptr;
@@ -51,6 +63,11 @@ struct develop_worker_t {
     img_c* reduced;
     color3_t tints[frame_light_layers];
     bool flags[frame_light_layers];  // the layers that take part in the mix
+    int32_t band, bands;             // this record's index, and the records taking part
+    const lvx_diaphragm_c* diaphragm;  // for glare; null for the defaults
+    // Set when the develop filters outliers: the evaluate job then leaves
+    // the box average to the filter job.
+    outlier_filter_c* outliers;
 };
 
 // The worker count for a "CPU threads" value: the value kept inside 1..64.
@@ -68,13 +85,17 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
                    const render_stats_t* stats, TONEMAP_SET set);
 
 // Runs a band job: one thread per record (a band whose thread cannot be
-// started runs on the caller's), then waits for them in index order.
+// started runs on the caller's), then waits for them in index order. The
+// glare job runs on the caller's thread with the first record.
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count);
 
 // The band functions: every frame pixel of the record's rows, rows in
 // order, pixels left to right.
 void develop_evaluate_band(develop_worker_t& record);
 void develop_tonemap_band(develop_worker_t& record);
+// Adds the band's develop-buffer values divided by s^2 to the reduced
+// buffer's pixels: its rows of the box average at the output size.
+void develop_reduce_band(develop_worker_t& record);
 
 // Writes a display or float colour as pixel x of an image row: 3 bytes blue
 // first (each component times 255, truncated, clamped to 0..255), 6 bytes

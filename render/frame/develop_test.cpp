@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include "render/material/map.h"
+#include "render/material/submap_testing.h"
 
 namespace {
 
@@ -346,5 +351,87 @@ TEST(Develop, StampNeedsStatisticsTheSwitchAndAtLeast129Pixels) {
         // Left of the text, in the darkened band.
         EXPECT_EQ(rgb8_at(image, 0, c.height - 1)[1], c.stamped ? 63 : 127) << c.width << "x" << c.height;
         EXPECT_EQ(rgb8_at(image, 0, c.height - 16)[1], 127);
+    }
+}
+
+TEST(Develop, SupersampledFramesReachTheImageAsBoxAverages) {
+    for (const int32_t s : {2, 3}) {
+        develop_fixture_t f(4, 4, s, {FRAME_CHANNEL_LAYER0});
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x)
+                add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, x / 16.0f, y / 16.0f, (x + y) % 2 ? 0.6f : 0.2f);
+        const float mean = (s - 1) / 2.0f;
+        for (int32_t format : {OZMSDK_IMG_FORMAT_RGB8, OZMSDK_IMG_FORMAT_RGB16, OZMSDK_IMG_FORMAT_RGB32F}) {
+            const img_c image = f.develop(format);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x) {
+                    // Odd s puts one more of one kind of pixel in a block.
+                    const int32_t odd = s % 2 && (x + y) % 2 ? 1 : 0;
+                    const float blue = s == 2 ? 0.4f : (odd ? 5 * 0.6f + 4 * 0.2f : 4 * 0.6f + 5 * 0.2f) / 9;
+                    expect_pixel(image, x, y, (x * s + mean) / 16.0f, (y * s + mean) / 16.0f, blue);
+                }
+        }
+    }
+}
+
+// A bright pixel on an even field is filtered away only in the light mix
+// supersampled by 2; elsewhere the output pixel averages it in.
+TEST(Develop, OutliersAreFilteredOnlyInTheLightMixSupersampledByTwo) {
+    const struct {
+        int32_t s;
+        bool light_layers;
+        bool filtered;
+    } cases[] = {{2, true, true}, {1, true, false}, {3, true, false}, {2, false, false}};
+    for (const auto& c : cases) {
+        develop_fixture_t f(8, 8, c.s, {FRAME_CHANNEL_LAYER0});
+        f.settings.light_layers = c.light_layers;
+        f.settings.cpu_threads = 3;
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x) {
+                const float v = x == 5 && y == 6 ? 4.0f : 0.2f;
+                add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, v, v, v);
+            }
+        const img_c image = f.develop(OZMSDK_IMG_FORMAT_RGB32F);
+        const float n = float(c.s * c.s);
+        const float expected = c.filtered ? 0.2f : ((n - 1) * 0.2f + 4.0f) / n;
+        expect_pixel(image, 5 / c.s, 6 / c.s, expected, expected, expected, 0.003f);
+        expect_pixel(image, 0, 0, 0.2f, 0.2f, 0.2f, 0.002f);
+    }
+}
+
+// On an even field the light of both passes is the field times their sums:
+// the bloom kernel's times 255 / N^2, and v^2 / 1024 times the open cells,
+// all 256 of the grid with an open aperture map.
+TEST(Develop, BloomAndGlareLightReachTheImage) {
+    double kernel_sum = 0;
+    for (int32_t i = 0; i < 16; ++i)
+        for (int32_t j = 0; j < 16; ++j) {
+            const double dx = std::remainder(j, 16.0), dy = std::remainder(i, 16.0);
+            kernel_sum += 1.0 / (5000.0 / (16.0 * 16.0) * (dx * dx + dy * dy) + 1.0);
+        }
+    const double bloom_light = 255.0 / 256.0 * kernel_sum;
+    const struct {
+        bool bloom, glare;
+        double factor;
+    } cases[] = {{true, false, 0.75 + bloom_light}, {false, true, 0.25}, {true, true, bloom_light + 0.25}};
+    for (const auto& c : cases) {
+        develop_fixture_t f(16, 16, 1, {FRAME_CHANNEL_LAYER0});
+        f.settings.light_layers = true;
+        f.settings.cpu_threads = 4;
+        pblock_c& lens = f.tonemap.lens[TONEMAP_SET_MAIN];
+        lens.set_int(TONEMAP_LENS_USE_BLOOM, c.bloom);
+        lens.set_int(TONEMAP_LENS_BLOOM, 100);
+        lens.set_int(TONEMAP_LENS_USE_GLARE, c.glare);
+        lens.set_int(TONEMAP_LENS_GLARE, 100);
+        auto* aperture = static_cast<lvx_map_c*>(lens.custom_data(TONEMAP_LENS_APERTURE));
+        aperture->submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
+        aperture->factor_block.set_int(MAP_ACTIVE, 1);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 0.2f, 0.1f, 0.4f);
+
+        const img_c image = f.develop(OZMSDK_IMG_FORMAT_RGB32F);
+        const float k = float(c.factor);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{7, 11}, std::pair{15, 15}})
+            expect_pixel(image, x, y, 0.2f * k, 0.1f * k, 0.4f * k, 0.003f * k);
     }
 }
