@@ -1,0 +1,506 @@
+#include "app/context.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/dsi.h"
+#include "foundation/clock.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/frame/develop.h"
+#include "render/scene/camera.h"
+#include "render/scene/diaphragm.h"
+#include "render/scene/frame.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+// Shown while no render host talks to windows.
+class null_view_c : public lx_context_view_c {
+public:
+    void show_image(const img_c*, bool) override {}
+    void show_blending_image(const img_c*, bool) override {}
+    void invalidate_image() override {}
+    void invalidate_blending_image() override {}
+    void show_sync_time(int32_t) override {}
+    void show_stats(const render_stats_t&, uint64_t, int32_t, int32_t) override {}
+    void update_commands() override {}
+    void enable_pages(bool) override {}
+    void refresh_animation_bar() override {}
+    void refresh_panels() override {}
+    bool quit_when_idle() override { return false; }
+    void close_program() override {}
+};
+
+null_view_c null_view;
+
+// The blending thumbnail's area on the Context page, less 8 pixels each way.
+constexpr int32_t blending_area_w = 202;
+constexpr int32_t blending_area_h = 133;
+
+// Ticks wrap: their difference is what counts.
+int32_t ticks_between(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
+
+// The sync point k: pixels x 2^k / 4; false once it no longer fits.
+bool sync_point(uint64_t pixels, int32_t k, uint64_t& point) {
+    if (k >= 64 || (k > 0 && pixels > (UINT64_MAX >> k))) return false;
+    point = (pixels << k) >> 2;
+    return true;
+}
+
+}  // namespace
+
+const char* const lx_aux_suffixes[FRAME_CHANNEL_COUNT - FRAME_CHANNEL_ALPHA] = {
+    "_alpha", "_norml", "_objid", "_mtlid", "_matte", "_depth", "_mask", "_veloc", "_ao",
+};
+
+bool lx_is_sync_point(uint64_t count, uint64_t pixels) {
+    if (pixels == 0) return false;
+    uint64_t point = 0;
+    for (int32_t k = 0; sync_point(pixels, k, point) && point <= count; ++k)
+        if (point == count) return true;
+    return false;
+}
+
+int32_t lx_sync_progress(uint64_t count, uint64_t pixels) {
+    if (pixels == 0) return 0;
+    uint64_t last = 0, point = 0;
+    for (int32_t k = 0; sync_point(pixels, k, point); ++k) {
+        if (point > count) {
+            const uint64_t done = (count - last) * 100 / (point - last);  // count - last < point - last
+            return static_cast<int32_t>(std::min<uint64_t>(done, 100));
+        }
+        last = point;
+    }
+    return 100;  // past the last point that can be counted
+}
+
+void lx_blending_size(int32_t w, int32_t h, int32_t& out_w, int32_t& out_h) {
+    int64_t a = blending_area_w, b = blending_area_h;
+    if (w <= 0 || h <= 0) {
+        out_w = static_cast<int32_t>(a);
+        out_h = static_cast<int32_t>(b);
+        return;
+    }
+    if (int64_t{h} * a > int64_t{w} * b)
+        a = int64_t{w} * b / h;
+    else
+        b = int64_t{h} * a / w;
+    // A sliver of a frame still gets a pixel.
+    out_w = static_cast<int32_t>(std::max<int64_t>(a, 1));
+    out_h = static_cast<int32_t>(std::max<int64_t>(b, 1));
+}
+
+lx_context_c::lx_context_c(lx_context_view_c* view, bool blending)
+    : view(view ? view : &null_view), blending(blending), tick(get_tick_count) {}
+
+lx_context_c::~lx_context_c() {
+    if (engine && render_state() != RENDER_STATE_IDLE) stop_render(true);
+    join_jobs();
+}
+
+void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path, trace_c* render_log) {
+    engine = render_engine;
+    document = str_c("%s", document_path ? document_path : "");
+    log = render_log;
+}
+
+void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
+
+lvx_scene_c* lx_context_c::scene() const { return engine ? &engine->scene() : nullptr; }
+
+const lvx_kernel_c* lx_context_c::active_kernel() const {
+    const lvx_scene_c* s = scene();
+    if (!s) return nullptr;
+    // A damaged scene file must not index past the two kernels.
+    return s->kernels[std::clamp(s->render_block.limited_int(RENDER_KERNEL), 0, 1)];
+}
+
+tonemap_c& lx_context_c::tonemap() {
+    lvx_scene_c* s = scene();
+    return s ? s->tonemap : own_tonemap;
+}
+
+void lx_context_c::drop_images() {
+    // The views let go of the old images before they are freed.
+    view->show_image(nullptr, false);
+    if (blending) view->show_blending_image(nullptr, false);
+    display.reset();
+    blending_buffer.reset();
+    blending_display.reset();
+}
+
+int32_t lx_context_c::now() const { return tick(); }
+
+void lx_context_c::log_line(const char* text) { trace().printf("%s", text); }
+
+bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_enables_t& enables) {
+    return create_frame(width, height, &enables);
+}
+
+bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_enables_t* enables) {
+    lvx_scene_c* s = scene();
+    kernel = active_kernel();
+    const FRAME_STORAGE storage = kernel ? kernel->frame_storage() : FRAME_STORAGE_COMPACT;
+    const bool valid = width > 0 && height > 0;
+    int32_t factor = 1;
+    if (valid) {
+        const auto* resolution =
+            s ? static_cast<const lvx_resolution_c*>(s->output_block.custom_data(OUTPUT_RESOLUTION)) : nullptr;
+        if (resolution) factor = resolution->supersampling();
+    } else {
+        width = height = 24;
+        factor = 2;
+    }
+
+    bool ok = true;
+    const int64_t stored_w = int64_t{round_up_to_4(width)} * factor;
+    const int64_t stored_h = int64_t{round_up_to_4(height)} * factor;
+    const bool keep = frame_buffer && stored_w <= INT32_MAX && stored_h <= INT32_MAX &&
+                      frame_buffer->same_layout(storage, int32_t(stored_w), int32_t(stored_h), factor, enables);
+    if (!keep) {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        drop_images();
+        frame_buffer = std::make_unique<frame_c>();
+        if (!frame_buffer->create(storage, width, height, factor, enables)) {
+            // The frame stays empty: the workers find no pixel to render.
+            trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
+            ok = false;
+        } else {
+            ok = build_images(valid);
+        }
+        view->update_commands();
+    }
+
+    pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
+    sync_requested.store(false, std::memory_order_relaxed);
+    sample_count.store(0, std::memory_order_relaxed);
+    autosave_forced.store(false, std::memory_order_relaxed);
+    clock_started = false;
+    start_tick = 0;
+    last_status = 0;
+    last_autosave = 0;
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        stats.elapsed_ms = 0;
+        stats.passes_x100 = 0;
+    }
+    // A render into a frame that could not be had ends at once.
+    limit_reached.store(!ok, std::memory_order_relaxed);
+    if (!ok && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
+    return ok;
+}
+
+bool lx_context_c::build_images(bool valid) {
+    const int32_t factor = std::max(frame_buffer->supersampling(), 1);
+    const int32_t w = frame_buffer->width() / factor;
+    const int32_t h = frame_buffer->height() / factor;
+    display = std::make_unique<img_c>();
+    if (!display->create(w, h, OZMSDK_IMG_FORMAT_RGB8)) {
+        display.reset();
+        trace().error("no memory for a display image of %d x %d", w, h);
+        return false;
+    }
+    if (blending) {
+        int32_t a = 0, b = 0;
+        lx_blending_size(w, h, a, b);
+        blending_buffer = std::make_unique<frame_c>();
+        blending_display = std::make_unique<img_c>();
+        if (!blending_buffer->create_like(FRAME_STORAGE_FULL, a, b, *frame_buffer) ||
+            !blending_display->create(blending_buffer->width(), blending_buffer->height(), OZMSDK_IMG_FORMAT_RGB8)) {
+            blending_buffer.reset();
+            blending_display.reset();
+        }
+        view->show_blending_image(blending_display.get(), valid && blending_display);
+    }
+    view->show_image(display.get(), valid);
+    return true;
+}
+
+void lx_context_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (limit_reached.load(std::memory_order_relaxed)) return;
+    if (frame_channel_c* c = frame_buffer->channel(channel)) c->add(x, y, value);
+}
+
+void lx_context_c::set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) {
+    if (limit_reached.load(std::memory_order_relaxed)) return;
+    // Directions in -1..1 are kept as colours in 0..1.
+    const auto unit = [](float v) { return std::clamp(0.5f * v + 0.5f, 0.0f, 1.0f); };
+    if (frame_channel_c* c = frame_buffer->channel(channel)) c->add(x, y, color3_t{{unit(vx), unit(vy), unit(vz)}});
+}
+
+void lx_context_c::set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) {
+    if (limit_reached.load(std::memory_order_relaxed)) return;
+    if (frame_channel_c* c = frame_buffer->channel(channel)) c->add_scalar(x, y, value);
+}
+
+void lx_context_c::sample_done(int32_t worker) {
+    // Once the limit is reached the frame no longer changes.
+    if (limit_reached.load(std::memory_order_relaxed)) return;
+    frame_buffer->count_sample();
+    // Each worker takes its own count, so every sync point is seen once.
+    const uint64_t before = sample_count.fetch_add(1, std::memory_order_relaxed);
+    if (lx_is_sync_point(before, pixels)) sync_requested.store(true, std::memory_order_relaxed);
+    if (worker == 0) pass_work();
+}
+
+void lx_context_c::pass_work() {
+    const int32_t t = now();
+    if (!clock_started) {
+        clock_started = true;
+        start_tick = t;
+        return;
+    }
+    const int32_t elapsed = std::max(ticks_between(start_tick, t), 0);
+
+    if (elapsed - last_status > status_interval_ms) {
+        const uint64_t count = sample_count.load(std::memory_order_relaxed);
+        const render_stats_t now_stats =
+            make_render_stats(elapsed, count, frame_buffer->width(), frame_buffer->height());
+        {
+            std::lock_guard<std::mutex> lock(image_mutex);
+            stats = now_stats;
+        }
+        last_status = elapsed;
+        view->show_stats(now_stats, count, now_stats.passes_x100 % 100, lx_sync_progress(count, pixels));
+        // The statistics change only here, and so does the kernel's answer.
+        if (kernel && kernel->is_finished(now_stats)) {
+            limit_reached.store(true, std::memory_order_relaxed);
+            queue_job(JOB_STOP, false);
+            return;
+        }
+    }
+
+    const bool forced = autosave_forced.load(std::memory_order_relaxed);
+    if (!sync_requested.load(std::memory_order_relaxed) && !forced) return;
+
+    log_line(" ");
+    log_line("[Y]Auto-sync... ");
+    sync();
+    // Only this worker writes the statistics while the render runs.
+    const int32_t seconds = stats.elapsed_ms / 1000;
+    trace().printf("[Y]- %02d:%02d:%02d - %.2f passes", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                   stats.passes_x100 / 100.0);
+
+    if (forced || elapsed - last_autosave > autosave_interval_ms) {
+        log_line(" ");
+        log_line("Auto-saving ... ");
+        save_outputs(-1);
+        log_line("Done!");
+        autosave_forced.store(false, std::memory_order_relaxed);
+        last_autosave = elapsed;
+    }
+}
+
+bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
+                                TONEMAP_SET set) {
+    lvx_scene_c* s = scene();
+    const lvx_kernel_c* k = active_kernel();
+    develop_settings_t settings;
+    settings.tonemap = &tonemap();
+    settings.cpu_threads = s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
+    settings.light_layers = k && k->has_light_layers();
+    str_c camera_label, sky_caption;
+    if (s) {
+        const lvx_frame_c* current = s->current();
+        if (current && current->cameras.cnt() > 0) {
+            const lvx_camera_c* camera = current->cameras[std::clamp(s->current_camera, 0, current->cameras.cnt() - 1)];
+            settings.diaphragm = static_cast<const lvx_diaphragm_c*>(
+                camera->blocks[CAMERA_BLOCK_OPTICS].custom_data(CAMERA_DIAPHRAGM));
+            camera->label(camera_label);
+            settings.camera_label = camera_label.c_str();
+        }
+        if (s->sky_block.get_int(SCENE_SKY_USE)) {
+            s->atmosphere.location_caption(sky_caption);
+            settings.sky_caption = sky_caption.c_str();
+        }
+    }
+    return develop_frame(settings, source, image, channel, with_stats, set);
+}
+
+void lx_context_c::develop_display() {
+    if (!frame_buffer || !display) return;
+    const int32_t t0 = now();
+    develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &stats,
+                 TONEMAP_SET_MAIN);
+    view->show_sync_time(std::max(ticks_between(t0, now()), 0));
+    view->invalidate_image();
+}
+
+void lx_context_c::develop_blending() {
+    if (!blending_buffer || !blending_display) return;
+    develop_into(*blending_buffer, *blending_display, FRAME_CHANNEL_LAYER0, &stats, TONEMAP_SET_BLENDING);
+    view->invalidate_blending_image();
+}
+
+void lx_context_c::rebuild_blending_frame() {
+    frame_c& source = *frame_buffer;
+    frame_c& target = *blending_buffer;
+    source.update_scale();
+    const int64_t W = source.width(), H = source.height();
+    const int64_t w = target.width(), h = target.height();
+    for (int64_t y = 0; y < h; ++y) {
+        const int32_t y0 = int32_t(y * H / h), y1 = int32_t((y + 1) * H / h);
+        for (int64_t x = 0; x < w; ++x) {
+            const int32_t x0 = int32_t(x * W / w), x1 = int32_t((x + 1) * W / w);
+            const float count = float(std::max<int64_t>(int64_t{x1 - x0} * (y1 - y0), 1));
+            for (int32_t k = 0; k < frame_light_layers; ++k) {
+                const auto layer = static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k);
+                frame_channel_c* out = target.channel(layer);
+                if (!source.channel(layer) || !out) continue;
+                color3_t sum{};
+                for (int32_t sy = y0; sy < y1; ++sy)
+                    for (int32_t sx = x0; sx < x1; ++sx) {
+                        const color3_t c = source.get_color(layer, sx, sy);
+                        for (int i = 0; i < 3; ++i) sum.v[i] += c.v[i];
+                    }
+                for (float& v : sum.v) v /= count;
+                out->add(int32_t(x), int32_t(y), sum);
+            }
+            target.count_sample();
+        }
+    }
+}
+
+void lx_context_c::sync_locked() {
+    develop_display();
+    if (blending && frame_buffer && blending_buffer) {
+        blending_buffer->clear();
+        rebuild_blending_frame();
+        develop_blending();
+    }
+    sync_requested.store(false, std::memory_order_relaxed);
+}
+
+void lx_context_c::sync() {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    sync_locked();
+}
+
+void lx_context_c::develop(int32_t index) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    if (index == 0) develop_display();
+    if (index == 1) develop_blending();
+}
+
+void lx_context_c::clear(bool redevelop) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    if (frame_buffer) frame_buffer->clear();
+    if (redevelop) sync_locked();
+}
+
+void lx_context_c::flush_output(int32_t) {
+    // The host's own clock, which began with worker 0's first sample.
+    const int32_t t = now();
+    int32_t elapsed = 0;
+    if (clock_started) elapsed = std::max(ticks_between(start_tick, t), 0);
+    const uint64_t count = sample_count.load(std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        if (frame_buffer) stats = make_render_stats(elapsed, count, frame_buffer->width(), frame_buffer->height());
+        last_status = elapsed;
+        view->show_stats(stats, count, 0, 0);
+        sync_locked();
+    }
+    const lvx_scene_c* s = scene();
+    save_outputs(s ? s->current_frame + 1 : 1);
+}
+
+void lx_context_c::next_frame() {
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        if (frame_buffer) frame_buffer->clear();
+        sync_locked();
+    }
+    view->refresh_animation_bar();
+    // Started once this stop has returned, keeping the cleared frame.
+    queue_job(JOB_START, false);
+}
+
+int32_t lx_context_c::set_state(int32_t new_state) {
+    {
+        std::lock_guard<std::mutex> lock(control_mutex);
+        state.store(new_state, std::memory_order_relaxed);
+        if (new_state == RENDER_STATE_STARTING) ++starts;
+        if (new_state == RENDER_STATE_RUNNING) started = starts;  // the start's last call
+        control_signal.notify_all();
+    }
+    view->update_commands();
+    view->enable_pages(new_state == RENDER_STATE_IDLE);
+    if (new_state == RENDER_STATE_IDLE && view->quit_when_idle()) view->close_program();
+    return new_state;
+}
+
+struct lx_context_c::job_t {
+    lx_context_c* host;
+    thread_handle_t previous;  // joined and closed first
+    JOB_KIND kind;
+    bool abort;
+    int32_t wait_for;  // the renders whose start must have returned
+};
+
+void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    auto* job = new job_t{this, last_job, kind, abort, starts};
+    thread_handle_t thread = create_thread(run_job, job);
+    if (!thread) {
+        delete job;
+        trace().error("could not start a thread to %s the render", kind == JOB_STOP ? "stop" : "start");
+        return;
+    }
+    ++pending_jobs;
+    last_job = thread;
+}
+
+uintptr_t lx_context_c::run_job(void* argument) {
+    std::unique_ptr<job_t> job(static_cast<job_t*>(argument));
+    lx_context_c& host = *job->host;
+    // One start or stop at a time, in the order they were asked for.
+    join_thread(job->previous);
+    close_thread(job->previous);
+    {
+        // A limit can be reached while the start still starts workers.
+        std::unique_lock<std::mutex> lock(host.control_mutex);
+        host.control_signal.wait(lock, [&] { return host.started >= job->wait_for; });
+    }
+    if (lvx_engine_c* e = host.engine) {
+        if (job->kind == JOB_STOP)
+            e->stop(host.document.c_str(), job->abort);
+        else
+            e->start(host.document.c_str(), &host.trace(), &host);
+    }
+    std::lock_guard<std::mutex> lock(host.control_mutex);
+    --host.pending_jobs;
+    host.control_signal.notify_all();
+    return 0;
+}
+
+void lx_context_c::stop_render(bool abort) { queue_job(JOB_STOP, abort); }
+
+bool lx_context_c::wait_until_idle(int32_t limit_ms) {
+    {
+        std::unique_lock<std::mutex> lock(control_mutex);
+        const auto idle = [this] {
+            return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
+        };
+        if (!control_signal.wait_for(lock, std::chrono::milliseconds(std::max(limit_ms, 0)), idle)) return false;
+    }
+    join_jobs();
+    return true;
+}
+
+void lx_context_c::join_jobs() {
+    std::unique_lock<std::mutex> lock(control_mutex);
+    control_signal.wait(lock, [this] { return pending_jobs == 0; });
+    // The last job has joined those before it.
+    thread_handle_t last = last_job;
+    last_job = nullptr;
+    lock.unlock();
+    join_thread(last);
+    close_thread(last);
+}

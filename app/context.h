@@ -1,0 +1,219 @@
+#pragma once
+// The program's render host: it owns the frame buffer of the renders and
+// the images developed from it, counts samples, keeps the statistics,
+// re-develops the display at the sync points, autosaves, ends a render when
+// the kernel's limits are reached, writes the outputs, and moves an
+// animation on to its next frame. What it shows goes through a view
+// (app/context_view.h).
+//
+// Threads: the render workers write samples; only worker 0 does the
+// periodic work. Every start and stop the host itself makes runs on a
+// thread of its own, each after the one before it has returned, so the
+// engine never sees two of them at once; a stop waits until the render's
+// start has returned. Develops, the images and the statistics are guarded
+// by the image lock; the frame is replaced only while no render runs.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/context_view.h"
+#include "foundation/image/img.h"
+#include "foundation/str.h"
+#include "foundation/thread.h"
+#include "foundation/trace.h"
+#include "render/engine/context.h"
+#include "render/engine/render_stats.h"
+#include "render/frame/frame.h"
+#include "render/frame/tonemap.h"
+
+class lvx_engine_c;
+class lvx_kernel_c;
+class lvx_scene_c;
+
+// Whether a count of samples is a sync point of a frame of that many stored
+// pixels: a quarter pass, half a pass, 1, 2, 4, 8 ... passes.
+bool lx_is_sync_point(uint64_t count, uint64_t pixels);
+// How far the count has come from the last sync point (0 before the first)
+// to the next, in percent.
+int32_t lx_sync_progress(uint64_t count, uint64_t pixels);
+
+// The blending thumbnail's size for a display of w x h: the largest of that
+// shape inside 202 x 133.
+void lx_blending_size(int32_t w, int32_t h, int32_t& out_w, int32_t& out_h);
+
+// Suffixes of the auxiliary channel images, by channel from
+// FRAME_CHANNEL_ALPHA on.
+extern const char* const lx_aux_suffixes[FRAME_CHANNEL_COUNT - FRAME_CHANNEL_ALPHA];
+
+class lx_context_c : public lvx_context_c {
+public:
+    // Autosaves come at the first sync after this much rendering time.
+    static constexpr int32_t autosave_interval_ms = 30 * 60 * 1000;
+    // The status, and with it the finish test, at most this often.
+    static constexpr int32_t status_interval_ms = 1000;
+
+    // The view may be null. With blending (the full program) the host keeps
+    // a small copy of the light layers for the blending previews.
+    explicit lx_context_c(lx_context_view_c* view = nullptr, bool blending = false);
+    // Stops a render still running (with abort) and waits for it.
+    ~lx_context_c() override;
+    lx_context_c(const lx_context_c&) = delete;
+    lx_context_c& operator=(const lx_context_c&) = delete;
+
+    // The document's engine (null without a scene), the scene file's path
+    // that names the outputs, and the render log (null: none). Only while
+    // no render runs.
+    void attach(lvx_engine_c* engine, const char* document_path, trace_c* log);
+    // Milliseconds, compared by difference; get_tick_count unless replaced.
+    void set_tick_source(std::function<int32_t()> tick);
+
+    // The render host's part.
+    bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override;
+    void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
+                    float vz) override;
+    void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
+    void sample_done(int32_t worker) override;
+    frame_c* frame() override { return frame_buffer.get(); }
+    void flush_output(int32_t elapsed_ms) override;
+    void next_frame() override;
+    int32_t set_state(int32_t state) override;
+
+    // As the render's, with null enables for colour alone; a size that is
+    // not positive gives the 24 x 24 placeholder frame at supersampling 2,
+    // which the view does not show. A frame of the same layout is kept
+    // with its samples, so a resumed render adds to it. False, with the
+    // error logged, when the frame cannot be had: the host then holds an
+    // empty frame, drops every sample and stops a render that asked.
+    bool create_frame(int32_t width, int32_t height, const channel_enables_t* enables);
+
+    // Re-develops the display image and the blending image.
+    void sync();
+    // 0 the display image, 1 the blending image (from the blending frame as
+    // it is).
+    void develop(int32_t index);
+    // Empties the frame; with redevelop the images follow.
+    void clear(bool redevelop);
+    // The display image as shown, overlays included; the format follows
+    // the extension.
+    bool save_rgb8(const char* path);
+    // The frame developed afresh at the display size without overlays.
+    bool save_rgb16(const char* path);
+    bool save_rgb32f(const char* path);
+    bool save_dsi(const char* path);
+    // Replaces the frame with the file's, which a resumed render continues;
+    // false, keeping the frame and the images, when the file cannot be read
+    // or a render runs.
+    bool load_dsi(const char* path);
+    // The blending set's fourteen blocks back at their defaults.
+    void reset_tonemap();
+    void toggle_histogram();
+    void toggle_infotag();
+    // The blending set's settings become the main set's; then sync.
+    void sync_tonemap();
+    // The colour image, the auxiliary channel images and the frame-buffer
+    // file for a frame number, or the autosaves for -1. Every file that
+    // cannot be written is logged as an error; false when any failed.
+    bool save_outputs(int32_t frame_number);
+
+    // The next sample of worker 0 autosaves.
+    void force_autosave() { autosave_forced.store(true, std::memory_order_relaxed); }
+    // Stops the render on a thread of the host's own (the Stop command with
+    // abort). Returns at once.
+    void stop_render(bool abort);
+    // Waits until no render runs and every start and stop of the host has
+    // returned; false when that takes longer than the limit.
+    bool wait_until_idle(int32_t limit_ms);
+
+    // Reading the images or the statistics from another thread takes this.
+    std::unique_lock<std::mutex> lock_images() { return std::unique_lock<std::mutex>(image_mutex); }
+    const img_c* display_image() const { return display.get(); }
+    const img_c* blending_image() const { return blending_display.get(); }
+    const frame_c* blending_frame() const { return blending_buffer.get(); }
+    render_stats_t statistics() const { return stats; }
+    // Samples since the frame was created or kept, not the frame's own total.
+    uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
+    bool finished() const { return limit_reached.load(std::memory_order_relaxed); }
+    int32_t render_state() const { return state.load(std::memory_order_relaxed); }
+    // What the display shows: FRAME_CHANNEL_LAYER0 (the light mix) or an
+    // auxiliary channel; set by the Context page's channel selector.
+    std::atomic<FRAME_CHANNEL> selected_channel{FRAME_CHANNEL_LAYER0};
+
+private:
+    struct job_t;
+    enum JOB_KIND : int32_t { JOB_STOP, JOB_START };
+
+    lvx_scene_c* scene() const;
+    // The scene's tonemapping, or the host's own without a scene.
+    tonemap_c& tonemap();
+    const lvx_kernel_c* active_kernel() const;
+    int32_t now() const;
+    trace_c& trace() { return log ? *log : silent_log; }
+    void log_line(const char* text);
+    // Builds the display image and, with blending, the blending frame and
+    // image for the current frame, and hands them to the view. Under the
+    // image lock.
+    bool build_images(bool valid);
+    // Takes the images from the views, then frees them. Under the image lock.
+    void drop_images();
+    // Develops with the scene's tonemapping, threads, kernel and camera.
+    bool develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
+                      TONEMAP_SET set);
+    void develop_display();   // under the image lock
+    void develop_blending();  // under the image lock
+    void rebuild_blending_frame();
+    void sync_locked();
+    // Worker 0's part of the pass callback.
+    void pass_work();
+    bool save_display_rgb8(const char* path);
+    bool save_developed(const char* path, int32_t format);
+    bool write_outputs(int32_t frame_number);  // under the image lock
+    void queue_job(JOB_KIND kind, bool abort);
+    static uintptr_t run_job(void* job);
+    // Waits until every start and stop of the host has returned.
+    void join_jobs();
+
+    lx_context_view_c* view;
+    const bool blending;
+    std::function<int32_t()> tick;
+
+    lvx_engine_c* engine = nullptr;
+    str_c document;
+    trace_c* log = nullptr;
+    trace_null_c silent_log;
+    tonemap_c own_tonemap;  // develops without a scene
+
+    std::unique_ptr<frame_c> frame_buffer;
+    std::unique_ptr<frame_c> blending_buffer;
+    std::unique_ptr<img_c> display;
+    std::unique_ptr<img_c> blending_display;
+
+    // The pass state, reset by create_frame.
+    uint64_t pixels = 0;  // stored pixels of the frame
+    const lvx_kernel_c* kernel = nullptr;  // the finish test's
+    std::atomic<uint64_t> sample_count{0};
+    std::atomic<bool> limit_reached{false};
+    std::atomic<bool> sync_requested{false};
+    std::atomic<bool> autosave_forced{false};
+    // Worker 0's (and the flush's, after the workers are joined).
+    bool clock_started = false;
+    int32_t start_tick = 0;
+    int32_t last_status = 0;
+    int32_t last_autosave = 0;
+    render_stats_t stats{};  // written under the image lock
+
+    std::mutex image_mutex;
+
+    // Starts and stops of the host's own, and the render state.
+    std::atomic<int32_t> state{0};
+    std::mutex control_mutex;
+    std::condition_variable control_signal;
+    int32_t starts = 0;   // renders begun
+    int32_t started = 0;  // renders whose start has returned
+    int32_t pending_jobs = 0;
+    thread_handle_t last_job = nullptr;  // owns the handles of the jobs before it
+};

@@ -1,0 +1,161 @@
+// The frame-buffer host's files: the outputs of a finished frame and the
+// autosaves, the images the commands save, and the frame-buffer file.
+
+#include <cctype>
+
+#include "app/context.h"
+#include "app/dsi.h"
+#include "foundation/path.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+bool lx_context_c::save_display_rgb8(const char* path) {
+    if (!display) return false;
+    // The display keeps blue first; files want red first.
+    display->swap(0, 2);
+    const bool saved = display->save(path, 100);
+    display->swap(0, 2);
+    return saved;
+}
+
+bool lx_context_c::save_developed(const char* path, int32_t format) {
+    if (!frame_buffer || !display) return false;
+    img_c image;
+    if (!image.create(display->w(), display->h(), format)) return false;
+    if (!develop_into(*frame_buffer, image, selected_channel.load(std::memory_order_relaxed), nullptr,
+                      TONEMAP_SET_MAIN))
+        return false;
+    return image.save(path, 85);
+}
+
+bool lx_context_c::save_rgb8(const char* path) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return save_display_rgb8(path);
+}
+
+bool lx_context_c::save_rgb16(const char* path) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB16);
+}
+
+bool lx_context_c::save_rgb32f(const char* path) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F);
+}
+
+bool lx_context_c::save_dsi(const char* path) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return frame_buffer && dsi_write(*frame_buffer, path);
+}
+
+bool lx_context_c::save_outputs(int32_t frame_number) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return write_outputs(frame_number);
+}
+
+bool lx_context_c::write_outputs(int32_t frame_number) {
+    trace_c& out = trace();
+    const lvx_scene_c* s = scene();
+    if (!s || !frame_buffer || !display) {
+        out.error("no frame buffer to write");
+        return false;
+    }
+    char image_path[output_path_size], dsi_path[output_path_size];
+    if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
+
+    bool all = true;
+    if (!dsi_write(*frame_buffer, dsi_path)) {
+        out.error("the frame buffer could not be written to %s", dsi_path);
+        all = false;
+    }
+
+    const str_c extension = path_get_extension(image_path);
+    const str_c color_path = path_add_suffix(image_path, "_color");
+    bool saved = false;
+    if (same_text_ignoring_case(extension.c_str(), ".hdr") || same_text_ignoring_case(extension.c_str(), ".tif"))
+        saved = save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB32F);
+    else if (same_text_ignoring_case(extension.c_str(), ".png"))
+        saved = save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16);
+    else
+        saved = save_display_rgb8(color_path.c_str());
+    if (!saved) {
+        out.error("the image could not be written to %s", color_path.c_str());
+        all = false;
+    }
+
+    // Developed aside, so the display keeps showing the render meanwhile.
+    img_c aux;
+    for (int32_t c = FRAME_CHANNEL_ALPHA; c < FRAME_CHANNEL_COUNT; ++c) {
+        const auto channel = static_cast<FRAME_CHANNEL>(c);
+        if (!frame_buffer->channel(channel)) continue;
+        const str_c path = path_switch_extension(
+            path_add_suffix(image_path, lx_aux_suffixes[c - FRAME_CHANNEL_ALPHA]).c_str(), ".tga");
+        const bool written = (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&
+                             develop_into(*frame_buffer, aux, channel, nullptr, TONEMAP_SET_MAIN) &&
+                             aux.swap(0, 2) && aux.save(path.c_str(), 100);
+        if (!written) {
+            out.error("the image could not be written to %s", path.c_str());
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool lx_context_c::load_dsi(const char* path) {
+    // The workers write into the frame.
+    if (render_state() != RENDER_STATE_IDLE) return false;
+    // Read aside: a file that cannot be read leaves the render as it is.
+    auto loaded = std::make_unique<frame_c>();
+    if (!dsi_read(*loaded, path)) return false;
+
+    std::lock_guard<std::mutex> lock(image_mutex);
+    drop_images();
+    frame_buffer = std::move(loaded);
+    pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
+    const bool built = build_images(true);
+    view->update_commands();
+    sync_locked();
+    return built;
+}
+
+void lx_context_c::reset_tonemap() {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    tonemap_c& t = tonemap();
+    t.tone[TONEMAP_SET_BLENDING].reset();
+    t.post[TONEMAP_SET_BLENDING].reset();
+    t.lens[TONEMAP_SET_BLENDING].reset();
+    for (int32_t i = 0; i < tonemap_layer_count; ++i) t.current.layer(TONEMAP_SET_BLENDING, i).reset();
+    t.current.master[TONEMAP_SET_BLENDING].reset();
+    view->refresh_panels();
+    develop_blending();
+}
+
+void lx_context_c::toggle_histogram() {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    tonemap_c& t = tonemap();
+    t.histogram = !t.histogram;
+    develop_blending();
+}
+
+void lx_context_c::toggle_infotag() {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    tonemap_c& t = tonemap();
+    t.infotag = !t.infotag;
+}
+
+void lx_context_c::sync_tonemap() {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    tonemap_c& t = tonemap();
+    t.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+    sync_locked();
+}

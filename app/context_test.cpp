@@ -1,0 +1,513 @@
+#include "app/context.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/dsi.h"
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+
+// Records what the host asks of the windows.
+class recording_view_c : public lx_context_view_c {
+public:
+    void show_image(const img_c* image, bool shown) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        this->image = image;
+        image_shown = shown;
+    }
+    void show_blending_image(const img_c* image, bool shown) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        blending = image;
+        blending_shown = shown;
+    }
+    void invalidate_image() override {}
+    void invalidate_blending_image() override {}
+    void show_sync_time(int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (host) sync_counts.push_back(host->samples());
+    }
+    void show_stats(const render_stats_t& stats, uint64_t, int32_t, int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        status.push_back(stats);
+    }
+    void update_commands() override {}
+    void enable_pages(bool enabled) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pages_enabled.push_back(enabled);
+        }
+        if (on_enable_pages) on_enable_pages(enabled);
+    }
+    void refresh_animation_bar() override { ++animation_refreshes; }
+    void refresh_panels() override {}
+    bool quit_when_idle() override { return quit; }
+    void close_program() override { ++closes; }
+
+    std::mutex mutex;
+    lx_context_c* host = nullptr;  // whose sample count each sync records
+    const img_c* image = nullptr;
+    bool image_shown = false;
+    const img_c* blending = nullptr;
+    bool blending_shown = false;
+    std::vector<uint64_t> sync_counts;
+    std::vector<render_stats_t> status;
+    std::vector<bool> pages_enabled;
+    std::atomic<int32_t> animation_refreshes{0};
+    std::atomic<int32_t> closes{0};
+    bool quit = false;
+    std::function<void(bool)> on_enable_pages;
+};
+
+// A clock the test moves, or that moves by a step at every reading.
+struct test_clock_t {
+    std::atomic<int32_t> now{5000};
+    std::atomic<int32_t> step{0};
+    std::function<int32_t()> source() {
+        return [this] { return now.fetch_add(step.load()) + step.load(); };
+    }
+};
+
+channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+    channel_enables_t enables{};
+    for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
+    return enables;
+}
+
+channel_enables_t every_channel() {
+    channel_enables_t enables{};
+    enables.channel[FRAME_CHANNEL_LAYER0] = 1;
+    for (int32_t c = FRAME_CHANNEL_ALPHA; c < FRAME_CHANNEL_COUNT; ++c) enables.channel[c] = 1;
+    return enables;
+}
+
+lvx_resolution_c& resolution_of(lvx_scene_c& scene) {
+    return *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+}
+
+void set_resolution(lvx_scene_c& scene, int32_t width, int32_t height, RENDER_QUALITY quality) {
+    lvx_resolution_c& r = resolution_of(scene);
+    r.res_block.set_int(RESOLUTION_WIDTH, width);
+    r.res_block.set_int(RESOLUTION_HEIGHT, height);
+    r.qty_block.set_int(RESOLUTION_QUALITY, quality);
+}
+
+// A host on an engine with the default scene, for work that needs no render.
+class Context : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        view.host = &host;
+        host.set_tick_source(clock.source());
+        host.attach(&engine, at("scene.lvx").c_str(), &trace);
+        set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_DRAFT);
+        engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    }
+
+    // Some light in every pixel of every channel, counted as samples.
+    void paint(int32_t samples) {
+        frame_c& f = *host.frame();
+        for (int32_t c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+            frame_channel_c* channel = f.channel(FRAME_CHANNEL(c));
+            if (!channel) continue;
+            for (int32_t y = 0; y < f.height(); ++y)
+                for (int32_t x = 0; x < f.width(); ++x) {
+                    if (frame_channel_is_scalar(FRAME_CHANNEL(c)))
+                        channel->add_scalar(x, y, 0.5f);
+                    else
+                        channel->add(x, y, color3_t{{0.3f, float(x) / f.width(), 0.2f}});
+                }
+        }
+        for (int32_t i = 0; i < samples; ++i) f.count_sample();
+    }
+
+    lvx_engine_c engine;
+    trace_lines_c trace;
+    test_clock_t clock;
+    recording_view_c view;
+    lx_context_c host{&view, true};
+};
+
+TEST(ContextSyncPoints, quarter_pass_then_doubling) {
+    struct case_t {
+        uint64_t count, pixels;
+        bool sync;
+        int32_t progress;
+    } cases[] = {
+        {76800, 640 * 480, true, 0},     {153600, 640 * 480, true, 0},  {307200, 640 * 480, true, 0},
+        {614400, 640 * 480, true, 0},    {76799, 640 * 480, false, 99}, {230400, 640 * 480, false, 50},
+        {0, 640 * 480, false, 0},        {4, 16, true, 0},              {2, 16, false, 50},
+        {12, 16, false, 50},             {16, 16, true, 0},             {0, 16, false, 0},
+        {1ull << 40, 16, true, 0},       {3, 0, false, 0},
+    };
+    for (const case_t& c : cases) {
+        EXPECT_EQ(lx_is_sync_point(c.count, c.pixels), c.sync) << c.count << " of " << c.pixels;
+        EXPECT_EQ(lx_sync_progress(c.count, c.pixels), c.progress) << c.count << " of " << c.pixels;
+    }
+}
+
+TEST(ContextSyncPoints, blending_thumbnail_keeps_the_display_shape) {
+    struct case_t {
+        int32_t w, h, a, b;
+    } cases[] = {{640, 480, 177, 133}, {800, 200, 202, 50}, {202, 133, 202, 133}, {24, 24, 133, 133}};
+    for (const case_t& c : cases) {
+        int32_t a = 0, b = 0;
+        lx_blending_size(c.w, c.h, a, b);
+        EXPECT_EQ(a, c.a) << c.w << " x " << c.h;
+        EXPECT_EQ(b, c.b) << c.w << " x " << c.h;
+    }
+}
+
+TEST_F(Context, placeholder_frame_is_not_shown_and_a_render_frame_is) {
+    ASSERT_TRUE(host.create_frame(-1, -1, nullptr));
+    EXPECT_EQ(host.frame()->width(), 48);
+    EXPECT_EQ(host.frame()->supersampling(), 2);
+    EXPECT_EQ(view.image, host.display_image());
+    EXPECT_EQ(host.display_image()->w(), 24);
+    EXPECT_FALSE(view.image_shown);
+    EXPECT_FALSE(view.blending_shown);
+
+    // Supersampling from the quality row: the frame stores three samples
+    // a side, the display shows the output size.
+    set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_MAXIMUM);
+    ASSERT_TRUE(host.create_frame(128, 128, every_channel()));
+    EXPECT_EQ(host.frame()->width(), 384);
+    EXPECT_EQ(host.frame()->supersampling(), 3);
+    EXPECT_EQ(host.frame()->storage(), FRAME_STORAGE_COMPACT);
+    ASSERT_NE(host.display_image(), nullptr);
+    EXPECT_EQ(host.display_image()->w(), 128);
+    EXPECT_TRUE(view.image_shown);
+    EXPECT_EQ(view.image, host.display_image());
+    // The blending copy: full floats, the frame's channels, thumbnail sized.
+    ASSERT_NE(host.blending_frame(), nullptr);
+    EXPECT_EQ(host.blending_frame()->storage(), FRAME_STORAGE_FULL);
+    EXPECT_EQ(host.blending_frame()->width(), 136);  // 133 raised to a multiple of 4
+    EXPECT_NE(host.blending_frame()->channel(FRAME_CHANNEL_AO), nullptr);
+    EXPECT_TRUE(view.blending_shown);
+}
+
+TEST_F(Context, same_layout_keeps_the_frame_and_its_samples_and_restarts_the_pass_state) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    const frame_c* first = host.frame();
+    const img_c* image = host.display_image();
+    for (int32_t i = 0; i < 100; ++i) host.sample_done(1);
+    EXPECT_EQ(host.samples(), 100u);
+
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    EXPECT_EQ(host.frame(), first);
+    EXPECT_EQ(host.display_image(), image);
+    EXPECT_EQ(host.frame()->total_samples(), 100u);
+    EXPECT_EQ(host.samples(), 0u);
+
+    // Another channel set is another layout: a new, empty frame.
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA})));
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    EXPECT_NE(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
+}
+
+TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_second) {
+    // 16 x 16 pixels: syncs once 64, 128 and 256 samples were counted.
+    set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_DRAFT);
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    for (int32_t i = 0; i < 300; ++i) host.sample_done(0);
+    {
+        std::lock_guard<std::mutex> lock(view.mutex);
+        EXPECT_EQ(view.sync_counts, (std::vector<uint64_t>{65, 129, 257}));
+        EXPECT_TRUE(view.status.empty());
+    }
+
+    // The clock: the first sample of worker 0 starts it, a status comes
+    // only after more than a second.
+    clock.now = 1000;
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    host.sample_done(0);  // starts the clock at 1000
+    clock.now = 2000;
+    host.sample_done(0);
+    EXPECT_TRUE(view.status.empty());
+    clock.now = 2001;
+    for (int32_t i = 0; i < 5; ++i) host.sample_done(3);
+    host.sample_done(0);
+    ASSERT_EQ(view.status.size(), 1u);
+    EXPECT_EQ(view.status[0].elapsed_ms, 1001);
+    EXPECT_EQ(view.status[0].passes_x100, 8 * 100 / 256);
+    EXPECT_EQ(view.status[0].samples_per_second, 8 * 1000 / 1001);
+    host.sample_done(0);
+    EXPECT_EQ(view.status.size(), 1u);
+}
+
+TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
+    engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(1);
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    host.sample_done(0);
+    for (int32_t i = 0; i < 256; ++i) host.sample_done(2);
+    EXPECT_FALSE(host.finished()) << "no status yet, so no finish test";
+    clock.now += 1001;
+    host.sample_done(0);
+    EXPECT_TRUE(host.finished());
+    const uint64_t total = host.frame()->total_samples();
+    host.sample_done(1);
+    host.add_color(1, FRAME_CHANNEL_LAYER0, 0, 0, color3_t{{1, 1, 1}});
+    EXPECT_EQ(host.frame()->total_samples(), total);
+    EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(0, 0).v[1], 0.0f);
+    EXPECT_TRUE(host.wait_until_idle(10000));
+    // A new render begins unfinished.
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    EXPECT_FALSE(host.finished());
+}
+
+TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_worker_zero) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
+    paint(1);
+    host.sample_done(0);
+    host.force_autosave();
+    host.sample_done(1);
+    EXPECT_FALSE(std::filesystem::exists(root / "autosave.dsi"));
+    host.sample_done(0);
+    EXPECT_TRUE(std::filesystem::exists(root / "autosave.dsi"));
+    EXPECT_TRUE(std::filesystem::exists(root / "autosave_color.tga"));
+    EXPECT_TRUE(std::filesystem::exists(root / "autosave_depth.tga"));
+    const std::string log = trace.text();
+    EXPECT_NE(log.find("[Y]Auto-sync... \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Auto-saving ... \nDone!\n"), std::string::npos) << log;
+    EXPECT_EQ(trace.error_count, 0) << log;
+
+    // The flag went with the autosave.
+    std::filesystem::remove(root / "autosave.dsi");
+    host.sample_done(0);
+    EXPECT_FALSE(std::filesystem::exists(root / "autosave.dsi"));
+}
+
+TEST_F(Context, colour_image_format_follows_the_output_extension) {
+    struct case_t {
+        const char* extension;
+        int32_t format;
+    } cases[] = {
+        {".tga", OZMSDK_IMG_FORMAT_RGB8},  {".png", OZMSDK_IMG_FORMAT_RGB16}, {".hdr", OZMSDK_IMG_FORMAT_RGB32F},
+        {".TIF", OZMSDK_IMG_FORMAT_RGB32F}, {".tiff", OZMSDK_IMG_FORMAT_RGB8}, {".bmp", OZMSDK_IMG_FORMAT_RGB8},
+    };
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA})));
+    paint(128 * 128);
+    host.sync();
+    lvx_scene_c& scene = engine.scene();
+    scene.output_block.set_int(OUTPUT_USE_RGB, 1);
+    for (const case_t& c : cases) {
+        const std::string shot = "shot" + std::string(c.extension);
+        scene.output_block.set_text(OUTPUT_RGB, at(shot).c_str());
+        ASSERT_TRUE(host.save_outputs(7)) << trace.text();
+        img_c image;
+        ASSERT_TRUE(image.load(at("shot_007_color" + std::string(c.extension)).c_str())) << c.extension;
+        EXPECT_EQ(image.format, c.format) << c.extension;
+        EXPECT_EQ(image.w(), 128);
+        // Auxiliary channels are TGA files whatever the extension.
+        img_c alpha;
+        ASSERT_TRUE(alpha.load(at("shot_007_alpha.tga").c_str())) << c.extension;
+        EXPECT_EQ(alpha.format, OZMSDK_IMG_FORMAT_RGB8);
+        std::filesystem::remove(at("shot_007_alpha.tga"));
+    }
+    // The frame-buffer file is named "output" beside the scene, unnumbered.
+    EXPECT_TRUE(std::filesystem::exists(root / "output.dsi"));
+
+    // The 8-bit file holds the display's colours red first.
+    img_c tga;
+    ASSERT_TRUE(tga.load(at("shot_007_color.tga").c_str()));
+    const uint8_t* shown = host.display_image()->pixel_at(100, 50);
+    const uint8_t* saved = tga.pixel_at(100, 50);
+    EXPECT_EQ(saved[0], shown[2]);
+    EXPECT_EQ(saved[2], shown[0]);
+}
+
+TEST_F(Context, failed_writes_are_logged_as_errors) {
+    host.attach(&engine, at("missing/folder/scene.lvx").c_str(), &trace);
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA,
+                                                         FRAME_CHANNEL_NORMAL})));
+    paint(10);
+    EXPECT_FALSE(host.save_outputs(1));
+    // The frame buffer, the colour image and two auxiliary images.
+    EXPECT_EQ(trace.error_count, 4) << trace.text();
+    int32_t error_lines = 0;
+    for (const std::string& line : trace.lines) error_lines += line.rfind("error: ", 0) == 0;
+    EXPECT_EQ(error_lines, 4);
+    EXPECT_NE(trace.text().find("output_001_norml.tga"), std::string::npos) << trace.text();
+
+    // The same files written where the folder exists: no error.
+    trace.reset();
+    host.attach(&engine, at("scene.lvx").c_str(), &trace);
+    EXPECT_TRUE(host.save_outputs(1));
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+}
+
+TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
+    paint(5000);
+    ASSERT_TRUE(host.save_dsi(at("kept.dsi").c_str()));
+    const frame_c* frame = host.frame();
+    const img_c* image = host.display_image();
+
+    write("bad.dsi", std::string(300, 'x'));
+    for (const char* name : {"missing.dsi", "bad.dsi"}) {
+        EXPECT_FALSE(host.load_dsi(at(name).c_str())) << name;
+        EXPECT_EQ(host.frame(), frame) << name;
+        EXPECT_EQ(host.frame()->total_samples(), 5000u) << name;
+        EXPECT_EQ(host.display_image(), image) << name;
+        EXPECT_EQ(view.image, image) << name;
+        EXPECT_TRUE(view.image_shown) << name;
+    }
+
+    // A file that reads takes the frame's place, with its count, and a
+    // render of the same layout goes on from it.
+    host.clear(true);
+    ASSERT_TRUE(host.create_frame(-1, -1, nullptr));
+    ASSERT_TRUE(host.load_dsi(at("kept.dsi").c_str()));
+    EXPECT_EQ(host.frame()->total_samples(), 5000u);
+    EXPECT_EQ(host.frame()->width(), 128);
+    EXPECT_EQ(view.image, host.display_image());
+    EXPECT_TRUE(view.image_shown);
+    const frame_c* loaded = host.frame();
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
+    EXPECT_EQ(host.frame(), loaded);
+    EXPECT_EQ(host.frame()->total_samples(), 5000u);
+}
+
+TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {
+    view.quit = true;
+    for (int32_t state : {RENDER_STATE_STARTING, RENDER_STATE_RUNNING, RENDER_STATE_ABORTED})
+        EXPECT_EQ(host.set_state(state), state);
+    EXPECT_EQ(view.closes, 0);
+    host.set_state(RENDER_STATE_IDLE);
+    EXPECT_EQ(view.closes, 1);
+    EXPECT_EQ(view.pages_enabled, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(host.render_state(), RENDER_STATE_IDLE);
+}
+
+// Renders of the sample scene through the engine, as the program runs them.
+class ContextRender : public Context {
+protected:
+    void SetUp() override {
+        Context::SetUp();
+        lvx_scene_c& scene = engine.scene();
+        ASSERT_TRUE(scene.load((data_dir / "scenes" / "outdoor" / "outdoor.lvx").string().c_str(), &trace))
+            << trace.text();
+        scene.output_block.set_int(OUTPUT_USE_RGB, 0);
+        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+        scene.render_block.set_int(RENDER_CPU_THREADS, 4);
+        for (int32_t row : {RENDER_ALPHA, RENDER_NORMALS, RENDER_OBJECT_ID, RENDER_MATERIAL_ID, RENDER_MATTE,
+                            RENDER_DEPTH, RENDER_MASK, RENDER_VELOCITY, RENDER_AO})
+            scene.render_block.set_int(row, 1);
+        set_resolution(scene, 128, 128, RENDER_QUALITY_DEFAULT);
+        scene.kernels[RENDER_KERNEL_TOON]->limit_passes(1);
+        // Worker 0's every sample is a millisecond: a status, and with it
+        // the finish test, every thousand of its samples.
+        clock.step = 1;
+    }
+
+    void render() {
+        engine.start(at("").c_str(), &trace, &host);
+        ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+    }
+};
+
+TEST_F(ContextRender, render_ends_at_the_pass_limit_and_writes_every_output) {
+    render();
+    if (HasFatalFailure()) return;
+    const uint64_t pixels = 256 * 256;  // supersampled twice a side
+    EXPECT_EQ(host.frame()->width(), 256);
+    EXPECT_GE(host.frame()->total_samples(), pixels);
+    EXPECT_TRUE(host.finished());
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+
+    img_c color;
+    ASSERT_TRUE(color.load(at("output_001_color.tga").c_str()));
+    EXPECT_EQ(color.w(), 128);
+    EXPECT_EQ(color.h(), 128);
+    for (const char* suffix : lx_aux_suffixes) {
+        img_c aux;
+        EXPECT_TRUE(aux.load(at("output_001" + std::string(suffix) + ".tga").c_str())) << suffix;
+        EXPECT_EQ(aux.w(), 128) << suffix;
+    }
+    frame_c read;
+    ASSERT_TRUE(dsi_read(read, at("output.dsi").c_str()));
+    EXPECT_EQ(read.total_samples(), host.frame()->total_samples());
+    EXPECT_EQ(read.width(), 256);
+    EXPECT_EQ(read.supersampling(), 2);
+    EXPECT_NE(read.channel(FRAME_CHANNEL_AO), nullptr);
+
+    // The display was developed at the sync points a quarter and half a
+    // pass in, and again at the flush; the pages are enabled at the end.
+    const std::string log = trace.text();
+    EXPECT_NE(log.find("[Y]Auto-sync... "), std::string::npos) << log;
+    EXPECT_GE(view.sync_counts.size(), 2u);
+    EXPECT_GT(view.sync_counts.front(), pixels / 4);
+    ASSERT_FALSE(view.pages_enabled.empty());
+    EXPECT_TRUE(view.pages_enabled.back());
+}
+
+TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
+    render();
+    if (HasFatalFailure()) return;
+    const frame_c* frame = host.frame();
+    const uint64_t first = frame->total_samples();
+
+    render();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(host.frame(), frame);
+    // The limit counts this render's samples: another pass on top.
+    EXPECT_GE(host.frame()->total_samples(), first + 256 * 256);
+    frame_c read;
+    ASSERT_TRUE(dsi_read(read, at("output.dsi").c_str()));
+    EXPECT_EQ(read.total_samples(), host.frame()->total_samples());
+}
+
+TEST_F(ContextRender, animation_goes_on_to_its_next_frame_on_a_thread_of_its_own) {
+    lvx_scene_c& scene = engine.scene();
+    // One frame rendered twice by the sequence "1, 1".
+    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    scene.sequence.numbers.resize(0);
+    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(1);
+    scene.sequence.cursor = 1;
+    set_resolution(scene, 128, 128, RENDER_QUALITY_DRAFT);
+    render();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(view.animation_refreshes, 1);
+    // Each frame was a render of its own: the frame was cleared between,
+    // so it holds the second render's samples alone.
+    EXPECT_GE(host.samples(), 128u * 128u);
+    EXPECT_EQ(host.frame()->total_samples(), host.samples());
+    EXPECT_EQ(view.pages_enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
+}
+
+TEST_F(ContextRender, stop_asked_while_the_render_starts_waits_for_the_start) {
+    // No limit: only the stop ends this render.
+    engine.scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
+    bool asked = false;
+    view.on_enable_pages = [&](bool enabled) {
+        if (enabled || asked) return;
+        asked = true;
+        host.stop_render(true);  // inside the start, before any worker runs
+    };
+    render();
+    view.on_enable_pages = nullptr;
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(view.pages_enabled, (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(host.finished());
+    EXPECT_FALSE(engine.rendering());
+    // An aborted render still writes its outputs.
+    EXPECT_TRUE(std::filesystem::exists(root / "output_001_color.tga"));
+    EXPECT_EQ(view.animation_refreshes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// What the frame-buffer host asks of the program's windows: the frame-buffer
+// view with its display image, the blending thumbnails, the status bar, the
+// command buttons, the pages and the main window. The host calls these from
+// the render thread, the workers' worker 0, the stop thread and the GUI
+// thread, some of them under the host's image lock; an implementation hands
+// the work to the GUI thread without waiting for it there, since the GUI
+// thread may be waiting for that lock.
+
+#include <cstdint>
+
+#include "render/engine/render_stats.h"
+
+class img_c;
+
+class lx_context_view_c {
+public:
+    virtual ~lx_context_view_c() = default;
+
+    // The display image to paint (null for none) and whether to show it at
+    // all; repaints. The image stays valid until the next call, and is read
+    // only under the host's image lock.
+    virtual void show_image(const img_c* image, bool shown) = 0;
+    // The same for the blending image: the Context page's thumbnail and the
+    // Blending page's preview.
+    virtual void show_blending_image(const img_c* image, bool shown) = 0;
+    // The image's pixels changed.
+    virtual void invalidate_image() = 0;
+    virtual void invalidate_blending_image() = 0;
+    // How long the last develop of the display image took.
+    virtual void show_sync_time(int32_t milliseconds) = 0;
+    // The status bar: the statistics, the samples since the render began,
+    // the fraction of the current pass and the way to the next sync, both
+    // in percent.
+    virtual void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
+                            int32_t sync_percent) = 0;
+    // Every command redraws its buttons.
+    virtual void update_commands() = 0;
+    // The side pages and the page tab's pages take edits only while idle.
+    virtual void enable_pages(bool enabled) = 0;
+    // The animation bar shows the scene's current frame.
+    virtual void refresh_animation_bar() = 0;
+    // The Context page's tonemapping panels rebind to the blending set's blocks.
+    virtual void refresh_panels() = 0;
+    // The command line asks to close the program once a render is over.
+    virtual bool quit_when_idle() = 0;
+    // Closes the main window as its Cancel command does.
+    virtual void close_program() = 0;
+};
