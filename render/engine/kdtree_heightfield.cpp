@@ -14,24 +14,19 @@
 #include "foundation/trace.h"
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
+#include "render/engine/kdtree_walk.h"
 #include "render/engine/ray_hit.h"
 #include "render/material/map.h"
 
 namespace {
 
-constexpr double tiny = 1e-10;
+using kd_walk::cross;
+using kd_walk::dot;
+using kd_walk::far_plane;
+using kd_walk::tiny;
+
 constexpr double almost_one = 0.9999999999;
-constexpr double far_plane = 1e10;
-constexpr double barycentric_max = 1.0000000001;
 constexpr int32_t max_refine = 4096;
-
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross(double out[3], const double a[3], const double b[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 int32_t wrap(int32_t i, int32_t r) { return ((i % r) + r) % r; }
 
@@ -135,86 +130,46 @@ void lvx_kdtree_c::heightfield_vertex_normal(double out[3], int32_t t, int32_t k
 // rises out of the water) are under the water level: a leaf reaching
 // below it would otherwise show them.
 void lvx_kdtree_c::traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const {
-    struct entry_t {
-        double tmin;
-        double tmax;
-        int32_t node;
-    };
-    entry_t stack[kd_stack_size];
-    int32_t top = 0;
     const auto* node_array = static_cast<const kd_node_t*>(nodes->buf());
     const auto* leaf_items = static_cast<const int32_t*>(items->buf());
     const double* o = ray.origin;
     const double* d = ray.direction;
     ray_hit_t& hit = *ray.hit;
-    int32_t index = nodes->cnt() - 1;
-    for (;;) {
-        while (index >= 0) {
-            const kd_node_t& node = node_array[index];
-            if (node.left < 0 && node.right < 0) break;
-            const int32_t axis = node.axis_or_count;
-            const double gap = node.split - o[axis];
-            const int32_t near = gap >= 0 ? node.left : node.right;
-            const int32_t far = gap >= 0 ? node.right : node.left;
-            const double t = std::fabs(d[axis]) < tiny ? (gap < 0 ? -far_plane : far_plane) : gap / d[axis];
-            if (t > tmax || t < 0) {
-                index = near;
-            } else if (t < tmin) {
-                index = far;
-            } else {
-                if (top < kd_stack_size) stack[top++] = {t, tmax, far};
-                tmax = t;
-                index = near;
+    auto split = [d](int32_t axis, double gap) {
+        return std::fabs(d[axis]) < tiny ? (gap < 0 ? -far_plane : far_plane) : gap / d[axis];
+    };
+    auto leaf = [&](int32_t first, int32_t count, double leaf_tmax) {
+        const double limit = std::min(leaf_tmax, ray.max_distance);
+        for (int32_t k = count - 1; k >= 0; --k) {
+            const int32_t tri = leaf_items[first + k];
+            double c0[3], c1[3], c2[3], e1[3], e2[3];
+            heightfield_corner(c0, tri, 0);
+            heightfield_corner(c1, tri, 1);
+            heightfield_corner(c2, tri, 2);
+            for (int32_t i = 0; i < 3; ++i) {
+                e1[i] = c1[i] - c0[i];
+                e2[i] = c2[i] - c0[i];
             }
+            double b1, b2, t;
+            if (!kd_walk::hit_triangle(o, d, c0, e1, e2, b1, b2, t)) continue;
+            if (!(t > 0 && t >= lowest && t < limit && t < ray.distance)) continue;
+            double n[3];
+            cross(n, e1, e2);
+            ray.found = true;
+            ray.distance = t;
+            hit.hit = 1;
+            hit.face = tri;
+            hit.distance = t;
+            hit.back_face = dot(n, d) > 0;
+            hit.uv[0] = c0[0] + (c1[0] - c0[0]) * b1 + (c2[0] - c0[0]) * b2;
+            hit.uv[1] = c0[1] + (c1[1] - c0[1]) * b1 + (c2[1] - c0[1]) * b2;
+            std::copy(e1, e1 + 3, hit.tangent_u);
+            std::copy(e2, e2 + 3, hit.tangent_v);
+            hit.normal[0] = b1;
+            hit.normal[1] = b2;
         }
-        if (index >= 0) {
-            const kd_node_t& leaf = node_array[index];
-            const double limit = std::min(tmax, ray.max_distance);
-            for (int32_t k = leaf.axis_or_count - 1; k >= 0; --k) {
-                const int32_t tri = leaf_items[leaf.first + k];
-                double c0[3], c1[3], c2[3], e1[3], e2[3], s[3], p[3], q[3];
-                heightfield_corner(c0, tri, 0);
-                heightfield_corner(c1, tri, 1);
-                heightfield_corner(c2, tri, 2);
-                for (int32_t i = 0; i < 3; ++i) {
-                    e1[i] = c1[i] - c0[i];
-                    e2[i] = c2[i] - c0[i];
-                    s[i] = o[i] - c0[i];
-                }
-                cross(p, d, e2);
-                const double det = dot(e1, p);
-                if (det > -tiny && det < tiny) continue;
-                const double inv = 1.0 / det;
-                const double b1 = dot(s, p) * inv;
-                if (b1 < -tiny || b1 > barycentric_max) continue;
-                cross(q, s, e1);
-                const double b2 = dot(d, q) * inv;
-                if (b2 < -tiny || b1 + b2 > barycentric_max) continue;
-                const double t = dot(e2, q) * inv;
-                if (!(t > 0 && t >= lowest && t < limit && t < ray.distance)) continue;
-                double n[3];
-                cross(n, e1, e2);
-                ray.found = true;
-                ray.distance = t;
-                hit.hit = 1;
-                hit.face = tri;
-                hit.distance = t;
-                hit.back_face = dot(n, d) > 0;
-                hit.uv[0] = c0[0] + (c1[0] - c0[0]) * b1 + (c2[0] - c0[0]) * b2;
-                hit.uv[1] = c0[1] + (c1[1] - c0[1]) * b1 + (c2[1] - c0[1]) * b2;
-                std::copy(e1, e1 + 3, hit.tangent_u);
-                std::copy(e2, e2 + 3, hit.tangent_v);
-                hit.normal[0] = b1;
-                hit.normal[1] = b2;
-            }
-        }
-        if (ray.found && tmax > ray.distance) return;
-        if (!top) return;
-        --top;
-        tmin = stack[top].tmin;
-        tmax = stack[top].tmax;
-        index = stack[top].node;
-    }
+    };
+    kd_walk::walk(node_array, nodes->cnt() - 1, ray, tmin, tmax, split, leaf);
 }
 
 void lvx_kdtree_c::intersect_periodic(ray_hit_t& hit, const double origin[3], const double direction[3],

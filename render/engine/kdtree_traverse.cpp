@@ -3,6 +3,7 @@
 
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
+#include "render/engine/kdtree_walk.h"
 #include "render/engine/ray_hit.h"
 #include "render/material/map.h"
 #include "render/material/scene_units.h"
@@ -13,17 +14,10 @@
 
 namespace {
 
-constexpr double tiny = 1e-10;
-constexpr double far_plane = 1e10;
-constexpr double barycentric_max = 1.0000000001;
-
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross(double out[3], const double a[3], const double b[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
+using kd_walk::cross;
+using kd_walk::dot;
+using kd_walk::far_plane;
+using kd_walk::tiny;
 
 // value0 + (value1 - value0) b1 + (value2 - value0) b2, per component.
 void interpolate(double* out, const double* v0, const double* v1, const double* v2, int32_t n, double b1, double b2) {
@@ -86,19 +80,8 @@ void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, do
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];
         if (!(info.classes & ray.class_bit)) continue;
         if (ray.only_object && info.object != ray.only_object) continue;
-        double p[3];
-        cross(p, d, tri.e2);
-        const double det = dot(tri.e1, p);
-        if (det > -tiny && det < tiny) continue;
-        const double inv = 1.0 / det;
-        const double s[3] = {o[0] - tri.p0[0], o[1] - tri.p0[1], o[2] - tri.p0[2]};
-        const double b1 = dot(s, p) * inv;
-        if (b1 < -tiny || b1 > barycentric_max) continue;
-        double q[3];
-        cross(q, s, tri.e1);
-        const double b2 = dot(d, q) * inv;
-        if (b2 < -tiny || b1 + b2 > barycentric_max) continue;
-        const double t = dot(tri.e2, q) * inv;
+        double b1, b2, t;
+        if (!kd_walk::hit_triangle(o, d, tri.p0, tri.e1, tri.e2, b1, b2, t)) continue;
         if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) continue;
         if (info.shell) {
             enter_shell(info.mesh, tri.face, ray, ray.item);
@@ -124,46 +107,13 @@ void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, do
 }
 
 void lvx_kdtree_c::traverse(query_t& ray, double& tmin, double& tmax) const {
-    struct entry_t {
-        double tmin;
-        double tmax;
-        int32_t node;
-    };
-    entry_t stack[kd_stack_size];
-    int32_t top = 0;
     const auto* node_array = static_cast<const kd_node_t*>(nodes->buf());
-    int32_t index = nodes->cnt() - 1;
-    for (;;) {
-        while (index >= 0) {
-            const kd_node_t& node = node_array[index];
-            const int32_t left = node.left, right = node.right;
-            if (left < 0 && right < 0) break;
-            const int32_t axis = node.axis_or_count;
-            const double gap = node.split - ray.origin[axis];
-            const int32_t near = gap >= 0 ? left : right;
-            const int32_t far = gap >= 0 ? right : left;
-            const double t = ray.parallel[axis] ? (gap < 0 ? -far_plane : far_plane) : gap * ray.inverse[axis];
-            if (t > tmax || t < 0) {
-                index = near;
-            } else if (t < tmin) {
-                index = far;
-            } else {
-                if (top < kd_stack_size) stack[top++] = {t, tmax, far};
-                tmax = t;
-                index = near;
-            }
-        }
-        if (index >= 0) {
-            const kd_node_t& leaf = node_array[index];
-            intersect_leaf(leaf.first, leaf.axis_or_count, ray, tmax);
-        }
-        if (ray.found && tmax > ray.distance) return;
-        if (!top) return;
-        --top;
-        tmin = stack[top].tmin;
-        tmax = stack[top].tmax;
-        index = stack[top].node;
-    }
+    kd_walk::walk(
+        node_array, nodes->cnt() - 1, ray, tmin, tmax,
+        [&ray](int32_t axis, double gap) {
+            return ray.parallel[axis] ? (gap < 0 ? -far_plane : far_plane) : gap * ray.inverse[axis];
+        },
+        [this, &ray](int32_t first, int32_t count, double leaf_tmax) { intersect_leaf(first, count, ray, leaf_tmax); });
 }
 
 void lvx_kdtree_c::fill_hit(const query_t& ray) const {

@@ -343,8 +343,8 @@ TEST(BdptPhysics, light_layers_add_up_to_one_layer_holding_every_lamp) {
     for (const int32_t layer : {0, 2, 3, 5, 6, 8, 9}) EXPECT_EQ(split.block_y(layer, 0, 0, b), 0) << "layer " << layer;
     for (const int32_t layer : {0, 1, 3, 4, 5, 6, 7, 8, 9})
         EXPECT_EQ(joined.block_y(layer, 0, 0, b), 0) << "layer " << layer;
-    // Both renders draw the same numbers; they differ only by the few
-    // samples a worker adds while the render is being stopped.
+    // Both renders draw the same numbers: the host keeps exactly the samples
+    // up to the limit.
     EXPECT_NEAR(split.block_y(-1, 0, 0, b) / joined.block_y(2, 0, 0, b), 1.0, 0.003);
     for (int32_t by = 0; by < 8; ++by)
         for (int32_t bx = 0; bx < 8; ++bx)

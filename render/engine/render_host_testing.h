@@ -44,20 +44,25 @@ public:
         first_sample_seen = false;
         return buffer.create(storage, width, height, supersampling, &enables);
     }
+    // Once the limit is reached, what workers deliver while the stop is on
+    // its way is dropped, as the program's host does: a render on one worker
+    // then holds exactly the samples up to the limit, however late the stop.
     void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
-        buffer.channel(channel)->add(x, y, value);
+        if (!finished.load(std::memory_order_relaxed)) buffer.channel(channel)->add(x, y, value);
     }
     void set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override {
+        if (finished.load(std::memory_order_relaxed)) return;
         auto unit = [](float c) { return std::clamp(0.5f * c + 0.5f, 0.0f, 1.0f); };
         buffer.channel(channel)->add(x, y, color3_t{{unit(vx), unit(vy), unit(vz)}});
     }
     void set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
-        buffer.channel(channel)->add_scalar(x, y, value);
+        if (!finished.load(std::memory_order_relaxed)) buffer.channel(channel)->add_scalar(x, y, value);
     }
     // Only worker 0 tests the limits, as the program's host does.
     void sample_done(int32_t worker) override {
+        if (finished.load(std::memory_order_relaxed)) return;
         buffer.count_sample();
-        if (worker != 0 || finished.load(std::memory_order_relaxed)) return;
+        if (worker != 0) return;
         const auto now = std::chrono::steady_clock::now();
         if (!first_sample_seen) {
             first_sample = now;
