@@ -55,17 +55,17 @@ toon_terms_t toon_terms(const double sun[3], const double normal[3], const doubl
             for (int k = 0; k < 3; ++k) h[k] = sun[k] - direction[k];
             const double length = std::sqrt(dot(h, h));
             const double hn = length > 1e-10 ? dot(h, normal) / length : 0.0;
-            terms.spec = std::pow(std::max(0.0f, static_cast<float>(hn)), shininess);
+            terms.highlight = std::pow(std::max(0.0f, static_cast<float>(hn)), shininess);
             if (mode == TOON_MATERIAL_METALLIC) {
-                nl = terms.spec;
-                terms.spec = 0;
+                nl = terms.highlight;
+                terms.highlight = 0;
             }
         }
         terms.shade = shade_of(nl);
     }
     if (shadow_test && (sun_blocked || nl <= 0)) {
         terms.shade = ambient;
-        terms.spec = 0;
+        terms.highlight = 0;
     }
     return terms;
 }
@@ -73,6 +73,7 @@ toon_terms_t toon_terms(const double sun[3], const double normal[3], const doubl
 color3_t toon_levels(const color3_t& diffuse, const color3_t& specular, const toon_terms_t& terms, int32_t levels) {
     const float l = static_cast<float>(levels);
     color3_t out;
-    for (int k = 0; k < 3; ++k) out[k] = std::trunc((diffuse[k] * terms.shade + specular[k] * terms.spec) * l) / l;
+    for (int k = 0; k < 3; ++k)
+        out[k] = std::trunc((diffuse[k] * terms.shade + specular[k] * terms.highlight) * l) / l;
     return out;
 }

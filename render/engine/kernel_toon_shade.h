@@ -27,7 +27,7 @@ bool toon_on_outline(const ray_query_c& query, const double origin[3], const ray
 
 struct toon_terms_t {
     float shade = 1.0f;
-    float spec = 0.0f;
+    float highlight = 0.0f;
 };
 
 // sun points towards the sun, direction is the camera ray's. With shading
@@ -36,5 +36,5 @@ struct toon_terms_t {
 toon_terms_t toon_terms(const double sun[3], const double normal[3], const double direction[3], TOON_MATERIAL_MODE mode,
                         float shininess, bool shading, bool shadow_test, bool sun_blocked);
 
-// diffuse x shade + specular x spec, each component cut down to levels steps.
+// diffuse x shade + specular x highlight, each component cut down to levels steps.
 color3_t toon_levels(const color3_t& diffuse, const color3_t& specular, const toon_terms_t& terms, int32_t levels);

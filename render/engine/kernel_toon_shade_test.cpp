@@ -63,7 +63,7 @@ TEST(ToonShade, PlasticAddsHighlightMetallicMovesItIntoTheDiffuse) {
     const double mirror[3] = {0, 0.6, -0.8};  // arrives along the sun's mirror direction
     const double off[3] = {0, -0.6, -0.8};
     const toon_terms_t plastic = toon_terms(sun, up_z, mirror, TOON_MATERIAL_PLASTIC, 50, true, false, false);
-    EXPECT_NEAR(plastic.spec, 1.0f, 1e-5);
+    EXPECT_NEAR(plastic.highlight, 1.0f, 1e-5);
     EXPECT_NEAR(plastic.shade, 0.8f * 0.65f + 0.35f, 1e-6);
     const color3_t red{{1, 0, 0}};
     const color3_t lit = toon_levels(black, red, plastic, 255);
@@ -72,7 +72,7 @@ TEST(ToonShade, PlasticAddsHighlightMetallicMovesItIntoTheDiffuse) {
 
     const toon_terms_t bright = toon_terms(sun, up_z, mirror, TOON_MATERIAL_METALLIC, 50, true, false, false);
     EXPECT_NEAR(bright.shade, 1.0f, 1e-5);
-    EXPECT_EQ(bright.spec, 0.0f);
+    EXPECT_EQ(bright.highlight, 0.0f);
     const toon_terms_t dull = toon_terms(sun, up_z, off, TOON_MATERIAL_METALLIC, 50, true, false, false);
     EXPECT_LT(dull.shade, 0.36f);
     // the shadow test reads the lobe: far from the mirror direction is unlit
