@@ -1,5 +1,7 @@
 #include "ui/cmd_line.h"
 
+#include <cstring>
+
 win32_cmd_line_c::win32_cmd_line_c() : tokens(int32_t(sizeof(char*)), 16) {}
 
 void win32_cmd_line_c::parse(const char* command_line) {
@@ -33,4 +35,22 @@ void win32_cmd_line_c::parse(const char* command_line) {
         *write++ = 0;
         tokens.add(&start);
     }
+}
+
+const char* win32_cmd_line_c::value(const char* name) const {
+    const size_t n = std::strlen(name);
+    for (int32_t i = 1; i < count(); ++i) {
+        const char* t = token(i);
+        if (t[0] == '-' && std::strncmp(t + 1, name, n) == 0 && t[n + 1] == ':' && t[n + 2]) return t + n + 2;
+    }
+    return nullptr;
+}
+
+bool win32_cmd_line_c::has_switch(const char* name) const {
+    const size_t n = std::strlen(name);
+    for (int32_t i = 1; i < count(); ++i) {
+        const char* t = token(i);
+        if (t[0] == '-' && std::strncmp(t + 1, name, n) == 0) return true;
+    }
+    return false;
 }

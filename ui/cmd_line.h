@@ -22,6 +22,13 @@ public:
     int32_t count() const { return tokens.cnt(); }
     const char* token(int32_t index) const { return static_cast<char* const*>(tokens.buf())[index]; }
 
+    // From argument 1 on: the text after "-<name>:" of the first argument
+    // that has some, else null.
+    const char* value(const char* name) const;
+    // Whether an argument starts with "-<name>"; only the name's length is
+    // compared, so "-scenery" has the switch "scene".
+    bool has_switch(const char* name) const;
+
     str_c line;       // the whole command line
     str_c text;       // cut into the tokens in place
     str_c arguments;  // everything after the program path and its blanks, unsplit, quotes kept

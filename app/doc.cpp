@@ -1,0 +1,87 @@
+#include "app/doc.h"
+
+#include "app/context.h"
+#include "foundation/trace.h"
+#include "render/engine/engine.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+// How long closing waits for a running render to end.
+constexpr int32_t close_wait_ms = 120000;
+
+}  // namespace
+
+lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trace_c* render_log)
+    : win32_doc_c(doc_frame), host(render_host), log(render_log) {}
+
+lx_doc_c::~lx_doc_c() { close(); }
+
+void lx_doc_c::close() {
+    if (host) {
+        // The engine must not go while workers or a flush still use it.
+        // A start may still be queued with the host: the stop comes after it.
+        if (render_engine) host->stop_render(true);
+        if (!host->wait_until_idle(close_wait_ms) && log) log->error("the render did not end; closing anyway");
+        host->attach(nullptr, nullptr, log);
+    }
+    render_engine.reset();
+    loaded = false;
+    drop_actions();
+}
+
+bool lx_doc_c::load(const char* path) {
+    // open closes first, so there is no engine to free.
+    render_engine = std::make_unique<lvx_engine_c>();
+    trace_null_c silent;
+    loaded = render_engine->scene().load(path, log ? log : &silent);
+    if (host) host->attach(render_engine.get(), path, log);
+    return loaded;
+}
+
+bool lx_doc_c::save(const char* path) {
+    if (!render_engine) return false;
+    trace_null_c silent;
+    return render_engine->scene().save(path, &silent, SAVE_GEOMETRY_ALL);
+}
+
+bool lx_doc_c::browse_open(str_c& out) {
+    return frame && frame->doc_file_dialog(out, "LUMIVEXON scene (*.lvx)\0*.lvx\0", "lvx", false);
+}
+
+bool lx_doc_c::start_render(bool restart) {
+    // Not while a render runs, nor while one is still queued with the host.
+    if (!render_engine || !loaded || !host || !host->wait_until_idle(0)) return false;
+    if (restart) render_engine->scene().build_sequence();
+    host->start_render();
+    return true;
+}
+
+void lx_doc_c::start_flush(bool abort) {
+    if (host && render_engine) host->stop_render(abort);
+}
+
+void lx_doc_c::queue_action(std::unique_ptr<lx_action_c> action) {
+    if (!action) return;
+    std::lock_guard<std::recursive_mutex> lock(queue_mutex);
+    actions.push_back(std::move(action));
+}
+
+void lx_doc_c::run_actions(bool execute) {
+    std::lock_guard<std::recursive_mutex> lock(queue_mutex);
+    // Taken off the queue before it runs: what it queues itself comes after.
+    while (!actions.empty()) {
+        std::unique_ptr<lx_action_c> action = std::move(actions.front());
+        actions.pop_front();
+        if (execute) action->execute();
+    }
+}
+
+int32_t lx_doc_c::queued_actions() {
+    std::lock_guard<std::recursive_mutex> lock(queue_mutex);
+    return static_cast<int32_t>(actions.size());
+}
+
+void lx_doc_c::drop_actions() { run_actions(false); }
+
+int32_t lx_doc_c::render_state() const { return host ? host->render_state() : RENDER_STATE_IDLE; }

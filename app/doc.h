@@ -1,0 +1,81 @@
+#pragma once
+// The program's one document: the loaded scene with its render engine, the
+// render that the frame-buffer host carries out for it, and the queue
+// through which the GUI thread hands work to the 3D viewport's engine
+// thread.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "app/document.h"
+
+class lvx_engine_c;
+class lx_context_c;
+class trace_c;
+
+// Work queued for the thread that drains the document's queue.
+class win32_action_c {
+public:
+    virtual ~win32_action_c() = default;
+    // The action's name for the user, cut to the buffer.
+    virtual void get_name(char* out, int32_t size) const = 0;
+    virtual void execute() = 0;
+};
+
+class lx_action_c : public win32_action_c {};
+
+class lx_doc_c : public win32_doc_c {
+public:
+    // The host renders the document's scene and writes the render log; both
+    // may be null (no render). Not owned; the host outlives the document.
+    lx_doc_c(win32_doc_frame_c* frame, lx_context_c* host, trace_c* log);
+    // Ends a render still running, then closes.
+    ~lx_doc_c() override;
+
+    // The program's document keeps no snapshots.
+    void restore(const win32_snapshot_c&) override {}
+    std::unique_ptr<win32_snapshot_c> snapshot() override { return nullptr; }
+    // Drops the engine with its scene and every queued action unrun. A
+    // render still running is stopped first.
+    void close() override;
+    // A new engine with the file's scene; a failed load keeps the partly
+    // read scene and clears scene_loaded.
+    bool load(const char* path) override;
+    bool save(const char* path) override;
+    bool browse_open(str_c& out) override;
+
+    // Starts a render of the current frame on a thread of the host's;
+    // restart first rebuilds the frame sequence. Returns at once; false
+    // without a loaded scene or a host, or while a render runs.
+    bool start_render(bool restart);
+    // Ends the render on a thread of the host's: abort for the Stop
+    // command, else a finished render. Returns at once.
+    void start_flush(bool abort);
+
+    // The queue owns the action from here.
+    void queue_action(std::unique_ptr<lx_action_c> action);
+    // Runs (or with false only drops) every queued action in order, on the
+    // calling thread, holding the queue for the whole drain.
+    void run_actions(bool execute);
+    int32_t queued_actions();
+
+    // The state the host last reported: 0 idle, above 0 rendering, below 0
+    // starting or ending.
+    int32_t render_state() const;
+    bool idle() const { return render_state() == 0; }
+    bool scene_loaded() const { return loaded; }
+    lvx_engine_c* engine() { return render_engine.get(); }
+
+private:
+    void drop_actions();
+
+    lx_context_c* host;
+    trace_c* log;
+    bool loaded = false;
+    // Recursive: an action may queue another while the queue is drained.
+    std::recursive_mutex queue_mutex;
+    std::deque<std::unique_ptr<lx_action_c>> actions;
+    std::unique_ptr<lvx_engine_c> render_engine;
+};

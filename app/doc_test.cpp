@@ -1,0 +1,500 @@
+#include "app/doc.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/document.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+
+// Answers the document's questions from a script and records them.
+class scripted_frame_c : public win32_doc_frame_c {
+public:
+    int32_t doc_message(const char* text, int32_t) override {
+        messages.push_back(text);
+        return answer;
+    }
+    bool doc_file_dialog(str_c& out, const char*, const char*, bool save) override {
+        ++(save ? save_dialogs : open_dialogs);
+        if (chosen.empty()) return false;
+        out.set(chosen.c_str());
+        return true;
+    }
+    void set_title(const char* path) override { titles.push_back(path ? path : "(null)"); }
+
+    int32_t answer = DOC_ANSWER_OK;
+    std::string chosen;  // empty: the dialog is cancelled
+    std::vector<std::string> messages;
+    std::vector<std::string> titles;
+    int32_t open_dialogs = 0;
+    int32_t save_dialogs = 0;
+};
+
+// A document whose state is one number; snapshots count themselves.
+class number_snapshot_c : public win32_snapshot_c {
+public:
+    number_snapshot_c(int32_t value, int32_t& alive) : value(value), alive(alive) { ++alive; }
+    ~number_snapshot_c() override { --alive; }
+    int32_t value;
+    int32_t& alive;
+};
+
+class number_doc_c : public win32_doc_c {
+public:
+    explicit number_doc_c(win32_doc_frame_c* frame, int32_t capacity = undo_capacity)
+        : win32_doc_c(frame, capacity) {}
+    void restore(const win32_snapshot_c& s) override { value = static_cast<const number_snapshot_c&>(s).value; }
+    std::unique_ptr<win32_snapshot_c> snapshot() override {
+        return std::make_unique<number_snapshot_c>(value, alive);
+    }
+    void close() override { ++closes; }
+    bool load(const char* path) override {
+        loads.push_back(path);
+        return load_ok;
+    }
+    bool save(const char* path) override {
+        saves.push_back(path);
+        return save_ok;
+    }
+    const char* filter() const override { return with_dialogs ? "Numbers\0*.num\0" : nullptr; }
+    const char* default_extension() const override { return with_dialogs ? "num" : nullptr; }
+
+    int32_t value = 0;
+    int32_t alive = 0;
+    int32_t closes = 0;
+    bool load_ok = true;
+    bool save_ok = true;
+    bool with_dialogs = true;
+    std::vector<std::string> loads;
+    std::vector<std::string> saves;
+};
+
+// Edits: the state becomes v after storing the one before.
+void edit(number_doc_c& doc, int32_t v) {
+    doc.push_undo();
+    doc.value = v;
+}
+
+TEST(Undo, full_stack_drops_its_oldest_snapshot) {
+    number_doc_c doc(nullptr);
+    for (int32_t v = 1; v <= 17; ++v) edit(doc, v);  // stores 0 .. 16
+    win32_undo_c& u = doc.undo_state();
+    EXPECT_EQ(u.get_position(), 16);
+    EXPECT_EQ(doc.alive, 16);
+    EXPECT_EQ(static_cast<const number_snapshot_c*>(u.at(0))->value, 1);
+    EXPECT_EQ(static_cast<const number_snapshot_c*>(u.at(15))->value, 16);
+
+    // Undo from a full stack stores the present state in place of the
+    // oldest and goes back one step; every step back to the oldest kept.
+    ASSERT_TRUE(u.can_undo());
+    doc.undo();
+    EXPECT_EQ(doc.value, 16);
+    int32_t steps = 1;
+    while (u.can_undo()) {
+        doc.undo();
+        ++steps;
+    }
+    EXPECT_EQ(doc.value, 2);
+    EXPECT_EQ(steps, 15);
+    while (u.can_redo()) doc.redo();
+    EXPECT_EQ(doc.value, 17);
+    EXPECT_TRUE(doc.is_modified());
+}
+
+TEST(Undo, push_after_undo_drops_what_redo_could_reach) {
+    number_doc_c doc(nullptr);
+    edit(doc, 1);
+    edit(doc, 2);
+    edit(doc, 3);
+    win32_undo_c& u = doc.undo_state();
+    doc.undo();  // stores 3
+    doc.undo();
+    EXPECT_EQ(doc.value, 1);
+    EXPECT_EQ(doc.closes, 2);
+    EXPECT_EQ(u.get_top(), 4);
+    ASSERT_TRUE(u.can_redo());
+    doc.redo();
+    EXPECT_EQ(doc.value, 2);
+
+    edit(doc, 20);  // stores 2 at position 2; 3 is gone
+    EXPECT_EQ(u.get_position(), 3);
+    EXPECT_EQ(u.get_top(), 3);
+    EXPECT_FALSE(u.can_redo());
+    EXPECT_EQ(doc.alive, 3);  // 0, 1, 2
+    doc.undo();
+    EXPECT_EQ(doc.value, 2);
+    doc.redo();
+    EXPECT_EQ(doc.value, 20);
+
+    // Nothing to undo or redo: nothing happens.
+    number_doc_c fresh(nullptr);
+    EXPECT_FALSE(fresh.undo_state().can_undo());
+    fresh.undo();
+    fresh.redo();
+    EXPECT_EQ(fresh.closes, 0);
+    EXPECT_FALSE(fresh.is_modified());
+}
+
+TEST(Undo, single_entry_stack_has_no_undo_once_full) {
+    number_doc_c doc(nullptr, 1);
+    edit(doc, 1);
+    // Storing the present state would drop the only snapshot.
+    EXPECT_FALSE(doc.undo_state().can_undo());
+}
+
+TEST(Document, open_names_the_document_and_clears_the_undo_stack) {
+    scripted_frame_c frame;
+    number_doc_c doc(&frame);
+    EXPECT_TRUE(doc.unnamed());
+    edit(doc, 1);
+    frame.answer = DOC_ANSWER_NO;
+    ASSERT_TRUE(doc.open("c:\\scenes\\a.num"));
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Save changes to the current document?"});
+    EXPECT_STREQ(doc.name(), "c:\\scenes\\a.num");
+    EXPECT_FALSE(doc.is_modified());
+    EXPECT_EQ(doc.alive, 0);
+    EXPECT_EQ(doc.closes, 1);
+    EXPECT_EQ(frame.titles.back(), "c:\\scenes\\a.num");
+
+    // A failed load has closed the document but keeps the name.
+    doc.load_ok = false;
+    frame.messages.clear();
+    EXPECT_FALSE(doc.open("c:\\scenes\\b.num"));
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document"});
+    EXPECT_EQ(doc.closes, 2);
+    EXPECT_STREQ(doc.name(), "c:\\scenes\\a.num");
+
+    // No path and a cancelled dialog: nothing happens, nothing is said.
+    frame.messages.clear();
+    EXPECT_FALSE(doc.open(nullptr));
+    EXPECT_EQ(frame.open_dialogs, 1);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(doc.closes, 2);
+}
+
+TEST(Document, unsaved_changes_question) {
+    struct case_t {
+        int32_t answer;
+        bool save_ok;
+        bool opens;
+        size_t saves;
+    };
+    const case_t cases[] = {
+        {DOC_ANSWER_CANCEL, true, false, 0},
+        {DOC_ANSWER_NO, true, true, 0},
+        {DOC_ANSWER_YES, true, true, 1},
+        {DOC_ANSWER_YES, false, true, 1},  // a failed save counts as No
+    };
+    for (const case_t& c : cases) {
+        scripted_frame_c frame;
+        // A named document with an unsaved edit.
+        auto edited = [&] {
+            auto doc = std::make_unique<number_doc_c>(&frame);
+            EXPECT_TRUE(doc->open("old.num"));
+            edit(*doc, 1);
+            doc->save_ok = c.save_ok;
+            return doc;
+        };
+        frame.answer = c.answer;
+        EXPECT_EQ(edited()->query_close(), c.answer != DOC_ANSWER_CANCEL) << c.answer;
+
+        auto doc = edited();
+        frame.messages.clear();
+        EXPECT_EQ(doc->open("new.num"), c.opens) << c.answer;
+        EXPECT_EQ(doc->saves.size(), c.saves) << c.answer;
+        if (c.saves) {
+            EXPECT_EQ(doc->saves[0], "old.num");
+        }
+        if (!c.save_ok) {
+            EXPECT_EQ(frame.messages.at(1), "Could not save the document");
+        }
+        EXPECT_STREQ(doc->name(), c.opens ? "new.num" : "old.num");
+    }
+}
+
+TEST(Document, save_and_save_as) {
+    scripted_frame_c frame;
+    number_doc_c doc(&frame);
+    edit(doc, 1);
+    // Unnamed: save-as, whose dialog is cancelled without a message.
+    EXPECT_FALSE(doc.save_current());
+    EXPECT_EQ(frame.save_dialogs, 1);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_TRUE(doc.is_modified());
+
+    frame.chosen = "d:\\out\\b.num";
+    EXPECT_TRUE(doc.save_current());
+    EXPECT_STREQ(doc.name(), "d:\\out\\b.num");
+    EXPECT_FALSE(doc.is_modified());
+    EXPECT_EQ(frame.titles.back(), "d:\\out\\b.num");
+
+    edit(doc, 2);
+    doc.save_ok = false;
+    EXPECT_FALSE(doc.save_current());
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not save the document"});
+    EXPECT_TRUE(doc.is_modified());
+
+    // Without a filter the document's own browse is asked, which refuses.
+    doc.with_dialogs = false;
+    EXPECT_FALSE(doc.save_as());
+    EXPECT_EQ(frame.save_dialogs, 2);
+
+    // "unnamed.document" in any case counts as unnamed.
+    number_doc_c other(&frame);
+    ASSERT_TRUE(other.open("UnNamed.Document"));
+    EXPECT_TRUE(other.unnamed());
+}
+
+// Counts its runs and its deletion.
+class counting_action_c : public lx_action_c {
+public:
+    counting_action_c(int32_t id, std::vector<int32_t>& ran, int32_t& deleted) : id(id), ran(ran), deleted(deleted) {}
+    ~counting_action_c() override { ++deleted; }
+    void get_name(char* out, int32_t size) const override { std::snprintf(out, size, "action %d", id); }
+    void execute() override { ran.push_back(id); }
+    int32_t id;
+    std::vector<int32_t>& ran;
+    int32_t& deleted;
+};
+
+TEST(DocumentActions, run_in_order_or_are_dropped_unrun) {
+    std::vector<int32_t> ran;
+    int32_t deleted = 0;
+    lx_doc_c doc(nullptr, nullptr, nullptr);
+    for (int32_t i = 1; i <= 3; ++i) doc.queue_action(std::make_unique<counting_action_c>(i, ran, deleted));
+    doc.run_actions(true);
+    EXPECT_EQ(ran, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(doc.queued_actions(), 0);
+
+    doc.queue_action(std::make_unique<counting_action_c>(4, ran, deleted));
+    doc.run_actions(false);
+    EXPECT_EQ(deleted, 4);
+
+    doc.queue_action(std::make_unique<counting_action_c>(5, ran, deleted));
+    doc.queue_action(std::make_unique<counting_action_c>(6, ran, deleted));
+    doc.close();
+    EXPECT_EQ(deleted, 6);
+    EXPECT_EQ(doc.queued_actions(), 0);
+
+    {
+        lx_doc_c dying(nullptr, nullptr, nullptr);
+        dying.queue_action(std::make_unique<counting_action_c>(7, ran, deleted));
+    }
+    EXPECT_EQ(deleted, 7);
+    EXPECT_EQ(ran, (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST(DocumentActions, queue_from_another_thread_while_draining) {
+    std::vector<int32_t> ran;
+    int32_t deleted = 0;
+    lx_doc_c doc(nullptr, nullptr, nullptr);
+    std::atomic<bool> go{false};
+    std::thread producer([&] {
+        while (!go) std::this_thread::yield();
+        for (int32_t i = 0; i < 200; ++i) doc.queue_action(std::make_unique<counting_action_c>(i, ran, deleted));
+    });
+    go = true;
+    int32_t drains = 0;
+    while (deleted < 200 && drains < 1000000) {
+        doc.run_actions(true);
+        ++drains;
+    }
+    producer.join();
+    doc.run_actions(true);
+    ASSERT_EQ(ran.size(), 200u);
+    for (int32_t i = 0; i < 200; ++i) EXPECT_EQ(ran[i], i);
+}
+
+// Records the render states as the host reports them.
+class state_view_c : public lx_context_view_c {
+public:
+    void show_image(const img_c*, bool) override {}
+    void show_blending_image(const img_c*, bool) override {}
+    void invalidate_image() override {}
+    void invalidate_blending_image() override {}
+    void show_sync_time(int32_t) override {}
+    void show_stats(const render_stats_t&, uint64_t, int32_t, int32_t) override {}
+    void update_commands() override {
+        const int32_t s = host->render_state();
+        {
+            // Commands are redrawn at other times too: changes only.
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!states.empty() && states.back() == s) return;
+            states.push_back(s);
+        }
+        if (on_state) on_state(s);
+    }
+    void enable_pages(bool) override {}
+    void refresh_animation_bar() override { ++animation_refreshes; }
+    void refresh_panels() override {}
+    bool quit_when_idle() override { return false; }
+    void close_program() override {}
+
+    lx_context_c* host = nullptr;
+    std::mutex mutex;
+    std::vector<int32_t> states;
+    std::function<void(int32_t)> on_state;
+    std::atomic<int32_t> animation_refreshes{0};
+};
+
+// The sample scene copied into a scratch folder, whose outputs land there.
+class DocumentScene : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        const std::filesystem::path from = data_dir / "scenes" / "outdoor";
+        // File by file: a directory copy into an existing folder fails on
+        // some runtimes.
+        std::filesystem::create_directories(root / "frames");
+        for (const char* file : {"outdoor.lvx", "frames/frame_000_00.bin"})
+            std::filesystem::copy_file(from / file, root / file);
+        scene_path = at("outdoor.lvx");
+        view.host = &host;
+        // Worker 0's every sample is a millisecond, so the finish test runs.
+        host.set_tick_source([this] { return ++ticks; });
+    }
+
+    // A small toon render that ends after one pass.
+    void make_quick(lvx_scene_c& scene) {
+        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+        scene.render_block.set_int(RENDER_CPU_THREADS, 2);
+        // The outputs land beside the document.
+        scene.output_block.set_int(OUTPUT_USE_RGB, 0);
+        auto& r = *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+        r.res_block.set_int(RESOLUTION_WIDTH, 64);
+        r.res_block.set_int(RESOLUTION_HEIGHT, 48);
+        r.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DRAFT);
+        scene.kernels[RENDER_KERNEL_TOON]->limit_passes(1);
+    }
+
+    std::vector<int32_t> states() {
+        std::lock_guard<std::mutex> lock(view.mutex);
+        return view.states;
+    }
+
+    std::string scene_path;
+    trace_lines_c trace;
+    std::atomic<int32_t> ticks{1000};
+    state_view_c view;
+    lx_context_c host{&view};
+};
+
+TEST_F(DocumentScene, load_save_round_trip) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    ASSERT_TRUE(doc.scene_loaded());
+    lvx_scene_c& scene = doc.engine()->scene();
+    const int32_t frames = scene.frames.cnt();
+    const int32_t materials = scene.materials.cnt();
+    EXPECT_GT(frames, 0);
+
+    // Saved elsewhere, read back and saved again: the same text.
+    std::filesystem::create_directories(root / "a");
+    std::filesystem::create_directories(root / "b");
+    ASSERT_TRUE(doc.save(at("a/copy.lvx").c_str()));
+    ASSERT_TRUE(doc.open(at("a/copy.lvx").c_str())) << trace.text();
+    EXPECT_EQ(doc.engine()->scene().frames.cnt(), frames);
+    EXPECT_EQ(doc.engine()->scene().materials.cnt(), materials);
+    ASSERT_TRUE(doc.save(at("b/copy.lvx").c_str()));
+    EXPECT_EQ(read("a/copy.lvx"), read("b/copy.lvx"));
+    EXPECT_TRUE(std::filesystem::exists(root / "b" / "frames" / "frame_000_00.bin"));
+
+    // A file that is not there: the message, no scene, the name kept.
+    scripted_frame_c frame;
+    lx_doc_c other(&frame, &host, &trace);
+    EXPECT_FALSE(other.open(at("missing.lvx").c_str()));
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document"});
+    EXPECT_FALSE(other.scene_loaded());
+    EXPECT_TRUE(other.unnamed());
+    EXPECT_FALSE(other.start_render(true));  // a partly read scene is not rendered
+}
+
+TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    EXPECT_FALSE(doc.start_render(true));  // no scene yet
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    make_quick(doc.engine()->scene());
+    ASSERT_TRUE(doc.start_render(true));
+    ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+    EXPECT_EQ(doc.render_state(), 0);
+    EXPECT_TRUE(doc.idle());
+    EXPECT_TRUE(host.finished());
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+    EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
+    EXPECT_TRUE(std::filesystem::exists(root / "output_001_color.tga"));
+    EXPECT_TRUE(std::filesystem::exists(root / "output.dsi"));
+    const std::string log = trace.text();
+    EXPECT_NE(log.find("[B]Flushing output..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Running time: "), std::string::npos) << log;
+}
+
+TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    lvx_scene_c& scene = doc.engine()->scene();
+    make_quick(scene);
+    // The sequence "1, 1", already at its first entry: restart false keeps
+    // that position, so two renders follow.
+    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    scene.sequence.numbers.resize(0);
+    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(1);
+    scene.sequence.cursor = 1;
+    ASSERT_TRUE(doc.start_render(false));
+    ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+    EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, -1, 1, -3, 0}));
+    EXPECT_EQ(view.animation_refreshes, 1);
+}
+
+TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    lvx_scene_c& scene = doc.engine()->scene();
+    make_quick(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // only Stop ends it
+    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    scene.sequence.numbers.resize(0);
+    for (int32_t i = 0; i < 3; ++i) scene.sequence.numbers.add(1);
+    scene.sequence.cursor = 1;
+    view.on_state = [&](int32_t s) {
+        if (s == RENDER_STATE_RUNNING) doc.start_flush(true);
+    };
+    ASSERT_TRUE(doc.start_render(false));
+    ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+    view.on_state = nullptr;
+    EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));
+    EXPECT_EQ(view.animation_refreshes, 0);
+    EXPECT_FALSE(host.finished());
+}
+
+TEST_F(DocumentScene, closing_during_a_render_stops_it_first) {
+    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &trace);
+    ASSERT_TRUE(doc->open(scene_path.c_str())) << trace.text();
+    make_quick(doc->engine()->scene());
+    doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
+    ASSERT_TRUE(doc->start_render(true));
+    EXPECT_FALSE(doc->start_render(true));  // busy
+    doc.reset();  // must not free the engine under the workers
+    EXPECT_EQ(host.render_state(), 0);
+    EXPECT_EQ(states().back(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "app/document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+win32_undo_c::win32_undo_c(int32_t capacity) : snapshots(static_cast<size_t>(std::max(capacity, 1))) {}
+
+void win32_undo_c::store(win32_doc_c& doc) {
+    const int32_t n = capacity();
+    if (position == n) {
+        // Full: the oldest goes.
+        std::move(snapshots.begin() + 1, snapshots.end(), snapshots.begin());
+        snapshots[n - 1].reset();
+        --position;
+    }
+    for (int32_t i = position; i < n; ++i) snapshots[i].reset();
+    snapshots[position] = doc.snapshot();
+}
+
+int32_t win32_undo_c::push(win32_doc_c& doc) {
+    store(doc);
+    modified = true;
+    ++position;
+    top = position;
+    return position;
+}
+
+bool win32_undo_c::can_undo() const {
+    // A full stack drops its oldest snapshot to store the present state.
+    const bool drops = position == top && position == capacity();
+    return position - (drops ? 1 : 0) >= 1;
+}
+
+void win32_undo_c::undo(win32_doc_c& doc) {
+    if (!can_undo()) return;
+    if (position == top) {
+        // The present state is kept so that redo can come back to it.
+        store(doc);
+        top = position + 1;
+    }
+    doc.close();
+    --position;
+    doc.restore(*snapshots[position]);
+    modified = true;
+}
+
+void win32_undo_c::redo(win32_doc_c& doc) {
+    if (!can_redo()) return;
+    doc.close();
+    ++position;
+    doc.restore(*snapshots[position]);
+    modified = true;
+}
+
+void win32_undo_c::clear() {
+    for (auto& s : snapshots) s.reset();
+    position = 0;
+    top = 0;
+    modified = false;
+}
+
+win32_doc_c::win32_doc_c(win32_doc_frame_c* doc_frame, int32_t capacity) : frame(doc_frame), undo_stack(capacity) {}
+
+namespace {
+
+bool same_text_any_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+bool win32_doc_c::unnamed() const { return doc_name.empty() || same_text_any_case(doc_name.c_str(), "unnamed.document"); }
+
+int32_t win32_doc_c::ask(const char* text, int32_t style) {
+    // Without a window nobody can answer: OK, or No to the question.
+    if (!frame) return style == DOC_MSB_YESNOCANCEL ? DOC_ANSWER_NO : DOC_ANSWER_OK;
+    return frame->doc_message(text, style);
+}
+
+bool win32_doc_c::ask_to_save() {
+    const int32_t answer = ask("Save changes to the current document?", DOC_MSB_YESNOCANCEL);
+    if (answer == DOC_ANSWER_CANCEL) return false;
+    // A failed save has shown its message and counts as No.
+    if (answer == DOC_ANSWER_YES) save_current();
+    return true;
+}
+
+bool win32_doc_c::query_close() { return !is_modified() || ask_to_save(); }
+
+bool win32_doc_c::save_current() {
+    if (unnamed()) return save_as();
+    if (!save(doc_name.c_str())) {
+        ask("Could not save the document", DOC_MSB_OK);
+        return false;
+    }
+    undo_stack.mark_clean();
+    return true;
+}
+
+bool win32_doc_c::save_as() {
+    str_c path;
+    const char* f = filter();
+    const char* e = default_extension();
+    const bool chosen = f && e ? frame && frame->doc_file_dialog(path, f, e, true) : browse_save(path);
+    if (!chosen || path.empty()) return false;
+    if (!save(path.c_str())) {
+        ask("Could not save the document", DOC_MSB_OK);
+        return false;
+    }
+    undo_stack.mark_clean();
+    doc_name = path;
+    if (frame) frame->set_title(doc_name.c_str());
+    return true;
+}
+
+bool win32_doc_c::open(const char* given) {
+    if (is_modified() && !ask_to_save()) return false;
+    str_c path;
+    if (given) {
+        path.set(given);
+    } else {
+        const char* f = filter();
+        const char* e = default_extension();
+        const bool chosen = f && e ? frame && frame->doc_file_dialog(path, f, e, false) : browse_open(path);
+        if (!chosen) return false;
+    }
+    if (path.empty()) return false;
+    close();
+    if (!load(path.c_str())) {
+        ask("Could not load the document", DOC_MSB_OK);
+        return false;
+    }
+    undo_stack.clear();
+    doc_name = path;
+    if (frame) frame->set_title(doc_name.c_str());
+    return true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The single-document frame: a document with its open, save and save-as
+// protocol and a bounded undo stack of snapshots. What a document asks of
+// the window it lives in (message boxes, file dialogs, the caption) goes
+// through win32_doc_frame_c, so the protocol runs without a window too.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/str.h"
+
+// Buttons of a document's message boxes, and the answers (the toolkit's
+// values).
+enum DOC_MSB_STYLE : int32_t { DOC_MSB_OK = 0, DOC_MSB_YESNOCANCEL = 3 };
+enum DOC_ANSWER : int32_t { DOC_ANSWER_OK = 1, DOC_ANSWER_CANCEL = 2, DOC_ANSWER_YES = 6, DOC_ANSWER_NO = 7 };
+
+class win32_doc_c;
+
+// What a document asks of its application window.
+class win32_doc_frame_c {
+public:
+    virtual ~win32_doc_frame_c() = default;
+    // A message box over the main window; returns the DOC_ANSWER pressed.
+    virtual int32_t doc_message(const char* text, int32_t style) = 0;
+    // The main window's file dialog; false when cancelled.
+    virtual bool doc_file_dialog(str_c& out, const char* filter, const char* extension, bool save) = 0;
+    // The caption for the document's path (null: the title alone).
+    virtual void set_title(const char* path) = 0;
+};
+
+// A stored state of a document.
+class win32_snapshot_c {
+public:
+    virtual ~win32_snapshot_c() = default;
+};
+
+class win32_undo_c {
+public:
+    explicit win32_undo_c(int32_t capacity);
+    ~win32_undo_c() = default;
+    win32_undo_c(const win32_undo_c&) = delete;
+    win32_undo_c& operator=(const win32_undo_c&) = delete;
+
+    // Stores the document's present state; drops the oldest when full and
+    // everything redo could have reached. Returns the new position.
+    int32_t push(win32_doc_c& doc);
+    // Callers test can_undo / can_redo first; otherwise nothing happens.
+    void undo(win32_doc_c& doc);
+    void redo(win32_doc_c& doc);
+    bool can_undo() const;
+    bool can_redo() const { return position + 1 < top; }
+    void mark_clean() { modified = false; }
+    void clear();
+
+    int32_t capacity() const { return static_cast<int32_t>(snapshots.size()); }
+    bool is_modified() const { return modified; }
+    int32_t get_position() const { return position; }
+    int32_t get_top() const { return top; }
+    const win32_snapshot_c* at(int32_t index) const { return snapshots[index].get(); }
+
+private:
+    void store(win32_doc_c& doc);  // the present state at position, position kept
+
+    bool modified = false;
+    int32_t top = 0;       // snapshots redo may reach
+    int32_t position = 0;  // snapshots before the present state
+    std::vector<std::unique_ptr<win32_snapshot_c>> snapshots;  // capacity entries
+};
+
+class win32_doc_c {
+public:
+    // Undo capacity of the program's document.
+    static constexpr int32_t undo_capacity = 16;
+
+    explicit win32_doc_c(win32_doc_frame_c* frame, int32_t capacity = undo_capacity);
+    virtual ~win32_doc_c() = default;
+    win32_doc_c(const win32_doc_c&) = delete;
+    win32_doc_c& operator=(const win32_doc_c&) = delete;
+
+    virtual void restore(const win32_snapshot_c& snapshot) = 0;
+    virtual std::unique_ptr<win32_snapshot_c> snapshot() = 0;
+    virtual void close() = 0;
+    virtual bool load(const char* path) = 0;
+    virtual bool save(const char* path) = 0;
+    // For the frame's file dialogs; both needed, else the browse operations.
+    virtual const char* filter() const { return nullptr; }
+    virtual const char* default_extension() const { return nullptr; }
+    virtual bool browse_open(str_c& out) { (void)out; return false; }
+    virtual bool browse_save(str_c& out) { (void)out; return false; }
+    virtual int32_t push_undo() { return undo_stack.push(*this); }
+    virtual void undo() { undo_stack.undo(*this); }
+    virtual void redo() { undo_stack.redo(*this); }
+
+    // False only when the user cancels the question about unsaved changes.
+    bool query_close();
+    bool save_current();
+    bool save_as();
+    // Opens the path, or the one the user picks for null.
+    bool open(const char* path);
+
+    const char* name() const { return doc_name.c_str(); }
+    bool unnamed() const;
+    bool is_modified() const { return undo_stack.is_modified(); }
+    win32_undo_c& undo_state() { return undo_stack; }
+
+protected:
+    win32_doc_frame_c* frame;  // not owned; may be null (no questions, no dialogs)
+
+private:
+    int32_t ask(const char* text, int32_t style);
+    bool ask_to_save();  // the unsaved-changes question; false on Cancel
+
+    str_c doc_name;
+    win32_undo_c undo_stack;
+};
