@@ -16,24 +16,8 @@
 
 namespace {
 
-// Shown while no render host talks to windows.
-class null_view_c : public lx_context_view_c {
-public:
-    void show_image(const img_c*, bool) override {}
-    void show_blending_image(const img_c*, bool) override {}
-    void invalidate_image() override {}
-    void invalidate_blending_image() override {}
-    void show_sync_time(int32_t) override {}
-    void show_stats(const render_stats_t&, uint64_t, int32_t, int32_t) override {}
-    void update_commands() override {}
-    void enable_pages(bool) override {}
-    void refresh_animation_bar() override {}
-    void refresh_panels() override {}
-    bool quit_when_idle() override { return false; }
-    void close_program() override {}
-};
-
-null_view_c null_view;
+// Used while no window shows the host.
+lx_context_view_c null_view;
 
 // The blending thumbnail's area on the Context page, less 8 pixels each way.
 constexpr int32_t blending_area_w = 202;

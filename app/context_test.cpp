@@ -35,8 +35,6 @@ public:
         blending = image;
         blending_shown = shown;
     }
-    void invalidate_image() override {}
-    void invalidate_blending_image() override {}
     void show_sync_time(int32_t) override {
         std::lock_guard<std::mutex> lock(mutex);
         if (host) sync_counts.push_back(host->samples());
@@ -45,7 +43,6 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         status.push_back(stats);
     }
-    void update_commands() override {}
     void enable_pages(bool enabled) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -54,7 +51,6 @@ public:
         if (on_enable_pages) on_enable_pages(enabled);
     }
     void refresh_animation_bar() override { ++animation_refreshes; }
-    void refresh_panels() override {}
     bool quit_when_idle() override { return quit; }
     void close_program() override { ++closes; }
 

@@ -5,7 +5,9 @@
 // the render thread, the workers' worker 0, the stop thread and the GUI
 // thread, some of them under the host's image lock; an implementation hands
 // the work to the GUI thread without waiting for it there, since the GUI
-// thread may be waiting for that lock.
+// thread may be waiting for that lock. Every call does nothing unless a
+// view makes it do something: a host without windows uses this class as it
+// stands.
 
 #include <cstdint>
 
@@ -20,30 +22,30 @@ public:
     // The display image to paint (null for none) and whether to show it at
     // all; repaints. The image stays valid until the next call, and is read
     // only under the host's image lock.
-    virtual void show_image(const img_c* image, bool shown) = 0;
+    virtual void show_image(const img_c* image, bool shown) {}
     // The same for the blending image: the Context page's thumbnail and the
     // Blending page's preview.
-    virtual void show_blending_image(const img_c* image, bool shown) = 0;
+    virtual void show_blending_image(const img_c* image, bool shown) {}
     // The image's pixels changed.
-    virtual void invalidate_image() = 0;
-    virtual void invalidate_blending_image() = 0;
+    virtual void invalidate_image() {}
+    virtual void invalidate_blending_image() {}
     // How long the last develop of the display image took.
-    virtual void show_sync_time(int32_t milliseconds) = 0;
+    virtual void show_sync_time(int32_t milliseconds) {}
     // The status bar: the statistics, the samples since the render began,
     // the fraction of the current pass and the way to the next sync, both
     // in percent.
     virtual void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
-                            int32_t sync_percent) = 0;
+                            int32_t sync_percent) {}
     // Every command redraws its buttons.
-    virtual void update_commands() = 0;
+    virtual void update_commands() {}
     // The side pages and the page tab's pages take edits only while idle.
-    virtual void enable_pages(bool enabled) = 0;
+    virtual void enable_pages(bool enabled) {}
     // The animation bar shows the scene's current frame.
-    virtual void refresh_animation_bar() = 0;
+    virtual void refresh_animation_bar() {}
     // The Context page's tonemapping panels rebind to the blending set's blocks.
-    virtual void refresh_panels() = 0;
+    virtual void refresh_panels() {}
     // The command line asks to close the program once a render is over.
-    virtual bool quit_when_idle() = 0;
+    virtual bool quit_when_idle() { return false; }
     // Closes the main window as its Cancel command does.
-    virtual void close_program() = 0;
+    virtual void close_program() {}
 };

@@ -326,12 +326,6 @@ TEST(DocumentActions, queue_from_another_thread_while_draining) {
 // Records the render states as the host reports them.
 class state_view_c : public lx_context_view_c {
 public:
-    void show_image(const img_c*, bool) override {}
-    void show_blending_image(const img_c*, bool) override {}
-    void invalidate_image() override {}
-    void invalidate_blending_image() override {}
-    void show_sync_time(int32_t) override {}
-    void show_stats(const render_stats_t&, uint64_t, int32_t, int32_t) override {}
     void update_commands() override {
         const int32_t s = host->render_state();
         {
@@ -342,11 +336,7 @@ public:
         }
         if (on_state) on_state(s);
     }
-    void enable_pages(bool) override {}
     void refresh_animation_bar() override { ++animation_refreshes; }
-    void refresh_panels() override {}
-    bool quit_when_idle() override { return false; }
-    void close_program() override {}
 
     lx_context_c* host = nullptr;
     std::mutex mutex;
