@@ -14,7 +14,6 @@
 #include "render/engine/kernel.h"
 
 class brdf_c;
-class lvx_camera_c;
 class ray_query_c;
 struct ray_hit_t;
 
@@ -101,7 +100,6 @@ public:
     // Rows and scene parts the samples read, copied by begin_render.
     int32_t paths = 0;  // BDPT_PATHS
     escape_settings_t escape;
-    const lvx_camera_c* camera = nullptr;  // the current frame's current camera
 
 private:
     int32_t random_walk(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],

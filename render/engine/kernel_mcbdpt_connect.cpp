@@ -11,6 +11,7 @@
 #include "render/engine/bdpt_paths.h"
 #include "render/engine/kdtree.h"
 #include "render/engine/path_vertex.h"
+#include "render/engine/render_setup.h"
 #include "render/engine/spectrum_math.h"
 #include "render/engine/thread.h"
 #include "render/material/brdf.h"
@@ -131,6 +132,8 @@ void lvx_kernel_mcbdpt_c::connect_all(lvx_thread_c& worker, int32_t kind, const 
 void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t kind, const path_vertex_t& Ls,
                                                   path_vertex_t& C, const pixel_sample_t& sample, int32_t layer,
                                                   const spectrum_t& cw) const {
+    // The camera that made the eye ray.
+    const lvx_camera_c* camera = worker.setup->camera;
     if (!camera) return;
     const std::vector<path_vertex_t>& light = worker.light_vertices;
     const auto light_count = static_cast<int32_t>(light.size());

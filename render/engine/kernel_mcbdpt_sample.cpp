@@ -2,23 +2,15 @@
 
 #include "render/engine/kernel_mcbdpt.h"
 
-#include <algorithm>
-
 #include "render/engine/path_vertex.h"
 #include "render/engine/thread.h"
 #include "render/material/brdf.h"
-#include "render/scene/frame.h"
 #include "render/scene/scene.h"
 
 void lvx_kernel_mcbdpt_c::begin_render() {
     paths = settings.get_int(UNBIASED_PATHS);
     object_rows.read(*scene);
     read_escape_settings(*scene, escape);
-    camera = nullptr;
-    if (const lvx_frame_c* frame = scene->current(); frame && frame->cameras.cnt() > 0) {
-        const int32_t index = std::clamp(scene->current_camera, 0, frame->cameras.cnt() - 1);
-        camera = frame->cameras[index];
-    }
 }
 
 void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sample, const double origin[3],

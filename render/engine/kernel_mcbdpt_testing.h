@@ -11,6 +11,7 @@
 #include "render/engine/kdtree.h"
 #include "render/engine/kernel_mcbdpt.h"
 #include "render/engine/pixel_sample.h"
+#include "render/engine/render_setup.h"
 #include "render/engine/sample_block_counter.h"
 #include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
@@ -144,6 +145,8 @@ public:
         scene.emitters.build(nullptr, scene.emitter_meshes);
         kernel.settings.set_int(UNBIASED_PATHS, paths);
         kernel.begin_render();
+        setup = read_render_setup(scene);
+        worker.setup = &setup;
     }
 
     // A sample at the film position, its camera ray, then the kernel.
@@ -175,6 +178,7 @@ public:
     bdpt_test_host_c host;
     std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
+    render_setup_t setup;
     lvx_thread_c worker{tables.get(), &blocks, 11, &scene, &host, nullptr, 0};
     spectrum_t camera_weight = flat(0.5);
 };

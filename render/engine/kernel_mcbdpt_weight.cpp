@@ -11,6 +11,7 @@
 #include "render/engine/environment_map.h"
 #include "render/engine/kdtree.h"
 #include "render/engine/path_vertex.h"
+#include "render/engine/render_setup.h"
 #include "render/engine/spectrum_math.h"
 #include "render/engine/sun_light.h"
 #include "render/engine/thread.h"
@@ -85,6 +86,7 @@ bool lvx_kernel_mcbdpt_c::connect_to_camera(lvx_thread_c& worker, spectrum_t& ou
     if (!path_vertex_connectable(v)) return false;
     out = spectrum_t{};
     camera_projection_t projection;
+    const lvx_camera_c* camera = worker.setup->camera;
     if (!camera || !camera->project_point(worker, v.hit.position, sample, projection)) return true;
     double w_in[3], e[3];
     bdpt_direction(w_in, v_next.hit.position, v.hit.position);
