@@ -478,6 +478,19 @@ bool lx_context_c::wait_until_idle(int32_t limit_ms) {
     return true;
 }
 
+bool lx_context_c::release_frame() {
+    std::lock_guard<std::mutex> control(control_mutex);
+    if (pending_jobs != 0 || state.load(std::memory_order_relaxed) != RENDER_STATE_IDLE) return false;
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        drop_images();
+        frame_buffer.reset();
+    }
+    pixels = 0;
+    view->update_commands();
+    return true;
+}
+
 void lx_context_c::join_jobs() {
     std::unique_lock<std::mutex> lock(control_mutex);
     control_signal.wait(lock, [this] { return pending_jobs == 0; });

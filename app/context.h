@@ -131,6 +131,10 @@ public:
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);
+    // Lets go of the frame and the images (the views first), as before the
+    // program quits; a render that starts afterwards makes its frame anew.
+    // False, keeping them, while a render runs or a start or stop is pending.
+    bool release_frame();
 
     // Reading the images or the statistics from another thread takes this.
     std::unique_lock<std::mutex> lock_images() { return std::unique_lock<std::mutex>(image_mutex); }

@@ -74,7 +74,9 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    if (!dsi_write(*frame_buffer, dsi_path)) {
+    if (dsi_write(*frame_buffer, dsi_path)) {
+        out.printf("Written: %s", dsi_path);
+    } else {
         out.error("the frame buffer could not be written to %s", dsi_path);
         all = false;
     }
@@ -88,7 +90,9 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
         saved = save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16);
     else
         saved = save_display_rgb8(color_path.c_str());
-    if (!saved) {
+    if (saved) {
+        out.printf("Written: %s", color_path.c_str());
+    } else {
         out.error("the image could not be written to %s", color_path.c_str());
         all = false;
     }
@@ -103,7 +107,9 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
         const bool written = (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&
                              develop_into(*frame_buffer, aux, channel, nullptr, TONEMAP_SET_MAIN) &&
                              aux.swap(0, 2) && aux.save(path.c_str(), 100);
-        if (!written) {
+        if (written) {
+            out.printf("Written: %s", path.c_str());
+        } else {
             out.error("the image could not be written to %s", path.c_str());
             all = false;
         }

@@ -11,6 +11,7 @@
 
 #include "app/dsi.h"
 #include "foundation/image/img.h"
+#include "foundation/path.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
@@ -278,7 +279,14 @@ TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_
     EXPECT_TRUE(std::filesystem::exists(root / "autosave_depth.tga"));
     const std::string log = trace.text();
     EXPECT_NE(log.find("[Y]Auto-sync... \n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Auto-saving ... \nDone!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Auto-saving ... \n"), std::string::npos) << log;
+    // Every file written is named in full.
+    for (const char* name : {"autosave.dsi", "autosave_color.tga", "autosave_depth.tga"}) {
+        std::string path = (root / name).string();
+        path_to_active_os(path.data());
+        EXPECT_NE(log.find("Written: " + path + "\n"), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find("autosave_depth.tga\nDone!\n"), std::string::npos) << log;
     EXPECT_EQ(trace.error_count, 0) << log;
 
     // The flag went with the autosave.
@@ -387,6 +395,29 @@ TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {
     EXPECT_EQ(view.closes, 1);
     EXPECT_EQ(view.pages_enabled, (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(host.render_state(), RENDER_STATE_IDLE);
+}
+
+TEST_F(Context, release_drops_the_frame_after_the_views_and_only_while_idle) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    host.set_state(RENDER_STATE_RUNNING);
+    EXPECT_FALSE(host.release_frame());
+    EXPECT_NE(host.frame(), nullptr);
+    EXPECT_EQ(view.image, host.display_image());
+
+    host.set_state(RENDER_STATE_IDLE);
+    ASSERT_TRUE(host.release_frame());
+    EXPECT_EQ(host.frame(), nullptr);
+    EXPECT_EQ(host.display_image(), nullptr);
+    EXPECT_EQ(host.blending_frame(), nullptr);
+    EXPECT_EQ(view.image, nullptr);
+    EXPECT_EQ(view.blending, nullptr);
+    EXPECT_FALSE(view.image_shown);
+    // Without a frame nothing is written or developed, and a new frame can
+    // still be made.
+    EXPECT_FALSE(host.save_outputs(1));
+    host.sync();
+    ASSERT_TRUE(host.create_frame(64, 64, enables_of({FRAME_CHANNEL_LAYER0})));
+    EXPECT_EQ(view.image, host.display_image());
 }
 
 // Renders of the sample scene through the engine, as the program runs them.

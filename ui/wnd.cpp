@@ -1,7 +1,9 @@
 #include "ui/wnd.h"
 
+#include "foundation/image/img.h"
 #include "ui/block_binding.h"
 #include "ui/dialog_template.h"
+#include "ui/gdi.h"
 #include "ui/layout.h"
 #include "ui/mouse_track.h"
 #include "ui/theme.h"
@@ -215,3 +217,8 @@ bool win32_wnd_c::wm_erasebkgnd(HDC) { return false; }
 void win32_wnd_c::on_drop(HWND, int32_t, void*, int32_t, POINT) {}
 void win32_wnd_c::thread_body() {}
 void win32_wnd_c::stop_thread() {}
+
+void win32_wnd_c::blit_image_scaled(HDC dc, const img_c& image, int32_t width, int32_t height, int32_t x, int32_t y) {
+    if (image.format != OZMSDK_IMG_FORMAT_RGB8) return;
+    gdi_draw_rgb(dc, image.buffer, width, height, image.width, image.height, x, y);
+}

@@ -21,6 +21,7 @@
 #include "foundation/str.h"
 #include "foundation/thread.h"
 
+class img_c;
 class pblock_c;
 class win32_layout_c;
 class win32_tool_c;
@@ -148,6 +149,10 @@ public:
     bool save_file_dialog(str_c& out, const char* filter, const char* extension, const char* folder);
     bool open_file_dialog(str_c& out, const char* filter, const char* extension, const char* folder);
     bool folder_dialog(str_c& out);
+
+    // An RGB8 image (in drawing order) with its top-left corner at (x, y),
+    // stretched to width x height; other formats are not drawn.
+    static void blit_image_scaled(HDC dc, const img_c& image, int32_t width, int32_t height, int32_t x, int32_t y);
 
     HWND hwnd = nullptr;
     list_c listeners;  // pblock_c*, not owned

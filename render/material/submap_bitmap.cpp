@@ -3,6 +3,7 @@
 #include "foundation/path.h"
 #include "render/material/bitmap_image.h"
 #include "render/material/bitmap_path.h"
+#include "render/scene/scene_explorers.h"
 
 lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
     pnotifier_c* listener = this;
@@ -10,7 +11,8 @@ lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
         "image", "Bitmap resource", this,
         {PBLOCK_TAG_BEGIN,
          BITMAP_PATH, "Path", "Image path", PDATA_STRING,
-             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_OPEN, -1, PBLOCK_CTRL_EDIT, -1, nullptr, L"Select a bitmap",
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_OPEN, -1, PBLOCK_CTRL_EDIT, -1,
+             lvx_scene_explorers.bitmap_path, L"Select a bitmap",
              PBLOCK_TAG_DEFAULT, "", PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
          BITMAP_MODE_VALUE, "Mode", "Image mode", PDATA_INT,
              PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 4, "RGB color", "Grayscale", "Alpha channel", "Local normal map",

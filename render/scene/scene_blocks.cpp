@@ -6,6 +6,9 @@
 #include "render/scene/custom_sky.h"
 #include "render/scene/custom_spectrum.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_explorers.h"
+
+constinit lvx_scene_explorers_t lvx_scene_explorers;
 
 namespace {
 
@@ -165,7 +168,7 @@ void lvx_scene_c::create_blocks() {
                  "EXPORT scene only", "EXPORT + OPEN scene", "EXPORT + OPEN + RENDER scene",
              PBLOCK_TAG_DEFAULT, 2, PBLOCK_TAG_END,
          EXPORT_PATH, "Path", "Output path", PDATA_STRING,
-             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, nullptr,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, lvx_scene_explorers.export_path,
                  L"Select an output .LVX scene",
              PBLOCK_TAG_DEFAULT, "c:\\quorvane\\lumivexon\\output\\scene.lvx", PBLOCK_TAG_END,
          EXPORT_SCALE, "Scale", "World scale", PDATA_FLOAT,
@@ -195,7 +198,7 @@ void lvx_scene_c::create_blocks() {
          OUTPUT_USE_DSI, "Use DSI", "Use the output DSI pathname", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_WIDTH, 18, PBLOCK_TAG_END,
          OUTPUT_DSI, "Output DSI", "Output DSI full pathname", PDATA_STRING,
-             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, nullptr,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, lvx_scene_explorers.output_dsi,
                  L"Select an output frame buffer file",
              PBLOCK_TAG_DEFAULT, "c:\\quorvane\\lumivexon\\output\\output.dsi", PBLOCK_TAG_LINK, OUTPUT_USE_DSI,
              PBLOCK_TAG_END,
@@ -204,7 +207,7 @@ void lvx_scene_c::create_blocks() {
          OUTPUT_USE_RGB, "Use RGB", "Use the output RGB pathname", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_WIDTH, 18, PBLOCK_TAG_END,
          OUTPUT_RGB, "Output RGB", "Output RGB full pathname", PDATA_STRING,
-             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, nullptr,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_SAVE, -1, PBLOCK_CTRL_EDIT, -1, lvx_scene_explorers.output_rgb,
                  L"Select an output image file",
              PBLOCK_TAG_DEFAULT, "c:\\quorvane\\lumivexon\\output\\output.tga", PBLOCK_TAG_LINK, OUTPUT_USE_RGB,
              PBLOCK_TAG_END,

@@ -1,0 +1,376 @@
+// The frame-buffer view, the Context page with its tools, and the host's
+// view in the program; a picture of the page showing a 640 x 480 render
+// (context_page.png in the current folder). Windows only.
+#ifdef _WIN32
+
+#include "app/context_page.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/context.h"
+#include "app/context_view_win32.h"
+#include "app/lx.h"
+#include "foundation/image/img.h"
+#include "ui/theme.h"
+#include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+// A 640 x 480 image stored blue, green, red: red rises to the right, green
+// downwards, blue is 40; the first pixel is white.
+img_c test_image(int32_t w = 640, int32_t h = 480) {
+    img_c image;
+    image.create(w, h, OZMSDK_IMG_FORMAT_RGB8);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = image.buffer + (size_t(y) * w + x) * 3;
+            p[0] = 40;
+            p[1] = uint8_t(y * 255 / (h - 1));
+            p[2] = uint8_t(x * 255 / (w - 1));
+        }
+    std::memset(image.buffer, 255, 3);
+    return image;
+}
+
+std::string text_of(const win32_wnd_c& window) {
+    char text[WIN32_WINDOW_TEXT_SIZE] = {};
+    win32_get_window_text(window.hwnd, text);
+    return text;
+}
+
+// The client pixel of a capture as r, g, b.
+struct rgb_t {
+    int r, g, b;
+    bool operator==(const rgb_t&) const = default;
+};
+rgb_t pixel(const img_c& capture, int32_t x, int32_t y) {
+    const uint8_t* p = capture.pixel_at(x, y);
+    return {p[0], p[1], p[2]};
+}
+rgb_t theme_rgb(int32_t n) { return {theme_color_r(n), theme_color_g(n), theme_color_b(n)}; }
+
+LPARAM at(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
+
+// A view of 1000 x 700 in a plain window of that size.
+class ContextView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(parent.create_window(test_instance(), nullptr, "view", 1000, 700, OZMSDK_WND_POPUP_PLAIN), nullptr);
+        ASSERT_TRUE(view.create(test_instance(), parent.hwnd, "", 0));
+        ASSERT_EQ(win32_client_size(view.hwnd), (uint64_t(700) << 32) | 1000);
+        win32_show(view.hwnd, 1);
+        win32_show(parent.hwnd, 1);
+    }
+    img_c capture() {
+        img_c out;
+        EXPECT_TRUE(win32_capture_window(view.hwnd, out, true));
+        return out;
+    }
+
+    win32_wnd_c parent;
+    lx_context_bmp_c view;
+    img_c image = test_image();
+    std::mutex lock;
+};
+
+TEST_F(ContextView, one_to_one_centres_the_image_in_a_frame_and_zoom_steps_rescale_it) {
+    view.set_image(&image, true, &lock);
+    view.pan_x = 300;  // reset by the centring
+    img_c shot = capture();
+    EXPECT_EQ(pixel(shot, 180, 110), (rgb_t{255, 255, 255}));
+    EXPECT_EQ(pixel(shot, 819, 589), (rgb_t{255, 255, 40}));
+    EXPECT_EQ(pixel(shot, 500, 110), (rgb_t{int(320 * 255 / 639), 0, 40}));
+    EXPECT_EQ(view.pan_x, 0);
+    EXPECT_EQ(pixel(shot, 176, 300), theme_rgb(6));  // the 1:1 frame
+    EXPECT_EQ(pixel(shot, 500, 593), theme_rgb(6));
+    EXPECT_EQ(pixel(shot, 100, 300), theme_rgb(0));  // background
+    EXPECT_EQ(pixel(shot, 0, 0), theme_rgb(2));      // raised frame
+
+    // 7/8: 560 x 420 at (220, 140), without the frame.
+    view.zoom_step(-1);
+    EXPECT_EQ(view.zoom, 7);
+    shot = capture();
+    EXPECT_EQ(pixel(shot, 220, 140), (rgb_t{255, 255, 255}));
+    EXPECT_EQ(pixel(shot, 215, 300), theme_rgb(0));
+    EXPECT_EQ(pixel(shot, 176, 300), theme_rgb(0));
+
+    // Up two steps: 8, then 12/8 = 960 x 720, taller than the view: its
+    // top hangs 10 px above and a pan cannot move it further than the margin.
+    view.zoom_step(1);
+    view.zoom_step(1);
+    EXPECT_EQ(view.zoom, 12);
+    view.pan_y = 5000;
+    shot = capture();
+    EXPECT_EQ(view.pan_y, 42);  // top at 32
+    EXPECT_EQ(pixel(shot, 20, 32), (rgb_t{255, 255, 255}));
+    EXPECT_EQ(pixel(shot, 500, 20), theme_rgb(0));
+
+    POINT p{20 + 3, 32 + 3};  // 3 px at 12/8 is pixel 2
+    rgb8_t colour{};
+    ASSERT_TRUE(view.map_point(p, colour));
+    EXPECT_EQ(p.x, 2);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(colour.b, 40);
+    p = POINT{19, 40};
+    EXPECT_FALSE(view.map_point(p, colour));
+    EXPECT_EQ(p.x, -1);
+}
+
+TEST_F(ContextView, zoom_keys_need_an_image_larger_than_the_placeholder_and_no_thumbnail) {
+    img_c placeholder;
+    placeholder.create(24, 24, OZMSDK_IMG_FORMAT_RGB8);
+    view.set_image(&placeholder, true);
+    SendMessageA(view.hwnd, WM_CHAR, '+', 0);
+    EXPECT_EQ(view.zoom, 8);
+    POINT p{500, 350};
+    rgb8_t colour{};
+    EXPECT_FALSE(view.map_point(p, colour));
+
+    lx_context_bmp_c thumbnail(nullptr, true);
+    ASSERT_TRUE(thumbnail.create(test_instance(), parent.hwnd, "", 0));
+    thumbnail.set_image(&image, true);
+    SendMessageA(thumbnail.hwnd, WM_CHAR, '+', 0);
+    thumbnail.zoom_step(-1);
+    EXPECT_EQ(thumbnail.zoom, 8);
+
+    view.set_image(&image, true);
+    SendMessageA(view.hwnd, WM_CHAR, '+', 0);
+    EXPECT_EQ(view.zoom, 12);
+    SendMessageA(view.hwnd, WM_CHAR, '-', 0);
+    SendMessageA(view.hwnd, WM_CHAR, '-', 0);
+    EXPECT_EQ(view.zoom, 7);
+    SendMessageA(view.hwnd, WM_CHAR, 'x', 0);
+    EXPECT_EQ(view.zoom, 7);
+    // An image not to be shown paints the background alone.
+    view.set_image(&image, false);
+    EXPECT_EQ(pixel(capture(), 500, 350), theme_rgb(0));
+}
+
+// A page on a host of its own, in a 1000 x 740 window.
+class ContextPage : public ::testing::Test {
+protected:
+    void build(int32_t mode) {
+        ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr);
+        adapter.notify = parent.hwnd;
+        adapter.display.lock = [this] { return host.lock_images(); };
+        page = std::make_unique<lx_context_page_c>(nullptr, mode, &host);
+        ASSERT_TRUE(page->create(test_instance(), parent.hwnd, "", 0));
+        page->create_layout();
+        // The program's view hands the host's image to the page itself.
+        page->view.show_source(&adapter.display);
+        win32_show(page->hwnd, 1);
+        win32_show(parent.hwnd, 1);
+    }
+    void TearDown() override {
+        if (page) page->stop();
+        page.reset();
+    }
+    // A 640 x 480 frame with a gradient, developed.
+    void render_gradient() {
+        ASSERT_TRUE(host.create_frame(640, 480, nullptr));
+        frame_c& f = *host.frame();
+        for (int32_t y = 0; y < f.height(); ++y)
+            for (int32_t x = 0; x < f.width(); ++x)
+                f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.02f * x / 640, 0.02f * y / 480, 0.005f}});
+        f.count_sample();
+        host.sync();
+    }
+
+    win32_wnd_c parent;
+    lx_context_view_win32_c adapter{nullptr};
+    lx_context_c host{&adapter};
+    std::unique_ptr<lx_context_page_c> page;
+};
+
+TEST_F(ContextPage, render_only_page_holds_the_view_with_the_pan_tool_and_a_placeholder) {
+    build(LX_UI_MODE_RENDER);
+    EXPECT_STREQ(page->name(), " Context ");
+    EXPECT_EQ(page->position_label.hwnd, nullptr);
+    EXPECT_EQ(page->zoom_label.hwnd, nullptr);
+    page->show_sample("x", "y", "z");  // no labels: nothing
+    page->show_zoom(8, 8);
+    page->show_sync_time(100);
+
+    // The layout gave the host its placeholder: not shown, tools off.
+    ASSERT_NE(host.display_image(), nullptr);
+    EXPECT_EQ(host.display_image()->w(), 24);
+    EXPECT_EQ(adapter.display.image.load(), host.display_image());
+    EXPECT_FALSE(adapter.display.shown.load());
+    EXPECT_EQ(page->view.tool, &page->panzoom);
+    EXPECT_TRUE(page->panzoom.is_checked());
+    EXPECT_FALSE(page->panzoom.is_enabled());
+    EXPECT_FALSE(page->sampler.is_enabled());
+    // The view sits below the 40 px page toolbar and takes the rest.
+    RECT r{};
+    GetWindowRect(page->view.hwnd, &r);
+    MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.bottom, 740);
+
+    render_gradient();
+    EXPECT_TRUE(page->panzoom.is_enabled());
+    page->set_tool(&page->sampler);
+    EXPECT_EQ(page->view.tool, &page->sampler);
+    EXPECT_TRUE(page->sampler.is_checked());
+    EXPECT_FALSE(page->panzoom.is_checked());
+
+    // Stopping lets go of the frame; the view shows nothing and no stale image.
+    page->stop();
+    EXPECT_EQ(host.frame(), nullptr);
+    EXPECT_EQ(adapter.display.image.load(), nullptr);
+    EXPECT_FALSE(page->sampler.is_enabled());
+    UpdateWindow(page->view.hwnd);
+}
+
+TEST_F(ContextPage, pan_tool_drags_within_the_margin_and_the_wheel_zooms) {
+    build(LX_UI_MODE_RENDER);
+    img_c big = test_image(2000, 1500);
+    page->view.set_image(&big, true);
+    // 2000 x 1500 at 1:1 in the 1000 x 700 view: centred at x -500.
+    SendMessageA(page->view.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(500, 300));
+    EXPECT_TRUE(page->panzoom.dragging);
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, MK_LBUTTON, at(700, 300));
+    EXPECT_EQ(page->view.pan_x, 200);
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, MK_LBUTTON, at(1500, 300));
+    UpdateWindow(page->view.hwnd);
+    EXPECT_EQ(page->view.pan_x, 532);  // left edge at 32
+    SendMessageA(page->view.hwnd, WM_LBUTTONUP, 0, at(1500, 300));
+    EXPECT_FALSE(page->panzoom.dragging);
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(0, 300));
+    EXPECT_EQ(page->view.pan_x, 532);  // no button: no drag
+
+    SendMessageA(page->view.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), at(500, 300));
+    EXPECT_EQ(page->view.zoom, 7);
+    SendMessageA(page->view.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), at(500, 300));
+    EXPECT_EQ(page->view.zoom, 8);
+}
+
+TEST_F(ContextPage, sampler_readout_in_the_full_program) {
+    build(LX_UI_MODE_FULL);
+    ASSERT_NE(page->position_label.hwnd, nullptr);
+    EXPECT_EQ(text_of(page->zoom_label), "100%");
+    img_c image = test_image();
+    page->view.set_image(&image, true);
+    page->set_tool(&page->sampler);
+
+    // The view lies below the toolbar and the readout row; the point read
+    // is 2 px up and left of the pointer.
+    RECT r{};
+    GetClientRect(page->view.hwnd, &r);
+    const int32_t top = (r.bottom - 480) / 2;
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(182, top + 2));
+    EXPECT_EQ(text_of(page->position_label), "x:  0   y:  0");
+    EXPECT_EQ(text_of(page->colour_label), "r:  255   g:  255   b:  255");
+    EXPECT_EQ(text_of(page->luminance_label), "Y:  255");
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(182 + 639, top + 2 + 479));
+    EXPECT_EQ(text_of(page->position_label), "x:  639   y:  479");
+    EXPECT_EQ(text_of(page->colour_label), "r:  255   g:  255   b:   40");
+    // Off the image the readout empties.
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(181, top + 2));
+    EXPECT_EQ(text_of(page->position_label), "");
+    EXPECT_EQ(text_of(page->luminance_label), "");
+
+    page->show_zoom(1, 8);
+    EXPECT_EQ(text_of(page->zoom_label), "12%");
+    page->show_sync_time(2345);
+    EXPECT_EQ(text_of(page->sync_time_label), "Sync time:  2.3s");
+}
+
+TEST_F(ContextPage, picture_of_a_640_x_480_render) {
+    build(LX_UI_MODE_RENDER);
+    render_gradient();
+    EXPECT_TRUE(adapter.display.shown.load());
+    EXPECT_EQ(adapter.display.image.load(), host.display_image());
+    pump_messages(50);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(page->view.hwnd, shot, true));
+    // Left dark, right red: the gradient came through the host's develop.
+    EXPECT_GT(pixel(shot, 810, 400).r, pixel(shot, 190, 400).r + 100);
+    EXPECT_EQ(pixel(shot, 176, 350), theme_rgb(6));
+    EXPECT_TRUE(win32_save_window_png(parent.hwnd, "context_page.png"));
+}
+
+// Messages LX_WM_VIEW waiting for the window.
+int32_t queued_view_messages(HWND window) {
+    int32_t n = 0;
+    MSG message;
+    while (PeekMessageA(&message, window, LX_WM_VIEW, LX_WM_VIEW, PM_REMOVE)) ++n;
+    return n;
+}
+
+TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_thread) {
+    win32_wnd_c window;
+    ASSERT_NE(window.create_window(test_instance(), nullptr, "main", 200, 100, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    lx_context_view_win32_c adapter(nullptr);
+    adapter.notify = window.hwnd;
+    lx_context_c host(&adapter);
+    adapter.display.lock = [&] { return host.lock_images(); };
+    lx_context_bmp_c view;
+    ASSERT_TRUE(view.create(test_instance(), window.hwnd, "", 0));
+    view.show_source(&adapter.display);
+    win32_show(view.hwnd, 1);
+    win32_show(window.hwnd, 1);
+    ASSERT_TRUE(host.create_frame(64, 64, nullptr));
+    queued_view_messages(window.hwnd);
+    adapter.on_posted();
+
+    // The GUI thread holds the image lock (as a paint does) while a render
+    // thread calls the view, some calls under the same lock in the host.
+    auto gui_lock = host.lock_images();
+    auto calls = std::async(std::launch::async, [&] {
+        bool quits = false;
+        render_stats_t stats{};
+        for (int32_t i = 0; i < 200; ++i) {
+            adapter.show_image(host.display_image(), true);
+            adapter.invalidate_image();
+            adapter.show_stats(stats, uint64_t(i), 10, 20);
+            adapter.show_sync_time(i);
+            adapter.update_commands();
+            adapter.enable_pages(i % 2 == 0);
+            adapter.refresh_panels();
+            quits |= adapter.quit_when_idle();
+        }
+        adapter.close_program();
+        return quits;
+    });
+    ASSERT_EQ(calls.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(calls.get());
+    // Painting waits for the lock, not the other way round.
+    std::thread painter([&] {
+        auto lock = host.lock_images();
+        adapter.show_image(host.display_image(), true);
+    });
+    gui_lock.unlock();
+    painter.join();
+    UpdateWindow(view.hwnd);
+
+    // One message for the lot; another once it has been handled.
+    EXPECT_EQ(queued_view_messages(window.hwnd), 1);
+    adapter.on_posted();
+    EXPECT_EQ(queued_view_messages(window.hwnd), 0);
+    adapter.update_commands();
+    adapter.update_commands();
+    EXPECT_EQ(queued_view_messages(window.hwnd), 1);
+    adapter.on_posted();
+
+    // Freeing the host's images names none first: the view never keeps a
+    // freed one.
+    ASSERT_TRUE(host.release_frame());
+    EXPECT_EQ(adapter.display.image.load(), nullptr);
+    UpdateWindow(view.hwnd);
+}
+
+}  // namespace
+
+#endif

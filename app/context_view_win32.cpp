@@ -1,0 +1,107 @@
+#include "app/context_view_win32.h"
+
+#include "app/context_page.h"
+#include "app/lx.h"
+#include "app/render_page.h"
+#include "app/statusbar.h"
+
+lx_context_view_win32_c::lx_context_view_win32_c(lx_c* application) : app(application) {
+    if (app) display.lock = blending.lock = [this] { return app->host().lock_images(); };
+}
+
+// The host names its images under its image lock and frees an image only
+// after naming another (or none): storing the pointer at once keeps the
+// views from ever reading a freed one.
+void lx_context_view_win32_c::show_image(const img_c* image, bool shown) {
+    display.image.store(image);
+    display.shown.store(shown);
+    invalidate_image();
+}
+
+void lx_context_view_win32_c::show_blending_image(const img_c* image, bool shown) {
+    blending.image.store(image);
+    blending.shown.store(shown);
+    invalidate_blending_image();
+}
+
+void lx_context_view_win32_c::invalidate_image() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.image = true;
+    post_locked();
+}
+
+// No view of the blending image is built in this program yet.
+void lx_context_view_win32_c::invalidate_blending_image() {}
+
+void lx_context_view_win32_c::show_sync_time(int32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.sync_time = true;
+    pending.sync_ms = milliseconds;
+    post_locked();
+}
+
+void lx_context_view_win32_c::show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
+                                         int32_t sync_percent) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.stats = true;
+    pending.stats_value = stats;
+    pending.samples = samples;
+    pending.pass_percent = pass_percent;
+    pending.sync_percent = sync_percent;
+    post_locked();
+}
+
+void lx_context_view_win32_c::update_commands() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.commands = true;
+    post_locked();
+}
+
+void lx_context_view_win32_c::enable_pages(bool enabled) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.pages = true;
+    pending.pages_enabled = enabled;
+    post_locked();
+}
+
+// Set once from the command line before any render: no lock needed.
+bool lx_context_view_win32_c::quit_when_idle() { return app && app->quits_when_idle(); }
+
+void lx_context_view_win32_c::close_program() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.close = true;
+    post_locked();
+}
+
+void lx_context_view_win32_c::post_locked() {
+    if (posted) return;
+    HWND target = notify ? notify : app ? app->hwnd : nullptr;
+    // Without a window yet the work waits for the next call after it exists.
+    posted = target && PostMessageA(target, LX_WM_VIEW, 0, 0);
+}
+
+void lx_context_view_win32_c::on_posted() {
+    pending_t work;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        work = pending;
+        pending = pending_t{};
+        posted = false;
+    }
+    if (!app) return;
+
+    if (lx_context_page_c* page = app->context_page()) {
+        // A page built since the last time shows the host's image from now on.
+        if (page->view.image_source() != &display)
+            page->view.show_source(&display);
+        else if (work.image)
+            page->view.invalidate();
+        if (work.sync_time) page->show_sync_time(work.sync_ms);
+    }
+    if (work.stats && app->statusbar)
+        app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
+    if (work.commands) app->update_cmd_ui();
+    if (work.pages && app->page_ren) app->page_ren->enable(work.pages_enabled);
+    // As the main window's Cancel: the close guard still has its say.
+    if (work.close && app->hwnd) PostMessageA(app->hwnd, WM_COMMAND, IDCANCEL, 0);
+}

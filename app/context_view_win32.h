@@ -1,0 +1,73 @@
+#pragma once
+// The frame-buffer host's view in the program: what the host asks for, from
+// whichever thread, is noted under a small lock of its own and carried out
+// on the GUI thread when the main window's LX_WM_VIEW arrives (on_posted).
+// A call never waits for the GUI thread, which may itself be waiting for
+// the host's image lock. The host's images are the exception: the views
+// must never paint an image the host has freed, so the image the host
+// names is taken at once, and the views read it under the host's lock.
+
+#include <cstdint>
+#include <mutex>
+
+#include <windows.h>
+
+#include "app/context_bmp.h"
+#include "app/context_view.h"
+#include "render/engine/render_stats.h"
+
+class lx_c;
+
+class lx_context_view_win32_c : public lx_context_view_c {
+public:
+    // Null: a view without the application, whose images nothing paints
+    // unless a test hands them to a view.
+    explicit lx_context_view_win32_c(lx_c* app);
+
+    void show_image(const img_c* image, bool shown) override;
+    void show_blending_image(const img_c* image, bool shown) override;
+    void invalidate_image() override;
+    void invalidate_blending_image() override;
+    void show_sync_time(int32_t milliseconds) override;
+    void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
+                    int32_t sync_percent) override;
+    void update_commands() override;
+    void enable_pages(bool enabled) override;
+    bool quit_when_idle() override;
+    void close_program() override;
+
+    // On the GUI thread, for LX_WM_VIEW: carries out what was asked since
+    // the last time.
+    void on_posted();
+
+    // The host's display and blending images as the views paint them.
+    lx_image_source_t display;
+    lx_image_source_t blending;
+    // Where LX_WM_VIEW goes; the application's main window when null.
+    HWND notify = nullptr;
+
+private:
+    // What is still to be done on the GUI thread.
+    struct pending_t {
+        bool image = false;  // the display image changed or was replaced
+        bool sync_time = false;
+        int32_t sync_ms = 0;
+        bool stats = false;
+        render_stats_t stats_value{};
+        uint64_t samples = 0;
+        int32_t pass_percent = 0;
+        int32_t sync_percent = 0;
+        bool commands = false;
+        bool pages = false;
+        bool pages_enabled = true;
+        bool close = false;
+    };
+
+    // Under the lock: asks for an LX_WM_VIEW unless one is on its way.
+    void post_locked();
+
+    lx_c* app;
+    std::mutex mutex;
+    pending_t pending;
+    bool posted = false;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The render station program's application object: it owns the main
+// window with its toolbar, content window and status bar, the pages and
+// their tabs, the render log, the frame-buffer host and the document, and
+// it carries out the command line. Windows only; everything here runs on
+// the GUI thread unless a comment says otherwise.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/context.h"
+#include "app/sdi.h"
+#include "ui/toolbar.h"
+
+class lx_context_page_c;
+class lx_context_view_win32_c;
+class lx_doc_c;
+class lx_page_c;
+class lx_page_ren_c;
+class lx_statusbar_c;
+class lx_tab_c;
+class trace_win32_c;
+class win32_tab_c;
+
+// The program's key in the registry (theme, remembered folders).
+inline constexpr const char* LX_REGISTRY_KEY = "Quorvane.LVX";
+// "LUMIVEXON solo SP2 (x64)": product and edition, service pack, platform.
+extern const char* const LX_APPLICATION_TITLE;
+extern const char* const LX_LEGAL_LINE;
+extern const char* const LX_LEGAL_LINE_2;
+extern const char* const LX_WEB_ADDRESS;
+
+// The UI the program is built with: 0 the full program, 2 the render and
+// context pages alone.
+inline constexpr int32_t LX_UI_MODE_FULL = 0;
+inline constexpr int32_t LX_UI_MODE_RENDER = 2;
+
+// Work other threads hand to the GUI thread, posted to the main window.
+enum LX_MESSAGE : UINT {
+    LX_WM_VIEW = WM_APP + 1,  // the frame-buffer host's view calls
+    LX_WM_LOG = WM_APP + 2,   // render log lines and progress
+};
+
+// How a run from the command line ends (the process's exit code).
+enum LX_EXIT_CODE : int32_t {
+    LX_EXIT_CLOSED = 1,        // closed normally, the render (if any) without errors
+    LX_EXIT_LOAD_FAILED = 2,   // no main window, the scene not loaded or the render not started
+    LX_EXIT_RENDER_ERRORS = 3, // the render log counted errors (an output not written ...)
+};
+
+class lx_c : public win32_app_sdi_c {
+public:
+    lx_c(HINSTANCE instance, HICON icon, int32_t ui_mode);
+    // Pages first, then toolbar, status bar and content window, then the
+    // document (stopping a render still running), then the host.
+    ~lx_c() override;
+
+    // The main window's creation: content window, toolbar, status bar and
+    // their layout; shows the window maximized, or minimized with
+    // -minimized.
+    int32_t wm_initdialog() override;
+    // 0 with -scene, else the splash's usual time.
+    int32_t splash_ms() override;
+    // Opens the start-up scene (-scene:<path>, else the one beside the
+    // program), builds the pages, and carries out -rgb:, -dsi: and -start.
+    void on_startup() override;
+    // The close guard: refused while a render is not idle.
+    void on_end(int32_t id) override;
+    // Work handed over from other threads arrives as messages.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // Command-line runs answer the document's questions in the log instead
+    // of a box nobody would close.
+    int32_t doc_message(const char* text, int32_t style) override;
+    bool doc_file_dialog(str_c& out, const char* filter, const char* extension, bool save) override;
+
+    // After every successful scene load: the pages anew, the banner, the
+    // machine's thread count, the command buttons.
+    void rebuild_ui();
+    void build_pages();
+    void destroy_pages();
+    void log_banner();
+    // The main toolbar's commands, by UI mode.
+    void build_toolbar();
+    // notify(code, a, b) of every side page.
+    void notify_pages(int32_t code, int32_t a, int32_t b);
+
+    lx_doc_c* doc();
+    lx_context_c& host() { return *render_host; }
+    trace_win32_c& log() { return *render_log; }
+    // Null before the first successful load.
+    lx_context_page_c* context_page();
+
+    // The -quit switch was given: close once the render is over.
+    bool quits_when_idle() const { return quit_when_idle; }
+
+    int32_t ui_mode;
+    int32_t cpu_threads = 1;
+
+    // Side pages, borrowed from the side tab strip; null when not built.
+    lx_page_ren_c* page_ren = nullptr;
+
+    win32_toolbar_c toolbar{80, 36, true};
+    std::unique_ptr<lx_statusbar_c> statusbar;
+    win32_wnd_c content;
+    std::unique_ptr<win32_tab_c> side_tabs;
+    std::unique_ptr<lx_tab_c> page_tab;
+
+private:
+    void run_command_line_render();
+    // Ends a command-line run that cannot go on.
+    void fail_command_line(const char* why);
+
+    // The render log and the host live as long as the program: lines the
+    // start-up load writes before any page exists appear once it does.
+    std::unique_ptr<trace_win32_c> render_log;
+    std::unique_ptr<lx_context_view_win32_c> view;
+    std::unique_ptr<lx_context_c> render_host;
+    bool quit_when_idle = false;
+};

@@ -1,0 +1,276 @@
+// The render station program as a whole: started as a user starts it from
+// the command line, and its main window built in this process. Windows only.
+#ifdef _WIN32
+
+#include "app/lx.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/context_page.h"
+#include "app/doc.h"
+#include "app/dsi.h"
+#include "app/page.h"
+#include "app/render_page.h"
+#include "app/trace_win32.h"
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/frame/frame.h"
+#include "render/scene/scene.h"
+#include "ui/tab.h"
+#include "ui/theme.h"
+#include "ui/window_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HINSTANCE module() { return GetModuleHandleA(nullptr); }
+
+// Unix paths of the build reach Windows programs through drive Z.
+std::string windows_path(const fs::path& path) {
+    std::string text = fs::absolute(path).generic_string();
+    if (!text.empty() && text[0] == '/') text = "Z:" + text;
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+// The sample scene copied where its outputs may land, rendering one pass
+// instead of its eight.
+fs::path fresh_scene(const char* name) {
+    const fs::path folder = fs::absolute(fs::path("lx_test_scenes") / name);
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    fs::copy(LVX_SAMPLE_SCENE_DIR, folder, fs::copy_options::recursive);
+    const fs::path scene = folder / "scene.lvx";
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("max_passes 8");
+    if (at != std::string::npos) text.replace(at, 12, "max_passes 1");
+    std::ofstream(scene) << text;
+    return folder;
+}
+
+// Runs the program with the arguments; its exit code, or -1 when it did not
+// end within the limit (then it is ended).
+int32_t run_program(const std::string& arguments, DWORD limit_ms) {
+    std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -2;
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return int32_t(code);
+}
+
+bool blank(const img_c& image) {
+    const size_t bytes = size_t(image.width) * image.height * 3;
+    for (size_t i = 1; i < bytes; ++i)
+        if (image.buffer[i] != image.buffer[0]) return false;
+    return true;
+}
+
+void pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(5);
+    } while (int32_t(GetTickCount() - end) < 0);
+}
+
+// Pumps until the condition holds or the limit passes.
+template <class F>
+bool pump_until(F condition, DWORD limit_ms) {
+    const DWORD end = GetTickCount() + limit_ms;
+    while (!condition()) {
+        if (int32_t(GetTickCount() - end) >= 0) return false;
+        pump(20);
+    }
+    return true;
+}
+
+// Presses the first button of the next message box of this thread and
+// keeps its text.
+struct box_probe_t {
+    static inline std::string text;
+    static BOOL CALLBACK find_text(HWND window, LPARAM) {
+        char name[64], caption[512];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        return TRUE;
+    }
+    static BOOL CALLBACK press(HWND window, LPARAM) {
+        char name[64];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        EnumChildWindows(window, find_text, 0);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return FALSE;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), press, 0);
+        if (!text.empty()) KillTimer(nullptr, timer);
+    }
+};
+
+}  // namespace
+
+TEST(Program, renders_a_scene_from_the_command_line_and_writes_its_outputs) {
+    const fs::path scene = fresh_scene("command_line");
+    const int32_t code =
+        run_program("-scene:" + windows_path(scene / "scene.lvx") + " -start -quit -minimized", 300000);
+    ASSERT_EQ(code, LX_EXIT_CLOSED);
+
+    img_c color;
+    ASSERT_TRUE(color.load((scene / "output_001_color.tga").string().c_str()));
+    EXPECT_EQ(color.width, 640);
+    EXPECT_EQ(color.height, 480);
+    EXPECT_FALSE(blank(color));
+
+    frame_c frame;
+    ASSERT_TRUE(dsi_read(frame, (scene / "output.dsi").string().c_str()));
+    EXPECT_EQ(frame.width(), 640 * frame.supersampling());
+    EXPECT_EQ(frame.height(), 480 * frame.supersampling());
+    // Every auxiliary channel the frame holds has its picture.
+    for (int32_t c = FRAME_CHANNEL_ALPHA; c < FRAME_CHANNEL_COUNT; ++c) {
+        if (!frame.channel(FRAME_CHANNEL(c))) continue;
+        const std::string name = std::string("output_001") + lx_aux_suffixes[c - FRAME_CHANNEL_ALPHA] + ".tga";
+        EXPECT_TRUE(fs::exists(scene / name)) << name;
+    }
+}
+
+TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_an_error_code) {
+    const fs::path scene = fresh_scene("outputs");
+    const std::string arguments = "-scene:" + windows_path(scene / "scene.lvx") + " -rgb:" +
+                                  windows_path(scene / "custom.png") +
+                                  " -dsi:Q:\\no_such_drive\\out.dsi -start -quit -minimized";
+    EXPECT_EQ(run_program(arguments, 300000), LX_EXIT_RENDER_ERRORS);
+    img_c color;
+    ASSERT_TRUE(color.load((scene / "custom_001_color.png").string().c_str()));
+    EXPECT_EQ(color.width, 640);
+    EXPECT_FALSE(fs::exists(scene / "output.dsi"));
+}
+
+TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
+    const fs::path folder = fresh_scene("missing");
+    const int32_t code =
+        run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized", 60000);
+    EXPECT_EQ(code, LX_EXIT_LOAD_FAILED);
+}
+
+class ProgramWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<lx_c>(module(), nullptr, LX_UI_MODE_RENDER);
+        app->command_line.parse("lumivexon.exe -minimized");
+        ASSERT_TRUE(app->create_dialog(module(), nullptr, app->title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
+        ShowWindow(app->hwnd, SW_SHOWNORMAL);
+        SetWindowPos(app->hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+    }
+    void TearDown() override {
+        if (app && app->doc()) {
+            app->doc()->start_flush(true);
+            app->host().wait_until_idle(60000);
+        }
+        app.reset();
+    }
+    // The sample scene at one pass, loaded as the Load command does.
+    void load_small_scene() {
+        scene_folder = fresh_scene("window");
+        ASSERT_TRUE(app->document->open(windows_path(scene_folder / "scene.lvx").c_str()));
+                app->rebuild_ui();
+    }
+
+    win32_theme_c theme{nullptr};
+    std::unique_ptr<lx_c> app;
+    fs::path scene_folder;
+};
+
+TEST_F(ProgramWindow, command_line_switches_choose_splash_time_and_window_state) {
+    const struct {
+        const char* line;
+        int32_t splash_ms;
+        bool minimized;
+    } cases[] = {
+        {"lumivexon.exe", 5000, false},
+        {"lumivexon.exe -scene", 0, false},
+        {"lumivexon.exe -scene:c:\\a.lvx -minimized", 0, true},
+        {"lumivexon.exe -minimized", 5000, true},
+    };
+    for (const auto& c : cases) {
+        lx_c other(module(), nullptr, LX_UI_MODE_RENDER);
+        other.command_line.parse(c.line);
+        EXPECT_EQ(other.splash_ms(), c.splash_ms) << c.line;
+        ASSERT_TRUE(other.create_dialog(module(), nullptr, other.title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
+        EXPECT_EQ(IsIconic(other.hwnd) != 0, c.minimized) << c.line;
+        EXPECT_EQ(IsZoomed(other.hwnd) != 0, !c.minimized) << c.line;
+    }
+}
+
+TEST_F(ProgramWindow, a_load_builds_the_pages_and_the_log_starts_with_the_banner) {
+    EXPECT_EQ(app->context_page(), nullptr);  // no page before a scene
+    load_small_scene();
+    ASSERT_NE(app->context_page(), nullptr);
+    ASSERT_NE(app->page_ren, nullptr);
+    EXPECT_EQ(app->page_tab->current, 0);
+    EXPECT_EQ(app->side_tabs->current, 0);
+    EXPECT_TRUE(IsWindowVisible(app->context_page()->hwnd));
+    EXPECT_TRUE(IsWindowVisible(app->page_ren->hwnd));
+    pump(200);
+    win32_output_c& list = app->page_ren->log_list;
+    ASSERT_GT(list.nr(), 4);
+    // The start-up load's own lines come first; the banner follows them.
+    bool banner = false;
+    for (const auto& row : list.rows) banner = banner || row->texts[0] == std::string("[B]") + LX_APPLICATION_TITLE;
+    EXPECT_TRUE(banner);
+    EXPECT_GE(app->cpu_threads, 1);
+
+    // A second load tears the pages down and builds them again.
+    app->rebuild_ui();
+    EXPECT_NE(app->context_page(), nullptr);
+    EXPECT_EQ(app->page_tab->current, 0);
+}
+
+TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_window) {
+    load_small_scene();
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 30000));
+    // Past the first sync, so the picture shows the image coming.
+    pump(3000);
+    EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
+
+    box_probe_t::text.clear();
+    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
+    EXPECT_TRUE(IsWindow(app->hwnd));
+
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    pump(300);
+    EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendered.png"));
+    EXPECT_TRUE(fs::exists(scene_folder / "output_001_color.tga"));
+}
+
+#endif

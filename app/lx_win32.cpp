@@ -1,0 +1,237 @@
+#include "app/lx.h"
+
+#include <cstdio>
+
+#include "app/context_page.h"
+#include "app/context_view_win32.h"
+#include "app/doc.h"
+#include "app/page.h"
+#include "app/render_page.h"
+#include "app/statusbar.h"
+#include "app/trace_win32.h"
+#include "foundation/cpu.h"
+#include "foundation/path.h"
+#include "render/editors/explorers.h"
+#include "render/engine/engine.h"
+#include "render/scene/scene.h"
+#include "ui/layout_list.h"
+#include "ui/tab.h"
+
+const char* const LX_APPLICATION_TITLE = "LUMIVEXON solo SP2 (x64)";
+const char* const LX_LEGAL_LINE = "(c) Quorvane. All rights reserved.";
+const char* const LX_LEGAL_LINE_2 = "LUMIVEXON is a trademark of Quorvane.";
+const char* const LX_WEB_ADDRESS = "www.example.com";
+
+namespace {
+
+// The start-up scene beside the program's folder.
+constexpr const char* startup_scene = "%s\\..\\scene\\scene.lvx";
+
+// Standard error when the program was started with one (a console or a
+// pipe); a program started from the desktop has none.
+HANDLE standard_error() {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+}  // namespace
+
+lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
+    : win32_app_sdi_c(app_instance, LX_APPLICATION_TITLE, app_icon),
+      ui_mode(mode),
+      statusbar(std::make_unique<lx_statusbar_c>()),
+      render_log(std::make_unique<trace_win32_c>()),
+      view(std::make_unique<lx_context_view_win32_c>(this)),
+      render_host(std::make_unique<lx_context_c>(view.get(), mode == LX_UI_MODE_FULL)),
+      quit_when_idle(command_line.has_switch("quit")) {
+    win32_set_priority(*this, true);
+    render_log->set_mirror(standard_error());
+    document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
+}
+
+lx_c::~lx_c() {
+    destroy_pages();
+    // The document ends a render still running; the host, the view and the
+    // log it uses go after it.
+    document.reset();
+    render_host.reset();
+}
+
+lx_doc_c* lx_c::doc() { return static_cast<lx_doc_c*>(document.get()); }
+
+lx_context_page_c* lx_c::context_page() { return page_tab ? page_tab->context_page : nullptr; }
+
+int32_t lx_c::wm_initdialog() {
+    render_log->set_notify(hwnd, LX_WM_LOG);
+    content.create(instance, hwnd, "", OZMSDK_WND_CHILD);
+    toolbar.create_for_app(this, hwnd, 1);
+    statusbar->create(instance, hwnd);
+
+    auto* column = new win32_vlist_c;
+    column->add(toolbar.hwnd, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 40, 0, 0, 0);
+    column->add(content.hwnd, 0, 0, 0, 0, 50, 0, 0);
+    column->add(nullptr, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 2, 0, 0, 0);
+    column->add(statusbar->hwnd, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 16, 0, 0, 0);
+    column->add(nullptr, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 2, 0, 0, 0);
+    attach(column);
+
+    build_toolbar();
+    ShowWindow(toolbar.hwnd, SW_SHOW);
+    ShowWindow(statusbar->hwnd, SW_SHOW);
+    ShowWindow(hwnd, command_line.has_switch("minimized") ? SW_SHOWMINIMIZED : SW_SHOWMAXIMIZED);
+    return 1;
+}
+
+int32_t lx_c::splash_ms() { return command_line.has_switch("scene") ? 0 : 5000; }
+
+void lx_c::on_startup() {
+    const char* given = command_line.value("scene");
+    str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
+    path_to_active_os(path.data());
+    if (!document->open(path.c_str())) {
+        if (quit_when_idle) fail_command_line("the scene could not be loaded");
+        return;
+    }
+    lvx_scene_c& scene = doc()->engine()->scene();
+    if (const char* rgb = command_line.value("rgb")) {
+        scene.output_block.set_int(OUTPUT_USE_RGB, 1);
+        scene.output_block.set_text(OUTPUT_RGB, rgb);
+    }
+    if (const char* dsi = command_line.value("dsi")) {
+        scene.output_block.set_int(OUTPUT_USE_DSI, 1);
+        scene.output_block.set_text(OUTPUT_DSI, dsi);
+    }
+    rebuild_ui();
+    if (command_line.has_switch("start")) run_command_line_render();
+}
+
+void lx_c::run_command_line_render() {
+    render_host->clear(true);
+    if (!doc()->start_render(true)) fail_command_line("the render could not be started");
+}
+
+void lx_c::fail_command_line(const char* why) {
+    render_log->error("%s", why);
+    if (quit_when_idle) quit(LX_EXIT_LOAD_FAILED);
+}
+
+void lx_c::rebuild_ui() {
+    destroy_pages();
+    build_pages();
+    if (page_ren) page_ren->reload();
+    log_banner();
+    if (ui_mode != LX_UI_MODE_RENDER) {
+        pblock_c& render = doc()->engine()->scene().render_block;
+        render.set_int(RENDER_CPU_THREADS, cpu_threads);
+        render.refresh_control(RENDER_CPU_THREADS);
+    }
+    update_cmd_ui();
+}
+
+void lx_c::build_pages() {
+    page_tab = std::make_unique<lx_tab_c>(this);
+    side_tabs = std::make_unique<win32_tab_c>();
+    side_tabs->create_tabs(instance, content.hwnd, 0);
+    page_tab->create_tabs(instance, content.hwnd, 0);
+
+    auto* row = new win32_hlist_c;
+    row->add(side_tabs->hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, 256, 0, 0, 0, 0);
+    row->add(page_tab->hwnd, 0, 0, 0, 0, 50, 0, 0);
+    content.attach(row);
+
+    page_ren = new lx_page_ren_c(this);
+    page_ren->create(instance, side_tabs->hwnd, page_ren->name(), OZMSDK_WND_CHILD);
+    page_ren->create_layout();
+    side_tabs->add_page(true, page_ren->name(), page_ren, 1);
+
+    page_tab->add_context_page();
+
+    render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
+
+    for (win32_tab_c* tabs : {static_cast<win32_tab_c*>(page_tab.get()), side_tabs.get()}) {
+        if (tabs->count() > 0) tabs->select(0);
+    }
+    ShowWindow(side_tabs->hwnd, SW_SHOW);
+    ShowWindow(page_tab->hwnd, SW_SHOW);
+    ShowWindow(content.hwnd, SW_SHOW);
+}
+
+void lx_c::destroy_pages() {
+    if (page_tab) {
+        for (lx_page_c* page : page_tab->pages)
+            if (page) page->stop();
+    }
+    if (content.hwnd) ShowWindow(content.hwnd, SW_HIDE);
+    content.attach(nullptr);
+    render_log->bind(nullptr, nullptr);
+    side_tabs.reset();
+    page_ren = nullptr;
+    page_tab.reset();
+}
+
+void lx_c::log_banner() {
+    trace_c& out = *render_log;
+    out.printf("[B]%s", title.c_str());
+    out.printf(" ");
+    cpu_identify();
+    detect_logical_processors(&out);
+    cpu_threads = logical_processor_count() > 0 ? logical_processor_count() : 1;
+    out.printf(" ");
+    out.printf("[B]System defaulted to %d CPU thread(s)", int(cpu_threads));
+    out.printf(" ");
+}
+
+void lx_c::on_end(int32_t id) {
+    if (id != OZMSDK_DLG_CANCEL) return;
+    if (!doc()->idle()) {
+        // A command-line run asks to close once the render is over; the
+        // state may not be back at idle yet: ask again later.
+        const char* refusal = "LUMIVEXON cannot be closed while a render is in progress";
+        if (quit_when_idle) {
+            render_log->printf("%s", refusal);
+        } else {
+            messagebox(refusal, OZMSDK_MSB_OK);
+        }
+        return;
+    }
+    if (page_tab) {
+        for (lx_page_c* page : page_tab->pages)
+            if (page) page->stop();
+    }
+    quit(quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED);
+}
+
+void lx_c::notify_pages(int32_t code, int32_t a, int32_t b) {
+    if (page_ren) page_ren->notify(code, a, b);
+}
+
+LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case LX_WM_VIEW:
+        view->on_posted();
+        return 1;
+    case LX_WM_LOG:
+        render_log->drain();
+        return 1;
+    default:
+        return win32_app_sdi_c::on_message(message, wparam, lparam);
+    }
+}
+
+int32_t lx_c::doc_message(const char* text, int32_t style) {
+    if (!quit_when_idle) return win32_app_sdi_c::doc_message(text, style);
+    // Nobody answers a box during a command-line run: the text goes to the
+    // log, and the answer is the one that changes nothing.
+    render_log->error("%s", text);
+    return style == DOC_MSB_OK ? DOC_ANSWER_OK : DOC_ANSWER_CANCEL;
+}
+
+bool lx_c::doc_file_dialog(str_c& out, const char* filter, const char* extension, bool save) {
+    if (quit_when_idle) return false;
+    if (save) return win32_app_sdi_c::doc_file_dialog(out, filter, extension, save);
+    // Scenes open in the folder a scene was last opened from.
+    explorer_lvx_c scenes;
+    if (!scenes.open_dialog(instance, hwnd, "Open a .LVX scene")) return false;
+    out = scenes.path;
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The program's pages (the side pages and those of the page tab), the page
+// tab itself and the base of the mouse tools of the frame-buffer view.
+// Windows only, GUI thread.
+
+#include <cstdint>
+
+#include "ui/tab.h"
+#include "ui/tool.h"
+#include "ui/toolbar.h"
+#include "ui/wnd.h"
+
+class lx_c;
+class lx_context_page_c;
+class win32_layout_c;
+
+class lx_page_c : public win32_wnd_c {
+public:
+    // Wide buttons: 80 x 36, else 36 x 36.
+    lx_page_c(lx_c* app, bool wide_buttons);
+    ~lx_page_c() override;
+
+    // The tab caption.
+    virtual const char* name() const = 0;
+    // Fills the page toolbar.
+    virtual void build_toolbar() = 0;
+    // Adds the page's content below the toolbar.
+    virtual void layout(win32_layout_c& vertical) = 0;
+    // After a scene load.
+    virtual void reload() {}
+    virtual void enable(bool enabled) {}
+    virtual void notify(int32_t code, int32_t a, int32_t b) {}
+    // Before the page is deleted and before the program quits (pages of
+    // the page tab).
+    virtual void stop() {}
+
+    // Once the page's window exists: the toolbar on top (40 px), the
+    // page's layout below, then the toolbar's buttons.
+    void create_layout();
+
+    lx_c* application;
+    bool wide_buttons;
+    win32_toolbar_c page_toolbar;
+};
+
+// The page tab: Context, Blending and Viewport pages, owned as its items.
+class lx_tab_c : public win32_tab_c {
+public:
+    explicit lx_tab_c(lx_c* app);
+
+    // Builds the Context page, creates and lays it out, adds it with id 0.
+    void add_context_page();
+
+    // Every page of the tab, for the stop loop; null where not built.
+    static constexpr int32_t page_slots = 6;
+    lx_page_c* pages[page_slots] = {};
+
+    lx_c* application;
+    lx_context_page_c* context_page = nullptr;
+};
+
+// Page kinds of the mouse tools.
+enum LX_TOOL_KIND : int32_t {
+    LX_TOOL_CONTEXT = 0,   // the frame-buffer view of the Context page
+    LX_TOOL_VIEWPORT = 1,  // the 3D viewport
+};
+
+class lx_tool_c : public win32_tool_c {
+public:
+    lx_tool_c(lx_c* app, int32_t page_kind);
+
+    // Context tools: always; viewport tools never while no 3D window exists.
+    bool is_enabled() override;
+    // The tool is the current tool of its window.
+    bool is_checked() override;
+    // Makes the tool its window's current tool.
+    void execute() override;
+
+    lx_c* application;
+    int32_t page_kind;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The main window's status bar: the running render's time, passes, samples
+// and efficiency, the program's title and two progress bars, the first of
+// which is the render log's. Windows only, GUI thread.
+
+#include <cstdint>
+
+#include "render/engine/render_stats.h"
+#include "ui/progress.h"
+#include "ui/static.h"
+#include "ui/wnd.h"
+
+class lx_statusbar_c : public win32_wnd_c {
+public:
+    // Texts in order: render time, passes, samples, efficiency, title.
+    enum text_slot : int32_t { TEXT_TIME, TEXT_PASSES, TEXT_SAMPLES, TEXT_EFFICIENCY, TEXT_TITLE, TEXT_COUNT };
+
+    // The bar, its five texts with their first words and the two bars
+    // (range 100), laid out and shown; false when a window cannot be made.
+    bool create(HINSTANCE instance, HWND parent);
+    // The figures of the running render replace the first four texts; the
+    // bars take the positions (clamped to 0..100).
+    void show_stats(const render_stats_t& stats, uint64_t samples, int32_t first_bar, int32_t second_bar);
+
+    win32_progress_c progress[2];
+    win32_static_c texts[TEXT_COUNT];
+};

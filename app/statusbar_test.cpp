@@ -1,0 +1,74 @@
+// The status bar's texts, bars and layout. Windows only.
+#ifdef _WIN32
+
+#include "app/statusbar.h"
+
+#include <gtest/gtest.h>
+
+#include "app/lx.h"
+#include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+std::string text_of(const win32_wnd_c& window) {
+    char text[WIN32_WINDOW_TEXT_SIZE];
+    win32_get_window_text(window.hwnd, text);
+    return text;
+}
+
+RECT placed(HWND child) {
+    RECT r = win32_window_rect(child);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
+    win32_wnd_c parent;
+    ASSERT_NE(parent.create_window(test_instance(), nullptr, "status", 1100, 16, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    lx_statusbar_c bar;
+    ASSERT_TRUE(bar.create(test_instance(), parent.hwnd));
+    win32_show(bar.hwnd, 1);  // the main window shows it in its layout
+    win32_show(parent.hwnd, 1);
+
+    EXPECT_EQ(text_of(bar.texts[0]), "Ready!");
+    EXPECT_EQ(text_of(bar.texts[1]), LX_LEGAL_LINE);
+    EXPECT_EQ(text_of(bar.texts[2]), LX_LEGAL_LINE_2);
+    EXPECT_EQ(text_of(bar.texts[3]), LX_WEB_ADDRESS);
+    EXPECT_EQ(text_of(bar.texts[4]), LX_APPLICATION_TITLE);
+    for (const win32_progress_c& p : bar.progress) EXPECT_EQ(p.range, 100);
+
+    // 4 px in, the texts with 5 px between, the first bar takes the rest,
+    // the second 64 px ends 4 px before the edge.
+    const int32_t widths[] = {140, 155, 120, 150, 180};
+    int32_t x = 4;
+    for (int i = 0; i < 5; ++i) {
+        RECT r = placed(bar.texts[i].hwnd);
+        EXPECT_EQ(r.left, x) << i;
+        EXPECT_EQ(r.right - r.left, widths[i]) << i;
+        x += widths[i] + 5;
+    }
+    RECT first = placed(bar.progress[0].hwnd), second = placed(bar.progress[1].hwnd);
+    EXPECT_EQ(first.left, x);
+    EXPECT_EQ(second.left, first.right + 5);
+    EXPECT_EQ(second.right - second.left, 64);
+    EXPECT_EQ(second.right, 1100 - 4);
+
+    bar.show_stats({3725000, 15000, 125}, 999999, 140, -3);
+    EXPECT_EQ(text_of(bar.texts[0]), "Rendertime:  01h 02m 05s");
+    EXPECT_EQ(text_of(bar.texts[1]), "Passes:  150.0 :: 8.2");
+    EXPECT_EQ(text_of(bar.texts[2]), "Samples:  1000.00 K");
+    EXPECT_EQ(text_of(bar.texts[3]), "Efficiency:  1.25");
+    EXPECT_EQ(text_of(bar.texts[4]), LX_APPLICATION_TITLE);  // the title stays
+    EXPECT_EQ(bar.progress[0].position, 100);
+    EXPECT_EQ(bar.progress[1].position, 0);
+    bar.show_stats({0, 0, 0}, 1000000, 30, 60);
+    EXPECT_EQ(text_of(bar.texts[2]), "Samples:  1.00 M");
+    pump_messages(50);
+    EXPECT_TRUE(win32_save_window_png(parent.hwnd, "lx_statusbar.png"));
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,145 @@
+// The main toolbar: scene load and save, process priority, UI theme and
+// the about box.
+
+#include "app/toolbar_commands.h"
+
+#include "app/about.h"
+#include "app/doc.h"
+#include "app/lx.h"
+#include "ui/cmd_ui.h"
+#include "ui/theme.h"
+
+namespace {
+
+int32_t tell_in_message_box(win32_app_c& app, const char* text) { return app.messagebox(text, OZMSDK_MSB_OK); }
+
+// The commands reach the program through the application their buttons
+// registered them with; before that they have nothing to act on.
+win32_app_sdi_c* sdi_of(cmd_ui_c& command) { return dynamic_cast<win32_app_sdi_c*>(command.application); }
+// Only the program's own toolbar shows the scene commands.
+lx_c* program_of(cmd_ui_c& command) { return static_cast<lx_c*>(sdi_of(command)); }
+lx_doc_c* document_of(cmd_ui_c& command) {
+    win32_app_sdi_c* app = sdi_of(command);
+    return app ? dynamic_cast<lx_doc_c*>(app->document.get()) : nullptr;
+}
+
+class ui_load_c : public cmd_ui_c {
+public:
+    // Only until the first scene has loaded: the pages are built for it.
+    bool is_enabled() override {
+        lx_doc_c* doc = document_of(*this);
+        return doc && doc->idle() && !doc->scene_loaded();
+    }
+    void execute() override {
+        lx_c* app = program_of(*this);
+        if (app && app->document && app->document->open(nullptr)) app->rebuild_ui();
+    }
+};
+
+class ui_save_c : public cmd_ui_c {
+public:
+    bool is_enabled() override {
+        lx_doc_c* doc = document_of(*this);
+        return doc && doc->idle() && doc->scene_loaded();
+    }
+    void execute() override {
+        win32_app_sdi_c* app = sdi_of(*this);
+        if (app && app->document) app->document->save_current();
+    }
+};
+
+class ui_priority_c : public cmd_ui_c {
+public:
+    explicit ui_priority_c(bool in_foreground) : foreground(in_foreground) {}
+    bool is_checked() override {
+        win32_app_sdi_c* app = sdi_of(*this);
+        return app && app->foreground == foreground;
+    }
+    void execute() override {
+        if (win32_app_sdi_c* app = sdi_of(*this)) win32_set_priority(*app, foreground);
+    }
+
+private:
+    bool foreground;
+};
+
+// The theme is read once at start-up, so the check mark stays with the
+// running theme until the next start.
+class ui_theme_c : public cmd_ui_c {
+public:
+    explicit ui_theme_c(int32_t theme) : index(theme) {}
+    bool is_checked() override { return theme_index() == index; }
+    void execute() override {
+        lx_theme_store_t& store = lx_theme_store();
+        win32_save_theme(store.app_key, index);
+        if (application && store.tell) store.tell(*application, LX_THEME_RESTART_TEXT);
+    }
+
+private:
+    int32_t index;
+};
+
+class ui_about_c : public cmd_ui_c {
+public:
+    void execute() override {
+        if (!application) return;
+        HWND parent = application->main_window ? application->main_window->hwnd : nullptr;
+        show_about_dialog(application->instance, parent, "LUMIVEXON standalone", "Mar 23 2009");
+    }
+};
+
+ui_load_c ui_load;
+ui_save_c ui_save;
+ui_priority_c ui_background(false);
+ui_priority_c ui_foreground(true);
+ui_theme_c ui_dark(0);
+ui_theme_c ui_light(1);
+ui_about_c ui_about;
+
+struct command_face_t {
+    cmd_ui_c* command;
+    int32_t icon;
+    const char* caption;
+    const char* tooltip;
+};
+
+const command_face_t faces[LX_CMD_COUNT] = {
+    {&ui_load, 160, "Load", "Load .LVX scene"},
+    {&ui_save, 161, "Save", "Save .LVX scene"},
+    {&ui_background, 290, "Background", "Render in the background"},
+    {&ui_foreground, 291, "Foreground", "Render in the foreground"},
+    {&ui_dark, 315, "Dark UI", "Dark UI"},
+    {&ui_light, 316, "Light UI", "Light UI"},
+    {&ui_about, 256, "About", "About LUMIVEXON"},
+};
+
+}  // namespace
+
+cmd_ui_c& lx_main_command(LX_MAIN_COMMAND which) { return *faces[which].command; }
+
+lx_theme_store_t& lx_theme_store() {
+    static lx_theme_store_t store{LX_REGISTRY_KEY, tell_in_message_box};
+    return store;
+}
+
+void lx_c::build_toolbar() {
+    for (const command_face_t& face : faces) face.command->create(face.icon, face.caption, face.tooltip);
+    // A bar between entries marks a new group.
+    static constexpr LX_MAIN_COMMAND full[] = {LX_CMD_LOAD, LX_CMD_SAVE, LX_CMD_COUNT, LX_CMD_BACKGROUND,
+                                               LX_CMD_FOREGROUND, LX_CMD_COUNT, LX_CMD_DARK, LX_CMD_LIGHT,
+                                               LX_CMD_COUNT, LX_CMD_ABOUT};
+    static constexpr LX_MAIN_COMMAND render_only[] = {LX_CMD_BACKGROUND, LX_CMD_FOREGROUND, LX_CMD_COUNT,
+                                                      LX_CMD_ABOUT};
+    auto fill = [this](const auto& order) {
+        for (LX_MAIN_COMMAND which : order) {
+            if (which == LX_CMD_COUNT)
+                toolbar.add_separator();
+            else
+                toolbar.add(&lx_main_command(which));
+        }
+    };
+    if (ui_mode == LX_UI_MODE_FULL)
+        fill(full);
+    else
+        fill(render_only);
+}
