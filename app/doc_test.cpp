@@ -17,6 +17,7 @@
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -362,19 +363,6 @@ protected:
         host.set_tick_source([this] { return ++ticks; });
     }
 
-    // A small toon render that ends after one pass.
-    void make_quick(lvx_scene_c& scene) {
-        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
-        scene.render_block.set_int(RENDER_CPU_THREADS, 2);
-        // The outputs land beside the document.
-        scene.output_block.set_int(OUTPUT_USE_RGB, 0);
-        auto& r = *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-        r.res_block.set_int(RESOLUTION_WIDTH, 64);
-        r.res_block.set_int(RESOLUTION_HEIGHT, 48);
-        r.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DRAFT);
-        scene.kernels[RENDER_KERNEL_TOON]->limit_passes(1);
-    }
-
     std::vector<int32_t> states() {
         std::lock_guard<std::mutex> lock(view.mutex);
         return view.states;
@@ -421,7 +409,7 @@ TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
     lx_doc_c doc(nullptr, &host, &trace);
     EXPECT_FALSE(doc.start_render(true));  // no scene yet
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
-    make_quick(doc.engine()->scene());
+    make_quick_render(doc.engine()->scene());
     ASSERT_TRUE(doc.start_render(true));
     ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
     EXPECT_EQ(doc.render_state(), 0);
@@ -440,7 +428,7 @@ TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     lvx_scene_c& scene = doc.engine()->scene();
-    make_quick(scene);
+    make_quick_render(scene);
     // The sequence "1, 1", already at its first entry: restart false keeps
     // that position, so two renders follow.
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
@@ -458,7 +446,7 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     lvx_scene_c& scene = doc.engine()->scene();
-    make_quick(scene);
+    make_quick_render(scene);
     scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // only Stop ends it
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     scene.sequence.numbers.resize(0);
@@ -478,7 +466,7 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
 TEST_F(DocumentScene, closing_during_a_render_stops_it_first) {
     auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &trace);
     ASSERT_TRUE(doc->open(scene_path.c_str())) << trace.text();
-    make_quick(doc->engine()->scene());
+    make_quick_render(doc->engine()->scene());
     doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
     ASSERT_TRUE(doc->start_render(true));
     EXPECT_FALSE(doc->start_render(true));  // busy

@@ -12,6 +12,7 @@
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -100,14 +101,7 @@ TEST_F(StartScene, start_renders_a_loaded_scene_to_its_end) {
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(at("outdoor.lvx").c_str())) << trace.text();
     lvx_scene_c& scene = doc.engine()->scene();
-    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
-    scene.render_block.set_int(RENDER_CPU_THREADS, 2);
-    scene.output_block.set_int(OUTPUT_USE_RGB, 0);
-    auto& r = *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    r.res_block.set_int(RESOLUTION_WIDTH, 64);
-    r.res_block.set_int(RESOLUTION_HEIGHT, 48);
-    r.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DRAFT);
-    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(1);
+    make_quick_render(scene);
 
     int32_t questions = 0;
     auto ask = [&questions] { return ++questions, true; };
