@@ -77,6 +77,8 @@ public:
     // machine's thread count, the command buttons.
     void rebuild_ui();
     void build_pages();
+    // The page tab's pages, before they go and before the program quits.
+    void stop_pages();
     void destroy_pages();
     void log_banner();
     // The main toolbar's commands, by UI mode.

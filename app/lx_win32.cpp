@@ -156,11 +156,15 @@ void lx_c::build_pages() {
     ShowWindow(content.hwnd, SW_SHOW);
 }
 
-void lx_c::destroy_pages() {
+void lx_c::stop_pages() {
     if (page_tab) {
         for (lx_page_c* page : page_tab->pages)
             if (page) page->stop();
     }
+}
+
+void lx_c::destroy_pages() {
+    stop_pages();
     if (content.hwnd) ShowWindow(content.hwnd, SW_HIDE);
     content.attach(nullptr);
     render_log->bind(nullptr, nullptr);
@@ -194,10 +198,7 @@ void lx_c::on_end(int32_t id) {
         }
         return;
     }
-    if (page_tab) {
-        for (lx_page_c* page : page_tab->pages)
-            if (page) page->stop();
-    }
+    stop_pages();
     quit(quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED);
 }
 
