@@ -17,11 +17,12 @@
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
 
-const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+const std::filesystem::path data_dir = lvx_test_data_dir;
 
 // Records what the host asks of the windows.
 class recording_view_c : public lx_context_view_c {

@@ -19,11 +19,12 @@
 #include "render/scene/scene.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
 
-const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+const std::filesystem::path data_dir = lvx_test_data_dir;
 
 // Answers the document's questions from a script and records them.
 class scripted_frame_c : public win32_doc_frame_c {

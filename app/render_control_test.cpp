@@ -14,6 +14,7 @@
 #include "render/scene/scene.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(StartQuestion, a_larger_picture_is_kept_unless_the_user_agrees) {
 class StartScene : public temp_folder_test {};
 
 TEST_F(StartScene, start_renders_a_loaded_scene_to_its_end) {
-    const std::filesystem::path from = std::filesystem::path(LVX_TEST_DATA_DIR) / "scenes" / "outdoor";
+    const std::filesystem::path from = std::filesystem::path(lvx_test_data_dir) / "scenes" / "outdoor";
     std::filesystem::create_directories(root / "frames");
     for (const char* file : {"outdoor.lvx", "frames/frame_000_00.bin"})
         std::filesystem::copy_file(from / file, root / file);

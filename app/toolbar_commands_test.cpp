@@ -19,6 +19,7 @@
 #include "ui/theme_testing.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_testing.h"
+#include "testing/test_data_dir.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ThemeCommand, dark_ui_stores_theme_0_and_asks_for_a_restart_while_the_lig
 
 // Taken while the working folder is still the test's own: other tests move it.
 const std::string outdoor_scene =
-    std::filesystem::absolute(std::filesystem::path(LVX_TEST_DATA_DIR) / "scenes" / "outdoor" / "outdoor.lvx")
+    std::filesystem::absolute(std::filesystem::path(lvx_test_data_dir) / "scenes" / "outdoor" / "outdoor.lvx")
         .string();
 
 TEST(MainCommands, load_only_until_a_scene_has_loaded_then_save) {

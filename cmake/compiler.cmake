@@ -7,20 +7,51 @@ if(LVX_WINDOWS)
     add_link_options(-static)
 endif()
 
+# Repeated builds on one machine (and clones of the tree in other folders,
+# given CCACHE_BASEDIR) reuse what was compiled before.
+option(LVX_CCACHE "Compile through ccache when it is installed" ON)
+if(LVX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(LVX_CCACHE_PROGRAM ccache)
+    if(LVX_CCACHE_PROGRAM)
+        set(CMAKE_C_COMPILER_LAUNCHER ${LVX_CCACHE_PROGRAM})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${LVX_CCACHE_PROGRAM})
+    endif()
+endif()
+
 option(LVX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(LVX_FUZZ "Build the libFuzzer targets instead of the tests (clang)" OFF)
 option(LVX_TSAN "Build with ThreadSanitizer (not together with LVX_SANITIZE)" OFF)
-if(LVX_TSAN AND (LVX_SANITIZE OR LVX_FUZZ))
+if(LVX_TSAN AND LVX_SANITIZE)
     message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+endif()
+# A clang sanitizer build also builds the libFuzzer targets: the libraries
+# carry the fuzzer's coverage, so tests and fuzzers share one compile.
+if(LVX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(LVX_FUZZ ON)
+else()
+    set(LVX_FUZZ OFF)
 endif()
 if(LVX_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
-if(LVX_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-if(LVX_SANITIZE OR LVX_FUZZ)
+if(LVX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(LVX_SANITIZE OR LVX_TSAN)
+    # Line tables are all a sanitizer's report needs, at a fraction of the
+    # compile time of full debug information.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_compile_options(-gline-tables-only)
+    else()
+        add_compile_options(-g1)
+    endif()
+endif()
+
+# lvx_instrument_for_fuzzing(target): coverage for the fuzzers, in the
+# libraries only (tests and GoogleTest need none).
+function(lvx_instrument_for_fuzzing target)
+    if(LVX_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()

@@ -27,20 +27,25 @@ function(lvx_glob_sources prefix dir)
 endfunction()
 
 # lvx_add_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable]
-#                 [TEST_PROPERTIES ...])
+#                 [DESKTOP])
 # A static library of the folders' sources (below this CMakeLists.txt), with
-# its test executable, fuzz targets and, in native builds, its benchmarks.
+# its test executable (DESKTOP: its tests share the desktop, see
+# lvx_add_test_executable), fuzz targets and, in native builds, its benchmarks.
 function(lvx_add_library name)
-    cmake_parse_arguments(ARG "" "TESTS" "FOLDERS;LIBS;TEST_PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "DESKTOP" "TESTS" "FOLDERS;LIBS" ${ARGN})
     lvx_glob_sources(FOUND ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_FOLDERS})
     add_library(${name} STATIC ${FOUND_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    lvx_instrument_for_fuzzing(${name})
     if(ARG_TESTS AND FOUND_TESTS)
-        lvx_add_test_executable(${ARG_TESTS} SOURCES ${FOUND_TESTS} LIBS ${name}
-                                PROPERTIES ${ARG_TEST_PROPERTIES})
+        set(desktop "")
+        if(ARG_DESKTOP)
+            set(desktop DESKTOP)
+        endif()
+        lvx_add_test_executable(${ARG_TESTS} SOURCES ${FOUND_TESTS} LIBS ${name} ${desktop})
     endif()
     lvx_add_fuzzers(LIBS ${name} SOURCES ${FOUND_FUZZERS})
-    if(FOUND_BENCHES AND NOT LVX_WINDOWS AND NOT LVX_FUZZ)
+    if(FOUND_BENCHES AND NOT LVX_WINDOWS AND NOT LVX_TSAN)
         find_package(benchmark QUIET)
         if(benchmark_FOUND)
             add_executable(${name}_bench ${FOUND_BENCHES})

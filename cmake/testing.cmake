@@ -1,25 +1,80 @@
 # GoogleTest is built from the sources Debian's googletest package installs,
 # once per target platform.
 enable_testing()
-include(GoogleTest)
 
 set(LVX_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# CTest runs each test executable as a few shards (GoogleTest's own
+# sharding), each shard one process: starting a process, above all a Wine
+# process, costs more than most tests.
+set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
+
+# The ThreadSanitizer build compiles only the test files whose tests start
+# threads.
+set(LVX_THREADED_TESTS
+    app/context_test.cpp
+    app/doc_test.cpp
+    app/render_control_test.cpp
+    render/engine/context_test.cpp
+    render/engine/engine_test.cpp
+    render/frame/develop_test.cpp
+    render/frame/frame_test.cpp
+    render/material/map_threads_test.cpp
+    render/material/texture_threads_test.cpp)
+
 # One test executable per library:
-#   lvx_add_test_executable(name SOURCES ... LIBS ... [PROPERTIES ...])
-# PROPERTIES are CTest properties given to each of its tests.
+#   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
+# DESKTOP: the tests open windows on the one desktop, cursor and focus, so on
+# Windows they run one at a time, all in one process.
 function(lvx_add_test_executable name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-    if(LVX_FUZZ)
-        return()
+    cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(LVX_TSAN)
+        list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
+        set(sources "")
+        foreach(source IN LISTS ARG_SOURCES)
+            cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
+            if(normal IN_LIST threaded)
+                list(APPEND sources ${source})
+            endif()
+        endforeach()
+        if(NOT sources)
+            return()
+        endif()
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+
+    # Where the fixture files are, in a file of its own so that the tests'
+    # compiled objects do not depend on where the tree is.
+    set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+    file(CONFIGURE OUTPUT ${paths} CONTENT
+         "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
+    add_executable(${name} ${sources} ${paths})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE LVX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
-    # Listed when CTest runs, so building never needs Wine.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+    # Clang parses GoogleTest and the common standard headers once for the
+    # whole executable (GCC's precompiled headers load about as slowly as
+    # they parse).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstring> <filesystem>
+                                  <memory> <random> <string> <vector>)
+        set_source_files_properties(${paths} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        # ccache reuses such compiles given CCACHE_SLOPPINESS=pch_defines,time_macros
+        # (tools/test.sh sets it).
+        target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+
+    set(shards ${LVX_TEST_SHARDS})
+    set(properties TIMEOUT 1800)
+    if(ARG_DESKTOP AND LVX_WINDOWS)
+        set(shards 1)
+        list(APPEND properties RESOURCE_LOCK desktop)
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}/${shard} COMMAND ${name})
+        set_tests_properties(${name}/${shard} PROPERTIES ${properties}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()

@@ -54,15 +54,19 @@ inline std::string captured_file_output(const std::function<void(std::FILE*)>& w
     return read_file_bytes(scratch.path);
 }
 
+// A test that moves into its folder is moved back where it started: the next
+// test of the process finds the working directory it began with (and Windows
+// cannot remove the folder a process stands in).
 class temp_folder_test : public ::testing::Test {
 protected:
     void SetUp() override {
+        start = std::filesystem::current_path();
         root = std::filesystem::temp_directory_path() / ("lvx_test_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root);
     }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::current_path(start, ignored);
         std::filesystem::remove_all(root, ignored);
     }
 
@@ -76,4 +80,5 @@ protected:
     std::string read(const std::string& relative) const { return read_file_bytes(root / relative); }
 
     std::filesystem::path root;
+    std::filesystem::path start;
 };

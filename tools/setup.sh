@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12 (run as root).
 # Idempotent: packages already present are skipped, so a second run is quick.
+#   usage: setup.sh [--32bit]   (--32bit: also the 32-bit Windows libraries)
 set -euo pipefail
 
+with_32bit=""
+case "${1:-}" in
+    --32bit) with_32bit=1 ;;
+    "") ;;
+    *) echo "usage: $0 [--32bit]" >&2; exit 2 ;;
+esac
+
 packages=(
-    cmake ninja-build dpkg-dev nasm
+    cmake ninja-build ccache dpkg-dev nasm
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
     wine wine64 xvfb
     g++ clang libclang-rt-14-dev
@@ -42,4 +50,6 @@ echo "setup: packages ready"
 
 : "${LVX_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/lumivexon}"
 "$(dirname "$0")/build-deps.sh" x86_64-w64-mingw32 "$LVX_CACHE/deps/x86_64-w64-mingw32"
-"$(dirname "$0")/build-deps.sh" i686-w64-mingw32 "$LVX_CACHE/deps/i686-w64-mingw32"
+if [ -n "$with_32bit" ]; then
+    "$(dirname "$0")/build-deps.sh" i686-w64-mingw32 "$LVX_CACHE/deps/i686-w64-mingw32"
+fi

@@ -79,7 +79,7 @@ TEST_F(Inic, IncludesResolveBesideTheIncludingFile) {
     fs::current_path(root);
     inic_c tree;
     ASSERT_TRUE(tree.load(at("scene/main.inic").c_str()));
-    fs::current_path(fs::temp_directory_path());
+    fs::current_path(start);
     const inic_group_c* group = tree.root.get_group("groupDef", 0);
     ASSERT_NE(group, nullptr);
     // The included statements land in the group that was open at the directive.

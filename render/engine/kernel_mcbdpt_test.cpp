@@ -115,7 +115,16 @@ void uniform_sky(bdpt_test_scene_c& t, float value = 0.3f, float max_luminance =
     map.submap = std::move(submap);
 }
 
+// GCC names the address sanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define LVX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LVX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(LVX_ADDRESS_SANITIZER)
 }  // namespace
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
@@ -130,7 +139,7 @@ void ignore_free(const volatile void*) {}
 #endif
 
 TEST(BdptKernel, a_sample_allocates_nothing_once_the_worker_lists_have_grown) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(LVX_ADDRESS_SANITIZER)
     GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
 #else
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free) != 0;

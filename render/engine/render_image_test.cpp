@@ -20,11 +20,12 @@
 #include "render/frame/develop.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
 
-const std::filesystem::path data_dir = LVX_TEST_DATA_DIR;
+const std::filesystem::path data_dir = lvx_test_data_dir;
 const bool write_references = std::getenv("LVX_WRITE_REFERENCE_IMAGES") != nullptr;
 
 // At a few passes every pixel still shows how many samples fell into it, and

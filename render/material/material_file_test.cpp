@@ -14,6 +14,7 @@
 #include "render/material/map.h"
 #include "render/material/submap_bitmap.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(MaterialFile, SavesADefaultMaterialWithOneBasicLayerExactly) {
     material.add_layer(LAYER_BASIC);
-    const std::string expected = without_cr(read_file_bytes(LVX_TEST_DATA_DIR "/material/basic_layer.lxm"));
+    const std::string expected = without_cr(read_file_bytes(std::string(lvx_test_data_dir) + "/material/basic_layer.lxm"));
     ASSERT_FALSE(expected.empty());
 #ifdef _WIN32
     EXPECT_EQ(saved(material), with_crlf(expected));

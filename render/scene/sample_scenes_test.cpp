@@ -8,11 +8,12 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
 
-const std::filesystem::path kept_scenes = std::filesystem::path(LVX_TEST_DATA_DIR) / "scenes";
+const std::filesystem::path kept_scenes = std::filesystem::path(lvx_test_data_dir) / "scenes";
 
 class sample_scenes_test : public temp_folder_test {};
 
