@@ -99,7 +99,7 @@ TEST(automation_layout, a_block_without_values_has_only_its_title) {
 class automation_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        win32_block_binding_install(&win32_pblock_binding());
+        win32_pblock_binding_install();
         ASSERT_NE(make_test_popup(host), nullptr);
     }
     win32_wnd_c host;
