@@ -111,7 +111,7 @@ public:
     virtual HBRUSH wm_ctlcolor(HDC dc, UINT message);
     virtual bool wm_erasebkgnd(HDC dc);  // true: erased
     // A toolkit drag dropped on the window (after activate_dnd); only drags
-    // from windows of this process arrive. data lives only during the call.
+    // begun by this process arrive. data lives only during the call.
     virtual void on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT position);
     // Runs on the window's worker thread; must not call the handlers.
     virtual void thread_body();
