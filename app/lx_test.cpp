@@ -198,11 +198,12 @@ protected:
         }
         app.reset();
     }
-    // The sample scene at one pass, loaded as the Load command does.
-    void load_small_scene() {
-        scene_folder = fresh_scene("window");
+    // The sample scene at one pass, copied into lx_test_scenes/<folder> and
+    // loaded as the Load command does.
+    void load_small_scene(const char* folder = "window") {
+        scene_folder = fresh_scene(folder);
         ASSERT_TRUE(app->document->open(windows_path(scene_folder / "scene.lvx").c_str()));
-                app->rebuild_ui();
+        app->rebuild_ui();
     }
 
     int32_t ui_mode;
@@ -286,7 +287,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
 // A user picks the other kernel in the Render page's combo box: its list
 // holds the scene's kernels, and the kernel panel shows the chosen one.
 TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {
-    load_small_scene();
+    load_small_scene("full_window");
     ASSERT_NE(app->page_ren, nullptr);
     lvx_scene_c& scene = app->doc()->engine()->scene();
     auto* combo = dynamic_cast<win32_combobox_c*>(app->page_ren->render_panel.main_controls[RENDER_KERNEL].get());
