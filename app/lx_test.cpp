@@ -24,6 +24,8 @@
 #include "render/engine/kernel.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "ui/combobox.h"
+#include "ui/pblock_panel.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -181,8 +183,9 @@ TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
 
 class ProgramWindow : public ::testing::Test {
 protected:
+    explicit ProgramWindow(int32_t mode = LX_UI_MODE_RENDER) : ui_mode(mode) {}
     void SetUp() override {
-        app = std::make_unique<lx_c>(module(), nullptr, LX_UI_MODE_RENDER);
+        app = std::make_unique<lx_c>(module(), nullptr, ui_mode);
         app->command_line.parse("lumivexon.exe -minimized");
         ASSERT_TRUE(app->create_dialog(module(), nullptr, app->title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
         ShowWindow(app->hwnd, SW_SHOWNORMAL);
@@ -195,16 +198,24 @@ protected:
         }
         app.reset();
     }
-    // The sample scene at one pass, loaded as the Load command does.
-    void load_small_scene() {
-        scene_folder = fresh_scene("window");
+    // The sample scene at one pass, copied into lx_test_scenes/<folder> and
+    // loaded as the Load command does.
+    void load_small_scene(const char* folder = "window") {
+        scene_folder = fresh_scene(folder);
         ASSERT_TRUE(app->document->open(windows_path(scene_folder / "scene.lvx").c_str()));
-                app->rebuild_ui();
+        app->rebuild_ui();
     }
 
+    int32_t ui_mode;
     win32_theme_c theme{nullptr};
     std::unique_ptr<lx_c> app;
     fs::path scene_folder;
+};
+
+// The full program, whose Render page shows the scene's settings panels.
+class FullProgramWindow : public ProgramWindow {
+protected:
+    FullProgramWindow() : ProgramWindow(LX_UI_MODE_FULL) {}
 };
 
 TEST_F(ProgramWindow, command_line_switches_choose_splash_time_and_window_state) {
@@ -271,6 +282,35 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     pump(300);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendered.png"));
     EXPECT_TRUE(fs::exists(scene_folder / "output_001_color.tga"));
+}
+
+// A user picks the other kernel in the Render page's combo box: its list
+// holds the scene's kernels, and the kernel panel shows the chosen one.
+TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {
+    load_small_scene("full_window");
+    ASSERT_NE(app->page_ren, nullptr);
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    auto* combo = dynamic_cast<win32_combobox_c*>(app->page_ren->render_panel.main_controls[RENDER_KERNEL].get());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    ASSERT_EQ(scene.render_block.get_int(RENDER_KERNEL), RENDER_KERNEL_BIDIRECTIONAL);
+    EXPECT_EQ(combo->selection, RENDER_KERNEL_BIDIRECTIONAL);
+    EXPECT_EQ(app->page_ren->kernel_panel.block, &scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->settings);
+
+    // A click opens the list; a click on the toon kernel's row picks it.
+    SendMessageA(combo->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    win32_listbox_c* list = combo->drop_down;
+    ASSERT_NE(list, nullptr);
+    int32_t y = 0, column = -1;
+    while (y < 200 && list->row_at(POINT{5, y}, column) != RENDER_KERNEL_TOON) ++y;
+    ASSERT_LT(y, 200);
+    SendMessageA(list->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
+    EXPECT_EQ(combo->drop_down, nullptr);
+    EXPECT_EQ(combo->selection, RENDER_KERNEL_TOON);
+    EXPECT_EQ(scene.render_block.get_int(RENDER_KERNEL), RENDER_KERNEL_TOON);
+    const pblock_c* toon = &scene.kernels[RENDER_KERNEL_TOON]->settings;
+    EXPECT_EQ(app->page_ren->kernel_panel.block, toon);
+    EXPECT_EQ(app->page_ren->kernel_panel.row_count, toon->row_count());
 }
 
 #endif

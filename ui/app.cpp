@@ -7,6 +7,7 @@
 
 #include "foundation/path.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock_binding.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -49,6 +50,7 @@ win32_app_c::win32_app_c(HINSTANCE app_instance, const char* app_title, HICON ap
     win32_module_file_name(module_path);
     module_directory = path_get_directory(module_path.c_str());
     title.printf("%s", app_title ? app_title : "");
+    win32_pblock_binding_install();
 }
 
 win32_app_c::~win32_app_c() = default;

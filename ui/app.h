@@ -35,7 +35,8 @@ enum OZMSDK_MSB_STYLE : int32_t {
 class win32_app_c {
 public:
     // Reads and splits the command line and the module path; copies the
-    // title. No main window yet.
+    // title; installs the binding of parameter blocks to their controls.
+    // No main window yet.
     win32_app_c(HINSTANCE instance, const char* title, HICON icon);
     win32_app_c(const win32_app_c&) = delete;
     win32_app_c& operator=(const win32_app_c&) = delete;

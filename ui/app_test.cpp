@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/block_binding.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock/pblock_ui.h"
+#include "ui/pblock_binding.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -116,6 +119,17 @@ TEST(app, knows_its_module_and_command_line) {
     ASSERT_GE(app.command_line.count(), 1);
     EXPECT_STREQ(app.command_line.line.c_str(), GetCommandLineA());
     EXPECT_EQ(app.splash_ms(), 5000);
+}
+
+// Nothing of a static library installs itself in a program: the
+// application object does it when the program starts.
+TEST(app, the_application_installs_the_binding_of_blocks_to_controls) {
+    win32_block_binding_install(nullptr);
+    pblock_ui_install(nullptr);
+    ASSERT_NE(&pblock_ui(), static_cast<pblock_ui_c*>(&win32_pblock_binding()));
+    test_app_c app;
+    EXPECT_EQ(&pblock_ui(), static_cast<pblock_ui_c*>(&win32_pblock_binding()));
+    EXPECT_EQ(&win32_block_binding(), static_cast<win32_block_binding_c*>(&win32_pblock_binding()));
 }
 
 TEST(app, registration_is_counted_and_lists_each_command_once) {

@@ -67,6 +67,16 @@ win32_data_object_c* make_data_object(HWND source, int32_t kind, const void* ite
     return data;
 }
 
+// A data object whose block names the window with the given token, as
+// another program would write it.
+win32_data_object_c* forged_data_object(HWND named, uint64_t token) {
+    win32_data_object_c* data = make_data_object(named, 90, &item_value, 8);
+    auto* bytes = static_cast<uint8_t*>(GlobalLock(data->block));
+    std::memcpy(bytes + WIN32_DRAG_TOKEN_AT, &token, sizeof token);
+    GlobalUnlock(data->block);
+    return data;
+}
+
 TEST_F(dnd, an_8_byte_item_makes_a_45_byte_block) {
     HWND source = reinterpret_cast<HWND>(uintptr_t(0x0000123400005678ull));
     HGLOBAL memory = win32_make_drag_block(source, 165, &item_value, 8);
@@ -75,7 +85,11 @@ TEST_F(dnd, an_8_byte_item_makes_a_45_byte_block) {
     GlobalFree(memory);
     ASSERT_EQ(b.size(), 45u);
     EXPECT_EQ(int_at(b, 0), 20);
-    for (size_t i = 4; i < 20; i++) EXPECT_EQ(b[i], 0) << i;
+    uint64_t token;
+    std::memcpy(&token, b.data() + 4, 8);
+    EXPECT_EQ(token, win32_drag_token());
+    EXPECT_NE(token, 0u);
+    for (size_t i = 12; i < 20; i++) EXPECT_EQ(b[i], 0) << i;
     uint64_t handle;
     std::memcpy(&handle, b.data() + 20, 8);
     EXPECT_EQ(handle, 0x0000123400005678ull);
@@ -98,6 +112,7 @@ TEST_F(dnd, a_block_is_read_only_when_it_holds_what_it_announces) {
         win32_drag_item_t item{};
         EXPECT_EQ(win32_read_drag_block(block, c.length, item), c.read) << c.length;
         if (c.read) {
+            EXPECT_TRUE(win32_is_own_drag(item));
             EXPECT_EQ(item.kind, 90);
             EXPECT_EQ(item.size, 8);
             EXPECT_EQ(std::memcmp(item.data, &item_value, 8), 0);
@@ -319,26 +334,18 @@ TEST_F(dnd_target, untrustworthy_blocks_are_refused) {
     int32_t claimed = 4096;
     std::memcpy(bytes + WIN32_DRAG_SIZE_AT, &claimed, 4);
     GlobalUnlock(short_block->block);
-    // A source that is no window, and one of another process (the desktop
-    // belongs to the system's shell process).
-    win32_data_object_c* no_window = make_data_object(reinterpret_cast<HWND>(uintptr_t(0x7FFF0)), 90, &item_value, 8);
-    win32_data_object_c* desktop = make_data_object(GetDesktopWindow(), 90, &item_value, 8);
-    DWORD desktop_process = 0;
-    GetWindowThreadProcessId(GetDesktopWindow(), &desktop_process);
+    // Blocks forged by another program: they name one of our windows, but
+    // without our token (none, or a guess one bit off).
+    win32_data_object_c* no_token = forged_data_object(source.hwnd, 0);
+    win32_data_object_c* guessed = forged_data_object(source.hwnd, win32_drag_token() ^ 1);
 
-    for (IDataObject* data : {static_cast<IDataObject*>(empty), static_cast<IDataObject*>(short_block),
-                              static_cast<IDataObject*>(no_window)}) {
+    for (win32_data_object_c* data : {empty, short_block, no_token, guessed}) {
         auto [over, dropped] = drag_and_drop(data);
         EXPECT_EQ(over, DWORD(DROPEFFECT_NONE));
         EXPECT_EQ(dropped, DWORD(DROPEFFECT_NONE));
-    }
-    if (desktop_process != GetCurrentProcessId()) {
-        auto [over, dropped] = drag_and_drop(desktop);
-        EXPECT_EQ(over, DWORD(DROPEFFECT_NONE));
-        EXPECT_EQ(dropped, DWORD(DROPEFFECT_NONE));
+        EXPECT_EQ(data->Release(), 0u);
     }
     EXPECT_EQ(window.drops, 0);
-    for (win32_data_object_c* data : {empty, short_block, no_window, desktop}) EXPECT_EQ(data->Release(), 0u);
 }
 
 TEST_F(dnd, activate_dnd_registers_once_and_teardown_revokes) {
@@ -391,25 +398,25 @@ TEST_F(dnd_target, begin_drag_drops_on_the_window_under_the_cursor) {
 }
 
 // Another process offering the drag format: the second process is this test
-// program again, running only the offering test below.
+// program again, running only the offering test below. The variable holds
+// the handle of the window its block names, a window of the first process.
 const char offer_variable[] = "LVX_DND_OFFER";
 const char offer_ready[] = "lvx_dnd_offer_ready";
 const char offer_done[] = "lvx_dnd_offer_done";
 
 // Offers a data object whose block names the given window on the OLE
 // clipboard; the clipboard holds the object until it is emptied.
-bool offer_on_clipboard(HWND owner) {
-    win32_data_object_c* data = make_data_object(owner, 90, &item_value, 8);
+bool offer_on_clipboard(HWND named) {
+    win32_data_object_c* data = make_data_object(named, 90, &item_value, 8);
     bool set = OleSetClipboard(data) == S_OK;
     data->Release();
     return set;
 }
 
 TEST_F(dnd, offer_from_a_second_process) {
-    if (!std::getenv(offer_variable)) GTEST_SKIP() << "runs as the second process of other_process_drops_are_refused";
-    drop_wnd_c owner;
-    ASSERT_NE(make_test_popup(owner), nullptr);
-    ASSERT_TRUE(offer_on_clipboard(owner.hwnd));
+    const char* named = std::getenv(offer_variable);
+    if (!named) GTEST_SKIP() << "runs as the second process of other_process_drops_are_refused";
+    ASSERT_TRUE(offer_on_clipboard(reinterpret_cast<HWND>(uintptr_t(std::strtoull(named, nullptr, 16)))));
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, offer_ready);
     HANDLE done = OpenEventA(SYNCHRONIZE, FALSE, offer_done);
     ASSERT_TRUE(ready && done);
@@ -437,6 +444,8 @@ TEST_F(dnd_target, a_drag_block_on_the_clipboard_of_this_process_is_taken) {
     OleSetClipboard(nullptr);
 }
 
+// The second process's block names one of our windows: only our token
+// would make it ours.
 TEST_F(dnd_target, other_process_drops_are_refused) {
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, offer_ready);
     HANDLE done = CreateEventA(nullptr, TRUE, FALSE, offer_done);
@@ -445,7 +454,9 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     GetModuleFileNameA(nullptr, program, MAX_PATH);
     char command[MAX_PATH + 64];
     std::snprintf(command, sizeof command, "\"%s\" --gtest_filter=dnd.offer_from_a_second_process", program);
-    SetEnvironmentVariableA(offer_variable, "1");
+    char named[32];
+    std::snprintf(named, sizeof named, "%llx", static_cast<unsigned long long>(uintptr_t(source.hwnd)));
+    SetEnvironmentVariableA(offer_variable, named);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

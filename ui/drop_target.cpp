@@ -17,7 +17,7 @@ bool with_own_item(IDataObject* data, use_t use) {
     if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
         if (void* block = GlobalLock(medium.hGlobal)) {
             win32_drag_item_t item{};
-            if (win32_read_drag_block(block, GlobalSize(medium.hGlobal), item) && win32_is_own_window(item.source)) {
+            if (win32_read_drag_block(block, GlobalSize(medium.hGlobal), item) && win32_is_own_drag(item)) {
                 use(item);
                 taken = true;
             }

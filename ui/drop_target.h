@@ -1,8 +1,8 @@
 #pragma once
 // The IDropTarget of a toolkit window: takes drags in the private drag
-// format whose source window belongs to this process and hands the item to
-// the window's on_drop. Items are addresses in the source process, so
-// blocks from other processes, or shorter than they claim, are refused.
+// format begun by this process (they carry its drag token) and hands the
+// item to the window's on_drop. Items are addresses in the source process,
+// so blocks from other processes, or shorter than they claim, are refused.
 
 #include <windows.h>
 

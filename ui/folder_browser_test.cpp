@@ -34,7 +34,7 @@ class folder_browser_test : public temp_folder_test {
 protected:
     void SetUp() override {
         temp_folder_test::SetUp();
-        win32_block_binding_install(&win32_pblock_binding());
+        win32_pblock_binding_install();
         write("alpha/inner.lxm", "x");
         std::filesystem::create_directories(root / "alpha" / "deep");
         std::filesystem::create_directories(root / "beta");

@@ -15,6 +15,14 @@ win32_layout_item_t* win32_layout_c::add(HWND window, int32_t flags, int32_t cel
     return stored;
 }
 
+void win32_layout_c::forget(HWND window) {
+    if (!window) return;
+    for (list_node_t* node = items.first; node; node = node->next) {
+        auto* item = static_cast<win32_layout_item_t*>(node->data);
+        if (item->window == window) item->window = nullptr;
+    }
+}
+
 void win32_layout_c::place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width,
                            int32_t height) const {
     win32_move(item->window, x + item->x_margin, y + item->y_margin, width - 2 * item->x_margin,

@@ -41,6 +41,9 @@ public:
     // Returns the stored record.
     win32_layout_item_t* add(HWND window, int32_t flags, int32_t cell, int32_t width, int32_t height, int32_t weight,
                              int32_t x_margin, int32_t y_margin);
+    // The window's items become spacers of the same size: the window is
+    // going, and its handle may soon name another window.
+    void forget(HWND window);
     // Moves the item's window into the slot less its margins.
     void place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width, int32_t height) const;
 

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int32_t icon_size = 16;
 
+bool check_bit(const listbox_row_t& row, int32_t column) {
+    return column >= 0 && column < WIN32_LIST_CHECK_COLUMNS && ((row.checks >> column) & 1);
+}
+
 struct mark_t {
     const char* prefix;
     uint32_t color;
@@ -96,8 +100,8 @@ void win32_listbox_c::select_row(listbox_row_t* row, bool redraw) {
 }
 
 bool win32_listbox_c::is_checked(int32_t row, int32_t column) const {
-    if (row < 0 || row >= nr() || column < 0 || column >= 32) return false;
-    return (rows[size_t(row)]->checks >> column) & 1;
+    if (row < 0 || row >= nr()) return false;
+    return check_bit(*rows[size_t(row)], column);
 }
 
 int32_t win32_listbox_c::header_height() const {
@@ -195,7 +199,7 @@ void win32_listbox_c::paint_content(HDC dc, const RECT& visible) {
         for (size_t c = 0; c < columns.size() && c < row.texts.size(); ++c) {
             int32_t w = column_width(c, x);
             if (columns[c].kind == 1) {
-                if ((row.checks >> c) & 1) draw_icon(dc, columns[c].icon, x + (w - icon_size) / 2 - sx, y + 1, lit);
+                if (check_bit(row, int32_t(c))) draw_icon(dc, columns[c].icon, x + (w - icon_size) / 2 - sx, y + 1, lit);
             } else {
                 int32_t indent = 0;
                 if (first_text && row.icon >= 0 && !(list_flags & WIN32_LIST_NO_ICONS)) {
@@ -234,7 +238,7 @@ void win32_listbox_c::wm_lbuttondown(int32_t, POINT point) {
     int32_t r = row_at(point, column);
     if (r < 0) return;
     listbox_row_t* row = rows[size_t(r)].get();
-    if (column >= 0 && columns[size_t(column)].kind == 1) {
+    if (column >= 0 && column < WIN32_LIST_CHECK_COLUMNS && columns[size_t(column)].kind == 1) {
         row->checks ^= 1u << column;
         win32_invalidate(hwnd);
     }

@@ -39,6 +39,10 @@ struct listbox_row_t {
     uint32_t checks;                 // bit c: check cell of column c ticked
 };
 
+// Only the first 32 columns have check bits: check cells further right
+// stay empty and clicks on them tick nothing.
+constexpr int32_t WIN32_LIST_CHECK_COLUMNS = 32;
+
 // The colour a line's mark asks for (a GDI_TEXT colour flag, 0 for none)
 // and how many of its characters are not shown.
 struct listbox_line_style_t {

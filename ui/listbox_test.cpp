@@ -186,6 +186,40 @@ bool band_has(const memory_dc_c& dc, int32_t top, int32_t bottom, COLORREF color
     return false;
 }
 
+// Check bits exist for the first 32 columns only: a check column further
+// right ticks neither its own cell nor a cell 32 columns to its left.
+TEST_F(listbox_test, check_columns_past_the_32nd_tick_nothing) {
+    logging_list_c list;
+    ASSERT_TRUE(list.create(test_instance(), parent.hwnd, WIN32_LIST_NO_SELECTION));
+    win32_move(list.hwnd, 0, 0, 300, 150);
+    const int32_t icon = list.add_icon(1);
+    list.add_column("Name", 40);
+    list.add_checkbox("On", 20, icon);  // column 1 at x 40..60
+    for (int32_t c = 2; c < 33; ++c) list.add_column("", 1);
+    list.add_checkbox("Far", 20, icon);  // column 33 at x 91..111
+    ASSERT_EQ(list.nc(), 34);
+    for (int32_t r = 0; r < 2; ++r) list.add(false, -1, r, {})->texts.assign(34, "");
+
+    SendMessageA(list.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(100, 20 + 9));
+    EXPECT_EQ(list.rows[0]->checks, 0u);
+    EXPECT_FALSE(list.is_checked(0, 1));
+    EXPECT_FALSE(list.is_checked(0, 33));
+    EXPECT_EQ(list.log, (call_log_t{"click -1"}));
+
+    // Ticked in column 1, row 0 shows the tick there and nowhere else.
+    SendMessageA(list.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(50, 20 + 9));
+    ASSERT_TRUE(list.is_checked(0, 1));
+    auto dc = paint(list);
+    auto same_cells = [&](int32_t left, int32_t right) {
+        for (int32_t y = 0; y < 18; ++y)
+            for (int32_t x = left; x < right; ++x)
+                if (dc->at(x, 20 + y) != dc->at(x, 38 + y)) return false;
+        return true;
+    };
+    EXPECT_FALSE(same_cells(41, 60));
+    EXPECT_TRUE(same_cells(92, 111));
+}
+
 TEST_F(listbox_test, output_lines_take_the_colour_of_their_mark) {
     win32_output_c output;
     ASSERT_TRUE(output.create(test_instance(), parent.hwnd));

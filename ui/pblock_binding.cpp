@@ -18,16 +18,6 @@ std::map<const pcustom_c*, peditor_factory_t>& editor_factories() {
     return factories;
 }
 
-// Installed when the library loads, as the theme is.
-struct library_binding_c {
-    library_binding_c() {
-        win32_block_binding_install(&binding);
-        pblock_ui_install(&binding);
-    }
-    win32_pblock_binding_c binding;
-};
-library_binding_c library_binding;
-
 std::string narrow(const wchar_t* text) {
     int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return {};
@@ -235,7 +225,15 @@ peditor_c* win32_pblock_binding_c::create_editor(const pcustom_c* type, pblock_c
     return found == editor_factories().end() ? nullptr : found->second(block, value);
 }
 
-win32_pblock_binding_c& win32_pblock_binding() { return library_binding.binding; }
+win32_pblock_binding_c& win32_pblock_binding() {
+    static win32_pblock_binding_c binding;
+    return binding;
+}
+
+void win32_pblock_binding_install() {
+    win32_block_binding_install(&win32_pblock_binding());
+    pblock_ui_install(&win32_pblock_binding());
+}
 
 void win32_register_editor(const pcustom_c* type, peditor_factory_t factory) {
     if (factory)

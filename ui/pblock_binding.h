@@ -5,8 +5,10 @@
 // listener and link. Controls are found by their ids in the bound window,
 // whoever created them.
 //
-// The toolkit installs this binding, together with the parameter-block
-// hook of the core, when the library loads.
+// A program installs it at start-up (the application frame does), for the
+// window core and as the parameter-block model's toolkit: nothing installs
+// itself when the library loads, as a static library's unreferenced
+// objects never reach the program.
 
 #include <windows.h>
 
@@ -30,8 +32,10 @@ public:
     peditor_c* create_editor(const pcustom_c* type, pblock_c* block, pvalue_c* value) override;
 };
 
-// The binding the library installed (installing it again is harmless).
 win32_pblock_binding_c& win32_pblock_binding();
+// Makes it the window core's binding and the model's toolkit; installing
+// it again is harmless.
+void win32_pblock_binding_install();
 
 // Where the renderer's editors plug in: one factory per custom type, the
 // last registration winning; null removes it.

@@ -22,7 +22,7 @@ class binding_test : public ::testing::Test {
 protected:
     void SetUp() override {
         // Another test of this process may have swapped the window binding.
-        win32_block_binding_install(&win32_pblock_binding());
+        win32_pblock_binding_install();
         block.create("binding", "Binding", nullptr,
                      {PBLOCK_TAG_BEGIN,
                       REFINE, "Refine", "", PDATA_INT,
@@ -98,10 +98,6 @@ protected:
     win32_wnd_c host;
     win32_automation_c panel;
 };
-
-TEST_F(binding_test, the_toolkit_installs_its_binding_when_it_loads) {
-    EXPECT_EQ(&pblock_ui(), static_cast<pblock_ui_c*>(&win32_pblock_binding()));
-}
 
 TEST_F(binding_test, controls_show_the_values_when_bound) {
     EXPECT_EQ(text_of(companion_of(REFINE)), "256");

@@ -90,7 +90,7 @@ peditor_c* make_nd(pblock_c*, pvalue_c* value) { return new nd_editor_c(static_c
 class layer_panel_picture_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        win32_block_binding_install(&win32_pblock_binding());
+        win32_pblock_binding_install();
         win32_register_editor(&custom_spectrum, make_swatch);
         win32_register_editor(&custom_map, make_map);
         win32_register_editor(&custom_nd, make_nd);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
+#include "ui/layout.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pblock_testing.h"
 #include "ui/pblock/pblocky.h"
@@ -99,7 +103,7 @@ TEST(automation_layout, a_block_without_values_has_only_its_title) {
 class automation_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        win32_block_binding_install(&win32_pblock_binding());
+        win32_pblock_binding_install();
         ASSERT_NE(make_test_popup(host), nullptr);
     }
     win32_wnd_c host;
@@ -216,6 +220,39 @@ TEST_F(automation_test, a_scrollable_stack_of_three_panels) {
     for (ppanel_c* panel : object.automation) EXPECT_EQ(panel, nullptr);
     EXPECT_EQ(object.panels[0], nullptr);
     EXPECT_EQ(object.blocks[0].window, nullptr) << "no dead handle is kept";
+}
+
+// A block shows in one stack at a time: the stack of another slot that
+// takes it leaves an empty place where its panel was, and no handle.
+TEST_F(automation_test, a_stack_of_another_slot_takes_a_block_away) {
+    stacked_c object;
+    pblocky_create_panel(&object, test_instance(), host.hwnd, true, 0, 0, -1);
+    auto* first = dynamic_cast<pblocky_panel_c*>(object.panels[0]);
+    ASSERT_NE(first, nullptr);
+    const HWND taken = dynamic_cast<win32_automation_c*>(object.automation[1])->hwnd;
+    ASSERT_TRUE(IsWindow(taken));
+
+    pblocky_create_panel(&object, test_instance(), host.hwnd, false, 1, 1, 1);
+    auto* second = dynamic_cast<pblocky_panel_c*>(object.panels[1]);
+    ASSERT_NE(second, nullptr);
+    auto* moved = dynamic_cast<win32_automation_c*>(object.automation[1]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(GetParent(moved->hwnd), second->inner->hwnd);
+    EXPECT_FALSE(IsWindow(taken));
+
+    ASSERT_NE(first->inner->layout, nullptr);
+    std::vector<HWND> placed;
+    for (list_node_t* node = first->inner->layout->items.first; node; node = node->next)
+        placed.push_back(static_cast<win32_layout_item_t*>(node->data)->window);
+    const HWND kept[] = {dynamic_cast<win32_automation_c*>(object.automation[0])->hwnd, nullptr, nullptr, nullptr,
+                         dynamic_cast<win32_automation_c*>(object.automation[2])->hwnd};
+    EXPECT_EQ(placed, std::vector<HWND>(std::begin(kept), std::end(kept)));
+    // Arranged again, the last panel keeps its place below the empty one.
+    win32_resize(first->inner->hwnd, 123, 224);
+    RECT third = win32_window_rect(kept[4]);
+    RECT inner = win32_window_rect(first->inner->hwnd);
+    EXPECT_EQ(third.top - inner.top, 100 + 12 + 60 + 12);
+    pblocky_destroy_panels(&object);
 }
 
 }  // namespace

@@ -18,6 +18,21 @@ void pblocky_panel_c::wm_vscroll(HWND, int32_t) {
     if (scroll_bar && inner) win32_set_pos(inner->hwnd, 0, -scroll_bar->position);
 }
 
+namespace {
+
+// The block's panel is going: a stack of another slot that shows it keeps
+// an empty place instead of its handle.
+void leave_stacks(pblocky_c* object, int32_t block) {
+    auto* automation = dynamic_cast<win32_automation_c*>(object->automation[block]);
+    if (!automation || !automation->hwnd) return;
+    for (ppanel_c* slot : object->panels) {
+        auto* stack = dynamic_cast<pblocky_panel_c*>(slot);
+        if (stack && stack->inner && stack->inner->layout) stack->inner->layout->forget(automation->hwnd);
+    }
+}
+
+}  // namespace
+
 void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bool scrollable, int32_t slot,
                           int32_t first, int32_t last) {
     if (slot < 0 || slot >= pblocky_c::panel_slots || object->panels[slot]) return;
@@ -47,6 +62,7 @@ void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bo
     int32_t height = 0;
     for (int32_t b = first; b <= last; b++) {
         // A block shows in one panel at a time.
+        leave_stacks(object, b);
         delete object->automation[b];
         auto* automation = new win32_automation_c;
         object->automation[b] = automation;

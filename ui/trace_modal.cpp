@@ -58,6 +58,12 @@ void trace_modal_c::push(int32_t kind, int32_t value, const char* text) {
     queue.push_back({kind, value, text ? text : "", text != nullptr});
 }
 
+void trace_modal_c::reset() {
+    lock.wait();
+    trace_c::reset();
+    lock.release();
+}
+
 void trace_modal_c::line(const char* text) {
     lock.wait();
     push(EVENT_LINE, 0, text);

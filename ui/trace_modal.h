@@ -42,6 +42,8 @@ public:
     int32_t run(HINSTANCE instance, HWND parent, const char* title, int32_t width, int32_t height,
                 thread_entry_t job, void* argument);
 
+    // The base's, under the lock: the timer writes the same fields.
+    void reset() override;
     // Worker side: each queues an event.
     void start(int32_t steps, const char* format, ...) override;
     void step() override;

@@ -98,4 +98,33 @@ TEST(trace_modal, ok_closes_the_dialog_only_after_done) {
     EXPECT_EQ(log.bar.position, 50);
 }
 
+// reset writes the fields the timer writes while it drains the queue: a
+// worker's reset waits for the timer's lock like its other calls.
+TEST(trace_modal, reset_waits_for_the_lock_the_timer_holds) {
+    struct run_t {
+        trace_modal_c log;
+        std::atomic<bool> returned{false};
+    } run;
+    run.log.total = 200;
+    run.log.step_count = 50;
+    run.log.lock.wait();  // the timer is draining
+    thread_handle_t worker = create_thread(
+        [](void* argument) -> uintptr_t {
+            auto* r = static_cast<run_t*>(argument);
+            r->log.reset();
+            r->returned = true;
+            return 0;
+        },
+        &run);
+    ASSERT_NE(worker, nullptr);
+    sleep_ms(300);
+    EXPECT_FALSE(run.returned);
+    EXPECT_EQ(run.log.total, 200);
+    run.log.lock.release();
+    join_thread(worker);
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.log.total, 0);
+    EXPECT_EQ(run.log.step_count, 0);
+}
+
 }  // namespace

@@ -41,6 +41,31 @@ window_style_t window_style(int32_t style) {
     }
 }
 
+// A system edit control runs the system's procedure, so its object never
+// hears of WM_NCDESTROY: this one stands in front of it only to let the
+// object forget the handle when the window goes (with its parent, say),
+// before the system can give the handle to another window.
+const char edit_object_prop[] = "lvx_edit_object";
+const char edit_proc_prop[] = "lvx_edit_proc";
+
+LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto system = reinterpret_cast<WNDPROC>(GetPropA(window, edit_proc_prop));
+    if (message == WM_NCDESTROY) {
+        auto* object = static_cast<win32_wnd_c*>(GetPropA(window, edit_object_prop));
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
+        RemovePropA(window, edit_object_prop);
+        RemovePropA(window, edit_proc_prop);
+        if (object && object->hwnd == window) object->hwnd = nullptr;
+    }
+    return CallWindowProcA(system, window, message, wparam, lparam);
+}
+
+void follow_edit(HWND window, win32_wnd_c* object) {
+    SetPropA(window, edit_object_prop, object);
+    SetPropA(window, edit_proc_prop, reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_WNDPROC)));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc));
+}
+
 bool register_class(HINSTANCE instance) {
     WNDCLASSEXA existing{};
     existing.cbSize = sizeof existing;
@@ -96,7 +121,9 @@ HWND win32_wnd_c::create_window(HINSTANCE instance, HWND parent, const char* tex
     window_style_t look = window_style(style);
     HWND made = CreateWindowExA(look.ex_style, look.window_class, text ? text : "", look.style, 0, 0, width, height,
                                 parent, nullptr, instance, this);
-    if (made) hwnd = made;
+    if (!made) return nullptr;
+    hwnd = made;
+    if (style == OZMSDK_WND_EDIT) follow_edit(made, this);
     return made;
 }
 

@@ -30,7 +30,7 @@ class win32_drop_target_c;
 // Styles of win32_wnd_c::create and win32_wnd_c::create_window.
 enum OZMSDK_WND_STYLE : int32_t {
     OZMSDK_WND_CHILD = 0,  // also every value not listed
-    OZMSDK_WND_EDIT = 1,   // a system edit control: its messages never reach the object
+    OZMSDK_WND_EDIT = 1,   // a system edit control: its messages never reach the object, but its end clears hwnd
     OZMSDK_WND_CHILD_BORDER = 2,
     OZMSDK_WND_CHILD_TABSTOP = 3,
     OZMSDK_WND_POPUP_MINMAX = 4,
@@ -111,7 +111,7 @@ public:
     virtual HBRUSH wm_ctlcolor(HDC dc, UINT message);
     virtual bool wm_erasebkgnd(HDC dc);  // true: erased
     // A toolkit drag dropped on the window (after activate_dnd); only drags
-    // from windows of this process arrive. data lives only during the call.
+    // begun by this process arrive. data lives only during the call.
     virtual void on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT position);
     // Runs on the window's worker thread; must not call the handlers.
     virtual void thread_body();

@@ -359,12 +359,28 @@ TEST(wnd, destroy_window_keeps_the_object_usable) {
 }
 
 TEST(wnd, a_window_destroyed_with_its_parent_forgets_its_handle) {
+    // The system edit control runs the system's procedure, not the toolkit's.
+    for (int32_t style : {OZMSDK_WND_CHILD, OZMSDK_WND_EDIT}) {
+        win32_wnd_c parent;
+        ASSERT_NE(make_test_popup(parent), nullptr);
+        win32_wnd_c child;
+        ASSERT_TRUE(child.create(test_instance(), parent.hwnd, "", style));
+        parent.destroy_window();
+        EXPECT_EQ(child.hwnd, nullptr) << "a reused handle must never be destroyed by mistake; style " << style;
+    }
+    // The edit control still works as the system's while it lives.
     win32_wnd_c parent;
     ASSERT_NE(make_test_popup(parent), nullptr);
-    win32_wnd_c child;
-    ASSERT_TRUE(child.create(test_instance(), parent.hwnd, "", OZMSDK_WND_CHILD));
-    parent.destroy_window();
-    EXPECT_EQ(child.hwnd, nullptr) << "a reused handle must never be destroyed by mistake";
+    win32_wnd_c edit;
+    ASSERT_TRUE(edit.create(test_instance(), parent.hwnd, "12", OZMSDK_WND_EDIT));
+    SetWindowTextA(edit.hwnd, "345");
+    char text[8] = {};
+    EXPECT_EQ(GetWindowTextA(edit.hwnd, text, sizeof text), 3);
+    EXPECT_STREQ(text, "345");
+    HWND handle = edit.hwnd;
+    edit.destroy_window();
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(edit.hwnd, nullptr);
 }
 
 TEST(wnd, a_window_of_the_class_without_an_object_gets_the_default_processing) {
