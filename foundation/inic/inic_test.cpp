@@ -147,9 +147,11 @@ TEST_F(Inic, IncludedFilesAndBytesAreCappedPerParse) {
             for (int k = 0; k < 4; ++k) text += "#include \"fan" + std::to_string(i + 1) + ".inic\"\n";
         write("fan" + std::to_string(i) + ".inic", text);
     }
-    // 10 MiB of comment, included twice.
-    write("big.inic", "/*" + std::string(10 << 20, 'x') + "*/\nbig 1\n");
-    write("twice.inic", "#include \"big.inic\"\n#include \"big.inic\"\nafter 1\n");
+    // The second file would fit alone, but not after the first; it is
+    // measured before it is read.
+    write("small.inic", "small 1\n" + std::string(1024, '\n'));
+    write("big.inic", std::string((16 << 20) - 512, ' '));
+    write("pair.inic", "#include \"small.inic\"\n#include \"big.inic\"\nafter 1\n");
     struct cap_case_t {
         const char* file;
         std::string message;
@@ -158,7 +160,7 @@ TEST_F(Inic, IncludedFilesAndBytesAreCappedPerParse) {
         // fan1 holds the 1st inclusion, three whole fan2 trees of 85 the
         // next 255, and its fourth directive would be the 257th.
         {"fan0.inic", "fan1.inic, line 5: more than 256 included files"},
-        {"twice.inic", "twice.inic, line 2: more than 16777216 bytes of included text"},
+        {"pair.inic", "pair.inic, line 2: more than 16777216 bytes of included text"},
     };
     for (const cap_case_t& c : cases) {
         trace_lines_c trace;
