@@ -45,10 +45,10 @@ TEST(sequence, huge_numbers_and_long_texts_stay_bounded) {
     EXPECT_EQ(many.front(), 1);
     EXPECT_EQ(many.back(), 600);
 
-    // Every range of the text spans all numbers: the list is built once,
-    // not once per range.
+    // Eleven hundred ranges that each span all numbers: listed one by one
+    // they would make a billion entries before repeats were dropped.
     std::string ranges;
-    while (ranges.size() < 1000) ranges += "0-999999-";
+    while (ranges.size() < 10000) ranges += "0-999999-";
     const std::vector<int32_t> whole = parse(ranges.c_str());
     ASSERT_EQ(whole.size(), size_t(sequence_max_number));
     for (size_t i = 0; i < whole.size(); ++i)
