@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "app/dsi.h"
 #include "foundation/clock.h"
+#include "foundation/os.h"
+#include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/frame/develop.h"
@@ -22,6 +25,21 @@ lx_context_view_c null_view;
 // The blending thumbnail's area on the Context page, less 8 pixels each way.
 constexpr int32_t blending_area_w = 202;
 constexpr int32_t blending_area_h = 133;
+
+// Whether a frame of the resolution with these channels fits in this
+// process's memory, by the resolution's own estimate.
+bool frame_fits_memory(const lvx_resolution_c& resolution, FRAME_STORAGE storage, const channel_enables_t* enables) {
+    size_t per_sample = 6;  // the developing channel
+    for (int32_t c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        const bool on = enables ? enables->channel[c] != 0 : c == FRAME_CHANNEL_LAYER0;
+        if (on) per_sample += size_t(frame_channel_bytes_per_pixel(FRAME_CHANNEL(c), storage));
+    }
+    trace_null_c quiet;  // the caller reports the failure in its own words
+    size_t bytes = 0;
+    if (!resolution.frame_bytes(per_sample, bytes, quiet)) return false;
+    const uint64_t usable = os_usable_memory();
+    return usable == 0 || bytes <= usable;
+}
 
 // Ticks wrap: their difference is what counts.
 int32_t ticks_between(int32_t from, int32_t to) {
@@ -133,9 +151,9 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     const FRAME_STORAGE storage = kernel ? kernel->frame_storage() : FRAME_STORAGE_COMPACT;
     const bool valid = width > 0 && height > 0;
     int32_t factor = 1;
+    const lvx_resolution_c* resolution = nullptr;
     if (valid) {
-        const auto* resolution =
-            s ? static_cast<const lvx_resolution_c*>(s->output_block.custom_data(OUTPUT_RESOLUTION)) : nullptr;
+        resolution = s ? static_cast<const lvx_resolution_c*>(s->output_block.custom_data(OUTPUT_RESOLUTION)) : nullptr;
         if (resolution) factor = resolution->supersampling();
     } else {
         width = height = 24;
@@ -151,12 +169,22 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         std::lock_guard<std::mutex> lock(image_mutex);
         drop_images();
         frame_buffer = std::make_unique<frame_c>();
-        if (!frame_buffer->create(storage, width, height, factor, enables)) {
+        // Measured before anything is allocated: a frame the machine cannot
+        // hold would otherwise fail part way, or page the system to a halt.
+        bool made = !resolution || frame_fits_memory(*resolution, storage, enables);
+        try {
+            made = made && frame_buffer->create(storage, width, height, factor, enables);
+            if (made) ok = build_images(valid);
+        } catch (const std::bad_alloc&) {
+            drop_images();
+            made = false;
+        }
+        if (!made) {
             // The frame stays empty: the workers find no pixel to render.
+            frame_buffer = std::make_unique<frame_c>();
+            frame_buffer->create(storage, 0, 0, factor, enables);
             trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
             ok = false;
-        } else {
-            ok = build_images(valid);
         }
         view->update_commands();
     }

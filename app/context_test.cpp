@@ -198,6 +198,25 @@ TEST_F(Context, placeholder_frame_is_not_shown_and_a_render_frame_is) {
     EXPECT_TRUE(view.blending_shown);
 }
 
+TEST_F(Context, a_frame_beyond_the_machines_memory_is_refused_before_it_is_allocated) {
+    set_resolution(engine.scene(), resolution_max, resolution_max, RENDER_QUALITY_MAXIMUM);
+    EXPECT_FALSE(host.create_frame(resolution_max, resolution_max, every_channel()));
+    EXPECT_EQ(trace.error_count, 1);
+    ASSERT_FALSE(trace.lines.empty());
+    EXPECT_EQ(trace.lines.back(), "error: no memory for a frame of 16384 x 16384 at supersampling 3");
+    // The host holds an empty frame and no image.
+    ASSERT_NE(host.frame(), nullptr);
+    EXPECT_EQ(host.frame()->width(), 0);
+    EXPECT_EQ(host.frame()->height(), 0);
+    EXPECT_EQ(host.display_image(), nullptr);
+
+    // A frame that fits is had as before.
+    set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_DRAFT);
+    ASSERT_TRUE(host.create_frame(128, 128, every_channel()));
+    EXPECT_EQ(host.frame()->width(), 128);
+    EXPECT_EQ(trace.error_count, 1);
+}
+
 TEST_F(Context, same_layout_keeps_the_frame_and_its_samples_and_restarts_the_pass_state) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
     const frame_c* first = host.frame();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -141,7 +142,12 @@ bool dsi_write(const frame_c& frame, const char* path) {
 bool dsi_read(frame_c& frame, const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    const bool read = read_all(frame, file);
+    bool read = false;
+    try {
+        read = read_all(frame, file);
+    } catch (const std::bad_alloc&) {
+        // A frame this machine cannot hold is a file it cannot read.
+    }
     std::fclose(file);
     return read;
 }

@@ -37,3 +37,8 @@ bool os_shell_execute(void* window, const char* verb, const char* file, const ch
 
 // Logical processors of the machine; 0 when they cannot be counted.
 int32_t os_logical_processors();
+
+// The most memory one allocation plan of this process can hope to get, in
+// bytes: the machine's physical memory, and on Windows no more than the
+// process's free address space. 0 when it cannot be told.
+uint64_t os_usable_memory();

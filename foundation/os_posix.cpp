@@ -79,3 +79,9 @@ int32_t os_logical_processors() {
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? int32_t(count) : 0;
 }
+
+uint64_t os_usable_memory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : 0;
+}

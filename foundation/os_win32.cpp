@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <bit>
 
 int32_t os_tick_ms() { return int32_t(GetTickCount()); }
@@ -73,4 +74,11 @@ int32_t os_logical_processors() {
     uint64_t processors = 0;
     for (const auto& record : records) processors |= uint64_t(record.ProcessorMask);
     return int32_t(std::popcount(processors));
+}
+
+uint64_t os_usable_memory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return std::min<uint64_t>(status.ullTotalPhys, status.ullAvailVirtual);
 }

@@ -57,6 +57,9 @@ bool chunks_fit(const uint8_t* data, size_t size) {
 bool decode(png_structp png, png_infop info, size_t encoded_size, const img_log_t& log, img_c& decoded) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_sig_bytes(png, 8);
+    // Transparency is not applied: a palette image reads as its colours.
+    static const png_byte transparency[] = {'t', 'R', 'N', 'S', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, transparency, 1);
     png_read_info(png, info);
     png_uint_32 width, height;
     int depth, color;

@@ -17,7 +17,8 @@ namespace {
 // Writes rows of packed samples with libpng itself, for the kinds of file
 // the system's own writer never makes.
 void write_raw_png(const std::string& path, int width, int height, int depth, int color, int interlace,
-                   const std::vector<std::vector<uint8_t>>& rows, const std::vector<png_color>& palette = {}) {
+                   const std::vector<std::vector<uint8_t>>& rows, const std::vector<png_color>& palette = {},
+                   const std::vector<png_byte>& palette_alpha = {}) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -26,6 +27,7 @@ void write_raw_png(const std::string& path, int width, int height, int depth, in
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, color, interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!palette_alpha.empty()) png_set_tRNS(png, info, palette_alpha.data(), int(palette_alpha.size()), nullptr);
     png_write_info(png, info);
     int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; pass++) {
@@ -93,6 +95,21 @@ TEST_F(ImgPng, PalettesAndLowDepthsAreExpanded) {
     ASSERT_EQ(image.format, OZMSDK_IMG_FORMAT_R8);
     const uint8_t bits[10] = {255, 0, 255, 0, 0, 255, 0, 255, 255, 0};
     EXPECT_EQ(std::memcmp(image.buffer, bits, 10), 0);
+}
+
+TEST_F(ImgPng, PaletteTransparencyIsNotApplied) {
+    const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    for (int depth : {8, 2}) {
+        // Indices 2, 0, 1, 1 packed at the depth.
+        const std::vector<uint8_t> row = depth == 8 ? std::vector<uint8_t>{2, 0, 1, 1} : std::vector<uint8_t>{0x85};
+        write_raw_png(path("t.png"), 4, 1, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, {row}, palette,
+                      {0, 128});
+        img_c image;
+        ASSERT_TRUE(image.load(path("t.png").c_str())) << depth;
+        ASSERT_EQ(image.format, OZMSDK_IMG_FORMAT_RGB8) << depth;
+        const uint8_t expected[12] = {70, 80, 90, 10, 20, 30, 40, 50, 60, 40, 50, 60};
+        EXPECT_EQ(std::memcmp(image.buffer, expected, 12), 0) << depth;
+    }
 }
 
 TEST_F(ImgPng, InterlacedFilesReadWhole) {

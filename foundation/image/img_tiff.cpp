@@ -89,9 +89,10 @@ int memory_map(thandle_t handle, void** base, toff_t* size) {
 
 void memory_unmap(thandle_t, void*, toff_t) {}
 
-// The image format for the samples, or NONE.
+// The image format for the samples, or NONE. Grey, RGB and RGBA only: two
+// samples would be grey with alpha, which has no image format here.
 int32_t format_of(uint16_t bits, uint16_t sample_format, uint16_t samples) {
-    if (samples < 1 || samples > 4) return OZMSDK_IMG_FORMAT_NONE;
+    if (samples < 1 || samples > 4 || samples == 2) return OZMSDK_IMG_FORMAT_NONE;
     int32_t first = OZMSDK_IMG_FORMAT_NONE;
     if (sample_format == SAMPLEFORMAT_UINT && bits == 8) first = OZMSDK_IMG_FORMAT_R8;
     if (sample_format == SAMPLEFORMAT_UINT && bits == 16) first = OZMSDK_IMG_FORMAT_R16;

@@ -55,6 +55,11 @@ TEST_F(ImgTiff, EveryPlainFormatRoundTrips) {
         img_c image = format >= OZMSDK_IMG_FORMAT_R32F ? img_float_pattern(5, 3, format) : img_pattern(5, 3, format);
         ASSERT_TRUE(image.save(path("r.tif").c_str(), 0)) << format;
         img_c back;
+        // Two samples a pixel are written but never read.
+        if (image.channels() == 2) {
+            EXPECT_FALSE(back.load(path("r.tif").c_str())) << format;
+            continue;
+        }
         ASSERT_TRUE(back.load(path("r.tif").c_str())) << format;
         EXPECT_TRUE(img_same(back, image)) << format;
     }
@@ -85,11 +90,12 @@ TEST_F(ImgTiff, UnsupportedFilesFailWithTheLibrarysReason) {
         tiff_fields_t fields;
         const char* why;
     };
-    std::vector<case_t> cases(4);
+    std::vector<case_t> cases(5);
     cases[0].fields.bits = 1, cases[0].fields.samples = 1, cases[0].why = "bilevel";
     cases[1].fields.bits = 16, cases[1].fields.format = SAMPLEFORMAT_INT, cases[1].why = "signed";
     cases[2].fields.bits = 32, cases[2].fields.format = SAMPLEFORMAT_UINT, cases[2].why = "32-bit integers";
     cases[3].fields.tiled = true, cases[3].why = "tiled";
+    cases[4].fields.samples = 2, cases[4].why = "grey and alpha";
     for (const case_t& c : cases) {
         std::vector<std::vector<uint8_t>> rows(c.fields.height, std::vector<uint8_t>(64, 0));
         write_raw_tiff(path("u.tif"), c.fields, rows);

@@ -69,11 +69,11 @@ std::string path_identity(const char* path) {
     return identity;
 }
 
-// Devices, pipes and folders are never read as included text: a pipe or
-// a console would block the parse.
-bool is_regular_file(const char* path) {
+// The size of a regular file, or -1. Devices, pipes and folders are never
+// read as included text: a pipe or a console would block the parse.
+int64_t regular_file_size(const char* path) {
     struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? int64_t(status.st_size) : -1;
 }
 
 }  // namespace
@@ -308,11 +308,22 @@ INIC_INCLUDE inic_scanner_c::inic_include(const char* path, str_c& problem) {
         }
     }
 
+    const int64_t size = regular_file_size(resolved.c_str());
+    if (size >= 0 && included_files == inic_max_included_files) {
+        problem.printf("more than %d included files", inic_max_included_files);
+        return INIC_INCLUDE_REFUSED;
+    }
+    if (size > inic_max_included_bytes - included_bytes) {
+        problem.printf("more than %lld bytes of included text", static_cast<long long>(inic_max_included_bytes));
+        return INIC_INCLUDE_REFUSED;
+    }
     auto file = std::make_unique<vfile_c>();
-    if (!is_regular_file(resolved.c_str()) || !file->load(resolved.c_str(), 0)) {
+    if (size < 0 || !file->load(resolved.c_str(), 0)) {
         problem.printf("cannot read included file \"%s\"", resolved.c_str());
         return INIC_INCLUDE_MISSING;
     }
+    ++included_files;
+    included_bytes += file->get_size();
     input_t included{keep_name(resolved.c_str()), file->get_buf(), file->get_size()};
     included.identity = identity;
     files.push_back(std::move(file));

@@ -51,13 +51,17 @@ struct inic_token_t {
 // refused rather than cut.
 constexpr int32_t inic_max_value_length = 1023;
 constexpr int32_t inic_max_token_length = 8191;
-// Includes nest at most this deep below the text being parsed.
+// Includes nest at most this deep below the text being parsed, and one
+// parse reads at most this many included files and bytes of included text,
+// so that files including each other several times cannot multiply the work.
 constexpr int32_t inic_max_include_depth = 16;
+constexpr int32_t inic_max_included_files = 256;
+constexpr int64_t inic_max_included_bytes = int64_t{16} << 20;
 
 enum INIC_INCLUDE : int32_t {
     INIC_INCLUDE_READ,     // scanning continues in the named file
     INIC_INCLUDE_MISSING,  // no readable file: the directive is ignored
-    INIC_INCLUDE_REFUSED,  // a cycle or too deep: the parse must stop
+    INIC_INCLUDE_REFUSED,  // a cycle, too deep or too much: the parse must stop
 };
 
 class inic_scanner_c {
@@ -102,4 +106,6 @@ private:
     std::vector<std::unique_ptr<vfile_c>> files;
     std::vector<std::unique_ptr<std::string>> names;
     mode_e mode = mode_e::normal;
+    int32_t included_files = 0;
+    int64_t included_bytes = 0;
 };

@@ -139,6 +139,37 @@ TEST_F(Inic, IncludeCyclesAndDepthEndWithAnError) {
     }
 }
 
+TEST_F(Inic, IncludedFilesAndBytesAreCappedPerParse) {
+    // Each file includes the next four times: 1365 inclusions in all.
+    for (int i = 0; i < 6; ++i) {
+        std::string text = "n" + std::to_string(i) + " 1\n";
+        if (i < 5)
+            for (int k = 0; k < 4; ++k) text += "#include \"fan" + std::to_string(i + 1) + ".inic\"\n";
+        write("fan" + std::to_string(i) + ".inic", text);
+    }
+    // The second file would fit alone, but not after the first; it is
+    // measured before it is read.
+    write("small.inic", "small 1\n" + std::string(1024, '\n'));
+    write("big.inic", std::string((16 << 20) - 512, ' '));
+    write("pair.inic", "#include \"small.inic\"\n#include \"big.inic\"\nafter 1\n");
+    struct cap_case_t {
+        const char* file;
+        std::string message;
+    };
+    const cap_case_t cases[] = {
+        // fan1 holds the 1st inclusion, three whole fan2 trees of 85 the
+        // next 255, and its fourth directive would be the 257th.
+        {"fan0.inic", "fan1.inic, line 5: more than 256 included files"},
+        {"pair.inic", "pair.inic, line 2: more than 16777216 bytes of included text"},
+    };
+    for (const cap_case_t& c : cases) {
+        trace_lines_c trace;
+        inic_c tree;
+        EXPECT_FALSE(tree.load(at(c.file).c_str(), &trace)) << c.file;
+        EXPECT_EQ(trace.text(), "error: " + at("") + c.message + "\n") << c.file;
+    }
+}
+
 TEST_F(Inic, SavedTreesReadBackTheSame) {
     const char* text =
         "LVXVersion 256\n"

@@ -3,6 +3,7 @@
 //   V x 3 float64 positions,
 //   F x (3 int32 indices, 3 x 2 float64 uv, 3 x 3 float64 normals).
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -45,8 +46,13 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file) {
     const int64_t left = bytes_left(file);
     if (left < 0 || vertex_bytes * v + face_bytes * f > left) return false;
     mesh.allocate(v, f);
-    for (int32_t i = 0; i < v; ++i)
-        if (std::fread(mesh.vertices[i].position, vertex_bytes, 1, file) != 1) return false;
+    for (int32_t i = 0; i < v; ++i) {
+        double* position = mesh.vertices[i].position;
+        if (std::fread(position, vertex_bytes, 1, file) != 1) return false;
+        // An infinite or undefined position would spoil every bound built on it.
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(position[k])) return false;
+    }
     unsigned char record[face_bytes];
     for (int32_t i = 0; i < f; ++i) {
         if (std::fread(record, face_bytes, 1, file) != 1) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -93,6 +94,20 @@ TEST(mesh_binary, refuses_damaged_records) {
     b = good;
     patch_int(b, first_index, -1);
     cases.push_back({"negative index", b});
+    const struct {
+        const char* what;
+        size_t offset;
+        double value;
+    } positions[] = {
+        {"infinite x", 16, HUGE_VAL},
+        {"undefined y", 16 + 24 + 8, std::nan("")},
+        {"minus infinite z", 16 + 48 + 16, -HUGE_VAL},
+    };
+    for (const auto& p : positions) {
+        b = good;
+        std::memcpy(&b[p.offset], &p.value, 8);
+        cases.push_back({p.what, b});
+    }
 
     for (const damage_t& c : cases) {
         std::unique_ptr<lvx_mesh_c> mesh(make_triangle_mesh(2));

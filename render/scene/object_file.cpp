@@ -76,9 +76,9 @@ bool lvx_object_c::read_group(const inic_group_c* group, int32_t object_index, t
 
     // Every line makes a mesh, so that the meshes stay paired with the
     // records of the companion files.
-    const int32_t lines = group->count("material");
-    for (int32_t i = 0; i < lines; ++i) {
-        const inic_atom_c* atom = group->get("material", i)->first_atom();
+    for (const inic_statement_c* statement : group->statements) {
+        if (!statement->is_named("material")) continue;
+        const inic_atom_c* atom = statement->first_atom();
         const char* name = "";
         if (atom && (atom->kind == INIC_STRING || atom->kind == INIC_NAME)) name = atom->text.c_str();
         material_c* material = scene ? scene->resolve_material(name, trace) : nullptr;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/vector.h"
 #include "render/engine/emitter_sampling.h"
@@ -119,14 +121,20 @@ public:
     lvx_frame_c* current() const;  // the current frame; null without frames
 
     // The first material whose "Name" equals the text, case ignored; null
-    // when none does.
+    // when none does. Looked up by hash: the index is made again when the
+    // list's length changes or a material found no longer bears the name.
     material_c* find_material(const char* name) const;
     // As find_material, but a missing material is made with that name
     // (double quotes turned into "_") and appended.
     material_c* get_material(const char* name);
+    // Appends a material (owned from now on) and indexes its name.
+    void add_material(material_c* material);
     // The material a mesh of that material name renders with: the scene's
     // own, or else a default material of that name, made with a warning.
+    // Past max_unknown_materials such names, every further one renders with
+    // the default material of the empty name, with one warning.
     material_c* resolve_material(const char* name, trace_c* trace);
+    static constexpr int32_t max_unknown_materials = 256;
 
     // Scene files (".lvx"), with the frames' geometry in companion files
     // in the folder "frames" beside them.
@@ -189,7 +197,14 @@ public:
 
 private:
     void create_blocks();
+    void index_materials() const;
     // Frees the current frame's geometry and reads that of index t,
     // clamped into the list.
     void switch_frame(int32_t t);
+
+    // Lower-case names to the first material of each name, for the list
+    // as it was at indexed_materials entries.
+    mutable std::unordered_map<std::string, material_c*> material_index;
+    mutable int32_t indexed_materials = -1;
+    int32_t unknown_materials = 0;  // names resolve_material did not find
 };

@@ -26,7 +26,7 @@ void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* fo
         material_c* material = name ? scene.get_material(name) : nullptr;
         if (!material) {
             material = new material_c;
-            scene.materials.add(material);
+            scene.add_material(material);
         }
         if (!material->read_group(group) && trace)
             trace->warning("Material %s read only in part", material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));

@@ -1,27 +1,37 @@
 #include "render/scene/scene_sequence.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 void lvx_sequence_c::parse(const char* text) {
-    std::vector<int32_t> found;
+    // Ranges are gathered first and merged, so the work follows the
+    // numbers the list ends up with, however often a text repeats a range.
+    std::vector<std::pair<int32_t, int32_t>> ranges;
     int32_t range_start = -1;  // none
     for (const char* c = text ? text : ""; *c;) {
         if (*c >= '0' && *c <= '9') {
             int32_t v = 0;
             for (; *c >= '0' && *c <= '9'; ++c) v = std::min(v * 10 + (*c - '0'), sequence_max_number);
-            if (range_start < 0) found.push_back(v);
-            for (int32_t n = range_start + 1; range_start >= 0 && n <= v; ++n) found.push_back(n);
+            if (range_start < 0)
+                ranges.emplace_back(v, v);
+            else if (v > range_start)
+                ranges.emplace_back(range_start + 1, v);
             range_start = v;
             continue;
         }
         if (*c != '-') range_start = -1;
         ++c;
     }
-    if (found.empty()) found.push_back(1);
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (ranges.empty()) ranges.emplace_back(1, 1);
+    std::sort(ranges.begin(), ranges.end());
 
+    std::vector<int32_t> found;
+    int32_t next = 0;  // the lowest number not yet listed
+    for (const auto& [first, last] : ranges) {
+        for (int32_t n = std::max(first, next); n <= last; ++n) found.push_back(n);
+        next = std::max(next, last + 1);
+    }
     numbers.resize(int32_t(found.size()));
     std::copy(found.begin(), found.end(), numbers.begin());
     cursor = 0;

@@ -44,6 +44,15 @@ TEST(sequence, huge_numbers_and_long_texts_stay_bounded) {
     ASSERT_EQ(many.size(), 600u);
     EXPECT_EQ(many.front(), 1);
     EXPECT_EQ(many.back(), 600);
+
+    // Eleven hundred ranges that each span all numbers: listed one by one
+    // they would make a billion entries before repeats were dropped.
+    std::string ranges;
+    while (ranges.size() < 10000) ranges += "0-999999-";
+    const std::vector<int32_t> whole = parse(ranges.c_str());
+    ASSERT_EQ(whole.size(), size_t(sequence_max_number));
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != int32_t(i)) FAIL() << "entry " << i << " is " << whole[i];
 }
 
 TEST(sequence, cursor_walks_the_entries_and_then_holds_the_last) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/engine/kdtree.h"
 #include "render/material/material.h"
@@ -162,6 +163,46 @@ TEST(scene, a_missing_material_gets_a_default_one_and_a_warning) {
     ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_NE(trace.lines[0].find("\"Flor\""), std::string::npos) << trace.lines[0];
     EXPECT_EQ(scene.resolve_material("Flor", nullptr), stand_in);
+}
+
+TEST(scene, unknown_material_names_make_a_bounded_number_of_materials) {
+    lvx_scene_c scene;
+    material_c* floor = scene.get_material("Floor");
+    trace_lines_c trace;
+    const int32_t limit = lvx_scene_c::max_unknown_materials;
+    std::vector<material_c*> resolved;
+    for (int32_t i = 0; i < limit + 100; ++i)
+        resolved.push_back(scene.resolve_material(("m" + std::to_string(i)).c_str(), &trace));
+    // The first names get materials of their own; the others share the
+    // default one of the empty name.
+    EXPECT_EQ(scene.materials.cnt(), 1 + limit + 1);
+    for (int32_t i = 0; i < limit; ++i) EXPECT_EQ(name_of(resolved[size_t(i)]), "m" + std::to_string(i));
+    material_c* shared = scene.find_material("");
+    ASSERT_NE(shared, nullptr);
+    for (size_t i = size_t(limit); i < resolved.size(); ++i) EXPECT_EQ(resolved[i], shared) << i;
+    EXPECT_EQ(trace.warning_count, limit + 1);
+    EXPECT_EQ(trace.lines.back(),
+              "warning: More than 256 materials not found: the others render with the default material");
+    // Known names and names already made are still found, without a word.
+    EXPECT_EQ(scene.resolve_material("FLOOR", &trace), floor);
+    EXPECT_EQ(scene.resolve_material("M7", &trace), resolved[7]);
+    EXPECT_EQ(trace.warning_count, limit + 1);
+}
+
+TEST(scene, material_lookups_follow_additions_and_renames) {
+    lvx_scene_c scene;
+    material_c* alpha = scene.get_material("Alpha");
+    auto* beta = new material_c;
+    beta->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, "Beta");
+    scene.materials.add(beta);
+    EXPECT_EQ(scene.find_material("BETA"), beta);
+    auto* second_alpha = new material_c;
+    second_alpha->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, "alpha");
+    scene.add_material(second_alpha);
+    EXPECT_EQ(scene.find_material("ALPHA"), alpha);  // the first of a name
+    alpha->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, "Gamma");
+    EXPECT_EQ(scene.find_material("alpha"), second_alpha);
+    EXPECT_EQ(scene.find_material("gamma"), alpha);
 }
 
 // A scene of n frames built in memory.
