@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -347,6 +348,43 @@ public:
     std::atomic<int32_t> animation_refreshes{0};
 };
 
+// Lines from any thread, as the program's render log takes them: closing
+// may log while a stop still does.
+class locked_trace_c : public trace_lines_c {
+public:
+    void reset() override {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::reset();
+    }
+    LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        str_c text;
+        text.vprintf(format, args);
+        va_end(args);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::error("%s", text.c_str());
+    }
+    LVX_PRINTF_FORMAT(2, 3) void warning(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        str_c text;
+        text.vprintf(format, args);
+        va_end(args);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::warning("%s", text.c_str());
+    }
+
+protected:
+    void line(const char* text) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::line(text);
+    }
+
+private:
+    std::recursive_mutex mutex;
+};
+
 // The sample scene copied into a scratch folder, whose outputs land there.
 class DocumentScene : public temp_folder_test {
 protected:
@@ -526,8 +564,9 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
 }
 
 TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_so) {
-    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &trace);
-    ASSERT_TRUE(doc->open(scene_path.c_str())) << trace.text();
+    locked_trace_c log;
+    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
+    ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
     make_quick_render(doc->engine()->scene());
     doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
     doc->close_wait_ms = 20;
@@ -543,10 +582,11 @@ TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_
     view.on_state = nullptr;
     EXPECT_EQ(doc->engine(), nullptr);
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));  // stopped once
-    EXPECT_EQ(trace.error_count, 0) << trace.text();
-    EXPECT_EQ(trace.warning_count, 1) << trace.text();
-    EXPECT_NE(trace.text().find("the render has not ended 20 ms after the stop; waiting for it"), std::string::npos)
-        << trace.text();
+    EXPECT_EQ(log.error_count, 0) << log.text();
+    EXPECT_EQ(log.warning_count, 1) << log.text();
+    EXPECT_NE(log.text().find("warning: the render has not ended 20 ms after the stop; waiting for it"),
+              std::string::npos)
+        << log.text();
 }
 
 TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_animation) {
