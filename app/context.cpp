@@ -431,7 +431,7 @@ void lx_context_c::next_frame() {
     }
     view->refresh_animation_bar();
     // Started once this stop has returned, keeping the cleared frame.
-    queue_job(JOB_START, false);
+    queue_job(JOB_NEXT_FRAME, false);
 }
 
 int32_t lx_context_c::set_state(int32_t new_state) {
@@ -483,7 +483,7 @@ uintptr_t lx_context_c::run_job(void* argument) {
     if (lvx_engine_c* e = host.engine) {
         if (job->kind == JOB_STOP)
             e->stop(host.document.c_str(), job->abort);
-        else
+        else if (job->kind == JOB_START || e->rendering())
             e->start(host.document.c_str(), &host.trace(), &host);
     }
     std::lock_guard<std::mutex> lock(host.control_mutex);

@@ -152,7 +152,9 @@ public:
 
 private:
     struct job_t;
-    enum JOB_KIND : int32_t { JOB_STOP, JOB_START };
+    // JOB_NEXT_FRAME starts an animation's next frame unless an abort has
+    // ended the animation since.
+    enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME };
 
     lvx_scene_c* scene() const;
     // The scene's tonemapping, or the host's own without a scene.

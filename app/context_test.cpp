@@ -374,6 +374,27 @@ TEST_F(Context, failed_writes_are_logged_as_errors) {
     EXPECT_EQ(trace.error_count, 0) << trace.text();
 }
 
+TEST_F(Context, outputs_a_scene_aims_at_other_files_are_refused_and_nothing_is_written) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA})));
+    paint(10);
+    write("settings.ini", "keep me");
+    lvx_scene_c& scene = engine.scene();
+    for (const auto& [use, row] : {std::pair{OUTPUT_USE_DSI, OUTPUT_DSI}, std::pair{OUTPUT_USE_RGB, OUTPUT_RGB}}) {
+        scene.output_block.set_int(use, 1);
+        scene.output_block.set_text(row, at("settings.ini").c_str());
+        trace.reset();
+        EXPECT_FALSE(host.save_outputs(1)) << row;
+        EXPECT_FALSE(host.save_outputs(-1)) << row;
+        EXPECT_EQ(trace.error_count, 2) << trace.text();
+        EXPECT_EQ(read("settings.ini"), "keep me");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"settings.ini"}) << row;
+        scene.output_block.set_int(use, 0);
+    }
+}
+
 TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     paint(5000);

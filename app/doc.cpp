@@ -5,13 +5,6 @@
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
 
-namespace {
-
-// How long closing waits for a running render to end.
-constexpr int32_t close_wait_ms = 120000;
-
-}  // namespace
-
 lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trace_c* render_log)
     : win32_doc_c(doc_frame), host(render_host), log(render_log) {}
 
@@ -19,10 +12,14 @@ lx_doc_c::~lx_doc_c() { close(); }
 
 void lx_doc_c::close() {
     if (host) {
-        // The engine must not go while workers or a flush still use it.
-        // A start may still be queued with the host: the stop comes after it.
+        // The engine must not go while workers, a start or a stop still use
+        // it. A start may still be queued with the host: the stop comes
+        // after it.
         if (render_engine) host->stop_render(true);
-        if (!host->wait_until_idle(close_wait_ms) && log) log->error("the render did not end; closing anyway");
+        if (!host->wait_until_idle(close_wait_ms)) {
+            if (log) log->warning("the render has not ended %d ms after the stop; waiting for it", close_wait_ms);
+            while (!host->wait_until_idle(close_wait_ms)) continue;
+        }
         host->attach(nullptr, nullptr, log);
     }
     render_engine.reset();
@@ -53,6 +50,7 @@ bool lx_doc_c::start_render(bool restart) {
     // Not while a render runs, nor while one is still queued with the host.
     if (!render_engine || !loaded || !host || !host->wait_until_idle(0)) return false;
     if (restart) render_engine->scene().build_sequence();
+    if (!render_engine->scene().current_frame_ready(log)) return false;
     host->start_render();
     return true;
 }

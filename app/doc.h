@@ -38,7 +38,8 @@ public:
     void restore(const win32_snapshot_c&) override {}
     std::unique_ptr<win32_snapshot_c> snapshot() override { return nullptr; }
     // Drops the engine with its scene and every queued action unrun. A
-    // render still running is stopped first.
+    // render still running is stopped first and waited for, however long
+    // it takes; past close_wait_ms the log says so.
     void close() override;
     // A new engine with the file's scene; a failed load keeps the partly
     // read scene and clears scene_loaded.
@@ -48,7 +49,8 @@ public:
 
     // Starts a render of the current frame on a thread of the host's;
     // restart first rebuilds the frame sequence. Returns at once; false
-    // without a loaded scene or a host, or while a render runs.
+    // without a loaded scene or a host, while a render runs, or when the
+    // frame's geometry cannot be read (an error in the log).
     bool start_render(bool restart);
     // Ends the render on a thread of the host's: abort for the Stop
     // command, else a finished render. Returns at once.
@@ -65,6 +67,9 @@ public:
     // starting or ending.
     int32_t render_state() const;
     bool idle() const { return render_state() == 0; }
+
+    // How long closing waits for a stopped render before it says so.
+    int32_t close_wait_ms = 120000;
     bool scene_loaded() const { return loaded; }
     lvx_engine_c* engine() { return render_engine.get(); }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -347,6 +349,43 @@ public:
     std::atomic<int32_t> animation_refreshes{0};
 };
 
+// Lines from any thread, as the program's render log takes them: closing
+// may log while a stop still does.
+class locked_trace_c : public trace_lines_c {
+public:
+    void reset() override {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::reset();
+    }
+    LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        str_c text;
+        text.vprintf(format, args);
+        va_end(args);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::error("%s", text.c_str());
+    }
+    LVX_PRINTF_FORMAT(2, 3) void warning(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        str_c text;
+        text.vprintf(format, args);
+        va_end(args);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::warning("%s", text.c_str());
+    }
+
+protected:
+    void line(const char* text) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        trace_lines_c::line(text);
+    }
+
+private:
+    std::recursive_mutex mutex;
+};
+
 // The sample scene copied into a scratch folder, whose outputs land there.
 class DocumentScene : public temp_folder_test {
 protected:
@@ -443,6 +482,67 @@ TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
     EXPECT_EQ(view.animation_refreshes, 1);
 }
 
+TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_error_and_not_rendered) {
+    // A second frame like the first, read from frames/frame_001_00.bin.
+    std::string text = read("outdoor.lvx");
+    const size_t frame = text.find("frameDef");
+    const size_t material = text.find("// Material 0");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_NE(material, std::string::npos);
+    text.insert(material, text.substr(frame, material - frame));
+    write("outdoor.lvx", text);
+    const std::string good = read("frames/frame_000_00.bin");
+
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        std::filesystem::remove(root / "frames" / "frame_001_00.bin");
+        // Cut inside the first object's vertices.
+        if (damaged) write("frames/frame_001_00.bin", good.substr(0, 100));
+        for (const char* name : {"output_001_color.tga", "output.dsi"}) std::filesystem::remove(root / name);
+        trace.reset();
+        trace.lines.clear();
+        {
+            std::lock_guard<std::mutex> lock(view.mutex);
+            view.states.clear();
+        }
+
+        // The full range: the first frame renders and is written, the
+        // second ends the animation with an error.
+        lx_doc_c doc(nullptr, &host, &trace);
+        ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+        ASSERT_EQ(doc.engine()->scene().frames.cnt(), 2);
+        make_quick_render(doc.engine()->scene());
+        doc.engine()->scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+        ASSERT_TRUE(doc.start_render(true));
+        ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+        EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
+        EXPECT_EQ(view.animation_refreshes, 0);
+        EXPECT_EQ(trace.error_count, 1) << trace.text();
+        const std::string log = trace.text();
+        EXPECT_NE(log.find(std::string("error: frame 2 cannot be rendered: ") +
+                           (damaged ? "Damaged companion file " : "Could not open companion file ")),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("frame_001_00.bin"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(root / "output_001_color.tga"));
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            EXPECT_EQ(entry.path().filename().string().find("output_002"), std::string::npos) << entry.path();
+
+        // A render that begins on that frame is not started.
+        ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+        lvx_scene_c& scene = doc.engine()->scene();
+        make_quick_render(scene);
+        scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+        scene.output_block.set_text(OUTPUT_SEQUENCE, "2");
+        std::filesystem::remove(root / "output.dsi");
+        EXPECT_FALSE(doc.start_render(true));
+        EXPECT_TRUE(host.wait_until_idle(60000));
+        EXPECT_EQ(trace.error_count, 2) << trace.text();
+        EXPECT_FALSE(std::filesystem::exists(root / "output.dsi"));
+        EXPECT_FALSE(std::filesystem::exists(root / "output_002_color.tga"));
+    }
+}
+
 TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
@@ -462,6 +562,61 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));
     EXPECT_EQ(view.animation_refreshes, 0);
     EXPECT_FALSE(host.finished());
+}
+
+TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_so) {
+    locked_trace_c log;
+    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
+    ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
+    make_quick_render(doc->engine()->scene());
+    doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
+    doc->close_wait_ms = 20;
+    // The stop dawdles inside the engine before it joins the workers.
+    std::atomic<bool> ended{false};
+    view.on_state = [&](int32_t s) {
+        if (s == RENDER_STATE_ABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (s == RENDER_STATE_IDLE) ended = true;
+    };
+    ASSERT_TRUE(doc->start_render(true));
+    doc->close();
+    EXPECT_TRUE(ended);
+    view.on_state = nullptr;
+    EXPECT_EQ(doc->engine(), nullptr);
+    EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));  // stopped once
+    EXPECT_EQ(log.error_count, 0) << log.text();
+    EXPECT_EQ(log.warning_count, 1) << log.text();
+    EXPECT_NE(log.text().find("warning: the render has not ended 20 ms after the stop; waiting for it"),
+              std::string::npos)
+        << log.text();
+}
+
+TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_animation) {
+    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &trace);
+    ASSERT_TRUE(doc->open(scene_path.c_str())) << trace.text();
+    lvx_scene_c& scene = doc->engine()->scene();
+    make_quick_render(scene);
+    // The sequence "1, 1" at its first entry, as above.
+    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    scene.sequence.numbers.resize(0);
+    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(1);
+    scene.sequence.cursor = 1;
+    // The first frame's stop holds on until the close has asked for its own.
+    std::atomic<bool> finishing{false};
+    view.on_state = [&](int32_t s) {
+        if (s != RENDER_STATE_FINISHED || finishing) return;
+        finishing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    ASSERT_TRUE(doc->start_render(false));
+    for (int32_t i = 0; i < 60000 && !finishing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(finishing);
+    doc->close();
+    view.on_state = nullptr;
+    EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+    EXPECT_EQ(view.animation_refreshes, 1);  // the next frame was asked for, and never started
+    EXPECT_TRUE(std::filesystem::exists(root / "output_001_color.tga"));
 }
 
 TEST_F(DocumentScene, closing_during_a_render_stops_it_first) {

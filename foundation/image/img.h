@@ -119,6 +119,8 @@ public:
     // .bmp .hdr); quality (0-100) is for JPEG. A refused format creates no
     // file and a failed write leaves none.
     bool save(const char* path, int32_t quality, trace_c* logger = nullptr) const;
+    // Whether save has a writer for the path's extension.
+    static bool can_save(const char* path);
     // Empties the image, then reads the file by its extension. Why a read
     // failed goes to the logger when one is given.
     bool load(const char* path, trace_c* logger = nullptr);

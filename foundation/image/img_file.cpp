@@ -70,6 +70,11 @@ bool img_c::save(const char* path, int32_t quality, trace_c* logger) const {
     return log.fail("unknown image file type");
 }
 
+bool img_c::can_save(const char* path) {
+    const codec_t codec = codec_of(path);
+    return codec != codec_t::unknown && codec != codec_t::dds;
+}
+
 bool img_c::load(const char* path, trace_c* logger) {
     destroy();
     img_log_t log{path, logger};

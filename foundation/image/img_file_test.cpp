@@ -33,6 +33,7 @@ TEST_F(ImgFile, ExtensionsPickTheCodec) {
     img_c floats = img_float_pattern(4, 3, OZMSDK_IMG_FORMAT_RGB32F);
     std::filesystem::create_directories(root / "dir.x");
     for (const case_t& c : cases) {
+        EXPECT_TRUE(img_c::can_save(c.name)) << c.name;
         const img_c& saved = c.magic[0] == '#' ? floats : image;
         ASSERT_TRUE(saved.save(path(c.name).c_str(), 90)) << c.name;
         std::vector<uint8_t> bytes = img_file_bytes(path(c.name));
@@ -65,6 +66,11 @@ TEST_F(ImgFile, UnknownNamesAndRefusedFormatsMakeNoFile) {
         EXPECT_EQ(log.error_count, 1) << c.name << "\n" << log.all();
     }
     ASSERT_TRUE(wide.save(path("w.png").c_str(), 0));  // 16-bit goes to PNG
+
+    // Names no writer takes, whatever the image.
+    for (const char* name : {"a.dds", "noextension", "a.gif", "a.png.ini", "dir.png/file", "a.", ""})
+        EXPECT_FALSE(img_c::can_save(name)) << name;
+    EXPECT_FALSE(img_c::can_save(nullptr));
 }
 
 TEST_F(ImgFile, FailedLoadsLeaveTheImageEmpty) {

@@ -28,15 +28,7 @@ str_c format_running_time(int64_t elapsed_ms) {
 
 lvx_engine_c::lvx_engine_c() : owned_scene(std::make_unique<lvx_scene_c>()) {}
 
-lvx_engine_c::~lvx_engine_c() {
-    stop("nopath", true);
-    // Between the frames of an animation the host waits for a start that
-    // will not come now.
-    if (host) {
-        host->stop.store(false, std::memory_order_relaxed);
-        host->set_state(RENDER_STATE_IDLE);
-    }
-}
+lvx_engine_c::~lvx_engine_c() { stop("nopath", true); }
 
 int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context_c* context) {
     // A second start would orphan the running workers.
@@ -85,7 +77,13 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
 }
 
 void lvx_engine_c::stop(const char* path, bool abort) {
-    if (!host || !tables) return;
+    if (!host) return;
+    if (!tables) {
+        // Between the frames of an animation the host is about to start the
+        // next one: an abort ends the animation here instead.
+        if (abort) detach();
+        return;
+    }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_time).count();
     host->aborted.store(abort, std::memory_order_relaxed);
@@ -108,10 +106,16 @@ void lvx_engine_c::stop(const char* path, bool abort) {
     trace->printf(" ");
     trace->printf("Running time: %s", format_running_time(elapsed).c_str());
 
-    if (!host->aborted.load(std::memory_order_relaxed) && owned_scene->next_animation_frame()) {
+    // A frame whose geometry cannot be read ends the animation there.
+    if (!host->aborted.load(std::memory_order_relaxed) && owned_scene->next_animation_frame() &&
+        owned_scene->current_frame_ready(trace)) {
         host->next_frame();
         return;
     }
+    detach();
+}
+
+void lvx_engine_c::detach() {
     host->aborted.store(false, std::memory_order_relaxed);
     host->stop.store(false, std::memory_order_relaxed);
     host->set_state(RENDER_STATE_IDLE);

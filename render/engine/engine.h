@@ -34,8 +34,10 @@ public:
     // Returns the host's answer to RENDER_STATE_RUNNING.
     int32_t start(const char* path, trace_c* trace, lvx_context_c* host);
     // Ends the render: joins the workers, lets the host write its outputs,
-    // and moves to the next animation frame unless aborted. Nothing happens
-    // without a render.
+    // and moves to the next animation frame unless aborted; a next frame
+    // whose geometry cannot be read ends the animation with an error in the
+    // trace. Between the frames of an animation only an abort does
+    // something: the animation ends idle. Nothing happens without a render.
     void stop(const char* path, bool abort);
     // Halts the workers and keeps them; resume continues their sequences.
     void pause();
@@ -48,6 +50,9 @@ public:
     const lvx_thread_c* worker(int32_t index) const { return workers[index].get(); }
 
 private:
+    // The render is over: the host's flags cleared, its state idle.
+    void detach();
+
     std::unique_ptr<lvx_scene_c> owned_scene;
     trace_c* trace = nullptr;
     lvx_context_c* host = nullptr;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/str.h"
@@ -10,8 +13,10 @@
 #include "foundation/trace.h"
 #include "render/engine/kernel.h"
 #include "render/engine/render_host_testing.h"
+#include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
@@ -132,6 +137,50 @@ TEST_F(Engine, CompleteFrameOfAnAnimationHandsOverToTheNext) {
     EXPECT_EQ(animation_host.next_frames(), 1);
     EXPECT_EQ(animation_host.flushes(), 2);
     EXPECT_FALSE(animated.rendering());
+}
+
+TEST_F(Engine, AbortBetweenTheFramesOfAnAnimationEndsIt) {
+    lvx_engine_c animated;
+    build_tiny_scene(animated.scene(), 3);
+    animated.scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+    test_render_host_c animation_host(animated);
+    animated.start("nopath", &trace, &animation_host);
+    animated.stop("nopath", false);
+    ASSERT_TRUE(animated.rendering());  // waiting for the second frame's start
+    animated.stop("nopath", false);     // only an abort ends the wait
+    EXPECT_TRUE(animated.rendering());
+    animated.stop("nopath", true);
+    EXPECT_FALSE(animated.rendering());
+    EXPECT_EQ(animation_host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                                      RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(animation_host.flushes(), 1);
+    EXPECT_EQ(animation_host.next_frames(), 1);
+    EXPECT_FALSE(animation_host.stop.load());
+    EXPECT_FALSE(animation_host.aborted.load());
+    EXPECT_EQ(animated.scene().current_frame, 1);
+}
+
+TEST_F(Engine, NextFrameWhoseGeometryCannotBeReadEndsTheAnimationWithAnError) {
+    lvx_engine_c animated;
+    build_tiny_scene(animated.scene(), 2);
+    animated.scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+    // The second frame's companion files are nowhere to be found.
+    const std::filesystem::path nowhere =
+        std::filesystem::temp_directory_path() / ("lvx_missing_" + std::to_string(std::random_device{}()));
+    animated.scene().frames[1]->companion_prefix.set((nowhere / "frame_001_").string().c_str());
+    trace_lines_c lines;
+    test_render_host_c animation_host(animated);
+    animated.start("nopath", &lines, &animation_host);
+    animated.stop("nopath", false);
+    EXPECT_EQ(animation_host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                                      RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(animation_host.next_frames(), 0);
+    EXPECT_EQ(animation_host.flushes(), 1);
+    EXPECT_FALSE(animated.rendering());
+    EXPECT_EQ(lines.error_count, 1) << lines.text();
+    EXPECT_NE(lines.text().find("error: frame 2 cannot be rendered: Could not open companion file "),
+              std::string::npos)
+        << lines.text();
 }
 
 TEST_F(Engine, CallsWithoutARenderDoNothing) {

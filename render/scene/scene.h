@@ -106,11 +106,17 @@ public:
     // Fills the sequence from the output block and makes its first frame
     // current.
     void build_sequence();
+    // False, with the reason logged as an error, when the current frame's
+    // geometry could not be read: rendered, it would give a picture of an
+    // empty frame.
+    bool current_frame_ready(trace_c* trace) const;
     // The paths a finished frame (frame >= 0) or an autosave (frame < 0)
     // writes its colour image and frame-buffer file to: the output block's
     // "Output RGB" and "Output DSI" when their switches are on, else
     // "output" files in the document's folder. False, with both paths empty
-    // and the reason logged, when one does not fit its buffer.
+    // and the reason logged, when one does not fit its buffer, or when the
+    // scene names a colour image of a type no writer takes or a
+    // frame-buffer file whose extension is not ".dsi".
     bool output_paths(const char* document, char (&image)[output_path_size], char (&dsi)[output_path_size],
                       int32_t frame, trace_c* trace) const;
     // Chooses the current frame's camera that renders, clamped to its

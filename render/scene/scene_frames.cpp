@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/trace.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 
@@ -51,4 +52,11 @@ void lvx_scene_c::build_sequence() {
     const int32_t index = sequence.next_number() - 1;
     if (index == current_frame || !frames.cnt()) return;
     switch_frame(index);
+}
+
+bool lvx_scene_c::current_frame_ready(trace_c* trace) const {
+    const lvx_frame_c* frame = current();
+    if (!frame || frame->error.empty()) return true;
+    if (trace) trace->error("frame %d cannot be rendered: %s", current_frame + 1, frame->error.c_str());
+    return false;
 }

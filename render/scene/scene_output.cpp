@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/image/img.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_names.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ struct output_source_t {
     str_c folder;
     str_c name;
     str_c extension;
+    str_c named;  // the scene's own path; empty for the default
 };
 
 // Where a kind of output goes: the block's path when its switch is on and
@@ -23,8 +26,24 @@ output_source_t output_source(const pblock_c& block, int32_t use, int32_t chosen
     const pvalue_c* value = block.value(chosen);
     const str_c path = value ? value->value.get_text() : str_c();
     if (block.get_int(use) != 0 && !path.empty())
-        return {path_get_directory(path.c_str()), path_get_title(path.c_str()), path_get_extension(path.c_str())};
-    return {path_get_directory(document), str_c("%s", "output"), str_c("%s", default_extension)};
+        return {path_get_directory(path.c_str()), path_get_title(path.c_str()), path_get_extension(path.c_str()),
+                path};
+    return {path_get_directory(document), str_c("%s", "output"), str_c("%s", default_extension), str_c()};
+}
+
+// A scene names its output files, so a scene made elsewhere could aim them
+// at any file: only the extension of what is written there is taken.
+bool output_type_allowed(const output_source_t& image, const output_source_t& dsi, trace_c* trace) {
+    if (!image.named.empty() && !img_c::can_save(image.extension.c_str())) {
+        if (trace)
+            trace->error("\"Output RGB\" is not an image file type that can be written: %s", image.named.c_str());
+        return false;
+    }
+    if (!dsi.named.empty() && !same_name(dsi.extension.c_str(), ".dsi")) {
+        if (trace) trace->error("\"Output DSI\" is not a .dsi file: %s", dsi.named.c_str());
+        return false;
+    }
+    return true;
 }
 
 // One separator between folder and file, and none before a file without a
@@ -62,6 +81,7 @@ bool lvx_scene_c::output_paths(const char* document, char (&image)[output_path_s
     const str_c dsi_file = frame < 0 ? str_c("autosave%s", fb.extension.c_str())
                                      : str_c("%s%s", fb.name.c_str(), fb.extension.c_str());
     image[0] = dsi[0] = '\0';
+    if (!output_type_allowed(rgb, fb, trace)) return false;
     if (store(in_folder(rgb.folder, image_file), image, trace) && store(in_folder(fb.folder, dsi_file), dsi, trace))
         return true;
     image[0] = dsi[0] = '\0';

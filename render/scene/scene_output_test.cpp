@@ -101,6 +101,60 @@ TEST(scene_output, PathsLongerThanTheBuffersAreRefusedAndLogged) {
     EXPECT_STREQ(dsi, "");
 }
 
+TEST(scene_output, TargetsNamedByTheSceneMustHaveTheExtensionOfWhatIsWritten) {
+    enum refusal_t { ACCEPTED, RGB_REFUSED, DSI_REFUSED };
+    struct case_t {
+        const char* rgb;  // null: the switch off
+        const char* dsi;
+        refusal_t refusal;
+    };
+    const case_t cases[] = {
+        {"E:\\out\\shot.JPEG", "F:\\fb\\keep.DSI", ACCEPTED},
+        {"E:\\out\\shot.tiff", nullptr, ACCEPTED},
+        {"E:\\out\\shot.bmp", nullptr, ACCEPTED},
+        {"E:\\out\\shot.hdr", nullptr, ACCEPTED},
+        {"C:\\Windows\\win.ini", nullptr, RGB_REFUSED},
+        {"E:\\out\\shot.dds", nullptr, RGB_REFUSED},  // read, never written
+        {"E:\\out\\shot", nullptr, RGB_REFUSED},
+        {"E:\\out.png\\shot", nullptr, RGB_REFUSED},
+        {"E:\\out\\shot.dsi", nullptr, RGB_REFUSED},
+        {nullptr, "C:\\boot.ini", DSI_REFUSED},
+        {nullptr, "F:\\fb\\keep.tga", DSI_REFUSED},
+        {nullptr, "F:\\fb\\keep", DSI_REFUSED},
+        {nullptr, "F:\\fb\\keep.dsi.exe", DSI_REFUSED},
+        {"E:\\out\\shot.png", "F:\\fb.dsi\\keep", DSI_REFUSED},
+        // The rows' paths are not read while their switches are off.
+        {nullptr, nullptr, ACCEPTED},
+    };
+    for (const case_t& c : cases) {
+        for (const int32_t frame : {1, -1}) {
+            lvx_scene_c scene;
+            scene.output_block.set_int(OUTPUT_USE_RGB, c.rgb != nullptr);
+            scene.output_block.set_text(OUTPUT_RGB, c.rgb ? c.rgb : "C:\\Windows\\win.ini");
+            scene.output_block.set_int(OUTPUT_USE_DSI, c.dsi != nullptr);
+            scene.output_block.set_text(OUTPUT_DSI, c.dsi ? c.dsi : "C:\\boot.ini");
+            char image[output_path_size];
+            char dsi[output_path_size];
+            trace_lines_c trace;
+            const std::string label = std::string(c.rgb ? c.rgb : "-") + " " + (c.dsi ? c.dsi : "-");
+            EXPECT_EQ(scene.output_paths("D:\\scenes\\room.lvx", image, dsi, frame, &trace), c.refusal == ACCEPTED)
+                << label;
+            if (c.refusal == ACCEPTED) {
+                EXPECT_EQ(trace.error_count, 0) << label;
+                continue;
+            }
+            EXPECT_STREQ(image, "") << label;
+            EXPECT_STREQ(dsi, "") << label;
+            EXPECT_EQ(trace.error_count, 1) << label;
+            ASSERT_EQ(trace.lines.size(), 1u) << label;
+            const std::string& line = trace.lines[0];
+            const bool rgb = c.refusal == RGB_REFUSED;
+            EXPECT_EQ(line.rfind(rgb ? "error: \"Output RGB\"" : "error: \"Output DSI\"", 0), 0u) << line;
+            EXPECT_NE(line.find(rgb ? c.rgb : c.dsi), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(scene_output, ActiveCameraIsClampedToTheCurrentFramesCameras) {
     lvx_scene_c scene;
     scene.current_camera = 7;
