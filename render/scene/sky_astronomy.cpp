@@ -23,7 +23,8 @@ constexpr double moon_solid_angle_sr = 6.72e-5;
 // Radians from degrees and minutes; the minutes extend away from zero and
 // the sign is the degrees' alone.
 float place_angle(int32_t degrees, int32_t minutes) {
-    const int32_t m = degrees < 0 ? 60 * degrees - minutes : 60 * degrees + minutes;
+    // Files may hold any int: the minutes are counted in 64 bits.
+    const int64_t m = degrees < 0 ? 60 * int64_t(degrees) - minutes : 60 * int64_t(degrees) + minutes;
     return float(m) * 3.1415927f / 10800.0f;
 }
 
