@@ -439,7 +439,8 @@ int32_t lx_context_c::set_state(int32_t new_state) {
         std::lock_guard<std::mutex> lock(control_mutex);
         state.store(new_state, std::memory_order_relaxed);
         if (new_state == RENDER_STATE_STARTING) ++starts;
-        if (new_state == RENDER_STATE_RUNNING) started = starts;  // the start's last call
+        // The start's last call: running, or idle when it could not start.
+        if (new_state == RENDER_STATE_RUNNING || new_state == RENDER_STATE_IDLE) started = starts;
         control_signal.notify_all();
     }
     view->update_commands();

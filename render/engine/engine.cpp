@@ -59,7 +59,18 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
     const auto* resolution =
         static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables);
+    if (!host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables)) {
+        // No frame, no render: nothing was started that a stop would end.
+        trace->error("The render cannot start: no frame of %d x %d could be made", resolution->width(),
+                     resolution->height());
+        tables.reset();
+        render_scene.release_render_data();
+        host->aborted.store(false, std::memory_order_relaxed);
+        host->stop.store(false, std::memory_order_relaxed);
+        const int32_t state = host->set_state(RENDER_STATE_IDLE);
+        host = nullptr;
+        return state;
+    }
 
     setup = read_render_setup(render_scene);
     setup.kernel->begin_render();

@@ -31,7 +31,9 @@ public:
     lvx_engine_c& operator=(const lvx_engine_c&) = delete;
 
     // Begins a render of the scene's current frame; the path plays no part.
-    // Returns the host's answer to RENDER_STATE_RUNNING.
+    // Returns the host's answer to RENDER_STATE_RUNNING, or, when the host
+    // cannot make the frame, an error on trace and the answer to
+    // RENDER_STATE_IDLE.
     int32_t start(const char* path, trace_c* trace, lvx_context_c* host);
     // Ends the render: joins the workers, lets the host write its outputs,
     // and moves to the next animation frame unless aborted; a next frame

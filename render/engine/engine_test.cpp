@@ -97,6 +97,25 @@ TEST_F(Engine, CompleteRenderEndsIdle) {
     EXPECT_EQ(engine.scene().kdtree, nullptr);  // render data released
 }
 
+TEST_F(Engine, AFrameThatCannotBeMadeStopsTheStartWithAnError) {
+    class refusing_host_c : public test_render_host_c {
+    public:
+        using test_render_host_c::test_render_host_c;
+        bool create_frame(int32_t, int32_t, const channel_enables_t&) override { return false; }
+    } refusing{engine};
+    EXPECT_EQ(engine.start("nopath", &trace, &refusing), RENDER_STATE_IDLE);
+    EXPECT_EQ(trace.error_count, 1);
+    EXPECT_FALSE(engine.rendering());
+    EXPECT_EQ(refusing.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_IDLE}));
+    EXPECT_EQ(engine.scene().kdtree, nullptr);  // render data released
+    engine.stop("nopath", true);                // nothing to stop
+    EXPECT_EQ(refusing.flushes(), 0);
+    // The next start with a frame renders.
+    EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
+    wait_for_samples(10);
+    engine.stop("nopath", true);
+}
+
 TEST_F(Engine, AbortSkipsTheAnimationsNextFrame) {
     lvx_engine_c animated;
     build_tiny_scene(animated.scene(), 2);

@@ -33,7 +33,7 @@ bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger) {
     // Copied first: path may be the "Path" text itself.
     const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
     if (!text.empty()) renew();
-    const bool loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger);
+    loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger);
     if (!loaded) renew();
     return loaded;
 }
@@ -57,9 +57,11 @@ void lvx_submap_bitmap_c::copy_from(const lvx_submap_c& other) {
     if (const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&other)) {
         if (image.copy(bitmap->image)) {
             max_luminance = bitmap->max_luminance;
+            loaded = bitmap->loaded;
         } else {
             bitmap_make_placeholder(image);
             max_luminance = 1.0f;
+            loaded = false;
         }
     }
     lvx_submap_c::copy_from(other);

@@ -50,4 +50,5 @@ public:
 
     img_c image;  // never empty: the placeholder when nothing is loaded
     float max_luminance = 1.0f;
+    bool loaded = false;  // image holds the file of the last load, not the placeholder
 };

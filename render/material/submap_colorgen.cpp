@@ -6,6 +6,8 @@
 #include "render/engine/ray_hit.h"
 #include "render/material/procedural.h"
 #include "render/scene/custom_spectrum.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
 
 lvx_submap_colorgen_c::lvx_submap_colorgen_c() {
     pnotifier_c* listener = this;
@@ -77,7 +79,12 @@ color3_t lvx_submap_colorgen_c::color_for(const ray_hit_t* hit, uint32_t object_
 
 void lvx_submap_colorgen_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t* hit, const double[2],
                                      color3_t& out, bool) const {
-    // The hit record does not carry the object's id yet (the scene's objects
-    // will fill it in): until then every object counts as id 0.
-    out = color_for(hit, 0);
+    // The object hit is the triangle's owner (a shell or instance's object),
+    // else the mesh's own object; its id is its index in the frame.
+    uint32_t id = 0;
+    if (hit) {
+        const lvx_object_c* object = hit->owner ? hit->owner : hit->mesh ? hit->mesh->object : nullptr;
+        if (object) id = uint32_t(object->index);
+    }
+    out = color_for(hit, id);
 }

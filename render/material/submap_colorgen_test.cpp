@@ -5,6 +5,8 @@
 #include "render/engine/ray_hit.h"
 #include "render/material/procedural.h"
 #include "render/material/procedural_testing.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
 
 namespace {
 
@@ -61,6 +63,36 @@ TEST_F(ColorgenSubmap, ObjectIdsChooseTheColour) {
     // f: 165, 164, 0, 164, 4 ^ 3 ^ 2 ^ 1 ^ 0xA5 = 161, and 165 again (four equal bytes cancel).
     for (const auto& c : cases) EXPECT_EQ(row_of(colorgen.color_for(&hit, c.id)), c.row) << c.id;
     EXPECT_EQ(row_of(colorgen.color_for(nullptr, 1)), 6) << "no hit: id 0";
+}
+
+TEST_F(ColorgenSubmap, EvaluateTakesTheIdOfTheObjectHit) {
+    control.set_int(COLORGEN_NUMBER, 8);
+    lvx_object_c first, second;
+    first.index = 0;
+    second.index = 1;
+    lvx_mesh_c* first_mesh = first.add_mesh(nullptr);
+    lvx_mesh_c* second_mesh = second.add_mesh(nullptr);
+    const double uv[2] = {0.5, 0.5};
+    color3_t out;
+    ray_hit_t hit;
+    hit.hit = 1;
+    // f = index ^ 0xA5 for small indices: 165 gives Color6, 164 Color5.
+    hit.mesh = first_mesh;
+    colorgen.evaluate(nullptr, nullptr, &hit, uv, out, false);
+    EXPECT_EQ(row_of(out), 6) << "object 0";
+    hit.mesh = second_mesh;
+    colorgen.evaluate(nullptr, nullptr, &hit, uv, out, false);
+    EXPECT_EQ(row_of(out), 5) << "object 1";
+    // A triangle owned by another object (an instance or shell) takes the
+    // owner's id, not the mesh's.
+    hit.owner = &first;
+    colorgen.evaluate(nullptr, nullptr, &hit, uv, out, false);
+    EXPECT_EQ(row_of(out), 6) << "owned by object 0";
+    second.index = 3;  // 165 ^ 3 = 166: Color7
+    hit.owner = &second;
+    hit.mesh = first_mesh;
+    colorgen.evaluate(nullptr, nullptr, &hit, uv, out, false);
+    EXPECT_EQ(row_of(out), 7) << "owned by object 3";
 }
 
 TEST_F(ColorgenSubmap, RgbCubeColoursByDirection) {

@@ -60,7 +60,8 @@ void lvx_submap_c::apply_rgb_modifiers(color3_t& c) const {
         changed = true;
     }
     if (const int32_t gamma = rgb.get_int(RGB_GAMMA)) {
-        const float e = float(220 - gamma) / 220.0f;
+        // Files may hold any int: the difference is formed in 64 bits.
+        const float e = float(int64_t(220) - gamma) / 220.0f;
         for (float& x : c.v) x = std::pow(std::max(x, 0.0f), e);
         changed = true;
     }

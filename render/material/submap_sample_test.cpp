@@ -103,6 +103,8 @@ TEST(submap_sample, rgb_modifiers) {
         {"clamp replaces the unit clamp (hi 150 read from a file)",
          {{RGB_BRIGHTNESS, 100}, {RGB_CL_LO, 20}, {RGB_CL_HI, 150}},
          {{0.0f, 0.5f, 1.0f}}, {{0.5f, 1.0f, 1.5f}}},
+        {"gamma far outside its range, as a file may hold it", {{RGB_GAMMA, -2147483600}},
+         {{0.5f, 1.0f, 1.5f}}, {{0.0f, 1.0f, 1.0f}}},
         {"invert before gamma", {{RGB_INVERT, 1}, {RGB_GAMMA, 100}}, {{0.75f, 0.75f, 0.75f}}, {{g100, g100, g100}}},
     };
     for (const rgb_case_t& c : cases) {

@@ -1,6 +1,7 @@
 #include "render/scene/custom_spectrum.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/inic/inic_group.h"
@@ -13,6 +14,9 @@ const custom_spectrum_c custom_spectrum;
 namespace {
 
 float channel(uint32_t rgb, int32_t shift) { return float((rgb >> shift) & 0xff) / 255.0f; }
+
+// The text keys of the 16 samples of a spectrum-mode colour.
+void sample_key(char (&key)[16], int32_t band) { std::snprintf(key, sizeof key, "sample%d", band); }
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -93,6 +97,12 @@ void custom_spectrum_c::read_text(void* data, const char* name, const inic_group
         if (v->mode != SPECTRUM_MODE_PLAIN_RGB) {
             if (equal_ignoring_case(mode, "spectrum")) {
                 v->mode = SPECTRUM_MODE_SPECTRUM;
+                // Texts without the sample rows keep the samples in memory.
+                for (int32_t band = 0; band < spectrum_bands; ++band) {
+                    char key[16];
+                    sample_key(key, band);
+                    if (own->count(key) > 0) v->samples[band] = double(own->get_float(key, 0.0f));
+                }
             } else if (equal_ignoring_case(mode, "blackbody")) {
                 v->mode = SPECTRUM_MODE_BLACKBODY;
                 v->kelvin = own->get_int("kelvin", 6500);
@@ -114,7 +124,14 @@ void custom_spectrum_c::write_text(void* data, const char* name, std::FILE* file
     const auto* v = static_cast<const spectrum_value_t*>(data);
     std::fprintf(file, "%s\t%s\n%s\t{\n", indent, name, indent);
     switch (v->mode) {
-    case SPECTRUM_MODE_SPECTRUM: std::fprintf(file, "%s\t\tmode spectrum\n", indent); break;
+    case SPECTRUM_MODE_SPECTRUM:
+        std::fprintf(file, "%s\t\tmode spectrum\n", indent);
+        for (int32_t band = 0; band < spectrum_bands; ++band) {
+            char key[16];
+            sample_key(key, band);
+            std::fprintf(file, "%s\t\t%s %f\n", indent, key, v->samples[band]);
+        }
+        break;
     case SPECTRUM_MODE_BLACKBODY:
         std::fprintf(file, "%s\t\tmode blackbody\n%s\t\tkelvin %d\n", indent, indent, v->kelvin);
         break;

@@ -95,7 +95,12 @@ TEST(custom_spectrum, text_form_per_mode) {
     EXPECT_EQ(written(light.get(), "Color2", ""), "\tColor2\n\t{\n\t\tmode rgbsl\n\t\trgb 15790320\n\t}\n");
     EXPECT_EQ(written(hot.get(), "Color", ""), "\tColor\n\t{\n\t\tmode blackbody\n\t\tkelvin 6500\n\t}\n");
     flat->mode = SPECTRUM_MODE_SPECTRUM;
-    EXPECT_EQ(written(flat.get(), "Color", ""), "\tColor\n\t{\n\t\tmode spectrum\n\t}\n");
+    flat->samples[1] = 0.25;
+    flat->samples[15] = 2.5;
+    std::string samples;
+    for (int i = 0; i < spectrum_bands; ++i)
+        samples += "\t\tsample" + std::to_string(i) + (i == 1 ? " 0.250000\n" : i == 15 ? " 2.500000\n" : " 1.000000\n");
+    EXPECT_EQ(written(flat.get(), "Color", ""), "\tColor\n\t{\n\t\tmode spectrum\n" + samples + "\t}\n");
 }
 
 TEST(custom_spectrum, reading_applies_saturation_and_lightness_once) {
@@ -156,19 +161,28 @@ TEST(custom_spectrum, reading_by_mode) {
     }
 }
 
-TEST(custom_spectrum, spectrum_mode_round_trip_keeps_the_samples_in_memory) {
+TEST(custom_spectrum, spectrum_mode_round_trip_keeps_the_samples) {
     value_ptr v = new_colour(1);
     v->mode = SPECTRUM_MODE_SPECTRUM;
-    for (int i = 0; i < spectrum_bands; ++i) v->samples[i] = 0.05 * i;
+    for (int i = 0; i < spectrum_bands; ++i) v->samples[i] = 0.0625 * i - 0.25;  // exact in the text
     v->update_spectrum();
     const std::string text = written(v.get(), "Color", "");
-    read(v.get(), text);
-    EXPECT_EQ(v->mode, SPECTRUM_MODE_SPECTRUM);
-    EXPECT_DOUBLE_EQ(v->spectrum[3], 0.15);
-    value_ptr fresh = new_colour(1);
+    value_ptr fresh = new_colour(0);
     read(fresh.get(), text);
     EXPECT_EQ(fresh->mode, SPECTRUM_MODE_SPECTRUM);
-    EXPECT_DOUBLE_EQ(fresh->spectrum[3], 1.0);
+    for (int i = 0; i < spectrum_bands; ++i) {
+        EXPECT_EQ(fresh->samples[i], v->samples[i]) << i;
+        EXPECT_EQ(fresh->spectrum[i], v->samples[i]) << i;
+    }
+    // Texts written before the sample rows existed keep the samples a value
+    // already has (1.0 in a fresh one).
+    value_ptr old = new_colour(1);
+    old->samples[3] = 0.5;
+    read(old.get(), "Color\n{\nmode spectrum\nsample4 0.75\n}\n");
+    EXPECT_EQ(old->mode, SPECTRUM_MODE_SPECTRUM);
+    EXPECT_EQ(old->spectrum[3], 0.5);
+    EXPECT_EQ(old->spectrum[4], 0.75);
+    EXPECT_EQ(old->spectrum[5], 1.0);
 }
 
 TEST(custom_spectrum, unpack_keeps_the_spectrum_bytes) {

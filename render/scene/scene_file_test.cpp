@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/image/img.h"
 #include "foundation/path.h"
 #include "render/engine/kernel.h"
 #include "render/frame/tonemap_keyframe.h"
@@ -16,6 +17,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
+#include "render/scene/resolution.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -473,6 +475,55 @@ TEST_F(scene_file_test, hand_written_texts_read_with_defaults_and_warnings) {
     // Three groups, three materials, and the made-up one.
     EXPECT_EQ(scene.materials.cnt(), 4);
     EXPECT_EQ(trace.warning_count, 1) << trace.text();
+}
+
+TEST_F(scene_file_test, a_resolution_kept_to_the_largest_is_a_warning) {
+    write("r/scene.lvx",
+          "outputDef\n{\n\tResolution\n\t{\n\t\twidth 99999\n\t\theight 20000\n\t}\n}\n"
+          "frameDef\n{\n}\n");
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("r/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.warning_count, 1) << trace.text();
+    const std::string log = trace.text();
+    EXPECT_NE(log.find("width 99999"), std::string::npos) << log;
+    EXPECT_NE(log.find("height 20000"), std::string::npos) << log;
+    const auto* resolution = static_cast<const lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    EXPECT_EQ(resolution->width(), resolution_max);
+}
+
+TEST_F(scene_file_test, textures_that_cannot_be_read_are_warned_once_per_path) {
+    // Three materials' opacity maps: two use the same missing file, one a
+    // file that is there (relative to the scene), one an inactive missing
+    // file; the environment map is missing too.
+    const auto material = [](const char* name, int active, const char* path) {
+        return std::string("materialDef\n{\n\tparamsDef\n\t{\n\t\tname \"") + name +
+               "\"\n\t\tOpacity\n\t\t{\n\t\t\tactive " + std::to_string(active) +
+               "\n\t\t\tsubmapDef\n\t\t\t{\n\t\t\t\ttype bitmap\n\t\t\t\timageDef\n\t\t\t\t{\n"
+               "\t\t\t\t\tpath \"" + path + "\"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    };
+    const std::string text =
+        "environmentDef\n{\n\tMap\n\t{\n\t\tactive 1\n\t\tsubmapDef\n\t\t{\n\t\t\ttype bitmap\n"
+        "\t\t\timageDef\n\t\t\t{\n\t\t\t\tpath \"" + at("t/sky.hdr") + "\"\n\t\t\t}\n\t\t}\n\t}\n}\n" +
+        material("A", 1, "missing.png") + material("B", 1, "missing.png") + material("C", 1, "there.tga") +
+        material("D", 0, "off.png") + "frameDef\n{\n\tobjectDef\n\t{\n\t\tmaterial \"A\"\n\t}\n}\n";
+    write("t/scene.lvx", text);
+    std::string record = "Velnor Quask Drembt";
+    const int32_t header[] = {256, -1, 0, 0, 0};
+    record.append(reinterpret_cast<const char*>(header), sizeof header);
+    write("t/frames/frame_000_00.bin", record);
+    img_c there(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    ASSERT_TRUE(there.save(at("t/there.tga").c_str(), 0));
+
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("t/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.warning_count, 2) << trace.text();
+    const std::string log = trace.text();
+    const size_t first = log.find("missing.png");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("missing.png", first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find(at("t/sky.hdr")), std::string::npos) << log;
+    EXPECT_EQ(log.find("there.tga"), std::string::npos) << log;
+    EXPECT_EQ(log.find("off.png"), std::string::npos) << log;
 }
 
 TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load) {

@@ -141,9 +141,9 @@ public:
     double observer_e[3] = {}, observer_f[3] = {};  // horizontal axes, earth frame
     // Row-major 4 x 4, acting on column vectors.
     float earth_matrix[16] = {};  // inverse of day_matrix
-    float day_matrix[16] = {};    // rotation and tilt at the current time
-    float year_matrix[16] = {};   // place on the orbit
-    float moon_matrix[16] = {};   // orbit and declination
+    float day_matrix[16] = {};    // ecliptic frame to the earth's, at the current time
+    float year_matrix[16] = {};   // place on the orbit: (1, 0, 0) to the earth from the sun
+    float moon_matrix[16] = {};   // (1, 0, 0) to the observer from the moon, earth's frame
     double turbidity = 0;
     double aerosol = 0;  // the Angstrom exponent
     double perez_Y[5] = {}, perez_x[5] = {}, perez_y[5] = {};
@@ -153,8 +153,5 @@ public:
 
 private:
     void create_blocks();
-    // The Julian date, and the hours of the local time's offset from noon
-    // in universal time, animation included.
-    double julian_day(double& hours) const;
     void update_positions();
 };

@@ -1,29 +1,29 @@
-// Where the sun and the moon stand: a simple model of the earth's tilt,
-// orbit and rotation and of the moon's orbit, good to about a degree.
+// Where the sun and the moon stand. The ephemeris gives their places and
+// the earth's turn; the matrices carry them into the frames the sky keeps:
+// the ecliptic frame (the sunward direction at ecliptic longitude l is
+// (sin l, -cos l, 0)), the earth's frame (x toward longitude 0 on the
+// equator, y toward 90 degrees east, z north) and the observer's.
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/mat4.h"
 #include "render/engine/warp.h"
 #include "render/scene/sky.h"
+#include "render/scene/sky_ephemeris.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-// The model's angles are formed with the single-precision constants.
+// The azimuth's half turn is the single-precision constant.
 constexpr double pi_f = double(3.1415927f);
-constexpr double two_pi_f = double(6.2831855f);
-constexpr float earth_tilt = 0.40910521f;     // 23.44 degrees
-constexpr double orbit_offset = 0.0602739714;  // 22 / 365 of a year
-constexpr double lunar_month = 27.322;         // days
-constexpr double moon_offset = 0.3367249835;
 constexpr double sun_solid_angle_sr = 6.7443e-5;
 constexpr double moon_solid_angle_sr = 6.72e-5;
 
 // Radians from degrees and minutes; the minutes extend away from zero and
 // the sign is the degrees' alone.
 float place_angle(int32_t degrees, int32_t minutes) {
-    const int32_t m = degrees < 0 ? 60 * degrees - minutes : 60 * degrees + minutes;
+    // Files may hold any int: the minutes are counted in 64 bits.
+    const int64_t m = degrees < 0 ? 60 * int64_t(degrees) - minutes : 60 * int64_t(degrees) + minutes;
     return float(m) * 3.1415927f / 10800.0f;
 }
 
@@ -110,7 +110,7 @@ float lvx_sky_c::longitude() const {
     return place_angle(earth.get_int(SKY_LNGDEG), earth.get_int(SKY_LNGMIN));
 }
 
-double lvx_sky_c::julian_day(double& hours) const {
+double lvx_sky_c::julian_day() const {
     const pblock_c& sun = blocks[SKY_BLOCK_SUN];
     const pblock_c& animation = blocks[SKY_BLOCK_ANIMATION];
     // Integer arithmetic as the day-number formula wants it; 64 bits keep
@@ -120,35 +120,30 @@ double lvx_sky_c::julian_day(double& hours) const {
     const int64_t y = year + 4800 - a;
     const int64_t m = month + 12 * a - 3;
     const int64_t jdn = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
-    hours = double(int64_t(sun.get_int(SKY_HOUR)) - sun.get_int(SKY_GMT) - 12);
+    double hours = double(int64_t(sun.get_int(SKY_HOUR)) - sun.get_int(SKY_GMT) - 12);
     if (animation.get_int(SKY_USE_TIMESTEP)) {
         hours += double(float(frame) * animation.get_float(SKY_TIMESTEP)) / 60.0;
     }
     return double(jdn) + hours / 24.0 + double(sun.get_int(SKY_MINUTE)) / 1440.0;
 }
 
-double lvx_sky_c::julian_day() const {
-    double hours = 0;
-    return julian_day(hours);
-}
-
 void lvx_sky_c::update_positions() {
-    float earth_tilt_matrix[16];
-    tilt(earth_tilt_matrix, earth_tilt);
+    const double jd = julian_day();
+    const double obliquity = ecliptic_obliquity(jd);
+    const double sidereal = apparent_sidereal_time(jd);
+    const sky_ephemeris_t sun = solar_ephemeris(jd);
+    const sky_ephemeris_t moon = lunar_ephemeris(jd);
 
-    double hours = 0;
-    const double jd = julian_day(hours);
-    const double minute = double(blocks[SKY_BLOCK_SUN].get_int(SKY_MINUTE));
-    const double year_fraction = std::fmod(jd / 365.25, 1.0);
-    const double orbit_fraction = year_fraction + orbit_offset;
-    const float year_angle = float(-two_pi_f * orbit_fraction);
-    rotation_z(year_matrix, year_angle);
-
-    const double day_fraction = std::fmod(jd, 1.0);
-    const float day_angle = float(-(two_pi_f * day_fraction - two_pi_f * orbit_fraction - pi_f));
+    // The earth on its orbit: year_matrix (1, 0, 0) points from the sun to
+    // the earth. The day matrix takes the ecliptic frame to the earth's:
+    // the tilt to the equator, then the turn that puts the vernal equinox
+    // (-y after the tilt) at the Greenwich hour angle of the sidereal time.
+    float earth_tilt[16];
+    tilt(earth_tilt, float(obliquity));
+    rotation_z(year_matrix, float(sun.longitude + pi / 2));
     float day_rotation[16];
-    rotation_z(day_rotation, day_angle);
-    multiply(day_matrix, day_rotation, earth_tilt_matrix);
+    rotation_z(day_rotation, float(pi / 2 - sidereal));
+    multiply(day_matrix, day_rotation, earth_tilt);
     std::copy(day_matrix, day_matrix + 16, earth_matrix);
     mat4_invert(earth_matrix);
 
@@ -164,16 +159,33 @@ void lvx_sky_c::update_positions() {
     double up[3];
     cross(observer_e, observer_f, up);
 
-    const float declination = float(0.5 * std::sin(two_pi_f * (jd / lunar_month + 0.25)));
+    // The moon seen from the observer, not from the earth's centre: at
+    // about 60 earth radii the difference reaches a degree. Its direction
+    // in the earth's frame, from earth radii, with the place on a sphere.
+    const double ecliptic_dir[3] = {std::cos(moon.latitude) * std::sin(moon.longitude),
+                                    -std::cos(moon.latitude) * std::cos(moon.longitude), std::sin(moon.latitude)};
+    const double ce = std::cos(obliquity), se = std::sin(obliquity);
+    const double equator_dir[3] = {ce * ecliptic_dir[0] - se * ecliptic_dir[2], ecliptic_dir[1],
+                                   se * ecliptic_dir[0] + ce * ecliptic_dir[2]};
+    const double turn = pi / 2 - sidereal;
+    const double ct = std::cos(turn), st = std::sin(turn);
+    const double distance = 1.0 / std::sin(moon.parallax);
+    const double north = -double(lat);
+    const double place[3] = {std::cos(north) * std::cos(lon), std::cos(north) * std::sin(lon), std::sin(north)};
+    double away[3] = {-(distance * (ct * equator_dir[0] - st * equator_dir[1]) - place[0]),
+                      -(distance * (st * equator_dir[0] + ct * equator_dir[1]) - place[1]),
+                      -(distance * equator_dir[2] - place[2])};
+    const double away_length = std::sqrt(dot(away, away));
+    for (double& a : away) a /= away_length;
+    // moon_matrix (1, 0, 0) points from the moon to the observer: a tilt by
+    // minus its declination and a turn to its longitude on the earth.
     float moon_tilt[16], moon_rotation[16];
-    tilt(moon_tilt, declination);
-    const float moon_angle =
-        float(-two_pi_f * (year_fraction + (hours + 7.0) / 24.0 + minute / 1440.0 - jd / lunar_month + moon_offset));
-    rotation_z(moon_rotation, moon_angle);
+    tilt(moon_tilt, float(std::asin(std::clamp(away[2], -1.0, 1.0))));
+    rotation_z(moon_rotation, float(std::atan2(away[1], away[0])));
     multiply(moon_matrix, moon_rotation, moon_tilt);
 
     const double heading = double(float(blocks[SKY_BLOCK_EARTH].get_int(SKY_HEADING)) * 3.1415927f / 180.0f);
-    const double sun_on_orbit[3] = {std::cos(year_angle), std::sin(year_angle), 0};
+    const double sun_on_orbit[3] = {year_matrix[0], year_matrix[4], year_matrix[8]};
     double q[3];
     transform(day_matrix, sun_on_orbit, q);
     observed_angles(q, observer_e, observer_f, up, heading, sun_zenith, sun_azimuth);

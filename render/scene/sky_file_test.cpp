@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -138,6 +139,24 @@ TEST_F(SkyFile, SceneGroupLoadsWhateverItsTypeLine) {
     lvx_sky_c sky;
     ASSERT_TRUE(sky.load_group(text.root.get_group("atmosphereDef", 0)));
     EXPECT_EQ(sky.blocks[SKY_BLOCK_GAS].get_int(SKY_AEROSOL), 5);
+}
+
+TEST_F(SkyFile, RowsFarOutsideTheirRangesGiveASky) {
+    // Nothing clamps a file's ints: the place and the clock are formed in
+    // wide arithmetic, and the sky is still complete.
+    const std::string path = write("far.sky",
+                                   "skyDef\n{\n\tearthDef\n\t{\n\t\tlatdeg 40000000\n\t\tlatmin 2147483647\n"
+                                   "\t\tlngdeg -2147483647\n\t\tlngmin 2147483647\n\t\theading 2147483647\n\t}\n"
+                                   "\tsunDef\n\t{\n\t\tyear 2147483647\n\t\tmonth -2147483647\n\t\tday 2147483647\n"
+                                   "\t\tgmt -2147483647\n\t\thour 2147483647\n\t\tminute 2147483647\n\t}\n}\n");
+    lvx_sky_c sky;
+    ASSERT_TRUE(sky.load(path.c_str()));
+    sky.update();
+    EXPECT_EQ(sky.blocks[SKY_BLOCK_EARTH].get_int(SKY_LATDEG), 40000000);
+    EXPECT_FLOAT_EQ(sky.latitude(), float(2400000000.0 + 2147483647.0) * 3.1415927f / 10800.0f);
+    EXPECT_FLOAT_EQ(sky.longitude(), float(-60.0 * 2147483647.0 - 2147483647.0) * 3.1415927f / 10800.0f);
+    EXPECT_TRUE(std::isfinite(sky.sun_zenith));
+    EXPECT_TRUE(std::isfinite(sky.moon_zenith));
 }
 
 TEST_F(SkyFile, FailuresLeaveTheSkyAlone) {

@@ -1,15 +1,12 @@
-// The sky's sun against an independent reference: the NOAA solar-position
-// equations (after Meeus, "Astronomical Algorithms"), computed here from
-// their published formulas. The sky's model keeps the earth's orbit
-// circular and turns the obliquity's share of the equation of time the other
-// way: its sun runs up to 26 minutes early or late (6.3 degrees off at the
-// worst), and stands within 1.6 degrees of the path the true sun takes that
-// day (a sweep over 1975-2049, all seasons, hours and latitudes).
+// Where the sky puts the sun and the moon, against published positions:
+// the worked example of NREL's solar position algorithm (Reda and Andreas,
+// NREL/TP-560-34302, table A5.1), the default row of NOAA's solar
+// calculation spreadsheet, and the total solar eclipse of 2017 August 21
+// at its greatest (NASA's circumstances), where the moon covers the sun.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "render/scene/sky.h"
 
@@ -19,109 +16,86 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double deg = pi / 180;
 
 struct moment_t {
-    int year, month, day, hour, minute;  // universal time
-    double latitude, longitude;          // degrees, north and east positive
+    const char* name;
+    int year, month, day, gmt, hour, minute, seconds;  // local time, gmt its offset
+    int lat_deg, lat_min, lng_deg, lng_min;             // as the rows hold them: north and west negative
 };
 
-// Unit vector toward the sun `shift` minutes after the moment: x east,
-// y north, z up.
-void noaa_sun(const moment_t& m, double shift, double out[3]) {
-    const int a = (14 - m.month) / 12, y4800 = m.year + 4800 - a, mm = m.month + 12 * a - 3;
-    const int jdn = m.day + (153 * mm + 2) / 5 + 365 * y4800 + y4800 / 4 - y4800 / 100 + y4800 / 400 - 32045;
-    const double minutes = m.hour * 60 + m.minute + shift;
-    const double jd = jdn - 0.5 + minutes / 1440;
-    const double t = (jd - 2451545.0) / 36525.0;
-    const double l0 = std::fmod(280.46646 + t * (36000.76983 + 0.0003032 * t), 360.0);
-    const double anomaly = 357.52911 + t * (35999.05029 - 0.0001537 * t);
-    const double e = 0.016708634 - t * (0.000042037 + 0.0000001267 * t);
-    const double ma = anomaly * deg;
-    const double centre = std::sin(ma) * (1.914602 - t * (0.004817 + 0.000014 * t)) +
-                          std::sin(2 * ma) * (0.019993 - 0.000101 * t) + std::sin(3 * ma) * 0.000289;
-    const double omega = (125.04 - 1934.136 * t) * deg;
-    const double lambda = (l0 + centre - 0.00569 - 0.00478 * std::sin(omega)) * deg;
-    const double eps0 = 23 + (26 + (21.448 - t * (46.815 + t * (0.00059 - t * 0.001813))) / 60) / 60;
-    const double eps = (eps0 + 0.00256 * std::cos(omega)) * deg;
-    const double declination = std::asin(std::sin(eps) * std::sin(lambda));
-    const double y = std::pow(std::tan(eps / 2), 2);
-    const double l = l0 * deg;
-    const double eot = 4 / deg *
-                       (y * std::sin(2 * l) - 2 * e * std::sin(ma) + 4 * e * y * std::sin(ma) * std::cos(2 * l) -
-                        0.5 * y * y * std::sin(4 * l) - 1.25 * e * e * std::sin(2 * ma));
-    const double solar_minutes = minutes + eot + 4 * m.longitude;
-    const double hour_angle = (solar_minutes / 4 - 180) * deg;
-    const double phi = m.latitude * deg;
-    // East, north and up components of the sun's direction.
-    out[0] = -std::cos(declination) * std::sin(hour_angle);
-    out[1] = std::cos(phi) * std::sin(declination) - std::sin(phi) * std::cos(declination) * std::cos(hour_angle);
-    out[2] = std::sin(phi) * std::sin(declination) + std::cos(phi) * std::cos(declination) * std::cos(hour_angle);
+void set_moment(lvx_sky_c& sky, const moment_t& m) {
+    pblock_c& sun = sky.blocks[SKY_BLOCK_SUN];
+    sun.set_int(SKY_YEAR, m.year);
+    sun.set_int(SKY_MONTH, m.month);
+    sun.set_int(SKY_DAY, m.day);
+    sun.set_int(SKY_GMT, m.gmt);
+    sun.set_int(SKY_HOUR, m.hour);
+    sun.set_int(SKY_MINUTE, m.minute);
+    pblock_c& earth = sky.blocks[SKY_BLOCK_EARTH];
+    earth.set_int(SKY_LATDEG, m.lat_deg);
+    earth.set_int(SKY_LATMIN, m.lat_min);
+    earth.set_int(SKY_LNGDEG, m.lng_deg);
+    earth.set_int(SKY_LNGMIN, m.lng_min);
+    // Seconds through the animation clock: frame 1 of a half-minute step.
+    if (m.seconds) {
+        sky.blocks[SKY_BLOCK_ANIMATION].set_int(SKY_USE_TIMESTEP, 1);
+        sky.blocks[SKY_BLOCK_ANIMATION].set_float(SKY_TIMESTEP, float(m.seconds) / 60.0f);
+        sky.set_frame(1);
+    } else {
+        sky.update();
+    }
 }
 
-// Degrees and minutes as the sky's rows hold them, the sign on the degrees;
-// latitude rows count north as negative.
-void set_place(pblock_c& earth, int32_t deg_id, int32_t min_id, double degrees) {
-    const double a = std::fabs(degrees);
-    int whole = int(a);
-    int minutes = int(std::lround((a - whole) * 60));
-    if (minutes == 60) {
-        ++whole;
-        minutes = 0;
-    }
-    earth.set_int(deg_id, degrees < 0 ? -whole : whole);
-    earth.set_int(min_id, minutes);
+// The unit direction of a zenith angle and a compass azimuth (from north,
+// clockwise), degrees, in the sky's frame: x east, y north, z up.
+void compass_direction(double zenith, double azimuth, double out[3]) {
+    out[0] = std::sin(azimuth * deg) * std::sin(zenith * deg);
+    out[1] = std::cos(azimuth * deg) * std::sin(zenith * deg);
+    out[2] = std::cos(zenith * deg);
 }
 
 double angle_between(const double a[3], const double b[3]) {
-    return std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0));
+    return std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0)) / deg;
 }
 
-TEST(SkySolarPosition, FollowsTheNoaaSunsPathWithinHalfAnHour) {
-    const moment_t moments[] = {
-        {2008, 8, 21, 13, 30, 40.43, -3.70},   // the default sky's place and time
-        {2000, 1, 1, 12, 0, 51.48, 0.0},       // J2000 at Greenwich
-        {1985, 3, 20, 9, 15, 48.85, 2.35},     // equinox morning
-        {2012, 6, 21, 18, 45, 34.05, -118.25}, // solstice, Pacific time
-        {2020, 12, 21, 3, 0, -33.87, 151.21},  // southern summer
-        {1999, 10, 5, 15, 20, -23.55, -46.63},
-        {2030, 4, 11, 6, 40, 1.29, 103.85},    // near the equator
-        {2045, 7, 30, 22, 10, 64.15, -21.94},  // midnight sun country
-        {1975, 11, 2, 10, 5, -41.29, 174.78},
-        {2024, 2, 14, 7, 55, 28.61, 77.21},
+TEST(SkySolarPosition, MatchesPublishedSunPositions) {
+    const struct {
+        moment_t moment;
+        double zenith, azimuth;  // published, degrees
+        double tolerance;        // degrees
+    } cases[] = {
+        // Golden, Colorado, 39.742476 N 105.1786 W (here 39 45' N 105 11' W,
+        // which moves the sun by about 0.01 degrees), 2003-10-17 12:30:30 at
+        // UTC-7: topocentric elevation before refraction 39.872046, azimuth
+        // 194.340241.
+        {{"NREL example", 2003, 10, 17, -7, 12, 30, 30, -39, 45, -105, 11}, 90 - 39.872046, 194.340241, 0.05},
+        // 40 N 105 W, 2010-06-21 00:06 at UTC-7: true elevation
+        // -26.5537621191813, azimuth 1.09867118388445; the sun below the
+        // horizon still has its place.
+        {{"NOAA spreadsheet", 2010, 6, 21, -7, 0, 6, 0, -40, 0, -105, 0}, 90 + 26.5537621191813, 1.09867118388445,
+         0.05},
+        // 37.0 N 87.7 W, 2017-08-21 18:25:30 UT: altitude 63.9, azimuth 197.9,
+        // published to a tenth of a degree.
+        {{"eclipse 2017", 2017, 8, 21, 0, 18, 25, 30, -37, 0, -87, 42}, 90 - 63.9, 197.9, 0.05 + 0.07},
     };
-    for (const moment_t& m : moments) {
+    for (const auto& c : cases) {
         lvx_sky_c sky;
-        pblock_c& sun = sky.blocks[SKY_BLOCK_SUN];
-        sun.set_int(SKY_YEAR, m.year);
-        sun.set_int(SKY_MONTH, m.month);
-        sun.set_int(SKY_DAY, m.day);
-        sun.set_int(SKY_GMT, 0);
-        sun.set_int(SKY_HOUR, m.hour);
-        sun.set_int(SKY_MINUTE, m.minute);
-        pblock_c& earth = sky.blocks[SKY_BLOCK_EARTH];
-        set_place(earth, SKY_LATDEG, SKY_LATMIN, -m.latitude);
-        set_place(earth, SKY_LNGDEG, SKY_LNGMIN, m.longitude);
-        sky.update();
-
-        // The reference moment nearest to the sky's sun, in half minutes.
-        double best_angle = 10, best_shift = 0;
-        for (double shift = -40; shift <= 40; shift += 0.5) {
-            double reference[3];
-            noaa_sun(m, shift, reference);
-            const double angle = angle_between(sky.sun_dir, reference);
-            if (angle < best_angle) {
-                best_angle = angle;
-                best_shift = shift;
-            }
-        }
-        double now[3];
-        noaa_sun(m, 0, now);
-        const std::string moment = std::to_string(m.year) + "-" + std::to_string(m.month) + "-" +
-                                   std::to_string(m.day) + " " + std::to_string(m.hour) + ":" +
-                                   std::to_string(m.minute) + " at " + std::to_string(m.latitude) + ", " +
-                                   std::to_string(m.longitude);
-        EXPECT_LT(best_angle / deg, 1.6) << moment;
-        EXPECT_LE(std::fabs(best_shift), 26.5) << moment;
-        EXPECT_LT(angle_between(sky.sun_dir, now) / deg, 6.5) << moment;
+        set_moment(sky, c.moment);
+        double expected[3];
+        compass_direction(c.zenith, c.azimuth, expected);
+        EXPECT_LT(angle_between(sky.sun_dir, expected), c.tolerance) << c.moment.name;
+        EXPECT_NEAR(sky.sun_zenith / deg, c.zenith, c.tolerance) << c.moment.name;
     }
+}
+
+TEST(SkySolarPosition, TheMoonCoversTheSunAtTheGreatestEclipse) {
+    // Seen from the point of greatest eclipse the centres coincide; from the
+    // earth's centre they stand about 0.4 degrees apart, so the moon's place
+    // must be the observer's.
+    lvx_sky_c sky;
+    set_moment(sky, {"eclipse 2017", 2017, 8, 21, 0, 18, 25, 30, -37, 0, -87, 42});
+    EXPECT_LT(angle_between(sky.sun_dir, sky.moon_dir), 0.5);
+    // Three hours earlier the moon had not yet reached the sun.
+    set_moment(sky, {"before", 2017, 8, 21, 0, 15, 25, 30, -37, 0, -87, 42});
+    EXPECT_GT(angle_between(sky.sun_dir, sky.moon_dir), 0.8);
 }
 
 }  // namespace

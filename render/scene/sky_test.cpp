@@ -79,9 +79,6 @@ TEST(SkyAstronomy, DefaultsStandWhereTheyShould) {
     lvx_sky_c sky;
     EXPECT_EQ(sky.frame, 0);
     EXPECT_NEAR(sky.julian_day(), 2454700.0625, 1e-9);  // 21 August 2008, 13:30 UT
-    EXPECT_NEAR(sky.sun_zenith / deg, 33.92, 0.01);
-    EXPECT_NEAR(sky.sun_azimuth / deg, 231.18, 0.01);
-    EXPECT_NEAR(sky.moon_zenith / deg, 117.46, 0.01);
     EXPECT_NEAR(sky.latitude(), -0.70569, 1e-5);
     EXPECT_NEAR(sky.sun_radius, 18978, 1);
     EXPECT_NEAR(sky.moon_radius, 18944, 1);
