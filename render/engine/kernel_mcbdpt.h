@@ -70,7 +70,12 @@ public:
                            const pixel_sample_t& sample, const spectrum_t& cw) const;
 
     // The terms of the strategy products; false when the strategy cannot
-    // make the path, true with a value that may be zero otherwise.
+    // make the path, true with a value that may be zero otherwise (and then
+    // the strategy takes no share of the path).
+    //
+    // The density of v's discrete choices for a path that reaches it from
+    // the vertex `from`: the same whichever subpath sampled v.
+    double weight_density(lvx_thread_c& worker, const path_vertex_t& v, const path_vertex_t& from) const;
     //
     // The eye walk stepping from mid on to next.
     bool transition_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& prev, const path_vertex_t& mid,

@@ -154,6 +154,7 @@ int32_t lvx_kernel_mcbdpt_c::random_walk(lvx_thread_c& worker, pixel_sample_t& r
         copy3(vertex.incoming, along);
         if (code == BRDF_SAMPLE_FAILED) return PATH_KIND_NONE;
         vertex.density = layer_weight * density;
+        vertex.layer_weight = layer_weight;
         bdpt_append(list, vertex);
 
         throughput = vertex.throughput;
