@@ -120,3 +120,11 @@ private:
 int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& hit, bool eye, int32_t index,
                      const brdf_c& brdf, const double incoming[3], double outgoing[3], spectrum_t& weight,
                      double& density);
+
+// The value a vertex's walk gives its reflection toward wo (eval, or with
+// connection the value that weights the strategies): bdpt_scatter mirrors
+// samples that leave below the true surface back above it, so wo gathers
+// the BRDF's value at wo and at its mirror image, and below the true
+// surface there is none. Single-sheet layers are taken as they are.
+void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
+               const double wi[3], const double wo[3], spectrum_t& out, bool connection = false);

@@ -52,7 +52,7 @@ bool lvx_kernel_mcbdpt_c::transition_term(lvx_thread_c& worker, spectrum_t& out,
         return true;
     }
     bdpt_direction(in, prev.hit.position, mid.hit.position);
-    mid.brdf->eval(worker, *scene->kdtree, mid.hit, true, out, in, d);
+    bdpt_eval(worker, *scene->kdtree, mid.hit, true, *mid.brdf, in, d, out);
     const double density = weight_density(worker, mid, prev);
     const double g = distant(kind) ? density / bdpt_two_pi
                                    : density * std::fabs(vec3_dot(d, next.hit.normal)) / (distance2 * bdpt_two_pi);
@@ -75,8 +75,8 @@ bool lvx_kernel_mcbdpt_c::connection_term(lvx_thread_c& worker, spectrum_t& out,
     bdpt_direction(in_a, a_prev.hit.position, a.hit.position);
     bdpt_direction(in_b, b_next.hit.position, b.hit.position);
     spectrum_t q;
-    a.brdf->eval(worker, *scene->kdtree, a.hit, true, out, in_a, d);
-    b.brdf->eval(worker, *scene->kdtree, b.hit, false, q, in_b, back);
+    bdpt_eval(worker, *scene->kdtree, a.hit, true, *a.brdf, in_a, d, out);
+    bdpt_eval(worker, *scene->kdtree, b.hit, false, *b.brdf, in_b, back, q);
     double g = weight_density(worker, a, a_prev) * weight_density(worker, b, b_next) /
                ((distance2 + distance2) * bdpt_two_pi);
     if (distant(kind)) g *= factor;
@@ -100,7 +100,7 @@ bool lvx_kernel_mcbdpt_c::connect_to_camera(lvx_thread_c& worker, spectrum_t& ou
     const double cos_f = std::fabs(vec3_dot(projection.forward, e));
     if (cos_f < 1e-10) return true;
     const double back[3] = {-e[0], -e[1], -e[2]};
-    v.brdf->eval(worker, *scene->kdtree, v.hit, false, out, w_in, back);
+    bdpt_eval(worker, *scene->kdtree, v.hit, false, *v.brdf, w_in, back, out);
     const double* ng = v.hit.geometric_normal;
     const double* ns = v.hit.normal;
     const double a1 = facing(v, -vec3_dot(e, ng));
@@ -160,7 +160,7 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
         if (path_vertex_connectable(f)) {
             bdpt_direction(in, V(j - 1).hit.position, f.hit.position);
             bdpt_direction(out, f.hit.position, V(j + 1).hit.position);
-            f.brdf->eval_connection(worker, *scene->kdtree, f.hit, true, e, in, out);
+            bdpt_eval(worker, *scene->kdtree, f.hit, true, *f.brdf, in, out, e, true);
             spectrum_multiply(F, e);
             spectrum_scale(F, weight_density(worker, f, V(j - 1)));
         }
@@ -169,7 +169,7 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
         if (path_vertex_connectable(r)) {
             bdpt_direction(in, V(n - j).hit.position, r.hit.position);
             bdpt_direction(out, r.hit.position, V(n - 2 - j).hit.position);
-            r.brdf->eval_connection(worker, *scene->kdtree, r.hit, false, e, in, out);
+            bdpt_eval(worker, *scene->kdtree, r.hit, false, *r.brdf, in, out, e, true);
             spectrum_multiply(R, e);
             spectrum_scale(R, weight_density(worker, r, V(n - j)));
         }
