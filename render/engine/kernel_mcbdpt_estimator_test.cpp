@@ -368,7 +368,8 @@ const scene_case_t scene_cases[] = {
     {"smooth-shaded",
      [](bdpt_test_scene_c& t, eye_tracer_c&) {
          lvx_object_c* floor = corner_with_floor(t, t.diffuse("floor", 0.7));
-         const double n[4][3] = {{-0.5, -0.4, 1}, {0.6, -0.3, 1}, {0.4, 0.7, 1}, {-0.3, 0.8, 1}};
+         // Toward the back the normals lean far away from the camera.
+         const double n[4][3] = {{-0.5, -0.4, 1}, {0.6, -0.3, 1}, {0.4, 2.5, 1}, {-0.3, 2.2, 1}};
          corner_normals(floor, n);
      }},
     {"sun",
