@@ -27,8 +27,10 @@ void read_mapping(const pblock_c& block, escape_mapping_t& out) {
     out.map = map && map->active() ? map : nullptr;
     const auto* color = static_cast<const spectrum_value_t*>(block.custom_data(MAPPING_COLOR));
     out.color = color ? color->spectrum : spectrum_t{};
-    out.angle = static_cast<float>(block.get_int(MAPPING_ANGLE));
-    out.scale = 2.0 * block.get_float(MAPPING_POWER);
+    // Within the rows' ranges, as the environment's importance map reads
+    // them, so the light it samples is the light escaping rays see.
+    out.angle = static_cast<float>(block.limited_int(MAPPING_ANGLE));
+    out.scale = 2.0 * block.limited_float(MAPPING_POWER);
 }
 
 void mapping_radiance(const escape_mapping_t& mapping, const double uv[2], spectrum_t& out) {

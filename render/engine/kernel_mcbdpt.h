@@ -70,7 +70,12 @@ public:
                            const pixel_sample_t& sample, const spectrum_t& cw) const;
 
     // The terms of the strategy products; false when the strategy cannot
-    // make the path, true with a value that may be zero otherwise.
+    // make the path, true with a value that may be zero otherwise (and then
+    // the strategy takes no share of the path).
+    //
+    // The density of v's discrete choices for a path that reaches it from
+    // the vertex `from`: the same whichever subpath sampled v.
+    double weight_density(lvx_thread_c& worker, const path_vertex_t& v, const path_vertex_t& from) const;
     //
     // The eye walk stepping from mid on to next.
     bool transition_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& prev, const path_vertex_t& mid,
@@ -115,3 +120,11 @@ private:
 int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& hit, bool eye, int32_t index,
                      const brdf_c& brdf, const double incoming[3], double outgoing[3], spectrum_t& weight,
                      double& density);
+
+// The value a vertex's walk gives its reflection toward wo (eval, or with
+// connection the value that weights the strategies): bdpt_scatter mirrors
+// samples that leave below the true surface back above it, so wo gathers
+// the BRDF's value at wo and at its mirror image, and below the true
+// surface there is none. Single-sheet layers are taken as they are.
+void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
+               const double wi[3], const double wo[3], spectrum_t& out, bool connection = false);

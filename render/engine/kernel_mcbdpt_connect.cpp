@@ -71,7 +71,7 @@ void lvx_kernel_mcbdpt_c::connect_to_light(lvx_thread_c& worker, int32_t kind, c
         if (!visibility(worker, v, Ls, v.hit.position, Ls.hit.position, v.hit.normal, Ls.hit.normal, i + 1, seen))
             continue;
         spectrum_t c;
-        v.brdf->eval(worker, *scene->kdtree, v.hit, true, c, v.incoming, seen.dir);
+        bdpt_eval(worker, *scene->kdtree, v.hit, true, *v.brdf, v.incoming, seen.dir, c);
         const double g = distant(kind) ? v.density / bdpt_two_pi
                                        : v.density * seen.cos_b / (seen.distance2 * bdpt_two_pi);
         spectrum_scale(c, g);
@@ -113,8 +113,8 @@ void lvx_kernel_mcbdpt_c::connect_all(lvx_thread_c& worker, int32_t kind, const 
                 continue;
             const double back[3] = {-seen.dir[0], -seen.dir[1], -seen.dir[2]};
             spectrum_t c, eb;
-            va.brdf->eval(worker, *scene->kdtree, va.hit, true, c, va.incoming, seen.dir);
-            vb.brdf->eval(worker, *scene->kdtree, vb.hit, false, eb, vb.incoming, back);
+            bdpt_eval(worker, *scene->kdtree, va.hit, true, *va.brdf, va.incoming, seen.dir, c);
+            bdpt_eval(worker, *scene->kdtree, vb.hit, false, *vb.brdf, vb.incoming, back, eb);
             double g = va.density * vb.density / ((seen.distance2 + seen.distance2) * bdpt_two_pi);
             if (distant(kind)) g *= Ls.light_factor;
             spectrum_multiply(c, eb);
@@ -161,7 +161,7 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
 
         const double back[3] = {-seen.dir[0], -seen.dir[1], -seen.dir[2]};
         spectrum_t& c = record.value;
-        v.brdf->eval(worker, *scene->kdtree, v.hit, false, c, v.incoming, back);
+        bdpt_eval(worker, *scene->kdtree, v.hit, false, *v.brdf, v.incoming, back, c);
         const double* ng = v.hit.geometric_normal;
         const double* ns = v.hit.normal;
         double cosines[4] = {-vec3_dot(seen.dir, ng), -vec3_dot(seen.dir, ns), -vec3_dot(ns, v.incoming),

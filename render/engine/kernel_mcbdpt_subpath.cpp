@@ -82,6 +82,33 @@ int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& h
     return code;
 }
 
+void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
+               const double wi[3], const double wo[3], spectrum_t& out, bool connection) {
+    const auto value = [&](const double w[3], spectrum_t& v) {
+        if (connection) {
+            brdf.eval_connection(worker, tree, hit, eye, v, wi, w);
+        } else {
+            brdf.eval(worker, tree, hit, eye, v, wi, w);
+        }
+    };
+    if (brdf.layer->is_single_sheet()) {
+        value(wo, out);
+        return;
+    }
+    if (!(vec3_dot(wo, hit.geometric_normal) > 0)) {
+        out = spectrum_t{};
+        return;
+    }
+    value(wo, out);
+    // Only a shading normal tilted off the true one sends samples below it.
+    double mirrored[3];
+    reflect_direction(mirrored, wo, hit.geometric_normal);
+    if (!(vec3_dot(mirrored, hit.normal) > 0)) return;
+    spectrum_t more;
+    value(mirrored, more);
+    spectrum_add(out, more);
+}
+
 int32_t lvx_kernel_mcbdpt_c::trace_subpath(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],
                                            const double direction[3], int32_t kind, path_vertex_t& terminal) const {
     worker.media.clear();
@@ -154,6 +181,7 @@ int32_t lvx_kernel_mcbdpt_c::random_walk(lvx_thread_c& worker, pixel_sample_t& r
         copy3(vertex.incoming, along);
         if (code == BRDF_SAMPLE_FAILED) return PATH_KIND_NONE;
         vertex.density = layer_weight * density;
+        vertex.layer_weight = layer_weight;
         bdpt_append(list, vertex);
 
         throughput = vertex.throughput;

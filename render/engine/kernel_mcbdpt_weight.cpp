@@ -1,6 +1,9 @@
 // The bidirectional kernel's strategy weights: every way of making a path
 // is valued as that strategy would estimate it, and a contribution keeps
-// its strategy's share of the balance heuristic on the band means.
+// its strategy's share of the balance heuristic on the band means. The
+// values are functions of the path's vertices alone, whichever subpaths
+// sampled them, so the shares of the strategies able to make a path add up
+// to 1; a strategy that would give the path nothing takes no share.
 
 #include "render/engine/kernel_mcbdpt.h"
 
@@ -30,14 +33,14 @@ double facing(const path_vertex_t& v, double cosine) {
     return v.brdf && v.brdf->layer->is_single_sheet() ? std::fabs(cosine) : std::max(cosine, 0.0);
 }
 
-// The weight of a strategy whose product is T: the balance heuristic's
-// inverse, very large for a product that vanishes.
-double strategy_weight(const spectrum_t& T) {
-    const double mean = spectrum_mean(T);
-    return mean >= 1e-10 ? 1 / mean : 1e10;
-}
-
 }  // namespace
+
+double lvx_kernel_mcbdpt_c::weight_density(lvx_thread_c& worker, const path_vertex_t& v,
+                                           const path_vertex_t& from) const {
+    double in[3];
+    bdpt_direction(in, from.hit.position, v.hit.position);
+    return v.layer_weight * v.brdf->choice_density(worker, *scene->kdtree, v.hit, in);
+}
 
 bool lvx_kernel_mcbdpt_c::transition_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& prev,
                                           const path_vertex_t& mid, const path_vertex_t& next, int32_t kind) const {
@@ -49,9 +52,10 @@ bool lvx_kernel_mcbdpt_c::transition_term(lvx_thread_c& worker, spectrum_t& out,
         return true;
     }
     bdpt_direction(in, prev.hit.position, mid.hit.position);
-    mid.brdf->eval(worker, *scene->kdtree, mid.hit, true, out, in, d);
-    const double g = distant(kind) ? mid.density / bdpt_two_pi
-                                   : mid.density * std::fabs(vec3_dot(d, next.hit.normal)) / (distance2 * bdpt_two_pi);
+    bdpt_eval(worker, *scene->kdtree, mid.hit, true, *mid.brdf, in, d, out);
+    const double density = weight_density(worker, mid, prev);
+    const double g = distant(kind) ? density / bdpt_two_pi
+                                   : density * std::fabs(vec3_dot(d, next.hit.normal)) / (distance2 * bdpt_two_pi);
     spectrum_scale(out, g);
     return true;
 }
@@ -71,9 +75,10 @@ bool lvx_kernel_mcbdpt_c::connection_term(lvx_thread_c& worker, spectrum_t& out,
     bdpt_direction(in_a, a_prev.hit.position, a.hit.position);
     bdpt_direction(in_b, b_next.hit.position, b.hit.position);
     spectrum_t q;
-    a.brdf->eval(worker, *scene->kdtree, a.hit, true, out, in_a, d);
-    b.brdf->eval(worker, *scene->kdtree, b.hit, false, q, in_b, back);
-    double g = a.density * b.density / ((distance2 + distance2) * bdpt_two_pi);
+    bdpt_eval(worker, *scene->kdtree, a.hit, true, *a.brdf, in_a, d, out);
+    bdpt_eval(worker, *scene->kdtree, b.hit, false, *b.brdf, in_b, back, q);
+    double g = weight_density(worker, a, a_prev) * weight_density(worker, b, b_next) /
+               ((distance2 + distance2) * bdpt_two_pi);
     if (distant(kind)) g *= factor;
     spectrum_multiply(out, q);
     spectrum_scale(out, g);
@@ -95,7 +100,7 @@ bool lvx_kernel_mcbdpt_c::connect_to_camera(lvx_thread_c& worker, spectrum_t& ou
     const double cos_f = std::fabs(vec3_dot(projection.forward, e));
     if (cos_f < 1e-10) return true;
     const double back[3] = {-e[0], -e[1], -e[2]};
-    v.brdf->eval(worker, *scene->kdtree, v.hit, false, out, w_in, back);
+    bdpt_eval(worker, *scene->kdtree, v.hit, false, *v.brdf, w_in, back, out);
     const double* ng = v.hit.geometric_normal;
     const double* ns = v.hit.normal;
     const double a1 = facing(v, -vec3_dot(e, ng));
@@ -107,7 +112,7 @@ bool lvx_kernel_mcbdpt_c::connect_to_camera(lvx_thread_c& worker, spectrum_t& ou
         return true;
     }
     const double s = projection.film_distance;
-    double w = s * s * 0.125 * v.density / (distance2 * cos_f * cos_f * cos_f);
+    double w = s * s * 0.125 * weight_density(worker, v, v_next) / (distance2 * cos_f * cos_f * cos_f);
     if (distant(kind)) w *= factor;
     w *= (a1 / a2) * (a3 / a4) * (static_cast<double>(sample.frame_width) / sample.frame_height);
     spectrum_scale(out, w);
@@ -155,30 +160,33 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
         if (path_vertex_connectable(f)) {
             bdpt_direction(in, V(j - 1).hit.position, f.hit.position);
             bdpt_direction(out, f.hit.position, V(j + 1).hit.position);
-            f.brdf->eval_connection(worker, *scene->kdtree, f.hit, true, e, in, out);
+            bdpt_eval(worker, *scene->kdtree, f.hit, true, *f.brdf, in, out, e, true);
             spectrum_multiply(F, e);
-            spectrum_scale(F, f.density);
+            spectrum_scale(F, weight_density(worker, f, V(j - 1)));
         }
         bdpt_append(forward, F);
         const path_vertex_t& r = V(n - 1 - j);
         if (path_vertex_connectable(r)) {
             bdpt_direction(in, V(n - j).hit.position, r.hit.position);
             bdpt_direction(out, r.hit.position, V(n - 2 - j).hit.position);
-            r.brdf->eval_connection(worker, *scene->kdtree, r.hit, false, e, in, out);
+            bdpt_eval(worker, *scene->kdtree, r.hit, false, *r.brdf, in, out, e, true);
             spectrum_multiply(R, e);
-            spectrum_scale(R, r.density);
+            spectrum_scale(R, weight_density(worker, r, V(n - j)));
         }
         bdpt_append(reverse, R);
     }
 
     // Strategy k makes the path as: 0 the eye subpath alone, 1 V(0) seen
     // by the camera, 2 .. n the join V(k-2) - V(k-1), n+1 V(n-1) joined to
-    // the light end.
-    const int32_t used_k = used + 2;
-    double sum = 0;
-    double used_weight = 0;
+    // the light end. The band mean of its product, 0 when it cannot make
+    // the path or would give it nothing.
     spectrum_t T;
-    for (int32_t k = 0; k <= n + 1; ++k) {
+    // The sun starts light paths only when prepared, and they reach only
+    // what its aiming grid covers.
+    const bool light_starts = kind != PATH_KIND_SUN || scene->sun.prepared();
+    const bool light_reaches = kind != PATH_KIND_SUN || scene->sun.reaches(V(n - 1).hit.position);
+    const auto strategy_mean = [&](int32_t k) {
+        if (k >= 1 && (!light_starts || (k <= n && !light_reaches))) return 0.0;
         bool valid = true;
         if (k == 0) {
             T = E1;
@@ -204,20 +212,23 @@ void lvx_kernel_mcbdpt_c::path_contribution(lvx_thread_c& worker, spectrum_t& co
                 if (n >= 2) spectrum_multiply(T, forward[size_t(n - 2)]);
             }
         }
-        const double w = valid ? strategy_weight(T) : 0;
-        if (k == used_k) {
-            if (w < 1e-10) {
-                contribution = spectrum_t{};
-                return;
-            }
-            used_weight = w;
-        }
-        sum += w;
-    }
-    if (sum <= 1e-10) return;
-    if (used_weight <= 1e-10) {
+        const double mean = valid ? spectrum_mean(T) : 0.0;
+        return mean > 0 && std::isfinite(mean) ? mean : 0.0;
+    };
+
+    // The balance heuristic's share 1 / M_used over the sum of 1 / M_k,
+    // taken as ratios so no product is too small to count.
+    const int32_t used_k = used + 2;
+    const double used_mean = strategy_mean(used_k);
+    if (used_mean == 0) {
         contribution = spectrum_t{};
         return;
     }
-    spectrum_scale(contribution, used_weight / sum);
+    double sum = 1;
+    for (int32_t k = 0; k <= n + 1; ++k) {
+        if (k == used_k) continue;
+        const double mean = strategy_mean(k);
+        if (mean > 0) sum += used_mean / mean;
+    }
+    spectrum_scale(contribution, 1 / sum);
 }

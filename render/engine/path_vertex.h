@@ -32,6 +32,7 @@ struct path_vertex_t {
     spectrum_t throughput{};  // arriving, without the vertex's own scattering
     double light_factor = 0;  // on a sun or environment start vertex only
     double density = 1.0;     // layer-weight sum / 100 times the BRDF's density factor
+    double layer_weight = 1.0;  // the layer-weight sum / 100 alone
     int32_t scatter = 100;    // BRDF_SAMPLE code: -1 transmitted, 0 specular, 1..99 rough, 100 diffuse
     const brdf_c* brdf = nullptr;  // of the layer picked at the hit; not owned
     ray_hit_t hit;

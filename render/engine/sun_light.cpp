@@ -203,6 +203,39 @@ void lvx_gun_c::evaluate(spectrum_t& L, spectrum_t& L_omega, double& factor) con
     for (int k = 0; k < spectrum_bands; ++k) L_omega[k] = L[k] * b.solid_angle;
 }
 
+bool lvx_gun_c::reaches(const double p[3]) const {
+    if (!prepared() || !sky || body == SUN_BODY_NONE) return false;
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = p[k] - origin[k];
+    const double w = vec3_dot(d, dir);
+    if (!(w > 0)) return false;
+    const double h = 0.5 * grid_size;
+    const double s = focus * h;
+    const double x = vec3_dot(d, u) * s / w + h;
+    const double y = vec3_dot(d, v) * s / w + h;
+    // A line from a disc point at distance r off its centre through p meets
+    // the grid r |w - D| s / (w D) cells away from p's own place.
+    const double spread = body_fields(*sky, body).radius * std::fabs(w - sun_light_distance) * s /
+                          (w * sun_light_distance);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spread)) return false;
+    const auto cell_range = [&](double centre, int32_t& first, int32_t& last) {
+        first = int32_t(std::clamp(std::floor(centre - spread), 0.0, double(grid_size)));
+        last = int32_t(std::clamp(std::floor(centre + spread), -1.0, double(grid_size - 1)));
+        return first <= last;
+    };
+    int32_t c0, c1, r0, r1;
+    if (!cell_range(x, c0, c1) || !cell_range(y, r0, r1)) return false;
+    const auto before = [](const aim_cell_t& a, const aim_cell_t& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    for (int32_t row = r0; row <= r1; ++row) {
+        const aim_cell_t from{int16_t(c0), int16_t(row)};
+        const auto it = std::lower_bound(cells.begin(), cells.end(), from, before);
+        if (it != cells.end() && it->row == row && it->column <= c1) return true;
+    }
+    return false;
+}
+
 bool lvx_gun_c::disc_radiance(const double w[3], spectrum_t& out) const {
     if (!sky || body == SUN_BODY_NONE) return false;
     const body_fields_t b = body_fields(*sky, body);

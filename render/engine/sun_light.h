@@ -61,6 +61,10 @@ public:
     // For a path that ends at the body: L its spectrum, L_omega the spectrum
     // times its solid angle, factor the start vertex's light_factor.
     void evaluate(spectrum_t& L, spectrum_t& L_omega, double& factor) const;
+    // Whether a light path from the disc can arrive at the point p: some
+    // covered cell lies where the lines from the disc through p meet the
+    // aiming grid. False when the light is not prepared.
+    bool reaches(const double p[3]) const;
     // True, with the body's spectrum, when the unit direction w falls inside
     // the lit body's disc. False before the first build.
     bool disc_radiance(const double w[3], spectrum_t& out) const;

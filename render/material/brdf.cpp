@@ -9,6 +9,10 @@ void brdf_c::eval_connection(lvx_thread_c&, const ray_query_c&, const ray_hit_t&
     out = spectrum_t{};
 }
 
+double brdf_c::choice_density(lvx_thread_c&, const ray_query_c&, const ray_hit_t&, const double*) const {
+    return 1.0;
+}
+
 void roughness_to_exponent(double& exponent, float roughness) {
     // NaN from a map counts as the smoothest.
     const double x = roughness > 0.001f ? std::min(static_cast<double>(roughness), 99.999) : 0.001;

@@ -52,6 +52,13 @@ public:
     virtual int32_t sample(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& hit, bool eye, int32_t vertex,
                            spectrum_t& weight, const double wi[3], double wo[3], double& u0, double& u1, double& u2,
                            double& scale) const = 0;
+    // What sample's discrete choices put into scale, on average over them,
+    // for a path arriving along wi that leaves by a lobe another vertex can
+    // be joined to: a function of the hit and wi alone, so the strategy
+    // weights value a vertex alike whichever subpath sampled it. 0 when no
+    // such lobe can be chosen.
+    virtual double choice_density(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit,
+                                  const double wi[3]) const;
 
     const layer_c* const layer;  // the owner
 };

@@ -125,6 +125,26 @@ double coating_reflectance(const layer_c& layer, double cosine) {
     return f;
 }
 
+// The share of the light a coating lets through to the layer below: what a
+// value of that layer is worth on average over the coating's choice.
+double coating_passes(const layer_c& layer, int32_t coating, double cosine) {
+    return coating != 0 ? 1 - coating_reflectance(layer, cosine) : 1.0;
+}
+
+// The reflection share of the Fresnel-weighted lobe for the values, by the
+// layer's own index on the camera's side.
+double value_share(const layer_c& layer, float roughness, double cosine) {
+    double fresnel;
+    bool total_reflection = false;
+    layer.fresnel(fresnel, false, layer.get_ior(), cosine, total_reflection);
+    return reflection_share(roughness, fresnel);
+}
+
+// |cos| of the direction on the camera's side.
+double camera_side_cosine(const double n[3], bool eye, const double wi[3], const double wo[3]) {
+    return std::fabs(vec3_dot(n, eye ? wi : wo));
+}
+
 }  // namespace
 
 brdf_basic_c::brdf_basic_c(const layer_c* layer, bool transmission, bool ghost_glass, bool scattering,
@@ -149,9 +169,26 @@ int32_t brdf_basic_c::sample(lvx_thread_c& worker, const ray_query_c& tree, ray_
     const bool inside = transmission && !ghost_glass && !single_sheet && media.leaving(material);
     const double cosine = std::fabs(vec3_dot(n, wi));
 
-    if (coating != 0 && !inside && coating_reflectance(*layer, cosine) > worker.sampler.random2()) {
-        sample_specular(worker, tree, hit, false, weight, wi, wo);
-        return 0;
+    // A light subpath chooses its lobes by the cosine of its own arrival,
+    // while the values take the camera's side, where it leaves: its weights
+    // carry the ratio, so both subpaths estimate the same reciprocal value.
+    const bool coated = coating != 0 && !inside;
+    double light_ratio = 1;
+    const auto coating_leaving = [&]() {
+        return coated ? coating_passes(*layer, coating, std::fabs(vec3_dot(n, wo))) : 1.0;
+    };
+    if (coated) {
+        const double reflected = coating_reflectance(*layer, cosine);
+        if (reflected > worker.sampler.random2()) {
+            sample_specular(worker, tree, hit, false, weight, wi, wo);
+            return 0;
+        }
+        // The layer below is reached only so often; a join there counts for
+        // the paths the coating turned away.
+        if (reflected < 1) {
+            scale_factor /= 1 - reflected;
+            if (!eye) light_ratio = 1 / (1 - reflected);
+        }
     }
 
     if (r > diffuse_above || single_sheet) {
@@ -167,9 +204,11 @@ int32_t brdf_basic_c::sample(lvx_thread_c& worker, const ray_query_c& tree, ray_
                 sample_cosine_direction(below, 2 * u1 - 1, u2, wo);
             }
             layer->get_sss_color(worker, tree, hit, weight);
+            if (!eye) scale(weight, light_ratio * coating_leaving());
             return BRDF_SAMPLE_DIFFUSE;
         }
         sample_diffuse(worker, tree, hit, weight, u1, u2, wo);
+        if (!eye) scale(weight, light_ratio * coating_leaving());
         return BRDF_SAMPLE_DIFFUSE;
     }
 
@@ -221,6 +260,17 @@ int32_t brdf_basic_c::sample(lvx_thread_c& worker, const ray_query_c& tree, ray_
     }
     glossy_weight(*layer, worker, tree, hit, eye, r, m, wi, wo, total_reflection, weight);
     if (p != 1) scale(weight, p);
+    if (!eye && !total_reflection) {
+        // The lobe was chosen by the arrival's Fresnel share (p, or 1 / the
+        // scale with transmission); the value holds the leaving one's.
+        const double arriving = transmission ? reflection_share(r, fresnel) : 1.0;
+        const double leaving = std::fabs(vec3_dot(n, wo));
+        double leaving_fresnel;
+        bool leaving_total = false;
+        layer->fresnel(leaving_fresnel, inside, ratio, leaving, leaving_total);
+        const double share = reflection_share(r, leaving_fresnel) / (transmission ? arriving : p);
+        scale(weight, light_ratio * coating_leaving() * share);
+    }
     return total_reflection ? 0 : static_cast<int32_t>(r);
 }
 
@@ -250,25 +300,24 @@ void brdf_basic_c::sample_diffuse(lvx_thread_c& worker, const ray_query_c& tree,
 void brdf_basic_c::eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye,
                         spectrum_t& out, const double wi[3], const double wo[3]) const {
     const double* n = hit.normal;
-    const double cosine = std::fabs(vec3_dot(n, wi));
-    if (coating != 0 && coating_reflectance(*layer, cosine) > worker.sampler.random2()) {
-        out = spectrum_t{};
-        return;
-    }
+    const double cosine = camera_side_cosine(n, eye, wi, wo);
     const float r = layer->get_roughness(worker, tree, hit);
     if (r < specular_below) {
         out = spectrum_t{};
         return;
     }
+    // A coating's own reflection is ideal: it adds nothing here, and lets
+    // the rest through.
+    const double passes = coating_passes(*layer, coating, cosine);
     if (r > diffuse_above || single_sheet) {
         if (isotropic_scattering) {
             out = spectrum_t{};
         } else if (single_sheet) {
             layer->get_sss_color(worker, tree, hit, out);
-            scale(out, std::fabs(vec3_dot(n, wo)));
+            scale(out, passes * std::fabs(vec3_dot(n, wo)));
         } else {
             layer->get_color(worker, tree, hit, out);
-            scale(out, 2 * std::max(0.0, vec3_dot(n, wo)));
+            scale(out, passes * 2 * std::max(0.0, vec3_dot(n, wo)));
         }
         return;
     }
@@ -283,13 +332,10 @@ void brdf_basic_c::eval(lvx_thread_c& worker, const ray_query_c& tree, const ray
         out = spectrum_t{};
         return;
     }
-    double fresnel;
-    bool total_reflection = false;
-    layer->fresnel(fresnel, false, layer->get_ior(), cosine, total_reflection);
     const double d = lobe_at(*layer, worker, tree, hit, r).density(m, c.normal);
     layer->eval_color(worker, tree, hit, out, r, eye ? c.in : c.out, false);
     const double energy = one / (one - glossy_energy_loss(std::max(c.out, c.in), r));
-    scale(out, c.out / c.half * energy * d / (4 * c.half) * reflection_share(r, fresnel));
+    scale(out, c.out / c.half * energy * d / (4 * c.half) * value_share(*layer, r, cosine) * passes);
 }
 
 void brdf_basic_c::eval_connection(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye,
@@ -299,12 +345,16 @@ void brdf_basic_c::eval_connection(lvx_thread_c& worker, const ray_query_c& tree
         out = spectrum_t{};
         return;
     }
+    const double cosine = camera_side_cosine(hit.normal, eye, wi, wo);
+    const double passes = coating_passes(*layer, coating, cosine);
     if (single_sheet) {
         layer->get_sss_color(worker, tree, hit, out);
+        scale(out, passes);
         return;
     }
     if (r > diffuse_above) {
         layer->get_color(worker, tree, hit, out);
+        scale(out, passes);
         return;
     }
     double m[3];
@@ -312,9 +362,22 @@ void brdf_basic_c::eval_connection(lvx_thread_c& worker, const ray_query_c& tree
         out = spectrum_t{};
         return;
     }
-    double fresnel;
-    bool total_reflection = false;
-    layer->fresnel(fresnel, false, layer->get_ior(), std::fabs(vec3_dot(hit.normal, wi)), total_reflection);
     glossy_weight(*layer, worker, tree, hit, eye, r, m, wi, wo, false, out);
-    scale(out, reflection_share(r, fresnel));
+    scale(out, value_share(*layer, r, cosine) * passes);
+}
+
+double brdf_basic_c::choice_density(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit,
+                                    const double wi[3]) const {
+    const float r = layer->get_roughness(worker, tree, hit);
+    const double cosine = std::fabs(vec3_dot(hit.normal, wi));
+    // Outside the body: the walk's media are no function of the vertices.
+    const double passes = coating_passes(*layer, coating, cosine);
+    if (!(passes > 0)) return 0;
+    double density = 1 / passes;
+    if (transmission && r >= specular_below && r <= diffuse_above && !single_sheet) {
+        const double reflects = value_share(*layer, r, cosine);
+        if (!(reflects > 0)) return 0;
+        density /= reflects;
+    }
+    return density;
 }

@@ -21,6 +21,8 @@ public:
     int32_t sample(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& hit, bool eye, int32_t vertex,
                    spectrum_t& weight, const double wi[3], double wo[3], double& u0, double& u1, double& u2,
                    double& scale) const override;
+    double choice_density(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit,
+                          const double wi[3]) const override;
 
     const bool transmission;
     const bool dispersion;

@@ -352,6 +352,9 @@ TEST_F(BasicBrdf, CoatingsReflectWithTheirFresnelShare) {
         const sampled_t s = sample(brdf, wi, 0.5, (i + 0.5) / n, 0.5);
         if (s.code != 0) {
             EXPECT_EQ(s.code, BRDF_SAMPLE_DIFFUSE);
+            // A join at the layer below counts for the paths the coating
+            // reflected.
+            EXPECT_NEAR(s.scale, 1 / (1 - f), 1e-12);
             continue;
         }
         ++coated;
@@ -360,16 +363,11 @@ TEST_F(BasicBrdf, CoatingsReflectWithTheirFresnelShare) {
     }
     EXPECT_NEAR(double(coated) / n, f, 4 * std::sqrt(f * (1 - f) / n));
 
-    // Evaluation leaves out what the coating took, on average.
+    // Evaluation leaves out what the coating takes: its share, every time.
     const double wo[3] = {0, 0, 1};
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        spectrum_t out;
-        brdf.eval(worker, none, hit, true, out, wi, wo);
-        EXPECT_TRUE(out[0] == 0 || out[0] == 1.0);  // 2 x 0.5 x cos 0
-        sum += out[0];
-    }
-    EXPECT_NEAR(sum / n, 1 - f, 4 * std::sqrt(f * (1 - f) / n));
+    spectrum_t out;
+    brdf.eval(worker, none, hit, true, out, wi, wo);
+    EXPECT_NEAR(out[0], (1 - f) * 1.0, 1e-12);  // 2 x 0.5 x cos 0
 }
 
 TEST_F(BasicBrdf, ThinFilmCoatingsInterfere) {

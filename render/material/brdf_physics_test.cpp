@@ -70,7 +70,7 @@ protected:
     struct estimate_t {
         double mean, error;
     };
-    estimate_t mean_weight(const brdf_c& brdf, const ray_query_c& tree, const double wi[3], int n) {
+    estimate_t mean_weight(const brdf_c& brdf, const ray_query_c& tree, const double wi[3], int n, bool eye = true) {
         double sum = 0, squares = 0;
         for (int i = 0; i < n; ++i) {
             ray_hit_t at = hit;
@@ -78,7 +78,7 @@ protected:
             double wo[3], u0 = (i + 0.5) / n, u1 = std::fmod(i * 0.6180339887498949, 1.0),
                           u2 = std::fmod(i * 0.7548776662466927, 1.0), scale = 1;
             worker.media.clear();
-            const int32_t code = brdf.sample(worker, tree, at, true, 1, weight, wi, wo, u0, u1, u2, scale);
+            const int32_t code = brdf.sample(worker, tree, at, eye, 1, weight, wi, wo, u0, u1, u2, scale);
             double w = 0;
             if (code != BRDF_SAMPLE_FAILED)
                 for (double band : weight.v) w += band / spectrum_bands;
@@ -226,45 +226,87 @@ TEST_F(BrdfPhysics, RougherLobesDisagreeByTheTabulatedLoss) {
 }
 
 TEST_F(BrdfPhysics, EvaluationIsReciprocalBetweenTheSubpaths) {
-    // The eye subpath takes the colour at the arriving angle, a light
-    // subpath at the leaving one: reversing the path and the subpath keeps
-    // f. Index 1 takes the Fresnel share out.
+    // The eye subpath takes its colours and Fresnel shares at the arriving
+    // angle, a light subpath at the leaving one, which is the camera's side
+    // in both: reversing the path and the subpath keeps f, for every kind of
+    // layer, with the dielectric's and the coating's own Fresnel shares.
+    // Ideal reflections and refractions are no value at all, either way.
     layer.color = ramp_spectrum(0.1, 0.6), layer.color90 = flat_spectrum(0.95);
     layer.sss_color = ramp_spectrum(0.8, 0.2);
-    layer.fixed_fresnel = 0;
+    layer.ior = 1.7, layer.coating_ior = 1.4;
     const double a[3] = {0.5, 0.1, -std::sqrt(1 - 0.26)};
     const double b[3] = {0.3, -0.6, std::sqrt(1 - 0.45)};
     const double c[3] = {-0.2, 0.25, std::sqrt(1 - 0.1025)};
+    const double grazing[3] = {0.95, 0.1, -std::sqrt(1 - 0.9125)};
     struct {
         const double *wi, *wo;
-    } const pairs[] = {{a, b}, {a, c}};
-    for (const config_t* config : {&diffuse, &single_sheet, &glossy20, &glossy50, &anisotropic}) {
+    } const pairs[] = {{a, b}, {a, c}, {grazing, c}, {grazing, b}};
+    const config_t* const configs[] = {&diffuse, &single_sheet, &glossy20,  &glossy50,   &anisotropic,
+                                       &plastic, &thin_film,    &rough_dielectric, &specular, &dielectric,
+                                       &ghost,   &subsurface};
+    for (const config_t* config : configs) {
         const brdf_c& brdf = made(*config);
         for (const auto& p : pairs) {
             const double back_in[3] = {-p.wo[0], -p.wo[1], -p.wo[2]}, back_out[3] = {-p.wi[0], -p.wi[1], -p.wi[2]};
             spectrum_t forward, backward;
             brdf.eval(worker, none, hit, true, forward, p.wi, p.wo);
             brdf.eval(worker, none, hit, false, backward, back_in, back_out);
+            const bool ideal = config->roughness < 0.001f || (config->scattering && !config->single_sheet);
+            if (ideal) {
+                for (int band = 0; band < spectrum_bands; ++band) {
+                    EXPECT_EQ(forward[band], 0) << config->name;
+                    EXPECT_EQ(backward[band], 0) << config->name;
+                }
+                continue;
+            }
             ASSERT_GT(forward[0], 0) << config->name;
             for (int band = 0; band < spectrum_bands; ++band)
                 EXPECT_NEAR(forward[band] / p.wo[2], backward[band] / -p.wi[2], 1e-9 * forward[band] / p.wo[2])
-                    << config->name;
+                    << config->name << " band " << band;
         }
     }
+}
 
-    // With a dielectric index the Fresnel share is taken at the arriving
-    // direction only, so the two differ by the ratio of the shares.
-    layer.fixed_fresnel = -1;
-    const brdf_c& brdf = made(glossy50);
-    const double back_in[3] = {-b[0], -b[1], -b[2]}, back_out[3] = {-a[0], -a[1], -a[2]};
-    spectrum_t forward, backward;
-    brdf.eval(worker, none, hit, true, forward, a, b);
-    brdf.eval(worker, none, hit, false, backward, back_in, back_out);
-    const auto share = [](double cosine) {
-        double f;
-        bool tir = false;
-        fresnel_dielectric(f, false, 1.5, cosine, tir);
-        return 0.5 + 0.5 * f;
-    };
-    EXPECT_NEAR((forward[3] / b[2]) / (backward[3] / -a[2]), share(-a[2]) / share(b[2]), 1e-9);
+TEST_F(BrdfPhysics, EvaluationDrawsNoRandomNumbers) {
+    // A coating's choice between its own reflection and the layer below is
+    // an average in eval: the same directions always give the same value.
+    const brdf_c& brdf = made(plastic);
+    const double wi[3] = {0.5, 0.1, -std::sqrt(1 - 0.26)};
+    const double wo[3] = {0.3, -0.6, std::sqrt(1 - 0.45)};
+    spectrum_t first, again;
+    brdf.eval(worker, none, hit, true, first, wi, wo);
+    for (int i = 0; i < 50; ++i) {
+        brdf.eval(worker, none, hit, true, again, wi, wo);
+        for (int band = 0; band < spectrum_bands; ++band) ASSERT_EQ(again[band], first[band]) << i;
+    }
+    double f;
+    bool tir = false;
+    fresnel_dielectric(f, false, 1.5, -wi[2], tir);
+    EXPECT_NEAR(first[0], (1 - f) * 2 * 0.5 * wo[2], 1e-12);
+}
+
+// A light subpath chooses its lobes by its own arrival but must estimate
+// the same reciprocal value as the eye subpath: its sampling weights agree
+// with the evaluation on light subpaths too.
+TEST_F(BrdfPhysics, LightSubpathSamplingAgreesWithItsEvaluation) {
+    layer.color = ramp_spectrum(0.2, 0.9), layer.color90 = flat_spectrum(1);
+    layer.coating_color = layer.coating_color90 = flat_spectrum(0);  // only the lobe that eval sees
+    // The glossy lobe's energy table matches its sampler only away from
+    // grazing angles (above), on either subpath.
+    struct {
+        const config_t* config;
+        double degrees;
+    } const cases[] = {{&plastic, 0}, {&plastic, 60}, {&plastic, 80}, {&glossy20, 0}, {&glossy20, 45}};
+    for (const auto& c : cases) {
+        const config_t* config = c.config;
+        const double degrees = c.degrees;
+        const brdf_c& brdf = made(*config);
+        {
+            double wi[3];
+            arriving(degrees, wi);
+            const estimate_t e = mean_weight(brdf, none, wi, 40000, false);
+            const double integral = eval_integral(brdf, wi, config->roughness < 99, false);
+            EXPECT_NEAR(e.mean, integral, 4 * e.error + 3e-3 * integral) << config->name << " " << degrees;
+        }
+    }
 }

@@ -32,12 +32,19 @@ int spectrum_disperse(spectrum_t& spectrum, double u, double& index, double abbe
     }
 
     // Spread the weight by the wavelength's place between band centres, so
-    // the spectrum stays continuous in the wavelength.
+    // the spectrum stays continuous in the wavelength. Outside the first and
+    // last centres the end band keeps all of it: no weight leaves the range.
     const double weight = sum / (b - a);
     const int lower = f < 0.5 ? chosen - 1 : chosen;
     const double s = f < 0.5 ? f + 0.5 : f - 0.5;
-    if (lower >= 0) spectrum[lower] = weight * (1 - s);
-    if (lower + 1 < spectrum_bands) spectrum[lower + 1] = weight * s;
+    if (lower < 0) {
+        spectrum[0] = weight;
+    } else if (lower + 1 == spectrum_bands) {
+        spectrum[lower] = weight;
+    } else {
+        spectrum[lower] = weight * (1 - s);
+        spectrum[lower + 1] = weight * s;
+    }
     return lower + 1;
 }
 

@@ -7,7 +7,8 @@
 // Picks one wavelength for a dispersive refraction: the band is chosen with
 // probability proportional to its value, by u in [0, 1); the spectrum becomes
 // the value sum over that probability, split between the two bands whose
-// centres enclose the wavelength; index (nd, at 587.6 nm) becomes the index
+// centres enclose the wavelength (all in the end band beyond the first or
+// last centre, so the expected spectrum keeps every band's value); index (nd, at 587.6 nm) becomes the index
 // at that wavelength by the Abbe number, never below 1. A spectrum with
 // nothing to choose from (no positive sum) becomes zero with the index kept,
 // as does a non-positive Abbe number. Returns the lower band plus one, 16 when

@@ -46,8 +46,8 @@ TEST(Disperse, SplitsTheWeightBetweenBandCentres) {
         {5.75 / 16, 5, 12, 4},  // past the centre of band 5
         {5.25 / 16, 4, 4, 12},  // before it
         {5.5 / 16, 5, 16, 0},   // on it
-        {0, -1, 0, 8},          // half of band 0's share lies below the range
-        {15.75 / 16, 15, 12, 0},
+        {0, -1, 0, 16},         // below band 0's centre it keeps the whole weight
+        {15.75 / 16, 15, 16, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.u);
@@ -61,6 +61,24 @@ TEST(Disperse, SplitsTheWeightBetweenBandCentres) {
             EXPECT_NEAR(s[band], expected, 1e-9) << band;
         }
     }
+}
+
+// A dispersive refraction multiplies the path's throughput by the weight
+// it returns; averaged over u that weight is 1 in every band, the end bands
+// included, whatever the throughput's shape. u spread evenly over [0, 1)
+// stands for the average.
+TEST(Disperse, KeepsEveryBandOnAverage) {
+    spectrum_t throughput;
+    for (int band = 0; band < spectrum_bands; ++band) throughput[band] = 0.5 + 0.05 * band;
+    constexpr int n = 64000;
+    spectrum_t mean{};
+    for (int i = 0; i < n; ++i) {
+        spectrum_t s = throughput;
+        double index = 1.5;
+        spectrum_disperse(s, (i + 0.5) / n, index, 40);
+        for (int band = 0; band < spectrum_bands; ++band) mean[band] += s[band] / n;
+    }
+    for (int band = 0; band < spectrum_bands; ++band) EXPECT_NEAR(mean[band], 1.0, 1e-3) << band;
 }
 
 TEST(Disperse, ChoosesBandsByTheirShare) {
