@@ -253,11 +253,11 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     int32_t left = -1, right = -1;
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
+        const int32_t limit = spawn_limit < 0 ? logical_processor_count() : spawn_limit;
         int32_t outstanding = spawned_threads.load();
-        while (outstanding < logical_processor_count() &&
-               !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
+        while (outstanding < limit && !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
         }
-        spawn = outstanding < logical_processor_count();
+        spawn = outstanding < limit;
     }
     thread_handle_t thread = nullptr;
     thread_block_t block{this, {lo[0], lo[1], lo[2]}, {left_hi[0], left_hi[1], left_hi[2]}, left_list, left_n,

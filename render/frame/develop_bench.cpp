@@ -7,7 +7,9 @@
 namespace {
 
 // A full develop of a 1920 x 1080 frame with two light layers into the
-// 8-bit display image, by band count.
+// 8-bit display image, by band count (first argument); the second switches
+// bloom and glare (with its aberration, the default) on. Develops repeat
+// with the same settings, as the display's do while a render runs.
 void develop_full_hd(benchmark::State& state) {
     constexpr int32_t width = 1920, height = 1080;
     channel_enables_t enables{};
@@ -25,6 +27,9 @@ void develop_full_hd(benchmark::State& state) {
 
     tonemap_c tonemap;
     tonemap.current.layer(TONEMAP_SET_MAIN, 1).set_int(LAYER_KELVIN, 3100);
+    const int32_t post = state.range(1) ? 1 : 0;
+    tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_USE_BLOOM, post);
+    tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_USE_GLARE, post);
     develop_settings_t settings;
     settings.tonemap = &tonemap;
     settings.light_layers = true;
@@ -40,4 +45,5 @@ void develop_full_hd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(develop_full_hd)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(develop_full_hd)->ArgsProduct({{1, 2, 4, 8}, {0, 1}})->ArgNames({"threads", "bloom_glare"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
