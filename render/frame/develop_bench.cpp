@@ -9,7 +9,8 @@ namespace {
 // A full develop of a 1920 x 1080 frame with two light layers into the
 // 8-bit display image, by band count (first argument); the second switches
 // bloom and glare (with its aberration, the default) on. Develops repeat
-// with the same settings, as the display's do while a render runs.
+// with the same settings, as the display's do while a render runs: the
+// first, which makes the bloom and glare kernels, is not timed.
 void develop_full_hd(benchmark::State& state) {
     constexpr int32_t width = 1920, height = 1080;
     channel_enables_t enables{};
@@ -36,6 +37,7 @@ void develop_full_hd(benchmark::State& state) {
     settings.cpu_threads = int32_t(state.range(0));
     img_c image(width, height, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
 
+    develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN);
     for (auto _ : state) {
         develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN);
         benchmark::DoNotOptimize(image.buf());
