@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <thread>
 
@@ -46,6 +47,10 @@ void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t worke
 
     uint64_t samples = 0;
     uint64_t rays = 0;
+    // Processor time of all threads: samples per processor second fall with
+    // the workers only where they hinder each other, whatever else the
+    // machine runs.
+    const std::clock_t cpu_start = std::clock();
     for (auto _ : state) {
         const uint64_t samples_before = host.buffer.total_samples();
         const uint64_t rays_before = rays_cast(engine);
@@ -56,7 +61,9 @@ void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t worke
         samples += host.buffer.total_samples() - samples_before;
         rays += rays_cast(engine) - rays_before;
     }
+    const double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     engine.stop("nopath", true);
+    state.counters["samples/cpu_s"] = cpu_seconds > 0 ? static_cast<double>(samples) / cpu_seconds : 0.0;
     state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(rays), benchmark::Counter::kIsRate);
     state.counters["rays/sample"] = samples ? static_cast<double>(rays) / static_cast<double>(samples) : 0.0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -366,21 +367,25 @@ void kdtree_build(benchmark::State& state) {
     const embree_device_t device(threads);
 #endif
     for (auto _ : state) {
-        std::vector<double> times;
+        std::vector<double> times, cpu_times;
         double cost = 0;
         for (int32_t r = 0; r < build_repeats; ++r) {
             lvx_kdtree_c tree;
             tree.spawn_limit = threads - 1;
+            const std::clock_t cpu_start = std::clock();
             const auto start = std::chrono::steady_clock::now();
             tree.build_scene(&quiet, const_cast<lvx_scene_c*>(&scene.scene), scene.triangles);
             times.push_back(seconds_since(start));
+            cpu_times.push_back(double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
             cost = sah_cost(tree);
         }
         const double build = median(times);
         state.counters["kd_build_s"] = build;
+        state.counters["kd_cpu_s"] = median(cpu_times);
         state.counters["kd_sah"] = cost;
-        std::printf("\n%d triangles, %d threads: kd-tree build %.3f s (median of %d), SAH cost %.2f\n", scene.triangles,
-                    threads, build, build_repeats, cost);
+        std::printf("\n%d triangles, %d threads: kd-tree build %.3f s (median of %d; %.3f s processor time), SAH cost "
+                    "%.2f\n",
+                    scene.triangles, threads, build, build_repeats, median(cpu_times), cost);
 #if LVX_BENCH_EMBREE
         const struct {
             const char* name;

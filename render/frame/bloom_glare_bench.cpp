@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 #include "render/frame/bloom_glare.h"
@@ -34,6 +35,8 @@ void bloom_glare_full_hd(benchmark::State& state) {
     record.bands = int32_t(state.range(0));
     bloom_glare_c kept;
     if (state.range(1)) kept.apply(record);
+    // Processor time of all threads: the work, whatever else the machine runs.
+    const std::clock_t cpu_start = std::clock();
     for (auto _ : state) {
         if (state.range(1)) {
             kept.apply(record);
@@ -43,6 +46,8 @@ void bloom_glare_full_hd(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(light.buf());
     }
+    state.counters["cpu_ms"] =
+        1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
 }
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 #include "render/frame/develop.h"
@@ -38,10 +39,14 @@ void develop_full_hd(benchmark::State& state) {
     img_c image(width, height, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
 
     develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN);
+    // Processor time of all threads: the work, whatever else the machine runs.
+    const std::clock_t cpu_start = std::clock();
     for (auto _ : state) {
         develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN);
         benchmark::DoNotOptimize(image.buf());
     }
+    state.counters["cpu_ms"] =
+        1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
 }
 
