@@ -160,8 +160,8 @@ namespace {
 // a row of `columns` reals then as many imaginaries, so the butterflies
 // are plain float arithmetic along the strip.
 template <int32_t fixed_columns>
-[[gnu::always_inline]] inline void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                int32_t columns_in, float wr, float wi) {
+[[gnu::always_inline]] inline void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1,
+                                              float* __restrict i1, int32_t columns_in, float wr, float wi) {
     const int32_t columns = fixed_columns ? fixed_columns : columns_in;
     for (int32_t x = 0; x < columns; ++x) {
         const float tr = wr * r1[x] - wi * i1[x], ti = wr * i1[x] + wi * r1[x];
