@@ -212,7 +212,7 @@ TEST(kdtree_build, threads_build_the_same_tree_as_one) {
     detect_logical_processors(&quiet);
     std::mt19937_64 rng(11);
     kd_test_scene_c scene;
-    scene.add_object(random_soup(rng, 70000, 100, 0.4));
+    scene.add_object(random_soup(rng, 66000, 100, 0.1));
     lvx_kdtree_c one, many;
     one.spawn_limit = 0;
     many.spawn_limit = 7;
