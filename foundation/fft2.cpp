@@ -19,15 +19,6 @@ void release(std::vector<T>& v) {
 
 }  // namespace
 
-// A share of one transform for one thread: rows or column strips first to end.
-struct fft2_c::part_t {
-    fft2_c* grid;
-    int32_t first, end;
-    float* block;  // the thread's strip, for columns
-    bool inverse, columns;
-    float scale;  // applied as the columns go back into the grid
-};
-
 bool fft2_c::create(int log2_w, int log2_h, int threads) {
     // The previous arrays go first, so both never need memory at once.
     width = height = log2_width = log2_height = log2_longest = 0;
@@ -81,9 +72,13 @@ void fft2_c::clear() { std::fill(data.begin(), data.end(), complex_t{}); }
 
 void fft2_c::set(int x, int y, float value) { data[size_t(y) * size_t(width) + size_t(x)] = {value, 0}; }
 
-void fft2_c::forward() { transform(false); }
+void fft2_c::forward() { transform(false, height); }
 
-void fft2_c::inverse() { transform(true); }
+void fft2_c::inverse() { transform(true, height); }
+
+void fft2_c::forward(int32_t rows) { transform(false, rows); }
+
+void fft2_c::inverse(int32_t rows) { transform(true, rows); }
 
 void fft2_c::fft(int direction, int log2_n) {
     if (log2_n < 0 || log2_n > log2_longest || line.empty()) return;
@@ -165,8 +160,8 @@ namespace {
 // a row of `columns` reals then as many imaginaries, so the butterflies
 // are plain float arithmetic along the strip.
 template <int32_t fixed_columns>
-void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                int32_t columns_in, float wr, float wi) {
+[[gnu::always_inline]] inline void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1,
+                                              float* __restrict i1, int32_t columns_in, float wr, float wi) {
     const int32_t columns = fixed_columns ? fixed_columns : columns_in;
     for (int32_t x = 0; x < columns; ++x) {
         const float tr = wr * r1[x] - wi * i1[x], ti = wr * i1[x] + wi * r1[x];
@@ -178,8 +173,8 @@ void strip_pair(float* __restrict r0, float* __restrict i0, float* __restrict r1
 }
 
 template <int32_t fixed_columns>
-void strip_butterflies(float* block, size_t stride, int32_t columns, int32_t log2_n, const complex_t* twiddles,
-                       float sign) {
+[[gnu::always_inline]] inline void strip_butterflies(float* block, size_t stride, int32_t columns, int32_t log2_n,
+                                                     const complex_t* twiddles, float sign) {
     const int32_t n = int32_t(1) << log2_n;
     const size_t im = stride / 2;
     for (int32_t half = 1; half < n; half *= 2) {
@@ -193,11 +188,41 @@ void strip_butterflies(float* block, size_t stride, int32_t columns, int32_t log
     }
 }
 
+// Full strips, the bulk of the work. Where the processor has AVX2 they run
+// eight columns at a time instead of four: the same operations in the same
+// order, without fused multiply-adds, so the bits never depend on the
+// machine. Windows builds keep to the baseline (the compiler there cannot
+// be trusted to align the stack for 32-byte spills).
+void full_strip_butterflies(float* block, size_t stride, int32_t log2_n, const complex_t* twiddles, float sign) {
+    strip_butterflies<fft2_c::strip>(block, stride, fft2_c::strip, log2_n, twiddles, sign);
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+[[gnu::target("avx2")]] void full_strip_butterflies_avx2(float* block, size_t stride, int32_t log2_n,
+                                                         const complex_t* twiddles, float sign) {
+    strip_butterflies<fft2_c::strip>(block, stride, fft2_c::strip, log2_n, twiddles, sign);
+}
+
+#endif
+
+void full_strips(float* block, size_t stride, int32_t log2_n, const complex_t* twiddles, float sign) {
+#if defined(__x86_64__) && !defined(_WIN32)
+    static const auto chosen = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? full_strip_butterflies_avx2 : full_strip_butterflies;
+    }();
+    chosen(block, stride, log2_n, twiddles, sign);
+#else
+    full_strip_butterflies(block, stride, log2_n, twiddles, sign);
+#endif
+}
+
 }  // namespace
 
 // Columns in strips copied out side by side (in bit-reversed row order),
 // small enough to stay in cache through all stages.
-void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale) {
+void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
+                               int32_t rows) {
     const int32_t plane = std::min(strip, width);
     const size_t stride = 2 * size_t(plane);  // floats per point
     const int32_t shift = log2_longest - log2_height;
@@ -205,14 +230,19 @@ void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* bl
     for (int32_t x0 = first_strip * strip; x0 < std::min(width, end_strip * strip); x0 += strip) {
         const int32_t columns = std::min(strip, width - x0);
         for (int32_t y = 0; y < height; ++y) {
-            const complex_t* in = row(reversed[size_t(y)] >> shift) + x0;
+            const int32_t source = reversed[size_t(y)] >> shift;
             float* out = block + size_t(y) * stride;
+            if (source >= rows) {
+                std::fill(out, out + stride, 0.0f);
+                continue;
+            }
+            const complex_t* in = row(source) + x0;
             for (int32_t x = 0; x < columns; ++x) {
                 out[x] = in[x].re;
                 out[plane + x] = in[x].im;
             }
         }
-        if (columns == strip) strip_butterflies<strip>(block, stride, columns, log2_height, twiddles.data(), sign);
+        if (columns == strip) full_strips(block, stride, log2_height, twiddles.data(), sign);
         else strip_butterflies<0>(block, stride, columns, log2_height, twiddles.data(), sign);
         for (int32_t y = 0; y < height; ++y) {
             const float* in = block + size_t(y) * stride;
@@ -222,61 +252,65 @@ void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* bl
     }
 }
 
-uintptr_t fft2_c::run_part(void* argument) {
-    const part_t& part = *static_cast<const part_t*>(argument);
-    if (part.columns) part.grid->transform_columns(part.first, part.end, part.block, part.inverse, part.scale);
-    else part.grid->transform_rows(part.first, part.end, part.inverse);
-    return 0;
+template <typename Each>
+void fft2_c::in_shares(int32_t total, Each each) {
+    // Small grids are not worth a thread.
+    run_shares(total, data.size() >= 65536 ? thread_count : 1, each);
 }
 
-void fft2_c::transform(bool inverse) {
+void fft2_c::transform(bool inverse, int32_t rows) {
     if (data.empty()) return;
+    rows = std::clamp(rows, 0, height);
     // 1 / (width x height) is a power of two: exact in float.
     const float scale = inverse ? 1.0f : float(1.0 / (double(width) * double(height)));
     const int32_t strips = (width + strip - 1) / strip;
     const size_t block_size = 2 * size_t(std::min(strip, width)) * size_t(height);
-    // Small grids are not worth a thread.
-    const int32_t count = data.size() >= 65536 ? std::min(thread_count, strips) : 1;
-    part_t parts[max_threads];
-    thread_handle_t threads[max_threads] = {};
-    for (const bool columns : {false, true}) {
-        const int32_t total = columns ? strips : height;
-        for (int32_t k = 0; k < count; ++k) {
-            parts[k] = {this,
-                        int32_t(int64_t{total} * k / count),
-                        int32_t(int64_t{total} * (k + 1) / count),
-                        scratch.data() + size_t(k) * block_size,
-                        inverse,
-                        columns,
-                        scale};
-            if (k == 0) continue;
-            threads[k] = create_thread(run_part, &parts[k]);
-            if (!threads[k]) run_part(&parts[k]);
-        }
-        run_part(&parts[0]);
-        for (int32_t k = 1; k < count; ++k) {
-            join_thread(threads[k]);
-            close_thread(threads[k]);
-            threads[k] = nullptr;
-        }
+    const auto row_pass = [&] {
+        in_shares(rows, [&](int32_t first, int32_t end, int32_t) { transform_rows(first, end, inverse); });
+    };
+    const auto column_pass = [&](int32_t nonzero_rows) {
+        in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {
+            transform_columns(first, end, scratch.data() + size_t(k) * block_size, inverse, scale, nonzero_rows);
+        });
+    };
+    // Rows that are zero, or not wanted, are left out of the row pass: the
+    // forward one comes first, the inverse one last when rows are left out.
+    if (!inverse || rows == height) {
+        row_pass();
+        column_pass(inverse ? height : rows);
+    } else {
+        column_pass(height);
+        row_pass();
     }
 }
 
 void fft2_c::mul(const fft2_c& other) {
     if (other.width != width || other.height != height) return;
-    complex_t* p = data.data();
-    const complex_t* q = other.data.data();
-    for (size_t i = 0, n = data.size(); i < n; ++i)
-        p[i] = {p[i].re * q[i].re - p[i].im * q[i].im, p[i].im * q[i].re + p[i].re * q[i].im};
+    in_shares(height, [&](int32_t first, int32_t end, int32_t) {
+        complex_t* p = row(first);
+        const complex_t* q = other.row(first);
+        for (size_t i = 0, n = size_t(end - first) * size_t(width); i < n; ++i)
+            p[i] = {p[i].re * q[i].re - p[i].im * q[i].im, p[i].im * q[i].re + p[i].re * q[i].im};
+    });
 }
 
 void fft2_c::power() {
-    for (complex_t& c : data) c = {c.re * c.re + c.im * c.im, 0};
+    in_shares(height, [&](int32_t first, int32_t end, int32_t) {
+        complex_t* p = row(first);
+        for (size_t i = 0, n = size_t(end - first) * size_t(width); i < n; ++i)
+            p[i] = {p[i].re * p[i].re + p[i].im * p[i].im, 0};
+    });
+}
+
+// Rows 0 .. height / 2 visit every pair: each with its mirror row.
+template <typename Visit>
+void fft2_c::visit_mirrored(Visit visit) {
+    in_shares(height / 2 + 1, [&](int32_t first, int32_t end, int32_t) { visit_mirrored_rows(first, end, visit); });
 }
 
 template <typename Visit>
-void fft2_c::visit_mirrored(Visit visit) {
-    for (int32_t y = 0; y < height; ++y) {
+void fft2_c::visit_mirrored_rows(int32_t first, int32_t end, Visit& visit) {
+    for (int32_t y = first; y < end && y < height; ++y) {
         const int32_t mirror_y = (height - y) & (height - 1);
         if (mirror_y < y) continue;
         complex_t* r = row(y);

@@ -31,9 +31,16 @@ public:
     // height) factor, so forward then inverse gives back the input.
     void forward();
     void inverse();
+    // The same for grids whose rows from `rows` on are zero: the forward
+    // transform takes them as zero without reading them; the inverse one
+    // works out the rows below `rows` only (columns first), leaving the
+    // others undefined.
+    void forward(int32_t rows);
+    void inverse(int32_t rows);
 
     // Element-wise complex product with a grid of the same size; a grid of
-    // another size leaves this one as it is.
+    // another size leaves this one as it is. These element-wise operations
+    // spread over the grid's threads too.
     void mul(const fft2_c& other);
     // Each element becomes its squared magnitude.
     void power();
@@ -52,6 +59,8 @@ public:
     // (unscaled). A count beyond the line leaves it as it is.
     void fft(int direction, int log2_n);
 
+    static constexpr int32_t strip = 16;  // columns transformed together
+
     int32_t width = 0;
     int32_t height = 0;
     int32_t log2_width = 0;
@@ -60,19 +69,23 @@ public:
     std::vector<complex_t> line;  // scratch line of max(width, height)
 
 private:
-    struct part_t;
-    static uintptr_t run_part(void* part);
-    void transform(bool inverse);
+    void transform(bool inverse, int32_t rows);
+    // Calls each(first, end, share) over shares of 0 .. total - 1, one per
+    // thread, share counting them from 0.
+    template <typename Each>
+    void in_shares(int32_t total, Each each);
     void transform_rows(int32_t first, int32_t end, bool inverse);
-    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale);
+    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
+                           int32_t rows);
     void transform_line(complex_t* p, int32_t log2_n, bool inverse) const;
     // Calls visit(element, its mirror at minus the frequency) once for
     // every such pair, and once with both the same for those that are
     // their own mirror.
     template <typename Visit>
     void visit_mirrored(Visit visit);
+    template <typename Visit>
+    void visit_mirrored_rows(int32_t first, int32_t end, Visit& visit);
 
-    static constexpr int32_t strip = 16;  // columns transformed together
     int32_t thread_count = 1;
     int32_t log2_longest = 0;
     // exp(-2 pi i j / (2 h)) for j < h, stage after stage (h = 1, 2, 4, ...),

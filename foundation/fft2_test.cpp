@@ -181,6 +181,35 @@ TEST(Fft2, ThreadsGiveTheSameBitsAsOne) {
     }
 }
 
+// Rows known to be zero are never read by the forward transform, rows not
+// wanted are left out of the inverse one: the rest is the full transform's.
+TEST(Fft2, TransformsLeaveOutZeroAndUnwantedRows) {
+    constexpr int32_t rows = 50;
+    for (const int threads : {1, 4}) {
+        fft2_c part, full;
+        ASSERT_TRUE(part.create(9, 7, threads));
+        ASSERT_TRUE(full.create(9, 7, threads));
+        fill_random(full, 9);
+        for (int32_t y = rows; y < full.height; ++y)
+            for (int32_t x = 0; x < full.width; ++x) full.row(y)[x] = {};
+        part.data = full.data;
+        for (int32_t y = rows; y < part.height; ++y)
+            for (int32_t x = 0; x < part.width; ++x) part.row(y)[x] = {1e30f, -1e30f};
+        full.forward();
+        part.forward(rows);
+        ASSERT_EQ(std::memcmp(part.data.data(), full.data.data(), full.data.size() * sizeof(fft2_c::complex_t)), 0)
+            << threads << " threads";
+
+        full.inverse();
+        part.inverse(rows);
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < full.width; ++x) {
+                ASSERT_NEAR(part.row(y)[x].re, full.row(y)[x].re, 1e-5) << x << "," << y;
+                ASSERT_NEAR(part.row(y)[x].im, full.row(y)[x].im, 1e-5) << x << "," << y;
+            }
+    }
+}
+
 TEST(Fft2, MulAndPowerWorkPerElement) {
     fft2_c a, b;
     a.create(1, 0);

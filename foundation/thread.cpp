@@ -1,5 +1,6 @@
 #include "foundation/thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,34 @@ void close_thread(thread_handle_t thread) {
     if (!thread) return;
     if (thread->thread.joinable()) thread->thread.detach();
     delete thread;
+}
+
+void run_shares(int32_t total, int32_t shares, const std::function<void(int32_t, int32_t, int32_t)>& part) {
+    constexpr int32_t most = 64;
+    if (total <= 0) return;
+    const int32_t count = std::clamp(std::min(shares, total), 1, most);
+    struct share_t {
+        const std::function<void(int32_t, int32_t, int32_t)>* part;
+        int32_t first, end, index;
+    };
+    const auto run = [](void* argument) -> uintptr_t {
+        const share_t& share = *static_cast<const share_t*>(argument);
+        (*share.part)(share.first, share.end, share.index);
+        return 0;
+    };
+    share_t list[most];
+    thread_handle_t threads[most] = {};
+    for (int32_t k = 0; k < count; ++k) {
+        list[k] = {&part, int32_t(int64_t{total} * k / count), int32_t(int64_t{total} * (k + 1) / count), k};
+        if (k == 0) continue;
+        threads[k] = create_thread(run, &list[k]);
+        if (!threads[k]) run(&list[k]);
+    }
+    run(&list[0]);
+    for (int32_t k = 1; k < count; ++k) {
+        join_thread(threads[k]);
+        close_thread(threads[k]);
+    }
 }
 
 void sleep_ms(int32_t milliseconds) {

@@ -2,6 +2,7 @@
 // The lock type and thread wrapper every thread of the system starts through.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // Recursive like the system mutexes it stands for: the owning thread may
@@ -31,6 +32,13 @@ thread_handle_t create_thread(thread_entry_t entry, void* argument);
 void join_thread(thread_handle_t thread);
 // Frees the handle; a thread still running goes on without it.
 void close_thread(thread_handle_t thread);
+
+// Splits 0 .. total - 1 into `shares` consecutive ranges of nearly equal
+// size (at least 1 and at most 64 of them, never more than total) and calls
+// part(first, end, share) for each, share 0 on the calling thread and every
+// other on a thread of its own (on the caller's when none can be started);
+// returns when all are done.
+void run_shares(int32_t total, int32_t shares, const std::function<void(int32_t, int32_t, int32_t)>& part);
 
 // Suspends the calling thread for that many milliseconds. Not named usleep:
 // unistd.h declares a microsecond usleep on both Linux and mingw, and an

@@ -90,3 +90,26 @@ TEST(Thread, SleepCountsMilliseconds) {
     sleep_ms(30);
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
 }
+
+// Every index in exactly one share, shares consecutive and numbered from 0,
+// as many as asked for but never more than there are indices.
+TEST(Thread, RunSharesCoversEveryIndexOnce) {
+    const struct {
+        int32_t total, shares, expected_shares;
+    } cases[] = {{10, 3, 3}, {5, 8, 5}, {1000, 1, 1}, {7, 0, 1}, {100, 200, 64}, {0, 4, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::atomic<int32_t>> seen(size_t(c.total));
+        std::vector<std::atomic<int32_t>> firsts(64), ends(64);
+        for (auto& f : firsts) f = -1;
+        std::atomic<int32_t> shares{0};
+        run_shares(c.total, c.shares, [&](int32_t first, int32_t end, int32_t share) {
+            ++shares;
+            firsts[size_t(share)] = first;
+            ends[size_t(share)] = end;
+            for (int32_t i = first; i < end; ++i) ++seen[size_t(i)];
+        });
+        EXPECT_EQ(shares, c.expected_shares) << c.total << " over " << c.shares;
+        for (int32_t i = 0; i < c.total; ++i) EXPECT_EQ(seen[size_t(i)], 1) << i;
+        for (int32_t k = 1; k < c.expected_shares; ++k) EXPECT_EQ(firsts[size_t(k)], ends[size_t(k - 1)]) << k;
+    }
+}

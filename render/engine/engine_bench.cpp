@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <thread>
 
@@ -14,9 +16,10 @@
 #include "render/scene/sample_scenes_testing.h"
 
 // Whole-render throughput: image samples and rays per second, by kernel,
-// scene and worker count. Each iteration lets the paused workers run until
-// they have delivered a fixed number of samples, so preparing the scene
-// stays out of the figure; rays are read from the workers while paused.
+// scene and worker count. Each iteration lets the paused workers run for
+// two seconds, so preparing the scene, pausing and resuming are a small
+// share of the figure whatever the worker count; samples and rays are
+// counted while paused.
 
 namespace {
 
@@ -26,9 +29,10 @@ uint64_t rays_cast(const lvx_engine_c& engine) {
     return rays;
 }
 
-// Renders the engine's scene at 320 x 240 with `workers` workers, each
-// iteration until samples_per_iteration more samples arrived.
-void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t workers, uint64_t samples_per_iteration) {
+constexpr auto run_per_iteration = std::chrono::seconds(2);
+
+// Renders the engine's scene at 320 x 240 with `workers` workers.
+void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t workers) {
     lvx_scene_c& scene = engine.scene();
     scene.render_block.set_int(RENDER_CPU_THREADS, workers);
     // Without limits: the host would end the render during the measurement.
@@ -43,16 +47,23 @@ void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t worke
 
     uint64_t samples = 0;
     uint64_t rays = 0;
+    // Processor time of all threads: samples per processor second fall with
+    // the workers only where they hinder each other, whatever else the
+    // machine runs.
+    const std::clock_t cpu_start = std::clock();
     for (auto _ : state) {
         const uint64_t samples_before = host.buffer.total_samples();
         const uint64_t rays_before = rays_cast(engine);
+        const auto until = std::chrono::steady_clock::now() + run_per_iteration;
         engine.resume();
-        while (host.buffer.total_samples() < samples_before + samples_per_iteration) sleep_ms(1);
+        while (std::chrono::steady_clock::now() < until) sleep_ms(10);
         engine.pause();
         samples += host.buffer.total_samples() - samples_before;
         rays += rays_cast(engine) - rays_before;
     }
+    const double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     engine.stop("nopath", true);
+    state.counters["samples/cpu_s"] = cpu_seconds > 0 ? static_cast<double>(samples) / cpu_seconds : 0.0;
     state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(rays), benchmark::Counter::kIsRate);
     state.counters["rays/sample"] = samples ? static_cast<double>(rays) / static_cast<double>(samples) : 0.0;
@@ -63,18 +74,18 @@ void engine_toon_room(benchmark::State& state) {
     lvx_engine_c engine;
     build_room_scene(engine.scene());
     engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
-    measure_render(state, engine, static_cast<int32_t>(state.range(0)), 1 << 20);
+    measure_render(state, engine, static_cast<int32_t>(state.range(0)));
 }
 
 // The bidirectional kernel on each sample scene (first argument, an index
-// into sample_scenes) at one and at all hardware threads (second).
+// into sample_scenes) at one, six and all hardware threads (second).
 void engine_unbiased(benchmark::State& state) {
     const sample_scene_t& sample = sample_scenes[state.range(0)];
     lvx_engine_c engine;
     sample.build(engine.scene());
     engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
     state.SetLabel(sample.name);
-    measure_render(state, engine, static_cast<int32_t>(state.range(1)), 1 << 16);
+    measure_render(state, engine, static_cast<int32_t>(state.range(1)));
 }
 
 void unbiased_arguments(benchmark::internal::Benchmark* bench) {
@@ -82,12 +93,14 @@ void unbiased_arguments(benchmark::internal::Benchmark* bench) {
         std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, lvx_engine_c::max_workers));
     for (int64_t scene = 0; scene < static_cast<int64_t>(std::size(sample_scenes)); ++scene) {
         bench->Args({scene, 1});
+        if (all > 6) bench->Args({scene, 6});
         if (all > 1) bench->Args({scene, all});
     }
 }
 
 }  // namespace
 
-BENCHMARK(engine_toon_room)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(engine_unbiased)->Apply(unbiased_arguments)->ArgNames({"scene", "workers"})->UseRealTime()
+BENCHMARK(engine_toon_room)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(2)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_unbiased)->Apply(unbiased_arguments)->ArgNames({"scene", "workers"})->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -142,6 +142,9 @@ public:
     uint32_t memory_bytes = 0;  // nodes and items after the build
     int32_t leaf_count = 0;
     std::atomic<int32_t> spawned_threads{0};  // outstanding build threads
+    // Build threads that may run beside the building one; negative: the
+    // logical processor count.
+    int32_t spawn_limit = -1;
     mutex_c mutex;  // appends and progress during a build
     lvx_scene_c* scene = nullptr;  // not owned
     img_c* heightfield = nullptr;  // refine x refine R32F heights; owned

@@ -1,11 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/cpu.h"
@@ -224,21 +228,30 @@ trace_result_t trace_kdtree(const lvx_kdtree_c& tree, const std::vector<bench_ra
 }
 
 #if LVX_BENCH_EMBREE
-int64_t embree_bytes = 0;
+// Embree reports its allocations from its own build threads.
+std::atomic<int64_t> embree_bytes{0};
 
 bool embree_memory(void*, ssize_t bytes, bool) {
     embree_bytes += bytes;
     return true;
 }
 
-struct embree_scene_t {
-    explicit embree_scene_t(const bench_mesh_t& mesh) {
-        device = rtcNewDevice(nullptr);
+// A device whose thread pool runs before any clock starts: a small scene
+// is built on it first.
+struct embree_device_t {
+    explicit embree_device_t(int32_t threads) {
+        const std::string config = "threads=" + std::to_string(threads);
+        device = rtcNewDevice(config.c_str());
         rtcSetDeviceMemoryMonitorFunction(device, embree_memory, nullptr);
-        embree_bytes = 0;
-        const auto start = std::chrono::steady_clock::now();
-        scene = rtcNewScene(device);
+        const bench_mesh_t warm = make_scene_mesh(20000);
+        rtcReleaseScene(build(warm, RTC_BUILD_QUALITY_HIGH));
+    }
+    ~embree_device_t() { rtcReleaseDevice(device); }
+    RTCScene build(const bench_mesh_t& mesh, RTCBuildQuality quality) const {
+        RTCScene scene = rtcNewScene(device);
+        rtcSetSceneBuildQuality(scene, quality);
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        rtcSetGeometryBuildQuality(geometry, quality);
         auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
                                                               3 * sizeof(float), mesh.positions.size() / 3));
         std::copy(mesh.positions.begin(), mesh.positions.end(), v);
@@ -249,13 +262,24 @@ struct embree_scene_t {
         rtcAttachGeometry(scene, geometry);
         rtcReleaseGeometry(geometry);
         rtcCommitScene(scene);
+        return scene;
+    }
+    RTCDevice device;
+};
+
+// One Embree scene over the mesh: the build (geometry upload and commit)
+// timed, and the bytes Embree holds for it.
+struct embree_scene_t {
+    embree_scene_t(const embree_device_t& device, const bench_mesh_t& mesh, RTCBuildQuality quality) {
+        const int64_t before = embree_bytes;
+        const auto start = std::chrono::steady_clock::now();
+        scene = device.build(mesh, quality);
         build_seconds = seconds_since(start);
-        bytes = embree_bytes;
+        bytes = embree_bytes - before;
     }
-    ~embree_scene_t() {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
+    ~embree_scene_t() { rtcReleaseScene(scene); }
+    embree_scene_t(const embree_scene_t&) = delete;
+    embree_scene_t& operator=(const embree_scene_t&) = delete;
     trace_result_t trace(const std::vector<bench_ray_t>& rays) const {
         trace_result_t out;
         out.distances.resize(rays.size());
@@ -280,7 +304,6 @@ struct embree_scene_t {
         out.seconds = seconds_since(start);
         return out;
     }
-    RTCDevice device;
     RTCScene scene;
     double build_seconds = 0;
     int64_t bytes = 0;
@@ -298,6 +321,104 @@ double agreement(const trace_result_t& a, const trace_result_t& b) {
     return double(same) / double(a.distances.size());
 }
 
+// The tree's surface-area cost, as the build weighs it: 1 per interior
+// node and 16 per leaf item, each by its box's area over the root's.
+double sah_cost(const lvx_kdtree_c& tree, int32_t index, double lo[3], double hi[3]) {
+    if (index < 0) return 0;
+    const kd_node_t& node = static_cast<const kd_node_t*>(tree.nodes->buf())[index];
+    const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+    const double area = 2 * (dx * dy + dx * dz + dy * dz);
+    if (node.left < 0 && node.right < 0) return 16.0 * area * node.axis_or_count;
+    const int32_t axis = node.axis_or_count;
+    const double split = node.split, keep_hi = hi[axis], keep_lo = lo[axis];
+    hi[axis] = split;
+    double cost = area + sah_cost(tree, node.left, lo, hi);
+    hi[axis] = keep_hi;
+    lo[axis] = split;
+    cost += sah_cost(tree, node.right, lo, hi);
+    lo[axis] = keep_lo;
+    return cost;
+}
+
+double sah_cost(const lvx_kdtree_c& tree) {
+    double lo[3] = {tree.box_min[0], tree.box_min[1], tree.box_min[2]};
+    double hi[3] = {tree.box_max[0], tree.box_max[1], tree.box_max[2]};
+    const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+    return sah_cost(tree, tree.nodes->cnt() - 1, lo, hi) / (2 * (dx * dy + dx * dz + dy * dz));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int32_t build_repeats = 3;
+
+// Build time of the tree, by triangle count (first argument) and build
+// threads (second), median of three, against Embree's high-quality and
+// default builds on a warm device with as many threads.
+void kdtree_build(benchmark::State& state) {
+    trace_null_c quiet;
+    detect_logical_processors(&quiet);
+    const auto threads = int32_t(state.range(1));
+    const bench_mesh_t mesh = make_scene_mesh(int32_t(state.range(0)));
+    const render_scene_t scene(mesh);
+#if LVX_BENCH_EMBREE
+    const embree_device_t device(threads);
+#endif
+    for (auto _ : state) {
+        std::vector<double> times, cpu_times;
+        double cost = 0;
+        for (int32_t r = 0; r < build_repeats; ++r) {
+            lvx_kdtree_c tree;
+            tree.spawn_limit = threads - 1;
+            const std::clock_t cpu_start = std::clock();
+            const auto start = std::chrono::steady_clock::now();
+            tree.build_scene(&quiet, const_cast<lvx_scene_c*>(&scene.scene), scene.triangles);
+            times.push_back(seconds_since(start));
+            cpu_times.push_back(double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+            cost = sah_cost(tree);
+        }
+        const double build = median(times);
+        state.counters["kd_build_s"] = build;
+        state.counters["kd_cpu_s"] = median(cpu_times);
+        state.counters["kd_sah"] = cost;
+        std::printf("\n%d triangles, %d threads: kd-tree build %.3f s (median of %d; %.3f s processor time), SAH cost "
+                    "%.2f\n",
+                    scene.triangles, threads, build, build_repeats, median(cpu_times), cost);
+#if LVX_BENCH_EMBREE
+        const struct {
+            const char* name;
+            RTCBuildQuality quality;
+        } qualities[] = {{"high", RTC_BUILD_QUALITY_HIGH}, {"default", RTC_BUILD_QUALITY_MEDIUM}};
+        for (const auto& q : qualities) {
+            std::vector<double> embree_times;
+            int64_t bytes = 0;
+            for (int32_t r = 0; r < build_repeats; ++r) {
+                const embree_scene_t reference(device, mesh, q.quality);
+                embree_times.push_back(reference.build_seconds);
+                bytes = reference.bytes;
+            }
+            const double embree = median(embree_times);
+            state.counters[std::string("embree_") + q.name + "_s"] = embree;
+            state.counters[std::string("ratio_") + q.name] = build / embree;
+            std::printf("  Embree %-7s build %.3f s, %.1f MB; kd-tree/Embree %.2f\n", q.name, embree,
+                        double(bytes) / (1 << 20), build / embree);
+        }
+#endif
+        std::fflush(stdout);
+    }
+}
+
+void kdtree_build_arguments(benchmark::internal::Benchmark* bench) {
+    const auto all = int64_t(std::max(1u, std::thread::hardware_concurrency()));
+    for (int64_t triangles : {100000, 1000000})
+        for (int64_t threads : {int64_t{1}, int64_t{6}, all})
+            if (threads <= all && (threads != 6 || all > 6)) bench->Args({triangles, threads});
+}
+
+// Single-threaded queries of the tree against rtcIntersect1 on Embree's
+// high-quality tree, both ray sets, with their agreement on the hits.
 void kdtree_versus_embree(benchmark::State& state) {
     trace_null_c quiet;
     detect_logical_processors(&quiet);
@@ -305,38 +426,38 @@ void kdtree_versus_embree(benchmark::State& state) {
     const render_scene_t scene(mesh);
     const std::vector<bench_ray_t> rays[2] = {camera_rays(), random_rays()};
     const char* names[2] = {"coherent", "random"};
+#if LVX_BENCH_EMBREE
+    const embree_device_t device(int32_t(std::max(1u, std::thread::hardware_concurrency())));
+#endif
     for (auto _ : state) {
         lvx_kdtree_c tree;
-        const auto start = std::chrono::steady_clock::now();
         tree.build_scene(&quiet, const_cast<lvx_scene_c*>(&scene.scene), scene.triangles);
-        const double build = seconds_since(start);
         const double megabytes = (tree.memory_bytes + double(tree.query_bytes())) / (1 << 20);
         state.counters["tris"] = scene.triangles;
-        state.counters["kd_build_s"] = build;
         state.counters["kd_MB"] = megabytes;
-        std::printf("\n%d triangles, %d threads: kd-tree build %.2f s, %.1f MB (%u MB nodes+items, %d leaves, %.2f items/tri)\n",
-                    scene.triangles, logical_processor_count(), build, megabytes, tree.memory_bytes >> 20,
-                    tree.leaf_count, double(tree.items->cnt()) / scene.triangles);
+        std::printf("\n%d triangles: kd-tree %.1f MB (%u MB nodes+items, %d leaves, %.2f items/tri)\n",
+                    scene.triangles, megabytes, tree.memory_bytes >> 20, tree.leaf_count,
+                    double(tree.items->cnt()) / scene.triangles);
         leaf_stats_t leaves;
         gather_leaves(tree, tree.nodes->cnt() - 1, 0, leaves);
         std::printf("  depth %d, largest leaf %d items, %lld leaves at depth %d holding %lld items\n", leaves.max_depth,
                     leaves.max_items, static_cast<long long>(leaves.leaves_at_limit), tree.deep_depth_limit,
                     static_cast<long long>(leaves.items_at_limit));
 #if LVX_BENCH_EMBREE
-        const embree_scene_t reference(mesh);
-        state.counters["embree_build_s"] = reference.build_seconds;
-        state.counters["embree_MB"] = double(reference.bytes) / (1 << 20);
-        std::printf("%d triangles: Embree build %.2f s, %.1f MB\n", scene.triangles, reference.build_seconds,
-                    double(reference.bytes) / (1 << 20));
+        const embree_scene_t reference(device, mesh, RTC_BUILD_QUALITY_HIGH);
 #endif
         for (int32_t k = 0; k < 2; ++k) {
-            const trace_result_t ours = trace_kdtree(tree, rays[k]);
+            // Best of three passes over the rays: the least disturbed by
+            // other work on the machine.
+            trace_result_t ours = trace_kdtree(tree, rays[k]);
+            for (int32_t r = 1; r < 3; ++r) ours.seconds = std::min(ours.seconds, trace_kdtree(tree, rays[k]).seconds);
             const double ours_rate = rays[k].size() / ours.seconds * 1e-6;
             state.counters[std::string("kd_Mrays_") + names[k]] = ours_rate;
             std::printf("  %-8s rays: kd-tree %.2f Mrays/s (%.1f%% hit)", names[k], ours_rate,
                         100.0 * double(ours.hits) / double(rays[k].size()));
 #if LVX_BENCH_EMBREE
-            const trace_result_t theirs = reference.trace(rays[k]);
+            trace_result_t theirs = reference.trace(rays[k]);
+            for (int32_t r = 1; r < 3; ++r) theirs.seconds = std::min(theirs.seconds, reference.trace(rays[k]).seconds);
             const double theirs_rate = rays[k].size() / theirs.seconds * 1e-6;
             state.counters[std::string("embree_Mrays_") + names[k]] = theirs_rate;
             state.counters[std::string("ratio_") + names[k]] = ours_rate / theirs_rate;
@@ -348,6 +469,8 @@ void kdtree_versus_embree(benchmark::State& state) {
         std::fflush(stdout);
     }
 }
+BENCHMARK(kdtree_build)->Apply(kdtree_build_arguments)->ArgNames({"tris", "threads"})->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(kdtree_versus_embree)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
 #include "foundation/image/img.h"
+#include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
@@ -26,6 +27,8 @@ constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
 // Smaller subtrees build faster than a thread starts.
 constexpr int32_t min_spawn_items = 4096;
+// Nodes whose axes are searched on threads of their own.
+constexpr int32_t min_axis_thread_items = 65536;
 
 double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
 
@@ -134,16 +137,22 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     // cost is linear in the position, so only the first and the last
     // candidate of each such run can be the cheapest: those are evaluated,
     // in candidate order, and nothing else. The counts come from each
-    // item's first candidate above its bounds, sorted.
+    // item's first candidate above its bounds, sorted. Each axis keeps its
+    // own cheapest candidate, the earliest among equals; the axes then
+    // compare in order, so ties keep x before y before z.
     const double leaf_cost = 16.0 * count;
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
-    int32_t best_axis = -1;
-    double best_cost = 0, best_split = 0;
-    std::vector<int32_t>& above_min = scratch->above_min;
-    std::vector<int32_t>& above_max = scratch->above_max;
-    above_min.resize(size_t(count));
-    above_max.resize(size_t(count));
-    for (int32_t a = 0; a < 3; ++a) {
+    struct axis_best_t {
+        bool found = false;
+        double cost = 0, split = 0;
+    };
+    axis_best_t axis_best[3];
+    auto search_axis = [&](int32_t a, scratch_t& space) {
+        std::vector<int32_t>& above_min = space.above_min;
+        std::vector<int32_t>& above_max = space.above_max;
+        above_min.resize(size_t(count));
+        above_max.resize(size_t(count));
+        axis_best_t& best = axis_best[a];
         int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
         if (n < min_candidates) n = min_candidates;
         const double origin = lo[a], extent = hi[a] - lo[a];
@@ -163,14 +172,14 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
             return low;
         };
         for (int32_t k = 0; k < count; ++k) {
-            double space[6];
-            const double* b = item_bounds(list[k], space);
+            double bounds_space[6];
+            const double* b = item_bounds(list[k], bounds_space);
             above_min[size_t(k)] = first_above(b[a]);
             above_max[size_t(k)] = first_above(b[3 + a]);
         }
         // Many items over few candidates sort faster by counting.
         if (count > n / 4) {
-            std::vector<int32_t>& tally = scratch->tally;
+            std::vector<int32_t>& tally = space.tally;
             for (std::vector<int32_t>* keys : {&above_min, &above_max}) {
                 tally.assign(size_t(n) + 2, 0);
                 for (int32_t key : *keys) ++tally[size_t(key)];
@@ -194,11 +203,7 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
             const double right_area = box_area(dims[0], dims[1], dims[2]);
             const int32_t right_count = count - gone_right;
             const double cost = 16.0 * (left_area / area * left_count + right_area / area * right_count) + 1.0;
-            if (cost < leaf_cost && (best_axis < 0 || cost < best_cost)) {
-                best_axis = a;
-                best_cost = cost;
-                best_split = s;
-            }
+            if (cost < leaf_cost && (!best.found || cost < best.cost)) best = {true, cost, s};
         };
         // Runs start at 1 and after every change of the counts.
         int32_t j = 1;
@@ -210,7 +215,24 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
             if (change - 1 > j) evaluate(change - 1);
             j = change;
         }
+    };
+    // Near the root, where one node holds most of the scene and the other
+    // threads have nothing to build yet, the axes are searched side by side.
+    const int32_t limit = spawn_limit < 0 ? logical_processor_count() : spawn_limit;
+    if (count >= min_axis_thread_items && limit > 0) {
+        scratch_t more[2];
+        run_shares(3, 3, [&](int32_t a, int32_t, int32_t) { search_axis(a, a ? more[a - 1] : *scratch); });
+    } else {
+        for (int32_t a = 0; a < 3; ++a) search_axis(a, *scratch);
     }
+    int32_t best_axis = -1;
+    double best_cost = 0, best_split = 0;
+    for (int32_t a = 0; a < 3; ++a)
+        if (axis_best[a].found && (best_axis < 0 || axis_best[a].cost < best_cost)) {
+            best_axis = a;
+            best_cost = axis_best[a].cost;
+            best_split = axis_best[a].split;
+        }
     if (best_axis < 0) return make_leaf(list, count);
 
     // Straddling triangles and triangles in the plane go to both sides; a
@@ -254,10 +276,9 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
         int32_t outstanding = spawned_threads.load();
-        while (outstanding < logical_processor_count() &&
-               !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
+        while (outstanding < limit && !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
         }
-        spawn = outstanding < logical_processor_count();
+        spawn = outstanding < limit;
     }
     thread_handle_t thread = nullptr;
     thread_block_t block{this, {lo[0], lo[1], lo[2]}, {left_hi[0], left_hi[1], left_hi[2]}, left_list, left_n,

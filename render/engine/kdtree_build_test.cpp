@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -202,3 +203,23 @@ TEST(kdtree_build, more_triangles_than_the_capacity_are_refused) {
 }
 
 }  // namespace
+
+// Threads change when nodes are built, never what: a tree big enough for
+// the root's axes to be searched side by side and for subtrees to build on
+// threads of their own equals, node for node, the one built on one thread.
+TEST(kdtree_build, threads_build_the_same_tree_as_one) {
+    trace_null_c quiet;
+    detect_logical_processors(&quiet);
+    std::mt19937_64 rng(11);
+    kd_test_scene_c scene;
+    scene.add_object(random_soup(rng, 66000, 100, 0.1));
+    lvx_kdtree_c one, many;
+    one.spawn_limit = 0;
+    many.spawn_limit = 7;
+    scene.build(one);
+    scene.build(many);
+    ASSERT_EQ(one.nodes->cnt(), many.nodes->cnt());
+    ASSERT_EQ(one.items->cnt(), many.items->cnt());
+    EXPECT_EQ(std::memcmp(one.nodes->buf(), many.nodes->buf(), size_t(one.nodes->cnt()) * sizeof(kd_node_t)), 0);
+    EXPECT_EQ(std::memcmp(one.items->buf(), many.items->buf(), size_t(one.items->cnt()) * sizeof(kd_prim_t)), 0);
+}

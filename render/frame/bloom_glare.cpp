@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/fft2.h"
+#include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/scene/aperture.h"
 #include "render/scene/diaphragm.h"
 
 namespace {
+
+using complex_t = fft2_c::complex_t;
 
 float* float_row(const img_c& image, int32_t y) {
     return reinterpret_cast<float*>(image.buf()) + static_cast<size_t>(y) * image.w() * 3;
@@ -19,56 +21,51 @@ const lvx_map_c* active_map(const pblock_c& lens, int32_t value) {
     return map && map->active() ? map : nullptr;
 }
 
-// Puts colour channels of the reduced buffer, times scale, into the grid:
-// the first as real parts, the second (when not negative) as imaginary
-// parts. A real kernel keeps the two apart through the convolution.
-void set_channels(fft2_c& grid, const img_c& reduced, int32_t real, int32_t imaginary, float scale) {
-    grid.clear();
-    for (int32_t y = 0; y < reduced.h(); ++y) {
+// Calls row(y) for y = 0 .. rows - 1 over that many threads.
+template <typename Row>
+void each_row(int32_t rows, int32_t threads, Row row) {
+    run_shares(rows, threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t y = first; y < end; ++y) row(y);
+    });
+}
+
+// Puts colour channels of the reduced buffer into the grid's rows that it
+// covers, the rest of those rows zero: the first channel as real parts,
+// the second (when not negative) as imaginary parts. A real kernel keeps
+// the two apart through the convolution. Rows further down are left as
+// they are: the forward transform takes them as zero.
+void set_channels(fft2_c& grid, const img_c& reduced, int32_t real, int32_t imaginary, int32_t threads) {
+    each_row(reduced.h(), threads, [&](int32_t y) {
         const float* p = float_row(reduced, y);
-        fft2_c::complex_t* out = grid.row(y);
+        complex_t* out = grid.row(y);
         for (int32_t x = 0; x < reduced.w(); ++x)
-            out[x] = {p[x * 3 + real] * scale, imaginary >= 0 ? p[x * 3 + imaginary] * scale : 0.0f};
-    }
+            out[x] = {p[x * 3 + real], imaginary >= 0 ? p[x * 3 + imaginary] : 0.0f};
+        std::fill(out + reduced.w(), out + grid.width, complex_t{});
+    });
 }
 
-void add_channels(const fft2_c& grid, const img_c& light, int32_t real, int32_t imaginary, float scale) {
-    for (int32_t y = 0; y < light.h(); ++y) {
+void add_channels(const fft2_c& grid, const img_c& light, int32_t real, int32_t imaginary, int32_t threads) {
+    each_row(light.h(), threads, [&](int32_t y) {
         float* p = float_row(light, y);
-        const fft2_c::complex_t* in = grid.row(y);
+        const complex_t* in = grid.row(y);
         for (int32_t x = 0; x < light.w(); ++x) {
-            p[x * 3 + real] += in[x].re * scale;
-            if (imaginary >= 0) p[x * 3 + imaginary] += in[x].im * scale;
+            p[x * 3 + real] += in[x].re;
+            if (imaginary >= 0) p[x * 3 + imaginary] += in[x].im;
         }
-    }
-}
-
-// Convolves channels of the reduced buffer, times scale_in, with the kernel
-// whose forward transform the kernel grid holds, and adds the result times
-// scale_out to the light buffer; channels go in pairs.
-void convolve_into_light(fft2_c& work, const fft2_c& kernel, const develop_worker_t& record,
-                         const int32_t* channels, int32_t channel_count, float scale_in, float scale_out) {
-    for (int32_t i = 0; i < channel_count; i += 2) {
-        const int32_t real = channels[i], imaginary = i + 1 < channel_count ? channels[i + 1] : -1;
-        set_channels(work, *record.reduced, real, imaginary, scale_in);
-        work.forward();
-        work.mul(kernel);
-        work.inverse();
-        add_channels(work, *record.light, real, imaginary, scale_out);
-    }
+    });
 }
 
 // The aperture of one channel into the real or the imaginary parts of a
 // cleared grid: O times the grid's span across the map or the iris, centred
 // on the grid's corner.
-void build_aperture(fft2_c& grid, float fft2_c::complex_t::*part, double scale, const lvx_map_c* aperture_map,
-                    const img_c& iris, const lvx_map_c* obstacle_map) {
+void build_aperture(fft2_c& grid, float complex_t::*part, double scale, const lvx_map_c* aperture_map,
+                    const img_c& iris, const lvx_map_c* obstacle_map, int32_t threads) {
     const int32_t n = grid.width;
     const int32_t c = n / 2;
-    for (int32_t j = 0; j < n; ++j) {
+    each_row(n, threads, [&](int32_t j) {
         const double s = (0.5 - static_cast<double>(j) / n) * scale + 0.5;
-        if (s < 0.0 || s > 1.0) continue;
-        fft2_c::complex_t* row = grid.row((c + j) % n);
+        if (s < 0.0 || s > 1.0) return;
+        complex_t* row = grid.row((c + j) % n);
         for (int32_t k = 0; k < n; ++k) {
             const double u = (static_cast<double>(k) / n - 0.5) * scale + 0.5;
             if (u < 0.0 || u > 1.0) continue;
@@ -86,7 +83,17 @@ void build_aperture(fft2_c& grid, float fft2_c::complex_t::*part, double scale, 
                 row[(c + k) % n].*part =
                     obstacle_map ? obstacle_map->sample_scalar(nullptr, nullptr, nullptr, uv) : 1.0f;
         }
-    }
+    });
+}
+
+// The glare kernel's transform of one channel's aperture, or of two
+// channels' as a pair (the second in the imaginary parts): forward, power
+// spectrum, forward again.
+void glare_transform(fft2_c& grid, bool pair) {
+    grid.forward();
+    if (pair) grid.power_pair();
+    else grid.power();
+    grid.forward();
 }
 
 }  // namespace
@@ -98,86 +105,138 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height) {
     return log2;
 }
 
-void apply_bloom(develop_worker_t& record) {
+bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted) {
     const pblock_c& lens = record.tonemap->lens[record.set];
-    if (!lens.get_int(TONEMAP_LENS_USE_BLOOM) || !record.reduced || !record.light) return;
-    const double x = std::pow(lens.limited_int(TONEMAP_LENS_BLOOM) / 100.0, 1.5);
-    const int32_t t = std::max(record.reduced->w(), record.reduced->h());
-    const int32_t log2 = bloom_glare_grid_log2(record.reduced->w(), record.reduced->h());
-
-    fft2_c kernel, work;
-    if (!kernel.create(log2, log2, record.bands) || !work.create(log2, log2, record.bands)) return;
-    *record.base_scale *= static_cast<float>(1.0 - 0.25 * x);
-
-    const int32_t n = kernel.width;
-    const double falloff = 5000.0 / (static_cast<double>(t) * t * x);
-    for (int32_t i = 0; i < n; ++i) {
-        const double dy = 2 * i > n ? i - n : i;
-        fft2_c::complex_t* row = kernel.row(i);
-        for (int32_t j = 0; j < n; ++j) {
-            const double dx = 2 * j > n ? j - n : j;
-            row[j] = {static_cast<float>(1.0 / (falloff * (dx * dx + dy * dy) + 1.0)), 0.0f};
+    const int32_t threads = wanted.bands;
+    const int32_t t = std::max(wanted.width, wanted.height);
+    const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
+    if (!ready || work.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
+        if (!kernel_pair.create(log2, log2, threads) || !kernel_blue.create(log2, log2, threads) ||
+            !work.create(log2, log2, threads)) {
+            kernel_pair.create(-1, -1);
+            kernel_blue.create(-1, -1);
+            work.create(-1, -1);
+            return false;
         }
     }
-    kernel.forward();
-    // 255 on the way in, none on the way out: the grid's scale of the light.
-    const int32_t channels[3] = {0, 1, 2};
-    convolve_into_light(work, kernel, record, channels, 3, 255.0f, 1.0f);
-}
+    const int32_t n = work.width;
 
-void apply_glare(develop_worker_t& record) {
-    const pblock_c& lens = record.tonemap->lens[record.set];
-    if (!lens.get_int(TONEMAP_LENS_USE_GLARE) || !record.reduced || !record.light) return;
-    const double strength = lens.limited_int(TONEMAP_LENS_GLARE) / 100.0;
-    const double v = strength * strength;
-    const int32_t aberration = lens.limited_int(TONEMAP_LENS_GLARE_AB);
-    const int32_t t = std::max(record.reduced->w(), record.reduced->h());
-    const int32_t log2 = bloom_glare_grid_log2(record.reduced->w(), record.reduced->h());
+    // Bloom's transform in blue's grid, weighted by the 255 of its scale.
+    const double bloom_weight = wanted.bloom ? 255.0 : 0.0;
+    if (wanted.bloom) {
+        const double x = std::pow(wanted.bloom / 100.0, 1.5);
+        const double falloff = 5000.0 / (static_cast<double>(t) * t * x);
+        each_row(n, threads, [&](int32_t i) {
+            const double dy = 2 * i > n ? i - n : i;
+            complex_t* row = kernel_blue.row(i);
+            for (int32_t j = 0; j < n; ++j) {
+                const double dx = 2 * j > n ? j - n : j;
+                row[j] = {static_cast<float>(1.0 / (falloff * (dx * dx + dy * dy) + 1.0)), 0.0f};
+            }
+        });
+        kernel_blue.forward();
+    }
+
+    // Glare's, weighted by the square of its scale on the way in and out.
+    // Both kernels are even, so their transforms are real: the real parts
+    // carry them.
+    const double v = (wanted.glare / 100.0) * (wanted.glare / 100.0);
+    const double p = v * n * n * 0.03125;
+    const double glare_weight = p * p;
+    const auto compose = [&](fft2_c& into, bool pair, bool from_pair) {
+        each_row(n, threads, [&](int32_t y) {
+            const complex_t* bloom = kernel_blue.row(y);
+            const complex_t* glare = work.row(y);
+            complex_t* out = into.row(y);
+            for (int32_t x = 0; x < n; ++x) {
+                const double b = wanted.bloom ? bloom_weight * bloom[x].re : 0.0;
+                const double red = wanted.glare ? b + glare_weight * glare[x].re : b;
+                const double green = wanted.glare && from_pair ? b + glare_weight * glare[x].im : red;
+                out[x] = {static_cast<float>(red), pair ? static_cast<float>(green) : 0.0f};
+            }
+        });
+    };
+    if (!wanted.glare) {
+        compose(kernel_pair, true, false);
+        compose(kernel_blue, false, false);
+        return true;
+    }
+
     const lvx_map_c* aperture_map = active_map(lens, TONEMAP_LENS_APERTURE);
     const lvx_map_c* obstacle_map = active_map(lens, TONEMAP_LENS_OBSTACLE);
-
-    fft2_c aperture, work;
     img_c iris;
-    if (!aperture.create(log2, log2, record.bands) || !work.create(log2, log2, record.bands)) return;
-    const int32_t n = aperture.width;
     if (!aperture_map) {
-        if (!iris.create(n, n, OZMSDK_IMG_FORMAT_RGB8)) return;
+        if (!iris.create(n, n, OZMSDK_IMG_FORMAT_RGB8)) return false;
         if (record.diaphragm) draw_iris(*record.diaphragm, iris, false);
         else draw_iris(lvx_diaphragm_c(), iris, false);
     }
-    *record.base_scale *= static_cast<float>(1.0 - v);
-
-    const float p = static_cast<float>(v * n * n * 0.03125);
     double scales[3];
-    for (int32_t i = 0; i < 3; ++i) scales[i] = (1.0 - (2 - i) * aberration / 1000.0) * t / 256.0;
-    auto power_spectrum_of = [&](double scale) {
-        aperture.clear();
-        build_aperture(aperture, &fft2_c::complex_t::re, scale, aperture_map, iris, obstacle_map);
-        aperture.forward();
-        aperture.power();
-        aperture.forward();
-    };
-    if (aberration == 0) {
+    for (int32_t i = 0; i < 3; ++i) scales[i] = (1.0 - (2 - i) * wanted.aberration / 1000.0) * t / 256.0;
+    work.clear();
+    build_aperture(work, &complex_t::re, scales[0], aperture_map, iris, obstacle_map, threads);
+    if (wanted.aberration == 0) {
         // One aperture for all channels.
-        power_spectrum_of(scales[0]);
-        const int32_t channels[3] = {0, 1, 2};
-        convolve_into_light(work, aperture, record, channels, 3, p, p);
-        return;
+        glare_transform(work, false);
+        compose(kernel_pair, true, false);
+        compose(kernel_blue, false, false);
+        return true;
     }
-    // Red and green travel as a pair, each with its own aperture; then blue.
-    aperture.clear();
-    build_aperture(aperture, &fft2_c::complex_t::re, scales[0], aperture_map, iris, obstacle_map);
-    build_aperture(aperture, &fft2_c::complex_t::im, scales[1], aperture_map, iris, obstacle_map);
-    aperture.forward();
-    aperture.power_pair();
-    aperture.forward();
-    set_channels(work, *record.reduced, 0, 1, p);
-    work.forward();
-    work.multiply_pair(aperture);
-    work.inverse();
-    add_channels(work, *record.light, 0, 1, p);
+    // Red and green as a pair, each with its own aperture; then blue.
+    build_aperture(work, &complex_t::im, scales[1], aperture_map, iris, obstacle_map, threads);
+    glare_transform(work, true);
+    compose(kernel_pair, true, true);
+    work.clear();
+    build_aperture(work, &complex_t::re, scales[2], aperture_map, iris, obstacle_map, threads);
+    glare_transform(work, false);
+    compose(kernel_blue, false, false);
+    return true;
+}
 
-    power_spectrum_of(scales[2]);
-    const int32_t blue = 2;
-    convolve_into_light(work, aperture, record, &blue, 1, p, p);
+void bloom_glare_c::apply(develop_worker_t& record) {
+    if (!record.reduced || !record.light) return;
+    const pblock_c& lens = record.tonemap->lens[record.set];
+    const bool bloom = lens.get_int(TONEMAP_LENS_USE_BLOOM) != 0;
+    const bool glare = lens.get_int(TONEMAP_LENS_USE_GLARE) != 0;
+    if (!bloom && !glare) return;
+
+    const lvx_diaphragm_c defaults;
+    const lvx_diaphragm_c& diaphragm = record.diaphragm ? *record.diaphragm : defaults;
+    key_t wanted{};
+    wanted.width = record.reduced->w();
+    wanted.height = record.reduced->h();
+    wanted.bands = std::max(record.bands, 1);
+    wanted.bloom = bloom ? lens.limited_int(TONEMAP_LENS_BLOOM) : 0;
+    if (glare) {
+        wanted.glare = lens.limited_int(TONEMAP_LENS_GLARE);
+        wanted.aberration = lens.limited_int(TONEMAP_LENS_GLARE_AB);
+        wanted.fnumber = diaphragm.fnumber();
+        wanted.iris = diaphragm.iris();
+        wanted.angle = diaphragm.angle();
+        wanted.maps = active_map(lens, TONEMAP_LENS_APERTURE) || active_map(lens, TONEMAP_LENS_OBSTACLE);
+    }
+    if (!ready || !(key == wanted) || wanted.maps) {
+        if (!make_kernels(record, wanted)) {
+            ready = false;
+            return;
+        }
+        key = wanted;
+        ready = true;
+    }
+
+    if (bloom) *record.base_scale *= static_cast<float>(1.0 - 0.25 * std::pow(wanted.bloom / 100.0, 1.5));
+    if (glare) *record.base_scale *= static_cast<float>(1.0 - (wanted.glare / 100.0) * (wanted.glare / 100.0));
+
+    const int32_t rows = record.reduced->h();
+    const int32_t threads = wanted.bands;
+    set_channels(work, *record.reduced, 0, 1, threads);
+    work.forward(rows);
+    work.multiply_pair(kernel_pair);
+    work.inverse(rows);
+    add_channels(work, *record.light, 0, 1, threads);
+
+    set_channels(work, *record.reduced, 2, -1, threads);
+    work.forward(rows);
+    work.mul(kernel_blue);
+    work.inverse(rows);
+    add_channels(work, *record.light, 2, -1, threads);
 }

@@ -18,15 +18,45 @@
 
 #include <cstdint>
 
+#include "foundation/fft2.h"
 #include "render/frame/develop.h"
 
 // log2 of the grid side for an output of width x height pixels.
 int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
 
-// Both do nothing when their switch in the record's lens block is off, or
-// when the develop has no light buffer. Called from one thread, after every
-// band is evaluated and before any is tonemapped; their transforms spread
-// over as many threads as the develop has bands. Grids are made per call;
-// when memory for them runs short the pass is left out.
-void apply_bloom(develop_worker_t& record);
-void apply_glare(develop_worker_t& record);
+// Bloom and glare of the develops of one frame. Both are convolutions of
+// the same buffer, so they travel together: the transforms of both kernels,
+// each weighted, add up to one kernel per colour channel, and a develop
+// transforms the buffer forward and back once for red and green (as one
+// complex grid) and once for blue. The kernels are kept for the next
+// develop while the output size, the bands, the lens settings and the
+// diaphragm stay the same; with an active "Aperture" or "Obstacle" map
+// they are made afresh every time, since a map may change under its row.
+class bloom_glare_c {
+public:
+    // Adds the light of whichever of bloom and glare the record's lens
+    // block switches on to the record's light buffer and lowers its
+    // base-light scale, bloom's factor first; nothing without a light
+    // buffer. Called from one thread, after every band is evaluated and
+    // before any is tonemapped; transforms and row loops spread over as
+    // many threads as the develop has bands. When memory for the grids runs
+    // short both passes are left out.
+    void apply(develop_worker_t& record);
+
+private:
+    struct key_t {
+        int32_t width, height, bands;
+        int32_t bloom, glare, aberration;  // 0 for a pass switched off
+        float fnumber;
+        int32_t iris, angle;
+        bool maps;
+        bool operator==(const key_t&) const = default;
+    };
+    bool make_kernels(const develop_worker_t& record, const key_t& key);
+
+    key_t key{};
+    bool ready = false;
+    fft2_c kernel_pair;  // red's kernel in the real parts, green's in the imaginary ones
+    fft2_c kernel_blue;  // blue's in the real parts
+    fft2_c work;
+};

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 #include "render/frame/bloom_glare.h"
@@ -8,7 +9,9 @@
 namespace {
 
 // Bloom and glare (with aberration, so three apertures) of a 1920 x 1080
-// output, by thread count of the transforms.
+// output, by thread count of the transforms (first argument), with the
+// kernels kept from the last iteration, as repeated develops keep them
+// (second argument 1), or made afresh every time (0).
 void bloom_glare_full_hd(benchmark::State& state) {
     constexpr int32_t width = 1920, height = 1080;
     tonemap_c tonemap;
@@ -30,11 +33,21 @@ void bloom_glare_full_hd(benchmark::State& state) {
     record.light = &light;
     record.base_scale = &base_scale;
     record.bands = int32_t(state.range(0));
+    bloom_glare_c kept;
+    if (state.range(1)) kept.apply(record);
+    // Processor time of all threads: the work, whatever else the machine runs.
+    const std::clock_t cpu_start = std::clock();
     for (auto _ : state) {
-        apply_bloom(record);
-        apply_glare(record);
+        if (state.range(1)) {
+            kept.apply(record);
+        } else {
+            bloom_glare_c fresh;
+            fresh.apply(record);
+        }
         benchmark::DoNotOptimize(light.buf());
     }
+    state.counters["cpu_ms"] =
+        1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
 }
 
@@ -68,5 +81,6 @@ void outliers_full_hd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(bloom_glare_full_hd)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bloom_glare_full_hd)->ArgsProduct({{1, 8}, {0, 1}})->ArgNames({"threads", "kept"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(outliers_full_hd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

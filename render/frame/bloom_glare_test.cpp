@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <memory>
 
 #include "render/material/map.h"
@@ -19,6 +23,7 @@ struct post_fixture_t {
     img_c reduced, light;
     float base_scale = 1.0f;
     develop_worker_t record{};
+    bloom_glare_c post;
 
     post_fixture_t(int32_t width, int32_t height) {
         reduced.create(width, height, OZMSDK_IMG_FORMAT_RGB32F);
@@ -115,8 +120,7 @@ TEST(BloomGlare, BaseLightKeepsWhatBloomAndGlareLeave) {
         f.lens().set_int(TONEMAP_LENS_BLOOM, c.bloom);
         f.lens().set_int(TONEMAP_LENS_USE_GLARE, c.use_glare);
         f.lens().set_int(TONEMAP_LENS_GLARE, c.glare);
-        apply_bloom(f.record);
-        apply_glare(f.record);
+        f.post.apply(f.record);
         EXPECT_NEAR(f.base_scale, c.base, 1e-6f)
             << c.use_bloom << " " << c.bloom << " " << c.use_glare << " " << c.glare;
         bool any = false;
@@ -139,7 +143,7 @@ TEST(BloomGlare, BloomSpreadsAPointByItsKernel) {
         for (int c = 0; c < 3; ++c) f.at(f.reduced, 1, 8)[c] = point[c];
         f.lens().set_int(TONEMAP_LENS_USE_BLOOM, 1);
         f.lens().set_int(TONEMAP_LENS_BLOOM, bloom);
-        apply_bloom(f.record);
+        f.post.apply(f.record);
 
         const double x = std::pow(bloom / 100.0, 1.5), t = 12, n = 16;
         for (int32_t l = 0; l < 10; ++l)
@@ -169,7 +173,7 @@ TEST(BloomGlare, GlareOfThePointFollowsTheIrisOpening) {
         f.use_glare(50, 0);
         const float point[3] = {2.0f, 1.0f, 0.5f};
         for (int c = 0; c < 3; ++c) f.at(f.reduced, 100, 30)[c] = point[c];
-        apply_glare(f.record);
+        f.post.apply(f.record);
 
         const double cells = double(iris_cells(diaphragm ? *diaphragm : defaults, 256));
         ASSERT_GT(cells, 1000);
@@ -197,7 +201,7 @@ TEST(BloomGlare, GlareFollowsTheApertureAndObstacleMaps) {
         f.set_map(TONEMAP_LENS_APERTURE, slit);
         if (obstacle != 1.0f) f.set_map(TONEMAP_LENS_OBSTACLE, [=](double, double) { return obstacle; });
         f.at(f.reduced, 20, 200)[0] = 1.0f;
-        apply_glare(f.record);
+        f.post.apply(f.record);
         const auto m = f.moments(20, 200);
         EXPECT_NEAR(m.sum[0], obstacle * obstacle * double(open_rows) * 256 / 1024, 2e-3 * m.sum[0]);
         EXPECT_GT(m.yy[0], 20 * m.xx[0]);
@@ -211,11 +215,63 @@ TEST(BloomGlare, AberrationScalesTheApertureByChannel) {
     post_fixture_t f(256, 256);
     f.use_glare(50, 100);
     for (int c = 0; c < 3; ++c) f.at(f.reduced, 128, 128)[c] = 1.0f;
-    apply_glare(f.record);
+    f.post.apply(f.record);
     const auto m = f.moments(128, 128);
     // The aperture's cells grow with 1 / O^2: O is 0.8, 0.9 and 1.
     EXPECT_NEAR(m.sum[0] / m.sum[2], 1 / 0.64, 0.05);
     EXPECT_NEAR(m.sum[1] / m.sum[2], 1 / 0.81, 0.05);
     EXPECT_LT(m.xx[0], m.xx[1]);
     EXPECT_LT(m.xx[1], m.xx[2]);
+}
+
+// Kernels kept from one develop serve the next only while nothing they
+// depend on has changed: after every change the light equals that of
+// kernels made afresh. (At f/16 the iris opening is small enough on this
+// grid for its shape and angle to show.)
+TEST(BloomGlare, KeptKernelsFollowTheSettings) {
+    using change_t = std::function<void(post_fixture_t&, lvx_diaphragm_c&)>;
+    const change_t changes[] = {
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.lens().set_int(TONEMAP_LENS_USE_BLOOM, 1); },
+        [](post_fixture_t&, lvx_diaphragm_c&) {},
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.lens().set_int(TONEMAP_LENS_BLOOM, 80); },
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.use_glare(40, 0); },
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.lens().set_int(TONEMAP_LENS_GLARE_AB, 60); },
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.lens().set_int(TONEMAP_LENS_GLARE, 70); },
+        [](post_fixture_t&, lvx_diaphragm_c& d) { d.fnumber_block.set_float(DIAPHRAGM_FNUMBER, 16.0f); },
+        [](post_fixture_t&, lvx_diaphragm_c& d) { d.iris_block.set_int(DIAPHRAGM_IRIS, IRIS_PENTAGONAL); },
+        [](post_fixture_t&, lvx_diaphragm_c& d) { d.angle_block.set_int(DIAPHRAGM_ANGLE, 30); },
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.lens().set_int(TONEMAP_LENS_USE_BLOOM, 0); },
+        [](post_fixture_t& f, lvx_diaphragm_c&) { f.record.bands = 1; },
+    };
+    auto place_points = [](post_fixture_t& f) {
+        for (int c = 0; c < 3; ++c) f.at(f.reduced, 10, 20)[c] = 1.0f + c;
+        f.at(f.reduced, 50, 3)[1] = 4.0f;
+    };
+    post_fixture_t kept(64, 48);
+    lvx_diaphragm_c kept_diaphragm;
+    kept.record.diaphragm = &kept_diaphragm;
+    place_points(kept);
+    const size_t bytes = size_t(64) * 48 * 3 * sizeof(float);
+    std::vector<float> previous;
+    for (size_t step = 0; step < std::size(changes); ++step) {
+        changes[step](kept, kept_diaphragm);
+        kept.light.clear();
+        kept.base_scale = 1.0f;
+        kept.post.apply(kept.record);
+
+        post_fixture_t fresh(64, 48);
+        lvx_diaphragm_c fresh_diaphragm;
+        fresh.record.diaphragm = &fresh_diaphragm;
+        place_points(fresh);
+        for (size_t k = 0; k <= step; ++k) changes[k](fresh, fresh_diaphragm);
+        fresh.post.apply(fresh.record);
+
+        EXPECT_EQ(kept.base_scale, fresh.base_scale) << "step " << step;
+        EXPECT_EQ(std::memcmp(kept.light.buf(), fresh.light.buf(), bytes), 0) << "step " << step;
+        const auto* light = reinterpret_cast<const float*>(kept.light.buf());
+        const std::vector<float> now(light, light + bytes / sizeof(float));
+        // Every change but the empty one and the bands changes the light.
+        if (step != 1 && step != 10) EXPECT_NE(now, previous) << "step " << step;
+        previous = now;
+    }
 }

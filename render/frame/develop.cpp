@@ -169,8 +169,7 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count) {
     if (job == DEVELOP_JOB_GLARE) {
-        apply_bloom(records[0]);
-        apply_glare(records[0]);
+        records[0].frame->bloom_glare().apply(records[0]);
         return;
     }
     const thread_entry_t entry = band_entry(job);

@@ -24,7 +24,7 @@ enum DEVELOP_JOB : int32_t {
     DEVELOP_JOB_EVALUATE = 0,         // channel values into the develop buffer
     DEVELOP_JOB_OUTLIER_MARGINS = 4,  // rows each band's filter reads beyond its own, kept
     DEVELOP_JOB_OUTLIERS = 5,         // outliers filtered, then the band's box average
-    DEVELOP_JOB_GLARE = 1,            // bloom then glare, on the caller's thread with the first record
+    DEVELOP_JOB_GLARE = 1,            // bloom and glare with the frame's kept kernels, on the caller's thread
     DEVELOP_JOB_TONEMAP = 2,          // develop buffer to display values, or to the image without supersampling
     DEVELOP_JOB_DOWNSAMPLE = 3,       // supersampled develop buffer to the image
 };

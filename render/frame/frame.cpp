@@ -1,6 +1,16 @@
 #include "render/frame/frame.h"
 
+#include "render/frame/bloom_glare.h"
+
 #include <cstdint>
+
+frame_c::frame_c() = default;
+frame_c::~frame_c() = default;
+
+bloom_glare_c& frame_c::bloom_glare() {
+    if (!post) post = std::make_unique<bloom_glare_c>();
+    return *post;
+}
 
 namespace {
 

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 
+class bloom_glare_c;
+
 class frame_c {
 public:
-    frame_c() = default;
-    virtual ~frame_c() = default;
+    frame_c();
+    virtual ~frame_c();
     frame_c(const frame_c&) = delete;
     frame_c& operator=(const frame_c&) = delete;
 
@@ -39,6 +41,9 @@ public:
     int32_t supersampling() const { return supersampling_factor; }
     frame_channel_c* channel(FRAME_CHANNEL channel) const { return channels[channel].get(); }
     frame_channel_c* develop_buffer() const { return develop.get(); }
+    // The bloom and glare kernels one develop of this frame keeps for the
+    // next; develops of one frame never run at once.
+    bloom_glare_c& bloom_glare();
 
     // Hosts count every delivered sample, from any worker at once.
     uint64_t count_sample() { return samples.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -70,5 +75,6 @@ private:
     std::atomic<uint64_t> samples{0};
     float scale = 0;
     std::unique_ptr<frame_channel_c> develop;
+    std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;
 };

@@ -259,6 +259,72 @@ inline void build_glass_scene(lvx_scene_c& scene) {
     ball.add_to(*sample_object(frame, "Ball"), glass);
 }
 
+// The Cornell box: a 2 m cube open towards the camera, white floor,
+// ceiling and back wall, red left and green right wall, a short and a tall
+// white block turned about 16 degrees either way, and a square lamp under
+// the ceiling on light layer 1; the sky is off.
+inline void build_cornell_scene(lvx_scene_c& scene) {
+    sample_settings(scene, "cornell");
+    scene.sky_block.set_int(SCENE_SKY_USE, 0);
+    // Colours are 0xBBGGRR.
+    material_c* white = sample_diffuse(scene, "White", 0xB4B4B4);
+    material_c* red = sample_diffuse(scene, "Red", 0x1818A0);
+    material_c* green = sample_diffuse(scene, "Green", 0x18A018);
+    material_c* lamp = scene.get_material("Lamp");
+    lamp->add_layer_by_name("emitter");
+    lamp->layer(0)->blocks[EMITTER_BLOCK_EMISSION].set_float(EMISSION_INTENSITY, 200.0f);
+
+    lvx_frame_c& frame = *scene.add_frame();
+    const double eye[3] = {0, -3.9, 1}, target[3] = {0, 0, 1};
+    sample_camera(frame, eye, target);
+
+    const double x0 = -1, x1 = 1, y0 = -1, y1 = 1, z1 = 2;
+    auto point = [](double x, double y, double z) { return std::vector<double>{x, y, z}; };
+    auto quad = [](sample_mesh_t& mesh, const std::vector<double>& a, const std::vector<double>& b,
+                   const std::vector<double>& c, const std::vector<double>& d) {
+        mesh.quad(a.data(), b.data(), c.data(), d.data());
+    };
+    sample_mesh_t walls;
+    quad(walls, point(x0, y0, 0), point(x1, y0, 0), point(x1, y1, 0), point(x0, y1, 0));    // floor
+    quad(walls, point(x0, y0, z1), point(x0, y1, z1), point(x1, y1, z1), point(x1, y0, z1));  // ceiling
+    quad(walls, point(x0, y1, 0), point(x1, y1, 0), point(x1, y1, z1), point(x0, y1, z1));  // back
+    walls.add_to(*sample_object(frame, "Walls"), white);
+    sample_mesh_t left;
+    quad(left, point(x0, y0, 0), point(x0, y1, 0), point(x0, y1, z1), point(x0, y0, z1));
+    left.add_to(*sample_object(frame, "Left"), red);
+    sample_mesh_t right;
+    quad(right, point(x1, y1, 0), point(x1, y0, 0), point(x1, y0, z1), point(x1, y1, z1));
+    right.add_to(*sample_object(frame, "Right"), green);
+
+    // A block of half side h and height z centred at (cx, cy), turned by
+    // the rotation (c, s) = (24, 7) / 25 or its inverse: exact arithmetic,
+    // the same numbers on every platform.
+    auto block = [&](sample_mesh_t& mesh, double cx, double cy, double h, double z, double s) {
+        const double c = 24.0 / 25.0;
+        std::vector<double> base[4], top[4];
+        const double corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        for (int k = 0; k < 4; ++k) {
+            const double x = cx + c * corners[k][0] - s * corners[k][1];
+            const double y = cy + s * corners[k][0] + c * corners[k][1];
+            base[k] = point(x, y, 0);
+            top[k] = point(x, y, z);
+        }
+        quad(mesh, top[0], top[1], top[2], top[3]);
+        for (int k = 0; k < 4; ++k) quad(mesh, base[k], base[(k + 1) % 4], top[(k + 1) % 4], top[k]);
+    };
+    sample_mesh_t blocks;
+    block(blocks, 0.35, -0.3, 0.3, 0.6, -7.0 / 25.0);
+    block(blocks, -0.35, 0.3, 0.3, 1.2, 7.0 / 25.0);
+    blocks.add_to(*sample_object(frame, "Blocks"), white);
+
+    sample_mesh_t panel;
+    quad(panel, point(-0.25, -0.25, 1.99), point(-0.25, 0.25, 1.99), point(0.25, 0.25, 1.99),
+         point(0.25, -0.25, 1.99));  // facing down
+    lvx_object_c* light = sample_object(frame, "Lamp");
+    light->blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_BLENDING, 1);
+    panel.add_to(*light, lamp);
+}
+
 struct sample_scene_t {
     const char* name;
     void (*build)(lvx_scene_c&);
@@ -268,4 +334,5 @@ inline constexpr sample_scene_t sample_scenes[] = {
     {"room", build_room_scene},
     {"outdoor", build_outdoor_scene},
     {"glass", build_glass_scene},
+    {"cornell", build_cornell_scene},
 };
