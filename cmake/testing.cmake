@@ -18,6 +18,7 @@ set(LVX_THREADED_TESTS
     app/context_test.cpp
     app/doc_test.cpp
     app/render_control_test.cpp
+    foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
     render/frame/develop_test.cpp

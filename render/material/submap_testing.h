@@ -2,6 +2,7 @@
 // Test support: a submap kind whose value is a function of the coordinates
 // it receives, so tests see exactly what the front end passed on.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -26,9 +27,9 @@ public:
     bool is_normal_map() const override { return normal_map; }
     void evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2], color3_t& out,
                   bool scalar) const override {
-        ++evaluations;
-        last_uv[0] = uv[0];
-        last_uv[1] = uv[1];
+        evaluations.fetch_add(1, std::memory_order_relaxed);
+        last_uv[0].store(uv[0], std::memory_order_relaxed);
+        last_uv[1].store(uv[1], std::memory_order_relaxed);
         out = field(uv[0], uv[1], scalar);
     }
     void gather_paths(std::vector<str_c>& paths) const override { paths.emplace_back("%s", "test path"); }
@@ -40,7 +41,8 @@ public:
     int32_t height = 256;
     float luminance = 1.0f;
     bool normal_map = false;
-    // Written by evaluate: single-threaded tests only.
-    mutable int32_t evaluations = 0;
-    mutable double last_uv[2] = {};
+    // Written by evaluate, which developing calls from several threads; the
+    // coordinates are those of the last call.
+    mutable std::atomic<int32_t> evaluations{0};
+    mutable std::atomic<double> last_uv[2] = {};
 };
