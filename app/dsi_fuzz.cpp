@@ -2,48 +2,30 @@
 // write back and read again: the writer never makes a file its reader
 // refuses.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <cstdlib>
 
 #include "app/dsi.h"
 #include "render/frame/frame.h"
+#include "testing/fuzz_scratch_files.h"
 
 namespace {
 
-std::string in_path, out_path;
-
-std::string scratch_path() {
-    char name[] = "/tmp/lvx_dsi_fuzz_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) abort();
-    ::close(fd);
-    return name;
-}
+const fuzz_scratch_files_c* scratch = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    in_path = scratch_path();
-    out_path = scratch_path();
-    atexit([] {
-        std::remove(in_path.c_str());
-        std::remove(out_path.c_str());
-    });
+    static const fuzz_scratch_files_c files("dsi_fuzz");
+    scratch = &files;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(in_path.c_str(), "wb");
-    if (!file) abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    scratch->write_input(data, size);
 
     frame_c frame;
-    if (!dsi_read(frame, in_path.c_str())) return 0;
+    if (!dsi_read(frame, scratch->in_path.c_str())) return 0;
     for (int32_t c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
         const auto channel = static_cast<FRAME_CHANNEL>(c);
         if (!frame.channel(channel)) continue;
@@ -56,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
     }
     frame_c again;
-    if (!dsi_write(frame, out_path.c_str()) || !dsi_read(again, out_path.c_str())) abort();
+    if (!dsi_write(frame, scratch->out_path.c_str()) || !dsi_read(again, scratch->out_path.c_str())) abort();
     if (again.width() != frame.width() || again.height() != frame.height() ||
         again.total_samples() != frame.total_samples())
         abort();
