@@ -45,6 +45,17 @@ public:
     frame_c buffer;
 };
 
+// The quad x0..x1 by y0..y1 at height z, facing up or down.
+inline void horizontal(double (&q)[4][3], double x0, double x1, double y0, double y1, double z, bool up) {
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int c = 0; c < 4; ++c) {
+        const int k = up ? c : 3 - c;
+        q[k][0] = corners[c][0];
+        q[k][1] = corners[c][1];
+        q[k][2] = z;
+    }
+}
+
 inline spectrum_t flat(double value) {
     spectrum_t s;
     for (double& band : s.v) band = value;
