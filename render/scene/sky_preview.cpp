@@ -65,8 +65,7 @@ const img_c& lvx_sky_c::floor_map() { return shared_picture(SKY_PICTURE_FLOOR); 
 
 void lvx_sky_c::render_preview(spectrum_t& out, const ozm_camera_c& camera, int32_t x, int32_t y, int32_t width,
                                int32_t height) const {
-    const float* z = camera.z_axis();
-    const double f[3] = {z[0], z[1], z[2]};
+    const double f[3] = {camera.Z.x, camera.Z.y, camera.Z.z};
     double r[3] = {f[2] * f[1], -f[2] * f[0], 0};
     normalise(r);
     double u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};

@@ -23,12 +23,8 @@ const std::filesystem::path start_folder = std::filesystem::current_path();
 // A camera looking along f.
 ozm_camera_c camera_looking(double fx, double fy, double fz) {
     const double l = std::sqrt(fx * fx + fy * fy + fz * fz);
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    m[2] = float(fx / l);
-    m[6] = float(fy / l);
-    m[10] = float(fz / l);
     ozm_camera_c camera;
-    camera.set_transform(m);
+    camera.set_from_dir({float(fx / l), float(fy / l), float(fz / l)});
     return camera;
 }
 
@@ -83,7 +79,7 @@ TEST(SkyPreview, CentrePixelLooksAlongTheCameraIntoTheSky) {
     const ozm_camera_c camera = camera_looking(0.2, 0.5, 0.84);
     spectrum_t centre, expected;
     sky.render_preview(centre, camera, 102, 102, 204, 204);
-    const double f[3] = {camera.z_axis()[0], camera.z_axis()[1], camera.z_axis()[2]};
+    const double f[3] = {camera.Z.x, camera.Z.y, camera.Z.z};
     double theta = 0, phi = 0;
     direction_to_angles(f, theta, phi, true);
     sky.sky_radiance(expected, theta, phi);
@@ -125,7 +121,7 @@ TEST(SkyPreview, PanoramaTexelsBlendLandscapeAndDome) {
         color3_t rgb = {{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f}};
         spectrum_t picture, dome;
         rgb_to_spectrum(picture, rgb, false);
-        const double f[3] = {camera.z_axis()[0], camera.z_axis()[1], camera.z_axis()[2]};
+        const double f[3] = {camera.Z.x, camera.Z.y, camera.Z.z};
         double t = 0, p = 0;
         direction_to_angles(f, t, p, true);
         sky.sky_radiance(dome, t, p);
@@ -154,9 +150,10 @@ TEST(SkyPreview, FloorIsLitByTheSun) {
 // checks that the sky sits above the land.
 TEST(SkyPreview, DefaultViewPicture) {
     lvx_sky_c sky;
-    const double pan = 100 * deg, tilt = 15 * deg;
-    const ozm_camera_c camera =
-        camera_looking(std::cos(tilt) * std::cos(pan), std::cos(tilt) * std::sin(pan), std::sin(tilt));
+    ozm_camera_c camera;
+    camera.pan = float(100 * deg);
+    camera.tilt = float(15 * deg);
+    camera.update();
     const int size = 204;
     std::vector<color3_t> rgb(size_t(size) * size);
     std::vector<float> greens;

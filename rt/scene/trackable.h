@@ -1,30 +1,38 @@
 #pragma once
-// Transform base of the real-time cameras, entities and meshes: a placement
-// in the world and the unit axes derived from it.
+// The placement of everything in the real-time world (cameras, entities,
+// meshes): an origin, two given axes and a third derived from them, with the
+// four matrices between world and local space kept in step. Every setter
+// rebuilds everything, so readers may use any field at any time.
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
+
+#include "rt/math/mat4.h"
+#include "rt/math/vec.h"
 
 class ozm_trackable_c {
 public:
+    // axis_flag 0 derives Z = X x Y (a right-handed local frame), any other
+    // value Z = Y x X. Cameras use 1, entities and meshes 0.
+    explicit ozm_trackable_c(int32_t axis_flag);
+    ozm_trackable_c(const ozm_trackable_c&) = default;
+    ozm_trackable_c& operator=(const ozm_trackable_c&) = default;
     virtual ~ozm_trackable_c() = default;
 
-    // Row-major 4 x 4 acting on column vectors: columns 0 to 2 are the
-    // local axes in the world, column 3 the position.
-    void set_transform(const float m[16]) {
-        std::copy(m, m + 16, transform_);
-        const float z[3] = {m[2], m[6], m[10]};
-        const float length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
-        // A degenerate column keeps the axis it had.
-        if (length > 0) {
-            for (int i = 0; i < 3; ++i) z_axis_[i] = z[i] / length;
-        }
-    }
-    const float* transform() const { return transform_; }
-    // The local z axis as a unit vector; a camera looks along it.
-    const float* z_axis() const { return z_axis_; }
+    // Derives Z, scales the three axes to unit length (X and Y keep their
+    // directions, they are not made perpendicular) and rebuilds the matrices.
+    void update();
+    void set_O(const ozmsdk_vec3_c& o);
+    void set_XY(const ozmsdk_vec3_c& x, const ozmsdk_vec3_c& y);
+    // For drags: the origin or the axes the object had when the drag began,
+    // moved by the drag so far. One unit of angle turns by 0.1 radian, about
+    // the world axes, about the object's own origin.
+    void set_O_offset(const ozmsdk_vec3_c& start, const ozmsdk_vec3_c& offset);
+    void set_XY_rotated(const ozmsdk_vec3_c& x0, const ozmsdk_vec3_c& y0, const ozmsdk_vec3_c& angles);
 
-private:
-    float transform_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float z_axis_[3] = {0, 0, 1};
+    int32_t axis_flag;  // set by the constructor, never changed
+    ozmsdk_vec3_c O, X, Y, Z;
+    bool selected = false;  // while the object is in its scene's selection
+    // World to local with and without the translation, and their inverses,
+    // written straight from the axes (taken as orthonormal).
+    ozmsdk_mat4_c lcs, lcs0, ilcs, ilcs0;
 };

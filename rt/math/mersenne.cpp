@@ -1,0 +1,39 @@
+#include "rt/math/mersenne.h"
+
+#include <algorithm>
+
+ozmsdk_mersenne_c::ozmsdk_mersenne_c() : state_(new uint32_t[words + 1]) { srand(5489); }
+
+ozmsdk_mersenne_c::ozmsdk_mersenne_c(const ozmsdk_mersenne_c& other) : state_(new uint32_t[words + 1]) {
+    std::copy(other.state_.get(), other.state_.get() + words + 1, state_.get());
+}
+
+ozmsdk_mersenne_c& ozmsdk_mersenne_c::operator=(const ozmsdk_mersenne_c& other) {
+    if (this != &other) std::copy(other.state_.get(), other.state_.get() + words + 1, state_.get());
+    return *this;
+}
+
+void ozmsdk_mersenne_c::srand(int seed) {
+    uint32_t* x = state_.get();
+    x[0] = uint32_t(seed);
+    for (uint32_t n = 1; n < words; ++n) x[n] = 1812433253u * (x[n - 1] ^ (x[n - 1] >> 30)) + n;
+    x[words] = words;
+}
+
+double ozmsdk_mersenne_c::rand() {
+    uint32_t* x = state_.get();
+    uint32_t& i = x[words];
+    if (i >= words) {
+        for (int n = 0; n < words; ++n) {
+            const uint32_t y = (x[n] & 0x80000000u) | (x[(n + 1) % words] & 0x7fffffffu);
+            x[n] = x[(n + 397) % words] ^ (y >> 1) ^ ((y & 1) ? 0x9908b0dfu : 0u);
+        }
+        i = 0;
+    }
+    uint32_t y = x[i++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y * (1.0 / 4294967295.0);
+}
