@@ -78,7 +78,9 @@ TEST(Camera, ProjectsWorldPointsToPixels) {
     for (const case_t& c : cases) {
         ozmsdk_vec2_c pixel(-7);
         const bool result = camera.project(c.p, pixel, 640, 480);
-        if (c.where != on_the_edge) EXPECT_EQ(result, c.where == inside) << c.x << ", " << c.y;
+        if (c.where != on_the_edge) {
+            EXPECT_EQ(result, c.where == inside) << c.x << ", " << c.y;
+        }
         EXPECT_NEAR(pixel.x, c.x, 1e-3f);
         EXPECT_NEAR(pixel.y, c.y, 1e-3f);
     }
@@ -143,8 +145,9 @@ TEST(Camera, ProjectInvertsHitRays) {
         const bool inside = camera.project(p, back, w, h);
         EXPECT_NEAR(back.x, pixel.x, 0.05f) << "case " << i;
         EXPECT_NEAR(back.y, pixel.y, 0.05f) << "case " << i;
-        if (pixel.x > 0.05f && pixel.y > 0.05f && pixel.x < w - 0.05f && pixel.y < h - 0.05f)
+        if (pixel.x > 0.05f && pixel.y > 0.05f && pixel.x < w - 0.05f && pixel.y < h - 0.05f) {
             EXPECT_TRUE(inside) << "case " << i;
+        }
     }
 }
 

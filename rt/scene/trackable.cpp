@@ -39,7 +39,8 @@ void ozm_trackable_c::set_XY(const ozmsdk_vec3_c& x, const ozmsdk_vec3_c& y) {
 void ozm_trackable_c::set_O_offset(const ozmsdk_vec3_c& start, const ozmsdk_vec3_c& offset) { set_O(start + offset); }
 
 void ozm_trackable_c::set_XY_rotated(const ozmsdk_vec3_c& x0, const ozmsdk_vec3_c& y0, const ozmsdk_vec3_c& angles) {
-    // rotate_x(a) turns by -a, so this is Rx(-ax / 10) Ry(-ay / 10) Rz(-az / 10).
+    // The rotate_ builders turn by minus their angle under the right-hand
+    // rule, as the drag wants; the z turn applies first, the x turn last.
     ozmsdk_mat4_c rx, ry, rz;
     rx.rotate_x(angles.x / 10);
     ry.rotate_y(angles.y / 10);
