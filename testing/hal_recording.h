@@ -62,8 +62,7 @@ public:
         std::string text;
         for (int32_t i = 0; i < count; ++i) {
             const ozmsdk_format_desc_t& e = elements[i];
-            text += " " + std::to_string(e.stream) + "/" + std::to_string(e.usage) + "/" + std::to_string(e.type) +
-                    "/" + std::to_string(e.count);
+            text += format(" %d/%d/%d/%d", e.stream, e.usage, e.type, e.count);
         }
         record("add_vertex_format %d shader %d:%s", h, shader, text.c_str());
         return h;

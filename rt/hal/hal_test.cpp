@@ -329,4 +329,38 @@ TEST_F(HalFiles, ShaderFileIsNamedByItsTitleAndSplitIntoStages) {
     EXPECT_STREQ(hal.shader_name(0), "ozm_color");
 }
 
+// What a later engine test reads from the recorder: one engine-style draw.
+TEST(HalRecording, RecordsAFrameInOrder) {
+    hal_recording_c hal;
+    int shader = hal.add_shader("ozm_color", "vs", nullptr, "ps", "hdr");
+    const ozmsdk_format_desc_t elements[] = {{0, 1, 0, 3}, {0, 2, 0, 2}};
+    int format = hal.add_vertex_format(elements, 2, shader);
+    int buffer = hal.add_vertex_buffer(60, 0, nullptr);
+    int indices = hal.add_index_buffer(3, 2, 0, nullptr);
+    hal.create_default_states();
+    hal.calls.clear();
+
+    // Without a pending shader, constants and textures go nowhere.
+    const float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    hal.set_shader_constant("mvp", mvp, 64);
+    hal.reset(HAL_RESET_ALL);
+    hal.pending_shader = shader;
+    hal.pending_vertex_format = format;
+    hal.pending_vertex_buffer[0] = buffer;
+    hal.pending_index_buffer = indices;
+    hal.pending_blend_state = hal.defaults.bnd_bnd;
+    const float color[4] = {1, 0.5f, 0.25f, 1};
+    hal.set_shader_constant("col", color, 16);
+    hal.set_texture("base", 0, hal.defaults.smp_linear_w);
+    hal.apply();
+    hal.draw_indexed(OZMSDK_PRIM_TRIANGLE_LIST, 0, 3, 0, 3);
+    const lines_t expected = {
+        "constant col 1 0.5 0.25 1", "texture base 0 5", "shader 0", "vertex_format 0", "vertex_buffer 0 0 0",
+        "index_buffer 0", "blend_state 3", "draw_indexed 0 first 0 count 3 vertices 0+3",
+    };
+    EXPECT_EQ(hal.calls, expected);
+    EXPECT_STREQ(hal.shader_name(shader), "ozm_color");
+    EXPECT_EQ(hal.primitives, 1);
+}
+
 }  // namespace
