@@ -1,5 +1,6 @@
 #include "rt/hal/mesh_optimize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,11 +45,11 @@ bool mesh_optimize_faces(const uint32_t* indices, int32_t face_count, int32_t ve
     std::vector<int32_t> triangles_left(size_t(vertex_count), 0);
     for (int64_t i = 0; i < int64_t(face_count) * 3; ++i) ++triangles_left[indices[i]];
     std::vector<int32_t> first_face(size_t(vertex_count) + 1, 0);
-    for (int32_t v = 0; v < vertex_count; ++v) first_face[size_t(v) + 1] = first_face[size_t(v)] + triangles_left[size_t(v)];
+    for (size_t v = 0; v < size_t(vertex_count); ++v) first_face[v + 1] = first_face[v] + triangles_left[v];
     std::vector<int32_t> vertex_faces(size_t(face_count) * 3);
     std::vector<int32_t> filled(first_face.begin(), first_face.end() - 1);
     for (int32_t f = 0; f < face_count; ++f) {
-        for (int k = 0; k < 3; ++k) vertex_faces[size_t(filled[indices[3 * f + k]]++)] = f;
+        for (int k = 0; k < 3; ++k) vertex_faces[size_t(filled[indices[3 * int64_t(f) + k]]++)] = f;
     }
 
     std::vector<int32_t> cache_position(size_t(vertex_count), -1);
@@ -89,14 +90,17 @@ bool mesh_optimize_faces(const uint32_t* indices, int32_t face_count, int32_t ve
 
         // Its vertices go to the front of the cache; the rest move back and
         // the oldest fall out.
+        auto is_corner = [corners](int32_t v) {
+            return v == int32_t(corners[0]) || v == int32_t(corners[1]) || v == int32_t(corners[2]);
+        };
         next_cache.clear();
         for (int k = 0; k < 3; ++k) {
-            bool again = false;
-            for (int32_t v : next_cache) again |= v == int32_t(corners[k]);
-            if (!again) next_cache.push_back(int32_t(corners[k]));
+            if (std::find(next_cache.begin(), next_cache.end(), int32_t(corners[k])) == next_cache.end()) {
+                next_cache.push_back(int32_t(corners[k]));
+            }
         }
         for (int32_t v : cache) {
-            if (v != int32_t(corners[0]) && v != int32_t(corners[1]) && v != int32_t(corners[2])) next_cache.push_back(v);
+            if (!is_corner(v)) next_cache.push_back(v);
         }
         for (size_t i = 0; i < next_cache.size(); ++i) {
             int32_t v = next_cache[i];
@@ -154,7 +158,7 @@ bool hal_c::optimize_mesh(const void* indices, int32_t face_count, int32_t verte
     if (!mesh_optimize_faces(list.data(), face_count, vertex_count, face_remap)) return false;
     std::vector<uint32_t> ordered(list.size());
     for (int32_t f = 0; f < face_count; ++f) {
-        for (int k = 0; k < 3; ++k) ordered[size_t(3 * f + k)] = list[size_t(3 * face_remap[f] + k)];
+        for (int k = 0; k < 3; ++k) ordered[3 * size_t(f) + size_t(k)] = list[3 * size_t(face_remap[f]) + size_t(k)];
     }
     return mesh_optimize_vertices(ordered.data(), face_count, vertex_count, vertex_remap);
 }

@@ -100,11 +100,12 @@ TEST(MeshOptimize, KeepsTheTrianglesAndFindsACacheFriendlyOrder) {
     }
     EXPECT_EQ(next, uint32_t(vertices - 5));
 
-    // A shuffled grid misses nearly every vertex (about 1.5 a triangle);
-    // a cache order gets close to the grid's ideal of about 0.6.
+    // A shuffled grid misses nearly every corner (close to 3 a triangle),
+    // the grid drawn row by row about 1; a cache order gets near the ideal
+    // of a little over 0.5.
     double shuffled = misses_per_triangle(indices), ordered = misses_per_triangle(optimised);
-    EXPECT_GT(shuffled, 1.3);
-    EXPECT_LT(ordered, 0.9);
+    EXPECT_GT(shuffled, 2.5);
+    EXPECT_LT(ordered, 0.8);
 }
 
 TEST(MeshOptimize, TakesSixteenBitIndices) {

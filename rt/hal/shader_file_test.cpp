@@ -56,8 +56,9 @@ TEST(ShaderFile, WithoutMarkersTheWholeTextIsHeader) {
 TEST(ShaderFile, StagesCutShortEndAtTheEndOfTheFile) {
     // A marker nearer the end than its own length: the stage is empty and
     // lies at the file's end, not past it.
-    for (const std::string& text : {std::string("h\n// Fragment Shader //"), std::string("h\n// Fragment Shader //\n//"),
-                                    std::string("// Vertex Shader //////")}) {
+    const std::string short_files[] = {"h\n// Fragment Shader //", "h\n// Fragment Shader //\n//",
+                                       "// Vertex Shader //////"};
+    for (const std::string& text : short_files) {
         split_t s = split(text);
         const char* stage = s.parts.fragment ? s.parts.fragment : s.parts.vertex;
         ASSERT_NE(stage, nullptr) << text;
