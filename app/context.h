@@ -126,8 +126,12 @@ public:
     // abort). Returns at once.
     void stop_render(bool abort);
     // Starts a render of the engine's current frame on a thread of the
-    // host's own, after every earlier start and stop. Returns at once.
-    void start_render() { queue_job(JOB_START, false); }
+    // host's own, after every earlier start and stop; the animation bar
+    // shows the frame. Returns at once.
+    void start_render() {
+        view->refresh_animation_bar();
+        queue_job(JOB_START, false);
+    }
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);
@@ -146,6 +150,10 @@ public:
     uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
     bool finished() const { return limit_reached.load(std::memory_order_relaxed); }
     int32_t render_state() const { return state.load(std::memory_order_relaxed); }
+    // The engine's scene; null without one.
+    lvx_scene_c* scene() const;
+    // The scene's tonemapping, or the host's own without a scene.
+    tonemap_c& tonemap();
     // What the display shows: FRAME_CHANNEL_LAYER0 (the light mix) or an
     // auxiliary channel; set by the Context page's channel selector.
     std::atomic<FRAME_CHANNEL> selected_channel{FRAME_CHANNEL_LAYER0};
@@ -156,9 +164,6 @@ private:
     // ended the animation since.
     enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME };
 
-    lvx_scene_c* scene() const;
-    // The scene's tonemapping, or the host's own without a scene.
-    tonemap_c& tonemap();
     const lvx_kernel_c* active_kernel() const;
     int32_t now() const;
     trace_c& trace() { return log ? *log : silent_log; }
