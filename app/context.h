@@ -126,12 +126,8 @@ public:
     // abort). Returns at once.
     void stop_render(bool abort);
     // Starts a render of the engine's current frame on a thread of the
-    // host's own, after every earlier start and stop; the animation bar
-    // shows the frame. Returns at once.
-    void start_render() {
-        view->refresh_animation_bar();
-        queue_job(JOB_START, false);
-    }
+    // host's own, after every earlier start and stop. Returns at once.
+    void start_render() { queue_job(JOB_START, false); }
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);

@@ -116,7 +116,9 @@ void lx_context_view_win32_c::on_posted() {
         else if (work.blending_image)
             page->thumbnail.invalidate();
         if (work.sync_time) page->show_sync_time(work.sync_ms);
-        if (work.animation && page->animbar) page->animbar->refresh(-1);
+        // A render's start may have rebuilt the frame sequence: every
+        // change of the render state shows the scene's frame again.
+        if ((work.animation || work.pages) && page->animbar) page->animbar->refresh(-1);
         if (work.panels) page->refresh_panels();
     }
     if (work.stats && app->statusbar)
