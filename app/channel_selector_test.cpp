@@ -28,7 +28,8 @@ TEST(FrameLabel, shows_the_frame_one_based_within_the_count) {
         {25, 20, "Frame 20 of 20"}, {-4, 20, "Frame 1 of 20"}, {0, 0, "Frame 1 of 1"},
         {INT_MAX, INT_MAX, "Frame 2147483647 of 2147483647"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(lx_frame_label(c.frame, c.count).text, c.text) << c.frame << " " << c.count;
+    for (const auto& c : cases)
+        EXPECT_STREQ(lx_frame_label(c.frame, c.count).text, c.text) << c.frame << " " << c.count;
 }
 
 }  // namespace
