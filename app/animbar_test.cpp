@@ -131,6 +131,21 @@ TEST_F(AnimationBar, slider_sets_the_frame_only_when_the_thumb_is_released) {
     host.set_state(RENDER_STATE_IDLE);
 }
 
+TEST_F(AnimationBar, click_beside_the_thumb_moves_the_frame_without_a_drag) {
+    build(100);
+    lx_frame_command(LX_CMD_LAST_FRAME).execute();
+    RECT r{};
+    GetClientRect(bar->slider.hwnd, &r);
+    SendMessageA(bar->slider.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, r.bottom / 2));
+    SendMessageA(bar->slider.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, r.bottom / 2));
+    // The thumb stepped back: the scene went with it.
+    const int32_t frame = scene().current_frame;
+    EXPECT_LT(frame, 99);
+    EXPECT_GT(frame, 90);
+    EXPECT_EQ(slider_position(), frame + 1);
+    EXPECT_EQ(text_of(bar->label), "Frame " + std::to_string(frame + 1) + " of 100");
+}
+
 TEST_F(AnimationBar, refresh_shows_the_frame_an_animation_render_moved_to) {
     build(12);
     scene().set_frame(6);

@@ -155,7 +155,10 @@ void lx_animbar_c::wm_hscroll(HWND, int32_t request) {
     const int32_t p = int32_t(SendMessageA(slider.hwnd, TBM_GETPOS, 0, 0)) - 1;
     const int32_t code = LOWORD(request);
     lvx_scene_c* s = scene();
-    const bool released = code == TB_THUMBPOSITION || code == TB_ENDTRACK;
+    // A click beside the thumb moves it without a drag, and without a
+    // release to follow: it counts as one.
+    const bool released =
+        code == TB_THUMBPOSITION || code == TB_ENDTRACK || (code == TB_THUMBTRACK && !slider.dragging);
     // The render thread reads the scene: its frame stays while one runs.
     if (released && s && p >= 0 && p != s->current_frame) {
         if (!can_navigate()) {
