@@ -359,6 +359,14 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
     const RECT centre{cx - w / 2 + 2, cy - h / 2 + 2, cx + w / 2 - 2, cy + h / 2 - 2};
     EXPECT_GT(lit_pixels(centre), (w - 8) * (h - 8) * 9 / 10);
     EXPECT_EQ(pixel(shot, view.left + 10, cy), background);
+
+    // The Lens tab shows its panel in place of the Tone panel.
+    page->panel_tabs.select(2);
+    pump_messages(20);
+    EXPECT_TRUE(IsWindowVisible(page->lens_panel.hwnd));
+    EXPECT_FALSE(IsWindowVisible(page->tone_panel.hwnd));
+    EXPECT_GT(page->lens_panel.row_count, 0);
+    ASSERT_TRUE(win32_save_window_png(parent.hwnd, "context_page_full_lens.png"));
 }
 
 }  // namespace
