@@ -58,7 +58,8 @@ void lx_page_cam_c::reload() {
     for (int32_t i = 0; i < frame->cameras.cnt(); ++i) {
         const lvx_camera_c* camera = frame->cameras[i];
         const std::string alias = lx_value_text(camera->blocks[CAMERA_BLOCK_POS], CAMERA_ALIAS);
-        list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), camera->type_name(camera->type_id())});
+        const char* type = camera->type_name(camera->type_id());
+        list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), type});
     }
     // The active camera comes from the scene file: kept to the list.
     scene->set_active_camera(scene->current_camera);

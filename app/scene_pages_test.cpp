@@ -69,7 +69,8 @@ TEST_F(ScenePages, objects_are_listed_and_the_first_is_selected_with_its_panels_
     EXPECT_EQ(page.current, object(0));
     EXPECT_NE(object(0)->panels[0], nullptr);
     // The room: 6 quads of 2 triangles, 3 unshared corners each.
-    EXPECT_EQ(texts(page.info), (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Material", "     Walls"}));
+    EXPECT_EQ(texts(page.info),
+              (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Material", "     Walls"}));
     // Toolbar 40, caption 20, ..., the info list 64 and the panel window
     // 310 at the bottom.
     EXPECT_EQ(placed(page.objects_caption.hwnd, page.hwnd).top, 40);

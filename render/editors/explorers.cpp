@@ -100,9 +100,9 @@ explorer_img_c::explorer_img_c(bool maps_folder, int32_t mask) : format_mask(mas
 
 const char* explorer_img_c::extension() {
     if (format_mask & EXPLORER_IMG_EXT_TIF) return "tif";
-    // PNG for the masks with TIFF, else JPG; a dialog that lists neither
-    // (the 32-bit float export offers TIFF and Radiance only) would name
-    // the file for a format it does not offer, so it takes its first one.
+    // PNG for the masks with TIFF, else JPG. A dialog that does not offer
+    // that format (the 32-bit float export offers TIFF and Radiance only)
+    // would name the file for it, so it takes its first format instead.
     const int32_t usual = (format_mask & EXPLORER_IMG_TIF) ? EXPLORER_IMG_PNG : EXPLORER_IMG_JPG;
     const int32_t wanted = (format_mask & usual) ? usual : format_mask;
     for (const image_format_t& format : image_formats)

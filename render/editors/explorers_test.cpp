@@ -101,8 +101,10 @@ TEST(explorers, image_filter_and_extension_follow_the_mask) {
         {0, all_files, "jpg"},
         {0x20, all_files, "tif"},
         {0x80, all_files, "jpg"},
-        {0x83, "All supported formats (*.jpg;*.jpeg;*.tga)\0*.jpg;*.jpeg;*.tga\0JPG image (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
-               "TGA image (*.tga)\0*.tga\0"_z + all_files,
+        {0x83,
+         "All supported formats (*.jpg;*.jpeg;*.tga)\0*.jpg;*.jpeg;*.tga\0"
+         "JPG image (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0TGA image (*.tga)\0*.tga\0"_z +
+             all_files,
          "jpg"},
     };
     for (const case_t& c : cases) {
