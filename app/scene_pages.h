@@ -51,7 +51,8 @@ public:
 class lx_scene_page_c : public lx_page_c {
 public:
     lx_scene_page_c(lx_c* app, lvx_scene_c* shown);
-    // Nothing on the toolbar but the Materials page's.
+    // Their toolbars stay empty: the one button they have, the Materials
+    // page's, opens the material editor, which the program does not have.
     void build_toolbar() override {}
 
 protected:
