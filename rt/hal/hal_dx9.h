@@ -148,11 +148,12 @@ public:
     const char* shader_name(int32_t handle) override;
     void stats_text(char* out, size_t size) override;
 
-    // Called by the window on every resize: releases the targets and the
-    // main surfaces, resets the device, takes the main surfaces again,
-    // restores the fixed device states and recreates the targets. False
-    // when the device or its main surfaces cannot be had; the back end then
-    // has no main surfaces until a later reset succeeds.
+    // Called by the window on every resize: releases the targets, the
+    // updatable buffers and the main surfaces, resets the device, takes the
+    // main surfaces again, restores the fixed device states and recreates
+    // the targets and the buffers (whose contents are lost). False when the
+    // device or its main surfaces cannot be had; the back end then has no
+    // main surfaces until a later reset succeeds.
     bool reset_device(D3DPRESENT_PARAMETERS* parameters);
 
     IDirect3DDevice9* device;
@@ -201,5 +202,4 @@ private:
     hal_dx9_shader_t* pending_shader_record();
 
     bool plain_tried = false, textured_tried = false;
-    int32_t caps_max_anisotropy = 1;
 };

@@ -304,6 +304,23 @@ TEST_F(HalDx9, ConstantsFollowTheRegistersOfTheirStages) {
     EXPECT_EQ(calls.pixel_uploads, 1);
 }
 
+TEST_F(HalDx9, ShadersThatCannotBeMadeAreRefused) {
+    const char* fragment = "float4 col ; float4 main () : COLOR { return col ; }";
+    EXPECT_EQ(hal->add_shader("none", nullptr, nullptr, nullptr, "float4 unused ;"), -1);
+    EXPECT_EQ(hal->add_shader("broken", "float4 main ( ) : POSITION { return oops ; }", nullptr, fragment, nullptr),
+              -1);
+    EXPECT_EQ(hal->add_shader("no main", nullptr, nullptr, "float4 col ;", nullptr), -1);
+    EXPECT_TRUE(hal->shaders.empty());
+    // The header goes in front of each stage, after the back end's define.
+    int32_t shader = hal->add_shader("headed", nullptr, nullptr, "float4 main () : COLOR { return tint ; }",
+                                     "#ifdef DX9\nfloat4 tint ;\n#endif\n");
+    ASSERT_EQ(shader, 0);
+    ASSERT_EQ(hal->shaders[0].constants.size(), 1u);
+    EXPECT_EQ(hal->shaders[0].constants[0].name, "tint");
+    EXPECT_EQ(hal->shaders[0].vertex, nullptr);
+    EXPECT_STREQ(hal->shader_name(shader), "headed");
+}
+
 TEST_F(HalDx9, BufferDrawsReadBackPixelExact) {
     // Pixels to clip space through a row-major matrix. Wine's compiler
     // packs matrices by columns whatever the compile flags say, so the

@@ -1,5 +1,5 @@
 // Textures uploaded from images, render and depth targets, and the device
-// reset that has to recreate the targets.
+// reset that has to recreate what lives in the default pool.
 
 #include <cstring>
 
@@ -239,9 +239,19 @@ int32_t hal_dx9_c::add_render_depth(int32_t width, int32_t height, int32_t forma
     return int32_t(textures.size() - 1);
 }
 
+// Everything in the default pool must be released before the device can
+// be reset: the targets, and the updatable buffers, which come back empty.
 bool hal_dx9_c::reset_device(D3DPRESENT_PARAMETERS* parameters) {
     for (hal_dx9_texture_t& t : textures) {
         if (t.surface_count > 0) release_texture(t);
+    }
+    for (hal_dx9_vertex_buffer_t& b : vertex_buffers) {
+        if ((b.usage & D3DUSAGE_DYNAMIC) && b.buffer) b.buffer->Release();
+        if (b.usage & D3DUSAGE_DYNAMIC) b.buffer = nullptr;
+    }
+    for (hal_dx9_index_buffer_t& b : index_buffers) {
+        if ((b.usage & D3DUSAGE_DYNAMIC) && b.buffer) b.buffer->Release();
+        if (b.usage & D3DUSAGE_DYNAMIC) b.buffer = nullptr;
     }
     release_main_surfaces();
     if (FAILED(device->Reset(parameters))) return false;
@@ -250,6 +260,20 @@ bool hal_dx9_c::reset_device(D3DPRESENT_PARAMETERS* parameters) {
     set_device_defaults();
     for (hal_dx9_texture_t& t : textures) {
         if (t.surface_count > 0 && !create_target(t)) release_texture(t);
+    }
+    for (hal_dx9_vertex_buffer_t& b : vertex_buffers) {
+        if (!(b.usage & D3DUSAGE_DYNAMIC)) continue;
+        if (FAILED(device->CreateVertexBuffer(UINT(b.bytes), b.usage, 0, D3DPOOL_DEFAULT, &b.buffer, nullptr))) {
+            b.buffer = nullptr;
+        }
+    }
+    for (hal_dx9_index_buffer_t& b : index_buffers) {
+        if (!(b.usage & D3DUSAGE_DYNAMIC)) continue;
+        D3DFORMAT format = b.index_size == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
+        if (FAILED(device->CreateIndexBuffer(UINT(b.count * b.index_size), b.usage, format, D3DPOOL_DEFAULT, &b.buffer,
+                                             nullptr))) {
+            b.buffer = nullptr;
+        }
     }
     return true;
 }

@@ -83,7 +83,6 @@ hal_dx9_c::hal_dx9_c(IDirect3DDevice9* d3d_device, const D3DCAPS9& caps) : devic
         texture_units = ps >= 0x200 ? 16 : ps >= 0x104 ? 6 : 4;
     }
     max_anisotropy = int32_t(caps.MaxAnisotropy);
-    caps_max_anisotropy = max_anisotropy;
     target_slots = std::clamp(int32_t(caps.NumSimultaneousRTs), 1, hal_max_targets);
     set_device_defaults();
     reset_device_state();
@@ -113,9 +112,9 @@ void hal_dx9_c::set_device_defaults() {
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    if (caps_max_anisotropy > 1) {
+    if (max_anisotropy > 1) {
         for (int32_t unit = 0; unit < hal_dx9_units; ++unit) {
-            device->SetSamplerState(DWORD(unit), D3DSAMP_MAXANISOTROPY, DWORD(caps_max_anisotropy));
+            device->SetSamplerState(DWORD(unit), D3DSAMP_MAXANISOTROPY, DWORD(max_anisotropy));
         }
     }
 }

@@ -117,6 +117,11 @@ TEST(HalWndDx9, ResizeResetsTheDeviceAndLogsAFailedReset) {
     int32_t target = hal->add_render_target(32, 16, OZMSDK_IMG_FORMAT_RGBA8, 0, 0);
     ASSERT_GE(target, 0);
     hal->pending_shader = 5;  // forgotten by the reset
+    // Updatable buffers live in the default pool, which a reset requires empty.
+    int32_t vertices = hal->add_vertex_buffer(64, 1, nullptr);
+    int32_t indices = hal->add_index_buffer(6, 2, 2, nullptr);
+    ASSERT_GE(vertices, 0);
+    ASSERT_GE(indices, 0);
 
     window.resize(120, 90);
     EXPECT_TRUE(log.lines.empty());
@@ -134,6 +139,17 @@ TEST(HalWndDx9, ResizeResetsTheDeviceAndLogsAFailedReset) {
     hal->textures[size_t(target)].surfaces[0]->GetDesc(&desc);
     EXPECT_EQ(desc.Width, 32u);
     EXPECT_EQ(desc.Height, 16u);
+    // So are the buffers.
+    D3DVERTEXBUFFER_DESC vertex_desc;
+    ASSERT_NE(hal->vertex_buffers[size_t(vertices)].buffer, nullptr);
+    hal->vertex_buffers[size_t(vertices)].buffer->GetDesc(&vertex_desc);
+    EXPECT_EQ(vertex_desc.Size, 64u);
+    EXPECT_EQ(vertex_desc.Usage, DWORD(D3DUSAGE_DYNAMIC));
+    D3DINDEXBUFFER_DESC index_desc;
+    ASSERT_NE(hal->index_buffers[size_t(indices)].buffer, nullptr);
+    hal->index_buffers[size_t(indices)].buffer->GetDesc(&index_desc);
+    EXPECT_EQ(index_desc.Size, 12u);
+    EXPECT_EQ(index_desc.Format, D3DFMT_INDEX16);
 
     // More back buffers than the device allows: the reset fails and says so.
     window.present_parameters.BackBufferCount = 4;
