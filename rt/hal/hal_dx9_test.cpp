@@ -190,6 +190,12 @@ TEST_F(HalDx9, ClearAndPlainDrawsReadBackPixelExact) {
     EXPECT_EQ(hal->pending_shader, hal->current_shader);
 }
 
+TEST_F(HalDx9, ClearTruncatesAndClampsEachComponent) {
+    const float color[4] = {2.0f, -1.0f, 0.5f, 1.0f};  // 0.5 x 255 = 127.5
+    hal->clear(true, false, color, 1.0f);
+    EXPECT_EQ(mismatches(finish(), std::vector<uint32_t>(size_t(picture_width * picture_height), 0xFF007F)), 0);
+}
+
 TEST_F(HalDx9, ConstantsAndStatesReachTheDeviceOncePerChange) {
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
     float strip[8];
@@ -392,6 +398,35 @@ TEST_F(HalDx9, AVertexFormatOfAnotherStrideSendsItsStreamAgain) {
     hal->bind_vertex_format(wide_format);
     hal->bind_vertex_buffer(0, buffer, 0);
     EXPECT_EQ(calls.stream_sources, 2);
+}
+
+TEST_F(HalDx9, VertexFormatsNumberUsagesAndAccumulateOffsetsPerStream) {
+    const ozmsdk_format_desc_t elements[4] = {{0, 1, 0, 3}, {0, 2, 0, 2}, {1, 3, 2, 4}, {0, 2, 1, 2}};
+    int32_t format = hal->add_vertex_format(elements, 4, -1);
+    ASSERT_GE(format, 0);
+    EXPECT_EQ(hal->vertex_formats[size_t(format)].stride[0], 12 + 8 + 4);
+    EXPECT_EQ(hal->vertex_formats[size_t(format)].stride[1], 4);
+    D3DVERTEXELEMENT9 got[MAXD3DDECLLENGTH + 1];
+    UINT count = 0;
+    ASSERT_TRUE(SUCCEEDED(hal->vertex_formats[size_t(format)].declaration->GetDeclaration(got, &count)));
+    ASSERT_EQ(count, 5u);  // with the end marker
+    struct element_t {
+        int stream, offset, type, usage, index;
+    };
+    const element_t expected[4] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+                                   {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
+                                   {1, 0, D3DDECLTYPE_UBYTE4N, D3DDECLUSAGE_NORMAL, 0},
+                                   {0, 20, D3DDECLTYPE_FLOAT16_2, D3DDECLUSAGE_TEXCOORD, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i].Stream, expected[i].stream) << i;
+        EXPECT_EQ(got[i].Offset, expected[i].offset) << i;
+        EXPECT_EQ(got[i].Type, expected[i].type) << i;
+        EXPECT_EQ(got[i].Usage, expected[i].usage) << i;
+        EXPECT_EQ(got[i].UsageIndex, expected[i].index) << i;
+    }
+    const ozmsdk_format_desc_t unknown_usage = {0, 6, 0, 2};
+    EXPECT_EQ(hal->add_vertex_format(&unknown_usage, 1, -1), -1);
+    EXPECT_EQ(hal->vertex_formats.size(), 1u);
 }
 
 // Bytes of a locked area row by row, without the pitch's padding.

@@ -25,15 +25,22 @@ BYTE declaration_type(int32_t type, int32_t count) {
     return D3DDECLTYPE_UNUSED;
 }
 
-BYTE declaration_usage(int32_t usage) {
+// Usages 1 to 5; 0 for any other.
+BYTE declaration_usage(int32_t usage, bool& known) {
+    known = usage >= 1 && usage <= 5;
     switch (usage) {
-    case 1: return D3DDECLUSAGE_POSITION;
     case 2: return D3DDECLUSAGE_TEXCOORD;
     case 3: return D3DDECLUSAGE_NORMAL;
     case 4: return D3DDECLUSAGE_TANGENT;
     case 5: return D3DDECLUSAGE_BINORMAL;
     default: return D3DDECLUSAGE_POSITION;
     }
+}
+
+// Each component to 8 bits by truncation, out-of-range values clamped.
+int color_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    return value >= 1.0f ? 255 : int(value * 255.0f);
 }
 
 // Buffers of kind 0 are filled once and managed by the runtime; the others
@@ -156,12 +163,11 @@ void hal_dx9_c::reset_device_state() {
     pixel_dirty_end = -1;
 }
 
-// Each component to 8 bits by truncation.
 void hal_dx9_c::clear(bool color, bool depth, const float rgba[4], float depth_value) {
     DWORD flags = (color ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
     if (!flags) return;
-    D3DCOLOR packed = D3DCOLOR_ARGB(int(rgba[3] * 255.0f) & 0xFF, int(rgba[0] * 255.0f) & 0xFF,
-                                    int(rgba[1] * 255.0f) & 0xFF, int(rgba[2] * 255.0f) & 0xFF);
+    D3DCOLOR packed =
+        D3DCOLOR_ARGB(color_byte(rgba[3]), color_byte(rgba[0]), color_byte(rgba[1]), color_byte(rgba[2]));
     device->Clear(0, nullptr, flags, packed, depth_value, 0);
 }
 
@@ -172,15 +178,16 @@ int32_t hal_dx9_c::add_vertex_format(const ozmsdk_format_desc_t* elements, int32
     int32_t usage_count[6] = {};
     for (int32_t i = 0; i < count; ++i) {
         const ozmsdk_format_desc_t& e = elements[i];
-        if (e.stream < 0 || e.stream >= hal_max_streams) return -1;
-        int32_t usage = std::clamp(e.usage, 0, 5);
+        bool known = false;
+        BYTE usage = declaration_usage(e.usage, known);
+        if (!known || e.stream < 0 || e.stream >= hal_max_streams) return -1;
         D3DVERTEXELEMENT9 element{};
         element.Stream = WORD(e.stream);
         element.Offset = WORD(record.stride[e.stream]);
         element.Type = declaration_type(e.type, e.count);
         element.Method = D3DDECLMETHOD_DEFAULT;
-        element.Usage = declaration_usage(e.usage);
-        element.UsageIndex = BYTE(usage_count[usage]++);
+        element.Usage = usage;
+        element.UsageIndex = BYTE(usage_count[e.usage]++);
         declaration.push_back(element);
         record.stride[e.stream] += e.count * hal_element_type_size(e.type);
     }
