@@ -254,7 +254,8 @@ TEST_F(HalDx9, ConstantsFollowTheRegistersOfTheirStages) {
         "float4x4 mvp ; float4 col ;"
         "float4 main ( float2 pos : POSITION , out float4 c : COLOR0 ) : POSITION"
         "{ c = col ; return mul ( float4 ( pos , 0 , 1 ) , mvp ) ; }";
-    const char* fragment = "float4 tint ; float4 col ; float4 main ( float4 c : COLOR0 ) : COLOR { return c * tint + col ; }";
+    const char* fragment =
+        "float4 tint ; float4 col ; float4 main ( float4 c : COLOR0 ) : COLOR { return c * tint + col ; }";
     int32_t shader = hal->add_shader("stages", vertex, nullptr, fragment, nullptr);
     ASSERT_GE(shader, 0);
     const hal_dx9_shader_t& record = hal->shaders[size_t(shader)];

@@ -25,7 +25,7 @@ BYTE declaration_type(int32_t type, int32_t count) {
     return D3DDECLTYPE_UNUSED;
 }
 
-// Usages 1 to 5; 0 for any other.
+// The declaration usage of usages 1 to 5; known is false for any other.
 BYTE declaration_usage(int32_t usage, bool& known) {
     known = usage >= 1 && usage <= 5;
     switch (usage) {
@@ -48,6 +48,14 @@ int color_byte(float value) {
 void buffer_usage(int32_t kind, DWORD& usage, D3DPOOL& pool) {
     usage = kind == HAL_BUFFER_STATIC ? 0 : D3DUSAGE_DYNAMIC;
     pool = kind == HAL_BUFFER_STATIC ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT;
+}
+
+// Binary search of a name among records sorted by name.
+template <class T>
+T* find_named(std::vector<T>& records, const char* name) {
+    auto it = std::lower_bound(records.begin(), records.end(), name,
+                               [](const T& r, const char* n) { return std::strcmp(r.name.c_str(), n) < 0; });
+    return it != records.end() && it->name == name ? &*it : nullptr;
 }
 
 template <class T>
@@ -290,11 +298,10 @@ hal_dx9_shader_t* hal_dx9_c::pending_shader_record() { return record_at(shaders,
 void hal_dx9_c::set_texture(const char* name, int32_t texture, int32_t sampler) {
     hal_dx9_shader_t* shader = pending_shader_record();
     if (!shader || !name) return;
-    auto it = std::lower_bound(shader->samplers.begin(), shader->samplers.end(), name,
-                               [](const hal_dx9_sampler_t& s, const char* n) { return std::strcmp(s.name.c_str(), n) < 0; });
-    if (it == shader->samplers.end() || it->name != name || it->unit < 0 || it->unit >= hal_dx9_units) return;
-    pending_texture[it->unit] = texture;
-    pending_sampler[it->unit] = sampler;
+    hal_dx9_sampler_t* s = find_named(shader->samplers, name);
+    if (!s || s->unit < 0 || s->unit >= hal_dx9_units) return;
+    pending_texture[s->unit] = texture;
+    pending_sampler[s->unit] = sampler;
 }
 
 void hal_dx9_c::bind_textures() {
@@ -330,12 +337,11 @@ void hal_dx9_c::bind_samplers() {
 void hal_dx9_c::set_shader_constant(const char* name, const void* data, int32_t bytes) {
     hal_dx9_shader_t* shader = pending_shader_record();
     if (!shader || !name || !data) return;
-    auto it = std::lower_bound(shader->constants.begin(), shader->constants.end(), name,
-                               [](const hal_dx9_constant_t& c, const char* n) { return std::strcmp(c.name.c_str(), n) < 0; });
-    if (it == shader->constants.end() || it->name != name) return;
-    shadow_constant(vertex_constants, hal_dx9_vertex_registers, it->vertex_register, data, bytes, vertex_dirty_first,
+    hal_dx9_constant_t* c = find_named(shader->constants, name);
+    if (!c) return;
+    shadow_constant(vertex_constants, hal_dx9_vertex_registers, c->vertex_register, data, bytes, vertex_dirty_first,
                     vertex_dirty_end);
-    shadow_constant(pixel_constants, hal_dx9_pixel_registers, it->pixel_register, data, bytes, pixel_dirty_first,
+    shadow_constant(pixel_constants, hal_dx9_pixel_registers, c->pixel_register, data, bytes, pixel_dirty_first,
                     pixel_dirty_end);
 }
 

@@ -46,8 +46,8 @@ int32_t hal_wnd_dx9_c::hal_kind() { return OZMSDK_HAL_DX9C; }
 bool hal_wnd_dx9_c::init_api() {
     if (!d3d) d3d = Direct3DCreate9(sdk_version);
     if (!d3d) {
-        MessageBoxA(nullptr, "Couldn't initialize Direct3D\nMake sure you have DirectX 9.0c or later installed", "Error",
-                    MB_OK);
+        MessageBoxA(nullptr, "Couldn't initialize Direct3D\nMake sure you have DirectX 9.0c or later installed",
+                    "Error", MB_OK);
         return false;
     }
     d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
