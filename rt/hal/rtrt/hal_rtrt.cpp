@@ -117,15 +117,15 @@ void hal_rtrt_c::follow_camera(const ozm_camera_c& camera) {
     if (!current || scene.current_camera < 0 || scene.current_camera >= current->cameras.cnt()) return;
     lvx_camera_c* target = current->cameras[scene.current_camera];
     pblock_c& pos = target->blocks[CAMERA_BLOCK_POS];
-    // 8192 world units are 200 m; forward is the camera's Z, right its X.
-    const float metres = 200.0f * (1.0f / 8192.0f);
-    const float values[9] = {camera.O.x * metres, camera.O.y * metres, camera.O.z * metres,
-                             camera.Z.x,          camera.Z.y,          camera.Z.z,
-                             camera.X.x,          camera.X.y,          camera.X.z};
+    // 8192 world units are 200 m; forward is the camera's Z axis, right its X.
+    const ozmsdk_vec3_c place = camera.O * (200.0f * (1.0f / 8192.0f));
+    const ozmsdk_vec3_c* rows[3] = {&place, &camera.Z, &camera.X};  // camx.., wfwdx.., strfx..
     pause_workers();
-    for (int32_t i = 0; i < 9; ++i) {
-        pos.set_float(CAMERA_CAMX + i, values[i]);
-        pos.refresh_control(CAMERA_CAMX + i);
+    for (int32_t r = 0; r < 3; ++r) {
+        for (int32_t c = 0; c < 3; ++c) {
+            pos.set_float(CAMERA_CAMX + 3 * r + c, (*rows[r])[c]);
+            pos.refresh_control(CAMERA_CAMX + 3 * r + c);
+        }
     }
     target->update();
     // The update forgets an automatic focus distance; the tree finds it again.

@@ -77,7 +77,7 @@ private:
     std::unique_ptr<lvx_engine_c> render;
     const ozm_camera_c* camera_seen = nullptr;  // borrowed
     bool converted = false;
-    bool suspended = false;  // by the engine; pauses of our own leave it so
+    bool suspended = false;            // by the engine; pauses of our own leave it so
     std::vector<uint8_t> camera_copy;  // the camera's bytes at its last change
     hal_rtrt_frame_c* view;            // borrowed: the window's
 };

@@ -63,8 +63,7 @@ void hal_rtrt_frame_c::add_line(const float from[2], const float to[2], const fl
     record.line[3] = (1.0f - to[1]) * 0.5f;
 }
 
-void hal_rtrt_frame_c::add_glyph(float x, float y, int32_t character, float width, float height,
-                                 const float color[3]) {
+void hal_rtrt_frame_c::add_glyph(float x, float y, int32_t character, float width, float height, const float color[3]) {
     if (overlay_count >= rtrt_overlay_capacity || !owner) return;
     rtrt_overlay_t& record = overlay[overlay_count++];
     record.kind = rtrt_overlay_glyph;

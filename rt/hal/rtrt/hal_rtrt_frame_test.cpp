@@ -23,7 +23,7 @@ TEST(RtrtFrame, BlockSizeHalvesEveryHalfPass) {
         int64_t passes_x10;
         int32_t side;
     };
-    const case_t cases[] = {{0, 16}, {4, 16}, {5, 16}, {6, 8}, {10, 8}, {11, 4},  {12, 4},
+    const case_t cases[] = {{0, 16}, {4, 16}, {5, 16}, {6, 8},  {10, 8}, {11, 4},    {12, 4},
                             {15, 4}, {16, 2}, {20, 2}, {21, 1}, {25, 1}, {100000, 1}};
     for (const case_t& c : cases) EXPECT_EQ(rtrt_block_size(c.passes_x10), c.side) << c.passes_x10;
 }

@@ -32,8 +32,7 @@ protected:
         return text;
     }
     const lvx_resolution_c& resolution() {
-        return *static_cast<const lvx_resolution_c*>(
-            hal.job().scene().output_block.custom_data(OUTPUT_RESOLUTION));
+        return *static_cast<const lvx_resolution_c*>(hal.job().scene().output_block.custom_data(OUTPUT_RESOLUTION));
     }
     // Waits until the render has added samples; false after 20 s.
     bool wait_for_samples(uint64_t at_least) {
