@@ -206,6 +206,7 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
 
     // The render shows in the image: the lit room is not black.
     ASSERT_TRUE(wait_for_samples(64 * 48));
+    view.present();  // while the workers add, as every frame of the engine does
     hal.suspend();
     const uint64_t kept = hal.host().samples();
     view.present();
