@@ -1,6 +1,7 @@
 #pragma once
 // The information stamp's font as its TGA file, embedded at build time from
-// render/frame/data/font32.tga.
+// render/frame/data/font32.tga; the ray-traced preview's overlay draws its
+// text from it too.
 
 #include <cstdint>
 

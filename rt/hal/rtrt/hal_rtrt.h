@@ -1,0 +1,83 @@
+#pragma once
+// The ray-traced preview back end: instead of drawing triangles it hands
+// the scene to the renderer's progressive path tracer and shows the render
+// as it develops in its window's frame (hal_rtrt_frame_c). It creates no
+// resources (every creator answers 0, so the engine's set-up runs through),
+// turns the engine's line and triangle lists into overlay lines, follows
+// the engine camera and reports the render's progress as its status line.
+//
+// Everything here runs on the engine's thread; the render job's workers add
+// to the host's frame on their own. The frame is replaced and restarted
+// only while the workers are paused.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/trace.h"
+#include "rt/hal/hal_ogl.h"
+
+class hal_rtrt_frame_c;
+class lvx_engine_c;
+class lvx_scene_c;
+class ozm_camera_c;
+class rtrt_context_c;
+
+// Fills the render job's scene from the scene the engine shows.
+using rtrt_scene_convert_t = std::function<void(lvx_scene_c& render_scene, trace_c* log)>;
+
+// The do-nothing slots are the OpenGL shell's.
+class hal_rtrt_c : public hal_ogl_c {
+public:
+    // Makes itself the frame's owner; nothing renders before sync_scene.
+    explicit hal_rtrt_c(hal_rtrt_frame_c* frame);
+    ~hal_rtrt_c() override;
+
+    // Stride 12 (three floats) only: triangle lists become their three
+    // edges, line lists their lines, projected by line_transform and drawn
+    // in line_color. Other kinds draw nothing.
+    void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override;
+    // "Passes: %d.%d at %d.%d Ksamples/s".
+    void status_text(char* out, size_t size) override;
+    // Stops the render (not aborted).
+    void shutdown() override;
+    // Pauses the workers; resume restarts the image and continues them.
+    void suspend() override;
+    void resume() override;
+
+    // Once a frame. The first call converts the scene, sets the render to
+    // every logical processor and starts it; from then on only the camera
+    // is followed: when its first `bytes` bytes differ from the last ones,
+    // the render camera takes its origin, forward (Z) and right (X) axes
+    // and the image restarts. True when the camera changed (always on the
+    // first call).
+    bool sync_scene(const rtrt_scene_convert_t& convert, const ozm_camera_c& camera, int32_t bytes);
+    // The window's begin_frame with its client size, each side rounded up to
+    // a multiple of 4: when the image and the render frame do not both have
+    // that size, both are made anew (the render's samples are lost) and the
+    // scene's output resolution follows. Sizes of 0 or less change nothing.
+    void begin_frame(int32_t width, int32_t height);
+
+    rtrt_context_c& host() { return *context; }
+    lvx_engine_c& job() { return *render; }
+    hal_rtrt_frame_c* frame() const { return view; }
+    const ozm_camera_c* last_camera() const { return camera_seen; }
+
+private:
+    // The render camera placed as the engine camera, the image restarted;
+    // the workers are paused meanwhile.
+    void follow_camera(const ozm_camera_c& camera);
+    void pause_workers();
+    void resume_workers();
+
+    trace_null_c log;  // every message of the render job is discarded
+    // The host outlives the job, whose destructor still talks to it.
+    std::unique_ptr<rtrt_context_c> context;
+    std::unique_ptr<lvx_engine_c> render;
+    const ozm_camera_c* camera_seen = nullptr;  // borrowed
+    bool converted = false;
+    bool suspended = false;            // by the engine; pauses of our own leave it so
+    std::vector<uint8_t> camera_copy;  // the camera's bytes at its last change
+    hal_rtrt_frame_c* view;            // borrowed: the window's
+};

@@ -1,0 +1,178 @@
+#include "rt/hal/rtrt/hal_rtrt_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/vfile.h"
+#include "render/engine/engine.h"
+#include "render/frame/font32_tga.h"
+#include "render/frame/frame.h"
+#include "render/frame/tonemap.h"
+#include "render/material/color.h"
+#include "render/scene/scene.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
+#include "rt/hal/rtrt/rtrt_context.h"
+
+namespace {
+
+// Colour component 0..1 to a byte: times 255 truncated, kept in 0..255
+// (not-a-number gives 0).
+uint8_t to_byte(float v) {
+    const float scaled = v * 255.0f;
+    return scaled >= 255.0f ? 255 : scaled > 0.0f ? uint8_t(scaled) : 0;
+}
+
+// A fraction of the image times its size, truncated; false when it is not
+// a number. Far-off values are held where an int keeps them.
+bool to_pixel(float fraction, int32_t size, int32_t& out) {
+    const float v = fraction * float(size);
+    if (std::isnan(v)) return false;
+    const float bound = 1.0e9f;
+    out = int32_t(v > bound ? bound : v < -bound ? -bound : v);
+    return true;
+}
+
+}  // namespace
+
+int32_t rtrt_block_size(int64_t passes_x10) {
+    int32_t s = 16;
+    for (int64_t q = passes_x10 - 5; q > 0 && s > 1; q -= 5) s /= 2;
+    return s;
+}
+
+hal_rtrt_frame_c::hal_rtrt_frame_c() : overlay(new rtrt_overlay_t[rtrt_overlay_capacity]()) {
+    vfile_c file;
+    file.create("font32.tga", font32_tga_size, const_cast<uint8_t*>(font32_tga), 0);
+    file.owns_buffer = false;
+    if (!font.load_memory(file, 2, -1) ||
+        (font.format != OZMSDK_IMG_FORMAT_RGBA8 && !font.convert(OZMSDK_IMG_FORMAT_RGBA8)))
+        font.destroy();
+}
+
+hal_rtrt_frame_c::~hal_rtrt_frame_c() = default;
+
+void hal_rtrt_frame_c::add_line(const float from[2], const float to[2], const float color[3]) {
+    if (overlay_count >= rtrt_overlay_capacity) return;
+    rtrt_overlay_t& record = overlay[overlay_count++];
+    record.kind = rtrt_overlay_line;
+    for (int i = 0; i < 3; ++i) record.color[i] = to_byte(color[2 - i]);
+    record.line[0] = (from[0] + 1.0f) * 0.5f;
+    record.line[1] = (1.0f - from[1]) * 0.5f;
+    record.line[2] = (to[0] + 1.0f) * 0.5f;
+    record.line[3] = (1.0f - to[1]) * 0.5f;
+}
+
+void hal_rtrt_frame_c::add_glyph(float x, float y, int32_t character, float width, float height, const float color[3]) {
+    if (overlay_count >= rtrt_overlay_capacity || !owner) return;
+    rtrt_overlay_t& record = overlay[overlay_count++];
+    record.kind = rtrt_overlay_glyph;
+    for (int i = 0; i < 3; ++i) record.color[i] = to_byte(color[2 - i]);
+    const float sx = owner->hud_scale_x, sy = owner->hud_scale_y;
+    record.glyph[0] = x * sx / 2.0f;
+    record.glyph[1] = y * sy * -0.5f;
+    record.glyph[2] = (x + width) * sx / 2.0f;
+    record.glyph[3] = (y + height) * sy * -0.5f;
+    record.character = character;
+}
+
+bool hal_rtrt_frame_c::create_image(int32_t width, int32_t height) {
+    image.reset();
+    if (width <= 0 || height <= 0) return false;
+    auto made = std::make_unique<img_c>();
+    if (!made->create((width + 3) & ~3, (height + 3) & ~3, OZMSDK_IMG_FORMAT_RGB8)) return false;
+    image = std::move(made);
+    return true;
+}
+
+void hal_rtrt_frame_c::present() {
+    if (!image || !owner) return;
+    draw_render();
+    draw_overlay();
+}
+
+void hal_rtrt_frame_c::draw_render() {
+    rtrt_context_c& host = owner->host();
+    frame_c& frame = *host.frame();
+    tonemap_c& tonemap = owner->job().scene().tonemap;
+    // The scene's exposure is set when the render starts; the constants follow here.
+    tonemap.prepare_set(TONEMAP_SET_MAIN);
+    const int64_t passes = host.passes_x10();
+    frame.update_scale();
+    const int32_t s = rtrt_block_size(passes);
+    const int32_t width = image->w(), height = image->h();
+    const int32_t frame_width = frame.width(), frame_height = frame.height();
+    for (int32_t by = 0; by < height; by += s) {
+        for (int32_t bx = 0; bx < width; bx += s) {
+            int32_t sum[3] = {};
+            int32_t count = 0;
+            for (int32_t y = by; y < by + s && y < frame_height; ++y) {
+                for (int32_t x = bx; x < bx + s && x < frame_width; ++x) {
+                    const color3_t xyz = frame.get_color(FRAME_CHANNEL_LAYER0, x, y);
+                    color3_t rgb;
+                    xyz_to_rgb(rgb, xyz);
+                    tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
+                    for (int i = 0; i < 3; ++i) sum[i] += to_byte(rgb[i]);
+                    ++count;
+                }
+            }
+            uint8_t bgr[3];
+            for (int i = 0; i < 3; ++i) bgr[2 - i] = uint8_t(count >= 2 ? sum[i] / count : sum[i]);
+            for (int32_t y = by; y < by + s && y < height; ++y)
+                for (int32_t x = bx; x < bx + s && x < width; ++x) std::memcpy(image->pixel_at(x, y), bgr, 3);
+        }
+    }
+}
+
+void hal_rtrt_frame_c::draw_overlay() {
+    const int32_t width = image->w(), height = image->h();
+    for (int32_t k = 0; k < overlay_count; ++k) {
+        const rtrt_overlay_t& record = overlay[k];
+        if (record.kind == rtrt_overlay_glyph) {
+            const int32_t c = int8_t(record.character & 0xFF);
+            draw_glyph(record.glyph, rtrt_font_cell * (c % 16), rtrt_font_cell * (c / 16), record.color);
+        } else {
+            int32_t x0, y0, x1, y1;
+            if (!to_pixel(record.line[0], width, x0) || !to_pixel(record.line[1], height, y0) ||
+                !to_pixel(record.line[2], width, x1) || !to_pixel(record.line[3], height, y1))
+                continue;
+            // The image's bytes are blue, green, red: the record's order.
+            const rgb8_t color{record.color[0], record.color[1], record.color[2]};
+            image->draw_line(x0, y0, x1, y1, &color, 1);
+        }
+    }
+}
+
+int32_t hal_rtrt_frame_c::font_alpha(float u, float v) const {
+    const int32_t fw = font.w(), fh = font.h();
+    const float iu = std::floor(u), iv = std::floor(v);
+    const float fu = u - iu, fv = v - iv;
+    auto wrap = [](int64_t a, int32_t n) { return int32_t(((a % n) + n) % n); };
+    const int32_t u0 = wrap(int64_t(iu), fw), u1 = wrap(int64_t(iu) + 1, fw);
+    const int32_t v0 = wrap(int64_t(iv), fh), v1 = wrap(int64_t(iv) + 1, fh);
+    auto alpha = [&](int32_t x, int32_t y) { return float(font.buf()[(size_t(y) * fw + x) * 4 + 3]); };
+    const float top = alpha(u0, v0) + (alpha(u1, v0) - alpha(u0, v0)) * fu;
+    const float bottom = alpha(u0, v1) + (alpha(u1, v1) - alpha(u0, v1)) * fu;
+    return int32_t(top + (bottom - top) * fv);
+}
+
+void hal_rtrt_frame_c::draw_glyph(const float rect[4], int32_t cell_x, int32_t cell_y, const uint8_t color[3]) {
+    if (!image || !font.buf()) return;
+    const int32_t width = image->w(), height = image->h();
+    int32_t x0, y0, x1, y1;
+    if (!to_pixel(rect[0], width, x0) || !to_pixel(rect[1], height, y0) || !to_pixel(rect[2], width, x1) ||
+        !to_pixel(rect[3], height, y1))
+        return;
+    const int32_t columns = x1 - x0, rows = y1 - y0;
+    if (columns <= 0 || rows <= 0) return;
+    // Only the part inside the image is visited, however large the rectangle.
+    for (int32_t i = std::max(0, -y0); i < rows && y0 + i < height; ++i) {
+        const float v = float(cell_y) + float(i) * float(rtrt_font_cell) / float(rows);
+        for (int32_t j = std::max(0, -x0); j < columns && x0 + j < width; ++j) {
+            const float u = float(cell_x) + float(j) * float(rtrt_font_cell) / float(columns);
+            const int32_t a = font_alpha(u, v);
+            uint8_t* pixel = image->pixel_at(x0 + j, y0 + i);
+            for (int c = 0; c < 3; ++c) pixel[c] = uint8_t((color[c] * a + pixel[c] * (255 - a)) / 255);
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the ray-traced preview shows: the window-sized image of the render
+// at its progress of the moment, in blocks that shrink as passes add up,
+// with the engine's lines and text drawn over it. Lines and glyphs are
+// queued during the engine's frame (at most rtrt_overlay_capacity; the rest
+// are dropped) and drawn by present.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/image/img.h"
+
+class hal_rtrt_c;
+
+struct rtrt_overlay_t {
+    int32_t kind;       // rtrt_overlay_glyph or rtrt_overlay_line
+    uint8_t color[3];   // blue, green, red
+    float glyph[4];     // x0, y0, x1, y1: fractions of the image, y downwards
+    int32_t character;  // its low byte, signed, picks the font cell
+    float line[4];      // x0, y0, x1, y1: fractions of the image, y downwards
+};
+
+constexpr int32_t rtrt_overlay_glyph = 0;
+constexpr int32_t rtrt_overlay_line = 1;
+constexpr int32_t rtrt_overlay_capacity = 16384;
+// The glyph atlas: 16 x 16 cells of 16 x 16 pixels, character c in column
+// c % 16 and row c / 16.
+constexpr int32_t rtrt_font_cell = 16;
+
+// The side of the blocks the image is shown in after passes_x10 tenths of
+// a pass: 16 up to half a pass, halving every half pass down to 1 beyond
+// two passes.
+int32_t rtrt_block_size(int64_t passes_x10);
+
+class hal_rtrt_frame_c {
+public:
+    // Overlay records zeroed; the font decoded from the embedded atlas.
+    hal_rtrt_frame_c();
+    virtual ~hal_rtrt_frame_c();
+    hal_rtrt_frame_c(const hal_rtrt_frame_c&) = delete;
+    hal_rtrt_frame_c& operator=(const hal_rtrt_frame_c&) = delete;
+
+    // A line between two clip-space points (x, y); colour components 0..1.
+    void add_line(const float from[2], const float to[2], const float color[3]);
+    // A glyph at (x, y) of width x height HUD pixels, placed by the owner's
+    // HUD projection.
+    void add_glyph(float x, float y, int32_t character, float width, float height, const float color[3]);
+    void clear() { overlay_count = 0; }
+
+    // An RGB8 image (blue, green, red) with both sides rounded up to
+    // multiples of 4; false, leaving no image, for sizes of 0 or less.
+    bool create_image(int32_t width, int32_t height);
+    void free_image() { image.reset(); }
+
+    // The owner's render into the image in blocks, then the overlay.
+    void present();
+    // The glyph's destination rectangle (fractions of the image) filled
+    // from the font cell whose top-left pixel is (cell_x, cell_y), the font's
+    // alpha sampled bilinearly and blending the colour over the image.
+    void draw_glyph(const float rect[4], int32_t cell_x, int32_t cell_y, const uint8_t color[3]);
+
+    hal_rtrt_c* owner = nullptr;  // set by the back end, cleared when it goes
+    std::unique_ptr<img_c> image;
+    int32_t overlay_count = 0;
+    std::unique_ptr<rtrt_overlay_t[]> overlay;
+    img_c font;  // RGBA8; empty when the atlas could not be decoded (no text is drawn then)
+
+private:
+    void draw_render();
+    void draw_overlay();
+    // Sampled bilinearly, positions wrapped around the font.
+    int32_t font_alpha(float u, float v) const;
+};

@@ -1,0 +1,224 @@
+// The preview's picture: the render shown in blocks that shrink with the
+// passes, and the engine's lines and glyphs drawn over it.
+
+#include "rt/hal/rtrt/hal_rtrt_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "render/engine/engine.h"
+#include "render/material/color.h"
+#include "render/scene/scene.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
+#include "rt/hal/rtrt/rtrt_context.h"
+#include "testing/test_data_dir.h"
+
+namespace {
+
+TEST(RtrtFrame, BlockSizeHalvesEveryHalfPass) {
+    struct case_t {
+        int64_t passes_x10;
+        int32_t side;
+    };
+    const case_t cases[] = {{0, 16}, {4, 16}, {5, 16}, {6, 8},  {10, 8}, {11, 4},    {12, 4},
+                            {15, 4}, {16, 2}, {20, 2}, {21, 1}, {25, 1}, {100000, 1}};
+    for (const case_t& c : cases) EXPECT_EQ(rtrt_block_size(c.passes_x10), c.side) << c.passes_x10;
+}
+
+class RtrtFrameTest : public ::testing::Test {
+protected:
+    hal_rtrt_frame_c view;
+    hal_rtrt_c hal{&view};
+
+    const uint8_t* pixel(int32_t x, int32_t y) const { return view.image->pixel_at(x, y); }
+};
+
+// A frame whose every pixel differs from its neighbours, shown after a
+// number of samples: each block holds the integer mean of the bytes its
+// pixels would show alone.
+TEST_F(RtrtFrameTest, ShowsTheRenderInBlocksByPasses) {
+    hal.begin_frame(641, 479);
+    ASSERT_NE(view.image, nullptr);
+    const int32_t width = view.image->w(), height = view.image->h();
+    ASSERT_EQ(width, 644);
+    ASSERT_EQ(height, 480);
+    rtrt_context_c& host = hal.host();
+    frame_c& frame = *host.frame();
+    const tonemap_c& tonemap = hal.job().scene().tonemap;
+
+    struct case_t {
+        int64_t samples;
+        int32_t side;
+    };
+    const int64_t pixels = int64_t(width) * height;
+    for (const case_t c : {case_t{pixels * 4 / 10, 16}, case_t{pixels * 12 / 10, 4}, case_t{pixels * 21 / 10, 1}}) {
+        SCOPED_TRACE(c.side);
+        host.restart();
+        // Sums that show as a pattern of greys between 0.02 and 0.52 once
+        // divided by the samples per pixel.
+        const float per_pixel = float(c.samples) / float(pixels);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const float v = (0.02f + 0.5f * float((x * 7 + y * 13) % 64) / 64.0f) * per_pixel;
+                host.add_color(0, FRAME_CHANNEL_LAYER0, x, y, color3_t{{v, v, v}});
+            }
+        }
+        for (int64_t i = 0; i < c.samples; ++i) host.sample_done(0);
+        view.present();
+
+        // Each pixel alone, as the preview maps it.
+        std::vector<uint8_t> alone(size_t(pixels) * 3);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                color3_t rgb;
+                xyz_to_rgb(rgb, frame.get_color(FRAME_CHANNEL_LAYER0, x, y));
+                tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
+                for (int i = 0; i < 3; ++i) {
+                    const float b = rgb[i] * 255.0f;
+                    alone[(size_t(y) * width + x) * 3 + i] = b >= 255.0f ? 255 : b > 0.0f ? uint8_t(b) : 0;
+                }
+            }
+        }
+        int32_t wrong = 0;
+        for (int32_t by = 0; by < height; by += c.side) {
+            for (int32_t bx = 0; bx < width; bx += c.side) {
+                int32_t sum[3] = {}, count = 0;
+                for (int32_t y = by; y < std::min(by + c.side, height); ++y)
+                    for (int32_t x = bx; x < std::min(bx + c.side, width); ++x, ++count)
+                        for (int i = 0; i < 3; ++i) sum[i] += alone[(size_t(y) * width + x) * 3 + i];
+                for (int32_t y = by; y < std::min(by + c.side, height); ++y)
+                    for (int32_t x = bx; x < std::min(bx + c.side, width); ++x)
+                        for (int i = 0; i < 3; ++i) {
+                            const int32_t expected = count >= 2 ? sum[i] / count : sum[i];
+                            wrong += pixel(x, y)[2 - i] != expected;  // stored blue, green, red
+                        }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The pattern is visible: neighbouring blocks differ.
+        EXPECT_NE(pixel(0, 0)[0], pixel(c.side, 0)[0]);
+    }
+}
+
+TEST_F(RtrtFrameTest, QueuesLinesAsImageFractionsWithByteColours) {
+    const float from[2] = {-1, 1}, to[2] = {0.5f, -0.5f};
+    const float color[3] = {0.5f, 2.0f, -1.0f};
+    view.add_line(from, to, color);
+    ASSERT_EQ(view.overlay_count, 1);
+    const rtrt_overlay_t& line = view.overlay[0];
+    EXPECT_EQ(line.kind, rtrt_overlay_line);
+    EXPECT_FLOAT_EQ(line.line[0], 0.0f);
+    EXPECT_FLOAT_EQ(line.line[1], 0.0f);
+    EXPECT_FLOAT_EQ(line.line[2], 0.75f);
+    EXPECT_FLOAT_EQ(line.line[3], 0.75f);
+    EXPECT_EQ(line.color[0], 0);    // blue, below 0
+    EXPECT_EQ(line.color[1], 255);  // green, above 1
+    EXPECT_EQ(line.color[2], 127);  // red, 127.5 truncated
+
+    // 16,384 records at most; the 16,385th primitive is dropped.
+    for (int32_t i = 1; i < rtrt_overlay_capacity; ++i) view.add_line(from, to, color);
+    EXPECT_EQ(view.overlay_count, rtrt_overlay_capacity);
+    const float other[2] = {0, 0};
+    view.add_line(other, other, color);
+    view.add_glyph(0, 0, 'A', 16, 16, color);
+    EXPECT_EQ(view.overlay_count, rtrt_overlay_capacity);
+    EXPECT_FLOAT_EQ(view.overlay[rtrt_overlay_capacity - 1].line[0], 0.0f);
+    view.clear();
+    EXPECT_EQ(view.overlay_count, 0);
+}
+
+TEST_F(RtrtFrameTest, DrawsLinesOverTheRender) {
+    hal.begin_frame(64, 64);
+    ASSERT_NE(view.image, nullptr);
+    const float from[2] = {-1, 0}, to[2] = {1, 0}, red[3] = {1, 0, 0};
+    view.add_line(from, to, red);
+    const float a[2] = {0, 1}, b[2] = {0, -1}, green[3] = {0, 1, 0};
+    view.add_line(a, b, green);
+    // A point at infinity draws nothing and harms nothing.
+    const float far[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    view.add_line(far, a, green);
+    view.present();
+    // Nothing rendered yet: black under the lines.
+    EXPECT_EQ(pixel(10, 10)[0] + pixel(10, 10)[1] + pixel(10, 10)[2], 0);
+    for (int32_t x : {0, 5, 31, 63}) {
+        const uint8_t* p = pixel(x, 32);
+        EXPECT_EQ(p[0], 0) << x;
+        EXPECT_EQ(p[1], 0) << x;
+        EXPECT_EQ(p[2], 255) << x;
+        EXPECT_EQ(pixel(x, 31)[2], 0) << x;
+    }
+    for (int32_t y : {0, 17, 63}) EXPECT_EQ(pixel(32, y)[1], 255) << y;
+    EXPECT_EQ(pixel(32, 32)[1], 255);  // the later line lies on top
+}
+
+TEST_F(RtrtFrameTest, DrawsGlyphsFromTheFontAtlasInHudPixels) {
+    img_c atlas;
+    const std::string path = std::string(lvx_test_data_dir) + "/../render/frame/data/font32.tga";
+    ASSERT_TRUE(atlas.load(path.c_str()));
+    ASSERT_TRUE(atlas.convert(OZMSDK_IMG_FORMAT_RGBA8));
+    ASSERT_EQ(atlas.w(), 256);
+    ASSERT_EQ(atlas.h(), 256);
+
+    hal.begin_frame(64, 64);
+    hal.set_hud_projection(0, 0, 64, 64);
+    const float white[3] = {1, 1, 1}, blue[3] = {0, 0, 1};
+    view.add_glyph(16, 32, 'A', 16, 16, white);
+    // Twice as large: every font pixel covers 2 x 2 image pixels.
+    view.add_glyph(32, 0, '7', 32, 32, blue);
+    ASSERT_EQ(view.overlay[0].kind, rtrt_overlay_glyph);
+    EXPECT_FLOAT_EQ(view.overlay[0].glyph[0], 0.25f);
+    EXPECT_FLOAT_EQ(view.overlay[0].glyph[1], 0.5f);
+    EXPECT_FLOAT_EQ(view.overlay[0].glyph[2], 0.5f);
+    EXPECT_FLOAT_EQ(view.overlay[0].glyph[3], 0.75f);
+    view.present();
+
+    auto alpha = [&](int32_t character, int32_t u, int32_t v) {
+        const int32_t cx = 16 * (character % 16), cy = 16 * (character / 16);
+        return atlas.buf()[((size_t(cy + v) * 256) + cx + u) * 4 + 3];
+    };
+    int32_t covered = 0, wrong = 0;
+    for (int32_t i = 0; i < 16; ++i) {
+        for (int32_t j = 0; j < 16; ++j) {
+            // White over black: the pixel is the alpha.
+            const uint8_t a = alpha('A', j, i);
+            const uint8_t* p = pixel(16 + j, 32 + i);
+            wrong += p[0] != a || p[1] != a || p[2] != a;
+            covered += a > 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 20);
+    // The larger glyph: even pixels sample the font exactly, in blue only.
+    wrong = 0;
+    covered = 0;
+    for (int32_t i = 0; i < 32; i += 2) {
+        for (int32_t j = 0; j < 32; j += 2) {
+            const uint8_t a = alpha('7', j / 2, i / 2);
+            const uint8_t* p = pixel(32 + j, i);
+            wrong += p[0] != a || p[1] != 0 || p[2] != 0;
+            covered += a > 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 10);
+    // Outside the glyphs nothing changed.
+    EXPECT_EQ(pixel(8, 8)[0] + pixel(8, 60)[2], 0);
+}
+
+TEST_F(RtrtFrameTest, NoImageWithoutASize) {
+    EXPECT_FALSE(view.create_image(0, 10));
+    EXPECT_FALSE(view.create_image(10, -1));
+    EXPECT_EQ(view.image, nullptr);
+    view.present();  // nothing to draw into
+    ASSERT_TRUE(view.create_image(5, 3));
+    EXPECT_EQ(view.image->w(), 8);
+    EXPECT_EQ(view.image->h(), 4);
+    EXPECT_EQ(view.image->format, OZMSDK_IMG_FORMAT_RGB8);
+    view.free_image();
+    EXPECT_EQ(view.image, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "rt/hal/rtrt/rtrt_context.h"
+
+#include "foundation/os.h"
+
+bool rtrt_context_c::create_frame(int32_t width, int32_t height, const channel_enables_t&) {
+    if (width <= 0 || height <= 0) return false;
+    if (!buffer.create(FRAME_STORAGE_FULL, width, height, 1, nullptr)) return false;
+    restart();
+    return true;
+}
+
+void rtrt_context_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (channel < 0 || channel >= frame_light_layers) return;
+    if (frame_channel_c* colour = buffer.channel(FRAME_CHANNEL_LAYER0)) colour->add(x, y, value);
+}
+
+void rtrt_context_c::set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) {}
+
+void rtrt_context_c::set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) {}
+
+void rtrt_context_c::sample_done(int32_t) {
+    buffer.count_sample();
+    sample_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void rtrt_context_c::flush_output(int32_t) {}
+
+int32_t rtrt_context_c::set_state(int32_t state) { return state; }
+
+void rtrt_context_c::restart() {
+    buffer.clear();
+    sample_count.store(0, std::memory_order_relaxed);
+    restart_ms = os_tick_ms();
+}
+
+int64_t rtrt_context_c::passes_x10() const {
+    int64_t pixels = int64_t(buffer.width()) * buffer.height();
+    if (pixels < 2) pixels = 1;
+    return int64_t(samples() * 10 / uint64_t(pixels));
+}
+
+int64_t rtrt_context_c::ksamples_x10(int32_t now_ms) const {
+    // The tick wraps like a 32-bit counter: the difference does not.
+    const int64_t elapsed = int32_t(uint32_t(now_ms) - uint32_t(restart_ms));
+    const int64_t count = int64_t(samples());
+    return elapsed > 0 ? count * 10 / elapsed : count * 10;
+}
