@@ -1,0 +1,15 @@
+#pragma once
+// Splats radiance fragments into a radiance map.
+
+#include <cstdint>
+
+#include "foundation/vector.h"
+#include "rt/world/rad_spot.h"
+
+class img_c;
+
+// The fragments [first, last) into the square RGB32F map: each texel the
+// weighted mean of its fragments' colours, then one smoothing and four
+// dilation passes; texels left uncovered are black. Fragments whose texel
+// lies outside the map are skipped.
+void rad_gather_frags(img_c& map, const tvector_c<rad_spot_c>& fragments, int32_t first, int32_t last);
