@@ -356,11 +356,14 @@ void lx_context_c::rebuild_blending_frame() {
     source.update_scale();
     const int64_t W = source.width(), H = source.height();
     const int64_t w = target.width(), h = target.height();
+    // A frame smaller than the thumbnail gives some thumbnail pixels an
+    // empty source rectangle: they take the one source pixel they lie on,
+    // not black.
     for (int64_t y = 0; y < h; ++y) {
-        const int32_t y0 = int32_t(y * H / h), y1 = int32_t((y + 1) * H / h);
+        const int32_t y0 = int32_t(y * H / h), y1 = std::max(int32_t((y + 1) * H / h), y0 + 1);
         for (int64_t x = 0; x < w; ++x) {
-            const int32_t x0 = int32_t(x * W / w), x1 = int32_t((x + 1) * W / w);
-            const float count = float(std::max<int64_t>(int64_t{x1 - x0} * (y1 - y0), 1));
+            const int32_t x0 = int32_t(x * W / w), x1 = std::max(int32_t((x + 1) * W / w), x0 + 1);
+            const float count = float(int64_t{x1 - x0} * (y1 - y0));
             for (int32_t k = 0; k < frame_light_layers; ++k) {
                 const auto layer = static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k);
                 frame_channel_c* out = target.channel(layer);

@@ -146,6 +146,10 @@ public:
     uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
     bool finished() const { return limit_reached.load(std::memory_order_relaxed); }
     int32_t render_state() const { return state.load(std::memory_order_relaxed); }
+    // The engine's scene; null without one.
+    lvx_scene_c* scene() const;
+    // The scene's tonemapping, or the host's own without a scene.
+    tonemap_c& tonemap();
     // What the display shows: FRAME_CHANNEL_LAYER0 (the light mix) or an
     // auxiliary channel; set by the Context page's channel selector.
     std::atomic<FRAME_CHANNEL> selected_channel{FRAME_CHANNEL_LAYER0};
@@ -156,9 +160,6 @@ private:
     // ended the animation since.
     enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME };
 
-    lvx_scene_c* scene() const;
-    // The scene's tonemapping, or the host's own without a scene.
-    tonemap_c& tonemap();
     const lvx_kernel_c* active_kernel() const;
     int32_t now() const;
     trace_c& trace() { return log ? *log : silent_log; }

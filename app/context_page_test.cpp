@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,11 @@
 
 #include "app/context.h"
 #include "app/context_view_win32.h"
+#include "app/doc.h"
 #include "app/lx.h"
+#include "render/engine/engine.h"
+#include "render/scene/scene.h"
+#include "testing/test_data_dir.h"
 #include "foundation/image/img.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -369,6 +374,42 @@ TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_threa
     ASSERT_TRUE(host.release_frame());
     EXPECT_EQ(adapter.display.image.load(), nullptr);
     UpdateWindow(view.hwnd);
+}
+
+// In the program the host's view hands the blending image to the page's
+// thumbnail and shows the scene's frame on the animation bar whenever the
+// render state changes.
+TEST(ContextViewAdapter, full_program_thumbnail_and_animation_bar_follow_the_host) {
+    win32_theme_c theme{nullptr};
+    lx_c app(GetModuleHandleA(nullptr), nullptr, LX_UI_MODE_FULL);
+    app.command_line.parse("lumivexon.exe -minimized");
+    ASSERT_TRUE(app.create_dialog(GetModuleHandleA(nullptr), nullptr, app.title.c_str(), 700, 500,
+                                  OZMSDK_DLG_STYLE_RESIZABLE));
+    std::string path = std::filesystem::absolute(std::filesystem::path(lvx_test_data_dir) / "scenes/outdoor/outdoor.lvx")
+                           .generic_string();
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    ASSERT_TRUE(app.document->open(path.c_str()));
+    lvx_scene_c& scene = app.doc()->engine()->scene();
+    while (scene.frames.cnt() < 4) scene.add_frame();
+    app.rebuild_ui();
+    lx_context_page_c* page = app.context_page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->animbar, nullptr);
+    EXPECT_EQ(text_of(page->animbar->label), "Frame 1 of 4");
+
+    ASSERT_TRUE(app.host().create_frame(256, 192, nullptr));
+    pump_messages(50);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(page->thumbnail.image_size(w, h));
+    EXPECT_EQ(w, 180);  // 256 x 192 fitted into 202 x 133, raised to a multiple of 4
+    EXPECT_EQ(h, 136);
+
+    scene.set_frame(2);
+    app.host().set_state(RENDER_STATE_IDLE);
+    pump_messages(50);
+    EXPECT_EQ(text_of(page->animbar->label), "Frame 3 of 4");
+    EXPECT_EQ(page->animbar->slider.position, 3);
+    app.stop_pages();
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 #include "app/context_page.h"
 
+#include <initializer_list>
+
+#include "app/channel_selector.h"
 #include "app/context.h"
+#include "app/context_commands.h"
 #include "app/context_placement.h"
 #include "app/lx.h"
 #include "foundation/image/img.h"
+#include "render/frame/tonemap.h"
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
 
 namespace {
 
 constexpr int32_t readout_flags = WIN32_STATIC_PLAIN | WIN32_STATIC_VALUE;
+// The blending thumbnail's area; the host fits the blending frame into it
+// less 8 px.
+constexpr int32_t thumbnail_width = 210;
+constexpr int32_t thumbnail_height = 141;
 
 void add_fixed_height(win32_layout_c& layout, HWND window, int32_t height) {
     layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
@@ -32,38 +41,40 @@ lx_context_page_c::lx_context_page_c(lx_c* app, int32_t mode, lx_context_c* rend
     : lx_page_c(app, true), panzoom(app, this), sampler(app, this), view(app, false), ui_mode(mode),
       host(render_host) {}
 
-lx_context_page_c::~lx_context_page_c() = default;
+lx_context_page_c::~lx_context_page_c() {
+    lx_context_commands_unbind(this);
+    // The scene's blocks outlive the page.
+    listen_to_blocks(nullptr);
+}
 
 bool lx_context_page_c::full() const { return ui_mode == LX_UI_MODE_FULL; }
 
+pblock_c* lx_context_page_c::blending_block(int32_t which) const {
+    if (!host) return nullptr;
+    tonemap_c& t = host->tonemap();
+    pblock_c* blocks[] = {&t.tone[TONEMAP_SET_BLENDING], &t.post[TONEMAP_SET_BLENDING], &t.lens[TONEMAP_SET_BLENDING]};
+    return blocks[which];
+}
+
+void lx_context_page_c::listen_to_blocks(pnotifier_c* listener) {
+    for (int32_t which = 0; which < 3; ++which) {
+        pblock_c* block = blending_block(which);
+        if (!block) continue;
+        for (int32_t i = 0; i < block->value_count(); ++i) {
+            pvalue_c* value = block->value(i);
+            if (listener || value->listener == this) value->listener = listener;
+        }
+    }
+}
+
 void lx_context_page_c::layout(win32_layout_c& vertical) {
     HINSTANCE instance = application ? application->instance : GetModuleHandleA(nullptr);
+    lx_context_commands_bind(this);
+    panzoom.create(178, "Pan", "Pan & Zoom");
+    sampler.create(261, "Sampler", "Frame buffer sampler");
     if (full()) {
-        // The readout row; the channel selector, the tonemapping panels and
-        // the blending thumbnail above it are not part of this program yet.
-        info_row.create(instance, hwnd, "", 0);
-        position_label.create(instance, info_row.hwnd, "", readout_flags);
-        colour_label.create(instance, info_row.hwnd, "", readout_flags);
-        luminance_label.create(instance, info_row.hwnd, "", readout_flags);
-        sync_time_label.create(instance, info_row.hwnd, "", readout_flags);
-        zoom_label.create(instance, info_row.hwnd, lx_zoom_text(view.zoom, LX_ZOOM_ONE).text, readout_flags);
-        auto* row = new win32_hlist_c;
-        add_fixed_width(*row, position_label.hwnd, 130);
-        add_fixed_width(*row, nullptr, 5);
-        row->add(colour_label.hwnd, 0, 0, 0, 0, 1, 0, 0);
-        add_fixed_width(*row, nullptr, 5);
-        add_fixed_width(*row, luminance_label.hwnd, 102);
-        add_fixed_width(*row, nullptr, 5);
-        add_fixed_width(*row, sync_time_label.hwnd, 122);
-        add_fixed_width(*row, nullptr, 5);
-        add_fixed_width(*row, zoom_label.hwnd, 48);
-        info_row.attach(row);
-        add_fixed_height(vertical, info_row.hwnd, 16);
-        add_fixed_height(vertical, nullptr, 1);
-        for (win32_static_c* label :
-             {&position_label, &colour_label, &luminance_label, &sync_time_label, &zoom_label})
-            win32_show(label->hwnd, 1);
-        win32_show(info_row.hwnd, 1);
+        layout_upper_strip(vertical);
+        layout_info_row(vertical);
     }
 
     view.create(instance, hwnd, "", 0);
@@ -72,11 +83,131 @@ void lx_context_page_c::layout(win32_layout_c& vertical) {
     if (host && host->render_state() == RENDER_STATE_IDLE) host->create_frame(-1, -1, nullptr);
     vertical.add(view.hwnd, 0, 0, 0, 0, 1, 0, 0);
 
-    panzoom.create(178, "Pan", "Pan & Zoom");
-    sampler.create(261, "Sampler", "Frame buffer sampler");
+    if (full()) {
+        animbar = std::make_unique<lx_animbar_c>(application, host);
+        animbar->create_bar(hwnd);
+        add_fixed_height(vertical, animbar->hwnd, 34);
+        win32_show(animbar->hwnd, 1);
+    }
 
     set_tool(&panzoom);
     win32_show(view.hwnd, 1);
+}
+
+void lx_context_page_c::layout_upper_strip(win32_layout_c& vertical) {
+    HINSTANCE instance = application ? application->instance : GetModuleHandleA(nullptr);
+    upper_strip.create(instance, hwnd, "", 0);
+    panel_tabs.create_tabs(instance, upper_strip.hwnd, WIN32_TAB_LEFT);
+    for (win32_toolbar_c* bar : {&toolbar_one, &toolbar_two}) {
+        // Top to bottom.
+        if (application)
+            bar->create_for_app(application, upper_strip.hwnd, 0);
+        else
+            bar->create(instance, upper_strip.hwnd, 0);
+        bar->separator_size = 8;
+    }
+    thumbnail.create(instance, upper_strip.hwnd, "", 0);
+
+    struct {
+        win32_automation_c* panel;
+        const char* name;
+    } const panels[] = {{&tone_panel, "Tone"}, {&post_panel, "Post"}, {&lens_panel, "Lens"}};
+    for (int32_t which = 0; which < 3; ++which) {
+        panels[which].panel->create(instance, panel_tabs.hwnd, blending_block(which), WIN32_AUTOMATION_NO_TITLE);
+        panel_tabs.add_page(false, panels[which].name, panels[which].panel, which);
+    }
+    panel_tabs.select(0);
+    listen_to_blocks(this);
+
+    auto* strip = new win32_hlist_c;
+    strip->add(panel_tabs.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    add_fixed_width(*strip, toolbar_one.hwnd, 42);
+    add_fixed_width(*strip, thumbnail.hwnd, thumbnail_width + 4);
+    add_fixed_width(*strip, toolbar_two.hwnd, 42);
+    upper_strip.attach(strip);
+    add_fixed_height(vertical, upper_strip.hwnd, thumbnail_height + 4);
+    add_fixed_height(vertical, nullptr, 1);
+
+    toolbar_one.add_separator();
+    toolbar_one.add(&lx_context_command(LX_CMD_RESET_TMAP));
+    toolbar_one.add(&lx_context_command(LX_CMD_SYNC_DSI));
+    toolbar_one.add(&lx_context_command(LX_CMD_INFO_TAG));
+    toolbar_two.add_separator();
+    toolbar_two.add(&lx_context_command(LX_CMD_INFO_HST));
+    toolbar_two.add(&sampler);
+    toolbar_two.add(&panzoom);
+
+    for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{&panel_tabs, &toolbar_one, &thumbnail,
+                                                                   &toolbar_two, &upper_strip})
+        win32_show(window->hwnd, 1);
+}
+
+void lx_context_page_c::layout_info_row(win32_layout_c& vertical) {
+    HINSTANCE instance = application ? application->instance : GetModuleHandleA(nullptr);
+    info_row.create(instance, hwnd, "", 0);
+    channel_selector.create(instance, info_row.hwnd, "", 0);
+    position_label.create(instance, info_row.hwnd, "", readout_flags);
+    colour_label.create(instance, info_row.hwnd, "", readout_flags);
+    luminance_label.create(instance, info_row.hwnd, "", readout_flags);
+    sync_time_label.create(instance, info_row.hwnd, "", readout_flags);
+    zoom_label.create(instance, info_row.hwnd, lx_zoom_text(view.zoom, LX_ZOOM_ONE).text, readout_flags);
+    auto* row = new win32_hlist_c;
+    add_fixed_width(*row, channel_selector.hwnd, 124);
+    add_fixed_width(*row, nullptr, 5);
+    add_fixed_width(*row, position_label.hwnd, 130);
+    add_fixed_width(*row, nullptr, 5);
+    row->add(colour_label.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    add_fixed_width(*row, nullptr, 5);
+    add_fixed_width(*row, luminance_label.hwnd, 102);
+    add_fixed_width(*row, nullptr, 5);
+    add_fixed_width(*row, sync_time_label.hwnd, 122);
+    add_fixed_width(*row, nullptr, 5);
+    add_fixed_width(*row, zoom_label.hwnd, 48);
+    info_row.attach(row);
+    add_fixed_height(vertical, info_row.hwnd, 16);
+    add_fixed_height(vertical, nullptr, 1);
+
+    for (const char* entry : lx_channel_entries) SendMessageA(channel_selector.hwnd, CB_ADDSTRING, 0, LPARAM(entry));
+    SendMessageA(channel_selector.hwnd, CB_SETCURSEL, 0, 0);
+    for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{
+             &channel_selector, &position_label, &colour_label, &luminance_label, &sync_time_label, &zoom_label})
+        win32_show(window->hwnd, 1);
+    win32_show(info_row.hwnd, 1);
+}
+
+void lx_context_page_c::build_toolbar() {
+    if (full()) page_toolbar.add(&lx_context_command(LX_CMD_LOAD_DSI));
+    page_toolbar.add(&lx_context_command(LX_CMD_SAVE_DSI));
+    page_toolbar.add_separator();
+    page_toolbar.add(&lx_context_command(LX_CMD_SAVE_RGB8));
+    page_toolbar.add(&lx_context_command(LX_CMD_SAVE_RGB16));
+    page_toolbar.add(&lx_context_command(LX_CMD_SAVE_RGB32F));
+    if (!full()) return;
+    page_toolbar.add_separator();
+    page_toolbar.add(&lx_context_command(LX_CMD_CLEAR_DSI));
+    if (animbar) animbar->build_toolbar();
+}
+
+void lx_context_page_c::notify(pblock_c*, int32_t) {
+    if (host) host->develop(1);
+}
+
+void lx_context_page_c::refresh_panels() {
+    win32_automation_c* panels[] = {&tone_panel, &post_panel, &lens_panel};
+    for (int32_t which = 0; which < 3; ++which)
+        if (panels[which]->hwnd) panels[which]->change_pblock(blending_block(which));
+}
+
+void lx_context_page_c::select_channel(int32_t entry) {
+    if (host) host->selected_channel.store(lx_channel_of_entry(entry));
+}
+
+void lx_context_info_row_c::wm_command(int32_t code, int32_t id) {
+    if (code == CBN_SELCHANGE && page) {
+        page->select_channel(int32_t(SendMessageA(page->channel_selector.hwnd, CB_GETCURSEL, 0, 0)));
+        return;
+    }
+    win32_wnd_c::wm_command(code, id);
 }
 
 void lx_context_page_c::stop() {

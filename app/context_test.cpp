@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -196,6 +197,26 @@ TEST_F(Context, placeholder_frame_is_not_shown_and_a_render_frame_is) {
     EXPECT_EQ(host.blending_frame()->width(), 136);  // 133 raised to a multiple of 4
     EXPECT_NE(host.blending_frame()->channel(FRAME_CHANNEL_AO), nullptr);
     EXPECT_TRUE(view.blending_shown);
+}
+
+TEST_F(Context, blending_thumbnail_of_a_frame_smaller_than_it_has_no_empty_pixels) {
+    // 128 x 128 stored pixels spread over the 136 x 136 thumbnail, all of
+    // one grey: so is the mean of any rectangle of them.
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    frame_c& f = *host.frame();
+    for (int32_t y = 0; y < f.height(); ++y)
+        for (int32_t x = 0; x < f.width(); ++x) {
+            f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.3f, 0.3f, 0.3f}});
+            f.count_sample();
+        }
+    host.sync();
+    const frame_c& thumbnail = *host.blending_frame();
+    ASSERT_GT(thumbnail.width(), f.width());
+    int32_t off = 0;
+    for (int32_t py = 0; py < thumbnail.height(); ++py)
+        for (int32_t px = 0; px < thumbnail.width(); ++px)
+            off += std::abs(thumbnail.get_color(FRAME_CHANNEL_LAYER0, px, py).v[1] - 0.3f) > 1e-4f;
+    EXPECT_EQ(off, 0);
 }
 
 TEST_F(Context, a_frame_beyond_the_machines_memory_is_refused_before_it_is_allocated) {

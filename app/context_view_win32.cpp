@@ -30,8 +30,23 @@ void lx_context_view_win32_c::invalidate_image() {
     post_locked();
 }
 
-// No view of the blending image is built in this program yet.
-void lx_context_view_win32_c::invalidate_blending_image() {}
+void lx_context_view_win32_c::invalidate_blending_image() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.blending_image = true;
+    post_locked();
+}
+
+void lx_context_view_win32_c::refresh_animation_bar() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.animation = true;
+    post_locked();
+}
+
+void lx_context_view_win32_c::refresh_panels() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.panels = true;
+    post_locked();
+}
 
 void lx_context_view_win32_c::show_sync_time(int32_t milliseconds) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -96,7 +111,15 @@ void lx_context_view_win32_c::on_posted() {
             page->view.show_source(&display);
         else if (work.image)
             page->view.invalidate();
+        if (page->thumbnail.image_source() != &blending)
+            page->thumbnail.show_source(&blending);
+        else if (work.blending_image)
+            page->thumbnail.invalidate();
         if (work.sync_time) page->show_sync_time(work.sync_ms);
+        // A render's start may have rebuilt the frame sequence: every
+        // change of the render state shows the scene's frame again.
+        if ((work.animation || work.pages) && page->animbar) page->animbar->refresh(-1);
+        if (work.panels) page->refresh_panels();
     }
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);

@@ -33,6 +33,8 @@ public:
                     int32_t sync_percent) override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
+    void refresh_animation_bar() override;
+    void refresh_panels() override;
     bool quit_when_idle() override;
     void close_program() override;
 
@@ -50,6 +52,9 @@ private:
     // What is still to be done on the GUI thread.
     struct pending_t {
         bool image = false;  // the display image changed or was replaced
+        bool blending_image = false;
+        bool animation = false;
+        bool panels = false;
         bool sync_time = false;
         int32_t sync_ms = 0;
         bool stats = false;

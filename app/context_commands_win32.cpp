@@ -1,0 +1,185 @@
+#include "app/context_commands.h"
+
+#include "app/context.h"
+#include "app/context_page.h"
+#include "app/lx.h"
+#include "render/editors/explorers.h"
+#include "render/frame/tonemap.h"
+#include "ui/app.h"
+#include "ui/cmd_ui.h"
+
+namespace {
+
+int32_t ask_in_message_box(lx_context_page_c& page, const char* text, int32_t style) {
+    if (page.application) return page.application->messagebox(text, style);
+    return win32_messagebox(page.hwnd, text, LX_APPLICATION_TITLE, style);
+}
+
+HWND dialog_owner(lx_context_page_c& page) {
+    if (page.application && page.application->main_window) return page.application->main_window->hwnd;
+    return page.hwnd;
+}
+
+HINSTANCE instance_of(lx_context_page_c& page) {
+    return page.application ? page.application->instance : GetModuleHandleA(nullptr);
+}
+
+bool confirmed(lx_context_page_c& page, const char* question) {
+    return lx_context_prompt().ask(page, question, OZMSDK_MSB_OKCANCEL) == OZMSDK_DLG_OK;
+}
+
+void tell(lx_context_page_c& page, const char* text) { lx_context_prompt().ask(page, text, OZMSDK_MSB_OK); }
+
+// A command that acts on the page that last bound it (user data); without
+// one it is disabled and does nothing.
+class context_command_c : public cmd_ui_c {
+public:
+    bool is_enabled() final {
+        lx_context_page_c* page = target();
+        return page && page->render_host() && enabled(*page, *page->render_host());
+    }
+    bool is_checked() final {
+        lx_context_page_c* page = target();
+        return page && page->render_host() && checked(*page->render_host());
+    }
+    void execute() final {
+        lx_context_page_c* page = target();
+        if (page && page->render_host() && is_enabled()) run(*page, *page->render_host());
+    }
+
+protected:
+    virtual bool enabled(lx_context_page_c& page, lx_context_c& host) = 0;
+    virtual bool checked(lx_context_c&) { return false; }
+    virtual void run(lx_context_page_c& page, lx_context_c& host) = 0;
+
+    static bool idle(lx_context_c& host) { return host.render_state() == RENDER_STATE_IDLE; }
+    static bool not_busy(lx_context_c& host) { return host.render_state() >= RENDER_STATE_IDLE; }
+    static bool image(lx_context_page_c& page) {
+        int32_t w = 0, h = 0;
+        return page.view.image_size(w, h);
+    }
+
+private:
+    lx_context_page_c* target() const { return static_cast<lx_context_page_c*>(user_data); }
+};
+
+class ui_load_dsi_c : public context_command_c {
+    bool enabled(lx_context_page_c&, lx_context_c& host) override { return idle(host); }
+    void run(lx_context_page_c& page, lx_context_c& host) override {
+        explorer_dsi_c files;
+        if (!files.open_dialog(instance_of(page), dialog_owner(page), "Open a .DSI file")) return;
+        if (!confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
+        // A file that cannot be read leaves the render as it was.
+        if (!host.load_dsi(files.path.c_str())) tell(page, LX_FRAME_BUFFER_NOT_LOADED);
+    }
+};
+
+class ui_save_dsi_c : public context_command_c {
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
+    void run(lx_context_page_c& page, lx_context_c& host) override {
+        explorer_dsi_c files;
+        if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
+        if (!host.save_dsi(files.path.c_str())) tell(page, LX_FRAME_BUFFER_NOT_SAVED);
+    }
+};
+
+// The developed image in one of three depths, in the output folder.
+class ui_save_rgb_c : public context_command_c {
+public:
+    ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*)) : format_mask(mask), save(saver) {}
+
+private:
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
+    void run(lx_context_page_c& page, lx_context_c& host) override {
+        explorer_img_c files(false, format_mask);
+        if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
+        if (!(host.*save)(files.path.c_str())) tell(page, LX_IMAGE_NOT_SAVED);
+    }
+
+    int32_t format_mask;
+    bool (lx_context_c::*save)(const char*);
+};
+
+class ui_clear_dsi_c : public context_command_c {
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
+    void run(lx_context_page_c& page, lx_context_c& host) override {
+        if (confirmed(page, LX_ASK_CLEAR_FRAME_BUFFER)) host.clear(true);
+    }
+};
+
+class ui_sync_dsi_c : public context_command_c {
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
+    void run(lx_context_page_c&, lx_context_c& host) override { host.sync_tonemap(); }
+};
+
+class ui_info_tag_c : public context_command_c {
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
+    bool checked(lx_context_c& host) override { return host.tonemap().infotag; }
+    void run(lx_context_page_c&, lx_context_c& host) override { host.toggle_infotag(); }
+};
+
+class ui_info_hst_c : public context_command_c {
+    bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
+    bool checked(lx_context_c& host) override { return host.tonemap().histogram; }
+    void run(lx_context_page_c&, lx_context_c& host) override { host.toggle_histogram(); }
+};
+
+class ui_reset_tmap_c : public context_command_c {
+    bool enabled(lx_context_page_c&, lx_context_c& host) override { return not_busy(host); }
+    void run(lx_context_page_c&, lx_context_c& host) override { host.reset_tonemap(); }
+};
+
+ui_load_dsi_c ui_load_dsi;
+ui_save_dsi_c ui_save_dsi;
+// 8-bit JPEG, TGA, BMP, PNG and TIFF; 16-bit PNG and TIFF; 32-bit TIFF and
+// Radiance HDR, whose dialog proposes ".tif", its first format.
+ui_save_rgb_c ui_save_rgb8(EXPLORER_IMG_JPG | EXPLORER_IMG_TGA | EXPLORER_IMG_BMP | EXPLORER_IMG_PNG | EXPLORER_IMG_TIF,
+                           &lx_context_c::save_rgb8);
+ui_save_rgb_c ui_save_rgb16(EXPLORER_IMG_PNG | EXPLORER_IMG_TIF, &lx_context_c::save_rgb16);
+ui_save_rgb_c ui_save_rgb32f(EXPLORER_IMG_TIF | EXPLORER_IMG_HDR | EXPLORER_IMG_EXT_TIF, &lx_context_c::save_rgb32f);
+ui_clear_dsi_c ui_clear_dsi;
+ui_sync_dsi_c ui_sync_dsi;
+ui_info_tag_c ui_info_tag;
+ui_info_hst_c ui_info_hst;
+ui_reset_tmap_c ui_reset_tmap;
+
+struct command_face_t {
+    cmd_ui_c* command;
+    int32_t icon;
+    const char* caption;
+    const char* tooltip;
+};
+
+const command_face_t faces[LX_CONTEXT_COMMAND_COUNT] = {
+    {&ui_load_dsi, 160, "Load", "Load .DSI"},
+    {&ui_save_dsi, 313, "Save", "Save .DSI"},
+    {&ui_save_rgb8, 284, "RGB8", "Save tonemapped 8-bpp image"},
+    {&ui_save_rgb16, 284, "RGB16", "Save tonemapped 16-bpp image"},
+    {&ui_save_rgb32f, 284, "RGB32F", "Save raw HDR image"},
+    {&ui_clear_dsi, 287, "Clear", "Clear frame buffer"},
+    {&ui_sync_dsi, 270, "Sync", "Sync tonemapping"},
+    {&ui_info_tag, 214, "Tag", "Overlap info tag"},
+    {&ui_info_hst, 213, "Histo", "Overlap histogram"},
+    {&ui_reset_tmap, 166, "Reset", "Reset tonemapping"},
+};
+
+}  // namespace
+
+cmd_ui_c& lx_context_command(LX_CONTEXT_COMMAND which) { return *faces[which].command; }
+
+void lx_context_commands_bind(lx_context_page_c* page) {
+    for (const command_face_t& face : faces) {
+        face.command->create(face.icon, face.caption, face.tooltip);
+        face.command->user_data = page;
+    }
+}
+
+void lx_context_commands_unbind(lx_context_page_c* page) {
+    for (const command_face_t& face : faces)
+        if (face.command->user_data == page) face.command->user_data = nullptr;
+}
+
+lx_context_prompt_t& lx_context_prompt() {
+    static lx_context_prompt_t prompt{ask_in_message_box};
+    return prompt;
+}

@@ -1,0 +1,114 @@
+// The frame-buffer host's files as the Context page's commands write them,
+// after a render of a sample scene: the frame buffer saved, cleared and
+// loaded back unchanged, and the developed image in its three depths,
+// checked by an outside reader (ImageMagick's identify, natively).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/context.h"
+#include "app/dsi.h"
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/scene/scene.h"
+#include "testing/quick_render.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+class ContextExport : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        // Every reading a millisecond on: the finish test runs every
+        // thousand samples of worker 0.
+        host.set_tick_source([this] { return ++ticks; });
+        host.attach(&engine, at("scene.lvx").c_str(), &trace);
+        lvx_scene_c& scene = engine.scene();
+        const std::filesystem::path sample = std::filesystem::path(lvx_test_data_dir) / "scenes/outdoor/outdoor.lvx";
+        ASSERT_TRUE(scene.load(sample.string().c_str(), &trace)) << trace.text();
+        make_quick_render(scene);
+        engine.start(at("").c_str(), &trace, &host);
+        ASSERT_TRUE(host.wait_until_idle(60000)) << trace.text();
+        ASSERT_EQ(trace.error_count, 0) << trace.text();
+    }
+
+    std::atomic<int32_t> ticks{0};
+    trace_lines_c trace;
+    lvx_engine_c engine;
+    lx_context_c host{nullptr, true};
+};
+
+TEST_F(ContextExport, saved_frame_buffer_comes_back_byte_identical_after_a_clear) {
+    const uint64_t samples = host.frame()->total_samples();
+    ASSERT_GT(samples, 0u);
+    ASSERT_TRUE(host.save_dsi(at("saved.dsi").c_str()));
+    host.clear(true);
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    ASSERT_TRUE(host.save_dsi(at("cleared.dsi").c_str()));
+    EXPECT_NE(read("cleared.dsi"), read("saved.dsi"));
+
+    ASSERT_TRUE(host.load_dsi(at("saved.dsi").c_str()));
+    EXPECT_EQ(host.frame()->total_samples(), samples);
+    ASSERT_TRUE(host.save_dsi(at("again.dsi").c_str()));
+    EXPECT_EQ(read("again.dsi"), read("saved.dsi"));
+    // The display and the thumbnail were developed from the loaded frame.
+    const img_c* shown = host.display_image();
+    ASSERT_NE(shown, nullptr);
+    const int32_t n = shown->w() * shown->h();
+    int32_t lit = 0;
+    for (int32_t i = 0; i < n * 3; ++i) lit += shown->buffer[i] != 0;
+    EXPECT_GT(lit, n);
+    ASSERT_NE(host.blending_image(), nullptr);
+}
+
+TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
+    const struct {
+        const char* name;
+        bool (lx_context_c::*save)(const char*);
+        const char* seen;  // format, channels and depth as identify reports them
+    } cases[] = {
+        {"rgb8.png", &lx_context_c::save_rgb8, "PNG srgb 8"},
+        {"rgb8.jpg", &lx_context_c::save_rgb8, "JPEG srgb 8"},
+        {"rgb16.png", &lx_context_c::save_rgb16, "PNG srgb 16"},
+        {"rgb16.tif", &lx_context_c::save_rgb16, "TIFF srgb 16"},
+        {"rgb32f.tif", &lx_context_c::save_rgb32f, "TIFF srgb 32"},
+        {"rgb32f.hdr", &lx_context_c::save_rgb32f, "HDR rgb 16"},
+    };
+    // The display's size, the render's resolution.
+    const std::string size =
+        std::to_string(host.display_image()->w()) + " " + std::to_string(host.display_image()->h());
+    for (const auto& c : cases) {
+        ASSERT_TRUE((host.*c.save)(at(c.name).c_str())) << c.name;
+        img_c back;
+        ASSERT_TRUE(back.load(at(c.name).c_str())) << c.name;
+        EXPECT_EQ(std::to_string(back.w()) + " " + std::to_string(back.h()), size) << c.name;
+    }
+    // A folder that does not exist: the saves say so.
+    EXPECT_FALSE(host.save_rgb8(at("missing/a.png").c_str()));
+    EXPECT_FALSE(host.save_rgb16(at("missing/a.png").c_str()));
+    EXPECT_FALSE(host.save_rgb32f(at("missing/a.tif").c_str()));
+    EXPECT_FALSE(host.save_dsi(at("missing/a.dsi").c_str()));
+#ifdef _WIN32
+    GTEST_SKIP() << "identify is run by the native build";
+#else
+    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is absent";
+    for (const auto& c : cases) {
+        const std::string command = "identify -format '%m %[channels] %z/%w %h' '" + at(c.name) + "' 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char text[256] = {};
+        const size_t n = std::fread(text, 1, sizeof text - 1, pipe);
+        pclose(pipe);
+        EXPECT_EQ(std::string(text, n), std::string(c.seen) + "/" + size) << c.name;
+    }
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// DirectSound on the test machine: Wine plays through ALSA, whose "null"
+// device takes any sound and throws it away. Without an output device the
+// sound device's start fails, is logged, and nothing is kept. Wine reads
+// its list of output devices once per process, so each case runs in a
+// process of its own.
+#ifdef _WIN32
+
+#include "rt/hal/sound_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "testing/trace_lines.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+const char* const child_variable = "LVX_SOUND_PROCESS";
+
+bool under_wine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Wine's ALSA driver lists extra output devices from the registry; with
+// none, this machine has no output at all.
+void set_alsa_null_device(bool on) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers\\winealsa.drv", 0, nullptr, 0, KEY_WRITE,
+                        nullptr, &key, nullptr) != 0) {
+        return;
+    }
+    if (on) {
+        const char devices[] = "null\0";
+        RegSetValueExA(key, "ALSAOutputDevices", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(devices),
+                       sizeof devices);
+    } else {
+        RegDeleteValueA(key, "ALSAOutputDevices");
+    }
+    RegCloseKey(key);
+}
+
+// Runs one test of this program in a new process; its exit code.
+DWORD run_in_own_process(const char* test) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    char command[MAX_PATH + 128];
+    std::snprintf(command, sizeof command, "\"%s\" --gtest_filter=%s", program, test);
+    SetEnvironmentVariableA(child_variable, "1");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(child_variable, nullptr);
+    if (!started) return DWORD(-1);
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TEST(DirectSound, WithoutAnOutputDeviceLogsAndGoesOn) {
+    if (!under_wine()) GTEST_SKIP() << "needs Wine's sound drivers";
+    set_alsa_null_device(false);
+    EXPECT_EQ(run_in_own_process("DirectSoundProcess.WithoutAnOutputDevice"), 0u);
+}
+
+TEST(DirectSound, PrimaryBufferOnTheNullDeviceIsStereo22050HzSixteenBit) {
+    if (!under_wine()) GTEST_SKIP() << "needs Wine's sound drivers";
+    set_alsa_null_device(true);
+    EXPECT_EQ(run_in_own_process("DirectSoundProcess.OnTheNullDevice"), 0u);
+    set_alsa_null_device(false);
+}
+
+TEST(DirectSound, DeviceCallsWithoutADevice) {
+    dsound_device_t device;
+    IDirectSound3DListener* listener = nullptr;
+    EXPECT_EQ(device.get_listener(&listener), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(device.get_listener(nullptr), E_INVALIDARG);
+    dsound_c never_started;  // destroyed without a device: nothing to release
+    EXPECT_EQ(never_started.device, nullptr);
+}
+
+// The cases above, each in its own process.
+class DirectSoundProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv(child_variable)) GTEST_SKIP() << "run by the DirectSound tests in a process of its own";
+        ASSERT_NE(make_test_popup(window), nullptr);
+    }
+    win32_wnd_c window;
+    dsound_c sound;
+    trace_lines_c log;
+};
+
+TEST_F(DirectSoundProcess, WithoutAnOutputDevice) {
+    if (dsound_start(sound, test_instance(), window.hwnd, log)) GTEST_SKIP() << "this machine has sound output";
+    EXPECT_EQ(log.text(), "Could not init DirectSound\n");
+    EXPECT_EQ(sound.device, nullptr);
+    EXPECT_EQ(sound.listener, nullptr);
+}
+
+TEST_F(DirectSoundProcess, OnTheNullDevice) {
+    ASSERT_TRUE(dsound_start(sound, test_instance(), window.hwnd, log));
+    EXPECT_EQ(log.text(), "- DirectSound initialized\n");
+    ASSERT_NE(sound.device, nullptr);
+    ASSERT_NE(sound.device->device, nullptr);
+    ASSERT_NE(sound.listener, nullptr);
+    EXPECT_EQ(sound.listener_parameters.dwSize, sizeof(DS3DLISTENER));
+    EXPECT_FLOAT_EQ(sound.listener_parameters.flDistanceFactor, DS3D_DEFAULTDISTANCEFACTOR);
+
+    // The device's own account of the primary buffer.
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = DSBCAPS_PRIMARYBUFFER;
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(sound.device->device->CreateSoundBuffer(&description, &primary, nullptr), DS_OK);
+    WAVEFORMATEX format{};
+    DWORD written = 0;
+    EXPECT_EQ(primary->GetFormat(&format, sizeof format, &written), DS_OK);
+    primary->Release();
+    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.nChannels, 2);
+    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_EQ(format.nBlockAlign, 4);
+    EXPECT_EQ(format.nAvgBytesPerSec, 88200u);
+}
+
+}  // namespace
+
+#endif

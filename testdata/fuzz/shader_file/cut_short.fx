@@ -1,0 +1,2 @@
+header
+// Fragment Shader //
