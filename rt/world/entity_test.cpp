@@ -26,7 +26,9 @@ TEST(EntityFactory, MakesTheClassOfEachKind) {
         const bool has_class = kind == OZMSDK_ENTITY_CAMERA || kind == OZMSDK_ENTITY_LIGHT ||
                                kind == OZMSDK_ENTITY_TAG || kind == OZMSDK_ENTITY_PARTICLES;
         ASSERT_EQ(e != nullptr, has_class);
-        if (e) EXPECT_EQ(e->type_id(), kind);
+        if (e) {
+            EXPECT_EQ(e->type_id(), kind);
+        }
     }
     EXPECT_NE(dynamic_cast<ozm_entity_particles_c*>(make(12).get()), nullptr);
     EXPECT_NE(dynamic_cast<ozm_entity_camera_c*>(make(7).get()), nullptr);

@@ -38,7 +38,6 @@ public:
 
     int32_t count(int32_t kind) const { return entity_lists[kind]->cnt(); }
     ozm_entity_c* entity(int32_t kind, int32_t index) const { return (*entity_lists[kind])[index]; }
-    bool on(const pblock_c& block, int32_t value) const { return block.get_int(value) != 0; }
 
     // Selection by kind and index (values that exist). sel_clr clears the
     // selected flag of every entity; sel_set also records the clock that
@@ -67,6 +66,7 @@ public:
     lvx_scene_c* render_link = nullptr;
 
 private:
+    static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }
     void delete_entities();
     void create_lists();
 };

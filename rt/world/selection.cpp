@@ -24,16 +24,19 @@ struct handle_pick_t {
         dist = t;
     }
     void cylinder(const ozmsdk_vec3_c& p, const ozmsdk_vec3_c& axis, float radius, int32_t handle_bits) {
-        float t;
-        keep(ray_cylinder_hit(o.buf(), d.buf(), p.buf(), axis.buf(), radius, t), t, handle_bits);
+        float t = 0;
+        const bool found = ray_cylinder_hit(o.buf(), d.buf(), p.buf(), axis.buf(), radius, t);
+        keep(found, t, handle_bits);
     }
     void ball(const ozmsdk_vec3_c& centre, float radius, int32_t handle_bits) {
-        float t;
-        keep(ray_sphere_hit(o.buf(), d.buf(), centre.buf(), radius, t), t, handle_bits);
+        float t = 0;
+        const bool found = ray_sphere_hit(o.buf(), d.buf(), centre.buf(), radius, t);
+        keep(found, t, handle_bits);
     }
     void triangle(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, const ozmsdk_vec3_c& c, int32_t handle_bits) {
-        float t, u, v;
-        keep(ray_triangle_hit(o.buf(), d.buf(), a.buf(), b.buf(), c.buf(), t, u, v), t, handle_bits);
+        float t = 0, u, v;
+        const bool found = ray_triangle_hit(o.buf(), d.buf(), a.buf(), b.buf(), c.buf(), t, u, v);
+        keep(found, t, handle_bits);
     }
 };
 
