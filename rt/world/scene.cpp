@@ -52,6 +52,10 @@ int32_t ozm_scene_c::add_entity(int32_t kind, const char* name, const ozmsdk_vec
     return entity_lists[kind]->add(e);
 }
 
+void ozm_scene_c::drop_shader(const ozmsdk_hit_t& hit, int32_t shader) {
+    entity(hit.kind, hit.index)->drop_shader(hit, shader);
+}
+
 void ozm_scene_c::compile(trace_c* trace) {
     trace->printf("Compiling scene...");
     for (int32_t kind = 0; kind < entity_kind_count; ++kind) {

@@ -33,6 +33,9 @@ public:
     // at the origin; its index in the kind's list, or -1 for a kind without
     // a class, nothing changed.
     int32_t add_entity(int32_t kind, const char* name, const ozmsdk_vec3_c& origin);
+    // Gives the entity named by the record's kind and index (a record filled
+    // by hit_test) the shader, through its drop_shader.
+    void drop_shader(const ozmsdk_hit_t& hit, int32_t shader);
     // Every entity's compile, kind by kind, with a progress of each kind.
     void compile(trace_c* trace);
 

@@ -136,6 +136,28 @@ TEST(Scene, CompileReportsEachKind) {
     EXPECT_NEAR(cam->camera.Z.x, 1.0f, 1e-6f);
 }
 
+TEST(Scene, DropShaderReachesTheEntityHit) {
+    struct taker_c : ozm_entity_c {
+        int32_t type_id() const override { return OZMSDK_ENTITY_TAG; }
+        void drop_shader(const ozmsdk_hit_t& hit, int32_t shader) override {
+            taken = shader;
+            taken_index = hit.index;
+        }
+        int32_t taken = -1, taken_index = -1;
+    };
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_TAG, "A", {0, 0, 0});
+    auto* taker = new taker_c;  // the scene owns it
+    taker->set_O({4, 0, 0});
+    scene.entity_lists[OZMSDK_ENTITY_TAG]->add(taker);
+    ozmsdk_hit_t hit;
+    scene.hit_test(hit, {10, 0, 0}, {-1, 0, 0});
+    ASSERT_EQ(hit.index, 1);
+    scene.drop_shader(hit, 3);
+    EXPECT_EQ(taker->taken, 3);
+    EXPECT_EQ(taker->taken_index, 1);
+}
+
 class SceneHitTest : public ::testing::Test {
 protected:
     void SetUp() override {
