@@ -17,6 +17,7 @@
 #include "rt/world/selection.h"
 #include "ui/pblock/pblock.h"
 
+class hal_c;
 class lvx_scene_c;
 class trace_c;
 
@@ -60,6 +61,11 @@ public:
                           const ozm_camera_c& camera) const {
         sel.hit_test_tracker(hit, o, d, camera);
     }
+
+    // The icon step of the helper pass: while "Helpers" is on, the icon of
+    // every entity of each shown kind that has icons (all but models and
+    // surfaces), visible or not, pulsing from the clock of the last sel_set.
+    void draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const;
 
     std::unique_ptr<tvector_c<ozm_entity_c*>> entity_lists[entity_kind_count];
     pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
