@@ -44,7 +44,8 @@ TEST_F(EntityIconDraw, CellQuadAroundTheOriginsPixel) {
     // The tag's cell 63, the last of the atlas: column 7, row 7.
     ASSERT_EQ(hal.strip.size(), 4u);
     const float lo = 224.5f / 256, hi = 256.5f / 256;
-    const ozmsdk_hal_vt_t expected[4] = {{304, 224, lo, lo}, {304, 256, lo, hi}, {336, 224, hi, lo}, {336, 256, hi, hi}};
+    const ozmsdk_hal_vt_t expected[4] = {
+        {304, 224, lo, lo}, {304, 256, lo, hi}, {336, 224, hi, lo}, {336, 256, hi, hi}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(hal.strip[size_t(i)].x, expected[i].x) << i;
         EXPECT_EQ(hal.strip[size_t(i)].y, expected[i].y) << i;

@@ -9,16 +9,19 @@ void create_scene_tonemapping(pblock_c& block) {
         "tonemapping", "Real-time tonemapping", nullptr,
         {PBLOCK_TAG_BEGIN,
          PBLOCK_TAG_LABEL, "Adaptation",
-         SCENE_USE_ADAPTATION, "Use adaptation", "Use autoexposure", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_USE_ADAPTATION, "Use adaptation", "Use autoexposure", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 1, PBLOCK_TAG_END,
-         SCENE_ADAPTATION, "Adaptation", "Autoexposure delay", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
+         SCENE_ADAPTATION, "Adaptation", "Autoexposure delay", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 25, PBLOCK_TAG_RANGE, 1, 100, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_END,
          PBLOCK_TAG_ROW_END,
          SCENE_ISO, "ISO", "ISO balance", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 100, PBLOCK_TAG_RANGE, 10, 1600, PBLOCK_TAG_STEP, 10, PBLOCK_TAG_END,
          SCENE_BURN, "Burn", "Burn value", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 75, PBLOCK_TAG_RANGE, 0, 100, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_END,
-         SCENE_GAMMA, "Gamma", "Gamma correction", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
+         SCENE_GAMMA, "Gamma", "Gamma correction", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 220, PBLOCK_TAG_RANGE, 100, 300, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_END,
          PBLOCK_TAG_END});
 }
@@ -28,7 +31,8 @@ void create_scene_spfx(pblock_c& block) {
         "spfx", "Special sampling effects (GPU only)", nullptr,
         {PBLOCK_TAG_BEGIN,
          PBLOCK_TAG_LABEL, "FSAA",
-         SCENE_USE_FSAA, "Use FSAA", "Use FSAA", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_USE_FSAA, "Use FSAA", "Use FSAA", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_END,
          SCENE_FSAA, "FSAA", "FSAA sampling", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 9, PBLOCK_TAG_RANGE, 4, 64, PBLOCK_TAG_STEP, 1, PBLOCK_TAG_END,
@@ -40,9 +44,11 @@ void create_scene_spfx(pblock_c& block) {
              PBLOCK_TAG_DEFAULT, 50, PBLOCK_TAG_RANGE, 16, 1024, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_END,
          PBLOCK_TAG_ROW_END,
          PBLOCK_TAG_LABEL, "SSAO",
-         SCENE_USE_SSAO, "Use SSAO", "Use SSAO", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_USE_SSAO, "Use SSAO", "Use SSAO", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_END,
-         SCENE_PUT_SSAO, "Put SSAO", "Put SSAO", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_PUT_SSAO, "Put SSAO", "Put SSAO", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_END,
          SCENE_SSAO, "SSAO", "SSAO sampling", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 100, PBLOCK_TAG_RANGE, 32, 2000, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_END,
@@ -55,28 +61,28 @@ void create_scene_lens(pblock_c& block) {
         "lens", "Lens aberration control (GPU only)", nullptr,
         {PBLOCK_TAG_BEGIN,
          PBLOCK_TAG_LABEL, "Vignetting",
-         SCENE_USE_VIGNETTING, "Use vignetting", "Use vignetting", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_USE_VIGNETTING, "Use vignetting", "Use vignetting", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 1, PBLOCK_TAG_END,
-         SCENE_VIGNETTING, "Vignetting", "Vignetting strength", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
+         SCENE_VIGNETTING, "Vignetting", "Vignetting strength", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 35, PBLOCK_TAG_RANGE, 0, 180, PBLOCK_TAG_STEP, 2, PBLOCK_TAG_END,
          PBLOCK_TAG_ROW_END,
          PBLOCK_TAG_LABEL, "Bloom",
-         SCENE_USE_BLOOM, "Use bloom", "Use bloom", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
+         SCENE_USE_BLOOM, "Use bloom", "Use bloom", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_WIDTH, 24,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_END,
-         SCENE_BLOOM, "Bloom", "Bloom strength", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
+         SCENE_BLOOM, "Bloom", "Bloom strength", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
              PBLOCK_TAG_DEFAULT, 25, PBLOCK_TAG_RANGE, 1, 100, PBLOCK_TAG_STEP, 1, PBLOCK_TAG_END,
          PBLOCK_TAG_ROW_END,
          PBLOCK_TAG_END});
 }
 
-namespace {
-
-// A check box captioned with its name: captions are the units text.
+// A check box on by default; the panels show its units text as its caption.
 #define LVX_CAPTIONED_CHECK(id, name, description, caption)                                              \
     id, name, description, PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_UNITS, caption, \
         PBLOCK_TAG_DEFAULT, 1, PBLOCK_TAG_END
-
-}  // namespace
 
 void create_scene_vis_f(pblock_c& block) {
     block.create("vis_f", "Visibility by global feature", nullptr,
