@@ -136,7 +136,7 @@ ui_save_dsi_c ui_save_dsi;
 ui_save_rgb_c ui_save_rgb8(EXPLORER_IMG_JPG | EXPLORER_IMG_TGA | EXPLORER_IMG_BMP | EXPLORER_IMG_PNG | EXPLORER_IMG_TIF,
                            &lx_context_c::save_rgb8);
 ui_save_rgb_c ui_save_rgb16(EXPLORER_IMG_PNG | EXPLORER_IMG_TIF, &lx_context_c::save_rgb16);
-ui_save_rgb_c ui_save_rgb32f(EXPLORER_IMG_TIF | EXPLORER_IMG_HDR | EXPLORER_IMG_EXT_TIF, &lx_context_c::save_rgb32f);
+ui_save_rgb_c ui_save_rgb32f(EXPLORER_IMG_TIF | EXPLORER_IMG_HDR, &lx_context_c::save_rgb32f);
 ui_clear_dsi_c ui_clear_dsi;
 ui_sync_dsi_c ui_sync_dsi;
 ui_info_tag_c ui_info_tag;

@@ -124,7 +124,7 @@ void lx_context_view_win32_c::on_posted() {
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
     if (work.commands) app->update_cmd_ui();
-    if (work.pages && app->page_ren) app->page_ren->enable(work.pages_enabled);
+    if (work.pages) app->enable_pages(work.pages_enabled);
     // As the main window's Cancel: the close guard still has its say.
     if (work.close && app->hwnd) PostMessageA(app->hwnd, WM_COMMAND, IDCANCEL, 0);
 }

@@ -5,6 +5,7 @@
 // it carries out the command line. Windows only; everything here runs on
 // the GUI thread unless a comment says otherwise.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,10 @@ class lx_context_page_c;
 class lx_context_view_win32_c;
 class lx_doc_c;
 class lx_page_c;
+class lx_page_cam_c;
+class lx_page_env_c;
+class lx_page_mat_c;
+class lx_page_obj_c;
 class lx_page_ren_c;
 class lx_statusbar_c;
 class lx_tab_c;
@@ -85,6 +90,12 @@ public:
     void build_toolbar();
     // notify(code, a, b) of every side page.
     void notify_pages(int32_t code, int32_t a, int32_t b);
+    // enable of every side page: the scene may be edited only while no
+    // render runs.
+    void enable_pages(bool enabled);
+    // The side pages that exist, in tab order (Render, Objects, Cameras,
+    // Environment, Materials); unbuilt ones are null.
+    std::array<lx_page_c*, 5> side_pages() const;
 
     lx_doc_c* doc();
     lx_context_c& host() { return *render_host; }
@@ -100,6 +111,10 @@ public:
 
     // Side pages, borrowed from the side tab strip; null when not built.
     lx_page_ren_c* page_ren = nullptr;
+    lx_page_obj_c* page_obj = nullptr;  // the scene pages: full program only
+    lx_page_cam_c* page_cam = nullptr;
+    lx_page_env_c* page_env = nullptr;
+    lx_page_mat_c* page_mat = nullptr;
 
     win32_toolbar_c toolbar{80, 36, true};
     std::unique_ptr<lx_statusbar_c> statusbar;

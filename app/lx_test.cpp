@@ -12,23 +12,29 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/context_page.h"
 #include "app/doc.h"
 #include "app/dsi.h"
 #include "app/page.h"
 #include "app/render_page.h"
+#include "app/scene_pages.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/material/material.h"
+#include "render/scene/object.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
 #include "ui/combobox.h"
 #include "ui/pblock_panel.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
+#include "ui/toolbar.h"
 #include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
 
 namespace fs = std::filesystem;
 
@@ -311,6 +317,123 @@ TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_
     const pblock_c* toon = &scene.kernels[RENDER_KERNEL_TOON]->settings;
     EXPECT_EQ(app->page_ren->kernel_panel.block, toon);
     EXPECT_EQ(app->page_ren->kernel_panel.row_count, toon->row_count());
+}
+
+namespace {
+
+// A window's client rectangle in the main window's client coordinates.
+RECT client_rect_in(HWND window, HWND main) {
+    RECT r{};
+    GetClientRect(window, &r);
+    MapWindowPoints(window, main, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::vector<int> pixel_at(const img_c& image, int32_t x, int32_t y) {
+    const uint8_t* p = image.buffer + (size_t(y) * image.width + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// The main window shows the page just as the page draws itself: its own
+// picture matches the part of the main window's that it covers.
+double share_matching(const img_c& main, const img_c& page, const RECT& at) {
+    int64_t same = 0, all = 0;
+    for (int32_t y = 0; y < page.height; y += 3) {
+        for (int32_t x = 0; x < page.width; x += 3) {
+            const int32_t mx = at.left + x, my = at.top + y;
+            if (mx < 0 || my < 0 || mx >= main.width || my >= main.height) continue;
+            ++all;
+            same += pixel_at(main, mx, my) == pixel_at(page, x, y);
+        }
+    }
+    return all ? double(same) / double(all) : 0.0;
+}
+
+}  // namespace
+
+// The full program after a load: the whole toolbar, the page tab with the
+// Context page (the pages still to come are left out) and the side tab with
+// the Render page and the four scene pages. A click on each side tab shows
+// its page in the main window; the pictures stay in the build folder as
+// lumivexon_side_<name>.png.
+TEST_F(FullProgramWindow, each_side_page_shows_in_the_main_window_when_its_tab_is_clicked) {
+    EXPECT_EQ(app->toolbar.buttons.count, 7);  // Load, Save | Background, Foreground | Dark, Light | About
+    load_small_scene("side_pages");
+    ASSERT_EQ(app->page_tab->count(), 1);
+    EXPECT_STREQ(app->page_tab->items[0].name, " Context ");
+    ASSERT_EQ(app->side_tabs->count(), 5);
+    const char* names[] = {"REN", "OBJ", "CAM", "ENV", "MAT"};
+    const auto pages = app->side_pages();
+    for (int32_t i = 0; i < 5; ++i) {
+        ASSERT_NE(pages[size_t(i)], nullptr);
+        EXPECT_STREQ(app->side_tabs->items[size_t(i)].name, names[i]);
+        EXPECT_EQ(app->side_tabs->items[size_t(i)].id, i + 1);
+    }
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    // The machine's thread count replaces the scene's.
+    EXPECT_EQ(scene.render_block.get_int(RENDER_CPU_THREADS), app->cpu_threads);
+
+    const HWND main = app->hwnd;
+    // As tall as a screen the program is maximized on: the lists keep rows
+    // above the fixed panels.
+    SetWindowPos(main, nullptr, 0, 0, 1100, 1000, SWP_NOZORDER);
+    RECT strip{};
+    GetClientRect(app->side_tabs->hwnd, &strip);
+    for (int32_t i = 0; i < 5; ++i) {
+        const RECT tab = win32_tab_rect(i, 5, strip.right, strip.bottom, WIN32_TAB_TOP);
+        SendMessageA(app->side_tabs->hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+        EXPECT_EQ(app->side_tabs->current, i);
+        for (int32_t j = 0; j < 5; ++j) EXPECT_EQ(IsWindowVisible(pages[size_t(j)]->hwnd) != 0, i == j) << names[j];
+        pump(150);
+
+        img_c shot, alone;
+        ASSERT_TRUE(win32_capture_window(main, shot, true));
+        EXPECT_TRUE(shot.save((std::string("lumivexon_side_") + names[i] + ".png").c_str(), 100)) << names[i];
+        ASSERT_TRUE(win32_capture_window(pages[size_t(i)]->hwnd, alone, true));
+        EXPECT_GT(share_matching(shot, alone, client_rect_in(pages[size_t(i)]->hwnd, main)), 0.99) << names[i];
+
+        // The lists show their selected row in the selection colour.
+        const std::vector<int> selection = {theme_color_r(15), theme_color_g(15), theme_color_b(15)};
+        auto selected_row_colour = [&](const win32_listbox_c& list) {
+            const RECT r = client_rect_in(list.hwnd, main);
+            const int32_t row = list.get_cur_sel();
+            return pixel_at(shot, r.left + 100, r.top + WIN32_LIST_HEADER_HEIGHT + row * list.row_height + 2);
+        };
+        if (i == 1) {
+            EXPECT_EQ(app->page_obj->list.get_cur_sel(), 0);
+            EXPECT_EQ(selected_row_colour(app->page_obj->list), selection);
+            EXPECT_EQ(app->page_obj->info.nr(), 2 + 2 * app->page_obj->current->meshes.count);
+        }
+        if (i == 2) {
+            EXPECT_EQ(app->page_cam->list.get_cur_sel(), scene.current_camera);
+            EXPECT_EQ(selected_row_colour(app->page_cam->list), selection);
+        }
+        if (i == 4) {
+            EXPECT_EQ(selected_row_colour(app->page_mat->list), selection);
+            // The preview view shows the first material's preview, centred.
+            const img_c& preview = scene.materials[0]->preview;
+            const RECT view = client_rect_in(app->page_mat->preview.hwnd, main);
+            EXPECT_EQ(pixel_at(shot, (view.left + view.right) / 2, (view.top + view.bottom) / 2),
+                      pixel_at(preview, preview.width / 2, preview.height / 2));
+        }
+    }
+}
+
+// While a render runs the scene pages take no edits; afterwards they do.
+TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
+    load_small_scene("pages_during_render");
+    ASSERT_NE(app->page_obj, nullptr);
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }, 30000));
+    EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
+    EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
+    EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 10000));
+    EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
+    EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include "app/doc.h"
 #include "app/page.h"
 #include "app/render_page.h"
+#include "app/scene_pages.h"
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
 #include "foundation/cpu.h"
@@ -118,7 +119,8 @@ void lx_c::fail_command_line(const char* why) {
 void lx_c::rebuild_ui() {
     destroy_pages();
     build_pages();
-    if (page_ren) page_ren->reload();
+    for (lx_page_c* page : side_pages())
+        if (page) page->reload();
     log_banner();
     if (ui_mode != LX_UI_MODE_RENDER) {
         pblock_c& render = doc()->engine()->scene().render_block;
@@ -140,9 +142,19 @@ void lx_c::build_pages() {
     content.attach(row);
 
     page_ren = new lx_page_ren_c(this);
-    page_ren->create(instance, side_tabs->hwnd, page_ren->name(), OZMSDK_WND_CHILD);
-    page_ren->create_layout();
-    side_tabs->add_page(true, page_ren->name(), page_ren, 1);
+    if (ui_mode == LX_UI_MODE_FULL) {
+        page_obj = new lx_page_obj_c(this);
+        page_cam = new lx_page_cam_c(this);
+        page_env = new lx_page_env_c(this);
+        page_mat = new lx_page_mat_c(this);
+    }
+    int64_t id = 1;
+    for (lx_page_c* page : side_pages()) {
+        if (!page) continue;
+        page->create(instance, side_tabs->hwnd, page->name(), OZMSDK_WND_CHILD);
+        page->create_layout();
+        side_tabs->add_page(true, page->name(), page, id++);
+    }
 
     page_tab->add_context_page();
 
@@ -170,6 +182,10 @@ void lx_c::destroy_pages() {
     render_log->bind(nullptr, nullptr);
     side_tabs.reset();
     page_ren = nullptr;
+    page_obj = nullptr;
+    page_cam = nullptr;
+    page_env = nullptr;
+    page_mat = nullptr;
     page_tab.reset();
 }
 
@@ -202,8 +218,16 @@ void lx_c::on_end(int32_t id) {
     quit(quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED);
 }
 
+std::array<lx_page_c*, 5> lx_c::side_pages() const { return {page_ren, page_obj, page_cam, page_env, page_mat}; }
+
 void lx_c::notify_pages(int32_t code, int32_t a, int32_t b) {
-    if (page_ren) page_ren->notify(code, a, b);
+    for (lx_page_c* page : side_pages())
+        if (page) page->notify(code, a, b);
+}
+
+void lx_c::enable_pages(bool enabled) {
+    for (lx_page_c* page : side_pages())
+        if (page) page->enable(enabled);
 }
 
 LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -61,6 +61,15 @@ int32_t win32_listbox_c::add_icon(int32_t icon_id) {
     return int32_t(icons.size()) - 1;
 }
 
+int32_t win32_listbox_c::add_image_icon(const img_c& image) {
+    auto icon = std::make_unique<img_c>();
+    if (!icon->copy(image)) return -1;
+    if (icon->format != OZMSDK_IMG_FORMAT_RGBA8 && !icon->convert(OZMSDK_IMG_FORMAT_RGBA8)) return -1;
+    icon->resize(icon_size, icon_size);
+    icons.push_back(std::move(icon));
+    return int32_t(icons.size()) - 1;
+}
+
 listbox_row_t* win32_listbox_c::add(bool redraw, int32_t icon, int64_t user_data,
                                     std::initializer_list<const char*> texts) {
     auto row = std::make_unique<listbox_row_t>(listbox_row_t{nr(), icon, user_data, {}, 0});

@@ -61,6 +61,8 @@ public:
     void add_checkbox(const char* title, int32_t width, int32_t icon_index);
     // A toolkit icon as a 16 x 16 row icon; its index, or -1.
     int32_t add_icon(int32_t icon_id);
+    // A 16 x 16 copy of an image as a row icon; its index, or -1.
+    int32_t add_image_icon(const img_c& image);
     // Copies one text per column (the first one even without columns).
     listbox_row_t* add(bool redraw, int32_t icon, int64_t user_data, std::initializer_list<const char*> texts);
     void remove_all(bool redraw);

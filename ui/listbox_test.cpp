@@ -186,6 +186,30 @@ bool band_has(const memory_dc_c& dc, int32_t top, int32_t bottom, COLORREF color
     return false;
 }
 
+// A picture becomes a 16 x 16 row icon of its colours; the row shows it.
+TEST_F(listbox_test, an_image_icon_is_a_small_copy_drawn_in_its_row) {
+    win32_listbox_c list;
+    make(list, 0);
+    img_c picture;
+    ASSERT_TRUE(picture.create(152, 152, OZMSDK_IMG_FORMAT_RGB8));
+    const rgb8_t green{10, 200, 40};
+    picture.fill(&green);
+    const int32_t icon = list.add_image_icon(picture);
+    ASSERT_EQ(icon, 1);  // after the check column's
+    const img_c& kept = *list.icons[1];
+    EXPECT_EQ(kept.width, 16);
+    EXPECT_EQ(kept.height, 16);
+    EXPECT_EQ(picture.width, 152) << "the picture itself stays";
+    list.add(false, icon, 0, {"pictured"});
+    auto dc = paint(list);
+    const int32_t row = 5;  // below the five rows of make()
+    EXPECT_TRUE(band_has(*dc, 20 + row * 18, 20 + (row + 1) * 18, RGB(10, 200, 40)));
+    EXPECT_FALSE(band_has(*dc, 20, 20 + row * 18, RGB(10, 200, 40)));
+
+    EXPECT_EQ(list.add_image_icon(img_c()), -1);  // nothing to copy
+    EXPECT_EQ(list.icons.size(), 2u);
+}
+
 // Check bits exist for the first 32 columns only: a check column further
 // right ticks neither its own cell nor a cell 32 columns to its left.
 TEST_F(listbox_test, check_columns_past_the_32nd_tick_nothing) {

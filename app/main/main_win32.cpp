@@ -36,7 +36,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         win32_theme_c theme(LX_REGISTRY_KEY);
         win32_com_startup();
         {
-            lx_c app(instance, icon, LX_UI_MODE_RENDER);
+            lx_c app(instance, icon, LX_UI_MODE_FULL);
             init_spectral_tables();
             if (const int32_t ms = app.splash_ms(); ms > 0) {
                 win32_splash_c splash;

@@ -21,15 +21,16 @@ struct image_format_t {
     int32_t bit;
     std::string_view patterns;
     std::string_view description;
+    const char* extension;
 };
 
 constexpr image_format_t image_formats[] = {
-    {EXPLORER_IMG_JPG, "*.jpg;*.jpeg", "JPG image (*.jpg;*.jpeg)"},
-    {EXPLORER_IMG_TGA, "*.tga", "TGA image (*.tga)"},
-    {EXPLORER_IMG_BMP, "*.bmp", "BMP image (*.bmp)"},
-    {EXPLORER_IMG_PNG, "*.png", "PNG image (*.png)"},
-    {EXPLORER_IMG_TIF, "*.tif;*.tiff", "TIFF image (*.tif;*.tiff)"},
-    {EXPLORER_IMG_HDR, "*.hdr", "Radiance image (*.hdr)"},
+    {EXPLORER_IMG_JPG, "*.jpg;*.jpeg", "JPG image (*.jpg;*.jpeg)", "jpg"},
+    {EXPLORER_IMG_TGA, "*.tga", "TGA image (*.tga)", "tga"},
+    {EXPLORER_IMG_BMP, "*.bmp", "BMP image (*.bmp)", "bmp"},
+    {EXPLORER_IMG_PNG, "*.png", "PNG image (*.png)", "png"},
+    {EXPLORER_IMG_TIF, "*.tif;*.tiff", "TIFF image (*.tif;*.tiff)", "tif"},
+    {EXPLORER_IMG_HDR, "*.hdr", "Radiance image (*.hdr)", "hdr"},
 };
 
 constexpr std::string_view all_supported = "All supported formats (";
@@ -99,7 +100,13 @@ explorer_img_c::explorer_img_c(bool maps_folder, int32_t mask) : format_mask(mas
 
 const char* explorer_img_c::extension() {
     if (format_mask & EXPLORER_IMG_EXT_TIF) return "tif";
-    if (format_mask & EXPLORER_IMG_TIF) return "png";
+    // PNG for the masks with TIFF, else JPG. A dialog that does not offer
+    // that format (the 32-bit float export offers TIFF and Radiance only)
+    // would name the file for it, so it takes its first format instead.
+    const int32_t usual = (format_mask & EXPLORER_IMG_TIF) ? EXPLORER_IMG_PNG : EXPLORER_IMG_JPG;
+    const int32_t wanted = (format_mask & usual) ? usual : format_mask;
+    for (const image_format_t& format : image_formats)
+        if (wanted & format.bit) return format.extension;
     return "jpg";
 }
 

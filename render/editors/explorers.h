@@ -62,8 +62,9 @@ public:
     // Remembered under "maps" (texture images) or "output" (rendered ones).
     explorer_img_c(bool maps_folder, int32_t format_mask);
     const char* filter() override { return filter_text; }
-    // "tif" with EXPLORER_IMG_EXT_TIF, else "png" with EXPLORER_IMG_TIF,
-    // else "jpg".
+    // "tif" with EXPLORER_IMG_EXT_TIF; else "png" with EXPLORER_IMG_TIF and
+    // "jpg" without, as long as the filter lists that format; otherwise the
+    // first format it lists ("tif" for TIFF and Radiance).
     const char* extension() override;
 
     int32_t format_mask = 0;

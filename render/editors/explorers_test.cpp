@@ -74,7 +74,23 @@ TEST(explorers, image_filter_and_extension_follow_the_mask) {
          "PNG image (*.png)\0*.png\0TIFF image (*.tif;*.tiff)\0*.tif;*.tiff\0"_z +
              all_files,
          "png"},
-        {0x40, "All supported formats (*.hdr)\0*.hdr\0Radiance image (*.hdr)\0*.hdr\0"_z + all_files, "jpg"},
+        // The 32-bit float export: named for its first format, not for PNG
+        // it does not offer; the same for masks without the usual one.
+        {0x50,
+         "All supported formats (*.tif;*.tiff;*.hdr)\0*.tif;*.tiff;*.hdr\0"
+         "TIFF image (*.tif;*.tiff)\0*.tif;*.tiff\0Radiance image (*.hdr)\0*.hdr\0"_z +
+             all_files,
+         "tif"},
+        {0x40, "All supported formats (*.hdr)\0*.hdr\0Radiance image (*.hdr)\0*.hdr\0"_z + all_files, "hdr"},
+        {0x0C,
+         "All supported formats (*.bmp;*.png)\0*.bmp;*.png\0BMP image (*.bmp)\0*.bmp\0PNG image (*.png)\0*.png\0"_z +
+             all_files,
+         "bmp"},
+        {0x18,
+         "All supported formats (*.png;*.tif;*.tiff)\0*.png;*.tif;*.tiff\0PNG image (*.png)\0*.png\0"
+         "TIFF image (*.tif;*.tiff)\0*.tif;*.tiff\0"_z +
+             all_files,
+         "png"},
         {1,
          "All supported formats (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0JPG image (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"_z +
              all_files,
@@ -85,6 +101,11 @@ TEST(explorers, image_filter_and_extension_follow_the_mask) {
         {0, all_files, "jpg"},
         {0x20, all_files, "tif"},
         {0x80, all_files, "jpg"},
+        {0x83,
+         "All supported formats (*.jpg;*.jpeg;*.tga)\0*.jpg;*.jpeg;*.tga\0"
+         "JPG image (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0TGA image (*.tga)\0*.tga\0"_z +
+             all_files,
+         "jpg"},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.mask);

@@ -35,3 +35,13 @@ const char* hal_kind_name(int32_t kind);
 
 // "<banner> - <kind name> - (<width>x<height>)".
 str_c hal_wnd_title(int32_t kind, int32_t width, int32_t height);
+
+// The first sample count, from the requested one (at least 1) down in steps
+// of 2, that `supported` accepts; 0 when none is.
+template <typename Supported>
+int32_t hal_pick_sample_count(int32_t requested, Supported supported) {
+    for (int32_t count = requested > 1 ? requested : 1; count > 0; count -= 2) {
+        if (supported(count)) return count;
+    }
+    return 0;
+}

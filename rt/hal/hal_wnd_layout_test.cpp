@@ -40,3 +40,18 @@ TEST(HalWndTitle, NamesTheBackEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HalSampleCount, StepsDownByTwoToWhatTheDeviceTakes) {
+    auto only_1_and_4 = [](int32_t count) { return count == 1 || count == 4; };
+    EXPECT_EQ(hal_pick_sample_count(8, only_1_and_4), 4);  // 8 -> 6 -> 4
+    EXPECT_EQ(hal_pick_sample_count(4, only_1_and_4), 4);
+    EXPECT_EQ(hal_pick_sample_count(3, only_1_and_4), 1);
+    EXPECT_EQ(hal_pick_sample_count(0, only_1_and_4), 1);  // no multisampling asked: one sample
+    EXPECT_EQ(hal_pick_sample_count(-5, only_1_and_4), 1);
+    EXPECT_EQ(hal_pick_sample_count(6, [](int32_t count) { return count == 2; }), 2);
+    EXPECT_EQ(hal_pick_sample_count(8, [](int32_t) { return false; }), 0);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The Cameras page: the current frame's cameras and the panels of the one
+// that renders.
+
+#include "app/scene_pages.h"
+#include "app/scene_rows.h"
+#include "render/scene/camera.h"
+#include "render/scene/frame.h"
+#include "render/scene/scene.h"
+#include "ui/layout_list.h"
+#include "ui/pblocky_panel.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+constexpr int32_t camera_icon_id = 86;
+
+void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
+    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
+}
+
+const lvx_frame_c* frame_of(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
+
+lvx_camera_c* camera_at(const lvx_scene_c* scene, int32_t index) {
+    const lvx_frame_c* frame = frame_of(scene);
+    return frame && index >= 0 && index < frame->cameras.cnt() ? frame->cameras[index] : nullptr;
+}
+
+}  // namespace
+
+lx_page_cam_c::lx_page_cam_c(lx_c* app, lvx_scene_c* shown) : lx_scene_page_c(app, shown) {
+    camera_icon = list.add_icon(camera_icon_id);
+}
+
+lx_page_cam_c::~lx_page_cam_c() {
+    if (shown) pblocky_destroy_panels(shown);
+}
+
+void lx_page_cam_c::layout(win32_layout_c& vertical) {
+    list.create(instance(), hwnd, 0);
+    list.add_column("Name", 58);
+    list.add_column("Alias", 94);
+    list.add_column("Type", 64);
+    caption.create(instance(), hwnd, "Scene cameras", 0);
+    panel_window.create(instance(), hwnd, "", OZMSDK_WND_CHILD);
+
+    add_fixed(vertical, caption.hwnd, 20);
+    add_fixed(vertical, nullptr, 4);
+    vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
+    add_fixed(vertical, nullptr, 4);
+    add_fixed(vertical, panel_window.hwnd, 481);
+    for (HWND window : {caption.hwnd, list.hwnd, panel_window.hwnd}) win32_show(window, 1);
+}
+
+void lx_page_cam_c::reload() {
+    list.remove_all(false);
+    const lvx_frame_c* frame = frame_of(scene);
+    if (!frame) return;
+    for (int32_t i = 0; i < frame->cameras.cnt(); ++i) {
+        const lvx_camera_c* camera = frame->cameras[i];
+        const std::string alias = lx_value_text(camera->blocks[CAMERA_BLOCK_POS], CAMERA_ALIAS);
+        const char* type = camera->type_name(camera->type_id());
+        list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), type});
+    }
+    // The active camera comes from the scene file: kept to the list.
+    scene->set_active_camera(scene->current_camera);
+    list.select(scene->current_camera, true);
+}
+
+void lx_page_cam_c::select_camera(int32_t index) {
+    if (index == current) return;
+    lvx_camera_c* camera = camera_at(scene, index);
+    if (!camera) return;
+    if (shown) {
+        panel_window.attach(nullptr);
+        pblocky_destroy_panels(shown);
+    }
+    shown = camera;
+    pblocky_create_panel(camera, instance(), panel_window.hwnd, false, 0, 0, -1);
+    if (auto* panel = dynamic_cast<win32_wnd_c*>(camera->panels[0])) {
+        auto* fill = new win32_vlist_c;
+        fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
+        panel_window.attach(fill);
+    }
+    current = index;
+    scene->set_active_camera(index);
+}
+
+void lx_page_cam_c::enable(bool enabled) {
+    win32_enable(list.hwnd, enabled);
+    win32_enable(caption.hwnd, enabled);
+    if (shown) pblocky_enable_panels(shown, enabled, 0);
+}

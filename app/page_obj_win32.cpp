@@ -1,0 +1,97 @@
+// The Objects page: the current frame's objects, the selected one's
+// parameter panels and a few lines about its meshes and materials.
+
+#include <algorithm>
+
+#include "app/scene_pages.h"
+#include "app/scene_rows.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+#include "ui/layout_list.h"
+#include "ui/pblocky_panel.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
+    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
+}
+
+const lvx_frame_c* frame_of(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
+
+}  // namespace
+
+lx_page_obj_c::lx_page_obj_c(lx_c* app, lvx_scene_c* shown) : lx_scene_page_c(app, shown) {}
+
+// The object keeps its panels until told: they go with the window that
+// holds them, so the next page can build them again.
+lx_page_obj_c::~lx_page_obj_c() {
+    if (current) pblocky_destroy_panels(current);
+}
+
+void lx_page_obj_c::layout(win32_layout_c& vertical) {
+    list.create(instance(), hwnd, 0);
+    list.add_column("Name", 64);
+    list.add_column("Alias", 152);
+    info.create(instance(), hwnd);
+    objects_caption.create(instance(), hwnd, "Scene objects", 0);
+    selected_caption.create(instance(), hwnd, "Selected object", 0);
+    panel_window.create(instance(), hwnd, "", OZMSDK_WND_CHILD);
+
+    add_fixed(vertical, objects_caption.hwnd, 20);
+    add_fixed(vertical, nullptr, 4);
+    vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
+    add_fixed(vertical, nullptr, 4);
+    add_fixed(vertical, selected_caption.hwnd, 20);
+    add_fixed(vertical, nullptr, 4);
+    add_fixed(vertical, info.hwnd, 64);
+    add_fixed(vertical, nullptr, 4);
+    add_fixed(vertical, panel_window.hwnd, 310);
+    for (HWND window : {objects_caption.hwnd, list.hwnd, selected_caption.hwnd, info.hwnd, panel_window.hwnd})
+        win32_show(window, 1);
+}
+
+void lx_page_obj_c::reload() {
+    list.remove_all(false);
+    if (const lvx_frame_c* frame = frame_of(scene)) {
+        for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
+            const lvx_object_c* object = frame->objects[i];
+            const lvx_mesh_c* first = object->mesh(0);
+            const int32_t icon =
+                first && first->material ? list.add_image_icon(first->material->preview) : -1;
+            const std::string alias = lx_value_text(object->blocks[OBJECT_BLOCK_OBJECT], OBJECT_ALIAS);
+            list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
+        }
+    }
+    list.select(0, true);
+}
+
+void lx_page_obj_c::select_object(int32_t index) {
+    const lvx_frame_c* frame = frame_of(scene);
+    if (!frame || index < 0 || index >= frame->objects.cnt()) return;
+    lvx_object_c* object = frame->objects[index];
+    if (object == current) return;
+    if (current) {
+        panel_window.attach(nullptr);
+        pblocky_destroy_panels(current);
+    }
+    current = object;
+    pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
+    if (auto* panel = dynamic_cast<win32_wnd_c*>(object->panels[0])) {
+        // The stacked panels fill the panel window.
+        auto* fill = new win32_vlist_c;
+        fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
+        panel_window.attach(fill);
+    }
+    info.reset();
+    for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
+    list.select(index, true);
+}
+
+void lx_page_obj_c::enable(bool enabled) {
+    for (HWND window : {list.hwnd, objects_caption.hwnd, selected_caption.hwnd}) win32_enable(window, enabled);
+    if (current) pblocky_enable_panels(current, enabled, 0);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The side pages that show the loaded scene (full program only): Objects
+// ("OBJ"), Cameras ("CAM"), Environment ("ENV") and Materials ("MAT").
+// Lists of the current frame's objects and cameras and of the scene's
+// materials, the selected item's parameter panels, and the panels of the
+// scene's sky and mapping blocks. Every edit goes straight into the scene.
+// Windows only, GUI thread.
+
+#include <cstdint>
+
+#include "app/page.h"
+#include "ui/bitmap_view.h"
+#include "ui/listbox.h"
+#include "ui/output.h"
+#include "ui/pblock_panel.h"
+#include "ui/static.h"
+
+class lvx_camera_c;
+class lvx_object_c;
+class lvx_scene_c;
+class material_c;
+class lx_page_obj_c;
+class lx_page_cam_c;
+class lx_page_mat_c;
+
+// The lists number their rows in the first column and carry the row index
+// as user data; a change of selection goes to their page.
+class lx_objs_list_c : public win32_listbox_c {
+public:
+    explicit lx_objs_list_c(lx_page_obj_c* owner) : page(owner) {}
+    void on_selchanged(listbox_row_t* row) override;
+    lx_page_obj_c* page;
+};
+
+class lx_cams_list_c : public win32_listbox_c {
+public:
+    explicit lx_cams_list_c(lx_page_cam_c* owner) : page(owner) {}
+    void on_selchanged(listbox_row_t* row) override;
+    lx_page_cam_c* page;
+};
+
+class lx_mats_list_c : public win32_listbox_c {
+public:
+    explicit lx_mats_list_c(lx_page_mat_c* owner) : page(owner) {}
+    void on_selchanged(listbox_row_t* row) override;
+    lx_page_mat_c* page;
+};
+
+// The scene pages share how they are made: with the application, whose
+// document holds the scene, or (tests) with a scene of the caller's.
+class lx_scene_page_c : public lx_page_c {
+public:
+    lx_scene_page_c(lx_c* app, lvx_scene_c* shown);
+    // Their toolbars stay empty: the one button they have, the Materials
+    // page's, opens the material editor, which the program does not have.
+    void build_toolbar() override {}
+
+protected:
+    HINSTANCE instance() const;
+    lvx_scene_c* scene;
+};
+
+class lx_page_obj_c : public lx_scene_page_c {
+public:
+    explicit lx_page_obj_c(lx_c* app);
+    lx_page_obj_c(lx_c* app, lvx_scene_c* shown);
+    ~lx_page_obj_c() override;
+
+    const char* name() const override { return "OBJ"; }
+    // Caption, list, caption, info list and the selected object's panels.
+    void layout(win32_layout_c& vertical) override;
+    // One row per object of the current frame; the first is selected.
+    void reload() override;
+    void enable(bool enabled) override;
+    // Makes object `index` of the current frame the selected one: its
+    // panels and its info lines; an index the frame does not hold and the
+    // object already selected change nothing.
+    void select_object(int32_t index);
+
+    lx_objs_list_c list{this};
+    win32_static_c objects_caption;
+    win32_static_c selected_caption;
+    win32_wnd_c panel_window;
+    win32_output_c info;
+    lvx_object_c* current = nullptr;
+};
+
+class lx_page_cam_c : public lx_scene_page_c {
+public:
+    explicit lx_page_cam_c(lx_c* app);
+    lx_page_cam_c(lx_c* app, lvx_scene_c* shown);
+    ~lx_page_cam_c() override;
+
+    const char* name() const override { return "CAM"; }
+    void layout(win32_layout_c& vertical) override;
+    // One row per camera of the current frame; the scene's active camera
+    // (kept inside the list) is selected.
+    void reload() override;
+    void enable(bool enabled) override;
+    // Shows camera `index` of the current frame and makes it the one that
+    // renders; an index the frame does not hold changes nothing.
+    void select_camera(int32_t index);
+
+    lx_cams_list_c list{this};
+    int32_t camera_icon = -1;
+    win32_static_c caption;
+    win32_wnd_c panel_window;
+    int32_t current = -1;
+    lvx_camera_c* shown = nullptr;  // the camera whose panels show
+};
+
+class lx_page_env_c : public lx_scene_page_c {
+public:
+    explicit lx_page_env_c(lx_c* app);
+    lx_page_env_c(lx_c* app, lvx_scene_c* shown);
+    ~lx_page_env_c() override;
+
+    const char* name() const override { return "ENV"; }
+    // The sky, environment, background and reflection panels, stacked.
+    void layout(win32_layout_c& vertical) override;
+    void enable(bool enabled) override;
+
+    win32_automation_c sky;
+    win32_automation_c environment;
+    win32_automation_c background;
+    win32_automation_c reflection;
+};
+
+class lx_page_mat_c : public lx_scene_page_c {
+public:
+    explicit lx_page_mat_c(lx_c* app);
+    lx_page_mat_c(lx_c* app, lvx_scene_c* shown);
+    ~lx_page_mat_c() override;
+
+    const char* name() const override { return "MAT"; }
+    void layout(win32_layout_c& vertical) override;
+    // One row per scene material; the first is selected.
+    void reload() override;
+    void enable(bool enabled) override;
+    // Makes material `index` current and shows its preview; another index
+    // keeps the current one.
+    void select_material(int32_t index);
+
+    lx_mats_list_c list{this};
+    win32_static_c materials_caption;
+    win32_static_c preview_caption;
+    win32_bitmap_c preview;
+    material_c* current = nullptr;
+};

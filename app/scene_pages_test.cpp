@@ -1,0 +1,270 @@
+// The scene pages on scenes built in memory. Windows only.
+#ifdef _WIN32
+
+#include "app/scene_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/image/img.h"
+#include "render/material/material.h"
+#include "render/scene/camera.h"
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
+#include "render/scene/sample_scenes_testing.h"
+#include "render/scene/scene.h"
+#include "ui/pblocky_panel.h"
+#include "ui/theme.h"
+#include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+class ScenePages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(parent.create_window(test_instance(), nullptr, "scene", 260, 900, OZMSDK_WND_POPUP_PLAIN), nullptr);
+        build_room_scene(scene);  // objects Room, Box, Lamp; materials Walls, Box, Lamp; one camera
+    }
+    // The page as the side tab places it: window, toolbar, layout.
+    void place(lx_page_c& page) {
+        ASSERT_TRUE(page.create(test_instance(), parent.hwnd, page.name(), OZMSDK_WND_CHILD));
+        page.create_layout();
+    }
+    static std::vector<std::string> texts(const win32_listbox_c& list, size_t column = 0) {
+        std::vector<std::string> out;
+        for (const auto& row : list.rows) out.push_back(column < row->texts.size() ? row->texts[column] : "?");
+        return out;
+    }
+    static RECT placed(HWND child, HWND in) {
+        RECT r = win32_window_rect(child);
+        MapWindowPoints(HWND_DESKTOP, in, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    lvx_object_c* object(int32_t i) { return scene.current()->objects[i]; }
+
+    win32_wnd_c parent;
+    lvx_scene_c scene;
+};
+
+TEST_F(ScenePages, objects_are_listed_and_the_first_is_selected_with_its_panels_and_lines) {
+    object(1)->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, "Crate");
+    lx_page_obj_c page(nullptr, &scene);
+    place(page);
+    EXPECT_STREQ(page.name(), "OBJ");
+    EXPECT_EQ(page.page_toolbar.buttons.count, 0);
+    page.reload();
+
+    EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000]", " [0001]", " [0002]"}));
+    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Room", "Crate", "Lamp"}));
+    // Each row wears a 16 x 16 copy of its first mesh's material preview.
+    ASSERT_EQ(page.list.icons.size(), 3u);
+    for (const auto& row : page.list.rows) EXPECT_EQ(row->icon, row->index);
+    EXPECT_EQ(page.list.icons[0]->width, 16);
+
+    EXPECT_EQ(page.list.get_cur_sel(), 0);
+    EXPECT_EQ(page.current, object(0));
+    EXPECT_NE(object(0)->panels[0], nullptr);
+    // The room: 6 quads of 2 triangles, 3 unshared corners each.
+    EXPECT_EQ(texts(page.info),
+              (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Material", "     Walls"}));
+    // Toolbar 40, caption 20, ..., the info list 64 and the panel window
+    // 310 at the bottom.
+    EXPECT_EQ(placed(page.objects_caption.hwnd, page.hwnd).top, 40);
+    EXPECT_EQ(placed(page.panel_window.hwnd, page.hwnd).bottom, 900);
+    EXPECT_EQ(placed(page.panel_window.hwnd, page.hwnd).top, 900 - 310);
+    EXPECT_EQ(placed(page.info.hwnd, page.hwnd).bottom - placed(page.info.hwnd, page.hwnd).top, 64);
+
+    // A click on the third row selects the lamp: the room's panels go.
+    page.list.select(2, true);
+    EXPECT_EQ(page.current, object(2));
+    EXPECT_EQ(object(0)->panels[0], nullptr);
+    EXPECT_NE(object(2)->panels[0], nullptr);
+    EXPECT_EQ(texts(page.info)[1], "OBJ: Lamp");
+
+    // The same object again, or one the frame lacks, writes nothing.
+    page.info.append("kept");
+    page.select_object(2);
+    page.select_object(3);
+    page.select_object(-1);
+    EXPECT_EQ(texts(page.info).back(), "kept");
+    EXPECT_EQ(page.current, object(2));
+    EXPECT_EQ(page.list.get_cur_sel(), 2);
+}
+
+TEST_F(ScenePages, disabled_objects_page_keeps_its_controls_from_edits) {
+    lx_page_obj_c page(nullptr, &scene);
+    place(page);
+    page.reload();
+    auto* panel = dynamic_cast<win32_automation_c*>(object(0)->automation[OBJECT_BLOCK_OBJECT]);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->main_controls.empty());
+    HWND alias = panel->main_controls[OBJECT_ALIAS]->hwnd;
+    page.enable(false);
+    EXPECT_FALSE(win32_is_enabled(page.list.hwnd));
+    EXPECT_FALSE(win32_is_enabled(alias));
+    page.enable(true);
+    EXPECT_TRUE(win32_is_enabled(page.list.hwnd));
+    EXPECT_TRUE(win32_is_enabled(alias));
+}
+
+TEST_F(ScenePages, a_new_page_on_the_same_scene_builds_the_panels_again) {
+    {
+        lx_page_obj_c first(nullptr, &scene);
+        place(first);
+        first.reload();
+        ASSERT_NE(object(0)->panels[0], nullptr);
+    }
+    EXPECT_EQ(object(0)->panels[0], nullptr);  // went with the page
+    lx_page_obj_c second(nullptr, &scene);
+    place(second);
+    second.reload();
+    ASSERT_NE(object(0)->panels[0], nullptr);
+    EXPECT_EQ(GetParent(static_cast<win32_wnd_c*>(static_cast<pblocky_panel_c*>(object(0)->panels[0]))->hwnd),
+              second.panel_window.hwnd);
+}
+
+TEST_F(ScenePages, the_active_camera_is_selected_and_kept_to_the_list) {
+    lvx_frame_c& frame = *scene.current();
+    for (const char* alias : {"Left", "Right"}) {
+        lvx_camera_c* camera = frame.add_camera("photographic");
+        camera->blocks[CAMERA_BLOCK_POS].set_text(CAMERA_ALIAS, alias);
+    }
+    const struct {
+        int32_t active;  // as a scene file may hold it
+        int32_t selected;
+    } cases[] = {{2, 2}, {1, 1}, {7, 2}, {-3, 0}};
+    for (const auto& c : cases) {
+        scene.current_camera = c.active;
+        lx_page_cam_c page(nullptr, &scene);
+        place(page);
+        EXPECT_STREQ(page.name(), "CAM");
+        page.reload();
+        EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [000]", " [001]", " [002]"}));
+        EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Camera", "Left", "Right"}));
+        EXPECT_EQ(texts(page.list, 2)[0], "photographic");
+        EXPECT_GE(page.camera_icon, 0);
+        EXPECT_EQ(page.list.rows[0]->icon, page.camera_icon);
+        EXPECT_EQ(page.list.get_cur_sel(), c.selected) << c.active;
+        EXPECT_EQ(page.current, c.selected);
+        EXPECT_EQ(scene.current_camera, c.selected);
+        EXPECT_NE(frame.cameras[c.selected]->panels[0], nullptr);
+    }
+
+    // Choosing a row makes that camera render.
+    lx_page_cam_c page(nullptr, &scene);
+    place(page);
+    page.reload();
+    page.list.select(1, true);
+    EXPECT_EQ(scene.current_camera, 1);
+    EXPECT_NE(frame.cameras[1]->panels[0], nullptr);
+    EXPECT_EQ(frame.cameras[0]->panels[0], nullptr);
+    page.select_camera(3);  // no such camera
+    EXPECT_EQ(scene.current_camera, 1);
+    EXPECT_EQ(page.current, 1);
+}
+
+TEST_F(ScenePages, a_frame_without_cameras_gives_an_empty_list_and_no_panel) {
+    lvx_scene_c bare;
+    bare.add_frame();
+    lx_page_cam_c page(nullptr, &bare);
+    place(page);
+    page.reload();
+    EXPECT_EQ(page.list.nr(), 0);
+    EXPECT_EQ(page.current, -1);
+    EXPECT_EQ(page.shown, nullptr);
+
+    lx_page_obj_c objects(nullptr, &bare);
+    place(objects);
+    objects.reload();
+    EXPECT_EQ(objects.list.nr(), 0);
+    EXPECT_EQ(objects.current, nullptr);
+    EXPECT_EQ(objects.info.nr(), 0);
+}
+
+TEST_F(ScenePages, the_environment_page_stacks_the_sky_and_mapping_panels) {
+    lx_page_env_c page(nullptr, &scene);
+    place(page);
+    EXPECT_STREQ(page.name(), "ENV");
+    EXPECT_EQ(page.sky.block, &scene.sky_block);
+    EXPECT_EQ(page.environment.block, &scene.environment_block);
+    EXPECT_EQ(page.background.block, &scene.background_block);
+    EXPECT_EQ(page.reflection.block, &scene.reflection_block);
+    int32_t y = 40;  // below the toolbar
+    for (win32_automation_c* panel : {&page.sky, &page.environment, &page.background, &page.reflection}) {
+        const RECT r = placed(panel->hwnd, page.hwnd);
+        EXPECT_EQ(r.top, y);
+        EXPECT_EQ(r.bottom - r.top, panel->inner_h);
+        y = r.bottom + 12;
+    }
+    HWND use_environment = page.environment.main_controls[MAPPING_USE]->hwnd;
+    page.enable(false);
+    EXPECT_FALSE(win32_is_enabled(use_environment));
+    page.enable(true);
+    EXPECT_TRUE(win32_is_enabled(use_environment));
+}
+
+TEST_F(ScenePages, the_materials_page_shows_the_selected_preview) {
+    // Plain previews, one colour each, to find them in the view.
+    const rgb8_t colours[] = {{200, 40, 10}, {10, 200, 40}, {40, 10, 200}};
+    for (int32_t i = 0; i < 3; ++i) scene.materials[i]->preview.fill(&colours[i]);
+    scene.materials[1]->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Blue box");
+    lx_page_mat_c page(nullptr, &scene);
+    place(page);
+    EXPECT_STREQ(page.name(), "MAT");
+    // The material editor is not part of this program yet: no button.
+    EXPECT_EQ(page.page_toolbar.buttons.count, 0);
+    page.reload();
+    EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000]", " [0001]", " [0002]"}));
+    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Blue box", "Material"}));
+    ASSERT_EQ(page.list.icons.size(), 3u);
+    // The icon keeps the preview's colour, opaque, in red-green-blue order.
+    const uint8_t* icon = page.list.icons[1]->buffer;
+    EXPECT_EQ(icon[0], 10);
+    EXPECT_EQ(icon[1], 200);
+    EXPECT_EQ(icon[2], 40);
+    EXPECT_EQ(icon[3], 255);
+
+    auto shown_centre = [&] {
+        // The view keeps its copy in drawing order: blue, green, red.
+        const img_c& image = *page.preview.image;
+        const uint8_t* p = image.buffer + (size_t(image.height / 2) * image.width + image.width / 2) * 3;
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    ASSERT_EQ(page.current, scene.materials[0]);
+    ASSERT_NE(page.preview.image, nullptr);
+    EXPECT_EQ(shown_centre(), (std::vector<int>{200, 40, 10}));
+    page.list.select(2, true);
+    EXPECT_EQ(shown_centre(), (std::vector<int>{40, 10, 200}));
+    page.select_material(3);  // past the list: the current one stays
+    page.select_material(-1);
+    EXPECT_EQ(page.current, scene.materials[2]);
+
+    // On the screen.
+    win32_show(page.hwnd, 1);
+    win32_show(parent.hwnd, 1);
+    pump_messages(50);
+    img_c picture;
+    ASSERT_TRUE(win32_capture_window(page.preview.hwnd, picture, true));
+    const uint8_t* p = picture.buffer + (size_t(picture.height / 2) * picture.width + picture.width / 2) * 3;
+    EXPECT_EQ(p[0], 40);
+    EXPECT_EQ(p[1], 10);
+    EXPECT_EQ(p[2], 200);
+}
+
+TEST_F(ScenePages, a_scene_without_materials_leaves_the_preview_empty) {
+    lvx_scene_c bare;
+    lx_page_mat_c page(nullptr, &bare);
+    place(page);
+    page.reload();
+    EXPECT_EQ(page.list.nr(), 0);
+    EXPECT_EQ(page.current, nullptr);
+    EXPECT_EQ(page.preview.image, nullptr);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,42 @@
+// What the four scene pages share: how they find their scene and how the
+// lists pass a change of selection on.
+
+#include "app/doc.h"
+#include "app/lx.h"
+#include "app/scene_pages.h"
+#include "render/engine/engine.h"
+
+namespace {
+
+lvx_scene_c* scene_of(lx_c* app) {
+    lx_doc_c* doc = app ? app->doc() : nullptr;
+    return doc && doc->engine() ? &doc->engine()->scene() : nullptr;
+}
+
+// The row's index, carried as its user data; -1 for no row.
+int32_t index_of(const listbox_row_t* row) { return row ? int32_t(row->user_data) : -1; }
+
+}  // namespace
+
+lx_scene_page_c::lx_scene_page_c(lx_c* app, lvx_scene_c* shown) : lx_page_c(app, false), scene(shown) {}
+
+HINSTANCE lx_scene_page_c::instance() const {
+    return application ? application->instance : GetModuleHandleA(nullptr);
+}
+
+void lx_objs_list_c::on_selchanged(listbox_row_t* row) {
+    if (row) page->select_object(index_of(row));
+}
+
+void lx_cams_list_c::on_selchanged(listbox_row_t* row) {
+    if (row) page->select_camera(index_of(row));
+}
+
+void lx_mats_list_c::on_selchanged(listbox_row_t* row) {
+    if (row) page->select_material(index_of(row));
+}
+
+lx_page_obj_c::lx_page_obj_c(lx_c* app) : lx_page_obj_c(app, scene_of(app)) {}
+lx_page_cam_c::lx_page_cam_c(lx_c* app) : lx_page_cam_c(app, scene_of(app)) {}
+lx_page_env_c::lx_page_env_c(lx_c* app) : lx_page_env_c(app, scene_of(app)) {}
+lx_page_mat_c::lx_page_mat_c(lx_c* app) : lx_page_mat_c(app, scene_of(app)) {}
