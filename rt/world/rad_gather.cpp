@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "foundation/image/img.h"
+#include "foundation/image/img_format.h"
 #include "rt/world/rad_filter.h"
 
 void rad_gather_frags(img_c& map, const tvector_c<rad_spot_c>& fragments, int32_t first, int32_t last) {
+    if (map.format != OZMSDK_IMG_FORMAT_RGB32F || map.w() != map.h() || map.w() <= 0) return;
     const int32_t n = map.w();
+    if (first < 0) first = 0;
+    if (last > fragments.cnt()) last = fragments.cnt();
     const size_t texels = size_t(n) * size_t(n);
     rad_planes_t planes{std::vector<float>(texels), std::vector<float>(texels), std::vector<float>(texels),
                         std::vector<float>(texels)};

@@ -44,6 +44,20 @@ TEST(RadGather, WeightedMeanThenSpreadFourTexels) {
     EXPECT_EQ(rgb[2], 0.0f);
 }
 
+TEST(RadGather, RangesAndMapsOutsideTheRules) {
+    tvector_c<rad_spot_c> frags(8);
+    frags.add(spot(1, 1, 1, 1, 1, 1));
+    frags.add({nullptr, 0, n * n, 1, 0, 0, {1, 1, 1}});  // past the last texel
+    img_c map(n, n, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+    rad_gather_frags(map, frags, -5, 50);
+    float rgb[3];
+    texel(map, 1, 1, rgb);
+    EXPECT_EQ(rgb[0], 1.0f);
+    img_c bytes(n, n, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);  // 3 bytes a texel: left alone
+    rad_gather_frags(bytes, frags, 0, 2);
+    EXPECT_EQ(bytes.pixel_at(1, 1)[0], 0);
+}
+
 TEST(RadFilter, SmoothWeighsCoveredNeighbours) {
     // A 3 x 3 map: the centre 1, its right neighbour 4, its lower-right
     // corner 7, the rest uncovered.
