@@ -53,7 +53,7 @@ int32_t ozm_scene_c::add_entity(int32_t kind, const char* name, const ozmsdk_vec
 }
 
 void ozm_scene_c::drop_shader(const ozmsdk_hit_t& hit, int32_t shader) {
-    entity(hit.kind, hit.index)->drop_shader(hit, shader);
+    if (hit.hit && exists(hit.kind, hit.index)) entity(hit.kind, hit.index)->drop_shader(hit, shader);
 }
 
 void ozm_scene_c::compile(trace_c* trace) {
@@ -75,7 +75,9 @@ void ozm_scene_c::sel_clr() {
     sel.items.resize(0);
 }
 
-void ozm_scene_c::sel_add(int32_t kind, int32_t index) { sel.add(entity(kind, index), 0, kind, index); }
+void ozm_scene_c::sel_add(int32_t kind, int32_t index) {
+    if (exists(kind, index)) sel.add(entity(kind, index), 0, kind, index);
+}
 
 void ozm_scene_c::sel_set(int32_t kind, int32_t index, int32_t clock) {
     sel_clr();

@@ -35,17 +35,20 @@ public:
     // a class, nothing changed.
     int32_t add_entity(int32_t kind, const char* name, const ozmsdk_vec3_c& origin);
     // Gives the entity named by the record's kind and index (a record filled
-    // by hit_test) the shader, through its drop_shader.
+    // by hit_test) the shader, through its drop_shader; nothing for a miss.
     void drop_shader(const ozmsdk_hit_t& hit, int32_t shader);
     // Every entity's compile, kind by kind, with a progress of each kind.
     void compile(trace_c* trace);
 
     int32_t count(int32_t kind) const { return entity_lists[kind]->cnt(); }
+    bool exists(int32_t kind, int32_t index) const {
+        return kind >= 0 && kind < entity_kind_count && index >= 0 && index < count(kind);
+    }
     ozm_entity_c* entity(int32_t kind, int32_t index) const { return (*entity_lists[kind])[index]; }
 
-    // Selection by kind and index (values that exist). sel_clr clears the
-    // selected flag of every entity; sel_set also records the clock that
-    // the helpers animate from.
+    // Selection by kind and index; a place without an entity adds nothing.
+    // sel_clr clears the selected flag of every entity; sel_set also
+    // records the clock that the helpers animate from.
     void sel_clr();
     void sel_add(int32_t kind, int32_t index);
     void sel_set(int32_t kind, int32_t index, int32_t clock);

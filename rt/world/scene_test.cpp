@@ -157,6 +157,26 @@ TEST(Scene, DropShaderReachesTheEntityHit) {
     scene.drop_shader(hit, 3);
     EXPECT_EQ(taker->taken, 3);
     EXPECT_EQ(taker->taken_index, 1);
+
+    // A miss names no entity (its kind and index are 0: no decals here).
+    scene.hit_test(hit, {10, 5, 0}, {-1, 0, 0});
+    ASSERT_FALSE(hit.hit);
+    scene.drop_shader(hit, 4);
+    EXPECT_EQ(taker->taken, 3);
+}
+
+TEST(Scene, SelectingWhereNoEntityIs) {
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_TAG, "A", {0, 0, 0});
+    scene.sel_add(OZMSDK_ENTITY_TAG, 1);
+    scene.sel_add(OZMSDK_ENTITY_DECAL, 0);
+    scene.sel_add(-1, 0);
+    scene.sel_add(entity_kind_count, 0);
+    EXPECT_TRUE(scene.sel.sel_empty());
+    scene.sel_add(OZMSDK_ENTITY_TAG, 0);
+    scene.sel_set(OZMSDK_ENTITY_TAG, -1, 20);
+    EXPECT_TRUE(scene.sel.sel_empty());
+    EXPECT_FALSE(scene.entity(OZMSDK_ENTITY_TAG, 0)->selected);
 }
 
 TEST(Scene, IconsOfTheHelperPass) {
