@@ -1,0 +1,84 @@
+#pragma once
+// The real-time world: every entity, one list per kind, the scene-wide
+// setting blocks and the selection with its tracker. It creates entities on
+// request, compiles them after editing and finds the entity under a ray.
+// The scene owns its entities; the selection only borrows them, so every
+// change that deletes entities empties the selection first.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/vector.h"
+#include "rt/math/vec.h"
+#include "rt/world/entity.h"
+#include "rt/world/entity_kind.h"
+#include "rt/world/hit.h"
+#include "rt/world/renderable.h"
+#include "rt/world/selection.h"
+#include "ui/pblock/pblock.h"
+
+class hal_c;
+class lvx_scene_c;
+class trace_c;
+
+class ozm_scene_c : public ozm_renderable_c {
+public:
+    ozm_scene_c();
+    ~ozm_scene_c() override;
+
+    // Deletes every entity and starts over with empty lists; the blocks
+    // keep their values. The selection is emptied, as it referred to the
+    // entities deleted.
+    void reset();
+    // A new entity of the kind, named (double quotes become "_") and placed
+    // at the origin; its index in the kind's list, or -1 for a kind without
+    // a class, nothing changed.
+    int32_t add_entity(int32_t kind, const char* name, const ozmsdk_vec3_c& origin);
+    // Gives the entity named by the record's kind and index (a record filled
+    // by hit_test) the shader, through its drop_shader; nothing for a miss.
+    void drop_shader(const ozmsdk_hit_t& hit, int32_t shader);
+    // Every entity's compile, kind by kind, with a progress of each kind.
+    void compile(trace_c* trace);
+
+    int32_t count(int32_t kind) const { return entity_lists[kind]->cnt(); }
+    bool exists(int32_t kind, int32_t index) const {
+        return kind >= 0 && kind < entity_kind_count && index >= 0 && index < count(kind);
+    }
+    ozm_entity_c* entity(int32_t kind, int32_t index) const { return (*entity_lists[kind])[index]; }
+
+    // Selection by kind and index; a place without an entity adds nothing.
+    // sel_clr clears the selected flag of every entity; sel_set also
+    // records the clock that the helpers animate from.
+    void sel_clr();
+    void sel_add(int32_t kind, int32_t index);
+    void sel_set(int32_t kind, int32_t index, int32_t clock);
+
+    // The nearest visible entity hit by the ray (unit direction), among the
+    // kinds of the list (ended by -1) when one is given, always among the
+    // kinds shown by vis_e. Ties go to the lower kind, then the lower
+    // index. point and normal in world space; a miss leaves the record
+    // cleared.
+    void hit_test(ozmsdk_hit_t& hit, const ozmsdk_vec3_c& o, const ozmsdk_vec3_c& d,
+                  const int32_t* kinds = nullptr) const;
+    void hit_test_tracker(ozmsdk_sel_hit_t& hit, const ozmsdk_vec3_c& o, const ozmsdk_vec3_c& d,
+                          const ozm_camera_c& camera) const {
+        sel.hit_test_tracker(hit, o, d, camera);
+    }
+
+    // The icon step of the helper pass: while "Helpers" is on, the icon of
+    // every entity of each shown kind that has icons (all but models and
+    // surfaces), visible or not, pulsing from the clock of the last sel_set.
+    void draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const;
+
+    std::unique_ptr<tvector_c<ozm_entity_c*>> entity_lists[entity_kind_count];
+    pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
+    ozm_sel_c sel;
+    // The render scene the ray-traced back end last made of this scene;
+    // borrowed, never freed here.
+    lvx_scene_c* render_link = nullptr;
+
+private:
+    static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }
+    void delete_entities();
+    void create_lists();
+};
