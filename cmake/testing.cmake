@@ -24,7 +24,8 @@ set(LVX_THREADED_TESTS
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
     render/material/map_threads_test.cpp
-    render/material/texture_threads_test.cpp)
+    render/material/texture_threads_test.cpp
+    rt/hal/rtrt/hal_rtrt_test.cpp)
 
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
