@@ -29,7 +29,7 @@ bool editor_panel_c::create_panel(void* new_instance, pwindow_t parent) {
     return editor_plain_c::create(instance, static_cast<HWND>(parent), "", OZMSDK_WND_CHILD);
 }
 
-void editor_panel_c::bind_row(win32_pedit_c& row, pblock_c& shown) {
+void editor_panel_c::bind_row(win32_wnd_c& row, pblock_c& shown) {
     row.attach_pblock(&shown);
     bound.push_back({&shown, row.hwnd});
 }

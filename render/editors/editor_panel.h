@@ -37,8 +37,8 @@ public:
 protected:
     // The panel window, sized to the parent's client area.
     bool create_panel(void* new_instance, pwindow_t parent);
-    // Binds the block to the row panel that shows it.
-    void bind_row(win32_pedit_c& row, pblock_c& shown);
+    // Binds the block to the row panel (or the panel) that shows it.
+    void bind_row(win32_wnd_c& row, pblock_c& shown);
 
 private:
     struct bound_t {

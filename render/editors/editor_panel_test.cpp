@@ -15,6 +15,7 @@
 #include "render/editors/editor_tool.h"
 #include "render/scene/custom_diaphragm.h"
 #include "render/scene/custom_lens.h"
+#include "render/material/map.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/custom_nd.h"
 #include "render/scene/custom_resolution.h"
@@ -33,9 +34,9 @@ TEST_F(editor_panel_test, a_row_holding_one_custom_value_is_its_editor_tall) {
     struct case_t {
         const pcustom_c* type;
         int32_t height;
-        bool has_editor;  // the colour and map rows' editors are not here
+        bool has_editor;  // the colour row's editor is not here
     } cases[] = {
-        {&custom_nd, 49, true},       {&custom_map, 17, false},        {&custom_sky, 235, true},
+        {&custom_nd, 49, true},       {&custom_map, 17, true},        {&custom_sky, 235, true},
         {&custom_lens, 141, true},    {&custom_spectrum, 16, false},   {&custom_diaphragm, 58, true},
         {&custom_resolution, 84, true},
     };
@@ -75,6 +76,8 @@ TEST_F(editor_panel_test, editors_leave_no_listener_or_window_behind) {
          [](void* d) { return &static_cast<lvx_diaphragm_c*>(d)->angle_block; }},
         {&custom_resolution, [](void* d) { return &static_cast<lvx_resolution_c*>(d)->listener; },
          [](void* d) { return &static_cast<lvx_resolution_c*>(d)->res_block; }},
+        {&custom_map, [](void* d) { return &static_cast<lvx_map_c*>(d)->listener; },
+         [](void* d) { return &static_cast<lvx_map_c*>(d)->resource_block; }},
     };
     for (const case_t& c : cases) {
         pblock_c one;

@@ -1,5 +1,5 @@
 // A block panel holding one row of every kind the renderer's editors draw
-// (refractive index, lens, diaphragm, resolution, sky), saved into the
+// (refractive index, lens, diaphragm, resolution, sky, texture map), saved into the
 // build folder (editor_panel.png) for a person to look at; the pictures
 // inside it are checked where their drawing fixes the pixels.
 
@@ -8,12 +8,14 @@
 #include "foundation/image/img.h"
 #include "render/editors/editor_diaphragm.h"
 #include "render/editors/editor_lens.h"
+#include "render/editors/editor_map.h"
 #include "render/editors/editor_nd.h"
 #include "render/editors/editor_resolution.h"
 #include "render/editors/editor_sky.h"
 #include "render/editors/editor_testing.h"
 #include "render/scene/custom_diaphragm.h"
 #include "render/scene/custom_lens.h"
+#include "render/scene/custom_map.h"
 #include "render/scene/custom_nd.h"
 #include "render/scene/custom_resolution.h"
 #include "render/scene/custom_sky.h"
@@ -44,8 +46,12 @@ protected:
                       PBLOCK_TAG_ROW_END,
                       4, "Dome", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
                           PBLOCK_TAG_CUSTOM, &custom_sky, reinterpret_cast<intptr_t>(&scene), PBLOCK_TAG_END,
+                      PBLOCK_TAG_ROW_END,
+                      5, "Bump", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                          PBLOCK_TAG_CUSTOM, &custom_map, int32_t(MAP_KIND_BUMP), PBLOCK_TAG_END,
                       PBLOCK_TAG_END});
-        ASSERT_NE(window.create_window(test_instance(), nullptr, "Editors", 360, 640, OZMSDK_WND_POPUP_FIXED),
+        static_cast<lvx_map_c*>(block.custom_data(5))->create_submap(SUBMAP_CHECKER);
+        ASSERT_NE(window.create_window(test_instance(), nullptr, "Editors", 360, 680, OZMSDK_WND_POPUP_FIXED),
                   nullptr);
         ASSERT_TRUE(panel.create(test_instance(), window.hwnd, &block, 0));
         win32_show(panel.hwnd, 1);
@@ -105,6 +111,17 @@ TEST_F(editors_picture_test, picture_of_a_panel_with_every_editor_row) {
     // The rows stack: the sky editor's bottom is the panel's last row.
     RECT sky_rect = win32_window_rect(editor<editor_sky_c>(4)->hwnd);
     RECT nd_rect = win32_window_rect(editor<editor_nd_c>(0)->hwnd);
+    // The map row: its name and a thumbnail of the checker.
+    auto* map = editor<editor_map_c>(5);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(window_text(map->name.hwnd), "Checker");
+    img_c thumbnail;
+    thumbnail.create(16, 15, OZMSDK_IMG_FORMAT_RGB8);
+    map->map()->render_thumbnail(thumbnail);
+    for (POINT p : {POINT{1, 1}, POINT{8, 7}, POINT{14, 13}}) {
+        const uint8_t* pixel = at(map->view, 16, 15, p.x, p.y);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel[c], thumbnail.pixel_at(p.x, p.y)[c]) << p.x << " " << c;
+    }
     // Each row is its editor's height, with 2 pixels between rows.
     EXPECT_EQ(sky_rect.bottom - nd_rect.top, (49 + 2) + (141 + 2) + (58 + 2) + (84 + 2) + 235);
 }
