@@ -34,10 +34,10 @@ TEST_F(editor_panel_test, a_row_holding_one_custom_value_is_its_editor_tall) {
     struct case_t {
         const pcustom_c* type;
         int32_t height;
-        bool has_editor;  // the colour row's editor is not here
+        bool has_editor;
     } cases[] = {
         {&custom_nd, 49, true},       {&custom_map, 17, true},        {&custom_sky, 235, true},
-        {&custom_lens, 141, true},    {&custom_spectrum, 16, false},   {&custom_diaphragm, 58, true},
+        {&custom_lens, 141, true},    {&custom_spectrum, 16, true},   {&custom_diaphragm, 58, true},
         {&custom_resolution, 84, true},
     };
     for (const case_t& c : cases) {

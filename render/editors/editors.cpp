@@ -6,12 +6,14 @@
 #include "render/editors/editor_nd.h"
 #include "render/editors/editor_resolution.h"
 #include "render/editors/editor_sky.h"
+#include "render/editors/editor_spectrum.h"
 #include "render/scene/custom_diaphragm.h"
 #include "render/scene/custom_lens.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/custom_nd.h"
 #include "render/scene/custom_resolution.h"
 #include "render/scene/custom_sky.h"
+#include "render/scene/custom_spectrum.h"
 #include "ui/pblock_binding.h"
 
 namespace {
@@ -30,4 +32,5 @@ void editors_install() {
     win32_register_editor(&custom_diaphragm, make<editor_diaphragm_c>);
     win32_register_editor(&custom_resolution, make<editor_resolution_c>);
     win32_register_editor(&custom_map, make<editor_map_c>);
+    win32_register_editor(&custom_spectrum, make<editor_spectrum_c>);
 }

@@ -1,7 +1,8 @@
 // A block panel holding one row of every kind the renderer's editors draw
-// (refractive index, lens, diaphragm, resolution, sky, texture map), saved into the
-// build folder (editor_panel.png) for a person to look at; the pictures
-// inside it are checked where their drawing fixes the pixels.
+// (refractive index, lens, diaphragm, resolution, sky, texture map,
+// colour), saved into the build folder (editor_panel.png) for a person to
+// look at; the pictures inside it are checked where their drawing fixes
+// the pixels.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "render/editors/editor_nd.h"
 #include "render/editors/editor_resolution.h"
 #include "render/editors/editor_sky.h"
+#include "render/editors/editor_spectrum.h"
 #include "render/editors/editor_testing.h"
 #include "render/scene/custom_diaphragm.h"
 #include "render/scene/custom_lens.h"
@@ -19,6 +21,7 @@
 #include "render/scene/custom_nd.h"
 #include "render/scene/custom_resolution.h"
 #include "render/scene/custom_sky.h"
+#include "render/scene/custom_spectrum.h"
 #include "render/scene/scene.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -49,9 +52,12 @@ protected:
                       PBLOCK_TAG_ROW_END,
                       5, "Bump", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
                           PBLOCK_TAG_CUSTOM, &custom_map, int32_t(MAP_KIND_BUMP), PBLOCK_TAG_END,
+                      PBLOCK_TAG_ROW_END,
+                      6, "Colour", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                          PBLOCK_TAG_CUSTOM, &custom_spectrum, int32_t(SPECTRUM_KIND_GREY), PBLOCK_TAG_END,
                       PBLOCK_TAG_END});
         static_cast<lvx_map_c*>(block.custom_data(5))->create_submap(SUBMAP_CHECKER);
-        ASSERT_NE(window.create_window(test_instance(), nullptr, "Editors", 360, 680, OZMSDK_WND_POPUP_FIXED),
+        ASSERT_NE(window.create_window(test_instance(), nullptr, "Editors", 360, 700, OZMSDK_WND_POPUP_FIXED),
                   nullptr);
         ASSERT_TRUE(panel.create(test_instance(), window.hwnd, &block, 0));
         win32_show(panel.hwnd, 1);
@@ -122,6 +128,13 @@ TEST_F(editors_picture_test, picture_of_a_panel_with_every_editor_row) {
         const uint8_t* pixel = at(map->view, 16, 15, p.x, p.y);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel[c], thumbnail.pixel_at(p.x, p.y)[c]) << p.x << " " << c;
     }
+    // The colour row's swatch shows its grey inside the frame.
+    auto* colour = editor<editor_spectrum_c>(6);
+    ASSERT_NE(colour, nullptr);
+    POINT middle{9, 8};
+    MapWindowPoints(colour->swatch.hwnd, window.hwnd, &middle, 1);
+    EXPECT_EQ(shot.pixel_at(middle.x, middle.y)[0], 128);
+    EXPECT_EQ(shot.pixel_at(middle.x, middle.y)[2], 128);
     // Each row is its editor's height, with 2 pixels between rows.
     EXPECT_EQ(sky_rect.bottom - nd_rect.top, (49 + 2) + (141 + 2) + (58 + 2) + (84 + 2) + 235);
 }

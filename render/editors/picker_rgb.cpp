@@ -7,7 +7,6 @@
 
 #include "ui/gdi.h"
 #include "ui/layout_list.h"
-#include "ui/theme.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -46,29 +45,6 @@ void paint_framed(HWND window, HDC dc, const img_c& image) {
 }
 
 }  // namespace
-
-void wnd_rgb_3_c::set_color(int32_t packed) {
-    red = uint8_t(packed & 0xFF);
-    green = uint8_t((packed >> 8) & 0xFF);
-    blue = uint8_t((packed >> 16) & 0xFF);
-    win32_invalidate(hwnd);
-}
-
-void wnd_rgb_3_c::wm_paint(HDC dc) {
-    RECT area{};
-    GetClientRect(hwnd, &area);
-    int32_t r = red, g = green, b = blue;
-    if (!win32_is_enabled(hwnd)) {
-        r = (r + theme_color_r(1)) >> 1;
-        g = (g + theme_color_g(1)) >> 1;
-        b = (b + theme_color_b(1)) >> 1;
-    }
-    gdi_draw_raised(dc, area);
-    const RECT inside{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
-    gdi_fill_rgb(dc, inside, RGB(r, g, b));
-}
-
-void wnd_rgb_3_c::wm_enable(bool) { win32_invalidate(hwnd); }
 
 wnd_rgb_1_c::wnd_rgb_1_c() {
     base.create(RGB_WHEEL_SIZE, RGB_WHEEL_SIZE, OZMSDK_IMG_FORMAT_RGB8);

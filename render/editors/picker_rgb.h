@@ -8,6 +8,7 @@
 
 #include "foundation/image/img.h"
 #include "render/editors/rgb_model.h"
+#include "render/editors/rgb_swatch.h"
 #include "ui/dialog.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pnotifier.h"
@@ -19,17 +20,6 @@ constexpr int32_t RGB_WHEEL_SIZE = 352;
 
 // Which blocks a colour change writes.
 enum RGB_WRITE : int32_t { RGB_WRITE_RGB = 1, RGB_WRITE_HSV = 2, RGB_WRITE_BOTH = 255 };
-
-// The colour swatch: a raised frame around the colour.
-class wnd_rgb_3_c : public win32_wnd_c {
-public:
-    void set_color(int32_t packed);  // 0x00BBGGRR
-    void wm_paint(HDC dc) override;
-    void wm_enable(bool enabled) override;
-    bool wm_erasebkgnd(HDC) override { return true; }
-
-    uint8_t red = 0, green = 0, blue = 0;
-};
 
 // The hue frame and the saturation/value square; holds the colour.
 class wnd_rgb_1_c : public win32_wnd_c {
