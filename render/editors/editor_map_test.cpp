@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "render/editors/editor_testing.h"
 #include "render/editors/map_editor_dialog.h"
 #include "render/material/submap_checker.h"
@@ -143,6 +145,26 @@ TEST_F(editor_map_test, the_name_button_runs_the_map_editor) {
         EXPECT_EQ(map.submap->editor, nullptr);
         EXPECT_GT(heard.calls, before);
     }
+}
+
+// A checker whose name holds double quotes.
+class quoted_checker_c : public lvx_submap_checker_c {
+public:
+    str_c get_display_name() const override { return str_c("%s", "Say \"cheese\""); }
+};
+
+TEST_F(editor_map_test, quotes_of_a_name_are_stored_as_underscores) {
+    lvx_map_c& map = *data<lvx_map_c>(0);
+    map.submap = std::make_unique<quoted_checker_c>();
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND dialog = FindWindowA(nullptr, MAP_EDITOR_TITLE);
+        if (!dialog) return;
+        KillTimer(nullptr, timer);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
+    });
+    click(color->name.hwnd);
+    EXPECT_STREQ(map.path(), "Say _cheese_");
+    EXPECT_EQ(window_text(color->name.hwnd), "Say \"cheese\"");
 }
 
 TEST_F(editor_map_test, a_row_that_goes_is_no_drop_source) {
