@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "render/material/blackbody_ramp.h"
+#include "foundation/image/img_tga.h"
+#include "render/editors/blackbody_tga.h"
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
 
@@ -110,9 +111,8 @@ int32_t picker_blackbody_c::wm_initdialog() {
     if (u > 28 && vh > 32) {
         base.create(u, vh - 4, OZMSDK_IMG_FORMAT_RGB8);
         img_c ramp;
-        ramp.create(256, 1, OZMSDK_IMG_FORMAT_RGB8);
-        draw_blackbody_ramp(ramp);
-        ramp.resize(u - 28, vh - 32);
+        const img_log_t log{"blackbody.tga", nullptr};
+        if (img_tga_read(ramp, blackbody_tga, size_t(blackbody_tga_size), log)) ramp.resize(u - 28, vh - 32);
         for (int32_t y = 0; y < ramp.h(); ++y)
             for (int32_t x = 0; x < ramp.w(); ++x) {
                 const uint8_t* from = ramp.pixel_at(x, y);

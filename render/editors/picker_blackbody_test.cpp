@@ -94,6 +94,15 @@ TEST_F(picker_blackbody_test, picture_of_the_blackbody_picker) {
     // The D65 line: pairs of pixels on and off from row 13.
     EXPECT_EQ(d.pixel_at(p + 13, 13 + 3)[1], 0);
     EXPECT_NE(d.pixel_at(p + 13, 13 + 5)[1], 0);
+    // The strip from the kept ramp: deep orange at its left end, pale
+    // blue at its right.
+    const uint8_t* left = d.pixel_at(14, 20);
+    EXPECT_GT(left[0], 240);
+    EXPECT_LT(left[1], 60);
+    EXPECT_LT(left[2], 10);
+    const uint8_t* right = d.pixel_at(w - 15, 20);
+    EXPECT_GT(right[2], 240);
+    EXPECT_LT(right[0], 215);
     // The margins are black; the screen shows the display image.
     EXPECT_EQ(d.pixel_at(5, 5)[0], 0);
     EXPECT_EQ(d.pixel_at(w - 5, h / 2)[0], 0);

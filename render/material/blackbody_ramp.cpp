@@ -32,3 +32,35 @@ void draw_blackbody_ramp(img_c& image) {
         }
     }
 }
+
+std::vector<uint8_t> blackbody_ramp_tga() {
+    constexpr int32_t width = 256;
+    img_c ramp;
+    ramp.create(width, 1, OZMSDK_IMG_FORMAT_RGB8);
+    draw_blackbody_ramp(ramp);
+    // Type 10 (run-length true colour), 256 x 1, 24 bits, top row first.
+    std::vector<uint8_t> out{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width & 0xFF), uint8_t(width >> 8), 1, 0, 24,
+                             0x20};
+    auto same = [&](int32_t a, int32_t b) { return std::equal(ramp.pixel_at(a, 0), ramp.pixel_at(a, 0) + 3, ramp.pixel_at(b, 0)); };
+    auto pixel = [&](int32_t x) {
+        const uint8_t* p = ramp.pixel_at(x, 0);
+        out.insert(out.end(), {p[2], p[1], p[0]});  // blue, green, red
+    };
+    for (int32_t x = 0; x < width;) {
+        int32_t run = 1;
+        while (x + run < width && run < 128 && same(x, x + run)) ++run;
+        if (run > 1) {
+            out.push_back(uint8_t(0x80 | (run - 1)));
+            pixel(x);
+            x += run;
+            continue;
+        }
+        // Raw pixels up to the next run of two alike.
+        int32_t raw = 1;
+        while (x + raw < width && raw < 128 && !(x + raw + 1 < width && same(x + raw, x + raw + 1))) ++raw;
+        out.push_back(uint8_t(raw - 1));
+        for (int32_t k = 0; k < raw; ++k) pixel(x + k);
+        x += raw;
+    }
+    return out;
+}
