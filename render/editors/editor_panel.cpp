@@ -19,7 +19,7 @@ editor_panel_c::~editor_panel_c() {
 }
 
 void editor_panel_c::resize(int32_t width, int32_t height) {
-    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOZORDER);
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOOWNERZORDER);
 }
 
 void editor_panel_c::show() { win32_show(hwnd, 1); }
