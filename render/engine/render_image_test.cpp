@@ -102,6 +102,7 @@ void render_to_png(const char* scene_name, RENDER_KERNEL_TYPE kernel, int32_t wi
     settings.tonemap = &scene.tonemap;
     settings.light_layers = scene.kernels[kernel]->has_light_layers();
     ASSERT_TRUE(develop_frame(settings, host.buffer, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+    ASSERT_TRUE(image.swap(0, 2));  // developed 8-bit pixels are blue first; the PNG is red first
     const std::filesystem::path written = std::filesystem::current_path() / png_name;
     ASSERT_TRUE(image.save(written.string().c_str(), 0));
     ASSERT_TRUE(out.load(written.string().c_str()));

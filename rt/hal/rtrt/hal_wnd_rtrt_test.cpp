@@ -146,8 +146,6 @@ TEST(HalWndRtrt, RendersTheRoomIntoTheWindowAsItsReferenceShowsIt) {
     ASSERT_TRUE(reference.load((data_dir / "images" / "room_unbiased.png").string().c_str()));
     ASSERT_EQ(reference.w(), side);
     ASSERT_EQ(reference.h(), side);
-    // The reference holds the developed bytes as they were written: blue first.
-    ASSERT_TRUE(reference.swap(0, 2));
 
     // Two passes against a converged render: the same picture in the means
     // over blocks of 16 x 16 pixels.
