@@ -53,7 +53,9 @@ double largest_block_difference(const img_c& a, const img_c& b) {
 
 void expect_like_reference(const img_c& drawn, const char* name) {
     const std::string path = (images_dir / name).string();
-    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
+    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) {
+        ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
+    }
     img_c reference;
     ASSERT_TRUE(reference.load(path.c_str())) << path;
     ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));
@@ -89,13 +91,17 @@ TEST(nd_pictures, strip_with_the_custom_curve_is_black_below_the_cut_off_and_whi
         nd.draw_fresnel_strip(strip);
         for (int32_t i = 0; i < 188; ++i) {
             const double degrees = 90.0 * i / 187;
-            if (degrees < cutoff - 0.01) EXPECT_EQ(strip.pixel_at(i, 5)[0], 0) << cutoff << " " << i;
+            if (degrees < cutoff - 0.01) {
+                EXPECT_EQ(strip.pixel_at(i, 5)[0], 0) << cutoff << " " << i;
+            }
         }
         EXPECT_EQ(strip.pixel_at(187, 5)[0], 255) << cutoff;
         // The weight rises with the angle: ((k - c) / k) ^ (1 / 1.6).
         const double k = std::cos(cutoff * std::numbers::pi / 180);
         const double c = std::cos(std::numbers::pi / 2 * 170 / 187);
-        if (c < k) EXPECT_NEAR(strip.pixel_at(170, 5)[0], std::pow((k - c) / k, 1 / 1.6) * 255, 1.5) << cutoff;
+        if (c < k) {
+            EXPECT_NEAR(strip.pixel_at(170, 5)[0], std::pow((k - c) / k, 1 / 1.6) * 255, 1.5) << cutoff;
+        }
     }
     lvx_nd_c nd;
     set_nd(nd, 1.51f, true, 46.5f, 16.0f);
@@ -127,8 +133,12 @@ TEST(nd_pictures, plot_curve_stands_at_the_reflectance_over_its_fill) {
         int32_t brightest = 0;
         for (int32_t y = row - 1; y <= row + 1; ++y) brightest = std::max<int32_t>(brightest, plot.pixel_at(column, y)[0]);
         EXPECT_GT(brightest, 120) << column;
-        if (row >= 4) EXPECT_EQ(plot.pixel_at(column, row - 4)[0], 16) << column;
-        if (row + 3 < 46) EXPECT_EQ(plot.pixel_at(column, row + 3)[0], accent.r >> 2) << column;
+        if (row >= 4) {
+            EXPECT_EQ(plot.pixel_at(column, row - 4)[0], 16) << column;
+        }
+        if (row + 3 < 46) {
+            EXPECT_EQ(plot.pixel_at(column, row + 3)[0], accent.r >> 2) << column;
+        }
     }
     // At grazing the reflectance is 1: the curve reaches the top row.
     EXPECT_GT(plot.pixel_at(43, 0)[0], 60);
