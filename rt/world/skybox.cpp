@@ -100,14 +100,18 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
         if (logger) logger->error("Sky box: no texture could be made of \"%s\"", env_path);
         return false;
     }
+    // A failed build is never released, so the cube goes with it.
     const char* backplate_path = map_file(bkg);
-    if (!*backplate_path) {
-        if (logger) logger->error("Sky box: the background map names no file");
-        return false;
-    }
-    backplate_texture = hal.add_texture_file(backplate_path, false, 0);
-    if (backplate_texture < 0) {
-        if (logger) logger->error("Sky box: the background \"%s\" cannot be loaded", backplate_path);
+    if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
+    if (!*backplate_path || backplate_texture < 0) {
+        if (logger) {
+            if (*backplate_path) {
+                logger->error("Sky box: the background \"%s\" cannot be loaded", backplate_path);
+            } else {
+                logger->error("Sky box: the background map names no file");
+            }
+        }
+        hal.del_texture(env_texture);
         return false;
     }
     return true;

@@ -46,7 +46,7 @@ public:
 
     // Loads the environment file of "env" into a cube texture and the
     // picture of "bkg" into the backplate texture. False, with the reason
-    // on the logger, when either cannot be made.
+    // on the logger and neither texture left made, when either cannot be.
     bool build_textures(hal_c& hal, trace_c* logger);
     // Deletes both textures; the handles stay as they are until the next
     // build overwrites them.

@@ -222,8 +222,13 @@ TEST_F(SkyboxBuild, MissingFilesAreLoggedFailures) {
         trace_lines_c lines;
         point_at(fresh.env, c.env);
         point_at(fresh.bkg, c.bkg);
+        hal.calls.clear();
         EXPECT_FALSE(fresh.build_textures(hal, &lines)) << c.what;
         EXPECT_NE(lines.text().find(c.logged), std::string::npos) << c.what << ": " << lines.text();
+        // Nothing stays made: a cube made before the backplate failed is deleted.
+        const bool cube_made = !hal.calls.empty();
+        EXPECT_EQ(cube_made, c.env == env) << c.what;
+        if (cube_made) EXPECT_EQ(hal.calls.back(), "del_texture " + std::to_string(fresh.env_texture)) << c.what;
     }
 }
 
