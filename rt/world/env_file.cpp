@@ -17,7 +17,8 @@ bool fail(trace_c* logger, img_c& cube, const char* path, const char* why) {
     return false;
 }
 
-// Bytes from the current position to the end, or -1.
+// Bytes from the current position to the end; negative past the end or
+// when the file cannot be measured.
 int64_t bytes_left(std::FILE* file) {
     const long here = std::ftell(file);
     if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
@@ -51,7 +52,7 @@ bool env_file_read(const char* path, img_c& cube, trace_c* logger) {
     if (!file) return fail(logger, cube, path, "cannot be opened");
     if (std::fseek(file, env_file_magic_size, SEEK_SET) != 0) return fail(logger, cube, path, "no header");
     int64_t left = bytes_left(file);
-    if (left < 0) return fail(logger, cube, path, "cannot be read");
+    if (left < 0) return fail(logger, cube, path, "shorter than its header");
 
     uint8_t* storage = nullptr;
     int32_t expected = 0;  // size of the next level; 0 before the first

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "foundation/image/img.h"
 #include "foundation/thread.h"
@@ -43,17 +44,36 @@ void lookup(const img_c& panorama, const double d[3], double rgb[3]) {
     for (int c = 0; c < 3; ++c) rgb[c] = t[c];
 }
 
+// Sines and cosines of the panorama's row and column centres: the centre
+// direction of (row r, column c) is (st[r] cp[c], st[r] sp[c], ct[r]).
+struct panorama_angles_t {
+    std::vector<double> st, ct, cp, sp;
+
+    panorama_angles_t(int32_t w, int32_t h) {
+        for (int32_t r = 0; r < h; ++r) {
+            const double theta = (r + 0.5) * pi / h;
+            st.push_back(std::sin(theta));
+            ct.push_back(std::cos(theta));
+        }
+        for (int32_t c = 0; c < w; ++c) {
+            const double phi = (c + 0.5) * 2 * pi / w;
+            cp.push_back(std::cos(phi));
+            sp.push_back(std::sin(phi));
+        }
+    }
+};
+
 // The lobe-weighted mean of the whole panorama around d.
-void integrate(const img_c& panorama, const double d[3], int32_t roughness, double exponent, double rgb[3]) {
+void integrate(const img_c& panorama, const panorama_angles_t& angles, const double d[3], int32_t roughness,
+               double exponent, double rgb[3]) {
     double sum[3] = {}, weights = 0;
     for (int32_t r = 0; r < panorama.h(); ++r) {
-        for (int32_t c = 0; c < panorama.w(); ++c) {
-            double e[3];
-            env_panorama_direction(panorama, r, c, e);
-            double w = d[0] * e[0] + d[1] * e[1] + d[2] * e[2];
+        const double st = angles.st[size_t(r)], dz = d[2] * angles.ct[size_t(r)];
+        const float* t = texel(panorama, r, 0);
+        for (int32_t c = 0; c < panorama.w(); ++c, t += 3) {
+            double w = st * (d[0] * angles.cp[size_t(c)] + d[1] * angles.sp[size_t(c)]) + dz;
             if (w <= 0) continue;
             if (roughness < 100) w = std::pow(w, exponent);
-            const float* t = texel(panorama, r, c);
             for (int k = 0; k < 3; ++k) sum[k] += w * t[k];
             weights += w;
         }
@@ -90,17 +110,12 @@ void env_face_direction(int32_t face, int32_t n, int32_t i, int32_t j, double a,
     for (int k = 0; k < 3; ++k) dir[k] /= length;
 }
 
-void env_panorama_direction(const img_c& panorama, int32_t row, int32_t column, double dir[3]) {
-    const double theta = (row + 0.5) * pi / panorama.h(), phi = (column + 0.5) * 2 * pi / panorama.w();
-    dir[0] = std::sin(theta) * std::cos(phi);
-    dir[1] = std::sin(theta) * std::sin(phi);
-    dir[2] = std::cos(theta);
-}
-
 void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t roughness, float* out) {
     const int32_t s = roughness == 0 ? 4 : 1;
     double exponent = 1;
     if (roughness > 0 && roughness < 100) roughness_to_exponent(exponent, float(roughness));
+    // Only the wider lobes integrate over the panorama.
+    const panorama_angles_t angles(roughness > 0 ? panorama.w() : 0, roughness > 0 ? panorama.h() : 0);
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             double mean[3] = {};
@@ -111,7 +126,7 @@ void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t 
                     if (roughness == 0) {
                         lookup(panorama, d, rgb);
                     } else {
-                        integrate(panorama, d, roughness, exponent, rgb);
+                        integrate(panorama, angles, d, roughness, exponent, rgb);
                     }
                     for (int k = 0; k < 3; ++k) mean[k] += rgb[k];
                 }

@@ -15,9 +15,6 @@ class img_c;
 // for its centre), normalised.
 void env_face_direction(int32_t face, int32_t n, int32_t i, int32_t j, double a, double b, double dir[3]);
 
-// Direction of the centre of panorama texel (row, column).
-void env_panorama_direction(const img_c& panorama, int32_t row, int32_t column, double dir[3]);
-
 // One face of one level: n x n RGB texels written to out. Roughness 0 reads
 // the panorama texel under each of 4 x 4 positions per texel and averages
 // them; above 0 each texel's direction d averages the whole panorama,
