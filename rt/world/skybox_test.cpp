@@ -228,7 +228,9 @@ TEST_F(SkyboxBuild, MissingFilesAreLoggedFailures) {
         // Nothing stays made: a cube made before the backplate failed is deleted.
         const bool cube_made = !hal.calls.empty();
         EXPECT_EQ(cube_made, c.env == env) << c.what;
-        if (cube_made) EXPECT_EQ(hal.calls.back(), "del_texture " + std::to_string(fresh.env_texture)) << c.what;
+        if (cube_made) {
+            EXPECT_EQ(hal.calls.back(), "del_texture " + std::to_string(fresh.env_texture)) << c.what;
+        }
     }
 }
 
