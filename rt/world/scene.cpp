@@ -4,6 +4,8 @@
 #include "rt/math/ray3.h"
 #include "rt/world/entity_factory.h"
 #include "rt/world/scene_blocks.h"
+#include "rt/world/skybox.h"
+#include "rt/world/terrain.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ ozm_scene_c::ozm_scene_c() {
     create_scene_lvx(lvx);
     create_scene_vis_e(vis_e);
     create_lists();
+    create_surroundings();
 }
 
 ozm_scene_c::~ozm_scene_c() { delete_entities(); }
@@ -37,10 +40,17 @@ void ozm_scene_c::create_lists() {
     for (auto& list : entity_lists) list = std::make_unique<tvector_c<ozm_entity_c*>>(list_grow_step);
 }
 
+void ozm_scene_c::create_surroundings() {
+    terrain = std::make_unique<ozm_terrain_c>();
+    skybox = std::make_unique<ozm_skybox_c>();
+    ocean = std::make_unique<ozm_ocean_c>();
+}
+
 void ozm_scene_c::reset() {
     sel_clr();
     delete_entities();
     create_lists();
+    create_surroundings();
 }
 
 int32_t ozm_scene_c::add_entity(int32_t kind, const char* name, const ozmsdk_vec3_c& origin) {

@@ -6,6 +6,7 @@
 // change that deletes entities empties the selection first.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "foundation/vector.h"
@@ -19,6 +20,9 @@
 
 class hal_c;
 class lvx_scene_c;
+class ozm_ocean_c;
+class ozm_skybox_c;
+class ozm_terrain_c;
 class trace_c;
 
 class ozm_scene_c : public ozm_renderable_c {
@@ -26,8 +30,8 @@ public:
     ozm_scene_c();
     ~ozm_scene_c() override;
 
-    // Deletes every entity and starts over with empty lists; the blocks
-    // keep their values. The selection is emptied, as it referred to the
+    // Deletes every entity and starts over with empty lists and a new
+    // terrain, sky box and ocean; the blocks keep their values. The selection is emptied, as it referred to the
     // entities deleted.
     void reset();
     // A new entity of the kind, named (double quotes become "_") and placed
@@ -70,7 +74,19 @@ public:
     // surfaces), visible or not, pulsing from the clock of the last sel_set.
     void draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const;
 
+    // Writes an environment file of first level size (0 .. 2048) made from
+    // the picture, read as warp (0 latitude-longitude, 1 mirror ball, 2
+    // light probe; clamped to 0 .. 3), with its progress on progress. False,
+    // and no file, when the size is out of range, the picture cannot be
+    // loaded or the file cannot be written. Blocks the caller throughout.
+    static bool generate_env(int32_t size, const char* image_path, const char* output_path, int32_t warp,
+                             std::FILE* progress = stdout);
+
     std::unique_ptr<tvector_c<ozm_entity_c*>> entity_lists[entity_kind_count];
+    // Made anew, at their defaults, by reset.
+    std::unique_ptr<ozm_terrain_c> terrain;
+    std::unique_ptr<ozm_skybox_c> skybox;
+    std::unique_ptr<ozm_ocean_c> ocean;
     pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
     ozm_sel_c sel;
     // The render scene the ray-traced back end last made of this scene;
@@ -81,4 +97,5 @@ private:
     static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }
     void delete_entities();
     void create_lists();
+    void create_surroundings();
 };

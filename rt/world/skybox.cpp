@@ -1,0 +1,159 @@
+#include "rt/world/skybox.h"
+
+#include "foundation/image/img.h"
+#include "foundation/trace.h"
+#include "render/material/map.h"
+#include "render/material/submap_bitmap.h"
+#include "render/material/spectrum.h"
+#include "render/scene/custom_map.h"
+#include "render/scene/custom_sky.h"
+#include "render/scene/custom_spectrum.h"
+#include "rt/hal/hal.h"
+#include "rt/world/env_file.h"
+
+namespace {
+
+// The rows "env" and "bkg" share; the "Use" row tells the sky box.
+#define SKYBOX_MAPPING_ROWS(use, color, map)                                                               \
+    SKYBOX_USE, "Use", use, PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_DEFAULT, 0,       \
+        PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,                                                     \
+    PBLOCK_TAG_LABEL, "Color",                                                                             \
+    SKYBOX_COLOR, "Color", color, PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,                   \
+        PBLOCK_TAG_CUSTOM, &custom_spectrum, SPECTRUM_KIND_WHITE, PBLOCK_TAG_WIDTH, 80, PBLOCK_TAG_END,    \
+    SKYBOX_MAP, "Map", map, PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,                         \
+        PBLOCK_TAG_CUSTOM, &custom_map, MAP_KIND_COLOR, PBLOCK_TAG_END,                                    \
+    PBLOCK_TAG_ROW_END
+
+#define SKYBOX_POWER_ROW(power)                                                                            \
+    SKYBOX_POWER, "Power", power, PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1, \
+        PBLOCK_TAG_DEFAULT, 100, PBLOCK_TAG_RANGE, 1, 1000000, PBLOCK_TAG_STEP, 25, PBLOCK_TAG_UNITS, "%",  \
+        PBLOCK_TAG_END
+
+void define_env_block(pblock_c& block, ozm_skybox_c* owner) {
+    pnotifier_c* listener = owner;
+    block.create(
+        "env", "Environment mapping", owner,
+        {PBLOCK_TAG_BEGIN,
+         SKYBOX_MAPPING_ROWS("Use environment", "Environment color", "Environment map"),
+         SKYBOX_ANGLE, "Angle", "Environment angle", PDATA_INT,
+             PBLOCK_TAG_CTRL, PBLOCK_CTRL_SLIDER, -1, PBLOCK_CTRL_EDIT, -1,
+             PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_RANGE, -180, 180, PBLOCK_TAG_STEP, 5, PBLOCK_TAG_UNITS, "\xBA",
+             PBLOCK_TAG_END,
+         SKYBOX_POWER_ROW("Environment power"),
+         PBLOCK_TAG_END});
+}
+
+void define_bkg_block(pblock_c& block, ozm_skybox_c* owner) {
+    pnotifier_c* listener = owner;
+    block.create(
+        "bkg", "Background mapping", owner,
+        {PBLOCK_TAG_BEGIN,
+         SKYBOX_MAPPING_ROWS("Use background", "Background color", "Background map"),
+         SKYBOX_POWER_ROW("Background power"),
+         PBLOCK_TAG_END});
+}
+
+}  // namespace
+
+ozm_skybox_c::ozm_skybox_c() {
+    pnotifier_c* listener = this;
+    sky_block.create(
+        "sky", "Physical sky", this,
+        {PBLOCK_TAG_BEGIN,
+         SKYBOX_SKY_USE, "Use", "Use physical sky", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1,
+             PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+         SKYBOX_SKY_DOME, "Dome", "Physical sky dome", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+             PBLOCK_TAG_CUSTOM, &custom_sky, 0, PBLOCK_TAG_END,
+         PBLOCK_TAG_END});
+    define_env_block(env, this);
+    define_bkg_block(bkg, this);
+    sky.update();
+}
+
+void ozm_skybox_c::write_blocks(std::FILE* file) const {
+    env.save_inic(file, "\t", false);
+    std::fputc('\n', file);
+    bkg.save_inic(file, "\t", false);
+}
+
+void ozm_skybox_c::read_blocks(const inic_group_c* group) {
+    env.load_inic(group);
+    bkg.load_inic(group);
+}
+
+const char* ozm_skybox_c::map_file(const pblock_c& block) {
+    const auto* map = static_cast<const lvx_map_c*>(block.custom_data(SKYBOX_MAP));
+    if (!map || map->submap->type_id() != SUBMAP_BITMAP) return "";
+    const char* path = map->submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
+    return path ? path : "";
+}
+
+bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
+    const char* env_path = map_file(env);
+    if (!*env_path) {
+        if (logger) logger->error("Sky box: the environment map names no file");
+        return false;
+    }
+    img_c cube;
+    if (!env_file_read(env_path, cube, logger)) return false;
+    if (!cube.convert(OZMSDK_IMG_FORMAT_RGBA32F) || (env_texture = hal.create_texture(&cube, 0)) < 0) {
+        if (logger) logger->error("Sky box: no texture could be made of \"%s\"", env_path);
+        return false;
+    }
+    // A failed build is never released, so the cube goes with it.
+    const char* backplate_path = map_file(bkg);
+    if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
+    if (!*backplate_path || backplate_texture < 0) {
+        if (logger) {
+            if (*backplate_path) {
+                logger->error("Sky box: the background \"%s\" cannot be loaded", backplate_path);
+            } else {
+                logger->error("Sky box: the background map names no file");
+            }
+        }
+        hal.del_texture(env_texture);
+        return false;
+    }
+    return true;
+}
+
+void ozm_skybox_c::release_textures(hal_c& hal) {
+    if (env_texture >= 0) hal.del_texture(env_texture);
+    if (backplate_texture >= 0) hal.del_texture(backplate_texture);
+}
+
+void ozm_skybox_c::render_sky(hal_c& hal, const ozm_sky_resources_t& resources, const float mvp[16]) const {
+    if (use_background()) {
+        hal.set_hud_projection(0, 0, 1024, 768);
+        hal.reset(HAL_RESET_ALL);
+        hal.pending_shader = resources.bkg_shader;
+        hal.pending_vertex_format = resources.bkg_format;
+        const float scale[4] = {hal.hud_scale_x, hal.hud_scale_y, hal.hud_offset_x, hal.hud_offset_y};
+        const float factor = bkg_factor();
+        hal.set_shader_constant("scale", scale, int32_t(sizeof scale));
+        hal.set_shader_constant("factor", &factor, int32_t(sizeof factor));
+        hal.set_texture("base", backplate_texture, hal.defaults.smp_linear_c);
+        hal.pending_blend_state = hal.defaults.bnd_put;
+        hal.pending_depth_state = hal.defaults.dep_no_write;
+        hal.apply();
+        // One triangle twice the screen's size covers it; half-texel offsets.
+        const float du = 1.0f / 2048, dv = 1.0f / 1536;
+        const float triangle[3][4] = {{0, 0, du, dv}, {2048, 0, 2 + du, dv}, {0, 1536, du, 2 + dv}};
+        hal.draw_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, triangle, 3, int32_t(sizeof triangle[0]));
+        return;
+    }
+    hal.reset(HAL_RESET_ALL);
+    hal.pending_shader = resources.env_shader;
+    hal.pending_vertex_format = resources.env_format;
+    hal.pending_vertex_buffer[0] = resources.dome_vertices;
+    hal.pending_offset[0] = 0;
+    hal.pending_index_buffer = resources.dome_indices;
+    const float factor = env_factor();
+    hal.set_shader_constant("mvp", mvp, 16 * int32_t(sizeof(float)));
+    hal.set_shader_constant("factor", &factor, int32_t(sizeof factor));
+    hal.set_texture("cube", env_texture, hal.defaults.smp_linear_c);
+    hal.pending_blend_state = hal.defaults.bnd_put;
+    hal.pending_depth_state = hal.defaults.dep_no_write;
+    hal.apply();
+    hal.draw_indexed(OZMSDK_PRIM_TRIANGLE_STRIP, 0, sky_dome_index_count, 0, sky_dome_vertex_count);
+}
