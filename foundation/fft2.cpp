@@ -31,7 +31,6 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
 
     const int32_t w = int32_t(1) << log2_w, h = int32_t(1) << log2_h;
     const int32_t longest = std::max(w, h);
-    const int32_t block_width = std::min(strip, w);
     const int32_t strips = (w + strip - 1) / strip;
     thread_count = std::clamp(threads, 1, std::min(max_threads, strips));
     try {
@@ -39,7 +38,7 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
         line.resize(size_t(longest));
         twiddles.resize(size_t(longest));
         reversed.resize(size_t(longest));
-        scratch.resize(2 * size_t(block_width) * size_t(h) * size_t(thread_count));
+        scratch.resize(2 * size_t(strip) * size_t(longest) * size_t(thread_count));
     } catch (const std::bad_alloc&) {
         release(data);
         release(line);
@@ -150,9 +149,6 @@ void fft2_c::transform_line(complex_t* p, int32_t log2_n, bool inverse) const {
     line_butterflies(p, log2_n, twiddles.data(), inverse ? -1.0f : 1.0f);
 }
 
-void fft2_c::transform_rows(int32_t first, int32_t end, bool inverse) {
-    for (int32_t y = first; y < end; ++y) transform_line(row(y), log2_width, inverse);
-}
 
 namespace {
 
@@ -223,20 +219,27 @@ void full_strips(float* block, size_t stride, int32_t log2_n, const complex_t* t
 // small enough to stay in cache through all stages.
 void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
                                int32_t rows) {
+    constexpr int32_t ahead = 8;  // rows
     const int32_t plane = std::min(strip, width);
     const size_t stride = 2 * size_t(plane);  // floats per point
     const int32_t shift = log2_longest - log2_height;
     const float sign = inverse ? -1.0f : 1.0f;
     for (int32_t x0 = first_strip * strip; x0 < std::min(width, end_strip * strip); x0 += strip) {
         const int32_t columns = std::min(strip, width - x0);
+        // Rows in memory order, each to its bit-reversed place: every row
+        // lies on a page of its own, so the next ones are fetched ahead.
         for (int32_t y = 0; y < height; ++y) {
-            const int32_t source = reversed[size_t(y)] >> shift;
-            float* out = block + size_t(y) * stride;
-            if (source >= rows) {
+            float* out = block + size_t(reversed[size_t(y)] >> shift) * stride;
+            if (y >= rows) {
                 std::fill(out, out + stride, 0.0f);
                 continue;
             }
-            const complex_t* in = row(source) + x0;
+            if (y + ahead < rows) {
+                const char* next = reinterpret_cast<const char*>(row(y + ahead) + x0);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            const complex_t* in = row(y) + x0;
             for (int32_t x = 0; x < columns; ++x) {
                 out[x] = in[x].re;
                 out[plane + x] = in[x].im;
@@ -248,6 +251,44 @@ void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* bl
             const float* in = block + size_t(y) * stride;
             complex_t* out = row(y) + x0;
             for (int32_t x = 0; x < columns; ++x) out[x] = {in[x] * scale, in[plane + x] * scale};
+        }
+    }
+}
+
+// Rows in strips too: each point of the block holds that point of `strip`
+// rows side by side (in bit-reversed order), so the rows' butterflies run
+// as wide as the columns'.
+void fft2_c::transform_rows(int32_t first, int32_t end, float* block, bool inverse) {
+    constexpr int32_t tile = 64 / int32_t(sizeof(complex_t));
+    const size_t stride = 2 * size_t(strip);
+    const int32_t shift = log2_longest - log2_width;
+    const float sign = inverse ? -1.0f : 1.0f;
+    for (int32_t y0 = first; y0 < end; y0 += strip) {
+        const int32_t count = std::min(strip, end - y0);
+        // A cache line of points of every row at a time, so both sides of
+        // the copies stay in the first-level cache.
+        for (int32_t x0 = 0; x0 < width; x0 += tile) {
+            const int32_t x_end = std::min(width, x0 + tile);
+            for (int32_t r = 0; r < count; ++r) {
+                const complex_t* in = row(y0 + r);
+                for (int32_t x = x0; x < x_end; ++x) {
+                    float* out = block + size_t(reversed[size_t(x)] >> shift) * stride;
+                    out[r] = in[x].re;
+                    out[strip + r] = in[x].im;
+                }
+            }
+        }
+        if (count == strip) full_strips(block, stride, log2_width, twiddles.data(), sign);
+        else strip_butterflies<0>(block, stride, count, log2_width, twiddles.data(), sign);
+        for (int32_t x0 = 0; x0 < width; x0 += tile) {
+            const int32_t x_end = std::min(width, x0 + tile);
+            for (int32_t r = 0; r < count; ++r) {
+                complex_t* out = row(y0 + r);
+                for (int32_t x = x0; x < x_end; ++x) {
+                    const float* in = block + size_t(x) * stride;
+                    out[x] = {in[r], in[strip + r]};
+                }
+            }
         }
     }
 }
@@ -264,9 +305,11 @@ void fft2_c::transform(bool inverse, int32_t rows) {
     // 1 / (width x height) is a power of two: exact in float.
     const float scale = inverse ? 1.0f : float(1.0 / (double(width) * double(height)));
     const int32_t strips = (width + strip - 1) / strip;
-    const size_t block_size = 2 * size_t(std::min(strip, width)) * size_t(height);
+    const size_t block_size = 2 * size_t(strip) * size_t(std::max(width, height));
     const auto row_pass = [&] {
-        in_shares(rows, [&](int32_t first, int32_t end, int32_t) { transform_rows(first, end, inverse); });
+        in_shares(rows, [&](int32_t first, int32_t end, int32_t k) {
+            transform_rows(first, end, scratch.data() + size_t(k) * block_size, inverse);
+        });
     };
     const auto column_pass = [&](int32_t nonzero_rows) {
         in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {

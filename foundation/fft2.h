@@ -2,10 +2,10 @@
 // Two-dimensional complex FFT on a power-of-two grid, single precision with
 // twiddle factors worked out in double once per create (stepping them by
 // recurrence in float loses digits with every doubling of the length).
-// Radix 2; columns are transformed in narrow strips copied out side by
-// side, so the butterflies run along memory that stays in cache. A transform may spread
-// its rows and strips over several threads; the result is the same bits
-// whatever their number.
+// Radix 2; rows and columns are transformed in narrow strips copied out
+// side by side, so the butterflies run across vector lanes along memory
+// that stays in cache. A transform may spread its strips over several
+// threads; the result is the same bits whatever their number.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +74,7 @@ private:
     // thread, share counting them from 0.
     template <typename Each>
     void in_shares(int32_t total, Each each);
-    void transform_rows(int32_t first, int32_t end, bool inverse);
+    void transform_rows(int32_t first, int32_t end, float* block, bool inverse);
     void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
                            int32_t rows);
     void transform_line(complex_t* p, int32_t log2_n, bool inverse) const;
@@ -92,5 +92,5 @@ private:
     // the stage of half-length h at index h - 1; the same for every length.
     std::vector<complex_t> twiddles;
     std::vector<int32_t> reversed;   // bit-reversed indices over log2_longest bits
-    std::vector<float> scratch;      // one strip of columns per thread
+    std::vector<float> scratch;      // one strip of rows or columns per thread
 };

@@ -44,13 +44,13 @@ void set_channels(fft2_c& grid, const img_c& reduced, int32_t real, int32_t imag
     });
 }
 
-void add_channels(const fft2_c& grid, const img_c& light, int32_t real, int32_t imaginary, int32_t threads) {
+void write_channels(const fft2_c& grid, const img_c& light, int32_t real, int32_t imaginary, int32_t threads) {
     each_row(light.h(), threads, [&](int32_t y) {
         float* p = float_row(light, y);
         const complex_t* in = grid.row(y);
         for (int32_t x = 0; x < light.w(); ++x) {
-            p[x * 3 + real] += in[x].re;
-            if (imaginary >= 0) p[x * 3 + imaginary] += in[x].im;
+            p[x * 3 + real] = in[x].re;
+            if (imaginary >= 0) p[x * 3 + imaginary] = in[x].im;
         }
     });
 }
@@ -192,12 +192,27 @@ bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wa
     return true;
 }
 
-void bloom_glare_c::apply(develop_worker_t& record) {
-    if (!record.reduced || !record.light) return;
+bool bloom_glare_c::buffers(int32_t width, int32_t height, img_c*& reduced, img_c*& light) {
+    reduced = light = nullptr;
+    for (img_c* image : {&kept_reduced, &kept_light}) {
+        if (image->buf() && image->w() == width && image->h() == height) continue;
+        if (!image->create(width, height, OZMSDK_IMG_FORMAT_RGB32F)) {
+            kept_reduced.destroy();
+            kept_light.destroy();
+            return false;
+        }
+    }
+    reduced = &kept_reduced;
+    light = &kept_light;
+    return true;
+}
+
+bool bloom_glare_c::apply(develop_worker_t& record) {
+    if (!record.reduced || !record.light) return false;
     const pblock_c& lens = record.tonemap->lens[record.set];
     const bool bloom = lens.get_int(TONEMAP_LENS_USE_BLOOM) != 0;
     const bool glare = lens.get_int(TONEMAP_LENS_USE_GLARE) != 0;
-    if (!bloom && !glare) return;
+    if (!bloom && !glare) return false;
 
     const lvx_diaphragm_c defaults;
     const lvx_diaphragm_c& diaphragm = record.diaphragm ? *record.diaphragm : defaults;
@@ -217,7 +232,7 @@ void bloom_glare_c::apply(develop_worker_t& record) {
     if (!ready || !(key == wanted) || wanted.maps) {
         if (!make_kernels(record, wanted)) {
             ready = false;
-            return;
+            return false;
         }
         key = wanted;
         ready = true;
@@ -232,11 +247,12 @@ void bloom_glare_c::apply(develop_worker_t& record) {
     work.forward(rows);
     work.multiply_pair(kernel_pair);
     work.inverse(rows);
-    add_channels(work, *record.light, 0, 1, threads);
+    write_channels(work, *record.light, 0, 1, threads);
 
     set_channels(work, *record.reduced, 2, -1, threads);
     work.forward(rows);
     work.mul(kernel_blue);
     work.inverse(rows);
-    add_channels(work, *record.light, 2, -1, threads);
+    write_channels(work, *record.light, 2, -1, threads);
+    return true;
 }

@@ -34,14 +34,20 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
 // they are made afresh every time, since a map may change under its row.
 class bloom_glare_c {
 public:
-    // Adds the light of whichever of bloom and glare the record's lens
-    // block switches on to the record's light buffer and lowers its
-    // base-light scale, bloom's factor first; nothing without a light
-    // buffer. Called from one thread, after every band is evaluated and
-    // before any is tonemapped; transforms and row loops spread over as
-    // many threads as the develop has bands. When memory for the grids runs
-    // short both passes are left out.
-    void apply(develop_worker_t& record);
+    // The float RGB images of the output size a develop's bands box-average
+    // into and bloom and glare write their light to, kept for the next
+    // develop of the same size (their pixels as the last develop left
+    // them); false, both null, when memory runs short.
+    bool buffers(int32_t width, int32_t height, img_c*& reduced, img_c*& light);
+
+    // Writes the light of whichever of bloom and glare the record's lens
+    // block switches on to every pixel of the record's light buffer and
+    // lowers its base-light scale, bloom's factor first. Called from one
+    // thread, after every band is evaluated and before any is tonemapped;
+    // transforms and row loops spread over as many threads as the develop
+    // has bands. False, with nothing written or lowered, without a light
+    // buffer, with both passes off, or when memory for the grids runs short.
+    bool apply(develop_worker_t& record);
 
 private:
     struct key_t {
@@ -59,4 +65,5 @@ private:
     fft2_c kernel_pair;  // red's kernel in the real parts, green's in the imaginary ones
     fft2_c kernel_blue;  // blue's in the real parts
     fft2_c work;
+    img_c kept_reduced, kept_light;
 };

@@ -105,15 +105,11 @@ void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& 
     first.diaphragm = settings.diaphragm;
     set_layers(first, frame, tonemap, set);
 
-    // Bloom and glare work on the box-averaged frame at the output size.
-    img_c light, reduced;
+    // Bloom and glare work on the box-averaged frame at the output size,
+    // in images the frame keeps from one develop to the next.
     const pblock_c& lens = tonemap.lens[set];
-    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)) &&
-        light.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F) &&
-        reduced.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F)) {
-        first.light = &light;
-        first.reduced = &reduced;
-    }
+    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)))
+        frame.bloom_glare().buffers(out_width, out_height, first.reduced, first.light);
 
     // Speckles of a light mix supersampled by 2. The filter reads rows of
     // the neighbouring bands, so it runs once every band is evaluated.
@@ -169,7 +165,9 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count) {
     if (job == DEVELOP_JOB_GLARE) {
-        records[0].frame->bloom_glare().apply(records[0]);
+        // Without bloom and glare light the bands tonemap the base light alone.
+        if (!records[0].frame->bloom_glare().apply(records[0]))
+            for (int32_t k = 0; k < count; ++k) records[k].light = nullptr;
         return;
     }
     const thread_entry_t entry = band_entry(job);
@@ -210,14 +208,18 @@ void develop_reduce_band(develop_worker_t& record) {
     const frame_c& frame = *record.frame;
     const frame_channel_c& buffer = *frame.develop_buffer();
     const int32_t width = frame.width();
-    // Bands start on block rows, so each band sums into its own output rows.
+    // Bands start on block rows, so each band writes its own output rows.
     const int32_t s = frame.supersampling();
     const float weight = 1.0f / static_cast<float>(s * s);
-    for (int32_t y = record.first_row; y < record.end_row; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const color3_t c = buffer.get_packed(x, y);
-            float* sum = float_pixel(*record.reduced, x / s, y / s);
-            for (int i = 0; i < 3; ++i) sum[i] += c[i] * weight;
+    for (int32_t y = record.first_row; y < record.end_row; y += s) {
+        for (int32_t x = 0; x < width; x += s) {
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            for (int32_t dy = 0; dy < s; ++dy)
+                for (int32_t dx = 0; dx < s; ++dx) {
+                    const color3_t c = buffer.get_packed(x + dx, y + dy);
+                    for (int i = 0; i < 3; ++i) sum[i] += c[i] * weight;
+                }
+            std::copy(sum, sum + 3, float_pixel(*record.reduced, x / s, y / s));
         }
     }
 }

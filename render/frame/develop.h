@@ -93,8 +93,9 @@ void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count)
 // order, pixels left to right.
 void develop_evaluate_band(develop_worker_t& record);
 void develop_tonemap_band(develop_worker_t& record);
-// Adds the band's develop-buffer values divided by s^2 to the reduced
-// buffer's pixels: its rows of the box average at the output size.
+// Writes the band's rows of the box average at the output size to the
+// reduced buffer: each pixel the sum of its s x s develop-buffer values
+// divided by s^2.
 void develop_reduce_band(develop_worker_t& record);
 
 // Writes a display or float colour as pixel x of an image row: 3 bytes blue
