@@ -19,6 +19,15 @@ void release(std::vector<T>& v) {
 
 }  // namespace
 
+void fft_twiddles(int32_t longest, fft2_c::complex_t* table) {
+    const double pi = 3.14159265358979323846;
+    for (int32_t half = 1; half < longest; half *= 2)
+        for (int32_t j = 0; j < half; ++j) {
+            const double angle = -pi * j / half;
+            table[size_t(half - 1 + j)] = {float(std::cos(angle)), float(std::sin(angle))};
+        }
+}
+
 bool fft2_c::create(int log2_w, int log2_h, int threads) {
     // The previous arrays go first, so both never need memory at once.
     width = height = log2_width = log2_height = log2_longest = 0;
@@ -53,12 +62,7 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
     log2_height = log2_h;
     log2_longest = std::max(log2_w, log2_h);
 
-    const double pi = 3.14159265358979323846;
-    for (int32_t half = 1; half < longest; half *= 2)
-        for (int32_t j = 0; j < half; ++j) {
-            const double angle = -pi * j / half;
-            twiddles[size_t(half - 1 + j)] = {float(std::cos(angle)), float(std::sin(angle))};
-        }
+    fft_twiddles(longest, twiddles.data());
     for (int32_t i = 0; i < longest; ++i) {
         int32_t r = 0;
         for (int32_t b = 0; b < log2_longest; ++b) r |= ((i >> b) & 1) << (log2_longest - 1 - b);
@@ -215,6 +219,12 @@ void full_strips(float* block, size_t stride, int32_t log2_n, const complex_t* t
 
 }  // namespace
 
+void fft_strip_butterflies(float* block, size_t stride, int32_t lanes, int32_t log2_n,
+                           const fft2_c::complex_t* twiddles, float sign) {
+    if (lanes == fft2_c::strip) full_strips(block, stride, log2_n, twiddles, sign);
+    else strip_butterflies<0>(block, stride, lanes, log2_n, twiddles, sign);
+}
+
 // Columns in strips copied out side by side (in bit-reversed row order),
 // small enough to stay in cache through all stages.
 void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
@@ -245,8 +255,7 @@ void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* bl
                 out[plane + x] = in[x].im;
             }
         }
-        if (columns == strip) full_strips(block, stride, log2_height, twiddles.data(), sign);
-        else strip_butterflies<0>(block, stride, columns, log2_height, twiddles.data(), sign);
+        fft_strip_butterflies(block, stride, columns, log2_height, twiddles.data(), sign);
         for (int32_t y = 0; y < height; ++y) {
             const float* in = block + size_t(y) * stride;
             complex_t* out = row(y) + x0;
@@ -278,8 +287,7 @@ void fft2_c::transform_rows(int32_t first, int32_t end, float* block, bool inver
                 }
             }
         }
-        if (count == strip) full_strips(block, stride, log2_width, twiddles.data(), sign);
-        else strip_butterflies<0>(block, stride, count, log2_width, twiddles.data(), sign);
+        fft_strip_butterflies(block, stride, count, log2_width, twiddles.data(), sign);
         for (int32_t x0 = 0; x0 < width; x0 += tile) {
             const int32_t x_end = std::min(width, x0 + tile);
             for (int32_t r = 0; r < count; ++r) {

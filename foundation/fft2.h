@@ -94,3 +94,14 @@ private:
     std::vector<int32_t> reversed;   // bit-reversed indices over log2_longest bits
     std::vector<float> scratch;      // one strip of rows or columns per thread
 };
+
+// The pieces other transforms on power-of-two grids share with fft2_c.
+// The twiddle table for lines of up to `longest` points (longest entries).
+void fft_twiddles(int32_t longest, fft2_c::complex_t* table);
+// Radix-2 butterflies along 2^log2_n points of up to fft2_c::strip lines
+// side by side, the points in bit-reversed order: point k at block + k x
+// stride, the lanes' real parts then, stride / 2 floats on, their
+// imaginary ones. Forward (unscaled) with sign 1, inverse with -1; each
+// lane gets the same bits however many travel with it.
+void fft_strip_butterflies(float* block, size_t stride, int32_t lanes, int32_t log2_n,
+                           const fft2_c::complex_t* twiddles, float sign);

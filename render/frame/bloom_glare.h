@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "foundation/fft2.h"
+#include "foundation/fft_convolution.h"
 #include "render/frame/develop.h"
 
 // log2 of the grid side for an output of width x height pixels.
@@ -27,11 +27,11 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
 // Bloom and glare of the develops of one frame. Both are convolutions of
 // the same buffer, so they travel together: the transforms of both kernels,
 // each weighted, add up to one kernel per colour channel, and a develop
-// transforms the buffer forward and back once for red and green (as one
-// complex grid) and once for blue. The kernels are kept for the next
-// develop while the output size, the bands, the lens settings and the
-// diaphragm stay the same; with an active "Aperture" or "Obstacle" map
-// they are made afresh every time, since a map may change under its row.
+// convolves each channel of the buffer with its kernel once. The kernels
+// are kept for the next develop while the output size, the bands, the lens
+// settings and the diaphragm stay the same; with an active "Aperture" or
+// "Obstacle" map they are made afresh every time, since a map may change
+// under its row.
 class bloom_glare_c {
 public:
     // The float RGB images of the output size a develop's bands box-average
@@ -62,8 +62,6 @@ private:
 
     key_t key{};
     bool ready = false;
-    fft2_c kernel_pair;  // red's kernel in the real parts, green's in the imaginary ones
-    fft2_c kernel_blue;  // blue's in the real parts
-    fft2_c work;
+    fft_convolution_c convolution;  // with the kernels of red, green and blue
     img_c kept_reduced, kept_light;
 };
