@@ -75,13 +75,9 @@ void fft2_c::clear() { std::fill(data.begin(), data.end(), complex_t{}); }
 
 void fft2_c::set(int x, int y, float value) { data[size_t(y) * size_t(width) + size_t(x)] = {value, 0}; }
 
-void fft2_c::forward() { transform(false, height); }
+void fft2_c::forward() { transform(false); }
 
-void fft2_c::inverse() { transform(true, height); }
-
-void fft2_c::forward(int32_t rows) { transform(false, rows); }
-
-void fft2_c::inverse(int32_t rows) { transform(true, rows); }
+void fft2_c::inverse() { transform(true); }
 
 void fft2_c::fft(int direction, int log2_n) {
     if (log2_n < 0 || log2_n > log2_longest || line.empty()) return;
@@ -227,8 +223,7 @@ void fft_strip_butterflies(float* block, size_t stride, int32_t lanes, int32_t l
 
 // Columns in strips copied out side by side (in bit-reversed row order),
 // small enough to stay in cache through all stages.
-void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
-                               int32_t rows) {
+void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale) {
     constexpr int32_t ahead = 8;  // rows
     const int32_t plane = std::min(strip, width);
     const size_t stride = 2 * size_t(plane);  // floats per point
@@ -240,11 +235,7 @@ void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* bl
         // lies on a page of its own, so the next ones are fetched ahead.
         for (int32_t y = 0; y < height; ++y) {
             float* out = block + size_t(reversed[size_t(y)] >> shift) * stride;
-            if (y >= rows) {
-                std::fill(out, out + stride, 0.0f);
-                continue;
-            }
-            if (y + ahead < rows) {
+            if (y + ahead < height) {
                 const char* next = reinterpret_cast<const char*>(row(y + ahead) + x0);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 64);
@@ -307,32 +298,18 @@ void fft2_c::in_shares(int32_t total, Each each) {
     run_shares(total, data.size() >= 65536 ? thread_count : 1, each);
 }
 
-void fft2_c::transform(bool inverse, int32_t rows) {
+void fft2_c::transform(bool inverse) {
     if (data.empty()) return;
-    rows = std::clamp(rows, 0, height);
     // 1 / (width x height) is a power of two: exact in float.
     const float scale = inverse ? 1.0f : float(1.0 / (double(width) * double(height)));
     const int32_t strips = (width + strip - 1) / strip;
     const size_t block_size = 2 * size_t(strip) * size_t(std::max(width, height));
-    const auto row_pass = [&] {
-        in_shares(rows, [&](int32_t first, int32_t end, int32_t k) {
-            transform_rows(first, end, scratch.data() + size_t(k) * block_size, inverse);
-        });
-    };
-    const auto column_pass = [&](int32_t nonzero_rows) {
-        in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {
-            transform_columns(first, end, scratch.data() + size_t(k) * block_size, inverse, scale, nonzero_rows);
-        });
-    };
-    // Rows that are zero, or not wanted, are left out of the row pass: the
-    // forward one comes first, the inverse one last when rows are left out.
-    if (!inverse || rows == height) {
-        row_pass();
-        column_pass(inverse ? height : rows);
-    } else {
-        column_pass(height);
-        row_pass();
-    }
+    in_shares(height, [&](int32_t first, int32_t end, int32_t k) {
+        transform_rows(first, end, scratch.data() + size_t(k) * block_size, inverse);
+    });
+    in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {
+        transform_columns(first, end, scratch.data() + size_t(k) * block_size, inverse, scale);
+    });
 }
 
 void fft2_c::mul(const fft2_c& other) {
@@ -392,20 +369,5 @@ void fft2_c::power_pair() {
         split(s, t, a, b);
         // The spectra of real grids mirror as conjugates: equal powers.
         s = t = {a.re * a.re + a.im * a.im, b.re * b.re + b.im * b.im};
-    });
-}
-
-void fft2_c::multiply_pair(const fft2_c& kernel) {
-    if (kernel.width != width || kernel.height != height) return;
-    const complex_t* const base = data.data();
-    visit_mirrored([&](complex_t& s, complex_t& t) {
-        const complex_t& ks = kernel.data[size_t(&s - base)];
-        const complex_t& kt = kernel.data[size_t(&t - base)];
-        complex_t a, b, a_mirror, b_mirror;
-        split(s, t, a, b);
-        split(t, s, a_mirror, b_mirror);
-        // A Ka + i B Kb.
-        s = {a.re * ks.re - b.im * ks.im, a.im * ks.re + b.re * ks.im};
-        t = {a_mirror.re * kt.re - b_mirror.im * kt.im, a_mirror.im * kt.re + b_mirror.re * kt.im};
     });
 }

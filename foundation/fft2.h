@@ -31,12 +31,6 @@ public:
     // height) factor, so forward then inverse gives back the input.
     void forward();
     void inverse();
-    // The same for grids whose rows from `rows` on are zero: the forward
-    // transform takes them as zero without reading them; the inverse one
-    // works out the rows below `rows` only (columns first), leaving the
-    // others undefined.
-    void forward(int32_t rows);
-    void inverse(int32_t rows);
 
     // Element-wise complex product with a grid of the same size; a grid of
     // another size leaves this one as it is. These element-wise operations
@@ -49,17 +43,13 @@ public:
     // such a pair: each element becomes |A|^2 + i |B|^2, the power spectra
     // of both.
     void power_pair();
-    // On the transform of a pair, with a kernel grid of the same size
-    // holding two real spectra Ka + i Kb: each element becomes A Ka + i B Kb,
-    // so the inverse transform gives both convolutions, a's in the real parts.
-    void multiply_pair(const fft2_c& kernel);
 
     // Transforms the first 2^log2_n points of the scratch line in place:
     // direction 1 forward (divided by the point count), -1 inverse
     // (unscaled). A count beyond the line leaves it as it is.
     void fft(int direction, int log2_n);
 
-    static constexpr int32_t strip = 16;  // columns transformed together
+    static constexpr int32_t strip = 16;  // rows or columns transformed together
 
     int32_t width = 0;
     int32_t height = 0;
@@ -69,14 +59,13 @@ public:
     std::vector<complex_t> line;  // scratch line of max(width, height)
 
 private:
-    void transform(bool inverse, int32_t rows);
+    void transform(bool inverse);
     // Calls each(first, end, share) over shares of 0 .. total - 1, one per
     // thread, share counting them from 0.
     template <typename Each>
     void in_shares(int32_t total, Each each);
     void transform_rows(int32_t first, int32_t end, float* block, bool inverse);
-    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
-                           int32_t rows);
+    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale);
     void transform_line(complex_t* p, int32_t log2_n, bool inverse) const;
     // Calls visit(element, its mirror at minus the frequency) once for
     // every such pair, and once with both the same for those that are
