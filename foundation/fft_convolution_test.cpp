@@ -64,49 +64,54 @@ double direct(const float* values, int32_t columns, int32_t rows, size_t pixel, 
 
 }  // namespace
 
-// Odd row counts leave the last pair of rows half empty; wide enough grids
-// fill whole strips of rows and columns and a part strip besides. Every
-// thread count gives the same bits, and the output may overwrite the input.
+// Two channels of three, each with its own kernel. Odd row counts leave
+// the last pair of rows half empty; wide enough grids fill whole strips of
+// rows and columns and a part strip besides. Every thread count gives the
+// same bits, and the output may overwrite the input.
 TEST(FftConvolution, MatchesTheDirectCircularConvolution) {
     const struct {
         int log2_w, log2_h;
         int32_t columns, rows;
     } cases[] = {{1, 1, 1, 1}, {2, 3, 3, 8}, {6, 7, 64, 128}, {7, 6, 100, 45}};
+    constexpr int32_t channels = 2;
     for (const auto& c : cases) {
         const int32_t w = 1 << c.log2_w, h = 1 << c.log2_h;
-        const kernel_t k = symmetric_kernel(w, h, 7);
-        // The values of channel 1 of three, rows padded by two pixels.
+        const kernel_t kernels[channels] = {symmetric_kernel(w, h, 7), symmetric_kernel(w, h, 8)};
+        // Pixels of three values, rows padded by two pixels.
         const size_t pixel = 3, row = pixel * size_t(c.columns + 2);
         std::vector<float> image(row * size_t(c.rows));
         std::mt19937 random(3);
         std::uniform_real_distribution<float> value(0.0f, 1.0f);
         for (float& v : image) v = value(random);
-
-        std::vector<double> expected(size_t(c.columns) * size_t(c.rows));
+        std::vector<double> expected(image.size());
         double largest = 0;
         for (int32_t y = 0; y < c.rows; ++y)
-            for (int32_t x = 0; x < c.columns; ++x) {
-                expected[size_t(y) * c.columns + x] = direct(image.data() + 1, c.columns, c.rows, pixel, row, k, x, y);
-                largest = std::max(largest, std::fabs(expected[size_t(y) * c.columns + x]));
-            }
+            for (int32_t x = 0; x < c.columns; ++x)
+                for (int32_t k = 0; k < channels; ++k) {
+                    const size_t at = size_t(y) * row + size_t(x) * pixel + size_t(k);
+                    expected[at] = direct(image.data() + k, c.columns, c.rows, pixel, row, kernels[k], x, y);
+                    largest = std::max(largest, std::fabs(expected[at]));
+                }
 
         std::vector<float> first;
         for (const int threads : {1, 3}) {
             fft_convolution_c convolution;
-            ASSERT_TRUE(convolution.create(c.log2_w, c.log2_h, 2, threads));
+            ASSERT_TRUE(convolution.create(c.log2_w, c.log2_h, channels, threads));
             ASSERT_EQ(convolution.spectrum_width(), w / 2 + 1);
-            for (int32_t v = 0; v < h; ++v)
-                for (int32_t u = 0; u <= w / 2; ++u)
-                    convolution.kernel(1)[size_t(v) * (w / 2 + 1) + u] = float(k.spectrum[size_t(v) * w + u]);
+            for (int32_t k = 0; k < channels; ++k)
+                for (int32_t v = 0; v < h; ++v)
+                    for (int32_t u = 0; u <= w / 2; ++u)
+                        convolution.kernel(k)[size_t(v) * (w / 2 + 1) + u] =
+                            float(kernels[k].spectrum[size_t(v) * w + u]);
             std::vector<float> out = image;
-            convolution.convolve(out.data() + 1, out.data() + 1, pixel, row, c.columns, c.rows, 1);
+            convolution.convolve(out.data(), out.data(), pixel, row, c.columns, c.rows, channels);
             for (size_t at = 0; at < out.size(); ++at) {
                 const int32_t y = int32_t(at / row), x = int32_t(at % row / pixel);
-                if (at % pixel == 1 && x < c.columns) {
-                    ASSERT_NEAR(out[at], expected[size_t(y) * c.columns + x], 2e-6 * largest)
-                        << c.log2_w << "x" << c.log2_h << " at " << x << "," << y;
+                if (at % pixel < size_t(channels) && x < c.columns) {
+                    ASSERT_NEAR(out[at], expected[at], 2e-6 * largest)
+                        << c.log2_w << "x" << c.log2_h << " at " << x << "," << y << " channel " << at % pixel;
                 } else {
-                    // The other channels and the padding are left alone.
+                    // The third channel and the padding are left alone.
                     ASSERT_EQ(out[at], image[at]) << at;
                 }
             }

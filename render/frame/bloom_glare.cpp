@@ -214,8 +214,7 @@ bool bloom_glare_c::apply(develop_worker_t& record) {
 
     const img_c& reduced = *record.reduced;
     const size_t row_floats = static_cast<size_t>(reduced.w()) * 3;
-    for (int32_t c = 0; c < 3; ++c)
-        convolution.convolve(float_row(reduced, 0) + c, float_row(*record.light, 0) + c, 3, row_floats, reduced.w(),
-                             reduced.h(), c);
+    convolution.convolve(float_row(reduced, 0), float_row(*record.light, 0), 3, row_floats, reduced.w(), reduced.h(),
+                         3);
     return true;
 }
