@@ -1,6 +1,7 @@
 #include "foundation/fft_convolution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "foundation/thread.h"
@@ -74,8 +75,12 @@ void fft_convolution_c::in_strips(int32_t total, Each each) {
     const int32_t strips = (total + lanes - 1) / lanes;
     // Small grids are not worth a thread.
     const int32_t shares = kernels.size() >= 32768 ? std::min(thread_count, strips) : 1;
-    run_shares(strips, shares, [&](int32_t first, int32_t end, int32_t share) {
-        each(first * lanes, std::min(total, end * lanes), share);
+    // Each thread takes the next strip as it comes free, so a thread the
+    // system holds back leaves its strips to the others.
+    std::atomic<int32_t> next{0};
+    run_shares(shares, shares, [&](int32_t share, int32_t, int32_t) {
+        for (int32_t strip; (strip = next.fetch_add(1, std::memory_order_relaxed)) < strips;)
+            each(strip * lanes, std::min(total, (strip + 1) * lanes), share);
     });
 }
 
@@ -90,17 +95,13 @@ void fft_convolution_c::convolve(const float* in, float* out, size_t pixel_strid
     // Each pass ends before the next begins; the channels go together, so
     // the threads meet three times whatever their number.
     in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
-        for (int32_t p = first; p < end; p += lanes)
-            for (int32_t c = 0; c < channels; ++c) forward_rows(image, c, p, std::min(lanes, end - p), block(share));
+        for (int32_t c = 0; c < channels; ++c) forward_rows(image, c, first, end - first, block(share));
     });
     in_strips(spectrum_width(), [&](int32_t first, int32_t end, int32_t share) {
-        for (int32_t x = first; x < end; x += lanes)
-            for (int32_t c = 0; c < channels; ++c)
-                convolve_columns(2 * pairs, c, x, std::min(lanes, end - x), block(share));
+        for (int32_t c = 0; c < channels; ++c) convolve_columns(2 * pairs, c, first, end - first, block(share));
     });
     in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
-        for (int32_t p = first; p < end; p += lanes)
-            for (int32_t c = 0; c < channels; ++c) inverse_rows(image, c, p, std::min(lanes, end - p), block(share));
+        for (int32_t c = 0; c < channels; ++c) inverse_rows(image, c, first, end - first, block(share));
     });
 }
 

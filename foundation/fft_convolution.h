@@ -61,8 +61,8 @@ private:
     // times the kernel, inverse, for the image's rows.
     void convolve_columns(int32_t rows, int32_t c, int32_t first, int32_t count, float* block);
     void inverse_rows(const image_t& image, int32_t c, int32_t first, int32_t count, float* block);
-    // Calls each(first, end, share) over shares of 0 .. total - 1 in steps
-    // of whole strips, one share per thread.
+    // Calls each(first, end, share) for every strip of 0 .. total - 1,
+    // share numbering the thread that runs it.
     template <typename Each>
     void in_strips(int32_t total, Each each);
 
