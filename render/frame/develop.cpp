@@ -1,6 +1,7 @@
 #include "render/frame/develop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "render/frame/bloom_glare.h"
@@ -71,6 +72,28 @@ uintptr_t outliers_entry(void* argument) {
     develop_worker_t& record = *static_cast<develop_worker_t*>(argument);
     record.outliers->filter_band(*record.frame->develop_buffer(), record.band, record.first_row, record.end_row);
     develop_reduce_band(record);
+    return 0;
+}
+
+// Rows a thread takes at a time: whole blocks of the supersampling.
+constexpr int32_t rows_per_take = 8;
+
+struct row_taker_t {
+    const develop_worker_t* record;
+    thread_entry_t entry;
+    std::atomic<int32_t>* next_row;
+    int32_t step, end_row;
+};
+
+// Runs the band function on the next rows of the frame until none are left.
+uintptr_t take_rows(void* argument) {
+    const row_taker_t& taker = *static_cast<const row_taker_t*>(argument);
+    develop_worker_t rows = *taker.record;
+    for (int32_t first; (first = taker.next_row->fetch_add(taker.step, std::memory_order_relaxed)) < taker.end_row;) {
+        rows.first_row = first;
+        rows.end_row = std::min(taker.end_row, first + taker.step);
+        taker.entry(&rows);
+    }
     return 0;
 }
 
@@ -172,9 +195,22 @@ void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count)
     }
     const thread_entry_t entry = band_entry(job);
     if (!entry) return;
+    // In the jobs whose rows do not depend on each other, each thread takes
+    // the next rows as it comes free, so a thread the system holds back
+    // leaves its band's rows to the others.
+    const bool by_rows = job == DEVELOP_JOB_EVALUATE || job == DEVELOP_JOB_TONEMAP || job == DEVELOP_JOB_DOWNSAMPLE;
+    std::atomic<int32_t> next_row{records[0].first_row};
+    row_taker_t takers[develop_max_workers];
     for (int32_t k = 0; k < count; ++k) {
-        records[k].thread = create_thread(entry, &records[k]);
-        if (!records[k].thread) entry(&records[k]);
+        if (by_rows) {
+            takers[k] = {&records[k], entry, &next_row, rows_per_take * records[0].frame->supersampling(),
+                         records[count - 1].end_row};
+            records[k].thread = create_thread(take_rows, &takers[k]);
+            if (!records[k].thread) take_rows(&takers[k]);
+        } else {
+            records[k].thread = create_thread(entry, &records[k]);
+            if (!records[k].thread) entry(&records[k]);
+        }
     }
     for (int32_t k = 0; k < count; ++k) {
         join_thread(records[k].thread);

@@ -85,8 +85,11 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
                    const render_stats_t* stats, TONEMAP_SET set);
 
 // Runs a band job: one thread per record (a band whose thread cannot be
-// started runs on the caller's), then waits for them in index order. The
-// glare job runs on the caller's thread with the first record.
+// started runs on the caller's), then waits for them in index order. In
+// the evaluate, tonemap and downsample jobs, whose rows do not depend on
+// each other, the threads share the rows of all bands, each taking the
+// next few as it comes free. The glare job runs on the caller's thread
+// with the first record.
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count);
 
 // The band functions: every frame pixel of the record's rows, rows in
