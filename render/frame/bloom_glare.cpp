@@ -80,17 +80,31 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height) {
 }
 
 bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted) {
-    const pblock_c& lens = record.tonemap->lens[record.set];
     const int32_t threads = wanted.bands;
-    const int32_t t = std::max(wanted.width, wanted.height);
     const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
     if (!ready || convolution.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
         if (!convolution.create(log2, log2, 3, threads)) return false;
     }
-    // The transforms that make the kernels need whole grids, for this
-    // while only.
-    fft2_c bloom_grid, work;
-    if (!bloom_grid.create(log2, log2, threads) || !work.create(log2, log2, threads)) return false;
+    // The transforms that make the kernels need whole grids.
+    const int32_t n = int32_t(1) << log2;
+    if (!ready || work.width != n || key.bands != wanted.bands) {
+        if (!bloom_grid.create(log2, log2, threads) || !work.create(log2, log2, threads)) return false;
+    } else {
+        work.clear();
+    }
+    if (!make_kernel_spectra(record, wanted)) return false;
+    // Kept only while a map has the kernels made afresh every develop.
+    if (!wanted.maps) {
+        bloom_grid.create(-1, -1);
+        work.create(-1, -1);
+    }
+    return true;
+}
+
+bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const key_t& wanted) {
+    const pblock_c& lens = record.tonemap->lens[record.set];
+    const int32_t threads = wanted.bands;
+    const int32_t t = std::max(wanted.width, wanted.height);
     const int32_t n = work.width;
 
     // Bloom's transform, weighted by the 255 of its scale.

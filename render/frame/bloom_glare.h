@@ -59,9 +59,12 @@ private:
         bool operator==(const key_t&) const = default;
     };
     bool make_kernels(const develop_worker_t& record, const key_t& key);
+    // The kernels' spectra into the convolution, made in the two grids.
+    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key);
 
     key_t key{};
     bool ready = false;
     fft_convolution_c convolution;  // with the kernels of red, green and blue
+    fft2_c bloom_grid, work;
     img_c kept_reduced, kept_light;
 };
