@@ -19,6 +19,15 @@ void release(std::vector<T>& v) {
 
 }  // namespace
 
+void fft_twiddles(int32_t longest, fft2_c::complex_t* table) {
+    const double pi = 3.14159265358979323846;
+    for (int32_t half = 1; half < longest; half *= 2)
+        for (int32_t j = 0; j < half; ++j) {
+            const double angle = -pi * j / half;
+            table[size_t(half - 1 + j)] = {float(std::cos(angle)), float(std::sin(angle))};
+        }
+}
+
 bool fft2_c::create(int log2_w, int log2_h, int threads) {
     // The previous arrays go first, so both never need memory at once.
     width = height = log2_width = log2_height = log2_longest = 0;
@@ -31,7 +40,6 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
 
     const int32_t w = int32_t(1) << log2_w, h = int32_t(1) << log2_h;
     const int32_t longest = std::max(w, h);
-    const int32_t block_width = std::min(strip, w);
     const int32_t strips = (w + strip - 1) / strip;
     thread_count = std::clamp(threads, 1, std::min(max_threads, strips));
     try {
@@ -39,7 +47,7 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
         line.resize(size_t(longest));
         twiddles.resize(size_t(longest));
         reversed.resize(size_t(longest));
-        scratch.resize(2 * size_t(block_width) * size_t(h) * size_t(thread_count));
+        scratch.resize(2 * size_t(strip) * size_t(longest) * size_t(thread_count));
     } catch (const std::bad_alloc&) {
         release(data);
         release(line);
@@ -54,12 +62,7 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
     log2_height = log2_h;
     log2_longest = std::max(log2_w, log2_h);
 
-    const double pi = 3.14159265358979323846;
-    for (int32_t half = 1; half < longest; half *= 2)
-        for (int32_t j = 0; j < half; ++j) {
-            const double angle = -pi * j / half;
-            twiddles[size_t(half - 1 + j)] = {float(std::cos(angle)), float(std::sin(angle))};
-        }
+    fft_twiddles(longest, twiddles.data());
     for (int32_t i = 0; i < longest; ++i) {
         int32_t r = 0;
         for (int32_t b = 0; b < log2_longest; ++b) r |= ((i >> b) & 1) << (log2_longest - 1 - b);
@@ -72,13 +75,9 @@ void fft2_c::clear() { std::fill(data.begin(), data.end(), complex_t{}); }
 
 void fft2_c::set(int x, int y, float value) { data[size_t(y) * size_t(width) + size_t(x)] = {value, 0}; }
 
-void fft2_c::forward() { transform(false, height); }
+void fft2_c::forward() { transform(false); }
 
-void fft2_c::inverse() { transform(true, height); }
-
-void fft2_c::forward(int32_t rows) { transform(false, rows); }
-
-void fft2_c::inverse(int32_t rows) { transform(true, rows); }
+void fft2_c::inverse() { transform(true); }
 
 void fft2_c::fft(int direction, int log2_n) {
     if (log2_n < 0 || log2_n > log2_longest || line.empty()) return;
@@ -150,9 +149,6 @@ void fft2_c::transform_line(complex_t* p, int32_t log2_n, bool inverse) const {
     line_butterflies(p, log2_n, twiddles.data(), inverse ? -1.0f : 1.0f);
 }
 
-void fft2_c::transform_rows(int32_t first, int32_t end, bool inverse) {
-    for (int32_t y = first; y < end; ++y) transform_line(row(y), log2_width, inverse);
-}
 
 namespace {
 
@@ -219,35 +215,79 @@ void full_strips(float* block, size_t stride, int32_t log2_n, const complex_t* t
 
 }  // namespace
 
+void fft_strip_butterflies(float* block, size_t stride, int32_t lanes, int32_t log2_n,
+                           const fft2_c::complex_t* twiddles, float sign) {
+    if (lanes == fft2_c::strip) full_strips(block, stride, log2_n, twiddles, sign);
+    else strip_butterflies<0>(block, stride, lanes, log2_n, twiddles, sign);
+}
+
 // Columns in strips copied out side by side (in bit-reversed row order),
 // small enough to stay in cache through all stages.
-void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
-                               int32_t rows) {
+void fft2_c::transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale) {
+    constexpr int32_t ahead = 8;  // rows
     const int32_t plane = std::min(strip, width);
     const size_t stride = 2 * size_t(plane);  // floats per point
     const int32_t shift = log2_longest - log2_height;
     const float sign = inverse ? -1.0f : 1.0f;
     for (int32_t x0 = first_strip * strip; x0 < std::min(width, end_strip * strip); x0 += strip) {
         const int32_t columns = std::min(strip, width - x0);
+        // Rows in memory order, each to its bit-reversed place: every row
+        // lies on a page of its own, so the next ones are fetched ahead.
         for (int32_t y = 0; y < height; ++y) {
-            const int32_t source = reversed[size_t(y)] >> shift;
-            float* out = block + size_t(y) * stride;
-            if (source >= rows) {
-                std::fill(out, out + stride, 0.0f);
-                continue;
+            float* out = block + size_t(reversed[size_t(y)] >> shift) * stride;
+            if (y + ahead < height) {
+                const char* next = reinterpret_cast<const char*>(row(y + ahead) + x0);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
             }
-            const complex_t* in = row(source) + x0;
+            const complex_t* in = row(y) + x0;
             for (int32_t x = 0; x < columns; ++x) {
                 out[x] = in[x].re;
                 out[plane + x] = in[x].im;
             }
         }
-        if (columns == strip) full_strips(block, stride, log2_height, twiddles.data(), sign);
-        else strip_butterflies<0>(block, stride, columns, log2_height, twiddles.data(), sign);
+        fft_strip_butterflies(block, stride, columns, log2_height, twiddles.data(), sign);
         for (int32_t y = 0; y < height; ++y) {
             const float* in = block + size_t(y) * stride;
             complex_t* out = row(y) + x0;
             for (int32_t x = 0; x < columns; ++x) out[x] = {in[x] * scale, in[plane + x] * scale};
+        }
+    }
+}
+
+// Rows in strips too: each point of the block holds that point of `strip`
+// rows side by side (in bit-reversed order), so the rows' butterflies run
+// as wide as the columns'.
+void fft2_c::transform_rows(int32_t first, int32_t end, float* block, bool inverse) {
+    constexpr int32_t tile = 64 / int32_t(sizeof(complex_t));
+    const size_t stride = 2 * size_t(strip);
+    const int32_t shift = log2_longest - log2_width;
+    const float sign = inverse ? -1.0f : 1.0f;
+    for (int32_t y0 = first; y0 < end; y0 += strip) {
+        const int32_t count = std::min(strip, end - y0);
+        // A cache line of points of every row at a time, so both sides of
+        // the copies stay in the first-level cache.
+        for (int32_t x0 = 0; x0 < width; x0 += tile) {
+            const int32_t x_end = std::min(width, x0 + tile);
+            for (int32_t r = 0; r < count; ++r) {
+                const complex_t* in = row(y0 + r);
+                for (int32_t x = x0; x < x_end; ++x) {
+                    float* out = block + size_t(reversed[size_t(x)] >> shift) * stride;
+                    out[r] = in[x].re;
+                    out[strip + r] = in[x].im;
+                }
+            }
+        }
+        fft_strip_butterflies(block, stride, count, log2_width, twiddles.data(), sign);
+        for (int32_t x0 = 0; x0 < width; x0 += tile) {
+            const int32_t x_end = std::min(width, x0 + tile);
+            for (int32_t r = 0; r < count; ++r) {
+                complex_t* out = row(y0 + r);
+                for (int32_t x = x0; x < x_end; ++x) {
+                    const float* in = block + size_t(x) * stride;
+                    out[x] = {in[r], in[strip + r]};
+                }
+            }
         }
     }
 }
@@ -258,30 +298,18 @@ void fft2_c::in_shares(int32_t total, Each each) {
     run_shares(total, data.size() >= 65536 ? thread_count : 1, each);
 }
 
-void fft2_c::transform(bool inverse, int32_t rows) {
+void fft2_c::transform(bool inverse) {
     if (data.empty()) return;
-    rows = std::clamp(rows, 0, height);
     // 1 / (width x height) is a power of two: exact in float.
     const float scale = inverse ? 1.0f : float(1.0 / (double(width) * double(height)));
     const int32_t strips = (width + strip - 1) / strip;
-    const size_t block_size = 2 * size_t(std::min(strip, width)) * size_t(height);
-    const auto row_pass = [&] {
-        in_shares(rows, [&](int32_t first, int32_t end, int32_t) { transform_rows(first, end, inverse); });
-    };
-    const auto column_pass = [&](int32_t nonzero_rows) {
-        in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {
-            transform_columns(first, end, scratch.data() + size_t(k) * block_size, inverse, scale, nonzero_rows);
-        });
-    };
-    // Rows that are zero, or not wanted, are left out of the row pass: the
-    // forward one comes first, the inverse one last when rows are left out.
-    if (!inverse || rows == height) {
-        row_pass();
-        column_pass(inverse ? height : rows);
-    } else {
-        column_pass(height);
-        row_pass();
-    }
+    const size_t block_size = 2 * size_t(strip) * size_t(std::max(width, height));
+    in_shares(height, [&](int32_t first, int32_t end, int32_t k) {
+        transform_rows(first, end, scratch.data() + size_t(k) * block_size, inverse);
+    });
+    in_shares(strips, [&](int32_t first, int32_t end, int32_t k) {
+        transform_columns(first, end, scratch.data() + size_t(k) * block_size, inverse, scale);
+    });
 }
 
 void fft2_c::mul(const fft2_c& other) {
@@ -341,20 +369,5 @@ void fft2_c::power_pair() {
         split(s, t, a, b);
         // The spectra of real grids mirror as conjugates: equal powers.
         s = t = {a.re * a.re + a.im * a.im, b.re * b.re + b.im * b.im};
-    });
-}
-
-void fft2_c::multiply_pair(const fft2_c& kernel) {
-    if (kernel.width != width || kernel.height != height) return;
-    const complex_t* const base = data.data();
-    visit_mirrored([&](complex_t& s, complex_t& t) {
-        const complex_t& ks = kernel.data[size_t(&s - base)];
-        const complex_t& kt = kernel.data[size_t(&t - base)];
-        complex_t a, b, a_mirror, b_mirror;
-        split(s, t, a, b);
-        split(t, s, a_mirror, b_mirror);
-        // A Ka + i B Kb.
-        s = {a.re * ks.re - b.im * ks.im, a.im * ks.re + b.re * ks.im};
-        t = {a_mirror.re * kt.re - b_mirror.im * kt.im, a_mirror.im * kt.re + b_mirror.re * kt.im};
     });
 }

@@ -2,10 +2,10 @@
 // Two-dimensional complex FFT on a power-of-two grid, single precision with
 // twiddle factors worked out in double once per create (stepping them by
 // recurrence in float loses digits with every doubling of the length).
-// Radix 2; columns are transformed in narrow strips copied out side by
-// side, so the butterflies run along memory that stays in cache. A transform may spread
-// its rows and strips over several threads; the result is the same bits
-// whatever their number.
+// Radix 2; rows and columns are transformed in narrow strips copied out
+// side by side, so the butterflies run across vector lanes along memory
+// that stays in cache. A transform may spread its strips over several
+// threads; the result is the same bits whatever their number.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +31,6 @@ public:
     // height) factor, so forward then inverse gives back the input.
     void forward();
     void inverse();
-    // The same for grids whose rows from `rows` on are zero: the forward
-    // transform takes them as zero without reading them; the inverse one
-    // works out the rows below `rows` only (columns first), leaving the
-    // others undefined.
-    void forward(int32_t rows);
-    void inverse(int32_t rows);
 
     // Element-wise complex product with a grid of the same size; a grid of
     // another size leaves this one as it is. These element-wise operations
@@ -49,17 +43,13 @@ public:
     // such a pair: each element becomes |A|^2 + i |B|^2, the power spectra
     // of both.
     void power_pair();
-    // On the transform of a pair, with a kernel grid of the same size
-    // holding two real spectra Ka + i Kb: each element becomes A Ka + i B Kb,
-    // so the inverse transform gives both convolutions, a's in the real parts.
-    void multiply_pair(const fft2_c& kernel);
 
     // Transforms the first 2^log2_n points of the scratch line in place:
     // direction 1 forward (divided by the point count), -1 inverse
     // (unscaled). A count beyond the line leaves it as it is.
     void fft(int direction, int log2_n);
 
-    static constexpr int32_t strip = 16;  // columns transformed together
+    static constexpr int32_t strip = 16;  // rows or columns transformed together
 
     int32_t width = 0;
     int32_t height = 0;
@@ -69,14 +59,13 @@ public:
     std::vector<complex_t> line;  // scratch line of max(width, height)
 
 private:
-    void transform(bool inverse, int32_t rows);
+    void transform(bool inverse);
     // Calls each(first, end, share) over shares of 0 .. total - 1, one per
     // thread, share counting them from 0.
     template <typename Each>
     void in_shares(int32_t total, Each each);
-    void transform_rows(int32_t first, int32_t end, bool inverse);
-    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale,
-                           int32_t rows);
+    void transform_rows(int32_t first, int32_t end, float* block, bool inverse);
+    void transform_columns(int32_t first_strip, int32_t end_strip, float* block, bool inverse, float scale);
     void transform_line(complex_t* p, int32_t log2_n, bool inverse) const;
     // Calls visit(element, its mirror at minus the frequency) once for
     // every such pair, and once with both the same for those that are
@@ -92,5 +81,16 @@ private:
     // the stage of half-length h at index h - 1; the same for every length.
     std::vector<complex_t> twiddles;
     std::vector<int32_t> reversed;   // bit-reversed indices over log2_longest bits
-    std::vector<float> scratch;      // one strip of columns per thread
+    std::vector<float> scratch;      // one strip of rows or columns per thread
 };
+
+// The pieces other transforms on power-of-two grids share with fft2_c.
+// The twiddle table for lines of up to `longest` points (longest entries).
+void fft_twiddles(int32_t longest, fft2_c::complex_t* table);
+// Radix-2 butterflies along 2^log2_n points of up to fft2_c::strip lines
+// side by side, the points in bit-reversed order: point k at block + k x
+// stride, the lanes' real parts then, stride / 2 floats on, their
+// imaginary ones. Forward (unscaled) with sign 1, inverse with -1; each
+// lane gets the same bits however many travel with it.
+void fft_strip_butterflies(float* block, size_t stride, int32_t lanes, int32_t log2_n,
+                           const fft2_c::complex_t* twiddles, float sign);

@@ -181,35 +181,6 @@ TEST(Fft2, ThreadsGiveTheSameBitsAsOne) {
     }
 }
 
-// Rows known to be zero are never read by the forward transform, rows not
-// wanted are left out of the inverse one: the rest is the full transform's.
-TEST(Fft2, TransformsLeaveOutZeroAndUnwantedRows) {
-    constexpr int32_t rows = 50;
-    for (const int threads : {1, 4}) {
-        fft2_c part, full;
-        ASSERT_TRUE(part.create(9, 7, threads));
-        ASSERT_TRUE(full.create(9, 7, threads));
-        fill_random(full, 9);
-        for (int32_t y = rows; y < full.height; ++y)
-            for (int32_t x = 0; x < full.width; ++x) full.row(y)[x] = {};
-        part.data = full.data;
-        for (int32_t y = rows; y < part.height; ++y)
-            for (int32_t x = 0; x < part.width; ++x) part.row(y)[x] = {1e30f, -1e30f};
-        full.forward();
-        part.forward(rows);
-        ASSERT_EQ(std::memcmp(part.data.data(), full.data.data(), full.data.size() * sizeof(fft2_c::complex_t)), 0)
-            << threads << " threads";
-
-        full.inverse();
-        part.inverse(rows);
-        for (int32_t y = 0; y < rows; ++y)
-            for (int32_t x = 0; x < full.width; ++x) {
-                ASSERT_NEAR(part.row(y)[x].re, full.row(y)[x].re, 1e-5) << x << "," << y;
-                ASSERT_NEAR(part.row(y)[x].im, full.row(y)[x].im, 1e-5) << x << "," << y;
-            }
-    }
-}
-
 TEST(Fft2, MulAndPowerWorkPerElement) {
     fft2_c a, b;
     a.create(1, 0);
@@ -257,9 +228,9 @@ TEST(Fft2, ProductOfTransformsIsScaledCircularConvolution) {
         }
 }
 
-// Two real grids as one complex one: their power spectra, and their
-// convolutions with two kernels of real spectra, come out as if each had
-// been transformed alone. Not square, so rows and columns mirror apart.
+// Two real grids as one complex one: their power spectra come out as if
+// each had been transformed alone. Not square, so rows and columns mirror
+// apart.
 TEST(Fft2, PairsOfRealGridsTravelAsOne) {
     constexpr int log2_w = 4, log2_h = 3;
     std::mt19937 rng(9);
@@ -272,7 +243,6 @@ TEST(Fft2, PairsOfRealGridsTravelAsOne) {
         pair.data[i] = {a.data[i].re, b.data[i].re};
     }
 
-    // Power spectra: even, so their transforms are real kernels as well.
     fft2_c power_a = a, power_b = b, power_pair = pair;
     for (fft2_c* grid : {&power_a, &power_b, &power_pair}) grid->forward();
     power_a.power();
@@ -281,20 +251,6 @@ TEST(Fft2, PairsOfRealGridsTravelAsOne) {
     for (size_t i = 0; i < pair.data.size(); ++i) {
         EXPECT_NEAR(power_pair.data[i].re, power_a.data[i].re, 1e-6) << i;
         EXPECT_NEAR(power_pair.data[i].im, power_b.data[i].re, 1e-6) << i;
-    }
-
-    for (fft2_c* grid : {&power_a, &power_b, &power_pair}) grid->forward();
-    for (auto [grid, kernel] : {std::pair{&a, &power_a}, std::pair{&b, &power_b}}) {
-        grid->forward();
-        grid->mul(*kernel);
-        grid->inverse();
-    }
-    pair.forward();
-    pair.multiply_pair(power_pair);
-    pair.inverse();
-    for (size_t i = 0; i < pair.data.size(); ++i) {
-        EXPECT_NEAR(pair.data[i].re, a.data[i].re, 1e-4 * std::fabs(a.data[i].re)) << i;
-        EXPECT_NEAR(pair.data[i].im, b.data[i].re, 1e-4 * std::fabs(b.data[i].re)) << i;
     }
 }
 

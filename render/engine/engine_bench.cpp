@@ -31,15 +31,18 @@ uint64_t rays_cast(const lvx_engine_c& engine) {
 
 constexpr auto run_per_iteration = std::chrono::seconds(2);
 
-// Renders the engine's scene at 320 x 240 with `workers` workers.
+// Renders the engine's scene at 1280 x 960 with `workers` workers. Workers
+// add to one shared frame: at a thumbnail's size its cache lines would
+// travel between the processors with nearly every add, which a render at
+// a working size rarely meets.
 void measure_render(benchmark::State& state, lvx_engine_c& engine, int32_t workers) {
     lvx_scene_c& scene = engine.scene();
     scene.render_block.set_int(RENDER_CPU_THREADS, workers);
     // Without limits: the host would end the render during the measurement.
     for (lvx_kernel_c* kernel : scene.kernels) kernel->clear_limits();
     auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    resolution->res_block.set_int(RESOLUTION_WIDTH, 320);
-    resolution->res_block.set_int(RESOLUTION_HEIGHT, 240);
+    resolution->res_block.set_int(RESOLUTION_WIDTH, 1280);
+    resolution->res_block.set_int(RESOLUTION_HEIGHT, 960);
     trace_null_c trace;
     test_render_host_c host(engine);
     engine.start("nopath", &trace, &host);

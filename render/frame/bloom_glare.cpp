@@ -29,32 +29,6 @@ void each_row(int32_t rows, int32_t threads, Row row) {
     });
 }
 
-// Puts colour channels of the reduced buffer into the grid's rows that it
-// covers, the rest of those rows zero: the first channel as real parts,
-// the second (when not negative) as imaginary parts. A real kernel keeps
-// the two apart through the convolution. Rows further down are left as
-// they are: the forward transform takes them as zero.
-void set_channels(fft2_c& grid, const img_c& reduced, int32_t real, int32_t imaginary, int32_t threads) {
-    each_row(reduced.h(), threads, [&](int32_t y) {
-        const float* p = float_row(reduced, y);
-        complex_t* out = grid.row(y);
-        for (int32_t x = 0; x < reduced.w(); ++x)
-            out[x] = {p[x * 3 + real], imaginary >= 0 ? p[x * 3 + imaginary] : 0.0f};
-        std::fill(out + reduced.w(), out + grid.width, complex_t{});
-    });
-}
-
-void add_channels(const fft2_c& grid, const img_c& light, int32_t real, int32_t imaginary, int32_t threads) {
-    each_row(light.h(), threads, [&](int32_t y) {
-        float* p = float_row(light, y);
-        const complex_t* in = grid.row(y);
-        for (int32_t x = 0; x < light.w(); ++x) {
-            p[x * 3 + real] += in[x].re;
-            if (imaginary >= 0) p[x * 3 + imaginary] += in[x].im;
-        }
-    });
-}
-
 // The aperture of one channel into the real or the imaginary parts of a
 // cleared grid: O times the grid's span across the map or the iris, centred
 // on the grid's corner.
@@ -106,59 +80,71 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height) {
 }
 
 bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted) {
+    const int32_t threads = wanted.bands;
+    const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
+    if (!ready || convolution.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
+        if (!convolution.create(log2, log2, 3, threads)) return false;
+    }
+    // The transforms that make the kernels need whole grids.
+    const int32_t n = int32_t(1) << log2;
+    if (!ready || work.width != n || key.bands != wanted.bands) {
+        if (!bloom_grid.create(log2, log2, threads) || !work.create(log2, log2, threads)) return false;
+    } else {
+        work.clear();
+    }
+    if (!make_kernel_spectra(record, wanted)) return false;
+    // Kept only while a map has the kernels made afresh every develop.
+    if (!wanted.maps) {
+        bloom_grid.create(-1, -1);
+        work.create(-1, -1);
+    }
+    return true;
+}
+
+bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const key_t& wanted) {
     const pblock_c& lens = record.tonemap->lens[record.set];
     const int32_t threads = wanted.bands;
     const int32_t t = std::max(wanted.width, wanted.height);
-    const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
-    if (!ready || work.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
-        if (!kernel_pair.create(log2, log2, threads) || !kernel_blue.create(log2, log2, threads) ||
-            !work.create(log2, log2, threads)) {
-            kernel_pair.create(-1, -1);
-            kernel_blue.create(-1, -1);
-            work.create(-1, -1);
-            return false;
-        }
-    }
     const int32_t n = work.width;
 
-    // Bloom's transform in blue's grid, weighted by the 255 of its scale.
+    // Bloom's transform, weighted by the 255 of its scale.
     const double bloom_weight = wanted.bloom ? 255.0 : 0.0;
     if (wanted.bloom) {
         const double x = std::pow(wanted.bloom / 100.0, 1.5);
         const double falloff = 5000.0 / (static_cast<double>(t) * t * x);
         each_row(n, threads, [&](int32_t i) {
             const double dy = 2 * i > n ? i - n : i;
-            complex_t* row = kernel_blue.row(i);
+            complex_t* row = bloom_grid.row(i);
             for (int32_t j = 0; j < n; ++j) {
                 const double dx = 2 * j > n ? j - n : j;
                 row[j] = {static_cast<float>(1.0 / (falloff * (dx * dx + dy * dy) + 1.0)), 0.0f};
             }
         });
-        kernel_blue.forward();
+        bloom_grid.forward();
     }
 
     // Glare's, weighted by the square of its scale on the way in and out.
     // Both kernels are even, so their transforms are real: the real parts
-    // carry them.
+    // carry them, and the convolution keeps the columns up to n / 2.
     const double v = (wanted.glare / 100.0) * (wanted.glare / 100.0);
     const double p = v * n * n * 0.03125;
     const double glare_weight = p * p;
-    const auto compose = [&](fft2_c& into, bool pair, bool from_pair) {
+    const int32_t half = convolution.spectrum_width();
+    // Channel c's kernel from the glare transform's real (or imaginary) parts.
+    const auto compose = [&](int32_t c, float complex_t::*part) {
+        float* kernel = convolution.kernel(c);
         each_row(n, threads, [&](int32_t y) {
-            const complex_t* bloom = kernel_blue.row(y);
+            const complex_t* bloom = bloom_grid.row(y);
             const complex_t* glare = work.row(y);
-            complex_t* out = into.row(y);
-            for (int32_t x = 0; x < n; ++x) {
+            float* out = kernel + static_cast<size_t>(y) * half;
+            for (int32_t x = 0; x < half; ++x) {
                 const double b = wanted.bloom ? bloom_weight * bloom[x].re : 0.0;
-                const double red = wanted.glare ? b + glare_weight * glare[x].re : b;
-                const double green = wanted.glare && from_pair ? b + glare_weight * glare[x].im : red;
-                out[x] = {static_cast<float>(red), pair ? static_cast<float>(green) : 0.0f};
+                out[x] = static_cast<float>(wanted.glare ? b + glare_weight * (glare[x].*part) : b);
             }
         });
     };
     if (!wanted.glare) {
-        compose(kernel_pair, true, false);
-        compose(kernel_blue, false, false);
+        for (int32_t c = 0; c < 3; ++c) compose(c, &complex_t::re);
         return true;
     }
 
@@ -172,32 +158,46 @@ bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wa
     }
     double scales[3];
     for (int32_t i = 0; i < 3; ++i) scales[i] = (1.0 - (2 - i) * wanted.aberration / 1000.0) * t / 256.0;
-    work.clear();
     build_aperture(work, &complex_t::re, scales[0], aperture_map, iris, obstacle_map, threads);
     if (wanted.aberration == 0) {
         // One aperture for all channels.
         glare_transform(work, false);
-        compose(kernel_pair, true, false);
-        compose(kernel_blue, false, false);
+        for (int32_t c = 0; c < 3; ++c) compose(c, &complex_t::re);
         return true;
     }
     // Red and green as a pair, each with its own aperture; then blue.
     build_aperture(work, &complex_t::im, scales[1], aperture_map, iris, obstacle_map, threads);
     glare_transform(work, true);
-    compose(kernel_pair, true, true);
+    compose(0, &complex_t::re);
+    compose(1, &complex_t::im);
     work.clear();
     build_aperture(work, &complex_t::re, scales[2], aperture_map, iris, obstacle_map, threads);
     glare_transform(work, false);
-    compose(kernel_blue, false, false);
+    compose(2, &complex_t::re);
     return true;
 }
 
-void bloom_glare_c::apply(develop_worker_t& record) {
-    if (!record.reduced || !record.light) return;
+bool bloom_glare_c::buffers(int32_t width, int32_t height, img_c*& reduced, img_c*& light) {
+    reduced = light = nullptr;
+    for (img_c* image : {&kept_reduced, &kept_light}) {
+        if (image->buf() && image->w() == width && image->h() == height) continue;
+        if (!image->create(width, height, OZMSDK_IMG_FORMAT_RGB32F)) {
+            kept_reduced.destroy();
+            kept_light.destroy();
+            return false;
+        }
+    }
+    reduced = &kept_reduced;
+    light = &kept_light;
+    return true;
+}
+
+bool bloom_glare_c::apply(develop_worker_t& record) {
+    if (!record.reduced || !record.light) return false;
     const pblock_c& lens = record.tonemap->lens[record.set];
     const bool bloom = lens.get_int(TONEMAP_LENS_USE_BLOOM) != 0;
     const bool glare = lens.get_int(TONEMAP_LENS_USE_GLARE) != 0;
-    if (!bloom && !glare) return;
+    if (!bloom && !glare) return false;
 
     const lvx_diaphragm_c defaults;
     const lvx_diaphragm_c& diaphragm = record.diaphragm ? *record.diaphragm : defaults;
@@ -217,7 +217,7 @@ void bloom_glare_c::apply(develop_worker_t& record) {
     if (!ready || !(key == wanted) || wanted.maps) {
         if (!make_kernels(record, wanted)) {
             ready = false;
-            return;
+            return false;
         }
         key = wanted;
         ready = true;
@@ -226,17 +226,9 @@ void bloom_glare_c::apply(develop_worker_t& record) {
     if (bloom) *record.base_scale *= static_cast<float>(1.0 - 0.25 * std::pow(wanted.bloom / 100.0, 1.5));
     if (glare) *record.base_scale *= static_cast<float>(1.0 - (wanted.glare / 100.0) * (wanted.glare / 100.0));
 
-    const int32_t rows = record.reduced->h();
-    const int32_t threads = wanted.bands;
-    set_channels(work, *record.reduced, 0, 1, threads);
-    work.forward(rows);
-    work.multiply_pair(kernel_pair);
-    work.inverse(rows);
-    add_channels(work, *record.light, 0, 1, threads);
-
-    set_channels(work, *record.reduced, 2, -1, threads);
-    work.forward(rows);
-    work.mul(kernel_blue);
-    work.inverse(rows);
-    add_channels(work, *record.light, 2, -1, threads);
+    const img_c& reduced = *record.reduced;
+    const size_t row_floats = static_cast<size_t>(reduced.w()) * 3;
+    convolution.convolve(float_row(reduced, 0), float_row(*record.light, 0), 3, row_floats, reduced.w(), reduced.h(),
+                         3);
+    return true;
 }

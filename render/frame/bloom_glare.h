@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "foundation/fft2.h"
+#include "foundation/fft_convolution.h"
 #include "render/frame/develop.h"
 
 // log2 of the grid side for an output of width x height pixels.
@@ -27,21 +27,27 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
 // Bloom and glare of the develops of one frame. Both are convolutions of
 // the same buffer, so they travel together: the transforms of both kernels,
 // each weighted, add up to one kernel per colour channel, and a develop
-// transforms the buffer forward and back once for red and green (as one
-// complex grid) and once for blue. The kernels are kept for the next
-// develop while the output size, the bands, the lens settings and the
-// diaphragm stay the same; with an active "Aperture" or "Obstacle" map
-// they are made afresh every time, since a map may change under its row.
+// convolves each channel of the buffer with its kernel once. The kernels
+// are kept for the next develop while the output size, the bands, the lens
+// settings and the diaphragm stay the same; with an active "Aperture" or
+// "Obstacle" map they are made afresh every time, since a map may change
+// under its row.
 class bloom_glare_c {
 public:
-    // Adds the light of whichever of bloom and glare the record's lens
-    // block switches on to the record's light buffer and lowers its
-    // base-light scale, bloom's factor first; nothing without a light
-    // buffer. Called from one thread, after every band is evaluated and
-    // before any is tonemapped; transforms and row loops spread over as
-    // many threads as the develop has bands. When memory for the grids runs
-    // short both passes are left out.
-    void apply(develop_worker_t& record);
+    // The float RGB images of the output size a develop's bands box-average
+    // into and bloom and glare write their light to, kept for the next
+    // develop of the same size (their pixels as the last develop left
+    // them); false, both null, when memory runs short.
+    bool buffers(int32_t width, int32_t height, img_c*& reduced, img_c*& light);
+
+    // Writes the light of whichever of bloom and glare the record's lens
+    // block switches on to every pixel of the record's light buffer and
+    // lowers its base-light scale, bloom's factor first. Called from one
+    // thread, after every band is evaluated and before any is tonemapped;
+    // transforms and row loops spread over as many threads as the develop
+    // has bands. False, with nothing written or lowered, without a light
+    // buffer, with both passes off, or when memory for the grids runs short.
+    bool apply(develop_worker_t& record);
 
 private:
     struct key_t {
@@ -53,10 +59,12 @@ private:
         bool operator==(const key_t&) const = default;
     };
     bool make_kernels(const develop_worker_t& record, const key_t& key);
+    // The kernels' spectra into the convolution, made in the two grids.
+    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key);
 
     key_t key{};
     bool ready = false;
-    fft2_c kernel_pair;  // red's kernel in the real parts, green's in the imaginary ones
-    fft2_c kernel_blue;  // blue's in the real parts
-    fft2_c work;
+    fft_convolution_c convolution;  // with the kernels of red, green and blue
+    fft2_c bloom_grid, work;
+    img_c kept_reduced, kept_light;
 };

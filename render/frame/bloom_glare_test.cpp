@@ -275,3 +275,35 @@ TEST(BloomGlare, KeptKernelsFollowTheSettings) {
         previous = now;
     }
 }
+
+// Under an active map the kernels are made at every apply, in grids kept
+// for it: each apply's light equals that of kernels made afresh, whatever
+// the applies before it made.
+TEST(BloomGlare, KernelsMadeAgainUnderAMapMatchFreshOnes) {
+    const std::function<float(double, double)> fields[] = {
+        [](double, double v) { return std::fabs(v - 0.5) < 0.05 ? 1.0f : 0.0f; },
+        [](double u, double) { return std::fabs(u - 0.5) < 0.2 ? 1.0f : 0.0f; },
+        [](double, double) { return 1.0f; },
+    };
+    auto set_up = [](post_fixture_t& f, const std::function<float(double, double)>& field, bool bloom) {
+        f.use_glare(80, 60);
+        f.lens().set_int(TONEMAP_LENS_USE_BLOOM, bloom);
+        f.set_map(TONEMAP_LENS_APERTURE, field);
+        for (int c = 0; c < 3; ++c) f.at(f.reduced, 10, 20)[c] = 1.0f + c;
+    };
+    post_fixture_t kept(64, 48);
+    const size_t bytes = size_t(64) * 48 * 3 * sizeof(float);
+    for (size_t step = 0; step < 2 * std::size(fields); ++step) {
+        const bool bloom = step % 2 == 0;
+        set_up(kept, fields[step / 2], bloom);
+        kept.light.clear();
+        kept.base_scale = 1.0f;
+        ASSERT_TRUE(kept.post.apply(kept.record));
+
+        post_fixture_t fresh(64, 48);
+        set_up(fresh, fields[step / 2], bloom);
+        ASSERT_TRUE(fresh.post.apply(fresh.record));
+        EXPECT_EQ(kept.base_scale, fresh.base_scale) << "step " << step;
+        EXPECT_EQ(std::memcmp(kept.light.buf(), fresh.light.buf(), bytes), 0) << "step " << step;
+    }
+}

@@ -1,6 +1,7 @@
 #include "render/frame/develop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "render/frame/bloom_glare.h"
@@ -74,6 +75,28 @@ uintptr_t outliers_entry(void* argument) {
     return 0;
 }
 
+// Rows a thread takes at a time: whole blocks of the supersampling.
+constexpr int32_t rows_per_take = 8;
+
+struct row_taker_t {
+    const develop_worker_t* record;
+    thread_entry_t entry;
+    std::atomic<int32_t>* next_row;
+    int32_t step, end_row;
+};
+
+// Runs the band function on the next rows of the frame until none are left.
+uintptr_t take_rows(void* argument) {
+    const row_taker_t& taker = *static_cast<const row_taker_t*>(argument);
+    develop_worker_t rows = *taker.record;
+    for (int32_t first; (first = taker.next_row->fetch_add(taker.step, std::memory_order_relaxed)) < taker.end_row;) {
+        rows.first_row = first;
+        rows.end_row = std::min(taker.end_row, first + taker.step);
+        taker.entry(&rows);
+    }
+    return 0;
+}
+
 thread_entry_t band_entry(DEVELOP_JOB job) {
     switch (job) {
     case DEVELOP_JOB_EVALUATE: return evaluate_entry;
@@ -105,15 +128,11 @@ void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& 
     first.diaphragm = settings.diaphragm;
     set_layers(first, frame, tonemap, set);
 
-    // Bloom and glare work on the box-averaged frame at the output size.
-    img_c light, reduced;
+    // Bloom and glare work on the box-averaged frame at the output size,
+    // in images the frame keeps from one develop to the next.
     const pblock_c& lens = tonemap.lens[set];
-    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)) &&
-        light.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F) &&
-        reduced.create(out_width, out_height, OZMSDK_IMG_FORMAT_RGB32F)) {
-        first.light = &light;
-        first.reduced = &reduced;
-    }
+    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)))
+        frame.bloom_glare().buffers(out_width, out_height, first.reduced, first.light);
 
     // Speckles of a light mix supersampled by 2. The filter reads rows of
     // the neighbouring bands, so it runs once every band is evaluated.
@@ -169,14 +188,29 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count) {
     if (job == DEVELOP_JOB_GLARE) {
-        records[0].frame->bloom_glare().apply(records[0]);
+        // Without bloom and glare light the bands tonemap the base light alone.
+        if (!records[0].frame->bloom_glare().apply(records[0]))
+            for (int32_t k = 0; k < count; ++k) records[k].light = nullptr;
         return;
     }
     const thread_entry_t entry = band_entry(job);
     if (!entry) return;
+    // In the jobs whose rows do not depend on each other, each thread takes
+    // the next rows as it comes free, so a thread the system holds back
+    // leaves its band's rows to the others.
+    const bool by_rows = job == DEVELOP_JOB_EVALUATE || job == DEVELOP_JOB_TONEMAP || job == DEVELOP_JOB_DOWNSAMPLE;
+    std::atomic<int32_t> next_row{records[0].first_row};
+    row_taker_t takers[develop_max_workers];
     for (int32_t k = 0; k < count; ++k) {
-        records[k].thread = create_thread(entry, &records[k]);
-        if (!records[k].thread) entry(&records[k]);
+        if (by_rows) {
+            takers[k] = {&records[k], entry, &next_row, rows_per_take * records[0].frame->supersampling(),
+                         records[count - 1].end_row};
+            records[k].thread = create_thread(take_rows, &takers[k]);
+            if (!records[k].thread) take_rows(&takers[k]);
+        } else {
+            records[k].thread = create_thread(entry, &records[k]);
+            if (!records[k].thread) entry(&records[k]);
+        }
     }
     for (int32_t k = 0; k < count; ++k) {
         join_thread(records[k].thread);
@@ -210,14 +244,18 @@ void develop_reduce_band(develop_worker_t& record) {
     const frame_c& frame = *record.frame;
     const frame_channel_c& buffer = *frame.develop_buffer();
     const int32_t width = frame.width();
-    // Bands start on block rows, so each band sums into its own output rows.
+    // Bands start on block rows, so each band writes its own output rows.
     const int32_t s = frame.supersampling();
     const float weight = 1.0f / static_cast<float>(s * s);
-    for (int32_t y = record.first_row; y < record.end_row; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const color3_t c = buffer.get_packed(x, y);
-            float* sum = float_pixel(*record.reduced, x / s, y / s);
-            for (int i = 0; i < 3; ++i) sum[i] += c[i] * weight;
+    for (int32_t y = record.first_row; y < record.end_row; y += s) {
+        for (int32_t x = 0; x < width; x += s) {
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            for (int32_t dy = 0; dy < s; ++dy)
+                for (int32_t dx = 0; dx < s; ++dx) {
+                    const color3_t c = buffer.get_packed(x + dx, y + dy);
+                    for (int i = 0; i < 3; ++i) sum[i] += c[i] * weight;
+                }
+            std::copy(sum, sum + 3, float_pixel(*record.reduced, x / s, y / s));
         }
     }
 }

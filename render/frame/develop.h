@@ -85,16 +85,20 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
                    const render_stats_t* stats, TONEMAP_SET set);
 
 // Runs a band job: one thread per record (a band whose thread cannot be
-// started runs on the caller's), then waits for them in index order. The
-// glare job runs on the caller's thread with the first record.
+// started runs on the caller's), then waits for them in index order. In
+// the evaluate, tonemap and downsample jobs, whose rows do not depend on
+// each other, the threads share the rows of all bands, each taking the
+// next few as it comes free. The glare job runs on the caller's thread
+// with the first record.
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count);
 
 // The band functions: every frame pixel of the record's rows, rows in
 // order, pixels left to right.
 void develop_evaluate_band(develop_worker_t& record);
 void develop_tonemap_band(develop_worker_t& record);
-// Adds the band's develop-buffer values divided by s^2 to the reduced
-// buffer's pixels: its rows of the box average at the output size.
+// Writes the band's rows of the box average at the output size to the
+// reduced buffer: each pixel the sum of its s x s develop-buffer values
+// divided by s^2.
 void develop_reduce_band(develop_worker_t& record);
 
 // Writes a display or float colour as pixel x of an image row: 3 bytes blue

@@ -72,8 +72,10 @@ private:
     int32_t stored_width = 0;
     int32_t stored_height = 0;
     int32_t supersampling_factor = 0;
-    std::atomic<uint64_t> samples{0};
-    float scale = 0;
+    // Every worker counts every sample here, while the fields around it are
+    // read for every add: it keeps a cache line to itself.
+    alignas(64) std::atomic<uint64_t> samples{0};
+    alignas(64) float scale = 0;
     std::unique_ptr<frame_channel_c> develop;
     std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;

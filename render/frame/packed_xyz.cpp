@@ -1,6 +1,7 @@
 #include "render/frame/packed_xyz.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -44,6 +45,14 @@ color3_t unpack_xyz(const packed_xyz_t& packed) {
     const int32_t e = packed.exponent();
     if (e == 0) return {0, 0, 0};
     color3_t color;
-    for (int i = 0; i < 3; ++i) color[i] = std::ldexp(static_cast<float>(packed.mantissa(i)), e - 140);
+    const int32_t power = e - 140;
+    if (power < -126 || power > 127) {
+        for (int i = 0; i < 3; ++i) color[i] = std::ldexp(static_cast<float>(packed.mantissa(i)), power);
+        return color;
+    }
+    // The common case without the library call: a mantissa times a normal
+    // power of two is exact, or infinite as ldexp's would be.
+    const float scale = std::bit_cast<float>(static_cast<uint32_t>(power + 127) << 23);
+    for (int i = 0; i < 3; ++i) color[i] = static_cast<float>(packed.mantissa(i)) * scale;
     return color;
 }

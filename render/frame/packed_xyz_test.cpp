@@ -53,3 +53,22 @@ TEST(PackedXyz, RoundTripKeepsElevenBitsOfTheLargestComponent) {
         }
     }
 }
+
+// mantissa x 2^(exponent - 140) over the whole 12-bit exponent range: tiny
+// results denormal, large ones infinite.
+TEST(PackedXyz, UnpacksEveryExponent) {
+    for (int32_t e = 1; e < 4096; ++e) {
+        packed_xyz_t p{};
+        const int32_t x = 0xFFF, y = 0x801, z = 1;
+        p.bytes[0] = uint8_t(x);
+        p.bytes[1] = uint8_t(y);
+        p.bytes[2] = uint8_t(z);
+        p.bytes[3] = uint8_t(e);
+        p.bytes[4] = uint8_t((x >> 8) << 4 | (y >> 8));
+        p.bytes[5] = uint8_t((z >> 8) << 4 | (e >> 8));
+        const color3_t c = unpack_xyz(p);
+        const double scale = std::pow(2.0, e - 140);
+        const int32_t mantissas[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(c[k], float(mantissas[k] * scale)) << "exponent " << e << " component " << k;
+    }
+}
