@@ -18,6 +18,7 @@ set(LVX_THREADED_TESTS
     app/context_test.cpp
     app/doc_test.cpp
     app/render_control_test.cpp
+    foundation/fft_convolution_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
@@ -25,7 +26,9 @@ set(LVX_THREADED_TESTS
     render/frame/frame_test.cpp
     render/material/map_threads_test.cpp
     render/material/texture_threads_test.cpp
-    rt/hal/rtrt/hal_rtrt_test.cpp)
+    rt/hal/rtrt/hal_rtrt_test.cpp
+    rt/world/env_generator_test.cpp
+    rt/world/env_prefilter_test.cpp)
 
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
