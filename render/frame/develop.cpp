@@ -201,21 +201,22 @@ void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count)
     const bool by_rows = job == DEVELOP_JOB_EVALUATE || job == DEVELOP_JOB_TONEMAP || job == DEVELOP_JOB_DOWNSAMPLE;
     std::atomic<int32_t> next_row{records[0].first_row};
     row_taker_t takers[develop_max_workers];
+    // The handles stay apart from the records, which the threads read.
+    thread_handle_t threads[develop_max_workers] = {};
     for (int32_t k = 0; k < count; ++k) {
         if (by_rows) {
             takers[k] = {&records[k], entry, &next_row, rows_per_take * records[0].frame->supersampling(),
                          records[count - 1].end_row};
-            records[k].thread = create_thread(take_rows, &takers[k]);
-            if (!records[k].thread) take_rows(&takers[k]);
+            threads[k] = create_thread(take_rows, &takers[k]);
+            if (!threads[k]) take_rows(&takers[k]);
         } else {
-            records[k].thread = create_thread(entry, &records[k]);
-            if (!records[k].thread) entry(&records[k]);
+            threads[k] = create_thread(entry, &records[k]);
+            if (!threads[k]) entry(&records[k]);
         }
     }
     for (int32_t k = 0; k < count; ++k) {
-        join_thread(records[k].thread);
-        close_thread(records[k].thread);
-        records[k].thread = nullptr;
+        join_thread(threads[k]);
+        close_thread(threads[k]);
     }
 }
 

@@ -46,9 +46,8 @@ struct develop_settings_t {
 };
 
 // One band of a develop. All records of a develop share everything but the
-// thread and the rows.
+// rows.
 struct develop_worker_t {
-    thread_handle_t thread;  // of the band's current job
     FRAME_CHANNEL channel;
     frame_c* frame;
     tonemap_c* tonemap;
