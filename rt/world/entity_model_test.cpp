@@ -268,4 +268,36 @@ TEST(EntityModel, SceneMakesModels) {
     EXPECT_EQ(scene.entity(OZMSDK_ENTITY_MODEL, 1)->type_id(), OZMSDK_ENTITY_MODEL);
 }
 
+TEST(EntityModel, SelectingAHitPlacesTheFirstMesh) {
+    ozm_scene_c scene;
+    ozmsdk_hit_t hit{};
+    hit.hit = true;
+    hit.point = {1, 2, 3};
+    hit.tangent = {0, 1, 0};
+    hit.bitangent = {0, 0, 1};
+    scene.sel_set(hit, 40);  // no model: nothing selected
+    EXPECT_EQ(scene.sel.items.cnt(), 0);
+    EXPECT_EQ(scene.sel.sel_clock, 40);
+
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "Box", {0, 0, 0});
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    scene.sel_set(hit, 50);
+    EXPECT_EQ(scene.sel.items.cnt(), 0);  // no mesh either
+    model->create(2);
+    scene.sel_set(hit, 60);
+    ASSERT_EQ(scene.sel.items.cnt(), 1);
+    int32_t kind, index;
+    scene.sel.sel_cur(kind, index);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(index, -1);
+    ozmsdk_vec3_c center;
+    scene.sel.sel_center(center);
+    EXPECT_EQ(center.z, 3.0f);
+    const ozm_entity_model_mesh_c& mesh = *model->meshes[0];
+    EXPECT_TRUE(mesh.selected);
+    EXPECT_FALSE(model->selected);
+    EXPECT_EQ(mesh.X.y, 1.0f);
+    EXPECT_EQ(mesh.Z.x, 1.0f);  // Z = X x Y
+}
+
 }  // namespace

@@ -48,10 +48,17 @@ std::unique_ptr<int32_t[]> ozm_uvwable_c::triangle_adjacency() const {
     return out;
 }
 
+namespace {
+
+// Far outside any picture, and 0 for NaN, so that any UV converts.
+int32_t pixels(float f) { return f > -1e6f ? static_cast<int32_t>(std::min(f, 1e6f)) : 0; }
+
+}  // namespace
+
 void uvw_view_t::place(const ozmsdk_vec2_c& uv, int32_t& x, int32_t& y) const {
     const float u = zero_mode ? uv.x - 0.5f : uv.x, v = zero_mode ? uv.y - 0.5f : uv.y;
-    x = width / 2 + static_cast<int32_t>(u * scale);
-    y = height / 2 - static_cast<int32_t>(v * scale) - 1;
+    x = width / 2 + pixels(u * scale);
+    y = height / 2 - pixels(v * scale) - 1;
 }
 
 uvw_view_t uvw_view(const ozm_uvwable_c& mesh, int32_t width, int32_t height, int32_t uv_set) {
