@@ -300,6 +300,14 @@ void ozm_entity_model_c::read_inic(const inic_group_c* group) {
     }
 }
 
+bool ozm_entity_model_c::save_radmap(const char* path, int32_t format) const {
+    if (!radmap) return true;
+    img_c copy;
+    if (!copy.copy(*radmap) || !copy.convert(OZMSDK_IMG_FORMAT_RGB32F) || !copy.convert(format)) return false;
+    copy.flip_v();
+    return copy.save(path, 100);
+}
+
 bool ozm_entity_model_c::build_meshes(hal_c& hal) {
     radmap_tex = -1;
     if (radmap) {

@@ -54,6 +54,12 @@ public:
     int32_t total_nt() const;
     // 2^(Density + 5), at least 128 and at most 512.
     int32_t radmap_size() const;
+    // The radiance map converted, flipped top to bottom and saved by the
+    // path's extension (quality 100); true without writing when there is
+    // no map.
+    bool save_radmap_rgb32f(const char* path) const { return save_radmap(path, OZMSDK_IMG_FORMAT_RGB32F); }
+    bool save_radmap_rgb16(const char* path) const { return save_radmap(path, OZMSDK_IMG_FORMAT_RGB16); }
+    bool save_radmap_rgb8(const char* path) const { return save_radmap(path, OZMSDK_IMG_FORMAT_RGB8); }
     // Every mesh triangle cut into texel fragments of the radiance map;
     // the number appended.
     int32_t test_frag_polytope(std::vector<rad_spot_c>& out) const;
@@ -70,4 +76,7 @@ public:
     ozmsdk_box3_c bbox{ozmsdk_vec3_c(0), ozmsdk_vec3_c(0)};
     std::unique_ptr<img_c> radmap;  // N x N RGB32F
     int32_t radmap_tex = -1;
+
+private:
+    bool save_radmap(const char* path, int32_t format) const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "foundation/vfile.h"
@@ -129,6 +130,25 @@ TEST(EntityModel, BadRecordsFailAndChangeNothing) {
         EXPECT_FALSE(read_record(model, bad)) << side;
         EXPECT_FALSE(model.radmap) << side;
     }
+}
+
+class EntityModelFiles : public temp_folder_test {};
+
+TEST_F(EntityModelFiles, RadianceMapSavedFlipped) {
+    ozm_entity_model_c model;
+    EXPECT_TRUE(model.save_radmap_rgb8(at("none.tga").c_str()));
+    EXPECT_FALSE(std::ifstream(at("none.tga")).good());
+    model.radmap = std::make_unique<img_c>();
+    ASSERT_TRUE(model.radmap->create(2, 2, OZMSDK_IMG_FORMAT_RGB32F));
+    float* p = reinterpret_cast<float*>(model.radmap->buf());
+    p[0] = 1;  // red at (0, 0)
+    ASSERT_TRUE(model.save_radmap_rgb8(at("map.bmp").c_str()));
+    img_c back;
+    ASSERT_TRUE(back.load(at("map.bmp").c_str()));
+    ASSERT_EQ(back.format, OZMSDK_IMG_FORMAT_RGB8);
+    EXPECT_EQ(back.pixel_at(0, 1)[0], 255);
+    EXPECT_EQ(back.pixel_at(0, 0)[0], 0);
+    EXPECT_TRUE(model.save_radmap_rgb32f(at("map.hdr").c_str()));
 }
 
 TEST(EntityModel, RadmapSizeByDensity) {
