@@ -80,7 +80,6 @@ ozm_entity_model_c::ozm_entity_model_c() {
          MODEL_MATTE, "Matte", "Radmap matte", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1,
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_END,
          PBLOCK_TAG_END});
-    bbox.minimum = bbox.maximum = ozmsdk_vec3_c(0);
 }
 
 void ozm_entity_model_c::create(int32_t n) {
