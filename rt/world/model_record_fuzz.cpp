@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t v : tri.v)
                 if (v < 0 || v >= m->uvw_nv()) abort();
     model.compile(nullptr);
+    // The smallest map: the cutting is the same, with far fewer fragments
+    // than the 512 x 512 map that large random areas ask for.
+    model.blocks[MODEL_BLOCK_MAIN].set_int(MODEL_DENSITY, 0);
     std::vector<rad_spot_c> fragments;
     model.test_frag_polytope(fragments);
     model.test_frag_normals(fragments);
