@@ -12,11 +12,12 @@
 namespace {
 
 constexpr int32_t leaf_depth = 7;
-constexpr float same_within = 1e-6f;
+// Distances of at most 1e-6, compared squared (no root per candidate).
+constexpr float same_within2 = 1e-6f * 1e-6f;
 
 bool same(const mdl_v_t& a, const mdl_v_t& b) {
-    return (a.p - b.p).length() <= same_within && (a.uv - b.uv).length() <= same_within &&
-           (a.n - b.n).length() <= same_within;
+    return (a.p - b.p).length2() <= same_within2 && (a.uv - b.uv).length2() <= same_within2 &&
+           (a.n - b.n).length2() <= same_within2;
 }
 
 // Nodes in one pool, children by index (0 none); leaves list new indices.
