@@ -10,8 +10,8 @@ TEST(UvwAdjacency, SharedEdgesAndCrowdedEdges) {
     ozm_entity_model_c model;
     ozm_entity_model_mesh_c mesh(&model);
     mesh.create(6, 4);
-    // 0-1-2 and 1-3-2 share the edge 1-2; 0-4-5 and 5-4-... keep to
-    // themselves except that 0-1 is also used by a third triangle.
+    // 0-1-2 and 1-3-2 share the edge 1-2, 4-5-0 and 5-4-3 the edge 4-5;
+    // corners in common elsewhere (0, 3) make no neighbours.
     mesh.tris = {{{0, 1, 2}}, {{1, 3, 2}}, {{4, 5, 0}}, {{5, 4, 3}}};
     std::unique_ptr<int32_t[]> a = mesh.triangle_adjacency();
     const int32_t expected[] = {-1, 1, -1, /**/ -1, -1, 0, /**/ 3, -1, -1, /**/ 2, -1, -1};
