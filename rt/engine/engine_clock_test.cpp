@@ -23,7 +23,9 @@ TEST(EngineClock, SimulationRateAddsItsFrameLengthWhateverTheRealTime) {
         ++clock.frame_cnt;
         // Two distinct rates at most (25 and 50, or 1 and 50): the figure shows the cap.
         EXPECT_EQ(clock.fps, 999.0f);
-        if (frame < 16) EXPECT_EQ(clock.fps_min, frame == 15 ? 25.0f : 1.0f) << frame;
+        if (frame < 16) {
+            EXPECT_EQ(clock.fps_min, frame == 15 ? 25.0f : 1.0f) << frame;
+        }
     }
     EXPECT_EQ(clock.fps_min, 50.0f);
     EXPECT_EQ(clock.fps_max, 50.0f);
