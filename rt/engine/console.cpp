@@ -1,21 +1,14 @@
 #include "rt/engine/console.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "rt/engine/engine_text.h"
 
-bool same_name(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
+namespace {
 
 void list_commands(console_c& console, const char* heading, bool all) {
     console.add_line(CONSOLE_INFO, "%s", heading);
@@ -113,12 +106,12 @@ void console_c::add_line(int32_t kind, const char* format, ...) {
 
 int32_t console_c::get_var(const char* name) const {
     for (const console_var_t& var : vars)
-        if (same_name(var.name, name)) return var.value;
+        if (same_name_nocase(var.name, name)) return var.value;
     return 0;
 }
 
 void console_c::set_var(const char* name, int32_t value) {
-    auto found = std::find_if(vars.begin(), vars.end(), [&](const console_var_t& var) { return same_name(var.name, name); });
+    auto found = std::find_if(vars.begin(), vars.end(), [&](const console_var_t& var) { return same_name_nocase(var.name, name); });
     if (found != vars.end()) found->value = value;
     else vars.push_back({name, value});
     if (owner) owner->console_changed(*this);
@@ -136,9 +129,7 @@ void console_c::on_char(int32_t ch) {
 }
 
 void console_c::execute_text(const char* text) {
-    for (; *text; ++text) {
-        if (*text == 8 || *text == 13 || cursor <= console_line_chars) on_char(static_cast<unsigned char>(*text));
-    }
+    for (; *text; ++text) on_char(static_cast<unsigned char>(*text));
     execute_line();
 }
 
@@ -158,7 +149,7 @@ void console_c::execute_line() {
 
     add_line(CONSOLE_ECHO, "%s", line);
     const auto command = std::find_if(commands.begin(), commands.end(), [&](const console_command_t& c) {
-        return same_name(tokens[0], c.name);
+        return same_name_nocase(tokens[0], c.name);
     });
     if (command == commands.end()) {
         add_line(CONSOLE_ERROR, "Unrecognized command '%s'", tokens[0].c_str());

@@ -1,16 +1,11 @@
 #include "rt/engine/engine_config.h"
 
-#include <cctype>
+#include <initializer_list>
 
 #include "foundation/inic/inic.h"
+#include "rt/engine/engine_text.h"
 
 namespace {
-
-bool same_word(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
 
 // Index + 1 of the first word that matches the key's bare word, case
 // ignored; 0 for another word, a value that is not a bare word or no key.
@@ -19,7 +14,7 @@ int32_t word_value(const inic_group_c& root, const char* key, std::initializer_l
     if (!value) return 0;
     int32_t index = 1;
     for (const char* word : words) {
-        if (same_word(value, word)) return index;
+        if (same_name_nocase(value, word)) return index;
         ++index;
     }
     return 0;

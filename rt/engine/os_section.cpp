@@ -1,19 +1,8 @@
 #include "rt/engine/os_section.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace {
-
-bool same_name(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
-
-}  // namespace
+#include "rt/engine/engine_text.h"
 
 os_c::~os_c() {
     for (os_section_c* section : sections) delete section;
@@ -38,7 +27,7 @@ void os_c::activate(int32_t i) {
 
 void os_c::set_section(const char* section_name) {
     for (size_t i = 0; i < sections.size(); ++i) {
-        if (same_name(sections[i]->name, section_name)) {
+        if (same_name_nocase(sections[i]->name, section_name)) {
             activate(int32_t(i));
             return;
         }

@@ -62,6 +62,39 @@ struct room_engine_t : ozm_engine_c {
 
 struct no_section_engine_t : ozm_engine_c {};
 
+// Leaves no section current in its first frame and asks for the end.
+struct leaving_section_t : os_section_c {
+    void begin_frame() override {
+        ++calls;
+        engine->add_pending_cmd("exit");
+        os->set_section("elsewhere");
+    }
+    void render_frame() override { ++calls; }
+    void render_hud() override { ++calls; }
+    void end_frame() override { ++calls; }
+    void transition() override { ++calls; }
+    void unload() override { ++unloads; }
+    int calls = 0, unloads = 0;
+};
+
+struct leaving_engine_t : ozm_engine_c {
+    bool init() override {
+        section = new leaving_section_t;
+        return os->add_section("Leaving", this, section) == 0;
+    }
+    leaving_section_t* section = nullptr;
+};
+
+ozmsdk_engine_params_t small_window(int32_t hal) {
+    ozmsdk_engine_params_t record{};
+    record.hinstance = test_instance();
+    record.width = 200;
+    record.height = 150;
+    record.window_mode = 1;
+    record.hal = hal;
+    return record;
+}
+
 std::vector<std::string> file_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -117,17 +150,23 @@ TEST_F(OzmEngine, RunsTenFramesOfASampleSceneAtAFixedRateFromItsConfiguration) {
 TEST_F(OzmEngine, IgnitionWithoutASectionFailsWithAMessageAndRunsNoFrame) {
     no_section_engine_t engine;
     trace_lines_c log;
-    ozmsdk_engine_params_t record{};
-    record.hinstance = test_instance();
-    record.width = 200;
-    record.height = 150;
-    record.window_mode = 1;
-    record.hal = 7;  // any kind above the named ones: ray-traced
+    ozmsdk_engine_params_t record = small_window(7);  // any kind above the named ones: ray-traced
     EXPECT_FALSE(engine.ignition(log, record));
     EXPECT_EQ(log.lines.back(), "error: Could not start engine: no section added");
     EXPECT_EQ(engine.clock.frame_cnt, 0);
     EXPECT_EQ(record.hal, OZMSDK_HAL_RTRT);
     EXPECT_EQ(record.spec, 4);
+}
+
+TEST_F(OzmEngine, FramesWithNoSectionCurrentLeaveTheSectionStagesOut) {
+    leaving_engine_t engine;
+    trace_lines_c log;
+    ozmsdk_engine_params_t record = small_window(OZMSDK_HAL_RTRT);
+    ASSERT_TRUE(engine.ignition(log, record));
+    EXPECT_EQ(engine.clock.frame_cnt, 2);  // the queued "exit" ran in the second frame
+    EXPECT_EQ(engine.section->calls, 1);   // its own begin_frame alone
+    EXPECT_EQ(engine.section->unloads, 1);
+    EXPECT_EQ(engine.os->current, -1);
 }
 
 TEST_F(OzmEngine, LogGoesToTheUsersOwnFileWrittenAnewEachRun) {

@@ -241,19 +241,19 @@ void ozm_engine_c::run_frame(uint64_t& previous) {
         hal_wnd->begin_frame();
         profile("wnd::begin_frame", 1, ms_since(start));
 
-        // With no section current the section stages are left out.
-        os_section_c* section = os->current_section();
+        // A section may switch sections in any stage; with none current the
+        // section stages are left out.
         const uint64_t render_start = __rdtsc();
         profile("ozm::render_frame", 0, 0);
         start = __rdtsc();
-        if (section) section->begin_frame();
+        if (os_section_c* section = os->current_section()) section->begin_frame();
         profile("oss::begin_frame", 1, ms_since(start));
         profile("oss::render_frame", 0, 0);
         start = __rdtsc();
-        if (section) section->render_frame();
+        if (os_section_c* section = os->current_section()) section->render_frame();
         profile("oss::render_frame", 2, ms_since(start));
         start = __rdtsc();
-        if (section = os->current_section(); section) section->end_frame();
+        if (os_section_c* section = os->current_section()) section->end_frame();
         profile("oss::end_frame", 1, ms_since(start));
         profile("ozm::render_frame", 2, ms_since(render_start));
         profile("ozm::render_hud", 1, last_hud);
@@ -261,14 +261,14 @@ void ozm_engine_c::run_frame(uint64_t& previous) {
         profile("oss::transition", 1, last_transition);
 
         start = __rdtsc();
-        if (section = os->current_section(); section) section->render_hud();
+        if (os_section_c* section = os->current_section()) section->render_hud();
         if (console->open || console->fading) console->update_fade(clock.clk);
         last_hud = ms_since(start);
         start = __rdtsc();
         hal_wnd->present();
         last_present = ms_since(start);
         start = __rdtsc();
-        if (section = os->current_section(); section) section->transition();
+        if (os_section_c* section = os->current_section()) section->transition();
         last_transition = ms_since(start);
         ++clock.frame_cnt;
     }
