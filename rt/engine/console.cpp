@@ -111,7 +111,8 @@ int32_t console_c::get_var(const char* name) const {
 }
 
 void console_c::set_var(const char* name, int32_t value) {
-    auto found = std::find_if(vars.begin(), vars.end(), [&](const console_var_t& var) { return same_name_nocase(var.name, name); });
+    auto found = std::find_if(vars.begin(), vars.end(),
+                              [&](const console_var_t& var) { return same_name_nocase(var.name, name); });
     if (found != vars.end()) found->value = value;
     else vars.push_back({name, value});
     if (owner) owner->console_changed(*this);

@@ -26,7 +26,8 @@ std::vector<console_line_t> lines_after_banner(const console_c& console) {
 TEST(Console, StartsWithTheBannerAndTheBarePrompt) {
     console_c console(nullptr);
     ASSERT_EQ(console.history.size(), 3u);
-    EXPECT_EQ(console.history[0].text, sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64)" : "Quorvane OZM vBeta2.0 (x86)");
+    EXPECT_EQ(console.history[0].text,
+              sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64)" : "Quorvane OZM vBeta2.0 (x86)");
     EXPECT_EQ(console.history[1].text.rfind("Virtual Reality Engine - Build: [", 0), 0u);
     for (const console_line_t& line : console.history) EXPECT_EQ(line.kind, CONSOLE_LIST);
     EXPECT_STREQ(console.edit_line(), ">");

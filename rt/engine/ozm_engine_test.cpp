@@ -141,8 +141,8 @@ TEST_F(OzmEngine, RunsTenFramesOfASampleSceneAtAFixedRateFromItsConfiguration) {
     const std::vector<std::string> log = file_lines(log_text);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Quorvane OZM");
-    for (const char* wanted : {"CPU description", "Initializing 3D API", "- RTRT HAL initialized", "Initializing devices",
-                               "- System ready"})
+    for (const char* wanted :
+         {"CPU description", "Initializing 3D API", "- RTRT HAL initialized", "Initializing devices", "- System ready"})
         EXPECT_TRUE(has_line(log, wanted)) << wanted;
     if (HasFailure()) std::cout << log_text;
 }

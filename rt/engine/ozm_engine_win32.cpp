@@ -139,10 +139,12 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     log.printf("--------------------");
     log.printf("%s", "");
     const HINSTANCE instance = static_cast<HINSTANCE>(record.hinstance);
-    if (dsound_start(*sound, instance, hal_wnd->hwnd, log)) console->add_line(CONSOLE_INFO, "dev: DirectSound initialized");
+    if (dsound_start(*sound, instance, hal_wnd->hwnd, log))
+        console->add_line(CONSOLE_INFO, "dev: DirectSound initialized");
     // The controllers that fail are cleared from the caller's record.
     if (dinput_start(*input, instance, hal_wnd->hwnd, record.controllers, log))
         console->add_line(CONSOLE_INFO, "dev: DirectInput initialized");
+    log.printf("%s", "");
     if (record.controllers & INPUT_DEVICE_KEYBOARD) log.printf("- Keyboard controller initialized");
     if (record.controllers & INPUT_DEVICE_MOUSE) log.printf("- Mouse controller initialized");
     if (record.controllers & INPUT_DEVICE_JOYSTICKS) log.printf("- Joystick controller initialized");
