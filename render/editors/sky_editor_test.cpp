@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/editors/editor_testing.h"
+#include "render/scene/scene.h"
 #include "render/scene/sky_drawing.h"
 #include "render/scene/sky_placing.h"
 #include "ui/button.h"
@@ -225,6 +226,53 @@ TEST_F(sky_editor_test, picture_shows_map_panel_and_preview) {
         EXPECT_EQ(differing, 0);
     }
     editor.destroy_window();
+}
+
+// While the scene's modal run shows the dialog: its picture, then
+// "&Accept".
+struct accept_probe_t {
+    static img_c picture;
+    static BOOL CALLBACK accept(HWND window, LPARAM) {
+        char title[256];
+        GetWindowTextA(window, title, sizeof title);
+        if (std::string(title) != SKY_EDITOR_TITLE || !IsWindowVisible(window)) return TRUE;
+        win32_capture_window(window, picture, true);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return FALSE;
+    }
+    static void CALLBACK press(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), accept, 0); }
+};
+img_c accept_probe_t::picture;
+
+TEST_F(sky_editor_test, the_scene_runs_the_editor_modally_on_its_sky) {
+    lvx_scene_c scene;
+    accept_probe_t::picture = img_c();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, accept_probe_t::press);
+    EXPECT_EQ(scene.edit_atmosphere(test_instance(), nullptr), 1);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(scene.atmosphere.listener, nullptr);
+    // The dialog showed the sky's map: its canvas drawn anew appears in the
+    // picture (found by its yellow cross hair rows and the black border).
+    ASSERT_GT(accept_probe_t::picture.w(), 400);
+    img_c map;
+    map.create(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT, OZMSDK_IMG_FORMAT_RGB8);
+    sky_draw_world_map(scene.atmosphere, map);
+    const img_c& shot = accept_probe_t::picture;
+    int32_t best = 0, sampled = 0;
+    for (int32_t y = 10; y < map.h(); y += 20)
+        for (int32_t x = 10; x < map.w(); x += 20) ++sampled;
+    for (int32_t oy = 0; oy + map.h() <= shot.h(); oy += 1)
+        for (int32_t ox = 0; ox + map.w() <= shot.w(); ox += 1) {
+            int32_t same = 0;
+            for (int32_t y = 10; y < map.h(); y += 20)
+                for (int32_t x = 10; x < map.w(); x += 20) {
+                    const uint8_t* a = shot.pixel_at(ox + x, oy + y);
+                    const uint8_t* b = map.pixel_at(x, y);
+                    if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 12) ++same;
+                }
+            best = std::max(best, same);
+        }
+    EXPECT_GE(best, sampled - 2);  // every sampled pixel of the map, give or take the cross hair's
 }
 
 }  // namespace
