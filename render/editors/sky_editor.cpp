@@ -30,7 +30,8 @@ public:
         auto* editor = static_cast<sky_editor_c*>(user_data);
         if (!editor) return;
         explorer_sky_c type;
-        if (type.open_dialog(editor->instance, editor->hwnd, "Open an atmosphere")) editor->load_file(type.path.c_str());
+        if (type.open_dialog(editor->instance, editor->hwnd, "Open an atmosphere"))
+            editor->load_file(type.path.c_str());
     }
 };
 
@@ -77,8 +78,7 @@ public:
     int32_t edit_atmosphere(lvx_sky_c& sky, void* instance, pwindow_t parent, const char* title, int32_t width,
                             int32_t height, int32_t style) override {
         sky_editor_c editor(&sky);
-        return editor.modal(static_cast<HINSTANCE>(instance), static_cast<HWND>(parent), title, width, height,
-                            style);
+        return editor.modal(static_cast<HINSTANCE>(instance), static_cast<HWND>(parent), title, width, height, style);
     }
 };
 
@@ -152,9 +152,9 @@ void sky_editor_tool_c::apply(POINT p) {
 
 sky_editor_pan_c::sky_editor_pan_c(sky_editor_c* owner) : editor(owner), hand_cursor(LoadCursor(nullptr, IDC_HAND)) {}
 
-sky_editor_pan_c::~sky_editor_pan_c() { DestroyCursor(hand_cursor); }
-
-void sky_editor_pan_c::map_point(POINT& out, POINT client) { out = editor ? editor->preview.to_content(client) : client; }
+void sky_editor_pan_c::map_point(POINT& out, POINT client) {
+    out = editor ? editor->preview.to_content(client) : client;
+}
 
 void sky_editor_pan_c::turn(POINT p, bool fast) {
     editor->set_view(start_heading + ((press.x - p.x) >> 1), start_tilt + ((press.y - p.y) >> 1), fast);
@@ -231,8 +231,7 @@ int32_t sky_editor_c::wm_initdialog() {
 
     sky->listener = this;
     reload();
-    for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{&frame, &body, &strip})
-        win32_show(window->hwnd, 1);
+    for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{&frame, &body, &strip}) win32_show(window->hwnd, 1);
     return 0;
 }
 

@@ -50,7 +50,6 @@ public:
 class sky_editor_pan_c : public lvx_editor_tool_c {
 public:
     explicit sky_editor_pan_c(sky_editor_c* owner);
-    ~sky_editor_pan_c() override;
     bool is_enabled() override { return true; }
     bool is_checked() override { return true; }
     void on_attach() override { dragging = -1; }
@@ -67,7 +66,7 @@ public:
     POINT press{};
     int32_t start_heading = 0, start_tilt = 0;
     sky_editor_c* editor;
-    HCURSOR hand_cursor;
+    HCURSOR hand_cursor;  // the system's, shared
 
 private:
     void turn(POINT position, bool fast);

@@ -206,9 +206,9 @@ TEST_F(sky_editor_test, picture_shows_map_panel_and_preview) {
         win32_bitmap_c* view;
         const img_c* canvas;
     };
-    for (const shown_t& s : {shown_t{&editor.map_view, &editor.map_canvas},
-                             shown_t{&editor.panel_view, &editor.panel_canvas},
-                             shown_t{&editor.preview, &sky.preview}}) {
+    for (const shown_t& s :
+         {shown_t{&editor.map_view, &editor.map_canvas}, shown_t{&editor.panel_view, &editor.panel_canvas},
+          shown_t{&editor.preview, &sky.preview}}) {
         img_c screen;
         ASSERT_TRUE(win32_capture_window(s.view->hwnd, screen, true));
         const POINT origin = s.view->to_content(POINT{0, 0});

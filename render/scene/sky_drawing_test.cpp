@@ -4,6 +4,8 @@
 // testdata/images on 2 x 2 block means (LVX_WRITE_REFERENCE_IMAGES=1
 // writes those anew).
 
+#include "render/scene/sky_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "foundation/image/img.h"
 #include "foundation/image/img_format.h"
 #include "render/scene/sky.h"
-#include "render/scene/sky_drawing.h"
 #include "testing/test_data_dir.h"
 
 namespace {
@@ -85,8 +86,10 @@ TEST(SkyDrawing, OverlayShowsHeadingAltitudeAndZoom) {
         const char* heading;
         const char* altitude;
     };
-    const case_t cases[] = {{0, 45, 50, "HEADING:    0", "ALTITUDE:  45"}, {90, 1, 0, "HEADING:  -90", "ALTITUDE:  89"},
-                            {180, 89, 100, "HEADING:  180", "ALTITUDE:   1"}, {270, 30, 7, "HEADING:   90", "ALTITUDE:  60"}};
+    const case_t cases[] = {{0, 45, 50, "HEADING:    0", "ALTITUDE:  45"},
+                            {90, 1, 0, "HEADING:  -90", "ALTITUDE:  89"},
+                            {180, 89, 100, "HEADING:  180", "ALTITUDE:   1"},
+                            {270, 30, 7, "HEADING:   90", "ALTITUDE:  60"}};
     const rgb8_t ground{20, 60, 90};
     for (const case_t& c : cases) {
         lvx_sky_c sky;
@@ -106,7 +109,8 @@ TEST(SkyDrawing, OverlayShowsHeadingAltitudeAndZoom) {
         expected.draw_text(125, 197, zoom, &img_white, false);
         for (int32_t y = 150; y < 204; ++y)
             for (int32_t x = 100; x < 204; ++x)
-                ASSERT_TRUE(same_pixel(sky.preview.pixel_at(x, y), expected.pixel_at(x, y))) << c.pan << " " << x << "," << y;
+                ASSERT_TRUE(same_pixel(sky.preview.pixel_at(x, y), expected.pixel_at(x, y)))
+                    << c.pan << " " << x << "," << y;
 
         // Swatches: a black frame around the colours.
         const color3_t& s = sky.sun_color;
@@ -225,10 +229,10 @@ TEST(SkyDrawing, WorldMapBlendsDayAndNightAndMarksThePlace) {
     // west: x = trunc((lon + pi) 260 / 2 pi), y = trunc((lat + pi / 2) 132 / pi).
     const double lon = -(3 + 42 / 60.0) * pi / 180, lat = -(40 + 26 / 60.0) * pi / 180;
     const int32_t x = int32_t((lon + pi) * 260 / (2 * pi)), y = int32_t((lat + pi / 2) * 132 / pi);
-    EXPECT_TRUE(same_pixel(canvas.pixel_at(x, y + 2), &img_yellow.r));      // the square's left side
-    EXPECT_TRUE(same_pixel(canvas.pixel_at(x + 2, 2), &img_yellow.r));      // the line up
-    EXPECT_TRUE(same_pixel(canvas.pixel_at(261, y + 2), &img_yellow.r));    // the line to the right
-    EXPECT_FALSE(same_pixel(canvas.pixel_at(x + 3, y + 2), &img_yellow.r)); // a gap beside the square
+    EXPECT_TRUE(same_pixel(canvas.pixel_at(x, y + 2), &img_yellow.r));       // the square's left side
+    EXPECT_TRUE(same_pixel(canvas.pixel_at(x + 2, 2), &img_yellow.r));       // the line up
+    EXPECT_TRUE(same_pixel(canvas.pixel_at(261, y + 2), &img_yellow.r));     // the line to the right
+    EXPECT_FALSE(same_pixel(canvas.pixel_at(x + 3, y + 2), &img_yellow.r));  // a gap beside the square
 
     expect_like_reference(canvas, "sky_world_map.png");
 }
@@ -246,7 +250,7 @@ TEST(SkyDrawing, CrossHairLinesStopAtTheEdges) {
     // x = 0, y = 131: no line left of the square nor below it.
     EXPECT_TRUE(same_pixel(canvas.pixel_at(0, 133), &img_yellow.r));  // the square's corner
     EXPECT_TRUE(same_pixel(canvas.pixel_at(4, 131), &img_yellow.r));
-    EXPECT_TRUE(same_pixel(canvas.pixel_at(2, 2), &img_yellow.r));    // the line up
+    EXPECT_TRUE(same_pixel(canvas.pixel_at(2, 2), &img_yellow.r));  // the line up
     EXPECT_TRUE(same_pixel(canvas.pixel_at(261, 133), &img_yellow.r));
     // Inside the hollow square: no line from the left nor from below.
     for (int32_t y : {132, 133, 134}) {

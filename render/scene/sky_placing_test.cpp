@@ -1,12 +1,13 @@
 // What the atmosphere editor's tools write into the sky, against the
 // numbers worked out by hand from the map, compass and clock geometry.
 
+#include "render/scene/sky_placing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "render/scene/sky.h"
-#include "render/scene/sky_placing.h"
 
 namespace {
 
@@ -26,11 +27,10 @@ TEST(SkyPlacing, MapPointsGiveThePlace) {
         int32_t x, y, latdeg, latmin, lngdeg, lngmin;
     };
     const case_t cases[] = {
-        {2, 2, -89, 19, -179, 18},    // (0.5 / 260 x 360 - 180) x 60 = -10758.3 minutes
-        {262, 134, 89, 59, 179, 59},  // beyond the map: clamped
-        {400, -50, -89, 59, 179, 59},
-        {132, 68, 0, 40, 0, 41},  // 130.5 / 260 x 360 - 180 = 0.6923 deg = 41.5 min
-        {131, 67, 0, 40, 0, 41},  // as far west and north of 0: the sign is lost
+        {2, 2, -89, 19, -179, 18},                              // (0.5 / 260 x 360 - 180) x 60 = -10758.3 minutes
+        {262, 134, 89, 59, 179, 59},                            // beyond the map: clamped
+        {400, -50, -89, 59, 179, 59}, {132, 68, 0, 40, 0, 41},  // 130.5 / 260 x 360 - 180 = 0.6923 deg = 41.5 min
+        {131, 67, 0, 40, 0, 41},                                // as far west and north of 0: the sign is lost
     };
     for (const case_t& c : cases) {
         lvx_sky_c sky;
@@ -92,8 +92,7 @@ TEST(SkyPlacing, ClockKeepsTheHalfOfTheDay) {
     // The dial is 68 canvas pixels across around (225, 43): its 6 o'clock
     // mark lies at (224, 73), below the zone's square, where a drag reaches.
     const case_t cases[] = {
-        {15, 224, 73, 18, 0}, {3, 224, 73, 6, 0},   {12, 224, 10, 12, 0},
-        {0, 224, 10, 0, 0},   {23, 224, 10, 12, 0},
+        {15, 224, 73, 18, 0}, {3, 224, 73, 6, 0}, {12, 224, 10, 12, 0}, {0, 224, 10, 0, 0}, {23, 224, 10, 12, 0},
     };
     for (const case_t& c : cases) {
         lvx_sky_c sky;
@@ -110,7 +109,7 @@ TEST(SkyPlacing, CameraWrapsHeadingAndClampsTilt) {
     struct case_t {
         int32_t heading, tilt, pan_out, tilt_out;
     };
-    const case_t cases[] = {{-1, 45, 359, 45}, {-360, 0, 0, 1},   {-361, 90, 359, 89},
+    const case_t cases[] = {{-1, 45, 359, 45}, {-360, 0, 0, 1},  {-361, 90, 359, 89},
                             {360, 1, 0, 1},    {725, 89, 5, 89}, {359, -20, 359, 1}};
     for (const case_t& c : cases) {
         lvx_sky_c sky;
