@@ -148,6 +148,26 @@ TEST_F(sky_editor_test, preview_drag_and_wheel_turn_and_zoom_the_camera) {
     editor.destroy_window();
 }
 
+TEST_F(sky_editor_test, panel_edits_redraw_the_map_only_for_the_earth_and_the_sun) {
+    sky_editor_c editor(&sky);
+    open(editor);
+    const rgb8_t marker{1, 2, 3};
+    struct case_t {
+        int32_t block, id;
+        bool map_redrawn;
+    };
+    for (const case_t& c : {case_t{SKY_BLOCK_GAS, SKY_TURBIDITY, false}, case_t{SKY_BLOCK_PREVIEW, SKY_EXPOSURE, false},
+                            case_t{SKY_BLOCK_EARTH, SKY_LATDEG, true}, case_t{SKY_BLOCK_SUN, SKY_HOUR, true}}) {
+        editor.map_canvas.fill(&marker);
+        sky.preview.fill(&marker);
+        sky.notify(&sky.blocks[c.block], c.id);  // as the panel reports an edit
+        const uint8_t* corner = editor.map_canvas.pixel_at(0, 0);
+        EXPECT_EQ(corner[0] == 1, !c.map_redrawn) << c.block;
+        EXPECT_NE(sky.preview.pixel_at(100, 60)[0] + 0, 1) << c.block;  // the preview always
+    }
+    editor.destroy_window();
+}
+
 TEST_F(sky_editor_test, reset_restores_every_block) {
     sky_editor_c editor(&sky);
     open(editor);

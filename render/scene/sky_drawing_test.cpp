@@ -279,6 +279,32 @@ TEST(SkyDrawing, ShadowDiagramGreys) {
     expect_like_reference(canvas, "sky_location_panel.png");
 }
 
+TEST(SkyDrawing, ClockHandShowsTwelveHours) {
+    const img_c compass = dial(64, 64), clock = dial(111, 109);
+    // The clock's square on the canvas, around (225, 43).
+    auto clock_part = [&](int32_t hour, int32_t minute) {
+        lvx_sky_c sky;
+        fix(sky, hour, minute);
+        img_c canvas = rgb8(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+        sky_draw_location_panel(sky, canvas, compass, clock);
+        std::vector<uint8_t> part;
+        for (int32_t y = 18; y < 68; ++y)
+            for (int32_t x = 200; x < 250; ++x)
+                part.insert(part.end(), canvas.pixel_at(x, y), canvas.pixel_at(x, y) + 3);
+        return part;
+    };
+    EXPECT_EQ(clock_part(14, 30), clock_part(2, 30));
+    EXPECT_NE(clock_part(14, 30), clock_part(15, 30));
+    // At 03:00 the hand runs right from the centre: dark pixels right of it,
+    // none the same distance to the left.
+    lvx_sky_c sky;
+    fix(sky, 3, 0);
+    img_c canvas = rgb8(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+    sky_draw_location_panel(sky, canvas, compass, clock);
+    EXPECT_LT(canvas.pixel_at(225 + 12, 43)[0], 120);
+    EXPECT_GT(canvas.pixel_at(225 - 12, 43)[0], 180);
+}
+
 TEST(SkyDrawing, FixedSkyPreviewLikeReference) {
     lvx_sky_c sky;
     fix(sky, 9, 30);
