@@ -7,6 +7,7 @@
 #include "render/editors/editor_resolution.h"
 #include "render/editors/editor_sky.h"
 #include "render/editors/editor_spectrum.h"
+#include "render/editors/sky_editor.h"
 #include "render/scene/custom_diaphragm.h"
 #include "render/scene/custom_lens.h"
 #include "render/scene/custom_map.h"
@@ -33,4 +34,5 @@ void editors_install() {
     win32_register_editor(&custom_resolution, make<editor_resolution_c>);
     win32_register_editor(&custom_map, make<editor_map_c>);
     win32_register_editor(&custom_spectrum, make<editor_spectrum_c>);
+    sky_editor_install();
 }

@@ -170,6 +170,11 @@ private:
     // than the whole ring.
     bool put_in_ring(const void* vertices, uint64_t bytes, uint32_t& start);
     void set_topology(int32_t kind);
+    // The 2-D draws: the vertices through the ring, a built-in shader with
+    // the HUD projection and the colour, and its texture input when named.
+    void draw_2d(int32_t kind, const void* vertices, int32_t count, int32_t stride, int32_t shader, int32_t format,
+                 int32_t blend, int32_t depth, const float* rgba, const char* texture_name, int32_t texture,
+                 int32_t sampler);
     void bind_stage_range(int32_t stage, int32_t first, int32_t count, bool samplers);
 
     // The stride each stream was bound with: a new vertex format with the

@@ -237,26 +237,7 @@ void hal_dx10_c::draw_plain(int32_t kind, const float* points, int32_t count, in
         const ozmsdk_format_desc_t position = {0, 1, 0, 2};
         if (plain_shader >= 0) plain_format = add_vertex_format(&position, 1, plain_shader);
     }
-    uint32_t start = 0;
-    if (plain_shader < 0 || plain_format < 0 || !points || count <= 0 ||
-        !put_in_ring(points, uint64_t(count) * 8, start)) {
-        return;
-    }
-    reset(HAL_RESET_ALL);
-    pending_shader = plain_shader;
-    const float scale_bias[4] = {hud_scale_x, hud_scale_y, hud_offset_x, hud_offset_y};
-    const float white[4] = {1, 1, 1, 1};
-    set_shader_constant("scaleBias", scale_bias, sizeof scale_bias);
-    set_shader_constant("color", rgba ? rgba : white, sizeof white);
-    pending_blend_state = blend;
-    pending_depth_state = depth;
-    pending_vertex_format = plain_format;
-    pending_vertex_buffer[0] = ring;
-    pending_offset[0] = start;
-    apply();
-    set_topology(kind);
-    if (topology(kind) != D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) device->Draw(UINT(count), 0);
-    count_draw(0);
+    draw_2d(kind, points, count, 8, plain_shader, plain_format, blend, depth, rgba, nullptr, -1, -1);
 }
 
 void hal_dx10_c::draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int32_t count, int32_t texture,
@@ -267,23 +248,30 @@ void hal_dx10_c::draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, in
         const ozmsdk_format_desc_t elements[2] = {{0, 1, 0, 2}, {0, 2, 0, 2}};
         if (textured_shader >= 0) textured_format = add_vertex_format(elements, 2, textured_shader);
     }
+    draw_2d(kind, vertices, count, sizeof(ozmsdk_hal_vt_t), textured_shader, textured_format, blend, depth, rgba,
+            "Base", texture, sampler);
+}
+
+void hal_dx10_c::draw_2d(int32_t kind, const void* vertices, int32_t count, int32_t stride, int32_t shader,
+                         int32_t format, int32_t blend, int32_t depth, const float* rgba, const char* texture_name,
+                         int32_t texture, int32_t sampler) {
     uint32_t start = 0;
-    if (textured_shader < 0 || textured_format < 0 || !vertices || count <= 0 ||
-        !put_in_ring(vertices, uint64_t(count) * sizeof(ozmsdk_hal_vt_t), start)) {
+    if (shader < 0 || format < 0 || !vertices || count <= 0 ||
+        !put_in_ring(vertices, uint64_t(count) * uint64_t(stride), start)) {
         return;
     }
     reset(HAL_RESET_ALL);
-    pending_shader = textured_shader;
+    pending_shader = shader;
     const float scale_bias[4] = {hud_scale_x, hud_scale_y, hud_offset_x, hud_offset_y};
     const float white[4] = {1, 1, 1, 1};
     set_shader_constant("scaleBias", scale_bias, sizeof scale_bias);
     set_shader_constant("color", rgba ? rgba : white, sizeof white);
     pending_blend_state = blend;
     pending_depth_state = depth;
-    pending_vertex_format = textured_format;
+    pending_vertex_format = format;
     pending_vertex_buffer[0] = ring;
     pending_offset[0] = start;
-    set_texture("Base", texture, sampler);
+    if (texture_name) set_texture(texture_name, texture, sampler);
     apply();
     set_topology(kind);
     if (topology(kind) != D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) device->Draw(UINT(count), 0);

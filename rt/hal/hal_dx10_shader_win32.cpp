@@ -6,15 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "rt/hal/com_release.h"
 #include "rt/hal/hal_ring.h"
 
 namespace {
-
-template <typename T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 template <typename Row>
 Row* find_row(std::vector<Row>& rows, const char* name) {
@@ -40,12 +35,12 @@ void sort_by_name(std::vector<Row>& rows) {
 }
 
 void release_shader(hal_dx10_shader_t& shader) {
-    release(shader.vertex);
-    release(shader.geometry);
-    release(shader.pixel);
-    release(shader.signature);
+    com_release(shader.vertex);
+    com_release(shader.geometry);
+    com_release(shader.pixel);
+    com_release(shader.signature);
     for (hal_dx10_stage_buffers_t& stage : shader.stages) {
-        for (ID3D10Buffer*& buffer : stage.buffers) release(buffer);
+        for (ID3D10Buffer*& buffer : stage.buffers) com_release(buffer);
     }
 }
 
@@ -114,9 +109,9 @@ int32_t hal_dx10_c::add_shader(const char* name, const char* vertex, const char*
         // Strict, row-major matrices.
         HRESULT compiled = D3D10CompileShader(source.data(), source.size(), nullptr, nullptr, nullptr, "main",
                                               profiles[stage], 0x808, &code, &errors);
-        release(errors);
+        com_release(errors);
         if (FAILED(compiled) || !code) {
-            release(code);
+            com_release(code);
             made = false;
             break;
         }
@@ -142,8 +137,8 @@ int32_t hal_dx10_c::add_shader(const char* name, const char* vertex, const char*
         } else {
             made = false;
         }
-        release(reflection);
-        release(code);
+        com_release(reflection);
+        com_release(code);
     }
     if (!made) {
         release_shader(record);

@@ -15,13 +15,12 @@
 #include "foundation/image/img.h"
 #include "rt/hal/hal_wnd_dx10.h"
 #include "testing/trace_lines.h"
+#include "rt/hal/hal_wnd_testing.h"
 #include "ui/wnd_testing.h"
 
 namespace {
 
 using rgba8_t = std::array<uint8_t, 4>;
-
-const std::string banner = sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64)" : "Quorvane OZM vBeta2.0 (x86)";
 
 // Pixels of the back buffer, row by row, read through a staging copy.
 std::vector<rgba8_t> read_back(hal_wnd_dx10_c& window) {
@@ -273,9 +272,7 @@ TEST(HalWndDx10, TitleMultisamplingAndResize) {
     window.samples = 8;
     ASSERT_TRUE(window.create_device(HAL_WND_CAPTION, nullptr));
     EXPECT_EQ(window.hal_kind(), OZMSDK_HAL_DX10);
-    char title[256] = {};
-    GetWindowTextA(window.hwnd, title, sizeof title);
-    EXPECT_EQ(std::string(title), banner + " - DX10 - (320x200)");
+    EXPECT_EQ(hal_window_title(window.hwnd), hal_test_banner + " - DX10 - (320x200)");
     // The largest of 8, 6, 4, ... the device takes (this machine's: 4).
     int32_t expected = 0;
     for (int32_t count = 8; count > 0 && expected == 0; count -= 2) {

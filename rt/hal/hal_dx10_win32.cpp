@@ -6,14 +6,9 @@
 #include <cstring>
 
 #include "foundation/image/img.h"
+#include "rt/hal/com_release.h"
 
 namespace {
-
-template <typename T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 template <typename T>
 int32_t store(std::vector<T>& list, T item) {
@@ -65,6 +60,31 @@ D3D10_BLEND alpha_factor(int32_t factor) {
     }
 }
 
+// A render-target or depth view of a 2-D texture: plain or multisampled,
+// one slice or all of them. False for other kinds of resource.
+template <typename Desc, typename Dimension>
+bool describe_target_view(ID3D10Resource* resource, DXGI_FORMAT format, const Dimension (&kinds)[4], Desc& desc) {
+    D3D10_RESOURCE_DIMENSION kind;
+    resource->GetType(&kind);
+    if (kind != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return false;
+    D3D10_TEXTURE2D_DESC t;
+    static_cast<ID3D10Texture2D*>(resource)->GetDesc(&t);
+    desc = {};
+    desc.Format = format ? format : t.Format;
+    const bool multisampled = t.SampleDesc.Count >= 2;
+    if (t.ArraySize > 1) {
+        desc.ViewDimension = kinds[multisampled ? 3 : 2];
+        if (multisampled) {
+            desc.Texture2DMSArray.ArraySize = t.ArraySize;
+        } else {
+            desc.Texture2DArray.ArraySize = t.ArraySize;
+        }
+    } else {
+        desc.ViewDimension = kinds[multisampled ? 1 : 0];
+    }
+    return true;
+}
+
 }  // namespace
 
 DXGI_FORMAT hal_dx10_format(int32_t format, bool srgb) {
@@ -111,21 +131,21 @@ hal_dx10_c::hal_dx10_c(ID3D10Device* owner_device, trace_c* logger) : device(own
 hal_dx10_c::~hal_dx10_c() {
     if (device) device->ClearState();
     for (hal_dx10_shader_t& shader : shaders) {
-        release(shader.vertex);
-        release(shader.geometry);
-        release(shader.pixel);
-        release(shader.signature);
+        com_release(shader.vertex);
+        com_release(shader.geometry);
+        com_release(shader.pixel);
+        com_release(shader.signature);
         for (hal_dx10_stage_buffers_t& stage : shader.stages) {
-            for (ID3D10Buffer*& buffer : stage.buffers) release(buffer);
+            for (ID3D10Buffer*& buffer : stage.buffers) com_release(buffer);
         }
     }
-    for (hal_dx10_vertex_format_t& format : vertex_formats) release(format.layout);
-    for (ID3D10Buffer*& buffer : vertex_buffers) release(buffer);
-    for (hal_dx10_index_buffer_t& buffer : index_buffers) release(buffer.buffer);
-    for (ID3D10SamplerState*& state : sampler_states) release(state);
-    for (ID3D10BlendState*& state : blend_states) release(state);
-    for (ID3D10DepthStencilState*& state : depth_states) release(state);
-    for (ID3D10RasterizerState*& state : rasterizer_states) release(state);
+    for (hal_dx10_vertex_format_t& format : vertex_formats) com_release(format.layout);
+    for (ID3D10Buffer*& buffer : vertex_buffers) com_release(buffer);
+    for (hal_dx10_index_buffer_t& buffer : index_buffers) com_release(buffer.buffer);
+    for (ID3D10SamplerState*& state : sampler_states) com_release(state);
+    for (ID3D10BlendState*& state : blend_states) com_release(state);
+    for (ID3D10DepthStencilState*& state : depth_states) com_release(state);
+    for (ID3D10RasterizerState*& state : rasterizer_states) com_release(state);
     for (int32_t i = 0; i < int32_t(textures.size()); ++i) del_texture(i);
 }
 
@@ -198,50 +218,28 @@ ID3D10ShaderResourceView* hal_dx10_c::create_srv(ID3D10Resource* resource, DXGI_
 }
 
 ID3D10RenderTargetView* hal_dx10_c::create_rtv(ID3D10Resource* resource, DXGI_FORMAT format) {
-    D3D10_RESOURCE_DIMENSION kind;
-    resource->GetType(&kind);
-    if (kind != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return nullptr;
-    D3D10_TEXTURE2D_DESC t;
-    static_cast<ID3D10Texture2D*>(resource)->GetDesc(&t);
-    D3D10_RENDER_TARGET_VIEW_DESC desc = {};
-    desc.Format = format ? format : t.Format;
-    if (t.ArraySize > 1) {
-        desc.ViewDimension = t.SampleDesc.Count >= 2 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY
-                                                     : D3D10_RTV_DIMENSION_TEXTURE2DARRAY;
-        if (t.SampleDesc.Count >= 2) {
-            desc.Texture2DMSArray.ArraySize = t.ArraySize;
-        } else {
-            desc.Texture2DArray.ArraySize = t.ArraySize;
-        }
-    } else {
-        desc.ViewDimension = t.SampleDesc.Count >= 2 ? D3D10_RTV_DIMENSION_TEXTURE2DMS : D3D10_RTV_DIMENSION_TEXTURE2D;
-    }
+    static const D3D10_RTV_DIMENSION kinds[4] = {D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DMS,
+                                                 D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
+                                                 D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
+    D3D10_RENDER_TARGET_VIEW_DESC desc;
     ID3D10RenderTargetView* view = nullptr;
-    if (FAILED(device->CreateRenderTargetView(resource, &desc, &view))) return nullptr;
+    if (!describe_target_view(resource, format, kinds, desc) ||
+        FAILED(device->CreateRenderTargetView(resource, &desc, &view))) {
+        return nullptr;
+    }
     return view;
 }
 
 ID3D10DepthStencilView* hal_dx10_c::create_dsv(ID3D10Resource* resource, DXGI_FORMAT format) {
-    D3D10_RESOURCE_DIMENSION kind;
-    resource->GetType(&kind);
-    if (kind != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return nullptr;
-    D3D10_TEXTURE2D_DESC t;
-    static_cast<ID3D10Texture2D*>(resource)->GetDesc(&t);
-    D3D10_DEPTH_STENCIL_VIEW_DESC desc = {};
-    desc.Format = format ? format : t.Format;
-    if (t.ArraySize > 1) {
-        desc.ViewDimension = t.SampleDesc.Count >= 2 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY
-                                                     : D3D10_DSV_DIMENSION_TEXTURE2DARRAY;
-        if (t.SampleDesc.Count >= 2) {
-            desc.Texture2DMSArray.ArraySize = t.ArraySize;
-        } else {
-            desc.Texture2DArray.ArraySize = t.ArraySize;
-        }
-    } else {
-        desc.ViewDimension = t.SampleDesc.Count >= 2 ? D3D10_DSV_DIMENSION_TEXTURE2DMS : D3D10_DSV_DIMENSION_TEXTURE2D;
-    }
+    static const D3D10_DSV_DIMENSION kinds[4] = {D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DMS,
+                                                 D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
+                                                 D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
+    D3D10_DEPTH_STENCIL_VIEW_DESC desc;
     ID3D10DepthStencilView* view = nullptr;
-    if (FAILED(device->CreateDepthStencilView(resource, &desc, &view))) return nullptr;
+    if (!describe_target_view(resource, format, kinds, desc) ||
+        FAILED(device->CreateDepthStencilView(resource, &desc, &view))) {
+        return nullptr;
+    }
     return view;
 }
 
@@ -329,10 +327,10 @@ int32_t hal_dx10_c::create_texture(img_c* image, int32_t flags) {
 void hal_dx10_c::del_texture(int32_t handle) {
     if (handle < 0 || handle >= int32_t(textures.size())) return;
     hal_dx10_texture_t& t = textures[size_t(handle)];
-    release(t.srv);
-    release(t.rtv);
-    release(t.dsv);
-    release(t.resource);
+    com_release(t.srv);
+    com_release(t.rtv);
+    com_release(t.dsv);
+    com_release(t.resource);
 }
 
 int32_t hal_dx10_c::add_render_target(int32_t width, int32_t height, int32_t format, int32_t samples,
@@ -405,10 +403,10 @@ bool hal_dx10_c::resize_target(int32_t handle, int32_t width, int32_t height) {
     desc.Width = UINT(width);
     desc.Height = UINT(height);
     const bool had_srv = t.srv, had_rtv = t.rtv, had_dsv = t.dsv;
-    release(t.srv);
-    release(t.rtv);
-    release(t.dsv);
-    release(t.resource);
+    com_release(t.srv);
+    com_release(t.rtv);
+    com_release(t.dsv);
+    com_release(t.resource);
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &texture))) return false;
     t.resource = texture;

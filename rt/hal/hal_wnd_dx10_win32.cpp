@@ -1,16 +1,7 @@
 #include "rt/hal/hal_wnd_dx10.h"
 
+#include "rt/hal/com_release.h"
 #include "rt/hal/hal_dx10.h"
-
-namespace {
-
-template <typename T>
-void release(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
-}  // namespace
 
 hal_wnd_dx10_c::~hal_wnd_dx10_c() { shutdown(); }
 
@@ -57,9 +48,9 @@ bool hal_wnd_dx10_c::create_device(int32_t mode, HWND parent) {
             made = SUCCEEDED(factory->CreateSwapChain(device, &desc, &swap_chain));
         }
     }
-    release(output);
-    release(dxgi_adapter);
-    release(factory);
+    com_release(output);
+    com_release(dxgi_adapter);
+    com_release(factory);
     if (!made || !make_main_views()) return false;
     hal_dx10_c* backend = new hal_dx10_c(device);
     backend->set_main_views(back_view, depth_view);
@@ -98,10 +89,10 @@ bool hal_wnd_dx10_c::make_main_views() {
 
 void hal_wnd_dx10_c::release_main_views() {
     if (device) device->OMSetRenderTargets(0, nullptr, nullptr);
-    release(depth_view);
-    release(depth_buffer);
-    release(back_view);
-    release(back_buffer);
+    com_release(depth_view);
+    com_release(depth_buffer);
+    com_release(back_view);
+    com_release(back_buffer);
 }
 
 void hal_wnd_dx10_c::shutdown() {
@@ -110,8 +101,8 @@ void hal_wnd_dx10_c::shutdown() {
     hal = nullptr;
     release_main_views();
     if (swap_chain && full_screen) swap_chain->SetFullscreenState(FALSE, nullptr);
-    release(swap_chain);
-    release(device);
+    com_release(swap_chain);
+    com_release(device);
     destroy_window();
 }
 

@@ -13,15 +13,10 @@
 
 #include "foundation/image/img_format.h"
 #include "foundation/trace.h"
+#include "rt/hal/hal_wnd_testing.h"
 #include "ui/wnd_testing.h"
 
 namespace {
-
-std::string window_title(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 class trace_lines_c : public trace_c {
 public:
@@ -42,8 +37,7 @@ TEST(HalWndDx9, CaptionedWindowIsTitledAndCentredInTheWorkArea) {
     ASSERT_TRUE(window.init_api());
     ASSERT_TRUE(window.create_device(HAL_WND_CAPTION, nullptr));  // 800 x 600 by default
     EXPECT_EQ(window.hal_kind(), OZMSDK_HAL_DX9C);
-    EXPECT_EQ(window_title(window.hwnd), sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64) - DX9 - (800x600)"
-                                                            : "Quorvane OZM vBeta2.0 (x86) - DX9 - (800x600)");
+    EXPECT_EQ(hal_window_title(window.hwnd), hal_test_banner + " - DX9 - (800x600)");
     EXPECT_TRUE(GetWindowLongA(window.hwnd, GWL_STYLE) & WS_CAPTION);
     EXPECT_FALSE(window.full_screen);
 

@@ -8,17 +8,10 @@
 
 #include <string>
 
+#include "rt/hal/hal_wnd_testing.h"
 #include "ui/wnd_testing.h"
 
 namespace {
-
-const std::string banner = sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64)" : "Quorvane OZM vBeta2.0 (x86)";
-
-std::string window_title(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 TEST(HalWndOgl, CaptionedWindowIsCentredInItsAreaAndTitledNone) {
     hal_wnd_ogl_c window(test_instance());
@@ -27,7 +20,7 @@ TEST(HalWndOgl, CaptionedWindowIsCentredInItsAreaAndTitledNone) {
     window.height = 200;
     ASSERT_TRUE(window.create_device(HAL_WND_CAPTION, nullptr));
     EXPECT_EQ(window.hal_kind(), OZMSDK_HAL_OPENGL);
-    EXPECT_EQ(window_title(window.hwnd), banner + " - None - (320x200)");
+    EXPECT_EQ(hal_window_title(window.hwnd), hal_test_banner + " - None - (320x200)");
     RECT frame;
     GetWindowRect(window.hwnd, &frame);
     EXPECT_EQ(frame.left, (640 - 320) / 2);
@@ -71,7 +64,7 @@ TEST(HalWndOgl, ALargeWindowIsClampedToTheArea) {
     EXPECT_EQ(frame.top, 0);
     EXPECT_EQ(frame.right, 640);
     EXPECT_EQ(frame.bottom, 480);
-    EXPECT_EQ(window_title(window.hwnd), banner + " - None - (800x600)");
+    EXPECT_EQ(hal_window_title(window.hwnd), hal_test_banner + " - None - (800x600)");
     window.shutdown();
     window.shutdown();  // twice, or after a failed creation: nothing left to release
 }

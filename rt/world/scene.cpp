@@ -3,6 +3,7 @@
 #include "foundation/trace.h"
 #include "rt/math/ray3.h"
 #include "rt/world/entity_factory.h"
+#include "rt/world/entity_model.h"
 #include "rt/world/scene_blocks.h"
 #include "rt/world/skybox.h"
 #include "rt/world/terrain.h"
@@ -93,6 +94,18 @@ void ozm_scene_c::sel_set(int32_t kind, int32_t index, int32_t clock) {
     sel_clr();
     sel.sel_clock = clock;
     sel_add(kind, index);
+}
+
+void ozm_scene_c::sel_set(const ozmsdk_hit_t& hit, int32_t clock) {
+    sel_clr();
+    sel.sel_clock = clock;
+    if (!exists(OZMSDK_ENTITY_MODEL, 0)) return;
+    auto* model = static_cast<ozm_entity_model_c*>(entity(OZMSDK_ENTITY_MODEL, 0));
+    if (model->meshes.empty()) return;
+    ozm_trackable_c& mesh = *model->meshes[0];
+    mesh.set_O(hit.point);
+    mesh.set_XY(hit.tangent, hit.bitangent);
+    sel.add(&mesh, 1, 0, 0);
 }
 
 void ozm_scene_c::draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const {

@@ -56,6 +56,10 @@ public:
     void sel_clr();
     void sel_add(int32_t kind, int32_t index);
     void sel_set(int32_t kind, int32_t index, int32_t clock);
+    // Selects the first mesh of the first model as a bare item placed at
+    // the hit: origin at the point, axes the hit's tangent and bitangent.
+    // Without a model or mesh the selection is left empty.
+    void sel_set(const ozmsdk_hit_t& hit, int32_t clock);
 
     // The nearest visible entity hit by the ray (unit direction), among the
     // kinds of the list (ended by -1) when one is given, always among the

@@ -14,6 +14,7 @@
 
 #include "foundation/image/img.h"
 #include "render/scene/scene.h"
+#include "rt/hal/hal_wnd_testing.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/scene/camera.h"
@@ -22,14 +23,6 @@
 #include "ui/wnd_testing.h"
 
 namespace {
-
-const std::string banner = sizeof(void*) == 8 ? "Quorvane OZM vBeta2.0 (x64)" : "Quorvane OZM vBeta2.0 (x86)";
-
-std::string window_title(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 // A shown top-level window to embed the preview in, so the screen holds
 // its pixels.
@@ -55,7 +48,7 @@ TEST(HalWndRtrt, CaptionedWindowIsTitledRtrtAndItsBackEndCreatesNothing) {
     window.height = 200;
     ASSERT_TRUE(window.create_device(HAL_WND_CAPTION, nullptr));
     EXPECT_EQ(window.hal_kind(), OZMSDK_HAL_RTRT);
-    EXPECT_EQ(window_title(window.hwnd), banner + " - RTRT - (320x200)");
+    EXPECT_EQ(hal_window_title(window.hwnd), hal_test_banner + " - RTRT - (320x200)");
     RECT frame;
     GetWindowRect(window.hwnd, &frame);
     EXPECT_EQ(frame.left, (640 - 320) / 2);
