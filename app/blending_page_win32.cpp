@@ -131,9 +131,18 @@ void lx_blending_page_c::build_toolbar() {
 void lx_blending_page_c::bind_panels() {
     tonemap_c* t = tonemap();
     if (!t) return;
-    if (master_panel.hwnd) master_panel.change_pblock(&t->current.master[TONEMAP_SET_BLENDING]);
-    for (int32_t l = 0; l < tonemap_layer_count; ++l)
-        if (layer_panels[l].hwnd) layer_panels[l].change_pblock(&t->current.layer(TONEMAP_SET_BLENDING, l));
+    // The panels show the current state's own blocks, which stay; their
+    // controls only need the values again, unless a panel was let go.
+    const auto bind = [](win32_automation_c& panel, pblock_c& block) {
+        if (!panel.hwnd) return;
+        if (panel.block != &block) {
+            panel.change_pblock(&block);
+            return;
+        }
+        for (int32_t i = 0; i < block.value_count(); ++i) block.refresh_control(i);
+    };
+    bind(master_panel, t->current.master[TONEMAP_SET_BLENDING]);
+    for (int32_t l = 0; l < tonemap_layer_count; ++l) bind(layer_panels[l], t->current.layer(TONEMAP_SET_BLENDING, l));
 }
 
 void lx_blending_page_c::release_panels() {
