@@ -1,7 +1,7 @@
 // The Blending page on a host of its own with two keyframes: the timeline's
 // marks, thumbnails and current frame in a picture (blending_page.png in the
 // current folder), clicks that move and evaluate, and keyframes made and
-// removed through the commands. Windows only.
+// removed through the commands, layers muted and switched on. Windows only.
 #ifdef _WIN32
 
 #include "app/blending_page.h"
@@ -140,6 +140,18 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
     EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 100.0f);
     EXPECT_FALSE(create.is_enabled());
     EXPECT_TRUE(remove.is_enabled());
+    // Mute at a keyframe's frame switches the layers off there too; All on.
+    const auto active = [](const tonemap_keyframe_c& k, int32_t layer) {
+        return k.layer(TONEMAP_SET_BLENDING, layer).get_int(LAYER_ACTIVE);
+    };
+    lx_blending_command(LX_CMD_LB_MUTE).execute();
+    for (int32_t l : {0, 9}) {
+        EXPECT_EQ(active(t.current, l), 0);
+        EXPECT_EQ(active(*t.find_keyframe(40), l), 0);
+        EXPECT_EQ(active(*t.find_keyframe(10), l), 1);
+    }
+    lx_blending_command(LX_CMD_LB_ALL).execute();
+    EXPECT_EQ(active(*t.find_keyframe(40), 5), 1);
     click_frame(25);  // halfway: ease-in-out gives the middle
     EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 60.0f);
     EXPECT_TRUE(create.is_enabled());
