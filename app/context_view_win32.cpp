@@ -1,5 +1,6 @@
 #include "app/context_view_win32.h"
 
+#include "app/blending_page.h"
 #include "app/context_page.h"
 #include "app/lx.h"
 #include "app/render_page.h"
@@ -120,6 +121,12 @@ void lx_context_view_win32_c::on_posted() {
         // change of the render state shows the scene's frame again.
         if ((work.animation || work.pages) && page->animbar) page->animbar->refresh(-1);
         if (work.panels) page->refresh_panels();
+    }
+    if (lx_blending_page_c* page = app->blending_page()) {
+        if (page->preview.image_source() != &blending)
+            page->preview.show_source(&blending);
+        else if (work.blending_image)
+            page->preview.invalidate();
     }
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);

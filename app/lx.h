@@ -13,6 +13,7 @@
 #include "app/sdi.h"
 #include "ui/toolbar.h"
 
+class lx_blending_page_c;
 class lx_context_page_c;
 class lx_context_view_win32_c;
 class lx_doc_c;
@@ -102,6 +103,8 @@ public:
     trace_win32_c& log() { return *render_log; }
     // Null before the first successful load.
     lx_context_page_c* context_page();
+    // Null before the first successful load and outside the full program.
+    lx_blending_page_c* blending_page();
 
     // The -quit switch was given: close once the render is over.
     bool quits_when_idle() const { return quit_when_idle; }

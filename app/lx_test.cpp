@@ -352,15 +352,19 @@ double share_matching(const img_c& main, const img_c& page, const RECT& at) {
 }  // namespace
 
 // The full program after a load: the whole toolbar, the page tab with the
-// Context page (the pages still to come are left out) and the side tab with
-// the Render page and the four scene pages. A click on each side tab shows
+// Context and Blending pages (the Viewport page is still to come) and the
+// side tab with the Render page and the four scene pages. A click on each side tab shows
 // its page in the main window; the pictures stay in the build folder as
 // lumivexon_side_<name>.png.
 TEST_F(FullProgramWindow, each_side_page_shows_in_the_main_window_when_its_tab_is_clicked) {
-    EXPECT_EQ(app->toolbar.buttons.count, 7);  // Load, Save | Background, Foreground | Dark, Light | About
+    // Load, Save, Archive | Background, Foreground | Dark, Light | About
+    EXPECT_EQ(app->toolbar.buttons.count, 8);
     load_small_scene("side_pages");
-    ASSERT_EQ(app->page_tab->count(), 1);
+    ASSERT_EQ(app->page_tab->count(), 2);
     EXPECT_STREQ(app->page_tab->items[0].name, " Context ");
+    EXPECT_STREQ(app->page_tab->items[1].name, " Blending ");
+    EXPECT_EQ(app->page_tab->items[1].id, 1);
+    EXPECT_EQ(app->page_tab->blending_page, app->blending_page());
     ASSERT_EQ(app->side_tabs->count(), 5);
     const char* names[] = {"REN", "OBJ", "CAM", "ENV", "MAT"};
     const auto pages = app->side_pages();

@@ -63,6 +63,7 @@ lx_c::~lx_c() {
 lx_doc_c* lx_c::doc() { return static_cast<lx_doc_c*>(document.get()); }
 
 lx_context_page_c* lx_c::context_page() { return page_tab ? page_tab->context_page : nullptr; }
+lx_blending_page_c* lx_c::blending_page() { return page_tab ? page_tab->blending_page : nullptr; }
 
 int32_t lx_c::wm_initdialog() {
     render_log->set_notify(hwnd, LX_WM_LOG);
@@ -159,6 +160,7 @@ void lx_c::build_pages() {
     }
 
     page_tab->add_context_page();
+    if (ui_mode == LX_UI_MODE_FULL) page_tab->add_blending_page();
 
     render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
 

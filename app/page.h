@@ -10,6 +10,7 @@
 #include "ui/toolbar.h"
 #include "ui/wnd.h"
 
+class lx_blending_page_c;
 class lx_c;
 class lx_context_page_c;
 class win32_layout_c;
@@ -50,6 +51,8 @@ public:
 
     // Builds the Context page, creates and lays it out, adds it with id 0.
     void add_context_page();
+    // The same for the Blending page, with id 1 (the full program).
+    void add_blending_page();
 
     // Every page of the tab, for the stop loop; null where not built.
     static constexpr int32_t page_slots = 6;
@@ -57,6 +60,7 @@ public:
 
     lx_c* application;
     lx_context_page_c* context_page = nullptr;
+    lx_blending_page_c* blending_page = nullptr;
 };
 
 // Page kinds of the mouse tools.

@@ -1,3 +1,4 @@
+#include "app/blending_page.h"
 #include "app/context_page.h"
 #include "app/lx.h"
 #include "app/page.h"
@@ -11,4 +12,13 @@ void lx_tab_c::add_context_page() {
     context_page = page;
     pages[0] = page;
     add_page(true, page->name(), page, 0);
+}
+
+void lx_tab_c::add_blending_page() {
+    auto* page = new lx_blending_page_c(application);
+    page->create(application->instance, hwnd, "", OZMSDK_WND_CHILD);
+    page->create_layout();
+    blending_page = page;
+    pages[1] = page;
+    add_page(true, page->name(), page, 1);
 }

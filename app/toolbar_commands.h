@@ -11,6 +11,7 @@ class win32_app_c;
 enum LX_MAIN_COMMAND : int32_t {
     LX_CMD_LOAD,
     LX_CMD_SAVE,
+    LX_CMD_ARCHIVE,
     LX_CMD_BACKGROUND,
     LX_CMD_FOREGROUND,
     LX_CMD_DARK,

@@ -1,13 +1,17 @@
-// The main toolbar: scene load and save, process priority, UI theme and
-// the about box.
+// The main toolbar: scene load, save and archive, process priority, UI
+// theme and the about box.
 
 #include "app/toolbar_commands.h"
 
 #include "app/about.h"
 #include "app/doc.h"
 #include "app/lx.h"
+#include "render/editors/explorers.h"
+#include "render/engine/engine.h"
+#include "render/scene/scene.h"
 #include "ui/cmd_ui.h"
 #include "ui/theme.h"
+#include "ui/trace_modal.h"
 
 namespace {
 
@@ -45,6 +49,39 @@ public:
     void execute() override {
         win32_app_sdi_c* app = sdi_of(*this);
         if (app && app->document) app->document->save_current();
+    }
+};
+
+struct archive_job_t {
+    lvx_scene_c* scene;
+    const char* path;
+    trace_modal_c* log;
+};
+
+uintptr_t run_archive(void* argument) {
+    const auto* job = static_cast<archive_job_t*>(argument);
+    job->scene->archive(job->path, job->log);
+    return 0;
+}
+
+// The scene with its meshes and bitmaps into one zip, on a worker while a
+// progress window shows its log; the command is enabled only while no
+// render uses the scene.
+class ui_archive_c : public cmd_ui_c {
+public:
+    bool is_enabled() override {
+        lx_doc_c* doc = document_of(*this);
+        return doc && doc->idle() && doc->scene_loaded() && doc->engine();
+    }
+    void execute() override {
+        lx_c* app = program_of(*this);
+        lx_doc_c* doc = document_of(*this);
+        if (!app || !doc || !is_enabled()) return;
+        explorer_zip_c files;
+        if (!files.save_dialog(app->instance, app->hwnd, "Archive scene")) return;
+        trace_modal_c log;
+        archive_job_t job{&doc->engine()->scene(), files.path.c_str(), &log};
+        log.run(app->instance, app->hwnd, "Archive scene", 240, 240, run_archive, &job);
     }
 };
 
@@ -90,6 +127,7 @@ public:
 
 ui_load_c ui_load;
 ui_save_c ui_save;
+ui_archive_c ui_archive;
 ui_priority_c ui_background(false);
 ui_priority_c ui_foreground(true);
 ui_theme_c ui_dark(0);
@@ -106,6 +144,7 @@ struct command_face_t {
 const command_face_t faces[LX_CMD_COUNT] = {
     {&ui_load, 160, "Load", "Load .LVX scene"},
     {&ui_save, 161, "Save", "Save .LVX scene"},
+    {&ui_archive, 216, "Archive", "Archive .LVX scene"},
     {&ui_background, 290, "Background", "Render in the background"},
     {&ui_foreground, 291, "Foreground", "Render in the foreground"},
     {&ui_dark, 315, "Dark UI", "Dark UI"},
@@ -125,9 +164,9 @@ lx_theme_store_t& lx_theme_store() {
 void lx_c::build_toolbar() {
     for (const command_face_t& face : faces) face.command->create(face.icon, face.caption, face.tooltip);
     // A bar between entries marks a new group.
-    static constexpr LX_MAIN_COMMAND full[] = {LX_CMD_LOAD, LX_CMD_SAVE, LX_CMD_COUNT, LX_CMD_BACKGROUND,
-                                               LX_CMD_FOREGROUND, LX_CMD_COUNT, LX_CMD_DARK, LX_CMD_LIGHT,
-                                               LX_CMD_COUNT, LX_CMD_ABOUT};
+    static constexpr LX_MAIN_COMMAND full[] = {LX_CMD_LOAD, LX_CMD_SAVE, LX_CMD_ARCHIVE, LX_CMD_COUNT,
+                                               LX_CMD_BACKGROUND, LX_CMD_FOREGROUND, LX_CMD_COUNT, LX_CMD_DARK,
+                                               LX_CMD_LIGHT, LX_CMD_COUNT, LX_CMD_ABOUT};
     static constexpr LX_MAIN_COMMAND render_only[] = {LX_CMD_BACKGROUND, LX_CMD_FOREGROUND, LX_CMD_COUNT,
                                                       LX_CMD_ABOUT};
     auto fill = [this](const auto& order) {

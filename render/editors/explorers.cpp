@@ -74,6 +74,12 @@ explorer_zip_c::explorer_zip_c() { describe(*this, "zip", output_folder); }
 const char* explorer_zip_c::filter() { return "LUMIVEXON archive (*.zip)\0*.zip\0All files (*.*)\0*.*\0"; }
 const char* explorer_zip_c::extension() { return "zip"; }
 
+explorer_tonemap_c::explorer_tonemap_c() { describe(*this, "tonemap", output_folder); }
+const char* explorer_tonemap_c::filter() {
+    return "LUMIVEXON tonemapping configuration (*.ini)\0*.ini\0All files (*.*)\0*.*\0";
+}
+const char* explorer_tonemap_c::extension() { return "ini"; }
+
 explorer_lxm_c::explorer_lxm_c() { describe(*this, "materials", "c:\\quorvane\\lumivexon\\materials\\"); }
 const char* explorer_lxm_c::filter() { return "LUMIVEXON material (*.lxm)\0*.lxm\0All files (*.*)\0*.*\0"; }
 const char* explorer_lxm_c::extension() { return "lxm"; }

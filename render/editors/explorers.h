@@ -1,8 +1,8 @@
 #pragma once
 // The renderer's file types (archives, materials, frame buffers, scenes,
-// atmospheres and images) and the providers through which path rows get
-// one when the user browses. Every type remembers its folders under the
-// application key "Quorvane.LVX".
+// tonemapping configurations, atmospheres and images) and the providers
+// through which path rows get one when the user browses. Every type
+// remembers its folders under the application key "Quorvane.LVX".
 
 #include <cstdint>
 
@@ -33,6 +33,13 @@ public:
 class explorer_lvx_c : public win32_explorer_c {
 public:
     explorer_lvx_c();
+    const char* filter() override;
+    const char* extension() override;
+};
+
+class explorer_tonemap_c : public win32_explorer_c {  // tonemapping configurations
+public:
+    explorer_tonemap_c();
     const char* filter() override;
     const char* extension() override;
 };

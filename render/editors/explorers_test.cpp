@@ -37,6 +37,9 @@ TEST(explorers, fixed_types_describe_their_files) {
          "c:\\quorvane\\lumivexon\\output\\"},
         {std::make_unique<explorer_lvx_c>(), "LUMIVEXON scene (*.lvx)\0*.lvx\0All files (*.*)\0*.*\0\0"_z, "lvx",
          "scenes", "c:\\quorvane\\lumivexon\\output\\"},
+        {std::make_unique<explorer_tonemap_c>(),
+         "LUMIVEXON tonemapping configuration (*.ini)\0*.ini\0All files (*.*)\0*.*\0\0"_z, "ini", "tonemap",
+         "c:\\quorvane\\lumivexon\\output\\"},
         {std::make_unique<explorer_sky_c>(), "LUMIVEXON atmosphere (*.sky)\0*.sky\0All files (*.*)\0*.*\0\0"_z,
          "sky", "sky", "c:\\quorvane\\lumivexon\\output\\"},
     };

@@ -116,6 +116,18 @@ public:
 
     // The keyframe of the frame, made and appended when the list has none.
     tonemap_keyframe_c* find_or_create_keyframe(int32_t frame);
+    // The first keyframe of the frame; null when there is none.
+    tonemap_keyframe_c* find_keyframe(int32_t frame) const;
+    // The current blending state stored into the keyframe of the frame
+    // (made when missing), with a thumbnail of image.
+    tonemap_keyframe_c* store_keyframe(int32_t frame, const img_c& image);
+    // Deletes the first keyframe of the frame, if any.
+    void remove_keyframe(int32_t frame);
+    // The smallest and largest keyframe frame and the frames between them,
+    // both ends included; 0 for an empty list.
+    int64_t keyframe_range(int32_t& first, int32_t& last) const;
+    // Every keyframe's blending layer labels become the current state's.
+    void propagate_labels();
     void clear_keyframes();
     // Eases the blending set of the current state between the keyframes
     // around the frame, with the transition curves.

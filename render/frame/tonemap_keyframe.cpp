@@ -1,5 +1,8 @@
 #include "render/frame/tonemap_keyframe.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "foundation/image/thumbnail.h"
 #include "foundation/inic/inic_group.h"
 #include "render/material/map.h"
@@ -91,6 +94,30 @@ tonemap_keyframe_c::tonemap_keyframe_c(int32_t frame) : frame(frame) {
 bool tonemap_keyframe_c::transition_active(int32_t set, int32_t index) const {
     const auto* map = static_cast<const lvx_map_c*>(layer(set, index).custom_data(LAYER_MAP));
     return map && map->active();
+}
+
+void tonemap_keyframe_c::set_thumbnail(const img_c& image) {
+    thumbnail.clear();
+    const int32_t longer = std::max(image.w(), image.h());
+    if (longer <= 0) return;
+    constexpr int32_t size = keyframe_thumbnail_size;
+    // A sliver of an image still shows as a band of 8 pixels.
+    const auto side = [&](int32_t length) {
+        const int32_t scaled = int32_t(int64_t(length) * size / longer);
+        return scaled < 9 ? 8 : scaled;
+    };
+    img_c scaled;
+    if (!scaled.copy(image) || !scaled.convert(OZMSDK_IMG_FORMAT_RGB8)) return;
+    scaled.resize(side(image.w()), side(image.h()));
+    const int32_t left = (size - scaled.w()) / 2;
+    const int32_t top = (size - scaled.h()) / 2;
+    for (int32_t y = 0; y < scaled.h(); ++y) {
+        if (top + y < 0 || top + y >= size) continue;
+        for (int32_t x = 0; x < scaled.w(); ++x) {
+            if (left + x < 0 || left + x >= size) continue;
+            std::memcpy(thumbnail.pixel_at(left + x, top + y), scaled.pixel_at(x, y), 3);
+        }
+    }
 }
 
 void tonemap_keyframe_c::copy_set(const tonemap_keyframe_c& source, TONEMAP_SET set) {

@@ -23,6 +23,8 @@ enum TONEMAP_SET : int32_t {
 constexpr int32_t tonemap_set_count = 2;
 constexpr int32_t tonemap_layer_count = 10;
 constexpr int32_t keyframe_thumbnail_size = 64;
+// The blending timeline's last frame: keyframes sit on frames 0 to this.
+constexpr int32_t keyframe_last_frame = 1000;
 
 // Values of the "master" block.
 enum MASTER_VALUE : int32_t { MASTER_POWER_GAIN = 0 };
@@ -55,6 +57,10 @@ public:
     const pblock_c& layer(int32_t set, int32_t index) const { return layers[set * tonemap_layer_count + index]; }
     // Whether the transition curve of a layer is switched on.
     bool transition_active(int32_t set, int32_t index) const;
+
+    // The 64 x 64 thumbnail: black, with a copy of image scaled to fit its
+    // longer side (each side at least 8) centred on it.
+    void set_thumbnail(const img_c& image);
 
     // The values of the ten layer blocks and the master block of one set of
     // source, transition maps cloned. Notifies nobody.

@@ -1,5 +1,34 @@
+#include <algorithm>
+
 #include "foundation/inic/inic_group.h"
 #include "render/frame/tonemap.h"
+#include "render/material/map.h"
+
+namespace {
+
+bool plain_values_default(const pblock_c& block) {
+    for (int32_t i = 0; i < block.value_count(); ++i)
+        if (!block.value(i)->custom && !block.value(i)->is_default()) return false;
+    return true;
+}
+
+// A lens block as constructed: plain values and both diaphragm maps (off,
+// no path, an untouched bitmap submap). Such a block writes no group, so
+// an all-default tonemapping writes nothing but its empty lines.
+bool lens_at_defaults(const pblock_c& lens) {
+    if (!plain_values_default(lens)) return false;
+    for (int32_t v : {TONEMAP_LENS_APERTURE, TONEMAP_LENS_OBSTACLE}) {
+        const auto* map = static_cast<const lvx_map_c*>(lens.custom_data(v));
+        if (!map) continue;
+        if (!plain_values_default(map->factor_block) || !plain_values_default(map->resource_block)) return false;
+        if (map->submap->type_id() != SUBMAP_BITMAP) return false;
+        for (int32_t b = 0; b < map->submap->block_count(); ++b)
+            if (!plain_values_default(map->submap->blocks[b])) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool tonemap_c::write_group(std::FILE* file) const {
     for (int32_t s = 0; s < tonemap_set_count; ++s) {
@@ -8,7 +37,7 @@ bool tonemap_c::write_group(std::FILE* file) const {
         std::fputc('\n', file);
         post[s].save_inic(file, "", false);
         std::fputc('\n', file);
-        lens[s].save_inic(file, "", false);
+        if (!lens_at_defaults(lens[s])) lens[s].save_inic(file, "", false);
     }
     for (const list_node_t* node = keyframes.first; node; node = node->next) {
         std::fputs("\nkeyframeDef\n{\n", file);
@@ -35,7 +64,9 @@ bool tonemap_c::read_group(const inic_group_c& group) {
         // has nothing to read.
         const inic_group_c* body = group.get_group("keyframeDef", i);
         if (!body) continue;
-        find_or_create_keyframe(body->get_int("frame", 0))->read_group(*body);
+        // The timeline has frames 0 to keyframe_last_frame only.
+        const int32_t frame = std::clamp(body->get_int("frame", 0), 0, keyframe_last_frame);
+        find_or_create_keyframe(frame)->read_group(*body);
     }
 
     infotag = group.get("infotag", 0) != nullptr;

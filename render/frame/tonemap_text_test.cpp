@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render/frame/tonemap.h"
 #include "render/material/map.h"
-#include "render/scene/custom_map.h"
 #include "testing/inic_text.h"
 #include "testing/temp_folder.h"
 
@@ -23,26 +23,15 @@ lvx_map_c& lens_map(tonemap_c& tonemap, int32_t set, int32_t value) {
     return *static_cast<lvx_map_c*>(tonemap.lens[set].custom_data(value));
 }
 
-// What a lens block writes for one of its map rows.
-std::string map_row(tonemap_c& tonemap, int32_t set, int32_t value, const char* name) {
-    return captured_file_output([&](std::FILE* f) {
-               custom_map.write_text(&lens_map(tonemap, set, value), name, f, "");
-           }) + "\n";
-}
-
 void expect_same_values(const pblock_c& a, const pblock_c& b, int32_t plain_values) {
     for (int32_t i = 0; i < plain_values; ++i)
         EXPECT_EQ(a.get_int(i), b.get_int(i)) << a.name << " value " << i;
 }
 
-TEST(tonemap_text, all_defaults_write_only_the_lens_blocks_and_read_back_to_one_keyframe) {
+TEST(tonemap_text, all_defaults_write_only_empty_lines_and_read_back_to_one_keyframe) {
     tonemap_c tonemap;
-    std::string want;
-    for (int32_t s = 0; s < tonemap_set_count; ++s)
-        want += "\n\n\nlens" + std::to_string(s) + "Def\n{\n" + map_row(tonemap, s, TONEMAP_LENS_APERTURE, "Aperture") +
-                map_row(tonemap, s, TONEMAP_LENS_OBSTACLE, "Obstacle") + "}\n";
     const std::string text = written(tonemap);
-    EXPECT_EQ(text, want);
+    EXPECT_EQ(text, "\n\n\n\n\n\n");
 
     tonemap_c back;
     read(back, text);
@@ -52,8 +41,51 @@ TEST(tonemap_text, all_defaults_write_only_the_lens_blocks_and_read_back_to_one_
     EXPECT_FALSE(back.infotag);
     EXPECT_FALSE(back.histogram);
     const std::string again = written(back);
-    EXPECT_EQ(again.rfind(want + "\nkeyframeDef\n{\n\tframe 0\n\n\tlayer01Def\n", 0), 0u);
+    EXPECT_EQ(again.rfind("\n\n\n\n\n\n\nkeyframeDef\n{\n\tframe 0\n\n\tlayer01Def\n", 0), 0u) << again;
     EXPECT_TRUE(again.ends_with("\t}\n}\n")) << again;
+}
+
+TEST(tonemap_text, a_lens_block_writes_its_group_once_anything_in_it_differs) {
+    // Changes of the blending set: reading copies it over the main set.
+    const struct {
+        const char* what;
+        void (*change)(tonemap_c&);
+    } cases[] = {
+        {"a plain value", [](tonemap_c& t) { t.lens[1].set_int(TONEMAP_LENS_USE_BLOOM, 1); }},
+        {"an aperture map switched on",
+         [](tonemap_c& t) { lens_map(t, 1, TONEMAP_LENS_APERTURE).factor_block.set_int(MAP_ACTIVE, 1); }},
+        {"an obstacle map's path", [](tonemap_c& t) {
+             lens_map(t, 1, TONEMAP_LENS_OBSTACLE).resource_block.set_text(MAP_PATH, "c:\\dust.png");
+         }},
+        {"another submap kind",
+         [](tonemap_c& t) { lens_map(t, 1, TONEMAP_LENS_OBSTACLE).create_submap(SUBMAP_CHECKER); }},
+    };
+    for (const auto& c : cases) {
+        tonemap_c tonemap;
+        c.change(tonemap);
+        const std::string text = written(tonemap);
+        ASSERT_TRUE(text.starts_with("\n\n\n\n\n\nlens1Def\n{\n")) << c.what << ": " << text;
+        const std::string group = text.substr(6);
+        tonemap_c back;
+        read(back, text);
+        const std::string again = written(back);
+        EXPECT_EQ(again.find("\n\n\n" + group.substr(0, 4) + "0" + group.substr(5)), 0u) << c.what << ": " << again;
+        EXPECT_NE(again.find(group), std::string::npos) << c.what;
+    }
+}
+
+TEST(tonemap_text, keyframe_frames_from_files_stay_on_the_timeline) {
+    tonemap_c tonemap;
+    read(tonemap,
+         "keyframeDef\n{\n\tframe -5\n}\n"
+         "keyframeDef\n{\n\tframe 1500\n}\n"
+         "keyframeDef\n{\n\tframe 2147483647\n}\n");
+    std::vector<int32_t> frames;
+    for (const list_node_t* node = tonemap.keyframes.first; node; node = node->next)
+        frames.push_back(tonemap_c::keyframe_at(node)->frame);
+    EXPECT_EQ(frames, (std::vector<int32_t>{0, keyframe_last_frame}));
+    int32_t first = 0, last = 0;
+    EXPECT_EQ(tonemap.keyframe_range(first, last), keyframe_last_frame + 1);
 }
 
 TEST(tonemap_text, round_trip_keeps_the_blending_set_keyframes_and_switches) {

@@ -11,6 +11,7 @@
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
+#include "render/material/archive_bitmaps.h"
 #include "render/material/material.h"
 
 namespace {
@@ -19,12 +20,6 @@ constexpr int32_t archive_level = 9;
 
 void to_lower(str_c& text) {
     for (char* c = text.data(); c && *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
-}
-
-bool same_text_any_case(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
 }
 
 // A name of our own, so two archives written at once never share a script.
@@ -37,27 +32,6 @@ std::string temporary_script_path() {
     char name[64];
     std::snprintf(name, sizeof name, "material_%08x%08x.lxm", unsigned(seed()), unsigned(seed()));
     return (folder / name).string();
-}
-
-struct bitmap_entry_t {
-    str_c path;  // lower case
-    str_c name;  // the clean file name, unique inside the archive
-};
-
-// Bitmaps from different folders may share a file name; each keeps its own
-// image in the archive under a numbered name.
-str_c unique_name(const char* path, const std::vector<bitmap_entry_t>& taken) {
-    str_c clean = path_get_filename(path);
-    if (!clean.empty()) path_to_clean_name(clean.data());
-    const auto used = [&](const str_c& name) {
-        for (const bitmap_entry_t& entry : taken)
-            if (same_text_any_case(entry.name.c_str(), name.c_str())) return true;
-        return false;
-    };
-    str_c name = clean;
-    const str_c title = path_get_title(clean.c_str()), extension = path_get_extension(clean.c_str());
-    for (int32_t n = 2; used(name); ++n) name.printf("%s_%d%s", title.c_str(), int(n), extension.c_str());
-    return name;
 }
 
 }  // namespace
@@ -86,14 +60,11 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     log->printf("Gathering resources...");
     std::vector<str_c> paths;
     gather_map_paths(paths);
-    std::vector<bitmap_entry_t> bitmaps;
+    archive_bitmaps_c bitmaps;
     std::vector<str_c> archive_names;  // one per gathered path
     for (str_c& path : paths) {
         to_lower(path);
-        size_t i = 0;
-        while (i < bitmaps.size() && !same_text_any_case(bitmaps[i].path.c_str(), path.c_str())) ++i;
-        if (i == bitmaps.size()) bitmaps.push_back({path, unique_name(path.c_str(), bitmaps)});
-        archive_names.emplace_back("maps/%s", bitmaps[i].name.c_str());
+        archive_names.emplace_back("maps/%s", bitmaps.entries[bitmaps.add(path.c_str())].name.c_str());
     }
     log->printf(" - %d bitmaps", int(paths.size()));
     log->printf(" ");
@@ -117,8 +88,9 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
         log->error("Could not add the material script to the .ZIP file...");
     if (!script.empty()) std::remove(script.c_str());
 
-    if (!bitmaps.empty()) log->start(int32_t(bitmaps.size()), "Deflating %d unique bitmaps...", int(bitmaps.size()));
-    for (const bitmap_entry_t& bitmap : bitmaps) {
+    const size_t count = bitmaps.entries.size();
+    if (count) log->start(int32_t(count), "Deflating %d unique bitmaps...", int(count));
+    for (const archive_bitmaps_c::entry_t& bitmap : bitmaps.entries) {
         if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), archive_level, nullptr))
             log->printf(" - %s", bitmap.name.c_str());
         else

@@ -159,6 +159,14 @@ public:
     // that does not parse leaves the scene unchanged.
     bool load(const char* path, trace_c* trace);
 
+    // Packs the scene into a zip: "scene.lvx", the frames' mesh files under
+    // "frames\" and every bitmap its materials, environment rows and lens
+    // maps use under "maps\", the packed scene pointing at those. Staged in
+    // a private temporary folder that is removed afterwards; the scene keeps
+    // its paths. Progress and errors go to trace, which ends with its done
+    // line; false, without the zip, when anything failed.
+    bool archive(const char* zip_path, trace_c* trace);
+
     // Makes the current frame render-ready: cameras and materials updated,
     // objects measured, emitting meshes gathered, the kd-tree built, and
     // statistics printed. Fills enables with the frame channels the render

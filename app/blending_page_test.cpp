@@ -1,0 +1,185 @@
+// The Blending page on a host of its own with two keyframes: the timeline's
+// marks, thumbnails and current frame in a picture (blending_page.png in the
+// current folder), clicks that move and evaluate, and keyframes made and
+// removed through the commands, layers muted and switched on. Windows only.
+#ifdef _WIN32
+
+#include "app/blending_page.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/context_view_win32.h"
+#include "foundation/image/img.h"
+#include "render/frame/tonemap.h"
+#include "ui/app.h"
+#include "ui/cmd_ui.h"
+#include "ui/theme.h"
+#include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+struct rgb_t {
+    int r, g, b;
+    bool operator==(const rgb_t&) const = default;
+};
+rgb_t pixel(const img_c& capture, int32_t x, int32_t y) {
+    const uint8_t* p = capture.pixel_at(x, y);
+    return {p[0], p[1], p[2]};
+}
+rgb_t theme_rgb(int32_t n) { return {theme_color_r(n), theme_color_g(n), theme_color_b(n)}; }
+std::ostream& operator<<(std::ostream& out, const rgb_t& c) { return out << c.r << "," << c.g << "," << c.b; }
+
+// Questions are answered OK and counted.
+std::vector<std::string> asked;
+int32_t answer_ok(lx_blending_page_c&, const char* text, int32_t) {
+    asked.emplace_back(text);
+    return OZMSDK_DLG_OK;
+}
+
+class BlendingPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lx_blending_prompt().ask = answer_ok;
+        asked.clear();
+        tonemap_c& t = host.tonemap();
+        // Keys at 10 (a red thumbnail, the master gain at 20) and 40 (blue,
+        // gain 100); thumbnails are stored blue, green, red, as the host's
+        // images are.
+        const rgb8_t stored_red{0, 0, 255}, stored_blue{255, 0, 0};
+        tonemap_keyframe_c* ten = t.find_or_create_keyframe(10);
+        ten->thumbnail.fill(&stored_red);
+        ten->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 20.0f);
+        tonemap_keyframe_c* forty = t.find_or_create_keyframe(40);
+        forty->thumbnail.fill(&stored_blue);
+        forty->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 100.0f);
+
+        ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr)
+            << GetLastError();
+        ASSERT_TRUE(host.create_frame(320, 240, nullptr));
+        page = std::make_unique<lx_blending_page_c>(nullptr, &host);
+        ASSERT_TRUE(page->create(test_instance(), parent.hwnd, "", 0));
+        page->create_layout();
+        page->preview.show_source(&adapter.blending);
+        win32_show(page->hwnd, 1);
+        win32_show(parent.hwnd, 1);
+        pump_messages(50);
+    }
+    void TearDown() override {
+        page.reset();
+        lx_blending_prompt().ask = nullptr;
+    }
+
+    img_c timeline_shot() {
+        img_c shot;
+        EXPECT_TRUE(win32_capture_window(page->timeline.hwnd, shot, true));
+        return shot;
+    }
+    // The content's top in the timeline's client area (scrolled to 0).
+    int32_t content_top() const {
+        const int32_t visible = int32_t(win32_client_size(page->timeline.hwnd) >> 32) - WIN32_SCROLLBAR_SIZE;
+        return visible > win32_timeline_c::height ? (visible - win32_timeline_c::height) / 2 : 0;
+    }
+    void click_frame(int32_t frame) {
+        SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * frame + 3, content_top() + 10));
+        SendMessageA(page->timeline.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(4 + 7 * frame + 3, content_top() + 10));
+    }
+
+    win32_wnd_c parent;
+    lx_context_view_win32_c adapter{nullptr};
+    lx_context_c host{&adapter, true};
+    std::unique_ptr<lx_blending_page_c> page;
+};
+
+TEST_F(BlendingPage, picture_of_the_timeline_with_two_keyframes) {
+    EXPECT_EQ(page->timeline.frame_count, 1000);
+    EXPECT_NE(page->timeline.key_at(10), nullptr);
+    EXPECT_NE(page->timeline.key_at(40), nullptr);
+    EXPECT_EQ(page->timeline.key_at(20), nullptr);
+    EXPECT_TRUE(win32_save_window_png(parent.hwnd, "blending_page.png"));
+
+    const img_c shot = timeline_shot();
+    const int32_t top = content_top();
+    // Inside the ruler (1 px frame): key blocks at 1 + 7 i, 11 px high.
+    const auto in_ruler = [&](int32_t frame, int32_t dx, int32_t dy) {
+        return pixel(shot, 1 + 1 + 7 * frame + dx, top + 1 + dy);
+    };
+    EXPECT_EQ(in_ruler(10, 3, 8), theme_rgb(6));
+    EXPECT_EQ(in_ruler(40, 3, 8), theme_rgb(6));
+    EXPECT_EQ(in_ruler(20, 1, 8), theme_rgb(11));
+    // Frame 0 is current: a black outline.
+    EXPECT_EQ(in_ruler(0, 0, 0), (rgb_t{0, 0, 0}));
+    EXPECT_EQ(in_ruler(0, 6, 20), (rgb_t{0, 0, 0}));
+    // Stems and thumbnails hang below the keys: red at 10, blue at 40,
+    // the background between them.
+    EXPECT_EQ(pixel(shot, 6 + 70, top + 40), theme_rgb(6));
+    const rgb_t red = pixel(shot, 6 + 70 + 8, top + 60 + 32);
+    const rgb_t blue = pixel(shot, 6 + 280 + 32, top + 60 + 32);
+    EXPECT_GT(red.r, 200) << red;
+    EXPECT_LT(red.b, 50) << red;
+    EXPECT_GT(blue.b, 200) << blue;
+    EXPECT_LT(blue.r, 50) << blue;
+    EXPECT_EQ(pixel(shot, 6 + 175, top + 60 + 32), theme_rgb(1));
+}
+
+TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame) {
+    tonemap_c& t = host.tonemap();
+    cmd_ui_c& create = lx_blending_command(LX_CMD_NEW_KEYFRAME);
+    cmd_ui_c& remove = lx_blending_command(LX_CMD_DEL_KEYFRAME);
+    cmd_ui_c& clear = lx_blending_command(LX_CMD_DEL_KEYFRAMES);
+
+    click_frame(40);
+    EXPECT_EQ(page->current_frame(), 40);
+    EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 100.0f);
+    EXPECT_FALSE(create.is_enabled());
+    EXPECT_TRUE(remove.is_enabled());
+    // Mute at a keyframe's frame switches the layers off there too; All on.
+    const auto active = [](const tonemap_keyframe_c& k, int32_t layer) {
+        return k.layer(TONEMAP_SET_BLENDING, layer).get_int(LAYER_ACTIVE);
+    };
+    lx_blending_command(LX_CMD_LB_MUTE).execute();
+    for (int32_t l : {0, 9}) {
+        EXPECT_EQ(active(t.current, l), 0);
+        EXPECT_EQ(active(*t.find_keyframe(40), l), 0);
+        EXPECT_EQ(active(*t.find_keyframe(10), l), 1);
+    }
+    lx_blending_command(LX_CMD_LB_ALL).execute();
+    EXPECT_EQ(active(*t.find_keyframe(40), 5), 1);
+    click_frame(25);  // halfway: ease-in-out gives the middle
+    EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 60.0f);
+    EXPECT_TRUE(create.is_enabled());
+    EXPECT_FALSE(remove.is_enabled());
+
+    create.execute();
+    ASSERT_NE(t.find_keyframe(25), nullptr);
+    EXPECT_EQ(page->timeline.key_at(25), t.find_keyframe(25));
+    EXPECT_FLOAT_EQ(t.find_keyframe(25)->master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 60.0f);
+    // A change at a keyframe's frame goes into it.
+    pblock_c& gain = t.current.master[TONEMAP_SET_BLENDING];
+    gain.set_float(MASTER_POWER_GAIN, 75.0f);
+    gain.notify_changed(MASTER_POWER_GAIN);
+    EXPECT_FLOAT_EQ(t.find_keyframe(25)->master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 75.0f);
+
+    remove.execute();
+    EXPECT_EQ(t.find_keyframe(25), nullptr);
+    EXPECT_EQ(page->timeline.key_at(25), nullptr);
+    clear.execute();
+    EXPECT_EQ(t.keyframes.count, 0);
+    EXPECT_EQ(page->timeline.key_at(10), nullptr);
+    EXPECT_FALSE(clear.is_enabled());
+    EXPECT_EQ(asked, (std::vector<std::string>{LX_ASK_REMOVE_KEYFRAME, LX_ASK_REMOVE_KEYFRAMES}));
+    // A click past the last frame does nothing.
+    SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * 1001 + 3, 10));
+    EXPECT_EQ(page->current_frame(), 25);
+}
+
+}  // namespace
+
+#endif

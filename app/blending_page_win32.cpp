@@ -1,0 +1,210 @@
+#include "app/blending_page.h"
+
+#include <initializer_list>
+
+#include "app/context.h"
+#include "app/lx.h"
+#include "foundation/image/img.h"
+#include "render/frame/tonemap.h"
+#include "ui/layout_list.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+constexpr int32_t timeline_frames = keyframe_last_frame;
+constexpr int32_t layer_panel_height = 75;
+constexpr int32_t right_column_width = 184;
+
+void add_fixed_height(win32_layout_c& layout, HWND window, int32_t height) {
+    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
+}
+
+void add_fixed_width(win32_layout_c& layout, HWND window, int32_t width) {
+    layout.add(window, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void lx_blending_timeline_c::frame_changed(int32_t frame) {
+    if (page) page->go_to_frame(frame);
+}
+
+lx_blending_page_c::lx_blending_page_c(lx_c* app) : lx_blending_page_c(app, app ? &app->host() : nullptr) {}
+
+lx_blending_page_c::lx_blending_page_c(lx_c* app, lx_context_c* render_host)
+    : lx_page_c(app, true), host(render_host) {}
+
+lx_blending_page_c::~lx_blending_page_c() {
+    for (int32_t i = 0; i < LX_BLENDING_COMMAND_COUNT; ++i) {
+        cmd_ui_c& command = lx_blending_command(LX_BLENDING_COMMAND(i));
+        if (command.user_data == this) command.user_data = nullptr;
+    }
+    // The scene's blocks outlive the page.
+    listen_to_blocks(nullptr);
+}
+
+tonemap_c* lx_blending_page_c::tonemap() const { return host ? &host->tonemap() : nullptr; }
+
+void lx_blending_page_c::listen_to_blocks(pnotifier_c* listener) {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    std::initializer_list<pblock_c*> masters = {&t->current.master[TONEMAP_SET_BLENDING]};
+    const auto listen = [&](pblock_c& block) {
+        for (int32_t i = 0; i < block.value_count(); ++i) {
+            pvalue_c* value = block.value(i);
+            if (listener || value->listener == this) value->listener = listener;
+        }
+    };
+    for (pblock_c* block : masters) listen(*block);
+    for (int32_t l = 0; l < tonemap_layer_count; ++l) listen(t->current.layer(TONEMAP_SET_BLENDING, l));
+}
+
+void lx_blending_page_c::layout(win32_layout_c& vertical) {
+    HINSTANCE instance = application ? application->instance : GetModuleHandleA(nullptr);
+    for (int32_t i = 0; i < LX_BLENDING_COMMAND_COUNT; ++i)
+        lx_blending_command(LX_BLENDING_COMMAND(i)).user_data = this;
+    listen_to_blocks(this);
+    tonemap_c* t = tonemap();
+
+    upper_row.create(instance, hwnd, "", 0);
+    upper_right.create(instance, upper_row.hwnd, "", 0);
+    timeline.create(instance, upper_row.hwnd, 0);
+    master_panel.create(instance, upper_right.hwnd, t ? &t->current.master[TONEMAP_SET_BLENDING] : nullptr, 0);
+    preview.create(instance, upper_right.hwnd, "", 0);
+    master_panel.arrange(right_column_width);
+    auto* column = new win32_vlist_c;
+    add_fixed_height(*column, master_panel.hwnd, master_panel.inner_h);
+    add_fixed_height(*column, nullptr, 4);
+    column->add(preview.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    upper_right.attach(column);
+    auto* upper = new win32_hlist_c;
+    upper->add(timeline.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    add_fixed_width(*upper, nullptr, 4);
+    add_fixed_width(*upper, upper_right.hwnd, right_column_width);
+    upper_row.attach(upper);
+
+    lower_row.create(instance, hwnd, "", 0);
+    left_column.create(instance, lower_row.hwnd, "", 0);
+    right_column.create(instance, lower_row.hwnd, "", 0);
+    for (int32_t side = 0; side < 2; ++side) {
+        win32_wnd_c& parent = side == 0 ? left_column : right_column;
+        auto* stack = new win32_vlist_c;
+        for (int32_t l = side * 5; l < side * 5 + 5; ++l) {
+            layer_panels[l].create(instance, parent.hwnd, t ? &t->current.layer(TONEMAP_SET_BLENDING, l) : nullptr,
+                                   WIN32_AUTOMATION_NO_TITLE);
+            add_fixed_height(*stack, layer_panels[l].hwnd, layer_panel_height);
+            add_fixed_height(*stack, nullptr, 12);
+            win32_show(layer_panels[l].hwnd, 1);
+        }
+        parent.attach(stack);
+    }
+    auto* lower = new win32_hlist_c;
+    lower->add(left_column.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    add_fixed_width(*lower, nullptr, 4);
+    lower->add(right_column.hwnd, 0, 0, 0, 0, 1, 0, 0);
+    lower_row.attach(lower);
+
+    vertical.add(upper_row.hwnd, 0, 0, 0, 0, 50, 0, 0);
+    add_fixed_height(vertical, nullptr, 4);
+    add_fixed_height(vertical, lower_row.hwnd, 423);
+
+    timeline.set_frame_count(timeline_frames);
+    refill_timeline();
+    for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{
+             &timeline, &master_panel, &preview, &upper_right, &upper_row, &left_column, &right_column, &lower_row})
+        win32_show(window->hwnd, 1);
+}
+
+void lx_blending_page_c::build_toolbar() {
+    constexpr LX_BLENDING_COMMAND separator = LX_BLENDING_COMMAND_COUNT;
+    for (LX_BLENDING_COMMAND which :
+         {LX_CMD_IMPORT_TONEMAP, LX_CMD_EXPORT_TONEMAP, separator, LX_CMD_SAVE_KEYFRAMES, LX_CMD_SAVE_ANIMATION,
+          separator, LX_CMD_NEW_KEYFRAME, LX_CMD_DEL_KEYFRAME, LX_CMD_DEL_KEYFRAMES, separator, LX_CMD_LB_MUTE,
+          LX_CMD_LB_ALL}) {
+        if (which == separator)
+            page_toolbar.add_separator();
+        else
+            page_toolbar.add(&lx_blending_command(which));
+    }
+}
+
+void lx_blending_page_c::bind_panels() {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    // The panels show the current state's own blocks, which stay; their
+    // controls only need the values again, unless a panel was let go.
+    const auto bind = [](win32_automation_c& panel, pblock_c& block) {
+        if (!panel.hwnd) return;
+        if (panel.block != &block) {
+            panel.change_pblock(&block);
+            return;
+        }
+        for (int32_t i = 0; i < block.value_count(); ++i) block.refresh_control(i);
+    };
+    bind(master_panel, t->current.master[TONEMAP_SET_BLENDING]);
+    for (int32_t l = 0; l < tonemap_layer_count; ++l) bind(layer_panels[l], t->current.layer(TONEMAP_SET_BLENDING, l));
+}
+
+void lx_blending_page_c::release_panels() {
+    if (master_panel.hwnd) master_panel.change_pblock(nullptr);
+    for (win32_automation_c& panel : layer_panels)
+        if (panel.hwnd) panel.change_pblock(nullptr);
+}
+
+void lx_blending_page_c::refill_timeline() {
+    timeline.clear_keys();
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    // Keys outside the timeline's frames have no slot; they are still
+    // evaluated and saved.
+    for (const list_node_t* node = t->keyframes.first; node; node = node->next) {
+        tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
+        timeline.set_key(key->frame, key);
+    }
+}
+
+void lx_blending_page_c::go_to_frame(int32_t frame) {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    t->evaluate_keyframes(frame);
+    bind_panels();
+    host->develop(1);
+    if (application) application->update_cmd_ui();
+}
+
+void lx_blending_page_c::store_keyframe() {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    host->develop(1);
+    tonemap_keyframe_c* key = nullptr;
+    {
+        auto lock = host->lock_images();
+        const img_c* blend = host->blending_image();
+        img_c none;
+        key = t->store_keyframe(current_frame(), blend ? *blend : none);
+    }
+    timeline.set_key(key->frame, key);
+}
+
+void lx_blending_page_c::switch_layers(bool on) {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    for (int32_t l = 0; l < tonemap_layer_count; ++l) {
+        pblock_c& layer = t->current.layer(TONEMAP_SET_BLENDING, l);
+        layer.set_int(LAYER_ACTIVE, on ? 1 : 0);
+        layer.refresh_control(LAYER_ACTIVE);
+    }
+    host->develop(1);
+    if (t->find_keyframe(current_frame())) store_keyframe();
+}
+
+void lx_blending_page_c::notify(pblock_c*, int32_t id) {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    if (id == LAYER_LABEL) {
+        t->propagate_labels();
+        return;
+    }
+    host->develop(1);
+    if (t->find_keyframe(current_frame())) store_keyframe();
+}

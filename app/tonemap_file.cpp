@@ -1,0 +1,28 @@
+#include "app/tonemap_file.h"
+
+#include <cstdio>
+
+#include "foundation/inic/inic.h"
+#include "render/frame/tonemap.h"
+#include "render/material/file_banner.h"
+
+namespace {
+
+constexpr int tonemap_file_version = 256;
+
+}  // namespace
+
+bool lx_export_tonemap(const tonemap_c& tonemap, const char* path) {
+    std::FILE* file = path ? std::fopen(path, "wt") : nullptr;
+    if (!file) return false;
+    std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, tonemap_file_version);
+    tonemap.write_group(file);
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}
+
+bool lx_import_tonemap(tonemap_c& tonemap, const char* path) {
+    inic_c parsed;
+    if (!path || !parsed.load(path)) return false;
+    return tonemap.read_group(parsed.root);
+}

@@ -1,0 +1,153 @@
+// The scene archive: the scene written into a staging folder of its own with
+// its bitmap paths pointing into the archive, then zipped with its mesh files
+// and the bitmaps.
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "foundation/str.h"
+#include "foundation/trace.h"
+#include "foundation/zip.h"
+#include "render/material/archive_bitmaps.h"
+#include "render/material/map.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+constexpr int32_t archive_level = 9;
+
+// A new folder under the system's temporary folder; empty when none can be
+// made.
+std::filesystem::path make_staging_folder() {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error || temp.empty()) return {};
+    std::random_device seed;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "lvx_archive_%08x%08x", unsigned(seed()), unsigned(seed()));
+        if (std::filesystem::create_directory(temp / name, error)) return temp / name;
+    }
+    return {};
+}
+
+// The scene's own map rows that archive their bitmaps, in archive order:
+// environment, background, reflection, then the blending set's diaphragm
+// maps.
+std::vector<lvx_map_c*> scene_maps(lvx_scene_c& scene) {
+    std::vector<lvx_map_c*> maps;
+    for (pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block})
+        maps.push_back(static_cast<lvx_map_c*>(block->custom_data(MAPPING_MAP)));
+    for (int32_t v : {TONEMAP_LENS_APERTURE, TONEMAP_LENS_OBSTACLE})
+        maps.push_back(static_cast<lvx_map_c*>(scene.tonemap.lens[TONEMAP_SET_BLENDING].custom_data(v)));
+    std::erase(maps, nullptr);
+    return maps;
+}
+
+// Every bitmap reference pointed at paths[position ...] in gathering order.
+void relocate_all(lvx_scene_c& scene, const std::vector<str_c>& paths) {
+    int32_t position = 0;
+    for (int32_t i = 0; i < scene.materials.cnt(); ++i) scene.materials[i]->relocate_map_paths(paths, position, true);
+    for (lvx_map_c* map : scene_maps(scene)) map->relocate_paths(paths, position, true);
+}
+
+void write_banner(trace_c& log) {
+    log.printf("Quorvane LUMIVEXON");
+    log.printf("Physically-based render engine");
+    log.printf("Written by the Quorvane team");
+    log.printf("Copyright (c) 2026 Quorvane");
+    log.printf("www.example.com");
+    log.printf(" ");
+    log.printf("Archiving LUMIVEXON scene");
+    log.printf(" ");
+}
+
+}  // namespace
+
+bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
+    trace_null_c quiet;
+    trace_c& log = trace ? *trace : quiet;
+    log.reset();
+    write_banner(log);
+
+    const std::filesystem::path staging = make_staging_folder();
+    zip_c zip;
+    bool created = false;
+    if (staging.empty()) {
+        log.error("Could not create a temporary folder...");
+    } else if (!zip.open(zip_path, ZIP_CREATE)) {
+        log.error("Could not create .ZIP file...");
+    } else {
+        created = true;
+        log.printf("Gathering resources...");
+        std::vector<str_c> gathered;
+        for (int32_t i = 0; i < materials.cnt(); ++i) materials[i]->gather_map_paths(gathered);
+        for (const lvx_map_c* map : scene_maps(*this)) map->gather_paths(gathered);
+        archive_bitmaps_c bitmaps;
+        std::vector<str_c> archived;  // one per gathered path
+        for (const str_c& path : gathered)
+            archived.emplace_back("maps/%s", bitmaps.entries[bitmaps.add(path.c_str())].name.c_str());
+        log.printf(" - %d bitmaps", int(gathered.size()));
+        log.printf(" ");
+
+        log.printf("Saving scene script...");
+        const std::string script = (staging / "archive.lvx").string();
+        relocate_all(*this, archived);
+        const bool saved = save(script.c_str(), &log, SAVE_GEOMETRY_ALL);
+        relocate_all(*this, gathered);
+
+        if (saved) {
+            log.printf(" ");
+            log.printf("Deflating scene script...");
+            if (!zip.add(script.c_str(), "scene.lvx", archive_level, nullptr))
+                log.error("Could not add the scene script to the .ZIP file...");
+
+            log.start(frames.cnt(), "Deflating frames...");
+            for (int32_t i = 0; i < frames.cnt(); ++i) {
+                // The staging folder holds exactly the parts just written.
+                for (int32_t j = 0;; ++j) {
+                    const str_c name("frames\\frame_%03d_%02d.bin", int(i), int(j));
+                    const str_c file("frame_%03d_%02d.bin", int(i), int(j));
+                    const std::filesystem::path part = staging / "frames" / file.c_str();
+                    std::error_code error;
+                    if (!std::filesystem::exists(part, error)) break;
+                    if (!zip.add(part.string().c_str(), name.c_str(), archive_level, nullptr))
+                        log.error("Could not add %s to the .ZIP file...", name.c_str());
+                }
+                log.step();
+            }
+
+            const size_t count = bitmaps.entries.size();
+            if (count) log.start(int32_t(count), "Deflating %d unique bitmaps...", int(count));
+            for (const archive_bitmaps_c::entry_t& bitmap : bitmaps.entries) {
+                if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), archive_level,
+                            nullptr))
+                    log.printf(" - %s", bitmap.name.c_str());
+                else
+                    log.error("Could not add %s (%s) to the .ZIP file...", bitmap.name.c_str(), bitmap.path.c_str());
+            }
+        }
+        if (!zip.close()) log.error("Could not complete the .ZIP file...");
+    }
+
+    const bool ok = log.error_count == 0;
+    if (!staging.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(staging, ignored);
+    }
+    if (!ok && created) {
+        // A zip that lacks parts of the scene would only mislead.
+        zip.close();
+        std::error_code ignored;
+        std::filesystem::remove(zip_path, ignored);
+    }
+    log.printf(" ");
+    log.done();
+    return ok;
+}

@@ -1,0 +1,209 @@
+// The scene archive: a sample scene whose two materials use bitmaps of the
+// same file name from different folders, packed, listed and tested by the
+// outside unzip (natively; minizip's reader on Windows), unpacked and rendered
+// to the same picture as the original.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/engine/render_host_testing.h"
+#include "render/frame/develop.h"
+#include "render/material/map.h"
+#include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
+#include "testing/trace_lines.h"
+#include "testing/zip_entries.h"
+
+namespace {
+
+#ifndef _WIN32
+std::string run(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << command << "\n" << out;
+    }
+    return out;
+}
+#endif
+
+// The member names of an archive in stored order, after a test of every
+// member: natively by the outside unzip (-t, then the names of -l), on
+// Windows by minizip's reader, which checks each CRC.
+std::vector<std::string> tested_members(const std::string& zip) {
+    std::vector<std::string> names;
+#ifdef _WIN32
+    for (const zip_entry_t& entry : read_zip_entries(zip)) names.push_back(entry.name);
+#else
+    const std::string tested = run("unzip -t '" + zip + "'");
+    EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
+    std::istringstream lines(run("unzip -l '" + zip + "'"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string size, date, time, name;
+        if (fields >> size >> date >> time >> name && std::all_of(size.begin(), size.end(), ::isdigit) &&
+            date.find('-') != std::string::npos)
+            names.push_back(name);
+    }
+#endif
+    return names;
+}
+
+void unpack(const std::string& zip, const std::filesystem::path& folder) {
+#ifdef _WIN32
+    for (const zip_entry_t& entry : read_zip_entries(zip)) {
+        std::filesystem::create_directories((folder / entry.name).parent_path());
+        std::ofstream(folder / entry.name, std::ios::binary) << entry.data;
+    }
+#else
+    run("unzip -q '" + zip + "' -d '" + folder.string() + "'");
+#endif
+}
+
+void use_bitmap(material_c& material, const std::string& path) {
+    auto* map = static_cast<lvx_map_c*>(material.blocks[MATERIAL_BLOCK_TOON].custom_data(TOON_MAP0));
+    map->factor_block.set_int(MAP_ACTIVE, 1);
+    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, path.c_str());
+}
+
+const char* bitmap_path(const material_c& material) {
+    const auto* map = static_cast<const lvx_map_c*>(material.blocks[MATERIAL_BLOCK_TOON].custom_data(TOON_MAP0));
+    return map->submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
+}
+
+// The scene file rendered by the toon kernel on one worker, developed.
+void render(const std::string& scene_path, img_c& image) {
+    lvx_engine_c engine;
+    lvx_scene_c& scene = engine.scene();
+    trace_lines_c trace;
+    ASSERT_TRUE(scene.load(scene_path.c_str(), &trace)) << trace.text();
+    ASSERT_EQ(trace.warning_count, 0) << trace.text();
+    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    scene.render_block.set_int(RENDER_CPU_THREADS, 1);
+    auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    scene.render_block.set_int(RENDER_USE_SEED, 1);
+    scene.render_block.set_int(RENDER_SEED, 12345);
+    // The smallest height a resolution row allows.
+    resolution->res_block.set_int(RESOLUTION_WIDTH, 192);
+    resolution->res_block.set_int(RESOLUTION_HEIGHT, 128);
+    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(4);
+    test_render_host_c host(engine);
+    engine.start("nopath", &trace, &host);
+    ASSERT_TRUE(host.wait_until_idle(std::chrono::minutes(1))) << trace.text();
+    ASSERT_EQ(host.buffer.width(), 192);
+    image.create(192, 128, OZMSDK_IMG_FORMAT_RGB8);
+    develop_settings_t settings;
+    settings.tonemap = &scene.tonemap;
+    settings.light_layers = scene.kernels[RENDER_KERNEL_TOON]->has_light_layers();
+    ASSERT_TRUE(develop_frame(settings, host.buffer, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+}
+
+double block_mean(const img_c& image, int32_t bx, int32_t by, int c) {
+    double sum = 0;
+    for (int32_t y = by * 8; y < by * 8 + 8; ++y)
+        for (int32_t x = bx * 8; x < bx * 8 + 8; ++x) sum += image.pixel_at(x, y)[c];
+    return sum / 64;
+}
+
+class SceneArchive : public temp_folder_test {
+protected:
+    // The outdoor sample with its ground on a/Wood.png (red) and its stones
+    // on b/wood.png (blue), saved as orig/scene.lvx.
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        const auto bitmap = [&](const std::string& name, const rgb8_t& colour) {
+            img_c image(8, 8, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+            image.fill(&colour);
+            std::filesystem::create_directories((root / name).parent_path());
+            EXPECT_TRUE(image.save(at(name).c_str(), 0));
+            return at(name);
+        };
+        ground_map = bitmap("a/Wood.png", img_red);
+        stone_map = bitmap("b/wood.png", img_blue);
+        lvx_scene_c scene;
+        const auto sample = std::filesystem::path(lvx_test_data_dir) / "scenes/outdoor/outdoor.lvx";
+        ASSERT_TRUE(scene.load(sample.string().c_str(), &trace)) << trace.text();
+        use_bitmap(*scene.find_material("Ground"), ground_map);
+        use_bitmap(*scene.find_material("Stone"), stone_map);
+        ASSERT_TRUE(scene.save(at("orig/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    }
+
+    trace_lines_c trace;
+    std::string ground_map, stone_map;
+};
+
+TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same_picture) {
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    const auto before = std::filesystem::current_path();
+    std::filesystem::create_directories(root / "out");
+    trace_lines_c log;
+    ASSERT_TRUE(scene.archive(at("out/outdoor.zip").c_str(), &log)) << log.text();
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    const std::string text = log.text();
+    EXPECT_NE(text.find(" - 2 bitmaps"), std::string::npos) << text;
+    EXPECT_NE(text.find("Done! - 0 error(s), 0 warning(s)"), std::string::npos) << text;
+    // The scene keeps its paths, case and all.
+    EXPECT_STREQ(bitmap_path(*scene.find_material("Ground")), ground_map.c_str());
+    EXPECT_STREQ(bitmap_path(*scene.find_material("Stone")), stone_map.c_str());
+    // Nothing is staged beside the zip or the scene.
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "out"))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"outdoor.zip"});
+    EXPECT_FALSE(std::filesystem::exists(root / "orig/archive.lvx"));
+
+    EXPECT_EQ(tested_members(at("out/outdoor.zip")),
+              (std::vector<std::string>{"scene.lvx", "frames/frame_000_00.bin", "maps/wood.png", "maps/wood_2.png"}));
+    unpack(at("out/outdoor.zip"), root / "unpacked");
+    const std::string packed = read("unpacked/scene.lvx");
+    EXPECT_NE(packed.find("path \"maps/wood.png\""), std::string::npos);
+    EXPECT_NE(packed.find("path \"maps/wood_2.png\""), std::string::npos);
+    EXPECT_EQ(packed.find(root.string()), std::string::npos);
+
+    img_c original, unpacked;
+    render(at("orig/scene.lvx"), original);
+    render(at("unpacked/scene.lvx"), unpacked);
+    ASSERT_FALSE(HasFatalFailure());
+    double largest = 0;
+    for (int32_t by = 0; by < 16; ++by) {
+        for (int32_t bx = 0; bx < 24; ++bx) {
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(block_mean(original, bx, by, c) - block_mean(unpacked, bx, by, c)));
+        }
+    }
+    EXPECT_LT(largest, 8.0);
+}
+
+TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_error_and_leaves_no_zip) {
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    std::filesystem::remove(stone_map);
+    trace_lines_c log;
+    EXPECT_FALSE(scene.archive(at("out.zip").c_str(), &log));
+    EXPECT_NE(log.text().find("Done! - 1 error(s)"), std::string::npos) << log.text();
+    EXPECT_FALSE(std::filesystem::exists(at("out.zip")));
+    EXPECT_FALSE(scene.archive(at("no/such/folder/out.zip").c_str(), &log));
+    EXPECT_NE(log.text().find("Could not create .ZIP file..."), std::string::npos) << log.text();
+}
+
+}  // namespace
