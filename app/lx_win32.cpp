@@ -12,6 +12,7 @@
 #include "app/trace_win32.h"
 #include "foundation/cpu.h"
 #include "foundation/path.h"
+#include "render/editors/editors.h"
 #include "render/editors/explorers.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
@@ -46,6 +47,7 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
       render_host(std::make_unique<lx_context_c>(view.get(), mode == LX_UI_MODE_FULL)),
       quit_when_idle(command_line.has_switch("quit")) {
     win32_set_priority(*this, true);
+    editors_install();
     render_log->set_mirror(standard_error());
     document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
 }

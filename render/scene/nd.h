@@ -8,7 +8,9 @@
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pnotifier.h"
 
+class img_c;
 class inic_group_c;
+struct rgb8_t;
 
 // Values of the "IoR" block and of the "mod" block.
 enum ND_IOR_VALUE : int32_t { ND_INDEX = 0 };
@@ -41,6 +43,17 @@ public:
     bool custom() const { return mod_block.get_int(ND_CUSTOM) != 0; }
     float cutoff() const { return mod_block.limited_float(ND_CUTOFF); }  // degrees
     float bending() const { return mod_block.limited_float(ND_BENDING); }
+
+    // The editor's pictures, for RGB8 images of any size (its own are
+    // 188 x 11 and 44 x 46); other images are left alone. The strip is the
+    // custom Fresnel weight as grey from normal incidence at the left to
+    // grazing at the right, or a plain ramp with the curve off. The plot
+    // is the reflectance of a dielectric of this index from outside, its
+    // cosine of incidence running from 1 at the left to 0 at the right,
+    // row 0 at R = 1: the curve in the given colour over a fill of a
+    // quarter of it, drawn at twice the size and boxed down.
+    void draw_fresnel_strip(img_c& image) const;
+    void draw_reflectance_plot(img_c& image, const rgb8_t& curve) const;
 
     // The packed record refreshed from the rows; reserved bytes kept.
     const nd_packed_t& pack();

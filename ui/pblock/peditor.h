@@ -8,10 +8,19 @@
 
 class peditor_c {
 public:
+    peditor_c() = default;
+    peditor_c(pblock_c* holder, pvalue_c* edited) : value(edited), block(holder) {}
     virtual ~peditor_c() = default;  // deletes the editor's windows too
     // instance is the module handle the windows are registered with.
     virtual void create(void* instance, pwindow_t host) = 0;
     virtual void resize(int32_t width, int32_t height) = 0;
     virtual void show() = 0;
     virtual void enable(bool on) = 0;
+
+    // Reports the edited value as changed (pvalue_c::notify_changed), for
+    // editors that have written it themselves; nothing without a value.
+    void notify_changed();
+
+    pvalue_c* value = nullptr;  // the edited row; not owned
+    pblock_c* block = nullptr;  // the block holding it; not owned
 };

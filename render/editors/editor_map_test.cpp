@@ -1,0 +1,177 @@
+#include "render/editors/editor_map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "render/editors/editor_testing.h"
+#include "render/editors/map_editor_dialog.h"
+#include "render/material/submap_checker.h"
+#include "render/scene/custom_map.h"
+#include "ui/pblock/pblock_testing.h"
+
+namespace {
+
+class editor_map_test : public editor_test {
+protected:
+    void SetUp() override {
+        editor_test::SetUp();
+        // A colour row without a strength and a bump row with one; the
+        // rows' changes are heard.
+        block.create("maps", "Maps", nullptr,
+                     {PBLOCK_TAG_BEGIN,
+                      0, "Color", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                          PBLOCK_TAG_CUSTOM, &custom_map, int32_t(MAP_KIND_COLOR), PBLOCK_TAG_LISTENER, &heard,
+                          PBLOCK_TAG_END,
+                      PBLOCK_TAG_ROW_END,
+                      1, "Bump", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                          PBLOCK_TAG_CUSTOM, &custom_map, int32_t(MAP_KIND_BUMP), PBLOCK_TAG_LISTENER, &heard,
+                          PBLOCK_TAG_END,
+                      PBLOCK_TAG_END});
+        show_block();
+        color = editor<editor_map_c>(0);
+        bump = editor<editor_map_c>(1);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(bump, nullptr);
+    }
+    POINT centre_of_view() const { return POINT{8, 8}; }
+
+    test_listener_c heard;
+    editor_map_c* color = nullptr;
+    editor_map_c* bump = nullptr;
+};
+
+TEST_F(editor_map_test, rows_with_and_without_a_strength) {
+    EXPECT_EQ(int32_t(win32_client_size(color->row.hwnd) & 0xFFFFFFFF), 17);
+    EXPECT_EQ(color->factor_edit.hwnd, nullptr);
+    EXPECT_EQ(int32_t(win32_client_size(bump->row.hwnd) & 0xFFFFFFFF), 69);
+    EXPECT_EQ(GetDlgItem(bump->row.hwnd, 125), bump->factor_edit.hwnd);
+    EXPECT_EQ(GetDlgItem(bump->row.hwnd, 124), bump->factor_spin.hwnd);
+    EXPECT_EQ(GetDlgItem(color->hwnd, 126), color->name.hwnd);
+    EXPECT_EQ(window_text(color->name.hwnd), "Bitmap");
+    EXPECT_EQ(int32_t(win32_client_size(color->view.hwnd) & 0xFFFFFFFF), 18);
+    EXPECT_EQ(int32_t(win32_client_size(color->hwnd) >> 32), 17);
+    bump->enable(false);
+    EXPECT_FALSE(win32_is_enabled(bump->factor_edit.hwnd));
+    EXPECT_FALSE(win32_is_enabled(bump->name.hwnd));
+}
+
+TEST_F(editor_map_test, a_drop_copies_the_map_and_keeps_the_rows_own_flags_and_strength) {
+    lvx_map_c& source = *data<lvx_map_c>(0);
+    lvx_map_c& target = *data<lvx_map_c>(1);
+    source.create_submap(SUBMAP_CHECKER);
+    source.submap->blocks[2].set_int(CHECKER_TYPE_VALUE, CHECKER_GRID);
+    source.factor_block.set_int(MAP_ACTIVE, 1);
+    target.factor_block.set_float(MAP_FACTOR, 30.0f);
+
+    const editor_map_c* payload = color;
+    bump->view.on_drop(color->view.hwnd, MAP_DRAG_ROW, &payload, int32_t(sizeof payload), centre_of_view());
+    EXPECT_EQ(target.submap->type_id(), SUBMAP_CHECKER);
+    EXPECT_EQ(target.submap->blocks[2].get_int(CHECKER_TYPE_VALUE), CHECKER_GRID);
+    EXPECT_TRUE(target.active());
+    EXPECT_EQ(target.factor(), 30.0f);
+    EXPECT_EQ(target.kind, MAP_KIND_BUMP);
+    EXPECT_EQ(window_text(bump->name.hwnd), "Checker");
+    EXPECT_STREQ(target.path(), "Checker");
+    EXPECT_EQ(std::stof(window_text(bump->factor_edit.hwnd)), 30.0f);
+    EXPECT_EQ(heard.last_id, 1) << "the row reports its value changed";
+}
+
+TEST_F(editor_map_test, forged_and_foreign_payloads_are_refused) {
+    lvx_map_c& target = *data<lvx_map_c>(0);
+    data<lvx_map_c>(1)->create_submap(SUBMAP_NOISE);
+    const int32_t before = heard.calls;
+    struct case_t {
+        HWND source;
+        int32_t kind;
+        const void* address;
+    } cases[] = {
+        {bump->view.hwnd, MAP_DRAG_ROW, reinterpret_cast<const void*>(uintptr_t(0x12345678))},  // no live row
+        {bump->view.hwnd, MAP_DRAG_VALUE, reinterpret_cast<const void*>(uintptr_t(0x12345678))},
+        {bump->view.hwnd, MAP_DRAG_ROW, color},                    // onto itself
+        {bump->view.hwnd, 90, bump},                               // not a map kind
+        {GetDesktopWindow(), MAP_DRAG_ROW, bump},                  // from another process
+    };
+    for (const case_t& c : cases) {
+        color->view.on_drop(c.source, c.kind, const_cast<void**>(&c.address), int32_t(sizeof c.address),
+                            centre_of_view());
+        EXPECT_EQ(target.submap->type_id(), SUBMAP_BITMAP) << c.kind;
+    }
+    EXPECT_EQ(heard.calls, before + 5) << "every drop is still reported";
+    // A short payload is not read.
+    color->view.on_drop(bump->view.hwnd, MAP_DRAG_ROW, &heard, 4, centre_of_view());
+    EXPECT_EQ(target.submap->type_id(), SUBMAP_BITMAP);
+
+    // A live row's map dragged as a value is taken.
+    const void* value = data<lvx_map_c>(1);
+    color->view.on_drop(bump->view.hwnd, MAP_DRAG_VALUE, &value, int32_t(sizeof value), centre_of_view());
+    EXPECT_EQ(target.submap->type_id(), SUBMAP_NOISE);
+}
+
+TEST_F(editor_map_test, no_drag_starts_without_mouse_movement) {
+    SendMessageA(color->view.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    EXPECT_TRUE(color->view.armed);
+    EXPECT_EQ(GetCapture(), color->view.hwnd);
+    SendMessageA(color->view.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    EXPECT_FALSE(color->view.armed);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Closes the map editor once it shows, after turning its map into a
+// checker map, with the button id held in close_with.
+int32_t close_with = 0;
+void CALLBACK close_map_editor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA(nullptr, MAP_EDITOR_TITLE);
+    auto* editor = dynamic_cast<map_editor_dialog_c*>(win32_wnd_from_handle(dialog));
+    if (!editor) return;
+    KillTimer(nullptr, timer);
+    editor->turn_into(SUBMAP_CHECKER);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(close_with, BN_CLICKED), 0);
+}
+
+TEST_F(editor_map_test, the_name_button_runs_the_map_editor) {
+    lvx_map_c& map = *data<lvx_map_c>(0);
+    for (int32_t button : {2, 1}) {
+        map.create_submap(SUBMAP_BITMAP);
+        close_with = button;
+        SetTimer(nullptr, 0, 20, close_map_editor);
+        const int32_t before = heard.calls;
+        click(color->name.hwnd);
+        // Closed otherwise, the map stays off; accepted, it is switched on.
+        EXPECT_EQ(map.active(), button == 1);
+        EXPECT_EQ(map.factor_block.get_int(MAP_ACTIVE), button == 1 ? 1 : 0);
+        EXPECT_EQ(window_text(color->name.hwnd), "Checker") << "the name follows either way";
+        EXPECT_STREQ(map.path(), "Checker");
+        EXPECT_EQ(map.submap->editor, nullptr);
+        EXPECT_GT(heard.calls, before);
+    }
+}
+
+// A checker whose name holds double quotes.
+class quoted_checker_c : public lvx_submap_checker_c {
+public:
+    str_c get_display_name() const override { return str_c("%s", "Say \"cheese\""); }
+};
+
+TEST_F(editor_map_test, quotes_of_a_name_are_stored_as_underscores) {
+    lvx_map_c& map = *data<lvx_map_c>(0);
+    map.submap = std::make_unique<quoted_checker_c>();
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND dialog = FindWindowA(nullptr, MAP_EDITOR_TITLE);
+        if (!dialog) return;
+        KillTimer(nullptr, timer);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
+    });
+    click(color->name.hwnd);
+    EXPECT_STREQ(map.path(), "Say _cheese_");
+    EXPECT_EQ(window_text(color->name.hwnd), "Say \"cheese\"");
+}
+
+TEST_F(editor_map_test, a_row_that_goes_is_no_drop_source) {
+    const void* address = color;
+    EXPECT_EQ(editor_map_live(address), color);
+    panel.change_pblock(nullptr);
+    EXPECT_EQ(editor_map_live(address), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The sky row's panel: the atmosphere's preview and the button that opens
+// the atmosphere editor on the scene the row belongs to. The view stays
+// empty until the editor has been run from this panel once.
+
+#include "render/editors/editor_panel.h"
+#include "ui/bitmap_view.h"
+#include "ui/button.h"
+
+constexpr int32_t EDITOR_SKY_CONFIGURE_ID = 8;
+
+class editor_sky_c : public editor_panel_c {
+public:
+    using editor_panel_c::editor_panel_c;
+
+    void create(void* instance, pwindow_t parent) override;
+    void enable(bool on) override;  // the button only
+    void wm_command(int32_t code, int32_t id) override;
+
+    win32_bitmap_c preview;
+    win32_button_c configure;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// Test support for the editor panels: a block panel in a hidden pop-up
+// showing a block of custom rows, with the renderer's editors installed,
+// and the user's actions on a panel's controls as the controls send them.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/image/img.h"
+#include "render/editors/editors.h"
+#include "ui/pblock/pblock.h"
+#include "ui/pblock/pcustom.h"
+#include "ui/pblock_binding.h"
+#include "ui/pblock_panel.h"
+#include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
+
+// A block whose one row holds one custom value made with the argument.
+inline void create_custom_row(pblock_c& block, const pcustom_c* type, intptr_t argument = 0) {
+    block.create("row", "Custom row", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Edited", "", PDATA_CUSTOM, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CUSTOM, -1,
+                      PBLOCK_TAG_CUSTOM, type, int64_t(argument), PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+}
+
+class editor_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32_pblock_binding_install();
+        editors_install();
+        ASSERT_NE(window.create_window(test_instance(), nullptr, "Editors", 340, 300, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    }
+
+    // A block panel over the whole window showing the block; the editor
+    // of value k as E.
+    void show_block() {
+        ASSERT_TRUE(panel.create(test_instance(), window.hwnd, &block, WIN32_AUTOMATION_NO_TITLE));
+    }
+    template <class E>
+    E* editor(int32_t k = 0) {
+        return k < int32_t(panel.editors.size()) ? dynamic_cast<E*>(panel.editors[size_t(k)].get()) : nullptr;
+    }
+    template <class V>
+    V* data(int32_t k = 0) {
+        return static_cast<V*>(block.custom_data(k));
+    }
+
+    win32_wnd_c window;
+    pblock_c block;
+    win32_automation_c panel;  // before the block goes
+};
+
+inline std::string window_text(HWND window) {
+    char text[WIN32_WINDOW_TEXT_SIZE];
+    win32_get_window_text(window, text);
+    return text;
+}
+
+// Typing into an edit box and leaving it.
+inline void type_into(HWND edit, const char* text) {
+    win32_set_window_text(edit, text);
+    SendMessageA(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_KILLFOCUS), LPARAM(edit));
+}
+
+// A click on a button as the button reports it to its parent.
+inline void click(HWND button) {
+    SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), LPARAM(button));
+}
+
+// One step of a spinner: delta -1 is up.
+inline void spin(HWND spinner, int32_t delta) {
+    NMUPDOWN step{};
+    step.hdr.hwndFrom = spinner;
+    step.hdr.idFrom = UINT_PTR(GetDlgCtrlID(spinner));
+    step.hdr.code = UDN_DELTAPOS;
+    step.iDelta = delta;
+    SendMessageA(GetParent(spinner), WM_NOTIFY, WPARAM(step.hdr.idFrom), LPARAM(&step));
+}
+
+// An image with its first and third channels exchanged, as a view shows it.
+inline img_c swapped(const img_c& image) {
+    img_c copy(image);
+    copy.swap(0, 2);
+    return copy;
+}
+
+inline bool same_pixels(const img_c& a, const img_c& b) {
+    if (a.w() != b.w() || a.h() != b.h() || !a.buf() || !b.buf()) return false;
+    return std::memcmp(a.buf(), b.buf(), size_t(a.w()) * size_t(a.h()) * 3) == 0;
+}
