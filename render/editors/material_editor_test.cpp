@@ -1,0 +1,300 @@
+// The editor's preview tests start render threads (the engine's workers and
+// the preview's start and stop threads).
+#include "render/editors/material_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "render/editors/editor_testing.h"
+#include "render/editors/layers_tree_model.h"
+#include "render/editors/material_editor_commands.h"
+#include "render/editors/material_popup.h"
+#include "render/material/layer_basic.h"
+#include "render/material/material.h"
+#include "render/scene/test_rooms_testing.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+#include "foundation/os.h"
+#include "ui/window_capture.h"
+
+namespace {
+
+// Presses OK on the next message box of this thread and keeps its text.
+struct box_probe_t {
+    static inline std::string text;
+    static BOOL CALLBACK find_text(HWND window, LPARAM) {
+        char name[64], caption[512];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        return TRUE;
+    }
+    static BOOL CALLBACK press(HWND window, LPARAM) {
+        char name[64];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        EnumChildWindows(window, find_text, 0);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return FALSE;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), press, 0);
+        if (!text.empty()) KillTimer(nullptr, timer);
+    }
+    static void arm() {
+        text.clear();
+        SetTimer(nullptr, 0, 50, tick);
+    }
+};
+
+class material_editor_test : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        win32_pblock_binding_install();
+        editors_install();
+        material.add_layer(LAYER_BASIC);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
+        auto* colour = static_cast<spectrum_value_t*>(
+            material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
+        colour->mode = SPECTRUM_MODE_RGBSL;
+        colour->rgb = 0x20C020;  // green
+        colour->update_spectrum();
+    }
+    void write_room(int32_t room) {
+        lvx_scene_c scene;
+        build_test_room(scene, room);
+        trace_lines_c log;
+        const std::string path = at("rooms/testroom0" + std::to_string(room + 1) + "/scene.lvx");
+        ASSERT_TRUE(scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL)) << log.text();
+    }
+    // The editor as the program runs it, but modeless.
+    void open_modal_layout(material_editor_c& editor) {
+        editor.rooms_folder.set(at("rooms").c_str());
+        editor.library_folder.set(at("library").c_str());
+        std::filesystem::create_directories(root / "library");
+        editor.instance = test_instance();
+        editor.layout = LAYOUT_MODAL;
+        ASSERT_TRUE(editor.create_dialog(test_instance(), nullptr, MATERIAL_EDITOR_TITLE, MATERIAL_EDITOR_WIDTH,
+                                         MATERIAL_EDITOR_HEIGHT, OZMSDK_DLG_STYLE_FIXED));
+    }
+    // Pumps messages until the preview is idle again after a start.
+    bool render_to_the_end(material_editor_c& editor) {
+        const DWORD give_up = GetTickCount() + 60000;
+        while (editor.render_state() == RENDER_STATE_IDLE && editor.preview.host.samples() == 0 &&
+               GetTickCount() < give_up)
+            pump_messages(10);
+        while (editor.render_state() != RENDER_STATE_IDLE && GetTickCount() < give_up) pump_messages(20);
+        editor.preview.wait_threads();
+        pump_messages(250);
+        return editor.render_state() == RENDER_STATE_IDLE;
+    }
+
+    material_c material;
+};
+
+bool enabled(int32_t which) { return material_command(which)->is_enabled(); }
+
+TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    EXPECT_EQ(window_text(editor.hwnd), MATERIAL_EDITOR_TITLE);
+    EXPECT_EQ(window_text(editor.tree_caption.hwnd), "Material tree");
+    EXPECT_EQ(window_text(editor.pool_caption.hwnd), "Media pool");
+    EXPECT_EQ(editor.tree.content_height(), 52);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+    EXPECT_EQ(editor.tree.selected_section, 1);
+    EXPECT_NE(material.layer(0)->panels[0], nullptr) << "reflectance, fresnel and roughness";
+    EXPECT_EQ(material.layer(0)->listener, &editor);
+    EXPECT_EQ(editor.main_bar.buttons.count, 5);
+    EXPECT_EQ(editor.preview_bar.buttons.count, 3);
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+    EXPECT_STREQ(material_command(MAT_CMD_SAVE)->caption.c_str(), "Save");
+
+    // One layer: no Delete; a second one allows it, and deleting the last of
+    // several selects the new last.
+    EXPECT_FALSE(enabled(MAT_CMD_DELETE));
+    material_command(MAT_CMD_ADD)->execute();
+    EXPECT_EQ(editor.tree.content_height(), 78);
+    EXPECT_EQ(editor.tree.selected_index, 1);
+    EXPECT_TRUE(enabled(MAT_CMD_DELETE));
+    material_command(MAT_CMD_DELETE)->execute();
+    EXPECT_EQ(material.layer_count(), 1);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+    // The material row: no layer commands.
+    ASSERT_TRUE(editor.tree.select(-1, 2));
+    EXPECT_FALSE(enabled(MAT_CMD_CLONE));
+    EXPECT_FALSE(enabled(MAT_CMD_BASIC));
+    EXPECT_TRUE(enabled(MAT_CMD_ADD));
+}
+
+TEST(material_commands, only_stop_is_enabled_while_the_preview_runs) {
+    for (int32_t k = 0; k < MAT_CMD_COUNT; ++k) {
+        EXPECT_EQ(material_command_enabled(k, RENDER_STATE_RUNNING, 3, 1), k == MAT_CMD_STOP) << k;
+        for (int32_t state : {RENDER_STATE_STARTING, RENDER_STATE_ABORTED})
+            EXPECT_FALSE(material_command_enabled(k, state, 3, 1)) << k;
+        EXPECT_EQ(material_command_enabled(k, RENDER_STATE_IDLE, 3, 1), k != MAT_CMD_STOP) << k;
+    }
+    EXPECT_FALSE(material_command_enabled(MAT_CMD_DELETE, RENDER_STATE_IDLE, 1, 0));
+    EXPECT_FALSE(material_command_enabled(MAT_CMD_DELETE, RENDER_STATE_IDLE, 2, -1));
+}
+
+TEST_F(material_editor_test, child_and_compact_layouts_leave_out_what_they_do_not_show) {
+    win32_wnd_c parent;
+    ASSERT_NE(parent.create_window(test_instance(), nullptr, "Host", 800, 900, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 1);
+    {
+        material_editor_c compact(&material);
+        ASSERT_TRUE(compact.create_window(test_instance(), parent.hwnd, true));
+        EXPECT_EQ(compact.layout, LAYOUT_COMPACT);
+        EXPECT_EQ(compact.browser.hwnd, nullptr);
+        EXPECT_EQ(compact.preview_view.hwnd, nullptr);
+        EXPECT_EQ(compact.progress.hwnd, nullptr);
+        EXPECT_EQ(compact.settings.hwnd, nullptr);
+        EXPECT_EQ(compact.preview_bar.buttons.count, 0);
+        EXPECT_NE(compact.tree.hwnd, nullptr);
+        EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), 1) << "never overwritten";
+    }
+    EXPECT_EQ(material.layer(0)->listener, nullptr) << "the editor's destructor clears what it set";
+    EXPECT_EQ(material_command(MAT_CMD_ADD)->user_data, nullptr);
+    material_editor_c child(&material);
+    child.library_folder.set(at("").c_str());
+    ASSERT_TRUE(child.create_window(test_instance(), parent.hwnd, false));
+    EXPECT_NE(child.browser.hwnd, nullptr);
+    EXPECT_EQ(child.preview_view.hwnd, nullptr);
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+}
+
+TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equal) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "My Mat-1.x");
+    str_c name;
+    const str_c path = editor.library_path(&name);
+    EXPECT_EQ(std::string(path.c_str()),
+              std::string(editor.browser.block.text(BROWSE_VALUE_CURRENT)) + "\\my_mat_1_x.lxm");
+
+    // Save into the library: the file with its thumbnail, listed at once.
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+    std::filesystem::create_directories(editor.browser.block.text(BROWSE_VALUE_CURRENT));
+    material_command(MAT_CMD_SAVE)->execute();
+    ASSERT_TRUE(std::filesystem::exists(path.c_str()));
+    img_c thumbnail;
+    EXPECT_EQ(read_material_thumbnail(path.c_str(), &thumbnail), 1);
+    material_c back;
+    ASSERT_EQ(back.load(path.c_str()), 1);
+    const std::string copy = at("copy.lxm");
+    ASSERT_EQ(back.save(copy.c_str()), 1);
+    EXPECT_EQ(read_file_bytes(copy), read_file_bytes(path.c_str())) << "loads back equal";
+
+    // A bad file: the message, false, and the material as it was.
+    const std::string bad = write("bad.lxm", "this is no material");
+    box_probe_t::arm();
+    EXPECT_FALSE(editor.load_material(bad.c_str()));
+    EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BAD_FILE);
+    EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+}
+
+TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itself) {
+    write_room(0);
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    material_command(MAT_CMD_START)->execute();
+    // While it runs the editor refuses to close.
+    const DWORD give_up = GetTickCount() + 30000;
+    while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
+    if (editor.render_state() == RENDER_STATE_RUNNING) {
+        box_probe_t::arm();
+        SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+        EXPECT_TRUE(IsWindow(editor.hwnd));
+    }
+    ASSERT_TRUE(render_to_the_end(editor));
+    EXPECT_GT(editor.preview.host.samples(), uint64_t(material_preview_size) * material_preview_size);
+    EXPECT_EQ(editor.progress.position, 0);
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+    EXPECT_FALSE(enabled(MAT_CMD_STOP));
+
+    // The window shows the developed preview: not black.
+    SetWindowPos(editor.hwnd, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    pump_messages(300);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(editor.preview_view.hwnd, shot, true));
+    EXPECT_TRUE(win32_save_window_png(editor.hwnd, "material_editor_modal.png"));
+    int64_t sum = 0;
+    for (int32_t y = shot.h() / 4; y < 3 * shot.h() / 4; ++y)
+        for (int32_t x = shot.w() / 4; x < 3 * shot.w() / 4; ++x)
+            sum += shot.pixel_at(x, y)[0] + shot.pixel_at(x, y)[1] + shot.pixel_at(x, y)[2];
+    EXPECT_GT(sum, int64_t(shot.w()) * shot.h() / 4 * 3 * 8) << "the preview is not black";
+}
+
+TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_editor_stays_usable) {
+    trace_lines_c log;
+    material_editor_c editor(&material, &log);
+    open_modal_layout(editor);
+    material_command(MAT_CMD_START)->execute();
+    EXPECT_EQ(editor.render_state(), RENDER_STATE_IDLE);
+    EXPECT_STREQ(editor.preview_view.message.c_str(), "Test room 1 could not be loaded");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(enabled(MAT_CMD_ADD));
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+}
+
+TEST_F(material_editor_test, closing_the_popup_without_rendering_keeps_the_preview) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    const img_c before = material.preview;
+    // Closes the popup by its Accept button once it shows.
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND popup = FindWindowA(nullptr, MATERIAL_POPUP_TITLE);
+        if (!popup) return;
+        KillTimer(nullptr, timer);
+        char status[128] = {};
+        EnumChildWindows(
+            popup,
+            [](HWND child, LPARAM found) -> BOOL {
+                char text[128];
+                if (GetWindowTextA(child, text, sizeof text) > 0 && std::string(text) == "Ready!")
+                    *reinterpret_cast<bool*>(found) = true;
+                return TRUE;
+            },
+            LPARAM(status));
+        EXPECT_TRUE(status[0]) << "the status line starts as Ready!";
+        PostMessageA(popup, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    });
+    material_command(MAT_CMD_POPUP)->execute();
+    EXPECT_EQ(editor.popup, nullptr);
+    EXPECT_TRUE(same_pixels(material.preview, before));
+}
+
+// Pictures of the child and compact layouts (the modal one is taken with its
+// rendered preview above), saved into the build folder for a person to see;
+// the tree's icons and the toolbars are drawn.
+TEST_F(material_editor_test, pictures_of_the_child_and_compact_layouts) {
+    win32_wnd_c parent;
+    ASSERT_NE(parent.create_window(test_instance(), nullptr, "Host", 700, 860, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    for (bool compact : {false, true}) {
+        material_editor_c editor(&material);
+        editor.library_folder.set(at("").c_str());
+        ASSERT_TRUE(editor.create_window(test_instance(), parent.hwnd, compact));
+        const uint64_t size = win32_client_size(parent.hwnd);
+        win32_move(editor.hwnd, 0, 0, int32_t(size & 0xFFFFFFFF), int32_t(size >> 32));
+        SetWindowPos(parent.hwnd, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        pump_messages(300);
+        EXPECT_TRUE(win32_save_window_png(parent.hwnd, compact ? "material_editor_compact.png" : "material_editor_child.png"));
+        img_c shot;
+        ASSERT_TRUE(win32_capture_window(editor.tree.hwnd, shot, true));
+        // The material row's first icon: the shaded ball, orange (the capture
+        // is red first), not the tree's grey.
+        const uint8_t* ball = shot.pixel_at(1 + 12, 1 + 12);
+        EXPECT_GT(int32_t(ball[0]), int32_t(ball[2]) + 40) << "red over blue in the ball's middle";
+        // The left column is 195 pixels high in both layouts.
+        EXPECT_EQ(int32_t(win32_client_size(editor.left.hwnd) >> 32), 195);
+        win32_show(parent.hwnd, 0);
+    }
+}
+
+}  // namespace
