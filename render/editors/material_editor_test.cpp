@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -295,6 +296,63 @@ TEST_F(material_editor_test, pictures_of_the_child_and_compact_layouts) {
         EXPECT_EQ(int32_t(win32_client_size(editor.left.hwnd) >> 32), 195);
         win32_show(parent.hwnd, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The popup renders at 512 x 512 with supersampling, shows its progress
+// in its status line, and on closing hands its frame to the material.
+struct popup_run_t {
+    static inline material_editor_c* editor = nullptr;
+    static inline int32_t step = 0;
+    static inline std::string status;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        if (!editor->popup || !editor->popup->hwnd) return;
+        if (step == 0) {
+            editor->start_preview();
+            step = 1;
+        } else if (step == 1 && editor->render_state() == RENDER_STATE_IDLE && editor->preview.host.samples() > 0) {
+            editor->poll_preview();
+            status = window_text(editor->popup->status.hwnd);
+            KillTimer(nullptr, timer);
+            PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+        }
+    }
+};
+
+TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_preview) {
+    write_room(5);  // the toon room: quick at 512 x 512
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    const img_c before = material.preview;
+    popup_run_t::editor = &editor;
+    popup_run_t::step = 0;
+    popup_run_t::status.clear();
+    SetTimer(nullptr, 0, 50, popup_run_t::tick);
+    material_command(MAT_CMD_POPUP)->execute();
+    EXPECT_EQ(editor.preview.host.supersampling(), 2);
+    EXPECT_GT(editor.preview.host.samples(), uint64_t(1024) * 1024);
+    // "Passes: %d.%d  ::  Running time: %02dh %02dm %02ds"
+    const std::string& line = popup_run_t::status;
+    int passes = -1, tenths = -1, h = -1, m = -1, s = -1;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Passes: %d.%d  ::  Running time: %2dh %2dm %2ds%c", &passes, &tenths, &h, &m,
+                          &s, &tail),
+              5)
+        << line;
+    EXPECT_EQ(line.find("Passes: "), 0u);
+    EXPECT_EQ(line.find("  ::  Running time: "), line.find(" ") + 4) << line;
+    EXPECT_LE(tenths, 9);
+    EXPECT_EQ(line.size(), std::string("Passes: 0.0  ::  Running time: 00h 00m 00s").size()) << line;
+    EXPECT_FALSE(same_pixels(material.preview, before)) << "the popup's render is the material's preview now";
+    int64_t sum = 0;
+    for (int32_t y = 0; y < material.preview.h(); ++y)
+        for (int32_t x = 0; x < material.preview.w(); ++x) sum += material.preview.pixel_at(x, y)[1];
+    EXPECT_GT(sum, 0);
 }
 
 }  // namespace
