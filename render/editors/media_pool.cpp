@@ -33,7 +33,8 @@ void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t si
 void lvx_media_pool_c::add_color(const spectrum_value_t& value, uint32_t swatch_rgb) {
     img_c thumbnail;
     thumbnail.create(32, 32, OZMSDK_IMG_FORMAT_RGB8);
-    const rgb8_t fill{uint8_t(swatch_rgb >> 16), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb)};  // blue first
+    // The record is 0x00BBGGRR; fill lays the colour out in drawing order.
+    const rgb8_t fill{uint8_t(swatch_rgb), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb >> 16)};
     thumbnail.fill(&fill);
     colors.push_back(std::make_unique<spectrum_value_t>(value));
     add(true, "s", thumbnail, int64_t(intptr_t(colors.back().get())), COLOR_DRAG_VALUE, true);

@@ -63,7 +63,7 @@ inline void build_test_room(lvx_scene_c& scene, int32_t room) {
     }
     case 4: {  // a small sphere
         const double centre[3] = {0, 0, 0.3};
-        worn.sphere(centre, 0.3, 3);
+        worn.sphere(centre, 0.3, 2);
         break;
     }
     case 6: {  // a shelf of three spheres
@@ -75,7 +75,7 @@ inline void build_test_room(lvx_scene_c& scene, int32_t room) {
     }
     default: {  // a sphere
         const double centre[3] = {0, 0, 0.5};
-        worn.sphere(centre, 0.5, 3);
+        worn.sphere(centre, 0.5, 2);
         break;
     }
     }
