@@ -342,8 +342,10 @@ void material_editor_c::poll_preview() {
 
 void material_editor_c::wm_timer(uintptr_t) { poll_preview(); }
 
+// The panels go with the window; the shown layer stops reporting here.
 void material_editor_c::wm_destroy() {
     win32_kill_timer(hwnd);
+    release_panels();
     win32_common_c::wm_destroy();
 }
 

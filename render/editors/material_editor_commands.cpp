@@ -80,8 +80,7 @@ struct archive_job_t {
 
 uintptr_t archive_thread(void* argument) {
     auto* job = static_cast<archive_job_t*>(argument);
-    const str_c material_path = job->editor->library_path();
-    job->editor->material->archive(material_path.c_str(), job->zip_path.c_str(), job->log);
+    material_editor_archive(*job->editor, job->zip_path.c_str(), job->log);
     job->log->done();
     return 0;
 }
@@ -190,6 +189,11 @@ void material_commands_attach(material_editor_c* editor) {
 void material_commands_detach(const material_editor_c* editor) {
     for (int32_t k = 0; k < MAT_CMD_COUNT; ++k)
         if (material_command(k)->user_data == editor) material_command(k)->user_data = nullptr;
+}
+
+void material_editor_archive(material_editor_c& editor, const char* zip_path, trace_c* log) {
+    const str_c material_path = editor.library_path();
+    editor.material->archive(material_path.c_str(), zip_path, log);
 }
 
 bool material_command_enabled(int32_t which, int32_t render_state, int32_t layer_count, int32_t selected_index) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,8 @@
 #include "render/scene/test_rooms_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
+#include "testing/zip_entries.h"
+#include "render/material/submap_bitmap.h"
 #include "foundation/os.h"
 #include "ui/window_capture.h"
 
@@ -353,6 +356,33 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
     for (int32_t y = 0; y < material.preview.h(); ++y)
         for (int32_t x = 0; x < material.preview.w(); ++x) sum += material.preview.pixel_at(x, y)[1];
     EXPECT_GT(sum, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(material_editor_test, archive_holds_the_material_and_its_maps) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Oak Wood");
+    // A bitmap on the reflectance map.
+    img_c bitmap;
+    bitmap.create(4, 4, OZMSDK_IMG_FORMAT_RGB8);
+    ASSERT_TRUE(bitmap.save(at("grain.png").c_str(), 85));
+    auto* map = static_cast<lvx_map_c*>(material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->factor_block.set_int(MAP_ACTIVE, 1);
+    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("grain.png").c_str());
+    trace_lines_c log;
+    const std::string zip = at("oak.zip");
+    material_editor_archive(editor, zip.c_str(), &log);
+    std::vector<std::string> names;
+    for (const zip_entry_t& entry : read_zip_entries(zip)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << log.text();
+    EXPECT_EQ(names[0], "maps/grain.png");
+    EXPECT_EQ(names[1], "oak_wood.lxm");
 }
 
 }  // namespace
