@@ -5,10 +5,22 @@
 
 #include "render/editors/editor_map.h"
 #include "render/editors/editor_spectrum.h"
+#include "render/editors/media_pool_values.h"
 #include "render/editors/rgb_swatch.h"
 #include "render/material/material.h"
 
 namespace {
+
+std::vector<const void*>& live_values() {
+    static std::vector<const void*> values;
+    return values;
+}
+
+const void* find_live(const void* address) {
+    for (const void* value : live_values())
+        if (value == address) return value;
+    return nullptr;
+}
 
 bool same_process(HWND source) {
     DWORD process = 0;
@@ -17,6 +29,17 @@ bool same_process(HWND source) {
 }
 
 }  // namespace
+
+const spectrum_value_t* media_pool_color_live(const void* address) {
+    return static_cast<const spectrum_value_t*>(find_live(address));
+}
+
+const lvx_map_c* media_pool_map_live(const void* address) { return static_cast<const lvx_map_c*>(find_live(address)); }
+
+lvx_media_pool_c::~lvx_media_pool_c() {
+    for (const auto& colour : colors) std::erase(live_values(), colour.get());
+    for (const auto& map : maps) std::erase(live_values(), map.get());
+}
 
 void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT) {
     if (!same_process(source) || size != int32_t(sizeof(void*))) return;
@@ -37,6 +60,7 @@ void lvx_media_pool_c::add_color(const spectrum_value_t& value, uint32_t swatch_
     const rgb8_t fill{uint8_t(swatch_rgb), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb >> 16)};
     thumbnail.fill(&fill);
     colors.push_back(std::make_unique<spectrum_value_t>(value));
+    live_values().push_back(colors.back().get());
     add(true, "s", thumbnail, int64_t(intptr_t(colors.back().get())), COLOR_DRAG_VALUE, true);
 }
 
@@ -49,6 +73,7 @@ void lvx_media_pool_c::add_map(const lvx_map_c& source) {
     copy->copy_from(source);
     copy->factor_block.set_int(MAP_ACTIVE, 1);
     maps.push_back(std::move(copy));
+    live_values().push_back(maps.back().get());
     add(true, "m", thumbnail, int64_t(intptr_t(maps.back().get())), MAP_DRAG_VALUE, true);
 }
 

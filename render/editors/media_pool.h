@@ -18,6 +18,8 @@
 class lvx_media_pool_c : public win32_thumblist_c {
 public:
     lvx_media_pool_c() : win32_thumblist_c(32, 32, 3) {}
+    // Its copies are no longer offered to the rows.
+    ~lvx_media_pool_c() override;
 
     // Colour rows (kind 90) and map rows (kind 165) of this process only.
     void on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT position) override;
