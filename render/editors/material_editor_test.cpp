@@ -133,6 +133,29 @@ TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
     EXPECT_TRUE(enabled(MAT_CMD_ADD));
 }
 
+TEST_F(material_editor_test, turning_into_a_type_resets_and_cloning_a_group_keeps_the_selection) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+    material_command(MAT_CMD_BASIC)->execute();
+    EXPECT_TRUE(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].value(BLENDING_WEIGHT)->is_default());
+    EXPECT_EQ(material.layer(0)->listener, &editor) << "the new layer reports here";
+    EXPECT_NE(material.layer(0)->panels[0], nullptr);
+
+    material.add_layer(LAYER_GROUP);
+    ASSERT_TRUE(editor.tree.select(1, 0));
+    material_command(MAT_CMD_CLONE)->execute();
+    EXPECT_EQ(material.layer_count(), 3);
+    EXPECT_EQ(material.layer(2)->type_id(), LAYER_GROUP);
+    EXPECT_EQ(editor.tree.selected_index, 1) << "a group has no section 1";
+    EXPECT_EQ(editor.tree.selected_section, 0);
+
+    material_command(MAT_CMD_EMITTER)->execute();
+    EXPECT_EQ(material.layer(1)->type_id(), LAYER_EMITTER);
+    EXPECT_EQ(editor.tree.selected_section, 1);
+    EXPECT_STREQ(layers_tree_label(*material.layer(1)).c_str(), "--");
+}
+
 TEST(material_commands, only_stop_is_enabled_while_the_preview_runs) {
     for (int32_t k = 0; k < MAT_CMD_COUNT; ++k) {
         EXPECT_EQ(material_command_enabled(k, RENDER_STATE_RUNNING, 3, 1), k == MAT_CMD_STOP) << k;
