@@ -27,7 +27,8 @@ namespace {
 
 // Presses OK on the next message box of this thread and keeps its text.
 struct box_probe_t {
-    static inline std::string text;
+    static inline std::string text, caption;
+    static inline HWND skipped = nullptr;
     static BOOL CALLBACK find_text(HWND window, LPARAM) {
         char name[64], caption[512];
         GetClassNameA(window, name, sizeof name);
@@ -38,6 +39,10 @@ struct box_probe_t {
         char name[64];
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        char title[256] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (window == skipped) return TRUE;  // a dialog of ours, not the box
+        caption = title;
         EnumChildWindows(window, find_text, 0);
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return FALSE;
@@ -46,8 +51,10 @@ struct box_probe_t {
         EnumThreadWindows(GetCurrentThreadId(), press, 0);
         if (!text.empty()) KillTimer(nullptr, timer);
     }
-    static void arm() {
+    static void arm(HWND skip = nullptr) {
+        skipped = skip;
         text.clear();
+        caption.clear();
         SetTimer(nullptr, 0, 50, tick);
     }
 };
@@ -217,7 +224,7 @@ TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equa
 
     // A bad file: the message, false, and the material as it was.
     const std::string bad = write("bad.lxm", "this is no material");
-    box_probe_t::arm();
+    box_probe_t::arm(editor.hwnd);
     EXPECT_FALSE(editor.load_material(bad.c_str()));
     EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BAD_FILE);
     EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
@@ -234,9 +241,10 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
     const DWORD give_up = GetTickCount() + 30000;
     while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
     if (editor.render_state() == RENDER_STATE_RUNNING) {
-        box_probe_t::arm();
+        box_probe_t::arm(editor.hwnd);
         SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+        EXPECT_EQ(box_probe_t::caption, MATERIAL_EDITOR_TITLE);
         EXPECT_TRUE(IsWindow(editor.hwnd));
     }
     ASSERT_TRUE(render_to_the_end(editor));
@@ -333,12 +341,18 @@ namespace {
 struct popup_run_t {
     static inline material_editor_c* editor = nullptr;
     static inline int32_t step = 0;
+    static inline bool tried_to_close = false;
     static inline std::string status;
     static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
         if (!editor->popup || !editor->popup->hwnd) return;
         if (step == 0) {
             editor->start_preview();
             step = 1;
+        } else if (step == 1 && !tried_to_close && editor->render_state() == RENDER_STATE_RUNNING) {
+            // Accept while the render runs: refused with a message.
+            tried_to_close = true;
+            box_probe_t::arm(editor->popup->hwnd);
+            PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
         } else if (step == 1 && editor->render_state() == RENDER_STATE_IDLE && editor->preview.host.samples() > 0) {
             editor->poll_preview();
             status = window_text(editor->popup->status.hwnd);
@@ -357,11 +371,15 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
     const img_c before = material.preview;
     popup_run_t::editor = &editor;
     popup_run_t::step = 0;
+    popup_run_t::tried_to_close = false;
     popup_run_t::status.clear();
     SetTimer(nullptr, 0, 50, popup_run_t::tick);
     material_command(MAT_CMD_POPUP)->execute();
     EXPECT_EQ(editor.preview.host.supersampling(), 2);
     EXPECT_GT(editor.preview.host.samples(), uint64_t(1024) * 1024);
+    EXPECT_TRUE(popup_run_t::tried_to_close);
+    EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+    EXPECT_EQ(box_probe_t::caption, "LUMIVEXON Material Popup");
     // "Passes: %d.%d  ::  Running time: %02dh %02dm %02ds"
     const std::string& line = popup_run_t::status;
     int passes = -1, tenths = -1, h = -1, m = -1, s = -1;
