@@ -2,6 +2,15 @@
 // one.
 
 #include "app/scene_pages.h"
+
+#include <cstring>
+#include <memory>
+
+#include "app/doc.h"
+#include "app/lx.h"
+#include "app/trace_win32.h"
+#include "render/editors/material_editor.h"
+#include "ui/app.h"
 #include "app/scene_rows.h"
 #include "render/material/material.h"
 #include "render/scene/scene.h"
@@ -18,7 +27,6 @@ void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
 
 lx_page_mat_c::lx_page_mat_c(lx_c* app, lvx_scene_c* shown) : lx_scene_page_c(app, shown) {}
 
-lx_page_mat_c::~lx_page_mat_c() = default;
 
 void lx_page_mat_c::layout(win32_layout_c& vertical) {
     list.create(instance(), hwnd, 0);
@@ -52,11 +60,56 @@ void lx_page_mat_c::reload() {
     list.select(0, true);
 }
 
-void lx_page_mat_c::select_material(int32_t index) {
+void lx_page_mat_c::select_material(int32_t index, bool open) {
     if (scene && index >= 0 && index < scene->materials.cnt()) current = scene->materials[index];
     // The preview is in red, green, blue order; the view draws blue first.
     if (current) preview.set_image(current->preview, true);
     win32_invalidate(preview.hwnd);
+    if (!open || !current) return;
+    const str_c beside = application ? str_c("%s..\\data\\editor\\", application->module_directory.c_str()) : str_c();
+    lx_open_material_editor(*current, instance(), application ? application->hwnd : hwnd,
+                            application ? &application->log() : nullptr, beside.c_str());
+    preview.set_image(current->preview, true);
+    win32_invalidate(preview.hwnd);
+}
+
+void lx_page_mat_c::build_toolbar() {
+    ui_mat_editor_c& command = lx_ui_mat_editor();
+    command.create(303, "Mtl Ed", "Open the Material Editor");
+    command.user_data = this;
+    page_toolbar.add(&command);
+}
+
+lx_page_mat_c::~lx_page_mat_c() {
+    if (lx_ui_mat_editor().user_data == this) lx_ui_mat_editor().user_data = nullptr;
+}
+
+ui_mat_editor_c& lx_ui_mat_editor() {
+    static ui_mat_editor_c command;
+    return command;
+}
+
+bool ui_mat_editor_c::is_enabled() {
+    const auto* page = static_cast<lx_page_mat_c*>(user_data);
+    const lx_doc_c* doc = page && page->application ? page->application->doc() : nullptr;
+    return page && (!doc || doc->idle());
+}
+
+void ui_mat_editor_c::execute() {
+    auto* page = static_cast<lx_page_mat_c*>(user_data);
+    if (page && is_enabled()) page->select_material(-1, true);
+}
+
+void lx_open_material_editor(material_c& material, HINSTANCE instance, HWND owner, trace_c* log,
+                             const char* rooms_beside) {
+    material.editor.reset();  // an earlier editor goes first
+    auto editor = std::make_unique<material_editor_c>(&material, log);
+    material_editor_c* shown = editor.get();
+    // Without a folder of the user's, the test rooms beside the program.
+    if (rooms_beside && *rooms_beside && std::strcmp(shown->rooms_folder.c_str(), MATERIAL_ROOMS_DEFAULT) == 0)
+        shown->rooms_folder.set(rooms_beside);
+    material.editor = std::move(editor);
+    shown->run_modal(instance, owner);
 }
 
 void lx_page_mat_c::enable(bool enabled) {

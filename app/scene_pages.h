@@ -10,12 +10,14 @@
 
 #include "app/page.h"
 #include "ui/bitmap_view.h"
+#include "ui/cmd_ui.h"
 #include "ui/listbox.h"
 #include "ui/output.h"
 #include "ui/pblock_panel.h"
 #include "ui/static.h"
 
 class lvx_camera_c;
+class trace_c;
 class lvx_object_c;
 class lvx_scene_c;
 class material_c;
@@ -43,7 +45,17 @@ class lx_mats_list_c : public win32_listbox_c {
 public:
     explicit lx_mats_list_c(lx_page_mat_c* owner) : page(owner) {}
     void on_selchanged(listbox_row_t* row) override;
+    // Opens the material in the material editor.
+    void on_dblclk(listbox_row_t* row) override;
     lx_page_mat_c* page;
+};
+
+// "Mtl Ed": the current material in the material editor, while no render
+// runs.
+class ui_mat_editor_c : public cmd_ui_c {
+public:
+    bool is_enabled() override;
+    void execute() override;
 };
 
 // The scene pages share how they are made: with the application, whose
@@ -51,8 +63,7 @@ public:
 class lx_scene_page_c : public lx_page_c {
 public:
     lx_scene_page_c(lx_c* app, lvx_scene_c* shown);
-    // Their toolbars stay empty: the one button they have, the Materials
-    // page's, opens the material editor, which the program does not have.
+    // Empty but for the Materials page's "Mtl Ed".
     void build_toolbar() override {}
 
 protected:
@@ -126,6 +137,14 @@ public:
     win32_automation_c reflection;
 };
 
+ui_mat_editor_c& lx_ui_mat_editor();
+
+// The material in a new modal material editor owned by owner (the
+// material keeps it until the next opening); test rooms from rooms_beside
+// while the user has named no folder of their own.
+void lx_open_material_editor(material_c& material, HINSTANCE instance, HWND owner, trace_c* log,
+                             const char* rooms_beside);
+
 class lx_page_mat_c : public lx_scene_page_c {
 public:
     explicit lx_page_mat_c(lx_c* app);
@@ -138,8 +157,10 @@ public:
     void reload() override;
     void enable(bool enabled) override;
     // Makes material `index` current and shows its preview; another index
-    // keeps the current one.
-    void select_material(int32_t index);
+    // keeps the current one. With open, the current material then goes to
+    // the modal material editor, and its preview is shown again afterwards.
+    void select_material(int32_t index, bool open = false);
+    void build_toolbar() override;
 
     lx_mats_list_c list{this};
     win32_static_c materials_caption;

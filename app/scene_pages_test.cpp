@@ -2,6 +2,7 @@
 #ifdef _WIN32
 
 #include "app/scene_pages.h"
+#include "render/editors/material_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -215,8 +216,10 @@ TEST_F(ScenePages, the_materials_page_shows_the_selected_preview) {
     lx_page_mat_c page(nullptr, &scene);
     place(page);
     EXPECT_STREQ(page.name(), "MAT");
-    // The material editor is not part of this program yet: no button.
-    EXPECT_EQ(page.page_toolbar.buttons.count, 0);
+    // One button: the material editor.
+    ASSERT_EQ(page.page_toolbar.buttons.count, 1);
+    EXPECT_STREQ(lx_ui_mat_editor().caption.c_str(), "Mtl Ed");
+    EXPECT_STREQ(lx_ui_mat_editor().tooltip.c_str(), "Open the Material Editor");
     page.reload();
     EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000]", " [0001]", " [0002]"}));
     EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Blue box", "Material"}));
@@ -263,6 +266,34 @@ TEST_F(ScenePages, a_scene_without_materials_leaves_the_preview_empty) {
     EXPECT_EQ(page.list.nr(), 0);
     EXPECT_EQ(page.current, nullptr);
     EXPECT_EQ(page.preview.image, nullptr);
+    lx_ui_mat_editor().execute();  // opens nothing
+    EXPECT_EQ(FindWindowA(nullptr, MATERIAL_EDITOR_TITLE), nullptr);
+    EXPECT_EQ(page.preview.image, nullptr);
+}
+
+// A double click on a row opens the modal material editor on that
+// material; the material keeps it once it is closed, and the page shows
+// the preview again.
+TEST_F(ScenePages, a_double_click_opens_the_material_editor) {
+    lx_page_mat_c page(nullptr, &scene);
+    place(page);
+    page.reload();
+    static bool shown = false;
+    shown = false;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
+        if (!editor) return;
+        KillTimer(nullptr, timer);
+        shown = true;
+        PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    });
+    listbox_row_t* row = page.list.rows.size() > 1 ? page.list.rows[1].get() : nullptr;
+    ASSERT_NE(row, nullptr);
+    page.list.on_dblclk(row);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(page.current, scene.materials[1]);
+    EXPECT_NE(scene.materials[1]->editor, nullptr);
+    EXPECT_EQ(scene.materials[0]->editor, nullptr);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ void lx_mats_list_c::on_selchanged(listbox_row_t* row) {
     if (row) page->select_material(index_of(row));
 }
 
+void lx_mats_list_c::on_dblclk(listbox_row_t* row) {
+    if (row) page->select_material(index_of(row), true);
+}
+
 lx_page_obj_c::lx_page_obj_c(lx_c* app) : lx_page_obj_c(app, scene_of(app)) {}
 lx_page_cam_c::lx_page_cam_c(lx_c* app) : lx_page_cam_c(app, scene_of(app)) {}
 lx_page_env_c::lx_page_env_c(lx_c* app) : lx_page_env_c(app, scene_of(app)) {}

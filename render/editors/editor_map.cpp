@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/editors/map_editor_dialog.h"
+#include "render/editors/media_pool_values.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pvalue.h"
 #include "ui/wnd_calls.h"
@@ -154,6 +155,7 @@ void editor_map_c::drop(int32_t kind, const void* address) {
     } else if (kind == MAP_DRAG_VALUE) {
         for (const editor_map_c* other : live_rows())
             if (other->map() == address) source = other->map();
+        if (!source) source = media_pool_map_live(address);
     }
     if (!own || !source || source == own) return;
     const int32_t flags = own->kind;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "render/editors/media_pool_values.h"
 #include "render/editors/picker_blackbody.h"
 #include "render/editors/picker_rgb.h"
 #include "ui/layout_list.h"
@@ -119,6 +120,7 @@ void editor_spectrum_c::drop_value(int32_t kind, const void* address) {
     } else if (kind == COLOR_DRAG_VALUE) {
         for (const editor_spectrum_c* other : live_rows())
             if (other->color() == address) source = other->color();
+        if (!source) source = media_pool_color_live(address);
     }
     if (!own || !source || source == own) return;
     std::memcpy(own, source, sizeof *own);

@@ -1,4 +1,5 @@
 #include "render/editors/editor_spectrum.h"
+#include "render/editors/media_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,23 @@ TEST_F(editor_spectrum_test, drops_copy_the_whole_colour_and_forged_ones_are_ref
     const void* value = glow->color();
     grey->swatch.on_drop(glow->swatch.hwnd, COLOR_DRAG_VALUE, &value, int32_t(sizeof value), POINT{});
     EXPECT_EQ(target.mode, SPECTRUM_MODE_PLAIN_RGB);
+}
+
+// A colour kept in a material editor's media pool is taken while the pool
+// lives, and refused once it is gone.
+TEST_F(editor_spectrum_test, a_media_pool_colour_is_taken_while_its_pool_lives) {
+    spectrum_value_t& target = *grey->color();
+    const void* value = nullptr;
+    {
+        lvx_media_pool_c pool;
+        pool.add_color(*glow->color(), glow->color()->rgb);
+        value = pool.colors[0].get();
+        grey->swatch.on_drop(glow->swatch.hwnd, COLOR_DRAG_VALUE, &value, int32_t(sizeof value), POINT{});
+        EXPECT_EQ(target.mode, SPECTRUM_MODE_BLACKBODY);
+        target.mode = SPECTRUM_MODE_RGBSL;
+    }
+    grey->swatch.on_drop(glow->swatch.hwnd, COLOR_DRAG_VALUE, &value, int32_t(sizeof value), POINT{});
+    EXPECT_EQ(target.mode, SPECTRUM_MODE_RGBSL);
 }
 
 TEST_F(editor_spectrum_test, layout_and_the_swatch_press) {

@@ -161,5 +161,6 @@ private:
 };
 
 // Only the thumbnail of a material file, into image made 152 x 152 RGB8.
-// 0 when the file cannot be read or parsed or holds no "materialDef" group.
+// 0 when the file cannot be read or parsed, holds no "materialDef" group or
+// that group no thumbnail.
 int32_t read_material_thumbnail(const char* path, img_c* image);

@@ -78,7 +78,7 @@ int32_t read_material_thumbnail(const char* path, img_c* image) {
     inic_c text;
     if (!image || !text.load(path)) return 0;
     const inic_group_c* group = material_group(text.root);
-    if (!group) return 0;
+    if (!group || !group->get_group("ditherDef", 0)) return 0;
     image->create(material_preview_size, material_preview_size, OZMSDK_IMG_FORMAT_RGB8);
     thumbnail_read(*group, image);
     return 1;

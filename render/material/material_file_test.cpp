@@ -295,6 +295,8 @@ TEST_F(MaterialFile, ReadsTheThumbnailAlone) {
     EXPECT_EQ(read_material_thumbnail(at("missing.lxm").c_str(), &thumbnail), 0);
     EXPECT_EQ(read_material_thumbnail(write("bad.lxm", "materialDef\n{\n").c_str(), &thumbnail), 0);
     EXPECT_EQ(read_material_thumbnail(write("sky.lxm", "skyDef\n{\n}\n").c_str(), &thumbnail), 0);
+    EXPECT_EQ(read_material_thumbnail(write("plain.lxm", "materialDef\n{\n}\n").c_str(), &thumbnail), 0)
+        << "no thumbnail group";
 }
 
 }  // namespace

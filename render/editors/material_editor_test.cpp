@@ -1,0 +1,429 @@
+// The editor's preview tests start render threads (the engine's workers and
+// the preview's start and stop threads).
+#include "render/editors/material_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "render/editors/editor_testing.h"
+#include "render/editors/layers_tree_model.h"
+#include "render/editors/material_editor_commands.h"
+#include "render/editors/material_popup.h"
+#include "render/material/layer_basic.h"
+#include "render/material/material.h"
+#include "render/scene/test_rooms_testing.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+#include "testing/zip_entries.h"
+#include "render/material/submap_bitmap.h"
+#include "foundation/os.h"
+#include "ui/window_capture.h"
+
+namespace {
+
+// Presses OK on the next message box of this thread and keeps its text.
+struct box_probe_t {
+    static inline std::string text, caption;
+    static inline HWND skipped = nullptr;
+    static BOOL CALLBACK find_text(HWND window, LPARAM) {
+        char name[64], caption[512];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        return TRUE;
+    }
+    static BOOL CALLBACK press(HWND window, LPARAM) {
+        char name[64];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        char title[256] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (window == skipped) return TRUE;  // a dialog of ours, not the box
+        caption = title;
+        EnumChildWindows(window, find_text, 0);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return FALSE;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), press, 0);
+        if (!text.empty()) KillTimer(nullptr, timer);
+    }
+    static void arm(HWND skip = nullptr) {
+        skipped = skip;
+        text.clear();
+        caption.clear();
+        SetTimer(nullptr, 0, 50, tick);
+    }
+};
+
+class material_editor_test : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        win32_pblock_binding_install();
+        editors_install();
+        material.add_layer(LAYER_BASIC);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
+        auto* colour = static_cast<spectrum_value_t*>(
+            material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
+        colour->mode = SPECTRUM_MODE_RGBSL;
+        colour->rgb = 0x20C020;  // green
+        colour->update_spectrum();
+    }
+    void write_room(int32_t room) {
+        lvx_scene_c scene;
+        build_test_room(scene, room);
+        trace_lines_c log;
+        const std::string path = at("rooms/testroom0" + std::to_string(room + 1) + "/scene.lvx");
+        ASSERT_TRUE(scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL)) << log.text();
+    }
+    // The editor as the program runs it, but modeless.
+    void open_modal_layout(material_editor_c& editor) {
+        editor.rooms_folder.set(at("rooms").c_str());
+        editor.library_folder.set(at("library").c_str());
+        std::filesystem::create_directories(root / "library");
+        editor.instance = test_instance();
+        editor.layout = LAYOUT_MODAL;
+        ASSERT_TRUE(editor.create_dialog(test_instance(), nullptr, MATERIAL_EDITOR_TITLE, MATERIAL_EDITOR_WIDTH,
+                                         MATERIAL_EDITOR_HEIGHT, OZMSDK_DLG_STYLE_FIXED));
+    }
+    // Pumps messages until the preview is idle again after a start.
+    bool render_to_the_end(material_editor_c& editor) {
+        const DWORD give_up = GetTickCount() + 60000;
+        while (editor.render_state() == RENDER_STATE_IDLE && editor.preview.host.samples() == 0 &&
+               GetTickCount() < give_up)
+            pump_messages(10);
+        while (editor.render_state() != RENDER_STATE_IDLE && GetTickCount() < give_up) pump_messages(20);
+        editor.preview.wait_threads();
+        pump_messages(250);
+        return editor.render_state() == RENDER_STATE_IDLE;
+    }
+
+    material_c material;
+};
+
+bool enabled(int32_t which) { return material_command(which)->is_enabled(); }
+
+TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    EXPECT_EQ(window_text(editor.hwnd), MATERIAL_EDITOR_TITLE);
+    EXPECT_EQ(window_text(editor.tree_caption.hwnd), "Material tree");
+    EXPECT_EQ(window_text(editor.pool_caption.hwnd), "Media pool");
+    EXPECT_EQ(editor.tree.content_height(), 52);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+    EXPECT_EQ(editor.tree.selected_section, 1);
+    EXPECT_NE(material.layer(0)->panels[0], nullptr) << "reflectance, fresnel and roughness";
+    EXPECT_EQ(material.layer(0)->listener, &editor);
+    EXPECT_EQ(editor.main_bar.buttons.count, 5);
+    EXPECT_EQ(editor.preview_bar.buttons.count, 3);
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+    EXPECT_STREQ(material_command(MAT_CMD_SAVE)->caption.c_str(), "Save");
+
+    // One layer: no Delete; a second one allows it, and deleting the last of
+    // several selects the new last.
+    EXPECT_FALSE(enabled(MAT_CMD_DELETE));
+    material_command(MAT_CMD_ADD)->execute();
+    EXPECT_EQ(editor.tree.content_height(), 78);
+    EXPECT_EQ(editor.tree.selected_index, 1);
+    EXPECT_TRUE(enabled(MAT_CMD_DELETE));
+    material_command(MAT_CMD_DELETE)->execute();
+    EXPECT_EQ(material.layer_count(), 1);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+    // The material row: no layer commands.
+    ASSERT_TRUE(editor.tree.select(-1, 2));
+    EXPECT_FALSE(enabled(MAT_CMD_CLONE));
+    EXPECT_FALSE(enabled(MAT_CMD_BASIC));
+    EXPECT_TRUE(enabled(MAT_CMD_ADD));
+}
+
+TEST_F(material_editor_test, turning_into_a_type_resets_and_cloning_a_group_keeps_the_selection) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+    material_command(MAT_CMD_BASIC)->execute();
+    EXPECT_TRUE(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].value(BLENDING_WEIGHT)->is_default());
+    EXPECT_EQ(material.layer(0)->listener, &editor) << "the new layer reports here";
+    EXPECT_NE(material.layer(0)->panels[0], nullptr);
+
+    material.add_layer(LAYER_GROUP);
+    ASSERT_TRUE(editor.tree.select(1, 0));
+    material_command(MAT_CMD_CLONE)->execute();
+    EXPECT_EQ(material.layer_count(), 3);
+    EXPECT_EQ(material.layer(2)->type_id(), LAYER_GROUP);
+    EXPECT_EQ(editor.tree.selected_index, 1) << "a group has no section 1";
+    EXPECT_EQ(editor.tree.selected_section, 0);
+
+    material_command(MAT_CMD_EMITTER)->execute();
+    EXPECT_EQ(material.layer(1)->type_id(), LAYER_EMITTER);
+    EXPECT_EQ(editor.tree.selected_section, 1);
+    EXPECT_STREQ(layers_tree_label(*material.layer(1)).c_str(), "--");
+}
+
+TEST(material_commands, only_stop_is_enabled_while_the_preview_runs) {
+    for (int32_t k = 0; k < MAT_CMD_COUNT; ++k) {
+        EXPECT_EQ(material_command_enabled(k, RENDER_STATE_RUNNING, 3, 1), k == MAT_CMD_STOP) << k;
+        for (int32_t state : {RENDER_STATE_STARTING, RENDER_STATE_ABORTED})
+            EXPECT_FALSE(material_command_enabled(k, state, 3, 1)) << k;
+        EXPECT_EQ(material_command_enabled(k, RENDER_STATE_IDLE, 3, 1), k != MAT_CMD_STOP) << k;
+    }
+    EXPECT_FALSE(material_command_enabled(MAT_CMD_DELETE, RENDER_STATE_IDLE, 1, 0));
+    EXPECT_FALSE(material_command_enabled(MAT_CMD_DELETE, RENDER_STATE_IDLE, 2, -1));
+}
+
+TEST_F(material_editor_test, child_and_compact_layouts_leave_out_what_they_do_not_show) {
+    win32_wnd_c parent;
+    ASSERT_NE(parent.create_window(test_instance(), nullptr, "Host", 800, 900, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 1);
+    {
+        material_editor_c compact(&material);
+        ASSERT_TRUE(compact.create_window(test_instance(), parent.hwnd, true));
+        EXPECT_EQ(compact.layout, LAYOUT_COMPACT);
+        EXPECT_EQ(compact.browser.hwnd, nullptr);
+        EXPECT_EQ(compact.preview_view.hwnd, nullptr);
+        EXPECT_EQ(compact.progress.hwnd, nullptr);
+        EXPECT_EQ(compact.settings.hwnd, nullptr);
+        EXPECT_EQ(compact.preview_bar.buttons.count, 0);
+        EXPECT_NE(compact.tree.hwnd, nullptr);
+        EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), 1) << "never overwritten";
+    }
+    EXPECT_EQ(material.layer(0)->listener, nullptr) << "the editor's destructor clears what it set";
+    EXPECT_EQ(material_command(MAT_CMD_ADD)->user_data, nullptr);
+    material_editor_c child(&material);
+    child.library_folder.set(at("").c_str());
+    ASSERT_TRUE(child.create_window(test_instance(), parent.hwnd, false));
+    EXPECT_NE(child.browser.hwnd, nullptr);
+    EXPECT_EQ(child.preview_view.hwnd, nullptr);
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+}
+
+TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equal) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "My Mat-1.x");
+    str_c name;
+    const str_c path = editor.library_path(&name);
+    EXPECT_EQ(std::string(path.c_str()),
+              std::string(editor.browser.block.text(BROWSE_VALUE_CURRENT)) + "\\my_mat_1_x.lxm");
+
+    // Save into the library: the file with its thumbnail, listed at once.
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+    std::filesystem::create_directories(editor.browser.block.text(BROWSE_VALUE_CURRENT));
+    material_command(MAT_CMD_SAVE)->execute();
+    ASSERT_TRUE(std::filesystem::exists(path.c_str()));
+    img_c thumbnail;
+    EXPECT_EQ(read_material_thumbnail(path.c_str(), &thumbnail), 1);
+    material_c back;
+    ASSERT_EQ(back.load(path.c_str()), 1);
+    const std::string copy = at("copy.lxm");
+    ASSERT_EQ(back.save(copy.c_str()), 1);
+    EXPECT_EQ(read_file_bytes(copy), read_file_bytes(path.c_str())) << "loads back equal";
+
+    // A bad file: the message, false, and the material as it was.
+    const std::string bad = write("bad.lxm", "this is no material");
+    box_probe_t::arm(editor.hwnd);
+    EXPECT_FALSE(editor.load_material(bad.c_str()));
+    EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BAD_FILE);
+    EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+}
+
+TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itself) {
+    write_room(0);
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    material_command(MAT_CMD_START)->execute();
+    // While it runs the editor refuses to close.
+    const DWORD give_up = GetTickCount() + 30000;
+    while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
+    if (editor.render_state() == RENDER_STATE_RUNNING) {
+        box_probe_t::arm(editor.hwnd);
+        SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+        EXPECT_EQ(box_probe_t::caption, MATERIAL_EDITOR_TITLE);
+        EXPECT_TRUE(IsWindow(editor.hwnd));
+    }
+    ASSERT_TRUE(render_to_the_end(editor));
+    EXPECT_GT(editor.preview.host.samples(), uint64_t(material_preview_size) * material_preview_size);
+    EXPECT_EQ(editor.progress.position, 0);
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+    EXPECT_FALSE(enabled(MAT_CMD_STOP));
+
+    // The window shows the developed preview: not black.
+    SetWindowPos(editor.hwnd, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    pump_messages(300);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(editor.preview_view.hwnd, shot, true));
+    EXPECT_TRUE(win32_save_window_png(editor.hwnd, "material_editor_modal.png"));
+    int64_t sum = 0;
+    for (int32_t y = shot.h() / 4; y < 3 * shot.h() / 4; ++y)
+        for (int32_t x = shot.w() / 4; x < 3 * shot.w() / 4; ++x)
+            sum += shot.pixel_at(x, y)[0] + shot.pixel_at(x, y)[1] + shot.pixel_at(x, y)[2];
+    EXPECT_GT(sum, int64_t(shot.w()) * shot.h() / 4 * 3 * 8) << "the preview is not black";
+}
+
+TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_editor_stays_usable) {
+    trace_lines_c log;
+    material_editor_c editor(&material, &log);
+    open_modal_layout(editor);
+    material_command(MAT_CMD_START)->execute();
+    EXPECT_EQ(editor.render_state(), RENDER_STATE_IDLE);
+    EXPECT_STREQ(editor.preview_view.message.c_str(), "Test room 1 could not be loaded");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(enabled(MAT_CMD_ADD));
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+}
+
+TEST_F(material_editor_test, closing_the_popup_without_rendering_keeps_the_preview) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    const img_c before = material.preview;
+    // Closes the popup by its Accept button once it shows.
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND popup = FindWindowA(nullptr, MATERIAL_POPUP_TITLE);
+        if (!popup) return;
+        KillTimer(nullptr, timer);
+        char status[128] = {};
+        EnumChildWindows(
+            popup,
+            [](HWND child, LPARAM found) -> BOOL {
+                char text[128];
+                if (GetWindowTextA(child, text, sizeof text) > 0 && std::string(text) == "Ready!")
+                    *reinterpret_cast<bool*>(found) = true;
+                return TRUE;
+            },
+            LPARAM(status));
+        EXPECT_TRUE(status[0]) << "the status line starts as Ready!";
+        PostMessageA(popup, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    });
+    material_command(MAT_CMD_POPUP)->execute();
+    EXPECT_EQ(editor.popup, nullptr);
+    EXPECT_TRUE(same_pixels(material.preview, before));
+}
+
+// Pictures of the child and compact layouts (the modal one is taken with its
+// rendered preview above), saved into the build folder for a person to see;
+// the tree's icons and the toolbars are drawn.
+TEST_F(material_editor_test, pictures_of_the_child_and_compact_layouts) {
+    win32_wnd_c parent;
+    ASSERT_NE(parent.create_window(test_instance(), nullptr, "Host", 700, 860, OZMSDK_WND_POPUP_PLAIN), nullptr);
+    for (bool compact : {false, true}) {
+        material_editor_c editor(&material);
+        editor.library_folder.set(at("").c_str());
+        ASSERT_TRUE(editor.create_window(test_instance(), parent.hwnd, compact));
+        const uint64_t size = win32_client_size(parent.hwnd);
+        win32_move(editor.hwnd, 0, 0, int32_t(size & 0xFFFFFFFF), int32_t(size >> 32));
+        SetWindowPos(parent.hwnd, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        pump_messages(300);
+        EXPECT_TRUE(win32_save_window_png(parent.hwnd, compact ? "material_editor_compact.png" : "material_editor_child.png"));
+        img_c shot;
+        ASSERT_TRUE(win32_capture_window(editor.tree.hwnd, shot, true));
+        // The material row's first icon: the shaded ball, orange (the capture
+        // is red first), not the tree's grey.
+        const uint8_t* ball = shot.pixel_at(1 + 12, 1 + 12);
+        EXPECT_GT(int32_t(ball[0]), int32_t(ball[2]) + 40) << "red over blue in the ball's middle";
+        // The left column is 195 pixels high in both layouts.
+        EXPECT_EQ(int32_t(win32_client_size(editor.left.hwnd) >> 32), 195);
+        win32_show(parent.hwnd, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The popup renders at 512 x 512 with supersampling, shows its progress
+// in its status line, and on closing hands its frame to the material.
+struct popup_run_t {
+    static inline material_editor_c* editor = nullptr;
+    static inline int32_t step = 0;
+    static inline bool tried_to_close = false;
+    static inline std::string status;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        if (!editor->popup || !editor->popup->hwnd) return;
+        if (step == 0) {
+            editor->start_preview();
+            step = 1;
+        } else if (step == 1 && !tried_to_close && editor->render_state() == RENDER_STATE_RUNNING) {
+            // Accept while the render runs: refused with a message.
+            tried_to_close = true;
+            box_probe_t::arm(editor->popup->hwnd);
+            PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+        } else if (step == 1 && editor->render_state() == RENDER_STATE_IDLE && editor->preview.host.samples() > 0) {
+            editor->poll_preview();
+            status = window_text(editor->popup->status.hwnd);
+            KillTimer(nullptr, timer);
+            PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+        }
+    }
+};
+
+TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_preview) {
+    write_room(5);  // the toon room: quick at 512 x 512
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    const img_c before = material.preview;
+    popup_run_t::editor = &editor;
+    popup_run_t::step = 0;
+    popup_run_t::tried_to_close = false;
+    popup_run_t::status.clear();
+    SetTimer(nullptr, 0, 50, popup_run_t::tick);
+    material_command(MAT_CMD_POPUP)->execute();
+    EXPECT_EQ(editor.preview.host.supersampling(), 2);
+    EXPECT_GT(editor.preview.host.samples(), uint64_t(1024) * 1024);
+    EXPECT_TRUE(popup_run_t::tried_to_close);
+    EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+    EXPECT_EQ(box_probe_t::caption, "LUMIVEXON Material Popup");
+    // "Passes: %d.%d  ::  Running time: %02dh %02dm %02ds"
+    const std::string& line = popup_run_t::status;
+    int passes = -1, tenths = -1, h = -1, m = -1, s = -1;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Passes: %d.%d  ::  Running time: %2dh %2dm %2ds%c", &passes, &tenths, &h, &m,
+                          &s, &tail),
+              5)
+        << line;
+    EXPECT_EQ(line.find("Passes: "), 0u);
+    EXPECT_EQ(line.find("  ::  Running time: "), line.find(" ") + 4) << line;
+    EXPECT_LE(tenths, 9);
+    EXPECT_EQ(line.size(), std::string("Passes: 0.0  ::  Running time: 00h 00m 00s").size()) << line;
+    EXPECT_FALSE(same_pixels(material.preview, before)) << "the popup's render is the material's preview now";
+    int64_t sum = 0;
+    for (int32_t y = 0; y < material.preview.h(); ++y)
+        for (int32_t x = 0; x < material.preview.w(); ++x) sum += material.preview.pixel_at(x, y)[1];
+    EXPECT_GT(sum, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(material_editor_test, archive_holds_the_material_and_its_maps) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Oak Wood");
+    // A bitmap on the reflectance map.
+    img_c bitmap;
+    bitmap.create(4, 4, OZMSDK_IMG_FORMAT_RGB8);
+    ASSERT_TRUE(bitmap.save(at("grain.png").c_str(), 85));
+    auto* map = static_cast<lvx_map_c*>(material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->factor_block.set_int(MAP_ACTIVE, 1);
+    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("grain.png").c_str());
+    trace_lines_c log;
+    const std::string zip = at("oak.zip");
+    material_editor_archive(editor, zip.c_str(), &log);
+    std::vector<std::string> names;
+    for (const zip_entry_t& entry : read_zip_entries(zip)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << log.text();
+    EXPECT_EQ(names[0], "maps/grain.png");
+    EXPECT_EQ(names[1], "oak_wood.lxm");
+}
+
+}  // namespace

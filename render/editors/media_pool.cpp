@@ -1,0 +1,108 @@
+#include "render/editors/media_pool.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "render/editors/editor_map.h"
+#include "render/editors/editor_spectrum.h"
+#include "render/editors/media_pool_values.h"
+#include "render/editors/rgb_swatch.h"
+#include "render/material/material.h"
+
+namespace {
+
+std::vector<const void*>& live_values() {
+    static std::vector<const void*> values;
+    return values;
+}
+
+const void* find_live(const void* address) {
+    for (const void* value : live_values())
+        if (value == address) return value;
+    return nullptr;
+}
+
+bool same_process(HWND source) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(source, &process);
+    return process == GetCurrentProcessId();
+}
+
+}  // namespace
+
+const spectrum_value_t* media_pool_color_live(const void* address) {
+    return static_cast<const spectrum_value_t*>(find_live(address));
+}
+
+const lvx_map_c* media_pool_map_live(const void* address) { return static_cast<const lvx_map_c*>(find_live(address)); }
+
+lvx_media_pool_c::~lvx_media_pool_c() {
+    for (const auto& colour : colors) std::erase(live_values(), colour.get());
+    for (const auto& map : maps) std::erase(live_values(), map.get());
+}
+
+void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT) {
+    if (!same_process(source) || size != int32_t(sizeof(void*))) return;
+    const void* address = *static_cast<void* const*>(data);
+    if (kind == COLOR_DRAG_ROW) {
+        const editor_spectrum_c* row = editor_spectrum_live(address);
+        if (row && row->color()) add_color(*row->color(), row->color()->rgb);
+    } else if (kind == MAP_DRAG_ROW) {
+        const editor_map_c* row = editor_map_live(address);
+        if (row && row->map()) add_map(*row->map());
+    }
+}
+
+void lvx_media_pool_c::add_color(const spectrum_value_t& value, uint32_t swatch_rgb) {
+    img_c thumbnail;
+    thumbnail.create(32, 32, OZMSDK_IMG_FORMAT_RGB8);
+    // The record is 0x00BBGGRR; fill lays the colour out in drawing order.
+    const rgb8_t fill{uint8_t(swatch_rgb), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb >> 16)};
+    thumbnail.fill(&fill);
+    colors.push_back(std::make_unique<spectrum_value_t>(value));
+    live_values().push_back(colors.back().get());
+    add(true, "s", thumbnail, int64_t(intptr_t(colors.back().get())), COLOR_DRAG_VALUE, true);
+}
+
+void lvx_media_pool_c::add_map(const lvx_map_c& source) {
+    img_c thumbnail;
+    thumbnail.create(32, 32, OZMSDK_IMG_FORMAT_RGB8);
+    source.render_thumbnail(thumbnail);
+    thumbnail.swap(0, 2);
+    auto copy = std::make_unique<lvx_map_c>(MAP_KIND_COLOR);
+    copy->copy_from(source);
+    copy->factor_block.set_int(MAP_ACTIVE, 1);
+    maps.push_back(std::move(copy));
+    live_values().push_back(maps.back().get());
+    add(true, "m", thumbnail, int64_t(intptr_t(maps.back().get())), MAP_DRAG_VALUE, true);
+}
+
+bool material_library_thumbnail(const char* path, img_c& out) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || strcasecmp(dot, ".lxm") != 0) return false;
+    img_c full;
+    if (read_material_thumbnail(path, &full)) {
+        out = full;
+        out.resize(48, 48);
+    } else {
+        out.create(48, 48, OZMSDK_IMG_FORMAT_RGB8);
+        const rgb8_t dark{32, 32, 32}, light{128, 128, 128};
+        out.fill_checker(&dark, &light, 12);
+    }
+    for (int32_t k = 0; k < 48; ++k)
+        for (uint8_t* p : {out.pixel_at(k, 0), out.pixel_at(k, 47), out.pixel_at(0, k), out.pixel_at(47, k)})
+            p[0] = p[1] = p[2] = 0;
+    return true;
+}
+
+void materials_browser_c::on_scan_file(const char* path) {
+    img_c thumbnail;
+    if (material_library_thumbnail(path, thumbnail)) pool.add_file(thumbnail, path, 0);
+}
+
+void materials_browser_c::on_open_file(thumblist_item_t* item) {
+    const browse_record_t* record = win32_browse_pool_c::record_of(item);
+    if (!record || !open) return;
+    const str_c path("%s%s", block.text(BROWSE_VALUE_FOLDER), record->name.c_str());
+    open(path.c_str());
+}
