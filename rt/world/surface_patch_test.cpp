@@ -32,8 +32,8 @@ std::vector<double> random_knots(std::mt19937& rng, int32_t n, int32_t p) {
     std::vector<double> interior;
     while (static_cast<int32_t>(interior.size()) < n - p) {
         const double k = a + (b - a) * unit(rng);
-        const int32_t repeat = std::min<int32_t>(1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(std::max(p, 1))),
-                                                 n - p - static_cast<int32_t>(interior.size()));
+        const int32_t most = static_cast<int32_t>(rng() % static_cast<uint32_t>(std::max(p, 1))) + 1;
+        const int32_t repeat = std::min<int32_t>(most, n - p - static_cast<int32_t>(interior.size()));
         interior.insert(interior.end(), static_cast<size_t>(repeat), static_cast<double>(static_cast<float>(k)));
     }
     std::sort(interior.begin(), interior.end());

@@ -28,7 +28,9 @@ float polygon_area(const std::vector<point_t>& p, const std::vector<int32_t>& lo
 
 bool strictly_inside(const std::vector<point_t>& p, const mdl_tri_t& t, point_t q) {
     const point_t &a = p[t.v[0]], &b = p[t.v[1]], &c = p[t.v[2]];
-    auto side = [&](const point_t& u, const point_t& v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+    auto side = [&](const point_t& u, const point_t& v) {
+        return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x);
+    };
     const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
     return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
 }
