@@ -25,7 +25,7 @@ TEST(EntityFactory, MakesTheClassOfEachKind) {
         const auto e = make(kind);
         const bool has_class = kind == OZMSDK_ENTITY_CAMERA || kind == OZMSDK_ENTITY_LIGHT ||
                                kind == OZMSDK_ENTITY_TAG || kind == OZMSDK_ENTITY_PARTICLES ||
-                               kind == OZMSDK_ENTITY_MODEL;
+                               kind == OZMSDK_ENTITY_MODEL || kind == OZMSDK_ENTITY_SURFACE;
         ASSERT_EQ(e != nullptr, has_class);
         if (e) {
             EXPECT_EQ(e->type_id(), kind);
