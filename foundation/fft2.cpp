@@ -28,6 +28,14 @@ void fft_twiddles(int32_t longest, fft2_c::complex_t* table) {
         }
 }
 
+void fft_bit_reversal(int32_t log2_n, int32_t* table) {
+    for (int32_t i = 0; i < (1 << log2_n); ++i) {
+        int32_t r = 0;
+        for (int32_t b = 0; b < log2_n; ++b) r |= ((i >> b) & 1) << (log2_n - 1 - b);
+        table[i] = r;
+    }
+}
+
 bool fft2_c::create(int log2_w, int log2_h, int threads) {
     // The previous arrays go first, so both never need memory at once.
     width = height = log2_width = log2_height = log2_longest = 0;
@@ -63,11 +71,7 @@ bool fft2_c::create(int log2_w, int log2_h, int threads) {
     log2_longest = std::max(log2_w, log2_h);
 
     fft_twiddles(longest, twiddles.data());
-    for (int32_t i = 0; i < longest; ++i) {
-        int32_t r = 0;
-        for (int32_t b = 0; b < log2_longest; ++b) r |= ((i >> b) & 1) << (log2_longest - 1 - b);
-        reversed[size_t(i)] = r;
-    }
+    fft_bit_reversal(log2_longest, reversed.data());
     return true;
 }
 

@@ -87,6 +87,8 @@ private:
 // The pieces other transforms on power-of-two grids share with fft2_c.
 // The twiddle table for lines of up to `longest` points (longest entries).
 void fft_twiddles(int32_t longest, fft2_c::complex_t* table);
+// Each index below 2^log2_n with its log2_n bits reversed (2^log2_n entries).
+void fft_bit_reversal(int32_t log2_n, int32_t* table);
 // Radix-2 butterflies along 2^log2_n points of up to fft2_c::strip lines
 // side by side, the points in bit-reversed order: point k at block + k x
 // stride, the lanes' real parts then, stride / 2 floats on, their

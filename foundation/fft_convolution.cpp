@@ -62,11 +62,7 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
     log2_longest = std::max(log2_w, log2_h);
     channel_count = channels;
     fft_twiddles(longest, twiddles.data());
-    for (int32_t i = 0; i < longest; ++i) {
-        int32_t r = 0;
-        for (int32_t b = 0; b < log2_longest; ++b) r |= ((i >> b) & 1) << (log2_longest - 1 - b);
-        reversed[size_t(i)] = r;
-    }
+    fft_bit_reversal(log2_longest, reversed.data());
     return true;
 }
 
