@@ -75,8 +75,6 @@ std::string engine_log_path() {
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "trace.txt";
 }
 
-ozm_engine_c::ozm_engine_c() = default;
-
 ozm_engine_c::~ozm_engine_c() {
     pending.clear();
     if (hal_wnd) hal_wnd->shutdown();
