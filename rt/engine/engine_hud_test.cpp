@@ -8,6 +8,7 @@
 #include "rt/engine/ozm_engine.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
+#include "rt/world/scene.h"
 #include "testing/hal_recording.h"
 
 namespace {
@@ -207,6 +208,44 @@ TEST_F(EngineHud, ConsoleOverlayFadesIn) {
     EXPECT_EQ(all[3], draw("textured", 6 * 6, "1 0 0 1")) << "\"line 13\" in red: six glyphs";
     EXPECT_EQ(all.back(), draw("textured", 6, "0 0 1 1")) << "the prompt in blue";
     EXPECT_EQ(hal.textured.back()[0].y, 10.0f + 20 * 17);
+}
+
+TEST_F(EngineHud, SceneStatisticsListEveryKindDimmingTheEmptyOnes) {
+    engine.params.hud_flags = ENGINE_HUD_NO_DECALS | ENGINE_HUD_NO_AXES | ENGINE_HUD_SCENESTATS;
+    engine.render_hud();
+    std::vector<std::string> all = draws();
+    ASSERT_EQ(all.size(), 1u + 2 * 3);
+    EXPECT_EQ(all.back(), draw("textured", 6 * 7, "1 0 0 1")) << "\"No scene\" in red";
+    hal.calls.clear();
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_TAG, "tag", {0, 0, 0});
+    engine.scene = &scene;
+    engine.render_hud();
+    all = draws();
+    ASSERT_EQ(all.size(), 1u + 2 * (2 + 24));
+    for (int32_t kind = 0; kind < 24; ++kind) {
+        const std::string& text = all[1 + 2 * (2 + kind) + 1];
+        const bool tags = kind == OZMSDK_ENTITY_TAG;
+        EXPECT_NE(text.find(tags ? "color 1 1 0 1" : "color 1 1 0 0.25"), std::string::npos) << kind << " " << text;
+    }
+    engine.reset_frame();
+    EXPECT_EQ(engine.scene, nullptr);
+}
+
+TEST_F(EngineHud, ShaderRowsEndInAnEllipsisAfterSixteen) {
+    for (int i = 0; i < 20; ++i) hal.add_shader(("s" + std::to_string(i)).c_str(), "v", nullptr, "f", nullptr);
+    hal.reset_frame_stats();
+    for (int i = 0; i < 20; ++i) hal.bind_shader(i);
+    engine.params.hud_flags = ENGINE_HUD_NO_DECALS | ENGINE_HUD_NO_AXES | ENGINE_HUD_HALSTATS;
+    hal.calls.clear();
+    engine.render_hud();
+    const std::vector<std::string> all = draws();
+    // Title, resources, calls and the count, 16 rows and "...".
+    ASSERT_EQ(all.size(), 1u + 2 * (4 + 16 + 1));
+    EXPECT_EQ(all.back(), draw("textured", 18, "1 0 0 1"));
+    EXPECT_EQ(hal.textured.back()[0].y, 286.0f + 14 * 16);
+    // "Shader changes: 17": 16 glyphs.
+    EXPECT_EQ(all[1 + 2 * 3 + 1], draw("textured", 6 * 16, "1 1 0 1"));
 }
 
 }  // namespace
