@@ -4,6 +4,7 @@
 
 #include "foundation/image/img.h"
 #include "foundation/image/img_format.h"
+#include "rt/engine/engine_resources.h"
 
 namespace {
 
@@ -40,6 +41,24 @@ TEST(EngineImages, LayoutsTheEngineReliesOn) {
     for (int32_t y = 64; y < 80; ++y)
         for (int32_t x = 16; x < 32; ++x) a = a || font.buf()[4 * (size_t(y) * 256 + size_t(x)) + 3] == 255;
     EXPECT_TRUE(a);
+}
+
+TEST(EngineImages, TheSheetsMaskFramesTheIcons) {
+    img_c font, entities, uvgrid;
+    ASSERT_TRUE(engine_load_images(font, entities, uvgrid));
+    // The mask: a translucent dark border of 2 pixels, an opaque white inside.
+    const auto px = [&](int32_t x, int32_t y) { return entities.buf() + 4 * (size_t(y) * 256 + size_t(x)); };
+    EXPECT_LT(px(0, 224)[3], 255);
+    EXPECT_EQ(px(15, 240)[3], 255);
+    EXPECT_EQ(px(15, 240)[1], 255);
+    img_c framed = entities;
+    engine_frame_icons(framed);
+    const auto fx = [&](int32_t x, int32_t y) { return framed.buf() + 4 * (size_t(y) * 256 + size_t(x)); };
+    // The model's icon (cell 5) takes the border; the tag's (cell 63) only the gamma.
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(fx(160, 0)[c], engine_icon_gamma(px(0, 224)[c])) << c;
+    EXPECT_EQ(fx(160, 0)[3], px(0, 224)[3]);
+    EXPECT_EQ(fx(224, 224)[3], px(224, 224)[3]);
+    EXPECT_EQ(fx(240, 240)[0], engine_icon_gamma(px(240, 240)[0]));
 }
 
 TEST(EngineImages, UvGridSquaresAlternateAndTintWithUAndV) {
