@@ -2,6 +2,7 @@
 // what reaches it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,42 @@ TEST_F(EngineHud, TheRayTracedBackEndGetsGlyphs) {
     EXPECT_EQ(frame.overlay[5].character, 'C');
     EXPECT_EQ(frame.overlay[5].color[0], 255);
     EXPECT_FLOAT_EQ(frame.overlay[5].glyph[0], 36.0f / 1024) << "C after the space, at 3 x 12 units";
+}
+
+// The characters the overlay received for text rows at y (HUD units) in
+// the text pass (white), spaces being no glyphs.
+std::string overlay_row(const hal_rtrt_frame_c& frame, float y) {
+    std::string text;
+    for (int32_t i = 0; i < frame.overlay_count; ++i) {
+        const rtrt_overlay_t& o = frame.overlay[i];
+        if (o.kind == rtrt_overlay_glyph && o.color[0] == 255 && std::abs(o.glyph[1] - y / 768) < 1e-6f)
+            text += char(o.character);
+    }
+    return text;
+}
+
+TEST_F(EngineHud, StatsLinesOfTheEngine) {
+    hal_rtrt_frame_c frame;
+    hal_rtrt_c rtrt(&frame);
+    rtrt.create_default_states();
+    rtrt.viewport_width = 800;
+    rtrt.viewport_height = 600;
+    engine.hal = &rtrt;
+    engine.params.hal = OZMSDK_HAL_RTRT;
+    engine.params.spec = 4;
+    engine.params.msaa = 2;
+    engine.params.hud_flags = ENGINE_HUD_NO_DECALS | ENGINE_HUD_NO_AXES | ENGINE_HUD_STATS | ENGINE_HUD_DEVMODE;
+    engine.camera.set_O({40.96f, 81.92f, 0});
+    engine.clock.fps = 59.94f;
+    engine.clock.fps_min = 50.5f;
+    engine.clock.fps_max = 70.2f;
+    engine.clock.sim = 50;
+    engine.render_hud();
+    const std::string platform = sizeof(void*) == 8 ? "(x64)" : "(x86)";
+    EXPECT_EQ(overlay_row(frame, 4), "RTRT" + platform + "@800x600VeryHighSpecMSAA=MSAA4xDevMode");
+    EXPECT_EQ(overlay_row(frame, 24), "Pos:1.00m2.00m0.00mDir:1.000.000.00");
+    EXPECT_EQ(overlay_row(frame, 44), "HFOV:70.0Z:4.0cm..4.0km");
+    EXPECT_EQ(overlay_row(frame, 64), "FPS59.9(50..71)[sync]");
 }
 
 TEST_F(EngineHud, Flags0x0CDrawTheSectionHudOnly) {
