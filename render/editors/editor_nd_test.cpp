@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include "render/editors/editor_testing.h"
 #include "render/scene/custom_nd.h"
+#include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 
 namespace {
@@ -35,19 +34,7 @@ double difference_from_reference(const img_c& image, const char* name) {
     if (!reference.load(path.c_str()) || !reference.convert(OZMSDK_IMG_FORMAT_RGB8) || reference.w() != image.w() ||
         reference.h() != image.h())
         return 255;
-    double largest = 0;
-    for (int32_t by = 0; by < image.h() / 2; ++by)
-        for (int32_t bx = 0; bx < image.w() / 2; ++bx)
-            for (int c = 0; c < 3; ++c) {
-                double a = 0, b = 0;
-                for (int32_t y = 2 * by; y < 2 * by + 2; ++y)
-                    for (int32_t x = 2 * bx; x < 2 * bx + 2; ++x) {
-                        a += image.pixel_at(x, y)[c];
-                        b += reference.pixel_at(x, y)[c];
-                    }
-                largest = std::max(largest, std::abs(a - b) / 4);
-            }
-    return largest;
+    return block_mean_difference(image, reference, 2).largest;
 }
 
 TEST_F(editor_nd_test, controls_carry_the_ids_of_the_blocks_and_the_row_splits_49_pixels) {

@@ -20,6 +20,7 @@
 #include "render/frame/develop.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
@@ -32,36 +33,6 @@ const bool write_references = std::getenv("LVX_WRITE_REFERENCE_IMAGES") != nullp
 // the smallest difference in rounding between platforms moves samples to a
 // neighbour; images are therefore compared by block means, which keep every
 // shape of the picture but not that noise.
-
-struct image_difference_t {
-    double mean = 0;     // over all block components, 0..255
-    double largest = 0;  // the largest block component difference
-};
-
-double block_mean(const img_c& image, int32_t block, int32_t bx, int32_t by, int c) {
-    int32_t sum = 0;
-    for (int32_t y = by * block; y < (by + 1) * block; ++y)
-        for (int32_t x = bx * block; x < (bx + 1) * block; ++x) sum += image.pixel_at(x, y)[c];
-    return double(sum) / (block * block);
-}
-
-image_difference_t compare(const img_c& a, const img_c& b, int32_t block) {
-    image_difference_t d;
-    double total = 0;
-    int32_t count = 0;
-    for (int32_t by = 0; by < a.h() / block; ++by) {
-        for (int32_t bx = 0; bx < a.w() / block; ++bx) {
-            for (int c = 0; c < 3; ++c) {
-                const double diff = std::abs(block_mean(a, block, bx, by, c) - block_mean(b, block, bx, by, c));
-                total += diff;
-                d.largest = std::max(d.largest, diff);
-                ++count;
-            }
-        }
-    }
-    d.mean = total / count;
-    return d;
-}
 
 // Loads a kept sample scene, renders it with the kernel for a number of
 // passes, develops channel 0 and writes it as <name>.png in the working
@@ -134,7 +105,7 @@ void expect_reference(const char* name, const img_c& image, int32_t block, doubl
     ASSERT_TRUE(expected.load(reference.string().c_str()));
     ASSERT_EQ(expected.w(), image.w());
     ASSERT_EQ(expected.h(), image.h());
-    const image_difference_t d = compare(image, expected, block);
+    const image_difference_t d = block_mean_difference(image, expected, block);
     EXPECT_LT(d.mean, mean) << name;
     EXPECT_LT(d.largest, largest) << name;
 }

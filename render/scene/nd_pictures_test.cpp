@@ -13,6 +13,7 @@
 
 #include "foundation/image/img.h"
 #include "render/scene/nd.h"
+#include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 
 namespace {
@@ -33,24 +34,6 @@ void set_nd(lvx_nd_c& nd, float index, bool custom, float cutoff, float bending)
     nd.mod_block.set_float(ND_BENDING, bending);
 }
 
-// Block means over 2 x 2 blocks: the largest difference of any block
-// component, 0..255.
-double largest_block_difference(const img_c& a, const img_c& b) {
-    double largest = 0;
-    for (int32_t by = 0; by < a.h() / 2; ++by)
-        for (int32_t bx = 0; bx < a.w() / 2; ++bx)
-            for (int c = 0; c < 3; ++c) {
-                double sa = 0, sb = 0;
-                for (int32_t y = 2 * by; y < 2 * by + 2; ++y)
-                    for (int32_t x = 2 * bx; x < 2 * bx + 2; ++x) {
-                        sa += a.pixel_at(x, y)[c];
-                        sb += b.pixel_at(x, y)[c];
-                    }
-                largest = std::max(largest, std::abs(sa - sb) / 4);
-            }
-    return largest;
-}
-
 void expect_like_reference(const img_c& drawn, const char* name) {
     const std::string path = (images_dir / name).string();
     if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) {
@@ -61,7 +44,7 @@ void expect_like_reference(const img_c& drawn, const char* name) {
     ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));
     ASSERT_EQ(reference.w(), drawn.w());
     ASSERT_EQ(reference.h(), drawn.h());
-    EXPECT_LE(largest_block_difference(drawn, reference), 2.0) << name;
+    EXPECT_LE(block_mean_difference(drawn, reference, 2).largest, 2.0) << name;
 }
 
 TEST(nd_pictures, strip_without_the_custom_curve_is_a_ramp_whatever_the_curve) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "render/material/submap_bitmap.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/image_difference.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
@@ -117,13 +117,6 @@ void render(const std::string& scene_path, img_c& image) {
     ASSERT_TRUE(develop_frame(settings, host.buffer, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
 }
 
-double block_mean(const img_c& image, int32_t bx, int32_t by, int c) {
-    double sum = 0;
-    for (int32_t y = by * 8; y < by * 8 + 8; ++y)
-        for (int32_t x = bx * 8; x < bx * 8 + 8; ++x) sum += image.pixel_at(x, y)[c];
-    return sum / 64;
-}
-
 class SceneArchive : public temp_folder_test {
 protected:
     // The outdoor sample with its ground on a/Wood.png (red) and its stones
@@ -184,14 +177,7 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     render(at("orig/scene.lvx"), original);
     render(at("unpacked/scene.lvx"), unpacked);
     ASSERT_FALSE(HasFatalFailure());
-    double largest = 0;
-    for (int32_t by = 0; by < 16; ++by) {
-        for (int32_t bx = 0; bx < 24; ++bx) {
-            for (int c = 0; c < 3; ++c)
-                largest = std::max(largest, std::abs(block_mean(original, bx, by, c) - block_mean(unpacked, bx, by, c)));
-        }
-    }
-    EXPECT_LT(largest, 8.0);
+    EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
 }
 
 TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_error_and_leaves_no_zip) {

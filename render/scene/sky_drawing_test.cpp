@@ -18,6 +18,7 @@
 #include "foundation/image/img.h"
 #include "foundation/image/img_format.h"
 #include "render/scene/sky.h"
+#include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 
 namespace {
@@ -51,22 +52,6 @@ img_c dial(int32_t w, int32_t h) {
     return image;
 }
 
-double largest_block_difference(const img_c& a, const img_c& b) {
-    double largest = 0;
-    for (int32_t by = 0; by < a.h() / 2; ++by)
-        for (int32_t bx = 0; bx < a.w() / 2; ++bx)
-            for (int c = 0; c < 3; ++c) {
-                double sa = 0, sb = 0;
-                for (int32_t y = 2 * by; y < 2 * by + 2; ++y)
-                    for (int32_t x = 2 * bx; x < 2 * bx + 2; ++x) {
-                        sa += a.pixel_at(x, y)[c];
-                        sb += b.pixel_at(x, y)[c];
-                    }
-                largest = std::max(largest, std::abs(sa - sb) / 4);
-            }
-    return largest;
-}
-
 void expect_like_reference(const img_c& drawn, const char* name) {
     const std::string path = (images_dir / name).string();
     if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
@@ -75,7 +60,7 @@ void expect_like_reference(const img_c& drawn, const char* name) {
     ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));
     ASSERT_EQ(reference.w(), drawn.w());
     ASSERT_EQ(reference.h(), drawn.h());
-    EXPECT_LE(largest_block_difference(drawn, reference), 3.0) << name;
+    EXPECT_LE(block_mean_difference(drawn, reference, 2).largest, 3.0) << name;
 }
 
 bool same_pixel(const uint8_t* p, const uint8_t* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }

@@ -18,6 +18,7 @@
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/scene/camera.h"
+#include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_testing.h"
@@ -32,13 +33,6 @@ HWND make_shown_parent(win32_wnd_c& parent, int32_t width, int32_t height) {
     SetWindowPos(window, HWND_TOPMOST, 600, 40, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     pump_messages(50);
     return window;
-}
-
-double block_mean(const img_c& image, int32_t block, int32_t bx, int32_t by, int c) {
-    int32_t sum = 0;
-    for (int32_t y = by * block; y < (by + 1) * block; ++y)
-        for (int32_t x = bx * block; x < (bx + 1) * block; ++x) sum += image.pixel_at(x, y)[c];
-    return double(sum) / (block * block);
 }
 
 TEST(HalWndRtrt, CaptionedWindowIsTitledRtrtAndItsBackEndCreatesNothing) {
@@ -142,20 +136,9 @@ TEST(HalWndRtrt, RendersTheRoomIntoTheWindowAsItsReferenceShowsIt) {
 
     // Two passes against a converged render: the same picture in the means
     // over blocks of 16 x 16 pixels.
-    double total = 0, largest = 0;
-    int32_t count = 0;
-    for (int32_t by = 0; by < side / 16; ++by) {
-        for (int32_t bx = 0; bx < side / 16; ++bx) {
-            for (int c = 0; c < 3; ++c) {
-                const double d = std::abs(block_mean(image, 16, bx, by, c) - block_mean(reference, 16, bx, by, c));
-                total += d;
-                largest = std::max(largest, d);
-                ++count;
-            }
-        }
-    }
-    EXPECT_LT(total / count, 1.5);
-    EXPECT_LT(largest, 6.0);
+    const image_difference_t d = block_mean_difference(image, reference, 16);
+    EXPECT_LT(d.mean, 1.5);
+    EXPECT_LT(d.largest, 6.0);
 
     window.shutdown();
     EXPECT_EQ(window.hal, nullptr);
