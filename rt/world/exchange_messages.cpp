@@ -4,45 +4,19 @@
 
 #include "foundation/trace.h"
 
-namespace {
-
+// Lines are built in 512-byte areas.
 constexpr size_t line_size = 512;
 
-void line(trace_c* trace, const char* format, const char* name) {
+void msg_saving(trace_c* trace, const char* name) {
     char text[line_size];
-    std::snprintf(text, sizeof text, format, name);
+    std::snprintf(text, sizeof text, "Saving %s scene...", name);
     trace->printf("%s", text);
 }
 
-void progress(trace_c* trace, const char* heading, const char* format, const char* name, int32_t n) {
-    trace->printf(" ");
-    trace->printf("%s", heading);
-    char title[line_size];
-    std::snprintf(title, sizeof title, format, n, name);
-    trace->start(n, "%s", title);
-}
-
-}  // namespace
-
-void msg_loading(trace_c* trace, const char* name) { line(trace, "Loading %s scene...", name); }
-void msg_load_ok(trace_c* trace, const char* name) { line(trace, "%s scene loaded successfully", name); }
-void msg_saving(trace_c* trace, const char* name) { line(trace, "Saving %s scene...", name); }
-
 void msg_proc_geom(trace_c* trace, const char* name, int32_t n) {
-    progress(trace, "Processing the geometry", "- %d %s object(s)", name, n);
-}
-void msg_proc_cams(trace_c* trace, const char* name, int32_t n) {
-    progress(trace, "Processing the cameras", "- %d %s camera(s)", name, n);
-}
-void msg_proc_mats(trace_c* trace, const char* name, int32_t n) {
-    progress(trace, "Processing the materials", "- %d %s material(s)", name, n);
-}
-
-void msg_proc_defmat(trace_c* trace) {
     trace->printf(" ");
-    trace->printf("Adding a default material");
-}
-void msg_proc_defcam(trace_c* trace) {
-    trace->printf(" ");
-    trace->printf("Adding the default camera");
+    trace->printf("Processing the geometry");
+    char title[line_size];
+    std::snprintf(title, sizeof title, "- %d %s object(s)", n, name);
+    trace->start(n, "%s", title);
 }
