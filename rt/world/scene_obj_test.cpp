@@ -79,8 +79,11 @@ TEST_F(SceneObj, PerMeshGroupsNumberVerticesOverTheFile) {
           "\r\nvt 0.250000 0.500000 0.000000\r\n", "\r\nf 1/1/1 2/2/2 3/3/3\r\n", "\r\ng Second_mesh_000\r\n",
           "\r\ns 2\r\n", "\r\nf 4/4/4 5/5/5 6/6/6\r\n", "\r\n# 1 faces\r\n"})
         EXPECT_NE(s.find(text), std::string::npos) << text;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '\n') ASSERT_TRUE(i > 0 && s[i - 1] == '\r') << "bare line feed at " << i;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') {
+            ASSERT_TRUE(i > 0 && s[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    }
     EXPECT_NE(trace.text().find("Saving .OBJ scene...\n \nProcessing the geometry\n- 2 .OBJ object(s)\n"),
               std::string::npos)
         << trace.text();

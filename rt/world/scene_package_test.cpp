@@ -12,7 +12,9 @@
 
 #include "foundation/file_pack.h"
 #include "rt/world/entity_kind.h"
+#include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
+#include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
 #include "testing/trace_lines.h"
@@ -86,8 +88,11 @@ TEST_F(ScenePackage, EmptySceneIsTheMagicAndOneCrlfScript) {
     for (const char* text : {"OZMVersion 256\r\n", "sceneDef\r\n{\r\n", "\tlvxDef\r\n", "worldDef\r\n{\r\n",
                              "\tenvDef\r\n", "\tbkgDef\r\n", "// Scene materials\r\n"})
         EXPECT_NE(s.find(text), std::string::npos) << text;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '\n') ASSERT_TRUE(i > 0 && s[i - 1] == '\r') << "bare line feed at " << i;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') {
+            ASSERT_TRUE(i > 0 && s[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    }
     EXPECT_EQ(s.find("Def\r\n{\r\n\ttype"), std::string::npos);  // no entity groups
     EXPECT_EQ(files(), std::vector<std::string>{"scene.ozm"});   // no temporary left
 
@@ -103,6 +108,11 @@ TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
     scene.add_entity(OZMSDK_ENTITY_TAG, "first tag", ozmsdk_vec3_c(0, 0, 0));
     scene.add_entity(OZMSDK_ENTITY_TAG, "second tag", ozmsdk_vec3_c(0, 0, 0));
     scene.add_entity(OZMSDK_ENTITY_MODEL, "a model", ozmsdk_vec3_c(0, 0, 0));
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->meshes[0]->create(3, 1);
+    for (int32_t v = 0; v < 3; ++v) model->meshes[0]->verts[v].p = ozmsdk_vec3_c(0.5f * v, 1, -2.0f * v);
+    model->meshes[0]->tris[0] = {{2, 0, 1}};
     scene.entity(OZMSDK_ENTITY_TAG, 1)->set_O(ozmsdk_vec3_c(1.5f, -2, 3));
     scene.tonemapping.set_int(SCENE_BURN, 40);
     ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
@@ -126,6 +136,15 @@ TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
     EXPECT_FLOAT_EQ(o.y, -2);
     EXPECT_FLOAT_EQ(o.z, 3);
     EXPECT_EQ(loaded.tonemapping.get_int(SCENE_BURN), 40);
+    const auto* back = static_cast<const ozm_entity_model_c*>(loaded.entity(OZMSDK_ENTITY_MODEL, 0));
+    ASSERT_EQ(back->meshes.size(), 1u);
+    ASSERT_EQ(back->meshes[0]->verts.size(), 3u);
+    for (int32_t v = 0; v < 3; ++v) {
+        EXPECT_EQ(back->meshes[0]->verts[v].p.x, 0.5f * v);
+        EXPECT_EQ(back->meshes[0]->verts[v].p.z, -2.0f * v);
+    }
+    ASSERT_EQ(back->meshes[0]->tris.size(), 1u);
+    EXPECT_EQ(back->meshes[0]->tris[0].v[0], 2);
 }
 
 TEST_F(ScenePackage, IndexAboveThreeDigitsKeepsAllDigits) {
