@@ -22,9 +22,13 @@ public:
     obj_writer_c(std::FILE* f, float scale, bool first_uv) : file(f), scale(scale), first_uv(first_uv) {}
 
     // One line with its CR LF.
-    template <typename... A>
-    void line(const char* format, A... args) {
-        std::fprintf(file, format, args...);
+    template <typename A, typename... R>
+    void line(const char* format, A first, R... rest) {
+        std::fprintf(file, format, first, rest...);
+        std::fputs("\r\n", file);
+    }
+    void text(const char* line_text) {
+        std::fputs(line_text, file);
         std::fputs("\r\n", file);
     }
     void line() { std::fputs("\r\n", file); }
@@ -87,15 +91,17 @@ bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool p
     if (!file) return false;
     obj_writer_c out(file, scale, first_uv);
     const char* dashes = "# -------------------------------------";
-    out.line("%s", dashes);
-    out.line("# lumivexon OBJ export, by the lumivexon developers");
+    out.text(dashes);
+    out.text("# lumivexon OBJ export, by the lumivexon developers");
     out.line("# Build date: %s", __DATE__);
-    out.line("# All rights reserved.");
-    out.line("# lumivexon");
-    out.line("%s", dashes);
+    out.text("# All rights reserved.");
+    out.text("# lumivexon");
+    out.text(dashes);
     out.line();
 
-    const auto model_at = [this](int32_t i) { return static_cast<ozm_entity_model_c*>(entity(OZMSDK_ENTITY_MODEL, i)); };
+    const auto model_at = [this](int32_t i) {
+        return static_cast<ozm_entity_model_c*>(entity(OZMSDK_ENTITY_MODEL, i));
+    };
     int32_t steps = models;
     if (per_mesh_groups) {
         steps = 0;
@@ -115,7 +121,7 @@ bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool p
                 const ozm_entity_model_mesh_c& mesh = *model.meshes[k];
                 char group[name_size];
                 std::snprintf(group, sizeof group, "%s_mesh_%03d", name, static_cast<int>(k));
-                out.line("g");
+                out.text("g");
                 out.comment_block("# %s vertices to come", group);
                 out.positions(mesh);
                 out.texture_coordinates(mesh);
@@ -131,7 +137,7 @@ bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool p
             }
             continue;
         }
-        out.line("g");
+        out.text("g");
         out.comment_block("# %s vertices to come", name);
         for (const auto& mesh : model.meshes) out.positions(*mesh);
         out.comment_block("# %d vertices", model.total_nv());

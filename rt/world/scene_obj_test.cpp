@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,9 +47,9 @@ ozm_entity_model_c* add_model(ozm_scene_c& scene, const char* name, int32_t mesh
 class SceneObj : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lvx_obj_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A folder of its own, so runs at the same time never meet.
+        dir = fs::temp_directory_path() / ("lvx_obj_" + std::to_string(std::random_device{}()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "scene.obj").string();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,8 +58,9 @@ std::vector<member_t> read_members(const fs::path& path, std::string* magic = nu
 class ScenePackage : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lvx_package_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A folder of its own, so runs at the same time never meet.
+        dir = fs::temp_directory_path() / ("lvx_package_" + std::to_string(std::random_device{}()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "scene.ozm").string();
