@@ -1,5 +1,6 @@
 #include "rt/world/entity.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "foundation/inic/inic_group.h"
@@ -50,8 +51,15 @@ void ozm_entity_c::read_inic(const inic_group_c* group) {
     group->get_vec3("O", origin, o.buf());
     group->get_vec3("X", x_axis, x.buf());
     group->get_vec3("Y", y_axis, y.buf());
-    O = o;
+    // Numbers that make no frame (parallel or zero axes, overflowing values)
+    // give the defaults: written back they would not read again.
+    const auto finite = [](const ozmsdk_vec3_c& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    O = finite(o) ? o : ozmsdk_vec3_c(origin[0], origin[1], origin[2]);
     set_XY(x, y);
+    if (!finite(X) || !finite(Y) || !finite(Z))
+        set_XY(ozmsdk_vec3_c(x_axis[0], x_axis[1], x_axis[2]), ozmsdk_vec3_c(y_axis[0], y_axis[1], y_axis[2]));
 }
 
 void ozm_entity_c::write_inic(std::FILE* file) {

@@ -114,6 +114,15 @@ TEST(Entity, TransformLinesRoundTrip) {
     EXPECT_EQ(turned->O.z, 0.0f);
     EXPECT_EQ(turned->X.z, 1.0f);
     EXPECT_EQ(turned->Y.y, 1.0f);
+
+    // Numbers that make no frame give the defaults, so the lines written
+    // back hold numbers only.
+    const parsed_text_c broken("O 1e39,0,0\nX 1,0,0\nY 2,0,0\n");
+    turned->read_inic(&broken.root);
+    const float expected[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const ozmsdk_vec3_c* got[4] = {&turned->O, &turned->X, &turned->Y, &turned->Z};
+    for (int v = 0; v < 4; ++v)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ((*got[v])[i], expected[v][i]) << v << " " << i;
 }
 
 TEST(Entity, DefaultHitTestsUseTheSmallBox) {

@@ -43,6 +43,20 @@ public:
     // Every entity's compile, kind by kind, with a progress of each kind.
     void compile(trace_c* trace);
 
+    // The .OZM package: a File Pack of one binary member per entity and the
+    // script "scene.wrl". save builds the package beside path under a
+    // unique name and moves it over path only when every member was
+    // written; a failure keeps the old package. load parses the script
+    // before it touches the scene, so a failed load leaves it as it was.
+    bool save(trace_c* trace, const char* path, bool with_radmaps);
+    bool load(trace_c* trace, const char* path);
+    // The models, in world space, as a Wavefront OBJ text with CR LF line
+    // ends: positions times scale with y and z swapped (z negated), one
+    // group per mesh or per model, texture coordinates from uv (first_uv)
+    // or uv2. False, and no file, without a model; false when the file
+    // cannot be written.
+    bool save_obj(trace_c* trace, const char* path, float scale, bool per_mesh_groups, bool first_uv);
+
     int32_t count(int32_t kind) const { return entity_lists[kind]->cnt(); }
     bool exists(int32_t kind, int32_t index) const {
         return kind >= 0 && kind < entity_kind_count && index >= 0 && index < count(kind);

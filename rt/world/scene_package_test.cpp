@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/file_pack.h"
+#include "rt/world/entity_kind.h"
+#include "rt/world/entity_model.h"
+#include "rt/world/entity_plain.h"
+#include "rt/world/model_mesh.h"
+#include "rt/world/scene.h"
+#include "rt/world/scene_blocks.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct member_t {
+    std::string name, data;
+};
+
+// The package read by hand: 23 bytes of magic, then name length, name,
+// data length and data, lengths 32-bit little-endian.
+std::vector<member_t> read_members(const fs::path& path, std::string* magic = nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<member_t> members;
+    if (bytes.size() < 23) return members;
+    if (magic) *magic = bytes.substr(0, 23);
+    size_t at = 23;
+    const auto u32 = [&](size_t p) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[p + i]);
+        return static_cast<size_t>(v);
+    };
+    while (at + 4 <= bytes.size()) {
+        const size_t nl = u32(at);
+        member_t m;
+        m.name = bytes.substr(at + 4, nl);
+        at += 4 + nl;
+        const size_t dl = u32(at);
+        m.data = bytes.substr(at + 4, dl);
+        at += 4 + dl;
+        members.push_back(std::move(m));
+    }
+    return members;
+}
+
+class ScenePackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A folder of its own, so runs at the same time never meet.
+        dir = fs::temp_directory_path() / ("lvx_package_" + std::to_string(std::random_device{}()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "scene.ozm").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir;
+    std::string path;
+    trace_lines_c trace;
+};
+
+TEST_F(ScenePackage, EmptySceneIsTheMagicAndOneCrlfScript) {
+    ozm_scene_c scene;
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
+    std::string magic;
+    const std::vector<member_t> members = read_members(path, &magic);
+    EXPECT_EQ(magic, std::string("Velnor Quask File Pack", 23));  // with its zero byte
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].name, "scene.wrl");
+    const std::string& s = members[0].data;
+    for (const char* text : {"OZMVersion 256\r\n", "sceneDef\r\n{\r\n", "\tlvxDef\r\n", "worldDef\r\n{\r\n",
+                             "\tenvDef\r\n", "\tbkgDef\r\n", "// Scene materials\r\n"})
+        EXPECT_NE(s.find(text), std::string::npos) << text;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') {
+            ASSERT_TRUE(i > 0 && s[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    }
+    EXPECT_EQ(s.find("Def\r\n{\r\n\ttype"), std::string::npos);  // no entity groups
+    EXPECT_EQ(files(), std::vector<std::string>{"scene.ozm"});   // no temporary left
+
+    ozm_scene_c loaded;
+    loaded.add_entity(OZMSDK_ENTITY_TAG, "old", ozmsdk_vec3_c(0, 0, 0));
+    ASSERT_TRUE(loaded.load(&trace, path.c_str()));
+    for (int32_t kind = 0; kind < entity_kind_count; ++kind) EXPECT_EQ(loaded.count(kind), 0);
+    EXPECT_EQ(trace.error_count, 0);
+}
+
+TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_TAG, "first tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.add_entity(OZMSDK_ENTITY_TAG, "second tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "a model", ozmsdk_vec3_c(0, 0, 0));
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->meshes[0]->create(3, 1);
+    for (int32_t v = 0; v < 3; ++v) model->meshes[0]->verts[v].p = ozmsdk_vec3_c(0.5f * v, 1, -2.0f * v);
+    model->meshes[0]->tris[0] = {{2, 0, 1}};
+    scene.entity(OZMSDK_ENTITY_TAG, 1)->set_O(ozmsdk_vec3_c(1.5f, -2, 3));
+    scene.tonemapping.set_int(SCENE_BURN, 40);
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
+    const std::vector<member_t> members = read_members(path);
+    std::vector<std::string> names;
+    for (const member_t& m : members) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"models_000.bin", "tags_000.bin", "tags_001.bin", "scene.wrl"}));
+    const std::string& s = members.back().data;
+    EXPECT_LT(s.find("modelsDef"), s.find("tagsDef"));
+
+    ozm_scene_c loaded;
+    ASSERT_TRUE(loaded.load(&trace, path.c_str()));
+    EXPECT_EQ(trace.error_count, 0);
+    ASSERT_EQ(loaded.count(OZMSDK_ENTITY_TAG), 2);
+    ASSERT_EQ(loaded.count(OZMSDK_ENTITY_MODEL), 1);
+    EXPECT_STREQ(loaded.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "first tag");
+    EXPECT_STREQ(loaded.entity(OZMSDK_ENTITY_TAG, 1)->blocks[0].text(ENTITY_NAME), "second tag");
+    EXPECT_STREQ(loaded.entity(OZMSDK_ENTITY_MODEL, 0)->blocks[0].text(ENTITY_NAME), "a model");
+    const ozmsdk_vec3_c o = loaded.entity(OZMSDK_ENTITY_TAG, 1)->O;
+    EXPECT_FLOAT_EQ(o.x, 1.5f);
+    EXPECT_FLOAT_EQ(o.y, -2);
+    EXPECT_FLOAT_EQ(o.z, 3);
+    EXPECT_EQ(loaded.tonemapping.get_int(SCENE_BURN), 40);
+    const auto* back = static_cast<const ozm_entity_model_c*>(loaded.entity(OZMSDK_ENTITY_MODEL, 0));
+    ASSERT_EQ(back->meshes.size(), 1u);
+    ASSERT_EQ(back->meshes[0]->verts.size(), 3u);
+    for (int32_t v = 0; v < 3; ++v) {
+        EXPECT_EQ(back->meshes[0]->verts[v].p.x, 0.5f * v);
+        EXPECT_EQ(back->meshes[0]->verts[v].p.z, -2.0f * v);
+    }
+    ASSERT_EQ(back->meshes[0]->tris.size(), 1u);
+    EXPECT_EQ(back->meshes[0]->tris[0].v[0], 2);
+}
+
+TEST_F(ScenePackage, IndexAboveThreeDigitsKeepsAllDigits) {
+    ozm_scene_c scene;
+    for (int32_t i = 0; i <= 1000; ++i) scene.add_entity(OZMSDK_ENTITY_MODEL, "m", ozmsdk_vec3_c(0, 0, 0));
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
+    const std::vector<member_t> members = read_members(path);
+    ASSERT_EQ(members.size(), 1002u);
+    EXPECT_EQ(members[999].name, "models_999.bin");
+    EXPECT_EQ(members[1000].name, "models_1000.bin");
+}
+
+TEST_F(ScenePackage, ScriptThatDoesNotParseLeavesTheSceneUntouched) {
+    const std::string script = (dir / "broken.wrl").string();
+    std::ofstream(script, std::ios::binary) << "sceneDef\r\n{\r\n\ttonemappingDef\r\n";
+    {
+        file_pack_c pack;
+        ASSERT_TRUE(pack.open(path.c_str(), FILE_PACK_CREATE));
+        ASSERT_TRUE(pack.add("scene.wrl", script.c_str()));
+    }
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_TAG, "kept", ozmsdk_vec3_c(0, 0, 0));
+    EXPECT_FALSE(scene.load(&trace, path.c_str()));
+    EXPECT_GE(trace.error_count, 1);
+    EXPECT_NE(trace.text().find("error: Could not parse the .WRL script"), std::string::npos) << trace.text();
+    ASSERT_EQ(scene.count(OZMSDK_ENTITY_TAG), 1);
+    EXPECT_STREQ(scene.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "kept");
+}
+
+TEST_F(ScenePackage, FailedSaveKeepsTheOldPackageAndLeavesNoTemporary) {
+    ozm_scene_c scene;
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
+    const std::vector<member_t> before = read_members(path);
+    // A folder in the way of the package: every step up to the final move
+    // succeeds, the move itself fails.
+    const std::string blocked = (dir / "blocked.ozm").string();
+    fs::create_directories(fs::path(blocked) / "inside");
+    scene.add_entity(OZMSDK_ENTITY_TAG, "t", ozmsdk_vec3_c(0, 0, 0));
+    EXPECT_FALSE(scene.save(&trace, blocked.c_str(), false));
+    EXPECT_GE(trace.error_count, 1);
+    EXPECT_TRUE(fs::is_directory(blocked));
+    std::vector<std::string> names = files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blocked.ozm", "scene.ozm"}));
+    // A missing folder: nothing can be created, nothing is written.
+    const std::string missing = (dir / "no" / "scene.ozm").string();
+    EXPECT_FALSE(scene.save(&trace, missing.c_str(), false));
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(read_members(path).size(), before.size());
+}
+
+}  // namespace
