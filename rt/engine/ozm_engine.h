@@ -5,23 +5,36 @@
 // pending console lines. Ignition brings it up from a start record or from
 // a configuration file and runs the frame loop on the calling thread until
 // "quit" or "exit"; every stage of a frame runs on that one thread. One
-// engine object runs its loop once; its owner deletes it.
+// engine object runs its loop once; its owner deletes it. The window, the
+// devices and the loop are Win32; the drawing of the engine's own overlays
+// (resources, helper lines, the heads-up display) is platform-neutral and
+// draws through whatever back end `hal` is.
 
 #include <deque>
 #include <string>
 
 #include "rt/engine/console.h"
 #include "rt/engine/engine_clock.h"
+#include "rt/engine/engine_helper.h"
 #include "rt/engine/engine_params.h"
+#include "rt/engine/engine_resources.h"
 #include "rt/engine/os_section.h"
-#include "rt/hal/input_device.h"
+#include "rt/hal/hal.h"
 #include "rt/hal/input_state.h"
-#include "rt/hal/sound_device.h"
 #include "rt/math/mersenne.h"
 #include "rt/scene/camera.h"
 
+class dinput_c;
+class dsound_c;
 class hal_wnd_c;
+class ozm_scene_c;
 class trace_c;
+
+// The virtual screen of the heads-up display, y downwards.
+constexpr int32_t hud_width = 1024;
+constexpr int32_t hud_height = 768;
+// Glyphs one text call draws at most (two triangles each).
+constexpr int32_t hud_text_glyphs = 80;
 
 class ozm_engine_c : public console_owner_c {
 public:
@@ -50,7 +63,11 @@ public:
     // its consoleDef lines queued, then ignition. The log goes to log_path,
     // or when it is null to the user's own log file (engine_log_path); it
     // is written anew by every run.
-    bool ignition_config(const char* path, HINSTANCE instance, int32_t controllers, const char* log_path = nullptr);
+    // instance: the module handle for the record.
+    bool ignition_config(const char* path, void* instance, int32_t controllers, const char* log_path = nullptr);
+    // Ignition's second step: the engine's resources on `hal` (see
+    // engine_create_resources); false without a back end.
+    bool create_resources();
 
     // The frame stages.
     void prc_time(uint64_t previous, uint64_t current);
@@ -64,18 +81,43 @@ public:
     void freeze(bool on) { frozen = on; }
     void suspend();
     void resume();
+    // Forgets the frame's scene and resets the back end's frame statistics.
     void reset_frame();
+
+    // The HUD stage of a frame: the current section's own HUD, then the
+    // panels hud_flags ask for, the logo decals, the axis tripod and the
+    // console; 2-D in the 1024 x 768 virtual screen.
+    void render_hud();
+    // One line of text from the font atlas, cells w x h HUD units, advancing
+    // 3w/4 per character: first a black shadow one unit down and right,
+    // then the text in the colour (null: white), both with its alpha. At
+    // most 80 glyphs; spaces only advance. The ray-traced back end gets the
+    // glyphs as its overlay instead.
+    void render_text(int32_t x, int32_t y, const char* text, int32_t w, int32_t h, const float* rgba);
+    // Black at the alpha over the rectangle left, top, right, bottom.
+    void render_rect(const int32_t rect[4], float alpha);
+    // 384 x 12 units at (x, y): a faint frame and a bar filled to fill from
+    // green to red; full bars pulse between red and yellow.
+    void draw_budget_bar(int32_t x, int32_t y, float fill);
+    void set_hud_projection_window() { hal->set_hud_projection(0, 0, hal->viewport_width, hal->viewport_height); }
+    void set_hud_projection_virtual() { hal->set_hud_projection(0, 0, hud_width, hud_height); }
 
     void console_changed(console_c& changed) override;
     void console_quit() override { quit = true; }
 
     hal_wnd_c* hal_wnd = nullptr;  // owned
+    hal_c* hal = nullptr;          // the window's back end, borrowed once its device exists
     os_c* os = nullptr;            // owned
     console_c* console = nullptr;  // owned
     ozmsdk_engine_params_t params{};
     bool quit = false;
     bool frozen = false;
+    ozm_scene_c* scene = nullptr;  // rendered this frame; not owned, cleared by reset_frame
     ozm_camera_c camera;
+    // The view-projection matrix the helper lines are drawn through.
+    float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ozm_engine_helper_c* helper = nullptr;  // owned, made by create
+    ozm_engine_resources_t res;
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned
@@ -86,12 +128,23 @@ public:
     std::deque<std::string> pending;
 
 private:
+    // The parts of the destructor common to every platform.
+    void delete_owned();
+    void render_stats();
+    void render_scene_stats();
+    void render_frame_stats();
+    void render_hal_stats();
+    void render_budgets();
+    void render_decals();
+    void render_axes();
+    void render_console();
     void run_frame(uint64_t& previous);
     void profile(const char* name, int32_t kind, float ms);
     float ms_since(uint64_t start) const;
 
     // The HUD, present and transition of the last pass, profiled in the next.
     float last_hud = 0, last_present = 0, last_transition = 0;
+    ozmsdk_hal_vt_t text_vertices[6 * hud_text_glyphs];
 };
 
 // The engine's log file of this user: "trace.txt" in the folder

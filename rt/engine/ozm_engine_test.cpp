@@ -174,10 +174,12 @@ TEST_F(OzmEngine, LogGoesToTheUsersOwnFileWrittenAnewEachRun) {
     ASSERT_NE(local, nullptr);
     const std::string path = engine_log_path();
     EXPECT_EQ(path, std::string(local) + "\\lumivexon\\trace.txt");
-    // Two failing runs (no section): the file holds the second alone.
+    // Two failing runs (no section): the file holds the second alone. The
+    // ray-traced back end builds the resources on any machine.
+    const std::string config = write("config.ini", "hal rtrt\nfullscreen 0\nwidth 320\nheight 240\n");
     for (int run = 0; run < 2; ++run) {
         no_section_engine_t engine;
-        EXPECT_FALSE(engine.ignition_config(at("absent.ini").c_str(), test_instance(), 0));
+        EXPECT_FALSE(engine.ignition_config(config.c_str(), test_instance(), 0));
     }
     const std::vector<std::string> log = file_lines(without_cr(read_file_bytes(path)));
     EXPECT_EQ(std::count(log.begin(), log.end(), "Quorvane OZM"), 1);

@@ -18,6 +18,8 @@
 #include "rt/hal/hal_wnd_dx9.h"
 #include "rt/hal/hal_wnd_layout.h"
 #include "rt/hal/hal_wnd_ogl.h"
+#include "rt/hal/input_device.h"
+#include "rt/hal/sound_device.h"
 #include "rt/hal/rtrt/hal_wnd_rtrt.h"
 #include "rt/hal/scancode.h"
 
@@ -73,17 +75,13 @@ std::string engine_log_path() {
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "trace.txt";
 }
 
-ozm_engine_c::ozm_engine_c() = default;
-
 ozm_engine_c::~ozm_engine_c() {
     pending.clear();
     if (hal_wnd) hal_wnd->shutdown();
-    delete os;
-    os = nullptr;
-    delete console;
-    console = nullptr;
+    delete_owned();
     delete hal_wnd;
     hal_wnd = nullptr;
+    hal = nullptr;
     delete sound;
     sound = nullptr;
     delete input;
@@ -129,6 +127,7 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     hal_wnd->width = record.width;
     hal_wnd->height = record.height;
     hal_wnd->create_device(record.window_mode, static_cast<HWND>(record.hwnd));
+    hal = hal_wnd->hal;
     log.printf("Initializing 3D API");
     log.printf("-------------------");
     log.printf("%s", "");
@@ -153,6 +152,7 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     console->add_line(CONSOLE_INFO, " --");
 
     engine_vars_from_hud_flags(*console, record.hud_flags);
+    if (hal) helper = new ozm_engine_helper_c(hal, mvp, &res);
     clock.start_time = get_tick_count();
 
     if (record.spec == 0) record.spec = 4;
@@ -178,6 +178,10 @@ bool ozm_engine_c::ignition(trace_c& log, ozmsdk_engine_params_t& record) {
         log.error("Could not create engine");
         return false;
     }
+    if (!create_resources()) {
+        log.error("Could not alloc engine resources");
+        return false;
+    }
     if (!init()) {
         log.error("Could not initialize engine");
         return false;
@@ -197,7 +201,7 @@ bool ozm_engine_c::ignition(trace_c& log, ozmsdk_engine_params_t& record) {
     return true;
 }
 
-bool ozm_engine_c::ignition_config(const char* path, HINSTANCE instance, int32_t controllers, const char* log_path) {
+bool ozm_engine_c::ignition_config(const char* path, void* instance, int32_t controllers, const char* log_path) {
     const std::string log_file = log_path ? std::string(log_path) : engine_log_path();
     trace_file_c log(log_file.c_str());
     ozmsdk_engine_params_t record{};
@@ -263,8 +267,7 @@ void ozm_engine_c::run_frame(uint64_t& previous) {
         profile("oss::transition", 1, last_transition);
 
         start = __rdtsc();
-        if (os_section_c* section = os->current_section()) section->render_hud();
-        if (console->open || console->fading) console->update_fade(clock.clk);
+        render_hud();
         last_hud = ms_since(start);
         start = __rdtsc();
         hal_wnd->present();
@@ -308,33 +311,3 @@ void ozm_engine_c::prc_controllers() {
     }
 }
 
-void ozm_engine_c::prc_commands() {
-    while (!pending.empty()) {
-        const std::string line = std::move(pending.front());
-        pending.pop_front();
-        console->execute_text(line.c_str());
-    }
-}
-
-void ozm_engine_c::add_pending_cmd(const char* text) { pending.emplace_back(text); }
-
-void ozm_engine_c::set_console_open(bool open) {
-    if (console->open == open) return;
-    console->fading = true;
-    console->fade_start = clock.clk;
-    console->open = open;
-}
-
-void ozm_engine_c::suspend() {
-    if (hal_wnd && hal_wnd->hal) hal_wnd->hal->suspend();
-}
-
-void ozm_engine_c::resume() {
-    if (hal_wnd && hal_wnd->hal) hal_wnd->hal->resume();
-}
-
-void ozm_engine_c::reset_frame() {
-    if (hal_wnd && hal_wnd->hal) hal_wnd->hal->reset_frame_stats();
-}
-
-void ozm_engine_c::console_changed(console_c& changed) { engine_vars_apply(changed, clock, params.hud_flags); }

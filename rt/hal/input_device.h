@@ -15,8 +15,6 @@
 
 class trace_c;
 
-constexpr int32_t joysticks_max = 8;
-
 // The engine's input flags: which kinds of device it reads.
 enum input_flags : int32_t {
     INPUT_DEVICE_KEYBOARD = 1,

@@ -9,6 +9,7 @@ constexpr int32_t key_events_max = 64;
 constexpr int32_t mouse_events_max = 128;
 constexpr int32_t joystick_buttons = 16;
 constexpr int32_t joystick_range = 512;  // axes run from -512 to 512
+constexpr int32_t joysticks_max = 8;
 
 struct key_state_t {
     int32_t count;                   // events of the last read, 0..64

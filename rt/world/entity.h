@@ -15,9 +15,7 @@
 #include "rt/world/renderable.h"
 #include "ui/pblock/pblocky.h"
 
-class hal_c;
 class inic_group_c;
-class ozm_camera_c;
 class trace_c;
 class vfile_c;
 
@@ -64,12 +62,12 @@ public:
     virtual void drop_shader(const ozmsdk_hit_t& hit, int32_t shader);
     virtual void get_info(trace_c* trace);
 
-    // The viewport icon: the kind's cell of the icon texture (the 8 x 8
-    // atlas), 32 x 32 pixels centred on the origin's pixel in the camera's
-    // view of the graphics layer's viewport, in white or, while selected,
-    // in a yellow pulse of the milliseconds since the selection changed.
-    // Nothing when the origin is not in view.
-    void draw_icon(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t time) const;
+    // The viewport icon: the kind's cell of the engine's icon texture (the
+    // 8 x 8 atlas), 32 x 32 window pixels centred on the origin's pixel in
+    // the engine camera's view, in white or, while selected, in a yellow
+    // pulse of the milliseconds since the selection changed. Nothing when
+    // the origin is not in view.
+    void draw_icon(ozm_engine_c* engine, int32_t time) const;
     // The colour's red, green and blue, alpha 1.
     void get_color(float rgba[4]) const;
     bool visible() const { return blocks[0].get_int(ENTITY_VISIBLE) != 0; }

@@ -45,6 +45,8 @@ public:
     // changed: the colour pulses in yellow, (c, c, 0) with
     // c = (cos(t / 100) + 1) / 2, bright at the change.
     bool frustum(int32_t t, camera_frustum_t& out) const;
+    // The frustum through the engine's helper, depth-tested, while selected.
+    void render_helper(ozm_engine_c* engine, int value) override;
 
     ozm_camera_c camera;
 };

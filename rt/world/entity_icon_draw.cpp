@@ -1,16 +1,18 @@
 #include <cmath>
 
+#include "rt/engine/ozm_engine.h"
 #include "rt/hal/hal.h"
 #include "rt/scene/camera.h"
 #include "rt/world/entity.h"
 #include "rt/world/entity_kind.h"
 
-void ozm_entity_c::draw_icon(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t time) const {
+void ozm_entity_c::draw_icon(ozm_engine_c* engine, int32_t time) const {
+    hal_c& hal = *engine->hal;
     const int32_t cell = ve_icon_cell(type_id());
     const float column = float(cell % 8), row = float(cell / 8);
     ozmsdk_vec2_c pixel;
-    if (!camera.project(O, pixel, hal.viewport_width, hal.viewport_height)) return;
-    hal.set_hud_projection(0, 0, hal.viewport_width, hal.viewport_height);
+    if (!engine->camera.project(O, pixel, hal.viewport_width, hal.viewport_height)) return;
+    engine->set_hud_projection_window();
 
     const float x0 = std::floor(pixel.x - 15.5f), y0 = std::floor(pixel.y - 15.5f);
     // Half a texel in from the cell's edges of the 256 x 256 atlas.
@@ -24,6 +26,6 @@ void ozm_entity_c::draw_icon(hal_c& hal, const ozm_camera_c& camera, int32_t ico
         color[0] = color[1] = c;
         color[2] = 0;
     }
-    hal.draw_textured(OZMSDK_PRIM_TRIANGLE_STRIP, strip, 4, icon_texture, hal.defaults.smp_linear_c,
+    hal.draw_textured(OZMSDK_PRIM_TRIANGLE_STRIP, strip, 4, engine->res.tex_entities, hal.defaults.smp_linear_c,
                       hal.defaults.bnd_bnd, hal.defaults.dep_no_test, color);
 }

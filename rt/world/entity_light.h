@@ -39,4 +39,6 @@ public:
     // a cone (also for any unknown type) and an area light take "Length"
     // and "Radius"; nothing when "Wireframe" is off.
     light_wire_t wireframe() const;
+    // The wireframe in yellow through the engine's helper, depth-tested.
+    void render_helper(ozm_engine_c* engine, int value) override;
 };

@@ -47,6 +47,9 @@ public:
     void get_bbox(ozmsdk_box3_c& box) const override { box = bbox; }
     void drop_shader(const ozmsdk_hit_t& hit, int32_t shader) override;
     void get_info(trace_c* trace) override;
+    // While selected, the bounding box in a yellow pulse of the time,
+    // depth-tested, through the engine's helper.
+    void render_helper(ozm_engine_c* engine, int value) override;
 
     // n empty meshes in place of the old ones.
     void create(int32_t n);

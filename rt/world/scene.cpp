@@ -108,15 +108,6 @@ void ozm_scene_c::sel_set(const ozmsdk_hit_t& hit, int32_t clock) {
     sel.add(&mesh, 1, 0, 0);
 }
 
-void ozm_scene_c::draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const {
-    if (!on(vis_f, SCENE_SHOW_HELPERS)) return;
-    const int32_t t = clock - sel.sel_clock;
-    for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
-        if (!on(vis_e, kind) || !ve_has_icon(kind)) continue;
-        for (ozm_entity_c* e : *entity_lists[kind]) e->draw_icon(hal, camera, icon_texture, t);
-    }
-}
-
 void ozm_scene_c::hit_test(ozmsdk_hit_t& hit, const ozmsdk_vec3_c& o, const ozmsdk_vec3_c& d,
                            const int32_t* kinds) const {
     hit.clear();

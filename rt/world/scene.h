@@ -18,7 +18,6 @@
 #include "rt/world/selection.h"
 #include "ui/pblock/pblock.h"
 
-class hal_c;
 class lvx_scene_c;
 class ozm_ocean_c;
 class ozm_skybox_c;
@@ -73,10 +72,16 @@ public:
         sel.hit_test_tracker(hit, o, d, camera);
     }
 
-    // The icon step of the helper pass: while "Helpers" is on, the icon of
-    // every entity of each shown kind that has icons (all but models and
-    // surfaces), visible or not, pulsing from the clock of the last sel_set.
-    void draw_icons(hal_c& hal, const ozm_camera_c& camera, int32_t icon_texture, int32_t clock) const;
+    // One pass for the engine: pass 0 the colour pass (sky box and, with
+    // "Helpers" on, the grid, keeping the pre-pass depth), any other the
+    // depth pre-pass; then the terrain and the visible entities of the kinds
+    // vis_e shows, kind by kind, as vis_f allows.
+    void render(ozm_engine_c* engine, int pass) override;
+    // The helper overlay at the engine clock: while "Helpers" is on, the
+    // helpers and then the icons (all kinds but models and surfaces) of
+    // every entity of each shown kind, visible or not, timed from the last
+    // sel_set; then, always, the selection's trackers.
+    void render_helper(ozm_engine_c* engine, int clock) override;
 
     // Writes an environment file of first level size (0 .. 2048) made from
     // the picture, read as warp (0 latitude-longitude, 1 mirror ball, 2
@@ -102,4 +107,5 @@ private:
     void delete_entities();
     void create_lists();
     void create_surroundings();
+    void draw_trackers(ozm_engine_c* engine) const;
 };

@@ -4,7 +4,6 @@
 
 #include "rt/world/entity_camera.h"
 #include "rt/world/scene_blocks.h"
-#include "testing/hal_recording.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -177,40 +176,6 @@ TEST(Scene, SelectingWhereNoEntityIs) {
     scene.sel_set(OZMSDK_ENTITY_TAG, -1, 20);
     EXPECT_TRUE(scene.sel.sel_empty());
     EXPECT_FALSE(scene.entity(OZMSDK_ENTITY_TAG, 0)->selected);
-}
-
-TEST(Scene, IconsOfTheHelperPass) {
-    ozm_scene_c scene;
-    scene.add_entity(OZMSDK_ENTITY_TAG, "shown", {10, 0, 0});
-    scene.add_entity(OZMSDK_ENTITY_TAG, "hidden", {10, 1, 0});
-    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", {10, 0, 1});
-    scene.add_entity(OZMSDK_ENTITY_LIGHT, "selected", {10, 0, -1});
-    scene.entity(OZMSDK_ENTITY_TAG, 1)->blocks[0].set_int(ENTITY_VISIBLE, 0);
-    scene.sel_set(OZMSDK_ENTITY_LIGHT, 1, 5000);
-    hal_recording_c hal;
-    hal.viewport_width = 640;
-    hal.viewport_height = 480;
-    const ozm_camera_c camera;
-    auto draws = [&] {
-        int n = 0;
-        for (const std::string& call : hal.calls) n += call.rfind("draw_textured", 0) == 0;
-        hal.calls.clear();
-        return n;
-    };
-    scene.draw_icons(hal, camera, 3, 5000);
-    EXPECT_EQ(draws(), 4);  // hidden entities keep their icons
-    // The selected light starts its pulse bright at its selection's clock.
-    scene.draw_icons(hal, camera, 3, 5000);
-    int yellow = 0;
-    for (const std::string& call : hal.calls) yellow += call.find("color 1 1 0 1") != std::string::npos;
-    EXPECT_EQ(yellow, 1);
-    draws();
-    scene.vis_e.set_int(OZMSDK_ENTITY_LIGHT, 0);
-    scene.draw_icons(hal, camera, 3, 5000);
-    EXPECT_EQ(draws(), 2);
-    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
-    scene.draw_icons(hal, camera, 3, 5000);
-    EXPECT_EQ(draws(), 0);
 }
 
 class SceneHitTest : public ::testing::Test {

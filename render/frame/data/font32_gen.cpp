@@ -4,6 +4,9 @@
 // (from the repository root). A 256 x 256 run-length TGA, 32 bits per pixel,
 // white with the coverage in alpha, 16 x 16 cells of 16 x 16 pixels for the
 // character codes row by row. The stamp halves it to cells of 8 x 8.
+// Rows 152..174 and 181..218, over cells of codes no text uses, hold the two
+// logo strips of the real-time engine's display, drawn full width from the
+// same glyphs at three and four pixels a dot.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -128,6 +131,38 @@ void draw_dot(std::vector<uint8_t>& alpha, int left, int top, int cx, int cy) {
             if (x >= left && y >= top && x < left + cell && y < top + cell) alpha[size_t(y) * size + x] = 255;
 }
 
+const glyph_t* find_glyph(unsigned char code) {
+    for (const glyph_t& g : glyphs)
+        if (g.code == code) return &g;
+    return nullptr;
+}
+
+// The text centred in the band of rows [top, bottom), each glyph dot a
+// square of dot pixels, glyphs six dots apart.
+void draw_logo(std::vector<uint8_t>& alpha, const char* text, int top, int bottom, int dot) {
+    int length = 0;
+    while (text[length]) ++length;
+    const int left = (size - (6 * length - 1) * dot) / 2, upper = top + (bottom - top - 7 * dot) / 2;
+    for (int i = 0; i < length; ++i) {
+        const glyph_t* g = find_glyph(static_cast<unsigned char>(text[i]));
+        if (!g) continue;
+        int column = 0, row = 0;
+        for (const char* p = g->rows; *p; ++p) {
+            if (*p == '|') {
+                ++row;
+                column = 0;
+                continue;
+            }
+            if (*p == '#' && row < 7) {
+                const int x0 = left + (6 * i + column) * dot, y0 = upper + row * dot;
+                for (int y = y0; y < y0 + dot; ++y)
+                    for (int x = x0; x < x0 + dot; ++x) alpha[size_t(y) * size + x] = 255;
+            }
+            ++column;
+        }
+    }
+}
+
 // Run-length packets of BGRA pixels, each packet within one row.
 void write_rows(std::FILE* file, const std::vector<uint8_t>& alpha) {
     for (int y = 0; y < size; ++y) {
@@ -177,6 +212,9 @@ int main(int argc, char** argv) {
             ++column;
         }
     }
+
+    draw_logo(alpha, "QUORVANE OZM", 152, 175, 3);
+    draw_logo(alpha, "LUMIVEXON", 181, 219, 4);
 
     std::FILE* file = std::fopen(argv[1], "wb");
     if (!file) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/engine/ozm_engine.h"
 #include "rt/scene/camera.h"
 #include "rt/world/entity_plain.h"
 #include "testing/hal_recording.h"
@@ -30,17 +31,19 @@ protected:
         hal.viewport_width = 640;
         hal.viewport_height = 480;
         hal.calls.clear();
+        engine.hal = &hal;
+        engine.res.tex_entities = 7;
         tag.set_O({10, 0, 0});  // the middle of the default camera's view
     }
     std::string last_call() const { return hal.calls.empty() ? "" : hal.calls.back(); }
 
     hal_vertices_c hal;
-    ozm_camera_c camera;
+    ozm_engine_c engine;  // its camera is the default one
     ozm_entity_tag_c tag;
 };
 
 TEST_F(EntityIconDraw, CellQuadAroundTheOriginsPixel) {
-    tag.draw_icon(hal, camera, 7, 0);
+    tag.draw_icon(&engine, 0);
     // The tag's cell 63, the last of the atlas: column 7, row 7.
     ASSERT_EQ(hal.strip.size(), 4u);
     const float lo = 224.5f / 256, hi = 256.5f / 256;
@@ -62,7 +65,7 @@ TEST_F(EntityIconDraw, CellQuadAroundTheOriginsPixel) {
     // Half a pixel off the centre moves the quad by one pixel at most.
     ozm_entity_particles_c particles;  // cell 6: column 6, row 0
     particles.set_O({10, -0.01f, 0.02f});
-    particles.draw_icon(hal, camera, 7, 0);
+    particles.draw_icon(&engine, 0);
     EXPECT_FLOAT_EQ(hal.strip[0].u, 192.5f / 256);
     EXPECT_FLOAT_EQ(hal.strip[0].v, 0.5f / 256);
     // The pixel (320.457, 239.086): 45.7 pixels per unit at depth 10.
@@ -72,9 +75,9 @@ TEST_F(EntityIconDraw, CellQuadAroundTheOriginsPixel) {
 
 TEST_F(EntityIconDraw, SelectedIconsPulseInYellow) {
     tag.selected = true;
-    tag.draw_icon(hal, camera, 7, 0);
+    tag.draw_icon(&engine, 0);
     EXPECT_NE(last_call().find("color 1 1 0 1"), std::string::npos) << last_call();
-    tag.draw_icon(hal, camera, 7, int32_t(100 * pi));
+    tag.draw_icon(&engine, int32_t(100 * pi));
     float c[4] = {};
     const std::string call = last_call();
     ASSERT_EQ(std::sscanf(call.c_str() + call.find("color"), "color %g %g %g %g", &c[0], &c[1], &c[2], &c[3]), 4);
@@ -86,9 +89,9 @@ TEST_F(EntityIconDraw, SelectedIconsPulseInYellow) {
 
 TEST_F(EntityIconDraw, NothingOutOfView) {
     tag.set_O({-10, 0, 0});  // behind the camera
-    tag.draw_icon(hal, camera, 7, 0);
+    tag.draw_icon(&engine, 0);
     tag.set_O({10, 30, 0});  // beside the view
-    tag.draw_icon(hal, camera, 7, 0);
+    tag.draw_icon(&engine, 0);
     EXPECT_TRUE(hal.calls.empty());
     EXPECT_TRUE(hal.strip.empty());
 }

@@ -1,0 +1,57 @@
+// The platform-neutral part of the engine object: what it owns besides the
+// window and the devices, the queue of console lines and the resources.
+#include "rt/engine/ozm_engine.h"
+
+#include "foundation/image/img.h"
+#include "rt/engine/engine_images.h"
+#include "rt/engine/engine_vars.h"
+
+ozm_engine_c::ozm_engine_c() = default;
+
+void ozm_engine_c::delete_owned() {
+    delete os;
+    os = nullptr;
+    delete console;
+    console = nullptr;
+    delete helper;
+    helper = nullptr;
+}
+
+bool ozm_engine_c::create_resources() {
+    if (!hal) return false;
+    img_c font, entities, uvgrid;
+    if (!engine_load_images(font, entities, uvgrid)) return false;
+    return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res);
+}
+
+void ozm_engine_c::prc_commands() {
+    while (!pending.empty()) {
+        const std::string line = std::move(pending.front());
+        pending.pop_front();
+        console->execute_text(line.c_str());
+    }
+}
+
+void ozm_engine_c::add_pending_cmd(const char* text) { pending.emplace_back(text); }
+
+void ozm_engine_c::set_console_open(bool open) {
+    if (console->open == open) return;
+    console->fading = true;
+    console->fade_start = clock.clk;
+    console->open = open;
+}
+
+void ozm_engine_c::suspend() {
+    if (hal) hal->suspend();
+}
+
+void ozm_engine_c::resume() {
+    if (hal) hal->resume();
+}
+
+void ozm_engine_c::reset_frame() {
+    scene = nullptr;
+    if (hal) hal->reset_frame_stats();
+}
+
+void ozm_engine_c::console_changed(console_c& changed) { engine_vars_apply(changed, clock, params.hud_flags); }
