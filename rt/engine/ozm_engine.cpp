@@ -2,9 +2,12 @@
 // window and the devices, the queue of console lines and the resources.
 #include "rt/engine/ozm_engine.h"
 
+#include <algorithm>
+
 #include "foundation/image/img.h"
 #include "rt/engine/engine_images.h"
 #include "rt/engine/engine_vars.h"
+#include "rt/engine/scene_view.h"
 
 ozm_engine_c::ozm_engine_c() = default;
 
@@ -15,6 +18,15 @@ void ozm_engine_c::delete_owned() {
     console = nullptr;
     delete helper;
     helper = nullptr;
+}
+
+void ozm_engine_c::set_camera(const ozm_camera_c& view, int32_t w, int32_t h) {
+    camera = view;
+    const engine_view_t matrices = engine_view(camera, w, h);
+    std::copy_n(matrices.proj.buf(), 16, proj);
+    std::copy_n(matrices.mvp.buf(), 16, mvp);
+    std::copy_n(matrices.mvp0.buf(), 16, mvp0);
+    std::copy_n(matrices.mvpb.buf(), 16, mvpb);
 }
 
 bool ozm_engine_c::create_resources() {

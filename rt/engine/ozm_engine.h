@@ -83,6 +83,9 @@ public:
     void resume();
     // Forgets the frame's scene and resets the back end's frame statistics.
     void reset_frame();
+    // A copy of the camera becomes the engine camera, and the matrices
+    // follow it for a w x h viewport.
+    void set_camera(const ozm_camera_c& view, int32_t w, int32_t h);
 
     // The HUD stage of a frame: the current section's own HUD, then the
     // panels hud_flags ask for, the logo decals, the axis tripod and the
@@ -114,8 +117,13 @@ public:
     bool frozen = false;
     ozm_scene_c* scene = nullptr;  // rendered this frame; not owned, cleared by reset_frame
     ozm_camera_c camera;
-    // The view-projection matrix the helper lines are drawn through.
+    // The view-projection matrix the helper lines are drawn through; with
+    // proj, mvp0 (no translation) and mvpb (mvp with the line depth bias),
+    // the engine camera's from set_camera.
     float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mvp0[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mvpb[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ozm_engine_helper_c* helper = nullptr;  // owned, made by create
     ozm_engine_resources_t res;
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
