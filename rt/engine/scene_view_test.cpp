@@ -76,7 +76,10 @@ TEST(SceneView, TheEngineDrawsThroughTheCameraItIsGiven) {
     ozmsdk_vec2_c pixel;
     ASSERT_TRUE(camera.project(p, pixel, 800, 600));
     float clip[4];
-    for (int r = 0; r < 4; ++r) clip[r] = engine.mvp[4 * r] * p.x + engine.mvp[4 * r + 1] * p.y + engine.mvp[4 * r + 2] * p.z + engine.mvp[4 * r + 3];
+    for (int r = 0; r < 4; ++r) {
+        const float* row = engine.mvp + 4 * r;
+        clip[r] = row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3];
+    }
     EXPECT_NEAR((clip[0] / clip[3] + 1) * 0.5f * 800, pixel.x, 0.01f);
     EXPECT_NEAR((1 - clip[1] / clip[3]) * 0.5f * 600, pixel.y, 0.01f);
     EXPECT_EQ(engine.mvpb[11], engine.mvp[11] - 0.01024f);
