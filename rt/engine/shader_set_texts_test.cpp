@@ -1,0 +1,74 @@
+// Every text of the shader set through the Direct3D 10 compiler: the 256
+// BRDF permutations and the five views, vertex and pixel stage each, joined
+// as the Direct3D 10 back end joins them. Whatever the compiler refuses is
+// listed with its message.
+#ifdef _WIN32
+
+#include "rt/engine/shader_set_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <d3d10.h>
+
+#include <string>
+#include <vector>
+
+#include "rt/engine/shader_set.h"
+
+namespace {
+
+// The compiler's message, empty when the stage compiles.
+std::string compile_dx10(const std::string& header, const char* text, const char* profile) {
+    const std::string source = "#define DX10\n" + header + text;
+    ID3D10Blob* code = nullptr;
+    ID3D10Blob* errors = nullptr;
+    const HRESULT hr = D3D10CompileShader(source.data(), source.size(), nullptr, nullptr, nullptr, "main", profile,
+                                          0x808, &code, &errors);
+    std::string message;
+    if (FAILED(hr) || !code) {
+        message = "failed";
+        if (errors) message.assign(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
+    }
+    if (code) code->Release();
+    if (errors) errors->Release();
+    return message;
+}
+
+struct shader_text_t {
+    std::string name, header;
+    const char *vertex, *pixel;
+};
+
+std::vector<shader_text_t> shader_set() {
+    std::vector<shader_text_t> set;
+    for (int32_t i = 0; i < brdf_table_size; ++i) {
+        const brdf_permutation_t p = brdf_permutation(i);
+        set.push_back({brdf_shader_name(p, false), brdf_defines(p) + brdf_env_header, brdf_full_vertex, brdf_env_pixel});
+        set.push_back(
+            {brdf_shader_name(p, true), brdf_defines(p) + brdf_light_header, brdf_light_vertex, brdf_light_pixel});
+    }
+    set.push_back({"ozm_decal", view_short_header, view_short_vertex, view_decal_pixel});
+    set.push_back({"ozm_uvgrid", view_short_header, view_short_vertex, view_uvgrid_pixel});
+    set.push_back({"ozm_stretch", brdf_env_header, brdf_full_vertex, view_stretch_pixel});
+    set.push_back({"ozm_radmap", brdf_env_header, brdf_full_vertex, view_radmap_pixel});
+    set.push_back({"ozm_matte", brdf_env_header, brdf_full_vertex, view_matte_pixel});
+    return set;
+}
+
+TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {
+    const std::vector<shader_text_t> set = shader_set();
+    ASSERT_EQ(set.size(), 261u);
+    int32_t refused = 0;
+    for (const shader_text_t& s : set) {
+        const std::string vertex = compile_dx10(s.header, s.vertex, "vs_4_0");
+        const std::string pixel = compile_dx10(s.header, s.pixel, "ps_4_0");
+        if (!vertex.empty()) ADD_FAILURE() << s.name << " vertex: " << vertex;
+        if (!pixel.empty()) ADD_FAILURE() << s.name << " pixel: " << pixel;
+        refused += !vertex.empty() || !pixel.empty();
+    }
+    EXPECT_EQ(refused, 0);
+}
+
+}  // namespace
+
+#endif
