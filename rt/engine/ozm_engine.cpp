@@ -33,7 +33,8 @@ bool ozm_engine_c::create_resources() {
     if (!hal) return false;
     img_c font, entities, uvgrid;
     if (!engine_load_images(font, entities, uvgrid)) return false;
-    return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res);
+    return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res) &&
+           engine_build_shader_set(*hal, shaders);
 }
 
 void ozm_engine_c::prc_commands() {

@@ -18,6 +18,7 @@
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/engine_params.h"
 #include "rt/engine/engine_resources.h"
+#include "rt/engine/engine_shader_set.h"
 #include "rt/engine/os_section.h"
 #include "rt/hal/hal.h"
 #include "rt/hal/input_state.h"
@@ -66,7 +67,8 @@ public:
     // instance: the module handle for the record.
     bool ignition_config(const char* path, void* instance, int32_t controllers, const char* log_path = nullptr);
     // Ignition's second step: the engine's resources on `hal` (see
-    // engine_create_resources); false without a back end.
+    // engine_create_resources), then the shader set; false without a back
+    // end or at the first step that fails.
     bool create_resources();
 
     // The frame stages.
@@ -126,6 +128,7 @@ public:
     float mvpb[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ozm_engine_helper_c* helper = nullptr;  // owned, made by create
     ozm_engine_resources_t res;
+    engine_shader_set_t shaders;  // built last among the resources
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned
