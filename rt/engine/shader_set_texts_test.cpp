@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <d3d10.h>
+#include <d3dx9shader.h>
+
+#include <iostream>
 
 #include <string>
 #include <vector>
@@ -31,6 +34,26 @@ std::string compile_dx10(const std::string& header, const char* text, const char
     }
     if (code) code->Release();
     if (errors) errors->Release();
+    return message;
+}
+
+// The same through the Direct3D 9 compiler; a result counts only with its
+// constant table and complete bytecode, as the Direct3D 9 back end takes it.
+std::string compile_dx9(const std::string& header, const char* text, const char* profile) {
+    const std::string source = "#define DX9\n" + header + text;
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    const HRESULT hr = D3DXCompileShader(source.c_str(), UINT(source.size()), nullptr, nullptr, "main", profile,
+                                         D3DXSHADER_PACKMATRIX_ROWMAJOR, &code, &errors, &table);
+    std::string message;
+    if (FAILED(hr) || !code || !table) {
+        message = "failed";
+        if (errors) message.assign(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
+    }
+    if (code) code->Release();
+    if (errors) errors->Release();
+    if (table) table->Release();
     return message;
 }
 
@@ -67,6 +90,20 @@ TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {
         refused += !vertex.empty() || !pixel.empty();
     }
     EXPECT_EQ(refused, 0);
+}
+
+// The vertex stages read no texture: every one must compile for Direct3D 9.
+// The pixel stages sample textures, which the Direct3D 9 compiler of a
+// test machine may not take: those it refuses are listed, not failed.
+TEST(ShaderSetTexts, EveryVertexStageCompilesForDirect3D9AndRefusedPixelStagesAreListed) {
+    int32_t refused = 0;
+    for (const shader_text_t& s : shader_set()) {
+        const std::string vertex = compile_dx9(s.header, s.vertex, "vs_3_0");
+        if (!vertex.empty()) ADD_FAILURE() << s.name << " vertex: " << vertex;
+        const std::string pixel = compile_dx9(s.header, s.pixel, "ps_3_0");
+        if (!pixel.empty() && refused++ < 8) std::cout << s.name << " pixel (Direct3D 9): " << pixel << "\n";
+    }
+    std::cout << refused << " of 261 pixel stages refused by this Direct3D 9 compiler\n";
 }
 
 }  // namespace
