@@ -1,7 +1,8 @@
-// Every text of the shader set through the Direct3D 10 compiler: the 256
-// BRDF permutations and the five views, vertex and pixel stage each, joined
-// as the Direct3D 10 back end joins them. Whatever the compiler refuses is
-// listed with its message.
+// Every text of the shader set and of the post pipeline through the
+// compilers of the Direct3D back ends, joined as the back ends join them:
+// the 256 BRDF permutations, the five views and the post shaders, vertex
+// and pixel stage each. Whatever a compiler refuses is listed with its
+// message.
 #ifdef _WIN32
 
 #include "rt/engine/shader_set_texts.h"
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "rt/engine/post_chain.h"
+#include "rt/engine/post_texts.h"
 #include "rt/engine/shader_set.h"
 
 namespace {
@@ -78,6 +81,20 @@ std::vector<shader_text_t> shader_set() {
     return set;
 }
 
+// The post pipeline's shaders, the tonemap with one and four samples.
+std::vector<shader_text_t> post_set() {
+    std::vector<shader_text_t> set;
+    set.push_back({"ozm_overlay", post_header, post_vertex, post_overlay_pixel});
+    set.push_back({"ozm_bloom", post_header, post_vertex, post_bloom_pixel});
+    set.push_back({"ozm_adaptation", post_header, post_vertex, post_adaptation_pixel});
+    for (int32_t samples : {1, 4})
+        for (bool a : {false, true})
+            for (bool v : {false, true})
+                set.push_back({tonemap_shader_name(a, v) + " x" + std::to_string(samples),
+                               tonemap_defines(a, v, samples) + post_header, post_vertex, post_tonemap_pixel});
+    return set;
+}
+
 TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {
     const std::vector<shader_text_t> set = shader_set();
     ASSERT_EQ(set.size(), 261u);
@@ -90,6 +107,21 @@ TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {
         refused += !vertex.empty() || !pixel.empty();
     }
     EXPECT_EQ(refused, 0);
+}
+
+// The multisampled tonemaps read the samples of a Texture2DMS, which the
+// Direct3D 10 compiler of a test machine may not know: those it refuses are
+// listed; every other post shader must compile.
+TEST(ShaderSetTexts, EveryPostShaderCompilesForDirect3D10SaveListedMultisampledTonemaps) {
+    for (const shader_text_t& s : post_set()) {
+        const std::string vertex = compile_dx10(s.header, s.vertex, "vs_4_0");
+        const std::string pixel = compile_dx10(s.header, s.pixel, "ps_4_0");
+        EXPECT_TRUE(vertex.empty()) << s.name << " vertex: " << vertex;
+        if (s.name.find(" x4") != std::string::npos && !pixel.empty())
+            std::cout << s.name << " pixel refused: " << pixel << "\n";
+        else
+            EXPECT_TRUE(pixel.empty()) << s.name << " pixel: " << pixel;
+    }
 }
 
 // The vertex stages read no texture: every one must compile for Direct3D 9.
