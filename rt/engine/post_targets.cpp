@@ -29,6 +29,12 @@ bool engine_post_targets_t::create(hal_c& hal, int32_t width, int32_t height, in
     return ave >= 0;
 }
 
+bool engine_post_targets_t::fit(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10) {
+    if (ave >= 0 && w == width && h == height) return true;
+    release(hal);
+    return create(hal, width, height, samples, dx10);
+}
+
 void engine_post_targets_t::release(hal_c& hal) {
     for (int32_t j = 0; j < post_levels_max; ++j) {
         if (hdr[j] >= 0) hal.del_texture(hdr[j]);

@@ -29,6 +29,9 @@ struct engine_post_targets_t {
     // (hdr[0] and depth); false at the first the HAL cannot make, with the
     // ones made before it kept for release.
     bool create(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10);
+    // The targets for the window's current size: nothing when they were
+    // made for it, otherwise the old ones deleted and new ones made.
+    bool fit(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10);
     // Deletes every target made and forgets them.
     void release(hal_c& hal);
     // Forgets the handles of a device that is gone.

@@ -48,4 +48,19 @@ TEST(PostTargets, ANewSizeFreesTheOldTargetsAndAGoneDeviceIsOnlyForgotten) {
     EXPECT_EQ(targets.last, 0);
 }
 
+TEST(PostTargets, FittingKeepsTargetsOfTheSameSizeAndRemakesThemForANewOne) {
+    hal_recording_c hal;
+    engine_post_targets_t targets;
+    ASSERT_TRUE(targets.fit(hal, 4, 2, 1, false));
+    const size_t made = hal.calls.size();
+    EXPECT_EQ(made, 8u);  // hdr[0], depth, base, two levels of two, ave
+    ASSERT_TRUE(targets.fit(hal, 4, 2, 1, false));
+    EXPECT_EQ(hal.calls.size(), made);
+    ASSERT_TRUE(targets.fit(hal, 8, 2, 1, false));
+    EXPECT_EQ(hal.calls[made], "del_texture 0");
+    EXPECT_EQ(hal.calls.back(), "add_render_target 17 1x1 format 16 samples 1 flags 0");  // 8 made, 10 now
+    EXPECT_EQ(targets.last, 3);
+    EXPECT_EQ(targets.w, 8);
+}
+
 }  // namespace
