@@ -2,9 +2,12 @@
 // window and the devices, the queue of console lines and the resources.
 #include "rt/engine/ozm_engine.h"
 
+#include <algorithm>
+
 #include "foundation/image/img.h"
 #include "rt/engine/engine_images.h"
 #include "rt/engine/engine_vars.h"
+#include "rt/engine/scene_view.h"
 
 ozm_engine_c::ozm_engine_c() = default;
 
@@ -17,11 +20,21 @@ void ozm_engine_c::delete_owned() {
     helper = nullptr;
 }
 
+void ozm_engine_c::set_camera(const ozm_camera_c& view, int32_t w, int32_t h) {
+    camera = view;
+    const engine_view_t matrices = engine_view(camera, w, h);
+    std::copy_n(matrices.proj.buf(), 16, proj);
+    std::copy_n(matrices.mvp.buf(), 16, mvp);
+    std::copy_n(matrices.mvp0.buf(), 16, mvp0);
+    std::copy_n(matrices.mvpb.buf(), 16, mvpb);
+}
+
 bool ozm_engine_c::create_resources() {
     if (!hal) return false;
     img_c font, entities, uvgrid;
     if (!engine_load_images(font, entities, uvgrid)) return false;
-    return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res);
+    return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res) &&
+           engine_build_shader_set(*hal, shaders);
 }
 
 void ozm_engine_c::prc_commands() {

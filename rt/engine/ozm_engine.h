@@ -18,6 +18,7 @@
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/engine_params.h"
 #include "rt/engine/engine_resources.h"
+#include "rt/engine/engine_shader_set.h"
 #include "rt/engine/os_section.h"
 #include "rt/hal/hal.h"
 #include "rt/hal/input_state.h"
@@ -66,7 +67,8 @@ public:
     // instance: the module handle for the record.
     bool ignition_config(const char* path, void* instance, int32_t controllers, const char* log_path = nullptr);
     // Ignition's second step: the engine's resources on `hal` (see
-    // engine_create_resources); false without a back end.
+    // engine_create_resources), then the shader set; false without a back
+    // end or at the first step that fails.
     bool create_resources();
 
     // The frame stages.
@@ -83,6 +85,9 @@ public:
     void resume();
     // Forgets the frame's scene and resets the back end's frame statistics.
     void reset_frame();
+    // A copy of the camera becomes the engine camera, and the matrices
+    // follow it for a w x h viewport.
+    void set_camera(const ozm_camera_c& view, int32_t w, int32_t h);
 
     // The HUD stage of a frame: the current section's own HUD, then the
     // panels hud_flags ask for, the logo decals, the axis tripod and the
@@ -114,10 +119,16 @@ public:
     bool frozen = false;
     ozm_scene_c* scene = nullptr;  // rendered this frame; not owned, cleared by reset_frame
     ozm_camera_c camera;
-    // The view-projection matrix the helper lines are drawn through.
+    // The view-projection matrix the helper lines are drawn through; with
+    // proj, mvp0 (no translation) and mvpb (mvp with the line depth bias),
+    // the engine camera's from set_camera.
     float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mvp0[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mvpb[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ozm_engine_helper_c* helper = nullptr;  // owned, made by create
     ozm_engine_resources_t res;
+    engine_shader_set_t shaders;  // built last among the resources
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned

@@ -1,0 +1,94 @@
+#include "rt/engine/post_texts.h"
+
+const char* const post_header =
+    "#ifdef DX9\n"
+    "#define SV_Position POSITION\n"
+    "#define SV_Target COLOR\n"
+    "#define TEX2D(t) sampler2D t\n"
+    "#define SAMPLE(t, s, uv) tex2D(t, uv)\n"
+    "#else\n"
+    "#define TEX2D(t) Texture2D t\n"
+    "#define SAMPLE(t, s, uv) t.Sample(s, uv)\n"
+    "#endif\n"
+    "#define LUMINANCE(c) dot(c.rgb, float3(0.180857, 0.808946, 0.010197))\n"
+    "struct VsIn { float2 pos: POSITION; float2 tex: TEXCOORD0; };\n"
+    "struct PsIn { float4 pos: SV_Position; float2 tex: TEXCOORD0; };\n";
+
+const char* const post_vertex =
+    "float4 scale;\n"
+    "PsIn main(VsIn In) {\n"
+    "    PsIn Out;\n"
+    "    Out.pos = float4(In.pos * scale.xy + scale.zw, 0, 1);\n"
+    "    Out.tex = In.tex;\n"
+    "    return Out;\n"
+    "}\n";
+
+#define SAMPLER(t) \
+    "#ifdef DX9\n" \
+    "TEX2D(" t ");\n" \
+    "#else\n" \
+    "TEX2D(" t "); SamplerState " t "_smp;\n" \
+    "#endif\n"
+
+const char* const post_overlay_pixel =
+    "float factor;\n" SAMPLER("base")
+    "float4 main(PsIn In): SV_Target { return SAMPLE(base, base_smp, In.tex) * factor; }\n";
+
+// Nine taps weighted e^-|k|, not normalised.
+const char* const post_bloom_pixel =
+    "float2 delta;\n" SAMPLER("base")
+    "float4 main(PsIn In): SV_Target {\n"
+    "    float4 c = SAMPLE(base, base_smp, In.tex);\n"
+    "    float w = 1;\n"
+    "    for (int k = 1; k <= 4; k++) {\n"
+    "        w = w / 2.71828183;\n"
+    "        c += (SAMPLE(base, base_smp, In.tex + k * delta) + SAMPLE(base, base_smp, In.tex - k * delta)) * w;\n"
+    "    }\n"
+    "    return c;\n"
+    "}\n";
+
+const char* const post_adaptation_pixel =
+    "float gain, delta;\n" SAMPLER("base")
+    "float4 main(PsIn In): SV_Target {\n"
+    "    float g = gain / (LUMINANCE(SAMPLE(base, base_smp, In.tex)) + 0.01);\n"
+    "    return float4(g, g, g, delta);\n"
+    "}\n";
+
+// Exposure, vignetting and Reinhard with burn: f = gain x c x E, S = f Y,
+// rgb x f (1 + S key) / (1 + S), clamped, raised to invgamma.
+#define TONEMAP(rgb) \
+    "    {\n" \
+    "        float3 v = " rgb ";\n" \
+    "        float S = f * LUMINANCE(v);\n" \
+    "        sum += pow(saturate(v * f * (1 + S * key) / (1 + S)), invgamma);\n" \
+    "    }\n"
+
+const char* const post_tonemap_pixel =
+    "float gain, key, invgamma, halfhfov;\n" SAMPLER("ave")
+    "#if defined(DX10) && MSAA_COUNT > 1\n"
+    "Texture2DMS<float4, MSAA_COUNT> hdr;\n"
+    "#elif defined(DX10)\n"
+    "Texture2D hdr;\n"
+    "#else\n"
+    "sampler2D hdr;\n"
+    "#endif\n"
+    "float4 main(PsIn In): SV_Target {\n"
+    "    float E = 1, c = 1;\n"
+    "#ifdef ADAPTATION\n"
+    "    E = SAMPLE(ave, ave_smp, float2(0.5, 0.5)).g;\n"
+    "#endif\n"
+    "#ifdef VIGNETTING\n"
+    "    float2 d = abs(In.tex - 0.5);\n"
+    "    float q = 0.25 / (dot(d, d) * halfhfov + 0.25);\n"
+    "    c = q * q;\n"
+    "#endif\n"
+    "    float f = gain * c * E;\n"
+    "    float3 sum = float3(0, 0, 0);\n"
+    "#if defined(DX10) && MSAA_COUNT > 1\n"
+    "    for (int i = 0; i < MSAA_COUNT; i++)\n" TONEMAP("hdr.Load(int2(In.pos.xy), i).rgb")
+    "    sum /= MSAA_COUNT;\n"
+    "#elif defined(DX10)\n" TONEMAP("hdr.Load(int3(In.pos.xy, 0)).rgb")
+    "#else\n" TONEMAP("tex2D(hdr, In.tex).rgb")
+    "#endif\n"
+    "    return float4(sum, 1);\n"
+    "}\n";
