@@ -50,8 +50,16 @@ void ozm_scene_c::create_surroundings() {
 void ozm_scene_c::reset() {
     sel_clr();
     delete_entities();
+    shaders.clear();
     create_lists();
     create_surroundings();
+}
+
+int32_t ozm_scene_c::add_shader(const material_c& material) {
+    auto shader = std::make_unique<ozm_shader_c>();
+    shader->set_material(material);
+    shaders.push_back(std::move(shader));
+    return int32_t(shaders.size()) - 1;
 }
 
 int32_t ozm_scene_c::add_entity(int32_t kind, const char* name, const ozmsdk_vec3_c& origin) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "foundation/vector.h"
 #include "rt/math/vec.h"
@@ -16,6 +17,7 @@
 #include "rt/world/hit.h"
 #include "rt/world/renderable.h"
 #include "rt/world/selection.h"
+#include "rt/world/shader.h"
 #include "ui/pblock/pblock.h"
 
 class lvx_scene_c;
@@ -29,10 +31,13 @@ public:
     ozm_scene_c();
     ~ozm_scene_c() override;
 
-    // Deletes every entity and starts over with empty lists and a new
+    // Deletes every entity and shader and starts over with empty lists and a new
     // terrain, sky box and ocean; the blocks keep their values. The selection is emptied, as it referred to the
     // entities deleted.
     void reset();
+    // A new shader holding its own copy of the material (the caller keeps
+    // its own); its index in the shader list.
+    int32_t add_shader(const material_c& material);
     // A new entity of the kind, named (double quotes become "_") and placed
     // at the origin; its index in the kind's list, or -1 for a kind without
     // a class, nothing changed.
@@ -110,6 +115,9 @@ public:
     std::unique_ptr<ozm_terrain_c> terrain;
     std::unique_ptr<ozm_skybox_c> skybox;
     std::unique_ptr<ozm_ocean_c> ocean;
+    // The real-time materials; entities refer to them by index. Emptied by
+    // reset.
+    std::vector<std::unique_ptr<ozm_shader_c>> shaders;
     pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
     ozm_sel_c sel;
     // The render scene the ray-traced back end last made of this scene;
