@@ -137,8 +137,13 @@ bool ozm_scene_c::save(trace_c* trace, const char* path, bool with_radmaps) {
     skybox->write_blocks(script);
     std::fputs("}\n\n", script);
     write_heading(script, "Scene materials");
-
     bool members_ok = true;
+    for (size_t i = 0; i < shaders.size() && members_ok; ++i) {
+        std::fprintf(script, "// Shader %03d\n", int(i));
+        members_ok = shaders[i]->save(script);
+        if (!members_ok) trace->error("Could not write shader %d", int(i));
+    }
+
     for (int32_t kind = 0; kind < entity_kind_count && members_ok; ++kind) {
         const int32_t n = count(kind);
         if (n == 0) continue;
@@ -206,6 +211,15 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
     if (const inic_group_c* scene = root.get_group("sceneDef", 0)) {
         pblock_c* scene_blocks[] = {&tonemapping, &spfx, &lens, &vis_f, &vis_e, &shd, &lvx};
         for (pblock_c* block : scene_blocks) block->load_inic(scene);
+    }
+
+    const int32_t shader_count = root.count("shaderDef");
+    trace->printf("Reading %d shaders...", shader_count);
+    trace->printf(" ");
+    for (int32_t i = 0; i < shader_count; ++i) {
+        material_c material;
+        material.read_group(root.get_group("shaderDef", i));
+        add_shader(material);
     }
 
     for (int32_t kind = 0; kind < entity_kind_count; ++kind) {

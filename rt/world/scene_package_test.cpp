@@ -149,6 +149,37 @@ TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
     EXPECT_EQ(back->meshes[0]->tris[0].v[0], 2);
 }
 
+TEST_F(ScenePackage, ShadersAreWrittenInOrderAndComeBackInOrder) {
+    ozm_scene_c scene;
+    const char* names[] = {"Brick", "Glass"};
+    for (const char* name : names) {
+        material_c m;
+        m.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, name);
+        m.add_layer(LAYER_EMITTER);
+        scene.add_shader(m);
+    }
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
+    const std::string s = read_members(path).back().data;
+    const size_t first = s.find("// Shader 000\r\nshaderDef\r\n{\r\n");
+    const size_t second = s.find("// Shader 001\r\nshaderDef\r\n{\r\n");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(s.find("// Scene materials"), first);
+    EXPECT_LT(first, second);
+
+    ozm_scene_c loaded;
+    loaded.add_shader(material_c());  // gone with the reset that load makes
+    ASSERT_TRUE(loaded.load(&trace, path.c_str()));
+    EXPECT_EQ(trace.error_count, 0);
+    ASSERT_EQ(loaded.shaders.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const material_c& m = *loaded.shaders[i]->material;
+        EXPECT_STREQ(m.blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME), names[i]);
+        ASSERT_EQ(m.layer_count(), 1);
+        EXPECT_EQ(m.layer(0)->type_id(), LAYER_EMITTER);
+    }
+}
+
 TEST_F(ScenePackage, IndexAboveThreeDigitsKeepsAllDigits) {
     ozm_scene_c scene;
     for (int32_t i = 0; i <= 1000; ++i) scene.add_entity(OZMSDK_ENTITY_MODEL, "m", ozmsdk_vec3_c(0, 0, 0));
