@@ -223,8 +223,12 @@ TEST_F(EngineHud, BudgetBars) {
         int bars = 0;
         for (const std::string& c : draws()) {
             if (c.rfind("draw_plain", 0) != 0) continue;
-            if (++bars == 2) EXPECT_EQ(c, draw("plain", 4, "0 0 0 0.1"));
-            if (bars == 3) EXPECT_EQ(c, draw("plain", 4, row.color)) << row.mb;
+            if (++bars == 2) {
+                EXPECT_EQ(c, draw("plain", 4, "0 0 0 0.1"));
+            }
+            if (bars == 3) {
+                EXPECT_EQ(c, draw("plain", 4, row.color)) << row.mb;
+            }
         }
         EXPECT_EQ(bars, 1 + 4 * 2);
     }
