@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,11 @@ TEST_F(EngineHud, SceneStatisticsListEveryKindDimmingTheEmptyOnes) {
 }
 
 TEST_F(EngineHud, ShaderRowsEndInAnEllipsisAfterSixteen) {
-    for (int i = 0; i < 20; ++i) hal.add_shader(("s" + std::to_string(i)).c_str(), "v", nullptr, "f", nullptr);
+    for (int i = 0; i < 20; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "s%d", i);
+        hal.add_shader(name, "v", nullptr, "f", nullptr);
+    }
     hal.reset_frame_stats();
     for (int i = 0; i < 20; ++i) hal.bind_shader(i);
     engine.params.hud_flags = ENGINE_HUD_NO_DECALS | ENGINE_HUD_NO_AXES | ENGINE_HUD_HALSTATS;
