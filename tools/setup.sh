@@ -17,7 +17,7 @@ packages=(
     wine wine64 xvfb
     g++ clang libclang-rt-14-dev
     zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libminizip-dev
-    googletest libgtest-dev libbenchmark-dev imagemagick librsvg2-bin unzip
+    googletest libgtest-dev libbenchmark-dev imagemagick librsvg2-bin unzip assimp-utils
 )
 
 missing=()

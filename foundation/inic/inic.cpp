@@ -13,8 +13,8 @@ bool inic_c::load(const char* path, trace_c* trace) {
     return load(file, trace);
 }
 
-bool inic_c::load(const vfile_c& file, trace_c* trace) {
-    return inic_parse(&root, file.get_path(), file.get_buf(), file.get_size(), trace) == 0;
+bool inic_c::load(const vfile_c& file, trace_c* trace, INIC_INCLUDES includes) {
+    return inic_parse(&root, file.get_path(), file.get_buf(), file.get_size(), trace, includes) == 0;
 }
 
 bool inic_c::save(const char* path) const {

@@ -3,6 +3,7 @@
 // the root, so a tree is normally loaded once, right after construction.
 
 #include "foundation/inic/inic_group.h"
+#include "foundation/inic/inic_includes.h"
 #include "foundation/trace.h"
 #include "foundation/vfile.h"
 
@@ -17,8 +18,9 @@ public:
     // trace as errors when one is given (see inic_parse).
     bool load(const char* path, trace_c* trace = nullptr);
     // The memory file's bytes from its start to its size; its name, when it
-    // has one, is where relative includes are found.
-    bool load(const vfile_c& file, trace_c* trace = nullptr);
+    // has one, is where relative includes are found; a text that must stand
+    // on its own passes INIC_INCLUDES_REFUSE.
+    bool load(const vfile_c& file, trace_c* trace = nullptr, INIC_INCLUDES includes = INIC_INCLUDES_FOLLOW);
 
     // Text mode: every root statement followed by a line end. False when the
     // file cannot be written.

@@ -327,9 +327,10 @@ inic_expr_c* inic_rebalance(inic_expr_c* expr) {
     return top;
 }
 
-int inic_parse(inic_group_c* group, const char* name, const uint8_t* bytes, int32_t length, trace_c* trace) {
+int inic_parse(inic_group_c* group, const char* name, const uint8_t* bytes, int32_t length, trace_c* trace,
+               INIC_INCLUDES includes) {
     try {
-        inic_scanner_c scanner(name, bytes, length);
+        inic_scanner_c scanner(name, bytes, length, includes);
         parser_c parser(scanner, trace);
         return parser.text(group) ? 0 : 1;
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/inic/inic_group.h"
+#include "foundation/inic/inic_includes.h"
 #include "foundation/inic/inic_node.h"
 #include "foundation/trace.h"
 
@@ -14,8 +15,9 @@
 // the text's path (null for a nameless memory text): messages name it and
 // relative includes are found beside it. The fault, with its line, goes to
 // trace as an error, an unreadable included file as a warning; trace may be
-// null.
-int inic_parse(inic_group_c* group, const char* name, const uint8_t* bytes, int32_t length, trace_c* trace);
+// null. With INIC_INCLUDES_REFUSE an include directive refuses the text.
+int inic_parse(inic_group_c* group, const char* name, const uint8_t* bytes, int32_t length, trace_c* trace,
+               INIC_INCLUDES includes = INIC_INCLUDES_FOLLOW);
 
 // Regroups an operator chain that the grammar nested to the right, so that
 // higher operator levels bind first and equal levels associate to the left.

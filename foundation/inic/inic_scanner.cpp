@@ -78,7 +78,8 @@ int64_t regular_file_size(const char* path) {
 
 }  // namespace
 
-inic_scanner_c::inic_scanner_c(const char* name, const uint8_t* bytes, int32_t length) {
+inic_scanner_c::inic_scanner_c(const char* name, const uint8_t* bytes, int32_t length, INIC_INCLUDES includes)
+    : includes(includes) {
     input_t root{keep_name(name), bytes, length < 0 ? 0 : length};
     if (name) root.identity = path_identity(name);
     inputs.push_back(root);
@@ -286,6 +287,10 @@ inic_token_t inic_scanner_c::scan_string(int32_t start) {
 }
 
 INIC_INCLUDE inic_scanner_c::inic_include(const char* path, str_c& problem) {
+    if (includes == INIC_INCLUDES_REFUSE) {
+        problem.set("this text may not include other files");
+        return INIC_INCLUDE_REFUSED;
+    }
     if (int32_t(inputs.size()) > inic_max_include_depth) {
         problem.set("includes nest deeper than 16 files");
         return INIC_INCLUDE_REFUSED;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/inic/inic_includes.h"
 #include "foundation/inic/inic_node.h"
 #include "foundation/vfile.h"
 
@@ -68,8 +69,10 @@ class inic_scanner_c {
 public:
     // Scans length bytes that stay owned by the caller and outlive the
     // scanner. name is the text's path (null for a nameless memory text);
-    // relative includes are found beside it.
-    inic_scanner_c(const char* name, const uint8_t* bytes, int32_t length);
+    // relative includes are found beside it. With INIC_INCLUDES_REFUSE
+    // every include directive is refused.
+    inic_scanner_c(const char* name, const uint8_t* bytes, int32_t length,
+                   INIC_INCLUDES includes = INIC_INCLUDES_FOLLOW);
     inic_scanner_c(const inic_scanner_c&) = delete;
     inic_scanner_c& operator=(const inic_scanner_c&) = delete;
 
@@ -106,6 +109,7 @@ private:
     std::vector<std::unique_ptr<vfile_c>> files;
     std::vector<std::unique_ptr<std::string>> names;
     mode_e mode = mode_e::normal;
+    INIC_INCLUDES includes;
     int32_t included_files = 0;
     int64_t included_bytes = 0;
 };

@@ -111,6 +111,23 @@ TEST_F(Inic, AMissingIncludeIsIgnoredWithAWarning) {
               "warning: " + at("main.inic") + ", line 2: cannot read included file \"" + at("gone.inic") + "\"\n");
 }
 
+TEST_F(Inic, ATextThatMustStandAloneRefusesEveryInclude) {
+    write("part.inic", "secret 1\n");
+    const std::string text = "a 1\n#include \"" + at("part.inic") + "\"\nb 2\n";
+    vfile_c file;
+    file.create("scene.wrl", int32_t(text.size()), reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), 0644);
+    file.owns_buffer = false;
+    inic_c following;
+    ASSERT_TRUE(following.load(file));
+    EXPECT_EQ(following.root.get_int("secret", 0), 1);
+
+    trace_lines_c trace;
+    inic_c alone;
+    EXPECT_FALSE(alone.load(file, &trace, INIC_INCLUDES_REFUSE));
+    EXPECT_EQ(alone.root.count("secret"), 0);
+    EXPECT_EQ(trace.text(), "error: scene.wrl, line 2: this text may not include other files\n");
+}
+
 TEST_F(Inic, IncludeCyclesAndDepthEndWithAnError) {
     struct cycle_case_t {
         const char* label;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +15,10 @@
 #include <vector>
 
 #include "foundation/image/img.h"
-#include "render/engine/engine.h"
-#include "render/engine/kernel.h"
-#include "render/engine/render_host_testing.h"
-#include "render/frame/develop.h"
+#include "render/engine/toon_render_testing.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
-#include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/image_difference.h"
 #include "testing/temp_folder.h"
@@ -90,33 +85,6 @@ const char* bitmap_path(const material_c& material) {
     return map->submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
 }
 
-// The scene file rendered by the toon kernel on one worker, developed.
-void render(const std::string& scene_path, img_c& image) {
-    lvx_engine_c engine;
-    lvx_scene_c& scene = engine.scene();
-    trace_lines_c trace;
-    ASSERT_TRUE(scene.load(scene_path.c_str(), &trace)) << trace.text();
-    ASSERT_EQ(trace.warning_count, 0) << trace.text();
-    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
-    scene.render_block.set_int(RENDER_CPU_THREADS, 1);
-    auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    scene.render_block.set_int(RENDER_USE_SEED, 1);
-    scene.render_block.set_int(RENDER_SEED, 12345);
-    // The smallest height a resolution row allows.
-    resolution->res_block.set_int(RESOLUTION_WIDTH, 192);
-    resolution->res_block.set_int(RESOLUTION_HEIGHT, 128);
-    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(4);
-    test_render_host_c host(engine);
-    engine.start("nopath", &trace, &host);
-    ASSERT_TRUE(host.wait_until_idle(std::chrono::minutes(1))) << trace.text();
-    ASSERT_EQ(host.buffer.width(), 192);
-    image.create(192, 128, OZMSDK_IMG_FORMAT_RGB8);
-    develop_settings_t settings;
-    settings.tonemap = &scene.tonemap;
-    settings.light_layers = scene.kernels[RENDER_KERNEL_TOON]->has_light_layers();
-    ASSERT_TRUE(develop_frame(settings, host.buffer, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
-}
-
 class SceneArchive : public temp_folder_test {
 protected:
     // The outdoor sample with its ground on a/Wood.png (red) and its stones
@@ -174,8 +142,8 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     EXPECT_EQ(packed.find(root.string()), std::string::npos);
 
     img_c original, unpacked;
-    render(at("orig/scene.lvx"), original);
-    render(at("unpacked/scene.lvx"), unpacked);
+    toon_render_file(at("orig/scene.lvx"), original);
+    toon_render_file(at("unpacked/scene.lvx"), unpacked);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
 }

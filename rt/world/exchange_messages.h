@@ -7,7 +7,15 @@
 
 class trace_c;
 
-void msg_saving(trace_c* trace, const char* name);  // "Saving %s scene..."
+void msg_loading(trace_c* trace, const char* name);  // "Loading %s scene..."
+void msg_load_ok(trace_c* trace, const char* name);  // "%s scene loaded successfully"
+void msg_saving(trace_c* trace, const char* name);   // "Saving %s scene..."
 // " ", "Processing the geometry", then a progress of n steps titled
 // "- %d %s object(s)".
 void msg_proc_geom(trace_c* trace, const char* name, int32_t n);
+// " ", "Processing the cameras", then a progress "- %d %s camera(s)".
+void msg_proc_cams(trace_c* trace, const char* name, int32_t n);
+// " ", "Processing the materials", then a progress "- %d %s material(s)".
+void msg_proc_mats(trace_c* trace, const char* name, int32_t n);
+void msg_proc_defmat(trace_c* trace);  // " ", "Adding a default material"
+void msg_proc_defcam(trace_c* trace);  // " ", "Adding the default camera"

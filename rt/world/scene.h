@@ -20,7 +20,12 @@
 #include "rt/world/shader.h"
 #include "ui/pblock/pblock.h"
 
+class lvx_camera_c;
+class lvx_object_c;
 class lvx_scene_c;
+class ozm_camera_c;
+class ozm_entity_camera_c;
+class ozm_entity_model_c;
 class ozm_ocean_c;
 class ozm_skybox_c;
 class ozm_terrain_c;
@@ -61,6 +66,23 @@ public:
     // or uv2. False, and no file, without a model; false when the file
     // cannot be written.
     bool save_obj(trace_c* trace, const char* path, float scale, bool per_mesh_groups, bool first_uv);
+
+    // Render scenes. load_lvx appends what the render scene file holds
+    // (its materials as shaders, the first frame's objects as models and
+    // cameras as camera entities, tonemapping, sky, environment and
+    // background); false, the scene unchanged, when the file cannot be
+    // read. Imported entities are neither compiled nor built.
+    bool load_lvx(trace_c* trace, const char* path);
+    void from_lvx_scene(trace_c* trace, lvx_scene_c& render);
+    // Fills an empty render scene with one frame: shader i as material i
+    // (one "Default" material without shaders), models and surfaces as
+    // objects in world space, the viewer's camera (when given) and the
+    // camera entities as photographic cameras, camera positions in metres.
+    // Camera entities give the forward axis of their compiled camera.
+    bool to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_camera_c* camera) const;
+    // to_lvx_scene written as a scene file with its geometry; the writer's
+    // result.
+    bool save_lvx(trace_c* trace, const char* path, const ozm_camera_c* camera) const;
 
     int32_t count(int32_t kind) const { return entity_lists[kind]->cnt(); }
     bool exists(int32_t kind, int32_t index) const {
@@ -130,4 +152,9 @@ private:
     void create_lists();
     void create_surroundings();
     void draw_trackers(ozm_engine_c* engine) const;
+    // Steps of the render-scene conversion.
+    void from_lvx_object(const lvx_scene_c& render, int32_t model_index, const lvx_object_c& object);
+    void from_lvx_camera(const lvx_scene_c& render, int32_t camera_index, lvx_camera_c& camera);
+    void to_lvx_camera(lvx_scene_c& render, lvx_camera_c& camera, const ozm_entity_camera_c& entity_camera) const;
+    void to_lvx_meshes(lvx_scene_c& render, lvx_object_c& object, const ozm_entity_model_c& model) const;
 };

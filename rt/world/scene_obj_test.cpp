@@ -110,7 +110,9 @@ TEST_F(SceneObj, OutsideReaderCountsTheGeometry) {
     add_model(scene, "Other", 1);
     ASSERT_TRUE(scene.save_obj(&trace, path.c_str(), 1, true, true));
     const std::string report = (dir / "info.txt").string();
-    ASSERT_EQ(std::system(("assimp info \"" + path + "\" > \"" + report + "\" 2>&1").c_str()), 0);
+    // Raw: without post-processing, which would fold the equal meshes
+    // into one instanced mesh.
+    ASSERT_EQ(std::system(("assimp info \"" + path + "\" -r > \"" + report + "\" 2>&1").c_str()), 0);
     const std::string info = read_text(report);
     const auto count = [&](const char* label) {
         std::smatch m;
@@ -119,6 +121,9 @@ TEST_F(SceneObj, OutsideReaderCountsTheGeometry) {
     EXPECT_EQ(count("Meshes"), 3) << info;
     EXPECT_EQ(count("Faces"), 3) << info;
     EXPECT_EQ(count("Vertices"), 9) << info;
+    // World (1 .. 3, 2, 3) in the file's axes (x, z, -y).
+    EXPECT_NE(info.find("Minimum point      (1.000000 3.000000 -2.000000)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Maximum point      (3.000000 3.000000 -2.000000)"), std::string::npos) << info;
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
     {
         vfile_c text;
         if (!pack.extract(script_member, &text)) return fail("Could not open the .WRL script");
-        if (!script.load(text, trace)) return fail("Could not parse the .WRL script");
+        // A package stands on its own: its script never reads other files.
+        if (!script.load(text, trace, INIC_INCLUDES_REFUSE)) return fail("Could not parse the .WRL script");
     }
     reset();
     const inic_group_c& root = script.root;

@@ -190,21 +190,38 @@ TEST_F(ScenePackage, IndexAboveThreeDigitsKeepsAllDigits) {
     EXPECT_EQ(members[1000].name, "models_1000.bin");
 }
 
+// A script that does not parse, and one that would read a file from
+// outside the package (which stands on its own), both fail the load before
+// the scene is touched.
 TEST_F(ScenePackage, ScriptThatDoesNotParseLeavesTheSceneUntouched) {
-    const std::string script = (dir / "broken.wrl").string();
-    std::ofstream(script, std::ios::binary) << "sceneDef\r\n{\r\n\ttonemappingDef\r\n";
-    {
-        file_pack_c pack;
-        ASSERT_TRUE(pack.open(path.c_str(), FILE_PACK_CREATE));
-        ASSERT_TRUE(pack.add("scene.wrl", script.c_str()));
+    const std::string outside = (dir / "outside.inic").string();
+    std::ofstream(outside, std::ios::binary) << "tagsDef\r\n{\r\n}\r\n";
+    const struct {
+        std::string script;
+        const char* problem;
+    } cases[] = {
+        {"sceneDef\r\n{\r\n\ttonemappingDef\r\n", "syntax error"},
+        {"#include \"" + outside + "\"\r\n", "may not include other files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = (dir / "script.wrl").string();
+        std::ofstream(script, std::ios::binary) << c.script;
+        {
+            file_pack_c pack;
+            ASSERT_TRUE(pack.open(path.c_str(), FILE_PACK_CREATE));
+            ASSERT_TRUE(pack.add("scene.wrl", script.c_str()));
+        }
+        ozm_scene_c scene;
+        scene.add_entity(OZMSDK_ENTITY_TAG, "kept", ozmsdk_vec3_c(0, 0, 0));
+        trace_lines_c log;
+        EXPECT_FALSE(scene.load(&log, path.c_str()));
+        EXPECT_GE(log.error_count, 1);
+        EXPECT_NE(log.text().find(c.problem), std::string::npos) << log.text();
+        EXPECT_NE(log.text().find("error: Could not parse the .WRL script"), std::string::npos) << log.text();
+        ASSERT_EQ(scene.count(OZMSDK_ENTITY_TAG), 1);
+        EXPECT_STREQ(scene.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "kept");
     }
-    ozm_scene_c scene;
-    scene.add_entity(OZMSDK_ENTITY_TAG, "kept", ozmsdk_vec3_c(0, 0, 0));
-    EXPECT_FALSE(scene.load(&trace, path.c_str()));
-    EXPECT_GE(trace.error_count, 1);
-    EXPECT_NE(trace.text().find("error: Could not parse the .WRL script"), std::string::npos) << trace.text();
-    ASSERT_EQ(scene.count(OZMSDK_ENTITY_TAG), 1);
-    EXPECT_STREQ(scene.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "kept");
 }
 
 TEST_F(ScenePackage, FailedSaveKeepsTheOldPackageAndLeavesNoTemporary) {
