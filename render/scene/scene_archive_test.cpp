@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/image/img.h"
-#include "render/engine/toon_render_testing.h"
+#include "render/engine/small_render_testing.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
@@ -142,8 +142,8 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     EXPECT_EQ(packed.find(root.string()), std::string::npos);
 
     img_c original, unpacked;
-    toon_render_file(at("orig/scene.lvx"), original);
-    toon_render_file(at("unpacked/scene.lvx"), unpacked);
+    small_render_file(at("orig/scene.lvx"), original);
+    small_render_file(at("unpacked/scene.lvx"), unpacked);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/image/img.h"
-#include "render/engine/toon_render_testing.h"
+#include "render/engine/small_render_testing.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
@@ -389,8 +389,8 @@ TEST_F(SceneLvxFiles, ASampleSceneImportedAndExportedRendersTheSamePicture) {
     ASSERT_TRUE(scene.save_lvx(&trace, at("again.lvx").c_str(), nullptr)) << trace.text();
 
     img_c before, after;
-    toon_render_file(original, before, 2, RENDER_KERNEL_BIDIRECTIONAL);
-    toon_render_file(at("again.lvx"), after, 2, RENDER_KERNEL_BIDIRECTIONAL);
+    small_render_file(original, before, 2, RENDER_KERNEL_BIDIRECTIONAL);
+    small_render_file(at("again.lvx"), after, 2, RENDER_KERNEL_BIDIRECTIONAL);
     ASSERT_FALSE(HasFatalFailure());
     // The picture is not flat: the two side walls show in different colours.
     const auto dominant = [&](int32_t x0, int32_t x1) {

@@ -20,8 +20,8 @@
 #include "testing/trace_lines.h"
 
 // 192 x 128: the smallest height a resolution row allows.
-inline void toon_render_file(const std::string& scene_path, img_c& image, int32_t passes = 4,
-                             RENDER_KERNEL_TYPE kernel = RENDER_KERNEL_TOON) {
+inline void small_render_file(const std::string& scene_path, img_c& image, int32_t passes = 4,
+                              RENDER_KERNEL_TYPE kernel = RENDER_KERNEL_TOON) {
     constexpr int32_t width = 192, height = 128;
     lvx_engine_c engine;
     lvx_scene_c& scene = engine.scene();
