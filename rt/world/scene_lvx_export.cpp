@@ -150,5 +150,9 @@ void ozm_scene_c::to_lvx_meshes(lvx_scene_c& render, lvx_object_c& object, const
             }
             face.reserved = 0;
         }
+        // The real-time tangents stay behind; the render mesh takes its own
+        // from the uvs, as the scene file reader gives every mesh it reads,
+        // so the ray-traced preview bumps like a saved scene does.
+        mesh->build_tangents();
     }
 }

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "foundation/image/img.h"
@@ -37,8 +34,6 @@
 #include "testing/trace_lines.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 ozm_entity_model_c& model_at(const ozm_scene_c& scene, int32_t i) {
     return static_cast<ozm_entity_model_c&>(*scene.entity(OZMSDK_ENTITY_MODEL, i));
@@ -329,18 +324,8 @@ TEST(SceneLvxExport, ShadersBecomeMaterialsInOrderAndGeometryGoesToWorldSpace) {
     EXPECT_NE(text.find("Adding the default camera"), std::string::npos) << text;
 }
 
-class SceneLvxFiles : public ::testing::Test {
+class SceneLvxFiles : public temp_folder_test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("lvx_rtlvx_" + std::to_string(std::random_device{}()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string at(const char* name) const { return (dir / name).string(); }
-
-    fs::path dir;
     trace_lines_c trace;
 };
 
