@@ -6,6 +6,7 @@
 // checked before it is used, and names are cut to the real-time side's
 // name size.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "foundation/intersect.h"
 #include "foundation/trace.h"
 #include "render/material/map.h"
+#include "render/material/vec3.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -44,8 +46,6 @@ bool corner_vertex(const mesh_geometry_t& g, int32_t f, int32_t c, const mesh_ve
     out = &g.vertices[i];
     return true;
 }
-
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
 
@@ -98,8 +98,8 @@ void ozm_scene_c::from_lvx_scene(trace_c* trace, lvx_scene_c& render) {
 
     // The sky row's value names the render scene that owns it (for its
     // editor); that scene goes away after an import, so only "Use" crosses.
-    lvx_put_int(skybox->sky_block, SKYBOX_SKY_USE, render.sky_block.get_int(SCENE_SKY_USE));
     ozm_skybox_c& sky = *skybox;
+    lvx_put_int(sky.sky_block, SKYBOX_SKY_USE, render.sky_block.get_int(SCENE_SKY_USE));
     lvx_put_int(sky.env, SKYBOX_USE, render.environment_block.get_int(MAPPING_USE));
     lvx_put_int(sky.env, SKYBOX_ANGLE, render.environment_block.get_int(MAPPING_ANGLE));
     // Through the float, truncated (saturating) by the int row.
@@ -116,7 +116,17 @@ void ozm_scene_c::from_lvx_object(const lvx_scene_c& render, int32_t model_index
     const double* O = object.O;
     const double* X = object.X;
     const double* Y = object.Y;
-    const double Z[3] = {X[1] * Y[2] - X[2] * Y[1], X[2] * Y[0] - X[0] * Y[2], X[0] * Y[1] - X[1] * Y[0]};
+    double Z[3];
+    vec3_cross(X, Y, Z);
+    // Axes from a file that span no frame (zero, parallel, not numbers)
+    // would give the model matrices of NaN: the object's own axes are taken
+    // as the world's then.
+    static constexpr double unit_x[3] = {1, 0, 0}, unit_y[3] = {0, 1, 0}, unit_z[3] = {0, 0, 1};
+    if (!(vec3_dot(Z, Z) > 1e-12)) {
+        X = unit_x;
+        Y = unit_y;
+        std::copy(unit_z, unit_z + 3, Z);
+    }
     const int32_t mesh_count = object.meshes.count;
     model.create(mesh_count);
     model.set_XY(ozmsdk_vec3_c(float(X[0]), float(X[1]), float(X[2])),
@@ -152,8 +162,8 @@ void ozm_scene_c::from_lvx_object(const lvx_scene_c& render, int32_t model_index
                 const double d[3] = {P[0] - O[0], P[1] - O[1], P[2] - O[2]};
                 const double* N = face.normal[c];
                 mdl_v_t& v = mesh.verts[size_t(3 * t + c)];
-                v.p = ozmsdk_vec3_c(float(dot(X, d)), float(dot(Y, d)), float(dot(Z, d)));
-                v.n = ozmsdk_vec3_c(float(dot(X, N)), float(dot(Y, N)), float(dot(Z, N)));
+                v.p = ozmsdk_vec3_c(float(vec3_dot(X, d)), float(vec3_dot(Y, d)), float(vec3_dot(Z, d)));
+                v.n = ozmsdk_vec3_c(float(vec3_dot(X, N)), float(vec3_dot(Y, N)), float(vec3_dot(Z, N)));
                 vec3_basis(v.n.buf(), v.t.buf(), v.b.buf());
                 v.uv = ozmsdk_vec2_c(float(face.uv[c][0]), float(face.uv[c][1]));
                 v.uv2 = ozmsdk_vec2_c(0, 0);

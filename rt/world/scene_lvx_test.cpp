@@ -123,7 +123,9 @@ TEST(SceneLvxImport, MeshesTakeTheShaderOfTheirMaterialAfterThoseTheSceneHad) {
     }
 }
 
-TEST(SceneLvxImport, FileNamesAreCutAndFacesIndexingPastTheVerticesAreLeftOut) {
+// What a file may hold: names too long, faces indexing past the
+// vertices, a pivot whose axes span no frame.
+TEST(SceneLvxImport, OutsideInputIsCutCheckedAndKeptFinite) {
     lvx_scene_c render;
     build_two_materials(render);
     lvx_object_c& object = *render.frames[0]->objects[0];
@@ -132,12 +134,21 @@ TEST(SceneLvxImport, FileNamesAreCutAndFacesIndexingPastTheVerticesAreLeftOut) {
     lvx_mesh_c& mesh = *object.mesh(0);
     mesh.faces[4].vertex_index[1] = mesh.vertex_count;
     mesh.faces[7].vertex_index[2] = -1;
+    std::fill(object.X, object.X + 3, 0.0);
     ozm_scene_c scene;
     trace_lines_c trace;
     scene.from_lvx_scene(&trace, render);
-    EXPECT_EQ(std::string(model_at(scene, 0).blocks[0].text(ENTITY_NAME)), long_alias.substr(0, 511));
-    EXPECT_EQ(model_at(scene, 0).meshes[0]->uvw_nt(), 8);
-    EXPECT_EQ(model_at(scene, 0).meshes[0]->uvw_nv(), 24);
+    const ozm_entity_model_c& model = model_at(scene, 0);
+    EXPECT_EQ(std::string(model.blocks[0].text(ENTITY_NAME)), long_alias.substr(0, 511));
+    EXPECT_EQ(model.meshes[0]->uvw_nt(), 8);
+    EXPECT_EQ(model.meshes[0]->uvw_nv(), 24);
+    // Without axes the world's are taken: the file's positions stay.
+    EXPECT_FLOAT_EQ(model.X.x, 1.0f);
+    EXPECT_FLOAT_EQ(model.Y.y, 1.0f);
+    mdl_v_t w;
+    model.meshes[0]->vertex_to_world(0, w);
+    const double* p = mesh.vertices[mesh.faces[0].vertex_index[0]].position;
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(w.p[a], p[a], 1e-3);
 }
 
 TEST(SceneLvxImport, SettingsFollowTheRenderScene) {
@@ -374,8 +385,8 @@ TEST_F(SceneLvxFiles, ASampleSceneImportedAndExportedRendersTheSamePicture) {
     ASSERT_TRUE(scene.save_lvx(&trace, at("again.lvx").c_str(), nullptr)) << trace.text();
 
     img_c before, after;
-    small_render_file(original, before, 2, RENDER_KERNEL_BIDIRECTIONAL);
-    small_render_file(at("again.lvx"), after, 2, RENDER_KERNEL_BIDIRECTIONAL);
+    small_render_file(original, before, 1, RENDER_KERNEL_BIDIRECTIONAL);
+    small_render_file(at("again.lvx"), after, 1, RENDER_KERNEL_BIDIRECTIONAL);
     ASSERT_FALSE(HasFatalFailure());
     // The picture is not flat: the two side walls show in different colours.
     const auto dominant = [&](int32_t x0, int32_t x1) {
