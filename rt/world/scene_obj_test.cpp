@@ -104,7 +104,11 @@ TEST_F(SceneObj, WholeModelGroupCountsAllMeshes) {
 
 // An outside reader: assimp's command-line tool, when the machine has it.
 TEST_F(SceneObj, OutsideReaderCountsTheGeometry) {
+#ifdef _WIN32
+    GTEST_SKIP() << "assimp is checked natively (tools/setup.sh installs assimp-utils)";
+#else
     if (std::system("assimp version > /dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+#endif
     ozm_scene_c scene;
     add_model(scene, "Box", 2);
     add_model(scene, "Other", 1);
