@@ -19,4 +19,20 @@ TEST(ExchangeMessages, LinesAndProgressCarryTheNameUnformatted) {
     EXPECT_EQ(trace.lines.back().size(), 511u);
 }
 
+TEST(ExchangeMessages, ImportAndExportLinesAsTheyStand) {
+    trace_lines_c trace;
+    msg_loading(&trace, "LUMIVEXON");
+    msg_load_ok(&trace, "LUMIVEXON");
+    msg_proc_mats(&trace, "LUMIVEXON", 2);
+    EXPECT_EQ(trace.total, 2);
+    msg_proc_cams(&trace, "LUMIVEXON", 1);
+    EXPECT_EQ(trace.total, 1);
+    msg_proc_defmat(&trace);
+    msg_proc_defcam(&trace);
+    EXPECT_EQ(trace.text(),
+              "Loading LUMIVEXON scene...\nLUMIVEXON scene loaded successfully\n \nProcessing the materials\n"
+              "- 2 LUMIVEXON material(s)\n \nProcessing the cameras\n- 1 LUMIVEXON camera(s)\n \n"
+              "Adding a default material\n \nAdding the default camera\n");
+}
+
 }  // namespace
