@@ -98,10 +98,14 @@ TEST_F(ScenePackage, EmptySceneIsTheMagicAndOneCrlfScript) {
     EXPECT_EQ(s.find("Def\r\n{\r\n\ttype"), std::string::npos);  // no entity groups
     EXPECT_EQ(files(), std::vector<std::string>{"scene.ozm"});   // no temporary left
 
+    // Loading replaces what the scene held, its selection too.
     ozm_scene_c loaded;
     loaded.add_entity(OZMSDK_ENTITY_TAG, "old", ozmsdk_vec3_c(0, 0, 0));
+    loaded.sel_add(OZMSDK_ENTITY_TAG, 0);
+    ASSERT_FALSE(loaded.sel.sel_empty());
     ASSERT_TRUE(loaded.load(&trace, path.c_str()));
     for (int32_t kind = 0; kind < entity_kind_count; ++kind) EXPECT_EQ(loaded.count(kind), 0);
+    EXPECT_TRUE(loaded.sel.sel_empty());
     EXPECT_EQ(trace.error_count, 0);
 }
 
