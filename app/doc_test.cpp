@@ -572,12 +572,17 @@ TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_
     doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
     doc->close_wait_ms = 20;
     // The stop dawdles inside the engine before it joins the workers.
-    std::atomic<bool> ended{false};
+    std::atomic<bool> running{false}, ended{false};
     view.on_state = [&](int32_t s) {
+        if (s == RENDER_STATE_RUNNING) running = true;
         if (s == RENDER_STATE_ABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (s == RENDER_STATE_IDLE) ended = true;
     };
     ASSERT_TRUE(doc->start_render(true));
+    // A start begins the render log afresh (its counts too): close only once
+    // it has, so the close's warning is counted in this render's log.
+    for (int i = 0; i < 60000 && !running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running) << log.text();
     doc->close();
     EXPECT_TRUE(ended);
     view.on_state = nullptr;
