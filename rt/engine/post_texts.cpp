@@ -92,3 +92,48 @@ const char* const post_tonemap_pixel =
     "#endif\n"
     "    return float4(sum, 1);\n"
     "}\n";
+
+// Occlusion at the pixel's world point: of SAMPLES offsets inside the ball
+// of radius rad (the tile's offset, reflected on by refn), those in front of
+// the stored depth; (1.5 a / SAMPLES)^2.2, white at the far plane.
+// Reflections are written out: the compilers here lack reflect.
+const char* const post_ssao1_pixel =
+    "float2 ptrn;\n"
+    "float4x4 imvp, mvp;\n"
+    "float rad;\n"
+    "float4 refn[SAMPLES];\n" SAMPLER("depth") SAMPLER("tile")
+    "float4 main(PsIn In): SV_Target {\n"
+    "    float z = SAMPLE(depth, depth_smp, In.tex).r;\n"
+    "    float4 p = mul(imvp, float4(2 * In.tex.x - 1, 1 - 2 * In.tex.y, z, 1));\n"
+    "    p = p / p.w;\n"
+    "    float3 v = (SAMPLE(tile, tile_smp, In.tex * ptrn).rgb * 2 - 1) * rad;\n"
+    "    float a = 0;\n"
+    "    for (int i = 0; i < SAMPLES; i++) {\n"
+    "        float4 q = mul(mvp, float4(p.xyz + v, 1));\n"
+    "        q = q / q.w;\n"
+    "        float2 t = float2((q.x + 1) / 2, (1 - q.y) / 2);\n"
+    "        a += q.z < SAMPLE(depth, depth_smp, t).r ? 1 : 0;\n"
+    "        v = v - 2 * dot(v, refn[i].xyz) * refn[i].xyz;\n"
+    "    }\n"
+    "    float o = z > 0.9999 ? 1 : pow(saturate(1.5 * a / SAMPLES), 2.2);\n"
+    "    return float4(o, o, o, 1);\n"
+    "}\n";
+
+// One direction of the occlusion blur: the 17 taps whose normal and depth
+// (zpass) are close to the centre's, averaged.
+const char* const post_ssao2_pixel =
+    "float2 delta;\n"
+    "float rad;\n" SAMPLER("zpass") SAMPLER("ssao")
+    "float4 main(PsIn In): SV_Target {\n"
+    "    float4 z0 = SAMPLE(zpass, zpass_smp, In.tex);\n"
+    "    float sum = 0, count = 0;\n"
+    "    for (int k = -8; k <= 8; k++) {\n"
+    "        float2 t = In.tex + k * delta;\n"
+    "        float4 d = SAMPLE(zpass, zpass_smp, t) - z0;\n"
+    "        float w = dot(d.rgb, d.rgb) < N_THRESHOLD && abs(d.a) < rad ? 1 : 0;\n"
+    "        sum += w * SAMPLE(ssao, ssao_smp, t).r;\n"
+    "        count += w;\n"
+    "    }\n"
+    "    float o = sum / max(1, count);\n"
+    "    return float4(o, o, o, 1);\n"
+    "}\n";

@@ -68,7 +68,7 @@ TEST(PostTonemapDx10, AKnownColourComesOutAsTheReinhardCurveWithBurnAndGamma) {
     const int32_t format = hal->add_vertex_format(elements, 2, shader);
     ASSERT_GE(format, 0);
 
-    const tonemap_constants_t c = tonemap_constants(200, 50, 220, 0);  // gain 2, key 0.5, invgamma 1/2.2
+    const post_tonemap_constants_t c = post_tonemap_constants(200, 50, 220, 0);  // gain 2, key 0.5, invgamma 1/2.2
     hal->reset(HAL_RESET_ALL);
     hal->pending_vertex_format = format;
     hal->pending_shader = shader;
