@@ -1,0 +1,106 @@
+// The whole post chain on a Direct3D 10 device: a scene whose colour pass
+// is one known colour, rendered by the engine in four sub-frames through
+// the downscale, bloom, adaptation and tonemap passes and averaged onto the
+// back buffer, read back against the chain worked out here.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "rt/engine/ozm_engine.h"
+#include "rt/hal/hal_dx10_testing.h"
+#include "rt/hal/hal_wnd_dx10.h"
+#include "rt/world/scene.h"
+#include "rt/world/scene_blocks.h"
+#include "testing/trace_lines.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+constexpr double scene_colour[3] = {0.5, 0.25, 0.1};
+
+// The pre-pass clears; the colour pass fills the scene target with the colour.
+class flat_scene_c : public ozm_scene_c {
+public:
+    void render(ozm_engine_c* engine, int pass) override {
+        const float black[4] = {0, 0, 0, 0};
+        const float colour[4] = {float(scene_colour[0]), float(scene_colour[1]), float(scene_colour[2]), 1};
+        engine->hal->clear(true, pass != 0, pass == 0 ? colour : black, 1);
+    }
+};
+
+double luminance(const double c[3]) { return 0.180857 * c[0] + 0.808946 * c[1] + 0.010197 * c[2]; }
+
+// The screen's value of one channel: bloom adds each level's twice-blurred
+// copy (nine taps weighted e^-|k| per direction) with factors S, 2S, ...;
+// adaptation settles at once on gain / (Y + 0.01) of the 1 x 1 level (the
+// colour itself); then Reinhard with burn and gamma.
+std::vector<double> expected_screen(int32_t iso, int32_t burn, int32_t gamma, int32_t bloom, int32_t bloom_levels) {
+    double w = 1;
+    for (int k = 1; k <= 4; ++k) w += 2 * std::exp(-double(k));
+    const double s = bloom ? (bloom / 3500.0) * (bloom / 3500.0) : 0;
+    double bloomed[3];
+    for (int k = 0; k < 3; ++k) bloomed[k] = scene_colour[k] * (1 + w * w * s * ((1 << bloom_levels) - 1));
+    const double exposure = (iso / 250.0) / (luminance(scene_colour) + 0.01);
+    const double f = iso / 100.0 * exposure;
+    const double y = f * luminance(bloomed);
+    std::vector<double> out;
+    for (int k = 0; k < 3; ++k) {
+        const double v = std::clamp(bloomed[k] * f * (1 + y * burn / 100.0) / (1 + y), 0.0, 1.0);
+        out.push_back(255 * std::pow(v, 100.0 / gamma));
+    }
+    return out;
+}
+
+TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubframeAverage) {
+    call_log_t log;
+    recording_wnd_c owner(log);
+    hal_wnd_dx10_c window{test_instance()};
+    window.width = 64;
+    window.height = 48;
+    ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner)));
+    ozm_engine_c engine;
+    engine.hal = window.hal;
+    engine.params.hal = OZMSDK_HAL_DX10;
+    engine.helper = new ozm_engine_helper_c(engine.hal, engine.mvp, &engine.res);
+    engine.clock.frame_time = 1;  // adaptation 100 x 1 s / 10: the exposure settles in one sub-frame
+    ozm_camera_c camera;
+    engine.set_camera(camera, 64, 48);
+
+    flat_scene_c scene;
+    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+    scene.spfx.set_int(SCENE_USE_FSAA, 1);
+    scene.spfx.set_int(SCENE_FSAA, 4);
+    scene.tonemapping.set_int(SCENE_USE_ADAPTATION, 1);
+    scene.tonemapping.set_int(SCENE_ADAPTATION, 100);
+    scene.tonemapping.set_int(SCENE_ISO, 100);
+    scene.tonemapping.set_int(SCENE_BURN, 50);
+    scene.tonemapping.set_int(SCENE_GAMMA, 220);
+    scene.lens.set_int(SCENE_USE_VIGNETTING, 0);
+    scene.lens.set_int(SCENE_BLOOM, 100);
+
+    for (bool bloom : {false, true}) {
+        scene.lens.set_int(SCENE_USE_BLOOM, bloom);
+        window.begin_frame();
+        engine.render_scene(scene);
+        ASSERT_GE(engine.post.targets.base, 0) << "the pipeline's shaders or targets were refused";
+        ASSERT_EQ(engine.post.targets.last, 6);  // 64x48 down to 1x1: bloom on levels 2 to 5
+        const std::vector<double> expected = expected_screen(100, 50, 220, bloom ? 100 : 0, 4);
+        const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
+        ASSERT_EQ(pixels.size(), 64u * 48u);
+        for (size_t at : {size_t(0), size_t(24 * 64 + 32), pixels.size() - 1}) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(pixels[at][k], expected[k], 1.5) << "bloom " << bloom << " channel " << k << " at " << at;
+        }
+        window.present();
+    }
+    window.shutdown();
+    engine.hal = nullptr;
+}
+
+}  // namespace
+
+#endif
