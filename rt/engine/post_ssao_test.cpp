@@ -51,7 +51,7 @@ TEST(PostSsao, ReflectionsAreUnitDirectionsFromTheHaltonAnglesAndHeights) {
     float refn[16][4];
     ssao_reflections(refn);
     for (int j = 0; j < 16; ++j) {
-        const double z = 2 * radical_inverse(j, 7) - 1, phi = 2 * M_PI * radical_inverse(j, 5);
+        const double z = 2 * radical_inverse(j, 7) - 1, phi = 2 * 3.14159265358979323846 * radical_inverse(j, 5);
         const double r = std::sqrt(1 - z * z);
         EXPECT_NEAR(refn[j][0], r * std::cos(phi), 1e-6) << j;
         EXPECT_NEAR(refn[j][1], r * std::sin(phi), 1e-6) << j;

@@ -23,12 +23,9 @@
 namespace {
 
 TEST(PostTonemapDx10, AKnownColourComesOutAsTheReinhardCurveWithBurnAndGamma) {
-    call_log_t log;
-    recording_wnd_c owner(log);
-    hal_wnd_dx10_c window{test_instance()};
-    window.width = 64;
-    window.height = 64;
-    ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner)));
+    dx10_test_window_t test_window;
+    ASSERT_TRUE(test_window.create(64, 64));
+    hal_wnd_dx10_c& window = test_window.window;
     hal_c* hal = window.hal;
     window.begin_frame();
     hal->change_to_main_target();

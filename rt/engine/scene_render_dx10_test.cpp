@@ -55,20 +55,21 @@ std::vector<double> expected_screen(int32_t iso, int32_t burn, int32_t gamma, in
     return out;
 }
 
-TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubframeAverage) {
-    call_log_t log;
-    recording_wnd_c owner(log);
-    hal_wnd_dx10_c window{test_instance()};
-    window.width = 64;
-    window.height = 48;
-    ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner)));
-    ozm_engine_c engine;
+// The engine draws through the window's back end with a default camera.
+void attach(ozm_engine_c& engine, hal_wnd_dx10_c& window) {
     engine.hal = window.hal;
     engine.params.hal = OZMSDK_HAL_DX10;
     engine.helper = new ozm_engine_helper_c(engine.hal, engine.mvp, &engine.res);
+    engine.set_camera(ozm_camera_c{}, window.width, window.height);
+}
+
+TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubframeAverage) {
+    dx10_test_window_t test_window;
+    ASSERT_TRUE(test_window.create(64, 48));
+    hal_wnd_dx10_c& window = test_window.window;
+    ozm_engine_c engine;
+    attach(engine, window);
     engine.clock.frame_time = 1;  // adaptation 100 x 1 s / 10: the exposure settles in one sub-frame
-    ozm_camera_c camera;
-    engine.set_camera(camera, 64, 48);
 
     flat_scene_c scene;
     scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
@@ -94,6 +95,48 @@ TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubfra
         for (size_t at : {size_t(0), size_t(24 * 64 + 32), pixels.size() - 1}) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(pixels[at][k], expected[k], 1.5) << "bloom " << bloom << " channel " << k << " at " << at;
+        }
+        window.present();
+    }
+    window.shutdown();
+    engine.hal = nullptr;
+}
+
+// Occlusion on the device: the pre-pass leaves every pixel at the far
+// plane, which the occlusion pass counts as open (white), and the blur
+// keeps white; so the colour is kept, and "Put SSAO" shows white instead.
+TEST(SceneRenderDx10, OcclusionAtTheFarPlaneKeepsTheColourAndPutShowsWhite) {
+    dx10_test_window_t test_window;
+    ASSERT_TRUE(test_window.create(64, 48));
+    hal_wnd_dx10_c& window = test_window.window;
+    ozm_engine_c engine;
+    attach(engine, window);
+    flat_scene_c scene;
+    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+    scene.spfx.set_int(SCENE_USE_SSAO, 1);
+    scene.tonemapping.set_int(SCENE_USE_ADAPTATION, 0);
+    scene.tonemapping.set_int(SCENE_ISO, 100);
+    scene.tonemapping.set_int(SCENE_BURN, 50);
+    scene.tonemapping.set_int(SCENE_GAMMA, 220);
+    scene.lens.set_int(SCENE_USE_VIGNETTING, 0);
+    scene.lens.set_int(SCENE_USE_BLOOM, 0);
+
+    for (bool put : {false, true}) {
+        scene.spfx.set_int(SCENE_PUT_SSAO, put);
+        window.begin_frame();
+        engine.render_scene(scene);
+        ASSERT_GE(engine.post.targets.base, 0);
+        ASSERT_GE(engine.post.ssao.shader_blur, 0) << "the occlusion shaders were refused by this compiler";
+        // Without adaptation f = ISO / 100 = 1: Reinhard with burn on the
+        // colour, or on white (Y = 1).
+        const double white[3] = {1, 1, 1};
+        const double* c = put ? white : scene_colour;
+        const double y = luminance(c);
+        const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
+        ASSERT_EQ(pixels.size(), 64u * 48u);
+        for (int k = 0; k < 3; ++k) {
+            const double v = std::clamp(c[k] * (1 + y * 0.5) / (1 + y), 0.0, 1.0);
+            EXPECT_NEAR(pixels[24 * 64 + 32][k], 255 * std::pow(v, 1 / 2.2), 1.5) << "put " << put << " channel " << k;
         }
         window.present();
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/image/img.h"
+#include "render/engine/engine.h"
 #include "render/scene/scene.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/hal/rtrt/hal_rtrt.h"

@@ -1,11 +1,13 @@
 #pragma once
-// Test support for the Direct3D 10 window: its back buffer read back.
+// Test support for the Direct3D 10 window: one embedded in a test popup,
+// and its back buffer read back.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "rt/hal/hal_wnd_dx10.h"
+#include "ui/wnd_testing.h"
 
 using rgba8_t = std::array<uint8_t, 4>;
 
@@ -34,3 +36,17 @@ inline std::vector<rgba8_t> hal_dx10_read_back(hal_wnd_dx10_c& window) {
     staging->Release();
     return pixels;
 }
+
+// A Direct3D 10 window with a client area of exactly width x height,
+// embedded in a popup of its own.
+struct dx10_test_window_t {
+    bool create(int32_t width, int32_t height) {
+        window.width = width;
+        window.height = height;
+        return window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner));
+    }
+
+    call_log_t log;
+    recording_wnd_c owner{log};
+    hal_wnd_dx10_c window{test_instance()};
+};
