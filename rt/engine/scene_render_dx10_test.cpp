@@ -26,9 +26,19 @@ namespace {
 constexpr double scene_colour[3] = {0.5, 0.25, 0.1};
 
 // The pre-pass clears to black at the depth; the colour pass fills the
-// scene target with the colour.
+// scene target with the colour. No helpers, and by default no effects: the
+// tonemap of gain 1 (ISO 100) with the burn and gamma given.
 class flat_scene_c : public ozm_scene_c {
 public:
+    flat_scene_c(int32_t burn, int32_t gamma) {
+        vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+        tonemapping.set_int(SCENE_USE_ADAPTATION, 0);
+        tonemapping.set_int(SCENE_ISO, 100);
+        tonemapping.set_int(SCENE_BURN, burn);
+        tonemapping.set_int(SCENE_GAMMA, gamma);
+        lens.set_int(SCENE_USE_VIGNETTING, 0);
+        lens.set_int(SCENE_USE_BLOOM, 0);
+    }
     void render(ozm_engine_c* engine, int pass) override {
         const float black[4] = {0, 0, 0, 0};
         const float colour[4] = {float(scene_colour[0]), float(scene_colour[1]), float(scene_colour[2]), 1};
@@ -60,32 +70,37 @@ std::vector<double> expected_screen(int32_t iso, int32_t burn, int32_t gamma, in
     return out;
 }
 
-// The engine draws through the window's back end with a default camera.
-void attach(ozm_engine_c& engine, hal_wnd_dx10_c& window) {
-    engine.hal = window.hal;
-    engine.params.hal = OZMSDK_HAL_DX10;
-    engine.helper = new ozm_engine_helper_c(engine.hal, engine.mvp, &engine.res);
-    engine.set_camera(ozm_camera_c{}, window.width, window.height);
-}
+// An engine drawing through a window's back end with a default camera.
+class SceneRenderDx10 : public ::testing::Test {
+protected:
+    bool start(int32_t w, int32_t h) {
+        if (!test_window.create(w, h)) return false;
+        engine.hal = window.hal;
+        engine.params.hal = OZMSDK_HAL_DX10;
+        engine.helper = new ozm_engine_helper_c(engine.hal, engine.mvp, &engine.res);
+        engine.set_camera(ozm_camera_c{}, w, h);
+        window.begin_frame();
+        return true;
+    }
+    void TearDown() override {
+        window.shutdown();
+        engine.hal = nullptr;
+    }
 
-TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubframeAverage) {
     dx10_test_window_t test_window;
-    ASSERT_TRUE(test_window.create(64, 48));
     hal_wnd_dx10_c& window = test_window.window;
     ozm_engine_c engine;
-    attach(engine, window);
+};
+
+TEST_F(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubframeAverage) {
+    ASSERT_TRUE(start(64, 48));
     engine.clock.frame_time = 1;  // adaptation 100 x 1 s / 10: the exposure settles in one sub-frame
 
-    flat_scene_c scene;
-    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+    flat_scene_c scene(50, 220);
     scene.spfx.set_int(SCENE_USE_FSAA, 1);
     scene.spfx.set_int(SCENE_FSAA, 4);
     scene.tonemapping.set_int(SCENE_USE_ADAPTATION, 1);
     scene.tonemapping.set_int(SCENE_ADAPTATION, 100);
-    scene.tonemapping.set_int(SCENE_ISO, 100);
-    scene.tonemapping.set_int(SCENE_BURN, 50);
-    scene.tonemapping.set_int(SCENE_GAMMA, 220);
-    scene.lens.set_int(SCENE_USE_VIGNETTING, 0);
     scene.lens.set_int(SCENE_BLOOM, 100);
 
     for (bool bloom : {false, true}) {
@@ -103,28 +118,15 @@ TEST(SceneRenderDx10, AKnownColourComesThroughBloomAdaptationTonemapAndTheSubfra
         }
         window.present();
     }
-    window.shutdown();
-    engine.hal = nullptr;
 }
 
 // Occlusion on the device: the pre-pass leaves every pixel at the far
 // plane, which the occlusion pass counts as open (white), and the blur
 // keeps white; so the colour is kept, and "Put SSAO" shows white instead.
-TEST(SceneRenderDx10, OcclusionAtTheFarPlaneKeepsTheColourAndPutShowsWhite) {
-    dx10_test_window_t test_window;
-    ASSERT_TRUE(test_window.create(64, 48));
-    hal_wnd_dx10_c& window = test_window.window;
-    ozm_engine_c engine;
-    attach(engine, window);
-    flat_scene_c scene;
-    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+TEST_F(SceneRenderDx10, OcclusionAtTheFarPlaneKeepsTheColourAndPutShowsWhite) {
+    ASSERT_TRUE(start(64, 48));
+    flat_scene_c scene(50, 220);
     scene.spfx.set_int(SCENE_USE_SSAO, 1);
-    scene.tonemapping.set_int(SCENE_USE_ADAPTATION, 0);
-    scene.tonemapping.set_int(SCENE_ISO, 100);
-    scene.tonemapping.set_int(SCENE_BURN, 50);
-    scene.tonemapping.set_int(SCENE_GAMMA, 220);
-    scene.lens.set_int(SCENE_USE_VIGNETTING, 0);
-    scene.lens.set_int(SCENE_USE_BLOOM, 0);
 
     for (bool put : {false, true}) {
         scene.spfx.set_int(SCENE_PUT_SSAO, put);
@@ -145,8 +147,6 @@ TEST(SceneRenderDx10, OcclusionAtTheFarPlaneKeepsTheColourAndPutShowsWhite) {
         }
         window.present();
     }
-    window.shutdown();
-    engine.hal = nullptr;
 }
 
 // The occlusion of a flat depth (every pixel at 0.5) worked out here
@@ -154,26 +154,14 @@ TEST(SceneRenderDx10, OcclusionAtTheFarPlaneKeepsTheColourAndPutShowsWhite) {
 // directions, counted where it lands in front of the depth; then the blur
 // across and down; shown alone ("Put SSAO") through a tonemap of gain 1,
 // no burn and gamma 1: o / (1 + o).
-TEST(SceneRenderDx10, OcclusionOfAFlatDepthMatchesTheSamplesWorkedOutHere) {
+TEST_F(SceneRenderDx10, OcclusionOfAFlatDepthMatchesTheSamplesWorkedOutHere) {
     constexpr int32_t w = 128, h = 96;
-    dx10_test_window_t test_window;
-    ASSERT_TRUE(test_window.create(w, h));
-    hal_wnd_dx10_c& window = test_window.window;
-    ozm_engine_c engine;
-    attach(engine, window);
-    flat_scene_c scene;
+    ASSERT_TRUE(start(w, h));
+    flat_scene_c scene(0, 100);
     scene.depth = 0.5f;
-    scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
     scene.spfx.set_int(SCENE_USE_SSAO, 1);
     scene.spfx.set_int(SCENE_PUT_SSAO, 1);
     scene.spfx.set_int(SCENE_SSAO, 100);
-    scene.tonemapping.set_int(SCENE_USE_ADAPTATION, 0);
-    scene.tonemapping.set_int(SCENE_ISO, 100);
-    scene.tonemapping.set_int(SCENE_BURN, 0);
-    scene.tonemapping.set_int(SCENE_GAMMA, 100);
-    scene.lens.set_int(SCENE_USE_VIGNETTING, 0);
-    scene.lens.set_int(SCENE_USE_BLOOM, 0);
-    window.begin_frame();
     engine.render_scene(scene);
     ASSERT_GE(engine.post.ssao.shader_blur, 0) << "the occlusion shaders were refused by this compiler";
     const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
@@ -240,8 +228,6 @@ TEST(SceneRenderDx10, OcclusionOfAFlatDepthMatchesTheSamplesWorkedOutHere) {
     // Neither all open nor all closed: the samples decide.
     EXPECT_GT(lowest, 0.05);
     EXPECT_LT(highest, 0.95);
-    window.shutdown();
-    engine.hal = nullptr;
 }
 
 }  // namespace
