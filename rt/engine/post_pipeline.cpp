@@ -17,8 +17,9 @@ bool engine_post_t::fit(hal_c& hal, int32_t width, int32_t height, int32_t sampl
     if (!shaders_tried) {
         shaders_tried = true;
         samples = sample_count;
-        if (!engine_build_post_shaders(hal, samples, shaders)) shaders.vf_screen = -1;
+        engine_build_post_shaders(hal, samples, shaders);
     }
+    // The screen format comes last: without it some shader was refused.
     return shaders.vf_screen >= 0 && targets.fit(hal, width, height, samples, dx10);
 }
 
