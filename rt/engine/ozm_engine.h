@@ -11,6 +11,7 @@
 // draws through whatever back end `hal` is.
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "rt/engine/console.h"
@@ -20,6 +21,7 @@
 #include "rt/engine/engine_resources.h"
 #include "rt/engine/engine_shader_set.h"
 #include "rt/engine/os_section.h"
+#include "rt/engine/post_pipeline.h"
 #include "rt/hal/hal.h"
 #include "rt/hal/input_state.h"
 #include "rt/math/mersenne.h"
@@ -28,8 +30,13 @@
 class dinput_c;
 class dsound_c;
 class hal_wnd_c;
+class lvx_scene_c;
 class ozm_scene_c;
 class trace_c;
+
+// Fills the ray-traced back end's render scene from the real-time scene it
+// is handed (the scene's own conversion to a render scene).
+using engine_scene_convert_t = std::function<void(ozm_scene_c& scene, lvx_scene_c& render_scene, trace_c* log)>;
 
 // The virtual screen of the heads-up display, y downwards.
 constexpr int32_t hud_width = 1024;
@@ -89,6 +96,30 @@ public:
     // follow it for a w x h viewport.
     void set_camera(const ozm_camera_c& view, int32_t w, int32_t h);
 
+    // The scene into the back buffer through the engine camera: as many
+    // sub-frames as its "spfx" FSAA and DOF settings ask for, each jittered
+    // by a fraction of a pixel (and moved across the lens once the camera
+    // has rested for 500 ms) and run through render_pipeline, averaged onto
+    // the screen; then the unjittered camera again. With the ray-traced
+    // back end also render_scene_rtrt.
+    void render_scene(ozm_scene_c& rendered);
+    // Ray-traced back end only: the scene's ISO, burn, gamma and vignetting
+    // become the render's, and the back end syncs the scene (converted by
+    // rtrt_convert on its first call and linked from the scene) and the
+    // engine camera (a change restarts the render).
+    void render_scene_rtrt(ozm_scene_c& rendered);
+    // One sub-frame: pre-pass, occlusion, colour pass and helpers into the
+    // scene target, the half-size chain, bloom, adaptation, and the tonemap
+    // written (first) or added into the base target. Draws nothing when the
+    // pipeline's shaders or targets cannot be made.
+    void render_pipeline(ozm_scene_c& rendered, bool first);
+    // Direct3D 10 only: the blurred occlusion into the first occlusion
+    // target; false when its resources cannot be made or mvp cannot be
+    // inverted.
+    bool render_ssao1(ozm_scene_c& rendered);
+    // The scene colour times the occlusion, or the occlusion alone ("Put SSAO").
+    void render_ssao2(ozm_scene_c& rendered);
+
     // The HUD stage of a frame: the current section's own HUD, then the
     // panels hud_flags ask for, the logo decals, the axis tripod and the
     // console; 2-D in the 1024 x 768 virtual screen.
@@ -129,6 +160,8 @@ public:
     ozm_engine_helper_c* helper = nullptr;  // owned, made by create
     ozm_engine_resources_t res;
     engine_shader_set_t shaders;  // built last among the resources
+    engine_post_t post;           // the post pipeline's, made by its first sub-frame
+    engine_scene_convert_t rtrt_convert;
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned

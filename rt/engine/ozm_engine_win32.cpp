@@ -78,6 +78,7 @@ std::string engine_log_path() {
 ozm_engine_c::~ozm_engine_c() {
     pending.clear();
     if (hal_wnd) hal_wnd->shutdown();
+    post.forget();  // its targets and shaders went with the device
     delete_owned();
     delete hal_wnd;
     hal_wnd = nullptr;

@@ -20,7 +20,7 @@ float bloom_factor(float bloom, int32_t level) {
     return s * s * std::ldexp(1.0f, level - 2);
 }
 
-tonemap_constants_t tonemap_constants(float iso, float burn, float gamma, float vignetting_degrees) {
+post_tonemap_constants_t post_tonemap_constants(float iso, float burn, float gamma, float vignetting_degrees) {
     const float t = 2 * std::tan(vignetting_degrees * 0.5f * 3.14159265358979f / 180.0f);
     return {iso / 100, burn / 100, 100 / gamma, t * t};
 }

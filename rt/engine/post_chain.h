@@ -24,14 +24,16 @@ int32_t post_sample_count(bool dx10, int32_t msaa);
 // doubled for every level after the second.
 float bloom_factor(float bloom, int32_t level);
 
-// The tonemap pass' constants from the "tonemapping" and "lens" values.
-struct tonemap_constants_t {
+// The tonemap pass' constants from the "tonemapping" and "lens" values
+// (named apart from the renderer's own tonemap constants, which link into
+// the same programs).
+struct post_tonemap_constants_t {
     float gain;      // ISO / 100
     float key;       // Burn / 100
     float invgamma;  // 100 / Gamma
     float halfhfov;  // (2 tan(Vignetting / 2))^2, Vignetting in degrees
 };
-tonemap_constants_t tonemap_constants(float iso, float burn, float gamma, float vignetting_degrees);
+post_tonemap_constants_t post_tonemap_constants(float iso, float burn, float gamma, float vignetting_degrees);
 
 // The adaptation pass: the exposure gain ISO / 250 and the share of the new
 // exposure per sub-frame, Adaptation x frame time / 10 within 0..1.

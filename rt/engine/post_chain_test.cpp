@@ -30,12 +30,12 @@ TEST(PostChain, BloomFactorsDoubleFromLevelTwo) {
 }
 
 TEST(PostChain, TonemapConstantsScaleTheScenesPercentages) {
-    const tonemap_constants_t c = tonemap_constants(400, 30, 220, 90);
+    const post_tonemap_constants_t c = post_tonemap_constants(400, 30, 220, 90);
     EXPECT_FLOAT_EQ(c.gain, 4);
     EXPECT_FLOAT_EQ(c.key, 0.3f);
     EXPECT_FLOAT_EQ(c.invgamma, 100.0f / 220);
     EXPECT_NEAR(c.halfhfov, 4, 1e-5);  // (2 tan 45)^2
-    EXPECT_EQ(tonemap_constants(100, 0, 100, 0).halfhfov, 0);
+    EXPECT_EQ(post_tonemap_constants(100, 0, 100, 0).halfhfov, 0);
     EXPECT_FLOAT_EQ(adaptation_gain(250), 1);
     EXPECT_FLOAT_EQ(adaptation_delta(20, 0.1f), 0.2f);
     EXPECT_EQ(adaptation_delta(200, 1), 1);

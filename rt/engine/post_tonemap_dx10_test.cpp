@@ -14,6 +14,7 @@
 #include "rt/engine/post_chain.h"
 #include "rt/engine/post_texts.h"
 #include "rt/hal/hal_dx10.h"
+#include "rt/hal/hal_dx10_testing.h"
 #include "rt/hal/hal_wnd_dx10.h"
 #include "rt/hal/hal_wnd_testing.h"
 #include "testing/trace_lines.h"
@@ -21,35 +22,10 @@
 
 namespace {
 
-// The back buffer's pixel at (x, y) through a staging copy.
-bool read_pixel(hal_wnd_dx10_c& window, UINT x, UINT y, uint8_t out[4]) {
-    D3D10_TEXTURE2D_DESC desc;
-    window.back_buffer->GetDesc(&desc);
-    desc.Usage = D3D10_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
-    desc.MiscFlags = 0;
-    ID3D10Texture2D* staging = nullptr;
-    if (FAILED(window.device->CreateTexture2D(&desc, nullptr, &staging))) return false;
-    window.device->CopyResource(staging, window.back_buffer);
-    D3D10_MAPPED_TEXTURE2D mapped;
-    bool read = SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped));
-    if (read) {
-        const uint8_t* p = static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch + 4 * x;
-        std::copy(p, p + 4, out);
-        staging->Unmap(0);
-    }
-    staging->Release();
-    return read;
-}
-
 TEST(PostTonemapDx10, AKnownColourComesOutAsTheReinhardCurveWithBurnAndGamma) {
-    call_log_t log;
-    recording_wnd_c owner(log);
-    hal_wnd_dx10_c window{test_instance()};
-    window.width = 64;
-    window.height = 64;
-    ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner)));
+    dx10_test_window_t test_window;
+    ASSERT_TRUE(test_window.create(64, 64));
+    hal_wnd_dx10_c& window = test_window.window;
     hal_c* hal = window.hal;
     window.begin_frame();
     hal->change_to_main_target();
@@ -68,7 +44,7 @@ TEST(PostTonemapDx10, AKnownColourComesOutAsTheReinhardCurveWithBurnAndGamma) {
     const int32_t format = hal->add_vertex_format(elements, 2, shader);
     ASSERT_GE(format, 0);
 
-    const tonemap_constants_t c = tonemap_constants(200, 50, 220, 0);  // gain 2, key 0.5, invgamma 1/2.2
+    const post_tonemap_constants_t c = post_tonemap_constants(200, 50, 220, 0);  // gain 2, key 0.5, invgamma 1/2.2
     hal->reset(HAL_RESET_ALL);
     hal->pending_vertex_format = format;
     hal->pending_shader = shader;
@@ -92,9 +68,10 @@ TEST(PostTonemapDx10, AKnownColourComesOutAsTheReinhardCurveWithBurnAndGamma) {
     const double weights[3] = {0.180857, 0.808946, 0.010197};
     for (int k = 0; k < 3; ++k) y += weights[k] * (v[k] = colour[k] / 255.0);
     const double s = 2 * y;
-    for (UINT at : {0u, 31u, 63u}) {
-        uint8_t pixel[4];
-        ASSERT_TRUE(read_pixel(window, at, at, pixel));
+    const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    for (size_t at : {0u, 31u, 63u}) {
+        const rgba8_t& pixel = pixels[at * 64 + at];
         for (int k = 0; k < 3; ++k) {
             const double out = std::pow(std::clamp(v[k] * 2 * (1 + s * 0.5) / (1 + s), 0.0, 1.0), 1 / 2.2);
             EXPECT_NEAR(pixel[k], out * 255, 1.0) << "channel " << k << " at " << at;

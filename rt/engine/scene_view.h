@@ -57,3 +57,7 @@ private:
     ozmsdk_vec3_c last_eye{0, 0, 0}, last_dir{0, 0, 0};
     int32_t change_clk = 0;
 };
+
+// The record render_scene consults: one for the process, shared by every
+// engine and scene (one rendering thread).
+still_camera_c& scene_still_camera();

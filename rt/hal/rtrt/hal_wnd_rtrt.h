@@ -19,7 +19,8 @@ public:
     // Stops the render and deletes the back end, frees the image, destroys
     // the window.
     void shutdown() override;
-    // The render and the image follow the client size (hal_rtrt_c::begin_frame).
+    // The back end's viewport is the client size, and the render and the
+    // image follow it (hal_rtrt_c::begin_frame).
     void begin_frame() override;
     // Waits 125 ms (the engine's loop leaves the processors to the render),
     // draws the frame and repaints the window.

@@ -62,6 +62,8 @@ TEST(HalWndRtrt, CaptionedWindowIsTitledRtrtAndItsBackEndCreatesNothing) {
     EXPECT_EQ(window.frame.image, nullptr);
     window.begin_frame();
     ASSERT_NE(window.frame.image, nullptr);
+    EXPECT_EQ(window.hal->viewport_width, window.width);  // the engine's sub-frames take this size
+    EXPECT_EQ(window.hal->viewport_height, window.height);
     EXPECT_EQ(window.frame.image->w(), (client.right + 3) & ~3);
     EXPECT_EQ(window.frame.image->h(), (client.bottom + 3) & ~3);
     SetWindowPos(window.hwnd, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);

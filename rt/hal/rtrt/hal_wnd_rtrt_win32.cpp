@@ -23,7 +23,10 @@ void hal_wnd_rtrt_c::shutdown() {
 }
 
 void hal_wnd_rtrt_c::begin_frame() {
-    if (hal) static_cast<hal_rtrt_c*>(hal)->begin_frame(width, height);
+    if (!hal) return;
+    hal->viewport_width = width;
+    hal->viewport_height = height;
+    static_cast<hal_rtrt_c*>(hal)->begin_frame(width, height);
 }
 
 void hal_wnd_rtrt_c::present() {
