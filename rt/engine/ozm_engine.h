@@ -104,9 +104,10 @@ public:
     // back end also render_scene_rtrt.
     void render_scene(ozm_scene_c& rendered);
     // Ray-traced back end only: the scene's ISO, burn, gamma and vignetting
-    // become the render's, and the back end syncs the scene (converted by
-    // rtrt_convert on its first call and linked from the scene) and the
-    // engine camera (a change restarts the render).
+    // become the render's, and the back end syncs the scene (converted on
+    // its first call by to_lvx_scene, or by rtrt_convert when set, and
+    // linked from the scene) and the engine camera (a change restarts the
+    // render).
     void render_scene_rtrt(ozm_scene_c& rendered);
     // One sub-frame: pre-pass, occlusion, colour pass and helpers into the
     // scene target, the half-size chain, bloom, adaptation, and the tonemap
@@ -161,7 +162,7 @@ public:
     ozm_engine_resources_t res;
     engine_shader_set_t shaders;  // built last among the resources
     engine_post_t post;           // the post pipeline's, made by its first sub-frame
-    engine_scene_convert_t rtrt_convert;
+    engine_scene_convert_t rtrt_convert;  // in place of to_lvx_scene, when set
     ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned

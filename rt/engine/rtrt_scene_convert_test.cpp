@@ -1,6 +1,7 @@
-// The ray-traced back end fed by the real-time scene: a scene built in code
-// is converted by to_lvx_scene at the first sync and the render shows its
-// glowing red panel against the black of a scene without sky.
+// The ray-traced back end fed by the real-time scene through the engine's
+// hand-off: a scene built in code is converted by to_lvx_scene at the first
+// sync and the render shows its glowing red panel against the black of a
+// scene without sky.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "render/scene/custom_spectrum.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
+#include "rt/engine/ozm_engine.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/hal/rtrt/rtrt_context.h"
@@ -60,7 +62,7 @@ void add_panel(ozm_scene_c& scene, int32_t shader) {
     mesh.shader = shader;
 }
 
-TEST(RtrtSceneConvert, TheBackEndRendersTheRealTimeSceneThroughToLvxScene) {
+TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxScene) {
     ozm_scene_c scene;
     material_c lamp;
     make_red_lamp(lamp);
@@ -68,24 +70,23 @@ TEST(RtrtSceneConvert, TheBackEndRendersTheRealTimeSceneThroughToLvxScene) {
     trace_null_c quiet;
     scene.compile(&quiet);
 
+    hal_rtrt_frame_c view;
+    hal_rtrt_c hal(&view);
+    constexpr int32_t width = 64, height = 48;
+    ozm_engine_c engine;
+    engine.hal = &hal;
+    engine.params.hal = OZMSDK_HAL_RTRT;
+
     // 3 m in front of the panel, looking at its centre.
     ozm_camera_c camera;
     camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, units_per_metre));
     camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+    engine.set_camera(camera, width, height);
 
-    hal_rtrt_frame_c view;
-    hal_rtrt_c hal(&view);
-    constexpr int32_t width = 64, height = 48;
     hal.begin_frame(width, height);
-    int32_t conversions = 0;
-    bool converted = false;
-    const rtrt_scene_convert_t convert = [&](lvx_scene_c& render, trace_c* log) {
-        ++conversions;
-        converted = scene.to_lvx_scene(log, render, &camera);
-    };
-    ASSERT_TRUE(hal.sync_scene(convert, camera, sizeof camera));
-    EXPECT_TRUE(converted);
+    engine.render_scene_rtrt(scene);
     lvx_scene_c& render = hal.job().scene();
+    EXPECT_EQ(scene.render_link, &render);
     ASSERT_EQ(render.frames.cnt(), 1);
     EXPECT_EQ(render.frames[0]->objects.cnt(), 1);
     EXPECT_EQ(render.materials.cnt(), 1);
@@ -98,14 +99,16 @@ TEST(RtrtSceneConvert, TheBackEndRendersTheRealTimeSceneThroughToLvxScene) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
         hal.begin_frame(width, height);
-        EXPECT_FALSE(hal.sync_scene(convert, camera, sizeof camera));
+        engine.render_scene_rtrt(scene);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (hal.host().samples() < uint64_t(3 * width * height) && std::chrono::steady_clock::now() < end);
     hal.suspend();
     ASSERT_GE(hal.host().samples(), uint64_t(3 * width * height));
     view.present();
     hal.shutdown();
-    EXPECT_EQ(conversions, 1);
+    // Converted once: the later syncs kept the same render scene.
+    EXPECT_EQ(render.frames[0]->objects.cnt(), 1);
+    EXPECT_EQ(render.materials.cnt(), 1);
 
     // The panel fills the middle in red (pixels are blue, green, red); the
     // corners see nothing at all.
