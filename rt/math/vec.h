@@ -8,6 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "rt/math/ozmsdk_export.h"
+
 class ozmsdk_vec2_c {
 public:
     float x, y;
@@ -57,7 +59,7 @@ public:
     void neg() { x = -x; y = -y; }
 };
 
-class ozmsdk_vec3_c {
+class OZMSDK_VALUE_API ozmsdk_vec3_c {
 public:
     float x, y, z;
 

@@ -1,0 +1,9 @@
+#pragma once
+// The engine library's API: every exported class, enum and record.
+
+#include "ozmsdk_wrapper.h"
+#include "rt/math/box3.h"
+#include "rt/math/mat4.h"
+#include "rt/math/mersenne.h"
+#include "rt/math/ray3.h"
+#include "rt/math/vec.h"
