@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -180,6 +181,60 @@ TEST(SdkEngine, WithoutARunningEngineNothingIsTaken) {
     EXPECT_EQ(engine.frame_cnt(), 0);
     EXPECT_FALSE(engine.is_pressed_key(300));
     EXPECT_EQ(engine.ignition(test_instance(), nullptr), OZMSDK_IGNITION_FAILED);
+}
+
+// Notes the engine's window in its first frame and ends the loop.
+struct window_section_t : ozmsdk_os_section_c {
+    window_section_t() : ozmsdk_os_section_c("window") {}
+    void render_frame() override {
+        width = engine()->viewport_w();
+        height = engine()->viewport_h();
+        window = engine()->hwnd();
+        engine()->add_pending_cmd("exit");
+    }
+    int width = 0, height = 0;
+    HWND window = nullptr;
+};
+
+struct window_engine_t : ozmsdk_engine_c {
+    bool init() override {
+        section = new window_section_t;
+        return add_section(section);
+    }
+    window_section_t* section = nullptr;
+};
+
+TEST(SdkEngine, TheEmbeddedFormFillsTheParentsRectangleWithoutAConsoleKey) {
+    call_log_t log;
+    recording_wnd_c parent(log);
+    ASSERT_NE(make_test_popup(parent), nullptr);
+    RECT rect;
+    GetWindowRect(parent.hwnd, &rect);
+    window_engine_t engine;
+    ASSERT_EQ(engine.ignition(test_instance(), 0, OZMSDK_HAL_RTRT, OZMSDK_SPEC_LOW, OZMSDK_MSAA_NONE, parent.hwnd),
+              OZMSDK_IGNITION_OK);
+    EXPECT_EQ(engine.section->width, rect.right - rect.left);
+    EXPECT_EQ(engine.section->height, rect.bottom - rect.top);
+    EXPECT_EQ(GetParent(engine.section->window), parent.hwnd);
+    const ozmsdk_engine_params_t& record = static_cast<ozm_engine_c*>(engine.get_internal())->params;
+    EXPECT_EQ(record.window_mode, 2);
+    EXPECT_EQ(record.hud_flags, uint32_t(ENGINE_HUD_NO_CONSOLE_KEY));
+    EXPECT_EQ(record.spec, OZMSDK_SPEC_LOW);
+    EXPECT_EQ(record.hz, 60);
+}
+
+using SdkEngineConfig = temp_folder_test;
+
+TEST_F(SdkEngineConfig, TheThirdFormReadsConfigIniFromTheCurrentFolder) {
+    write("config.ini", "hal rtrt\nfullscreen 0\nwidth 320\nheight 240\n");
+    std::filesystem::current_path(root);
+    window_engine_t engine;
+    ASSERT_EQ(engine.ignition(test_instance(), 0), OZMSDK_IGNITION_OK);
+    const ozmsdk_engine_params_t& record = static_cast<ozm_engine_c*>(engine.get_internal())->params;
+    EXPECT_EQ(record.width, 320);
+    EXPECT_EQ(record.height, 240);
+    EXPECT_EQ(record.window_mode, 1);
+    EXPECT_EQ(record.hal, OZMSDK_HAL_RTRT);
 }
 
 TEST(SdkSection, NamesAreCopiedAndCutTo255Characters) {
