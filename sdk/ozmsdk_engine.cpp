@@ -205,32 +205,19 @@ const joystick_state_t* joystick(ozmsdk_engine_c& handle, void* internal, int j)
     return j >= 0 && j < handle.num_joysticks() ? &running(internal)->joysticks[j] : nullptr;
 }
 
+int axis(ozmsdk_engine_c& handle, void* internal, int j, int32_t joystick_state_t::*which) {
+    const joystick_state_t* stick = joystick(handle, internal, j);
+    return stick ? stick->*which : 0;
+}
+
 }  // namespace
 
-int ozmsdk_engine_c::joystick_x1(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->x1 : 0;
-}
-int ozmsdk_engine_c::joystick_y1(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->y1 : 0;
-}
-int ozmsdk_engine_c::joystick_z1(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->z1 : 0;
-}
-int ozmsdk_engine_c::joystick_x2(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->x2 : 0;
-}
-int ozmsdk_engine_c::joystick_y2(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->y2 : 0;
-}
-int ozmsdk_engine_c::joystick_z2(int j) {
-    const joystick_state_t* stick = joystick(*this, internal, j);
-    return stick ? stick->z2 : 0;
-}
+int ozmsdk_engine_c::joystick_x1(int j) { return axis(*this, internal, j, &joystick_state_t::x1); }
+int ozmsdk_engine_c::joystick_y1(int j) { return axis(*this, internal, j, &joystick_state_t::y1); }
+int ozmsdk_engine_c::joystick_z1(int j) { return axis(*this, internal, j, &joystick_state_t::z1); }
+int ozmsdk_engine_c::joystick_x2(int j) { return axis(*this, internal, j, &joystick_state_t::x2); }
+int ozmsdk_engine_c::joystick_y2(int j) { return axis(*this, internal, j, &joystick_state_t::y2); }
+int ozmsdk_engine_c::joystick_z2(int j) { return axis(*this, internal, j, &joystick_state_t::z2); }
 
 bool ozmsdk_engine_c::is_jbutton_down(int j, int b) {
     const joystick_state_t* stick = joystick(*this, internal, j);

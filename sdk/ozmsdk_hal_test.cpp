@@ -10,7 +10,9 @@
 #include "ozmsdk_engine.h"
 #include "ozmsdk_img.h"
 #include "rt/engine/ozm_engine.h"
+#include "rt/hal/hal_wnd_dx9.h"
 #include "testing/hal_recording.h"
+#include "ui/wnd_testing.h"
 
 namespace {
 
@@ -124,6 +126,39 @@ TEST_F(SdkHal, AHandleWithoutAnEngineCreatesNothing) {
     EXPECT_EQ(none.add_depth_state(true, true), -1);
     EXPECT_EQ(null.bnd_put(), -1);
     EXPECT_FALSE(null.draw_flat(nullptr, nullptr, 30));
+}
+
+// A Direct3D 9 device of the engine's kind: a target cleared through the
+// wrapper comes back as RGB bytes.
+TEST(SdkHalDx9, GrabTextureReadsTheTargetAsRgb) {
+    call_log_t log;
+    recording_wnd_c parent(log);
+    ASSERT_NE(make_test_popup(parent), nullptr);
+    hal_wnd_dx9_c window(test_instance());
+    window.width = 32;
+    window.height = 16;
+    ASSERT_TRUE(window.init_api());
+    ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, parent.hwnd));
+    ozm_engine_c engine;
+    engine.hal = window.back_end();
+    engine.params.hal = OZMSDK_HAL_DX9C;
+    held_engine_t handle(&engine);
+    ozmsdk_hal_c hal(&handle);
+
+    const int target = hal.add_render_target(5, 3, OZMSDK_IMG_FORMAT_RGBA8);
+    ASSERT_GE(target, 0);
+    hal.change_render_target(target, -1);
+    const ozmsdk_vec4_c color(1, 0.4f, 0.2f, 1);  // 255, 102, 51
+    hal.clear(true, false, &color, 1);
+    ozmsdk_img_c image;
+    ASSERT_TRUE(hal.grab_texture(&image, target));
+    EXPECT_EQ(image.w(), 5);
+    EXPECT_EQ(image.h(), 3);
+    EXPECT_EQ(image.format(), OZMSDK_IMG_FORMAT_RGB8);
+    EXPECT_EQ(image.bytes_per_pixel(), 3);
+    EXPECT_EQ(std::vector<int>(image.buf(), image.buf() + 3), (std::vector<int>{255, 102, 51}));
+    EXPECT_FALSE(hal.grab_texture(&image, -1));
+    window.shutdown();
 }
 
 TEST(SdkImg, CopiesHoldTheirOwnPixels) {

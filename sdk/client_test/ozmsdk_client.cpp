@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "ozmsdk.h"
@@ -102,11 +103,37 @@ void ray_traced_engine() {
     check(std::strcmp(engine.section->name(), "client") == 0, "the section's name");
 }
 
+// A client failure thrown from a callback stays on the client's side of the
+// library: the engine ends its loop and ignition returns.
+class throwing_section_c : public ozmsdk_os_section_c {
+public:
+    throwing_section_c() : ozmsdk_os_section_c("throwing") {}
+    void render_frame() override { throw std::runtime_error("client failure"); }
+};
+
+class throwing_engine_c : public ozmsdk_engine_c {
+public:
+    bool init() override { return add_section(new throwing_section_c); }
+};
+
+void exceptions_stay_in_the_client() {
+    throwing_engine_c engine;
+    ozmsdk_engine_params_t params{};
+    params.hinstance = GetModuleHandleA(nullptr);
+    params.width = 160;
+    params.height = 120;
+    params.window_mode = 1;
+    params.hal = OZMSDK_HAL_RTRT;
+    check(engine.ignition(GetModuleHandleA(nullptr), &params) == OZMSDK_IGNITION_OK, "the loop ended after a throw");
+    check(engine.frame_cnt() == 1, "one frame ran");
+}
+
 }  // namespace
 
 int main() {
     wrapper_and_values();
     ray_traced_engine();
+    exceptions_stay_in_the_client();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }
