@@ -17,42 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rt/hal/hal_types.h"
+
 class img_c;
-
-// Back ends, as the engine's graphics setting names them.
-enum OZMSDK_HAL : int32_t {
-    OZMSDK_HAL_AUTODETECT = 0,
-    OZMSDK_HAL_DX9C = 1,
-    OZMSDK_HAL_DX10 = 2,
-    OZMSDK_HAL_OPENGL = 3,
-    OZMSDK_HAL_RTRT = 4,  // also every value above
-};
-
-// Primitive kinds of the draws; 3 and 6 draw nothing.
-enum OZMSDK_PRIMITIVES : int32_t {
-    OZMSDK_PRIM_TRIANGLE_LIST = 0,
-    OZMSDK_PRIM_TRIANGLE_FAN = 1,
-    OZMSDK_PRIM_TRIANGLE_STRIP = 2,
-    OZMSDK_PRIM_LINE_LIST = 4,
-    OZMSDK_PRIM_LINE_STRIP = 5,
-    OZMSDK_PRIM_POINT_LIST = 7,
-};
-
-// One vertex element. Usage: 1 position, 2 texture coordinate, 3 normal,
-// 4 tangent, 5 binormal. Type: 0 32-bit float, 1 16-bit float, 2 normalised
-// unsigned byte. Offsets accumulate per stream in element order; elements
-// of one usage are numbered 0, 1, 2 in array order.
-struct ozmsdk_format_desc_t {
-    int32_t stream;
-    int32_t usage;
-    int32_t type;
-    int32_t count;  // components, 1 to 4
-};
-
-// Vertex of draw_textured: position in HUD units and texture coordinate.
-struct ozmsdk_hal_vt_t {
-    float x, y, u, v;
-};
 
 // Groups of reset's mask. Back ends with texture units also honour the
 // sampler and texture bits.
@@ -215,6 +182,16 @@ public:
     // 2-D textured primitives in the HUD projection, modulated by the colour.
     virtual void draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int32_t count, int32_t texture,
                                int32_t sampler, int32_t blend, int32_t depth, const float* rgba) = 0;
+    // An indexed primitive list or strip straight from the caller's memory
+    // (16-bit indices, lowest vertex index 0) with the state the device has.
+    // Only the Direct3D 9 back end draws this way; the others draw nothing
+    // and answer false.
+    virtual bool draw_indexed_from_memory(int32_t kind, const void* vertices, int32_t vertex_count, int32_t stride,
+                                          const uint16_t* indices, int32_t primitives);
+    // Copies a 32-bit colour target into the image as RGB8, one level, row
+    // by row from the top. False, leaving the image unchanged, when the copy
+    // fails or the back end cannot read targets back (all but Direct3D 9).
+    virtual bool read_target(int32_t target, img_c& image);
     virtual const char* shader_name(int32_t handle) = 0;
     // The resource counts as hal_format_stats writes them.
     virtual void stats_text(char* out, size_t size) = 0;

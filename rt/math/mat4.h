@@ -6,9 +6,10 @@
 
 #include <type_traits>
 
+#include "rt/math/ozmsdk_export.h"
 #include "rt/math/vec.h"
 
-class ozmsdk_mat4_c {
+class OZMSDK_VALUE_API ozmsdk_mat4_c {
 public:
     ozmsdk_vec4_c row[4];
 

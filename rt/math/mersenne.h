@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-class ozmsdk_mersenne_c {
+#include "rt/math/ozmsdk_export.h"
+
+class OZMSDK_VALUE_API ozmsdk_mersenne_c {
 public:
     ozmsdk_mersenne_c();  // seeded with 5489
     ozmsdk_mersenne_c(const ozmsdk_mersenne_c& other);
