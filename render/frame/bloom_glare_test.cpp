@@ -271,7 +271,9 @@ TEST(BloomGlare, KeptKernelsFollowTheSettings) {
         const auto* light = reinterpret_cast<const float*>(kept.light.buf());
         const std::vector<float> now(light, light + bytes / sizeof(float));
         // Every change but the empty one and the bands changes the light.
-        if (step != 1 && step != 10) EXPECT_NE(now, previous) << "step " << step;
+        if (step != 1 && step != 10) {
+            EXPECT_NE(now, previous) << "step " << step;
+        }
         previous = now;
     }
 }

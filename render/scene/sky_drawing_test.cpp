@@ -54,7 +54,9 @@ img_c dial(int32_t w, int32_t h) {
 
 void expect_like_reference(const img_c& drawn, const char* name) {
     const std::string path = (images_dir / name).string();
-    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
+    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) {
+        ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
+    }
     img_c reference;
     ASSERT_TRUE(reference.load(path.c_str())) << path;
     ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));

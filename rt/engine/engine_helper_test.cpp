@@ -84,7 +84,9 @@ TEST_F(helper_fixture, batches_flush_at_256_segments) {
         hal.calls.clear();
         helper->begin_lines(1, 0, 0, 1, true);
         for (int i = 0; i < row.segments; ++i) helper->draw_line({float(i), 0, 0}, {float(i), 1, 0});
-        if (row.segments == 256) EXPECT_EQ(drawn().size(), 1u) << "the 256th segment flushes at once";
+        if (row.segments == 256) {
+            EXPECT_EQ(drawn().size(), 1u) << "the 256th segment flushes at once";
+        }
         helper->end_lines();
         EXPECT_EQ(drawn(), row.draws) << row.segments << " segments";
     }
@@ -122,8 +124,11 @@ TEST_F(helper_fixture, a_line_transform_replaces_the_view_projection) {
     const float own[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1};
     helper->line_transform = own;
     helper->draw_grid();
-    for (const std::string& c : hal.calls)
-        if (c.rfind("constant mvp", 0) == 0) EXPECT_EQ(c, "constant mvp 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 1");
+    for (const std::string& c : hal.calls) {
+        if (c.rfind("constant mvp", 0) == 0) {
+            EXPECT_EQ(c, "constant mvp 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 1");
+        }
+    }
 }
 
 TEST_F(helper_fixture, grid_is_28_grey_lines_then_two_black_centre_lines) {
