@@ -1,0 +1,129 @@
+#include "ozmsdk_camera.h"
+
+#include "rt/scene/camera.h"
+#include "sdk/sdk_guard.h"
+
+namespace {
+
+// A handle whose camera could not be made holds none; its operations then
+// do nothing and read zeros.
+ozm_camera_c* camera_of(void* internal) { return static_cast<ozm_camera_c*>(internal); }
+
+ozm_camera_c* copy_of(void* internal) {
+    const ozm_camera_c* source = camera_of(internal);
+    return source ? sdk_guarded<ozm_camera_c*>(nullptr, [&] { return new ozm_camera_c(*source); }) : nullptr;
+}
+
+template <typename F>
+float read(void* internal, F field) {
+    const ozm_camera_c* c = camera_of(internal);
+    return c ? field(*c) : 0.0f;
+}
+
+}  // namespace
+
+ozmsdk_camera_c::ozmsdk_camera_c() {
+    internal = sdk_guarded<ozm_camera_c*>(nullptr, [] { return new ozm_camera_c; });
+}
+
+ozmsdk_camera_c::ozmsdk_camera_c(const ozmsdk_camera_c& other) : ozmsdk_wrapper_c() {
+    internal = copy_of(other.internal);
+}
+
+ozmsdk_camera_c& ozmsdk_camera_c::operator=(const ozmsdk_camera_c& other) {
+    if (this == &other) return *this;
+    ozm_camera_c* target = camera_of(internal);
+    const ozm_camera_c* source = camera_of(other.internal);
+    if (target && source) {
+        *target = *source;
+    } else {
+        delete target;
+        internal = copy_of(other.internal);
+    }
+    return *this;
+}
+
+ozmsdk_camera_c::~ozmsdk_camera_c() { delete camera_of(internal); }
+
+void ozmsdk_camera_c::get_pos(ozmsdk_vec3_c& out) {
+    if (const ozm_camera_c* c = camera_of(internal)) out = c->O;
+}
+
+void ozmsdk_camera_c::get_wfwd(ozmsdk_vec3_c& out) {
+    if (const ozm_camera_c* c = camera_of(internal)) out = c->Z;
+}
+
+void ozmsdk_camera_c::get_strf(ozmsdk_vec3_c& out) {
+    if (const ozm_camera_c* c = camera_of(internal)) out = c->X;
+}
+
+void ozmsdk_camera_c::get_lift(ozmsdk_vec3_c& out) {
+    if (const ozm_camera_c* c = camera_of(internal)) out = c->Y;
+}
+
+float ozmsdk_camera_c::get_pan() { return read(internal, [](const ozm_camera_c& c) { return c.pan; }); }
+float ozmsdk_camera_c::get_tilt() { return read(internal, [](const ozm_camera_c& c) { return c.tilt; }); }
+float ozmsdk_camera_c::get_hfov() { return read(internal, [](const ozm_camera_c& c) { return c.hfov; }); }
+float ozmsdk_camera_c::get_znear() { return read(internal, [](const ozm_camera_c& c) { return c.znear; }); }
+float ozmsdk_camera_c::get_zfar() { return read(internal, [](const ozm_camera_c& c) { return c.zfar; }); }
+
+void ozmsdk_camera_c::set_pan(float pan) {
+    if (ozm_camera_c* c = camera_of(internal)) c->pan = pan;
+}
+
+void ozmsdk_camera_c::set_tilt(float tilt) {
+    if (ozm_camera_c* c = camera_of(internal)) c->tilt = tilt;
+}
+
+void ozmsdk_camera_c::set_hfov(float degrees) {
+    if (ozm_camera_c* c = camera_of(internal)) c->hfov = degrees;
+}
+
+void ozmsdk_camera_c::set_znear(float znear) {
+    if (ozm_camera_c* c = camera_of(internal)) c->znear = znear;
+}
+
+void ozmsdk_camera_c::set_zfar(float zfar) {
+    if (ozm_camera_c* c = camera_of(internal)) c->zfar = zfar;
+}
+
+void ozmsdk_camera_c::set_xshift(float shift) {
+    if (ozm_camera_c* c = camera_of(internal)) c->xshift = shift;
+}
+
+void ozmsdk_camera_c::set_yshift(float shift) {
+    if (ozm_camera_c* c = camera_of(internal)) c->yshift = shift;
+}
+
+void ozmsdk_camera_c::set_position(const ozmsdk_vec3_c& p) {
+    if (ozm_camera_c* c = camera_of(internal)) c->set_O(p);
+}
+
+void ozmsdk_camera_c::update() {
+    if (ozm_camera_c* c = camera_of(internal)) c->update();
+}
+
+void ozmsdk_camera_c::set_from_dir(const ozmsdk_vec3_c& d) {
+    if (ozm_camera_c* c = camera_of(internal)) c->set_from_dir(d);
+}
+
+void ozmsdk_camera_c::set_from_dir(const ozmsdk_vec3_c& d, const ozmsdk_vec3_c& r) {
+    if (ozm_camera_c* c = camera_of(internal)) c->set_from_dir(d, r);
+}
+
+void ozmsdk_camera_c::set_from_spot(const ozmsdk_vec3_c& p, const ozmsdk_vec2_c& pixel, int w, int h) {
+    if (ozm_camera_c* c = camera_of(internal)) c->set_from_spot(p, pixel, w, h);
+}
+
+bool ozmsdk_camera_c::project(const ozmsdk_vec3_c& p, ozmsdk_vec2_c& out, int w, int h) {
+    const ozm_camera_c* c = camera_of(internal);
+    return c && c->project(p, out, w, h);
+}
+
+void ozmsdk_camera_c::get_hit_ray(ozmsdk_ray3_c& ray) {
+    if (const ozm_camera_c* c = camera_of(internal)) c->get_hit_ray(ray);
+}
+
+void ozmsdk_camera_c::get_hit_ray(ozmsdk_ray3_c& ray, const ozmsdk_vec2_c& pixel, int w, int h) {
+    if (const ozm_camera_c* c = camera_of(internal)) c->get_hit_ray(ray, pixel, w, h);
+}
