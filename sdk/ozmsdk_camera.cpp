@@ -14,10 +14,18 @@ ozm_camera_c* copy_of(void* internal) {
     return source ? sdk_guarded<ozm_camera_c*>(nullptr, [&] { return new ozm_camera_c(*source); }) : nullptr;
 }
 
-template <typename F>
-float read(void* internal, F field) {
+// Fields of the camera; the eye and the axes are those of its frame.
+float read(void* internal, float ozm_camera_c::*field) {
     const ozm_camera_c* c = camera_of(internal);
-    return c ? field(*c) : 0.0f;
+    return c ? c->*field : 0.0f;
+}
+
+void store(void* internal, float ozm_camera_c::*field, float value) {
+    if (ozm_camera_c* c = camera_of(internal)) c->*field = value;
+}
+
+void fetch(void* internal, ozmsdk_vec3_c ozm_trackable_c::*field, ozmsdk_vec3_c& out) {
+    if (const ozm_camera_c* c = camera_of(internal)) out = c->*field;
 }
 
 }  // namespace
@@ -45,55 +53,24 @@ ozmsdk_camera_c& ozmsdk_camera_c::operator=(const ozmsdk_camera_c& other) {
 
 ozmsdk_camera_c::~ozmsdk_camera_c() { delete camera_of(internal); }
 
-void ozmsdk_camera_c::get_pos(ozmsdk_vec3_c& out) {
-    if (const ozm_camera_c* c = camera_of(internal)) out = c->O;
-}
+void ozmsdk_camera_c::get_pos(ozmsdk_vec3_c& out) { fetch(internal, &ozm_camera_c::O, out); }
+void ozmsdk_camera_c::get_wfwd(ozmsdk_vec3_c& out) { fetch(internal, &ozm_camera_c::Z, out); }
+void ozmsdk_camera_c::get_strf(ozmsdk_vec3_c& out) { fetch(internal, &ozm_camera_c::X, out); }
+void ozmsdk_camera_c::get_lift(ozmsdk_vec3_c& out) { fetch(internal, &ozm_camera_c::Y, out); }
 
-void ozmsdk_camera_c::get_wfwd(ozmsdk_vec3_c& out) {
-    if (const ozm_camera_c* c = camera_of(internal)) out = c->Z;
-}
+float ozmsdk_camera_c::get_pan() { return read(internal, &ozm_camera_c::pan); }
+float ozmsdk_camera_c::get_tilt() { return read(internal, &ozm_camera_c::tilt); }
+float ozmsdk_camera_c::get_hfov() { return read(internal, &ozm_camera_c::hfov); }
+float ozmsdk_camera_c::get_znear() { return read(internal, &ozm_camera_c::znear); }
+float ozmsdk_camera_c::get_zfar() { return read(internal, &ozm_camera_c::zfar); }
 
-void ozmsdk_camera_c::get_strf(ozmsdk_vec3_c& out) {
-    if (const ozm_camera_c* c = camera_of(internal)) out = c->X;
-}
-
-void ozmsdk_camera_c::get_lift(ozmsdk_vec3_c& out) {
-    if (const ozm_camera_c* c = camera_of(internal)) out = c->Y;
-}
-
-float ozmsdk_camera_c::get_pan() { return read(internal, [](const ozm_camera_c& c) { return c.pan; }); }
-float ozmsdk_camera_c::get_tilt() { return read(internal, [](const ozm_camera_c& c) { return c.tilt; }); }
-float ozmsdk_camera_c::get_hfov() { return read(internal, [](const ozm_camera_c& c) { return c.hfov; }); }
-float ozmsdk_camera_c::get_znear() { return read(internal, [](const ozm_camera_c& c) { return c.znear; }); }
-float ozmsdk_camera_c::get_zfar() { return read(internal, [](const ozm_camera_c& c) { return c.zfar; }); }
-
-void ozmsdk_camera_c::set_pan(float pan) {
-    if (ozm_camera_c* c = camera_of(internal)) c->pan = pan;
-}
-
-void ozmsdk_camera_c::set_tilt(float tilt) {
-    if (ozm_camera_c* c = camera_of(internal)) c->tilt = tilt;
-}
-
-void ozmsdk_camera_c::set_hfov(float degrees) {
-    if (ozm_camera_c* c = camera_of(internal)) c->hfov = degrees;
-}
-
-void ozmsdk_camera_c::set_znear(float znear) {
-    if (ozm_camera_c* c = camera_of(internal)) c->znear = znear;
-}
-
-void ozmsdk_camera_c::set_zfar(float zfar) {
-    if (ozm_camera_c* c = camera_of(internal)) c->zfar = zfar;
-}
-
-void ozmsdk_camera_c::set_xshift(float shift) {
-    if (ozm_camera_c* c = camera_of(internal)) c->xshift = shift;
-}
-
-void ozmsdk_camera_c::set_yshift(float shift) {
-    if (ozm_camera_c* c = camera_of(internal)) c->yshift = shift;
-}
+void ozmsdk_camera_c::set_pan(float pan) { store(internal, &ozm_camera_c::pan, pan); }
+void ozmsdk_camera_c::set_tilt(float tilt) { store(internal, &ozm_camera_c::tilt, tilt); }
+void ozmsdk_camera_c::set_hfov(float degrees) { store(internal, &ozm_camera_c::hfov, degrees); }
+void ozmsdk_camera_c::set_znear(float znear) { store(internal, &ozm_camera_c::znear, znear); }
+void ozmsdk_camera_c::set_zfar(float zfar) { store(internal, &ozm_camera_c::zfar, zfar); }
+void ozmsdk_camera_c::set_xshift(float shift) { store(internal, &ozm_camera_c::xshift, shift); }
+void ozmsdk_camera_c::set_yshift(float shift) { store(internal, &ozm_camera_c::yshift, shift); }
 
 void ozmsdk_camera_c::set_position(const ozmsdk_vec3_c& p) {
     if (ozm_camera_c* c = camera_of(internal)) c->set_O(p);

@@ -14,17 +14,24 @@ void expect_vec(const ozmsdk_vec3_c& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, 1e-5f);
 }
 
+// Forward, strafe and lift.
+void expect_axes(ozmsdk_camera_c& camera, const ozmsdk_vec3_c& forward, const ozmsdk_vec3_c& strafe,
+                 const ozmsdk_vec3_c& lift) {
+    ozmsdk_vec3_c v;
+    camera.get_wfwd(v);
+    expect_vec(v, forward.x, forward.y, forward.z);
+    camera.get_strf(v);
+    expect_vec(v, strafe.x, strafe.y, strafe.z);
+    camera.get_lift(v);
+    expect_vec(v, lift.x, lift.y, lift.z);
+}
+
 TEST(SdkCamera, ANewCameraLooksAlongXWithZUp) {
     ozmsdk_camera_c camera;
-    ozmsdk_vec3_c v;
-    camera.get_pos(v);
-    expect_vec(v, 0, 0, 0);
-    camera.get_wfwd(v);
-    expect_vec(v, 1, 0, 0);
-    camera.get_strf(v);
-    expect_vec(v, 0, -1, 0);
-    camera.get_lift(v);
-    expect_vec(v, 0, 0, 1);
+    ozmsdk_vec3_c eye(7);
+    camera.get_pos(eye);
+    expect_vec(eye, 0, 0, 0);
+    expect_axes(camera, {1, 0, 0}, {0, -1, 0}, {0, 0, 1});
     EXPECT_EQ(camera.get_hfov(), 70.0f);
     EXPECT_FLOAT_EQ(camera.get_znear(), 1.6384f);
     EXPECT_FLOAT_EQ(camera.get_zfar(), 163840.0f);
@@ -46,13 +53,7 @@ TEST(SdkCamera, AimingByAxesKeepsTheAngles) {
     ozmsdk_camera_c camera;
     camera.set_pan(0.25f);
     camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-    ozmsdk_vec3_c v;
-    camera.get_wfwd(v);
-    expect_vec(v, 0, 1, 0);
-    camera.get_strf(v);
-    expect_vec(v, 1, 0, 0);
-    camera.get_lift(v);
-    expect_vec(v, 0, 0, 1);
+    expect_axes(camera, {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
     EXPECT_EQ(camera.get_pan(), 0.25f);
 }
 

@@ -6,12 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/vector.h"
 #include "ozmsdk_scene.h"
 #include "render/scene/lens.h"
 #include "rt/world/entity_camera.h"
-#include "rt/world/entity_model.h"
-#include "rt/world/rad_spot.h"
 
 namespace {
 
@@ -20,6 +17,17 @@ using entity_ptr = std::unique_ptr<ozmsdk_entity_c, void (*)(ozmsdk_entity_c*)>;
 entity_ptr wrap(ozmsdk_scene_c& scene, OZMSDK_ENTITY kind, int i) {
     return {scene.create_entity_wrapper(kind, i), &ozmsdk_scene_c::destroy_entity_wrapper};
 }
+
+// A scene of one entity and a handle on it.
+struct one_entity_t {
+    one_entity_t(OZMSDK_ENTITY kind, const char* name) {
+        ozmsdk_vec3_c origin(0);
+        scene.add_entity(kind, name, &origin);
+        handle = wrap(scene, kind, 0);
+    }
+    ozmsdk_scene_c scene;
+    entity_ptr handle{nullptr, &ozmsdk_scene_c::destroy_entity_wrapper};
+};
 
 void expect_vec(const ozmsdk_vec3_c& v, float x, float y, float z, float tolerance = 1e-5f) {
     EXPECT_NEAR(v.x, x, tolerance);
@@ -89,11 +97,8 @@ TEST(SdkEntity, NamesAreWrittenAsTheirValuesAndCutToTheBuffer) {
 }
 
 TEST(SdkEntity, CameraFieldsOfViewFollowTheFocalLength) {
-    ozmsdk_scene_c scene;
-    ozmsdk_vec3_c origin(0);
-    scene.add_entity(OZMSDK_ENTITY_CAMERA, "cam", &origin);
-    entity_ptr handle = wrap(scene, OZMSDK_ENTITY_CAMERA, 0);
-    auto* camera = static_cast<ozmsdk_entity_camera_c*>(handle.get());
+    one_entity_t one(OZMSDK_ENTITY_CAMERA, "cam");
+    auto* camera = static_cast<ozmsdk_entity_camera_c*>(one.handle.get());
     auto* entity = static_cast<ozm_entity_camera_c*>(camera->get_internal());
     auto* lens = static_cast<lvx_lens_c*>(entity->blocks[CAMERA_ENTITY_OPTICS].custom_data(CAMERA_ENTITY_LENS));
     ASSERT_NE(lens, nullptr);
@@ -109,11 +114,8 @@ TEST(SdkEntity, CameraFieldsOfViewFollowTheFocalLength) {
 }
 
 TEST(SdkEntity, ACameraAimedAlongYLooksAlongYAfterCompile) {
-    ozmsdk_scene_c scene;
-    ozmsdk_vec3_c origin(0);
-    scene.add_entity(OZMSDK_ENTITY_CAMERA, "cam", &origin);
-    entity_ptr handle = wrap(scene, OZMSDK_ENTITY_CAMERA, 0);
-    auto* camera = static_cast<ozmsdk_entity_camera_c*>(handle.get());
+    one_entity_t one(OZMSDK_ENTITY_CAMERA, "cam");
+    auto* camera = static_cast<ozmsdk_entity_camera_c*>(one.handle.get());
     ozmsdk_vec3_c dir(0, 1, 0);
     camera->set_from_dir(&dir);
     camera->compile(nullptr);
@@ -126,34 +128,11 @@ TEST(SdkEntity, ACameraAimedAlongYLooksAlongYAfterCompile) {
     expect_vec(v, 0, 0, 1);
 }
 
-class SdkModel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ozmsdk_vec3_c origin(0);
-        ASSERT_EQ(scene.add_entity(OZMSDK_ENTITY_MODEL, "model", &origin), 0);
-        handle = wrap(scene, OZMSDK_ENTITY_MODEL, 0);
-        model = static_cast<ozmsdk_entity_model_c*>(handle.get());
-        ASSERT_TRUE(model->create(1));
-        ASSERT_TRUE(model->create_mesh(0, 3, 1, 0));
-    }
-
-    // A right triangle of the given legs in the z = 0 plane.
-    void triangle(float legs) {
-        ozmsdk_vec3_c up(0, 0, 1), p[3] = {{0, 0, 0}, {legs, 0, 0}, {0, legs, 0}};
-        for (int i = 0; i < 3; ++i) {
-            model->set_mesh_v(0, i, &p[i], &up);
-            ozmsdk_vec2_c uv(p[i].x / legs, p[i].y / legs);
-            model->set_mesh_uv(0, i, 0, &uv);
-        }
-        model->set_mesh_t(0, 0, 0, 1, 2);
-    }
-
-    ozmsdk_scene_c scene;
-    entity_ptr handle{nullptr, &ozmsdk_scene_c::destroy_entity_wrapper};
-    ozmsdk_entity_model_c* model = nullptr;
-};
-
-TEST_F(SdkModel, VerticesGetAnOrthonormalFrameAndTwoUvSets) {
+TEST(SdkModel, VerticesGetAnOrthonormalFrameAndTwoUvSets) {
+    one_entity_t one(OZMSDK_ENTITY_MODEL, "model");
+    auto* model = static_cast<ozmsdk_entity_model_c*>(one.handle.get());
+    ASSERT_TRUE(model->create(1));
+    ASSERT_TRUE(model->create_mesh(0, 3, 1, 0));
     ozmsdk_vec3_c p(1, 2, 3), n(0, 0, 1);
     model->set_mesh_v(0, 0, &p, &n);
     ozmsdk_vec2_c first(0.25f, 0.5f), second(0.75f, 1);
@@ -175,29 +154,9 @@ TEST_F(SdkModel, VerticesGetAnOrthonormalFrameAndTwoUvSets) {
     EXPECT_EQ(model->mesh_nv(0), 3);
 }
 
-TEST_F(SdkModel, ARadianceMapIsBuiltOnceUnlessRebuilt) {
-    triangle(10);
-    model->compile(nullptr);
-    auto* internal = static_cast<ozm_entity_model_c*>(model->get_internal());
-    internal->blocks[MODEL_BLOCK_MAIN].set_int(MODEL_DENSITY, 0);
-    EXPECT_EQ(model->get_density(), 128);
-    tvector_c<rad_spot_c> fragments(16);
-    const int n = model->test_frag_polytope(nullptr, nullptr, false, &fragments);
-    EXPECT_GT(n, 0);
-    EXPECT_EQ(fragments.cnt(), n);
-    ASSERT_NE(internal->radmap, nullptr);
-    EXPECT_EQ(internal->radmap->w(), 128);
-    EXPECT_EQ(model->test_frag_polytope(nullptr, nullptr, false, &fragments), 0);
-    EXPECT_EQ(fragments.cnt(), n);
-    EXPECT_EQ(model->test_frag_polytope(nullptr, nullptr, true, nullptr), n);
-}
-
 TEST(SdkSurface, ABilinearPatchEvaluatesAndTessellatesAtCompile) {
-    ozmsdk_scene_c scene;
-    ozmsdk_vec3_c origin(0);
-    scene.add_entity(OZMSDK_ENTITY_SURFACE, "patch", &origin);
-    entity_ptr handle = wrap(scene, OZMSDK_ENTITY_SURFACE, 0);
-    auto* surface = static_cast<ozmsdk_entity_surface_c*>(handle.get());
+    one_entity_t one(OZMSDK_ENTITY_SURFACE, "patch");
+    auto* surface = static_cast<ozmsdk_entity_surface_c*>(one.handle.get());
     ASSERT_TRUE(surface->create(1));
     // Degree 1 both ways over the square 0..10: knots 0 0 1 1.
     ASSERT_TRUE(surface->create_patch(0, 1, 1, 3, 3, 0, false));

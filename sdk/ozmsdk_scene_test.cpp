@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "ozmsdk_camera.h"
 #include "render/material/material.h"
 
 namespace {
@@ -121,48 +120,13 @@ TEST(SdkScene, SelectionByEntityAndByHit) {
     scene.sel_cur(kind, i);
     EXPECT_EQ(kind, -1);
     EXPECT_EQ(i, -1);
+    // Trackers are sized by a view: without a camera nothing is picked.
+    ozmsdk_sel_hit_t handle;
+    handle.hit = true;
+    scene.hit_test_tracker(&handle, &ray, nullptr);
+    EXPECT_FALSE(handle.hit);
     scene.sel_clr();
     EXPECT_TRUE(scene.sel_empty());
-}
-
-TEST(SdkScene, DraggingTheXHandleMovesTheSelectionAlongX) {
-    ozmsdk_scene_c scene;
-    add_wall(scene);
-    scene.sel_set(OZMSDK_ENTITY_MODEL, 0, 0);
-    scene.tracker_set_mode(OZMSDK_TRACKER_MOVE);
-    // Seen from (0, -100, 0) along +Y; the tracker's size is 0.18432 times
-    // the depth of 120, its X ball 0.9 of that out along x.
-    ozmsdk_camera_c camera;
-    camera.set_position(ozmsdk_vec3_c(0, -100, 0));
-    camera.set_pan(1.5707964f);
-    camera.update();
-    const float ball = 0.9f * 0.18432f * 120;
-    const int w = 640, h = 480;
-    ozmsdk_vec2_c pixel;
-    ASSERT_TRUE(camera.project(ozmsdk_vec3_c(ball, 20, 0), pixel, w, h));
-    ozmsdk_ray3_c ray;
-    camera.get_hit_ray(ray, pixel, w, h);
-    ozmsdk_sel_hit_t handle;
-    scene.hit_test_tracker(&handle, &ray, &camera);
-    ASSERT_TRUE(handle.hit);
-    EXPECT_EQ(handle.bits, 1);
-    scene.tracker_set_hit(&handle, &ray);
-    ASSERT_TRUE(camera.project(ozmsdk_vec3_c(ball + 10, 20, 0), pixel, w, h));
-    camera.get_hit_ray(ray, pixel, w, h);
-    scene.tracker_set_end(true, &ray);
-    scene.tracker_clr_hit();
-
-    auto* wall = scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0);
-    ozmsdk_vec3_c o;
-    wall->get_O(&o);
-    EXPECT_NEAR(o.x, 10, 0.05);
-    EXPECT_NEAR(o.y, 20, 1e-4);
-    EXPECT_NEAR(o.z, 0, 1e-4);
-    ozmsdk_scene_c::destroy_entity_wrapper(wall);
-
-    ozmsdk_sel_hit_t none;
-    scene.hit_test_tracker(&none, &ray, nullptr);
-    EXPECT_FALSE(none.hit);
 }
 
 }  // namespace

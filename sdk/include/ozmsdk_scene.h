@@ -1,7 +1,7 @@
 #pragma once
 // A real-time scene: packages, entities reached through entity handles, the
 // shaders (renderer materials) with their editor, the selection with its
-// transform tracker and ray hit tests. The engine
+// transform tracker, ray hit tests and radiance-map baking. The engine
 // draws it through ozmsdk_engine_c::render_scene. The handle owns the
 // scene and cannot be copied. Entity and mesh handles it hands out borrow
 // the scene's objects: give them back before the scene is loaded again or
@@ -119,4 +119,16 @@ public:
     void tracker_set_hit(ozmsdk_sel_hit_t* hit, ozmsdk_ray3_c* ray);
     void tracker_set_end(bool commit, ozmsdk_ray3_c* ray);
     void tracker_clr_hit();
+
+    // Radiance-map baking. fragments is an internal vector of radiance
+    // fragments as the models' test_frag_polytope append them, model by
+    // model in the scene's order; frame an internal frame buffer holding
+    // one pixel per fragment, row by row. Each fragment takes its colour
+    // from the frame's channel (0 to 9 light layers, 11 normals, 12 object
+    // ids, 13 material ids, 17 velocity, 18 ambient occlusion; another
+    // channel, or a pixel past the frame, reads black) or, with normals,
+    // from its normal; normals and channels 11, 12, 13 and 18 are clamped
+    // to [0, 1] and raised to 2.2. Then each model's run of fragments is
+    // splatted into its radiance map.
+    void test_frag_gather(void* fragments, void* frame, int channel, bool normals);
 };
