@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ozmsdk_img.h"
 #include "ozmsdk_scene.h"
 #include "render/scene/lens.h"
 #include "rt/world/entity_camera.h"
@@ -50,6 +51,17 @@ TEST(SdkEntity, EachKindGetsItsOwnHandleClass) {
     EXPECT_EQ(typeid(*tag), typeid(ozmsdk_entity_c));
     EXPECT_EQ(wrap(scene, OZMSDK_ENTITY_TAG, 1), nullptr);
     EXPECT_EQ(scene.create_uvwable_wrapper(OZMSDK_ENTITY_LIGHT, 0, 0), nullptr);
+}
+
+TEST(SdkEntity, KindNamesAndIcons) {
+    EXPECT_STREQ(ozmsdk_entity_c::ve_name(OZMSDK_ENTITY_LIGHT), "Light");
+    EXPECT_STREQ(ozmsdk_entity_c::ve_short_name(OZMSDK_ENTITY_LIGHT), "lights");
+    ozmsdk_img_c icon;
+    ASSERT_TRUE(ozmsdk_entity_c::ve_icon(OZMSDK_ENTITY_LIGHT, &icon, false));
+    EXPECT_EQ(icon.w(), 32);
+    EXPECT_EQ(icon.h(), 32);
+    EXPECT_EQ(icon.format(), OZMSDK_IMG_FORMAT_RGB8);
+    EXPECT_FALSE(ozmsdk_entity_c::ve_icon(OZMSDK_ENTITY_LIGHT, nullptr, false));
 }
 
 TEST(SdkEntity, CopiesShareTheEntityAndOutliveNothing) {

@@ -15,9 +15,11 @@
 #include "rt/world/skybox.h"
 #include "sdk/sdk_guard.h"
 #include "sdk/sdk_logger.h"
+#include "sdk/sdk_module.h"
 #include "sdk/sdk_names.h"
 #include "sdk/sdk_text.h"
 #include "sdk/sdk_unwrap.h"
+#include "ui/pblocky_panel.h"
 
 namespace {
 
@@ -140,6 +142,21 @@ void ozmsdk_scene_c::get_entity_info(OZMSDK_ENTITY kind, int i, ozmsdk_trace_c* 
         sdk_logger_t logger(trace);
         s->entity(kind, i)->get_info(logger.get());
     });
+}
+
+bool ozmsdk_scene_c::create_panel_ent(OZMSDK_ENTITY kind, int i, HWND parent) {
+    const ozm_scene_c* s = scene_of(internal);
+    if (!s || !s->exists(kind, i) || !parent) return false;
+    ozm_entity_c* e = s->entity(kind, i);
+    return !e->panels[0] && sdk_guarded(false, [&] {
+        pblocky_create_panel(e, sdk_instance(), parent, true, 0, 0, -1);
+        return e->panels[0] != nullptr;
+    });
+}
+
+void ozmsdk_scene_c::destroy_panel_ent(OZMSDK_ENTITY kind, int i) {
+    const ozm_scene_c* s = scene_of(internal);
+    if (s && s->exists(kind, i)) pblocky_destroy_panels(s->entity(kind, i));
 }
 
 void* ozmsdk_scene_c::pblock_env() {

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ozmsdk_img.h"
 #include "render/material/material.h"
+#include "rt/world/entity.h"
 
 namespace {
 
@@ -37,6 +39,12 @@ TEST(SdkScene, DefaultShadersAreNumberedByTheCount) {
     EXPECT_EQ(static_cast<material_c*>(scene.get_shader(1))->layer_count(), 1);
     EXPECT_FALSE(scene.get_shader_name(2, name, sizeof name));
     EXPECT_EQ(scene.get_shader(2), nullptr);
+
+    ozmsdk_img_c thumbnail;
+    scene.get_shader_thumbnail(1, &thumbnail);
+    EXPECT_EQ(thumbnail.w(), material_preview_size);
+    EXPECT_EQ(thumbnail.h(), material_preview_size);
+    EXPECT_EQ(thumbnail.format(), OZMSDK_IMG_FORMAT_RGB8);
 }
 
 TEST(SdkScene, MaterialClonesAreTheCallersOwnCopies) {
@@ -127,6 +135,25 @@ TEST(SdkScene, SelectionByEntityAndByHit) {
     EXPECT_FALSE(handle.hit);
     scene.sel_clr();
     EXPECT_TRUE(scene.sel_empty());
+}
+
+TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    ozmsdk_scene_c scene;
+    ozmsdk_vec3_c origin(0);
+    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", &origin);
+    EXPECT_FALSE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 1, parent));
+    ASSERT_TRUE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 0, parent));
+    EXPECT_FALSE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 0, parent));
+    EXPECT_NE(GetWindow(parent, GW_CHILD), nullptr);
+    scene.destroy_panel_ent(OZMSDK_ENTITY_LIGHT, 0);
+    auto* lamp = scene.create_entity_wrapper(OZMSDK_ENTITY_LIGHT, 0);
+    EXPECT_EQ(static_cast<ozm_entity_c*>(lamp->get_internal())->panels[0], nullptr);
+    ozmsdk_scene_c::destroy_entity_wrapper(lamp);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+    DestroyWindow(parent);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "ozmsdk_img.h"
 #include "ozmsdk_scene.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -80,6 +82,26 @@ TEST_F(SdkUvwable, AdjacencyFindsTheSharedDiagonal) {
     mesh->uvw_v(4, &v);
     EXPECT_EQ(v.uv.x, 0.5f);
     EXPECT_EQ(v.uv.y, 0.25f);
+}
+
+TEST_F(SdkUvwable, TheLayoutIsDrawnInTheInterfacesColours) {
+    // The square's UVs span the unit square.
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        ozmsdk_vec2_c at(uv[i][0], uv[i][1]);
+        mesh->uvw_set_uv(i, &at);
+    }
+    ozmsdk_img_c image(64, 64, OZMSDK_IMG_FORMAT_RGB8);
+    mesh->display_uvw(&image, 1, false);
+    auto is = [&](int x, int y, int theme) {
+        const unsigned char* p = image.buf() + 3 * (y * 64 + x);
+        return p[0] == theme_color_r(theme) && p[1] == theme_color_g(theme) && p[2] == theme_color_b(theme);
+    };
+    EXPECT_TRUE(is(0, 0, 11));
+    int wire = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) wire += is(x, y, 12);
+    EXPECT_GT(wire, 64);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ public:
     // no such entity or the name had to be cut.
     bool get_entity_name(OZMSDK_ENTITY kind, int i, char* out, int size);
     void get_entity_info(OZMSDK_ENTITY kind, int i, ozmsdk_trace_c* trace);
+    // The entity's parameter panel, every block, scrollable, as a child of
+    // parent; false without such an entity or when it shows one already.
+    bool create_panel_ent(OZMSDK_ENTITY kind, int i, HWND parent);
+    void destroy_panel_ent(OZMSDK_ENTITY kind, int i);
 
     // The sky box's environment and backplate blocks (internal parameter
     // blocks) and their use switches; the renderer output size and quality.
