@@ -1,6 +1,7 @@
 #include "ozmsdk_scene.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ozmsdk_camera.h"
@@ -8,7 +9,11 @@
 #include "render/editors/material_editor.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
 #include "render/scene/resolution.h"
+#include "render/scene/scene.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
@@ -34,6 +39,21 @@ const lvx_resolution_c* resolution_of(void* internal) {
 bool has_shader(void* internal, int i) {
     const ozm_scene_c* s = scene_of(internal);
     return s && i >= 0 && size_t(i) < s->shaders.size() && s->shaders[size_t(i)]->material;
+}
+
+// The render scene that the ray-traced back end made of the scene draws the
+// hit object's mesh with a prepared copy of the material, kept in the
+// render scene's own list.
+void give_render_material(lvx_scene_c* render, const ozmsdk_hit_t& hit, const material_c& source) {
+    const lvx_frame_c* frame = render ? render->current() : nullptr;
+    if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
+    lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
+    if (!mesh) return;
+    auto copy = std::make_unique<material_c>();
+    copy->copy_from(source);
+    copy->prepare();
+    mesh->material = copy.get();
+    render->materials.add(copy.release());
 }
 
 // A ray as the scene reads it: the origin, and the direction made unit.
@@ -271,7 +291,10 @@ void ozmsdk_scene_c::destroy_material_editor(void* editor) { delete static_cast<
 
 void ozmsdk_scene_c::drop_shader(ozmsdk_hit_t* hit, int i) {
     ozm_scene_c* s = scene_of(internal);
-    if (s && hit) s->drop_shader(*hit, i);
+    if (!s || !hit) return;
+    s->drop_shader(*hit, i);
+    const material_c* shader = material_of(get_shader(i));
+    if (shader && hit->hit) sdk_guarded([&] { give_render_material(s->render_link, *hit, *shader); });
 }
 
 void ozmsdk_scene_c::sel_clr() {

@@ -6,7 +6,12 @@
 
 #include "ozmsdk_img.h"
 #include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
 #include "rt/world/entity.h"
+#include "rt/world/scene.h"
 
 namespace {
 
@@ -135,6 +140,32 @@ TEST(SdkScene, SelectionByEntityAndByHit) {
     EXPECT_FALSE(handle.hit);
     scene.sel_clr();
     EXPECT_TRUE(scene.sel_empty());
+}
+
+TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRenderScene) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    scene.add_default_shader();
+    scene.add_default_shader();
+    auto* render = new lvx_scene_c;  // the back end's; the scene only borrows it
+    lvx_object_c* object = new lvx_object_c;
+    object->add_mesh(render->get_material("Mtl #001"));
+    render->add_frame()->add_object(object);
+    static_cast<ozm_scene_c*>(scene.get_internal())->render_link = render;
+
+    ozmsdk_ray3_c ray(ozmsdk_vec3_c(0, -100, 1), ozmsdk_vec3_c(0, 1, 0));
+    ozmsdk_hit_t hit;
+    scene.hit_test(&hit, &ray, nullptr);
+    ASSERT_TRUE(hit.hit);
+    scene.drop_shader(&hit, 1);
+    auto* wall = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    EXPECT_EQ(wall->mesh_shader(0), 1);
+    ozmsdk_scene_c::destroy_entity_wrapper(wall);
+    const material_c* given = object->mesh(0)->material;
+    ASSERT_NE(given, scene.get_shader(1));
+    EXPECT_STREQ(given->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "Mtl #002");
+    EXPECT_EQ(render->materials.cnt(), 2);
+    delete render;
 }
 
 TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {

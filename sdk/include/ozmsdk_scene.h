@@ -95,7 +95,9 @@ public:
     void* create_material_editor(HINSTANCE instance, HWND parent, void* material);
     void* create_material_editor(HINSTANCE instance, HWND parent, int i);
     static void destroy_material_editor(void* editor);
-    // Gives shader i to the entity of the hit record.
+    // Gives shader i to the entity of the hit record and, when the
+    // ray-traced back end has made a render scene of this scene, a copy of
+    // its material to the hit object's mesh there.
     void drop_shader(ozmsdk_hit_t* hit, int i);
 
     // The selection.
