@@ -198,6 +198,27 @@ void entity_cases(ozmsdk_scene_c& scene) {
     ozmsdk_scene_c::destroy_uvwable_wrapper(mesh);
 }
 
+void camera_cases() {
+    ozmsdk_camera_c camera;
+    ozmsdk_vec3_c forward, strafe, lift;
+    camera.get_wfwd(forward);
+    camera.get_strf(strafe);
+    camera.get_lift(lift);
+    expect(close_to(forward, ozmsdk_vec3_c(1, 0, 0)) && close_to(strafe, ozmsdk_vec3_c(0, -1, 0)) &&
+               close_to(lift, ozmsdk_vec3_c(0, 0, 1)) && camera.get_hfov() == 70,
+           "a new camera looks along +X, right is -Y, up +Z, 70 degrees across");
+    camera.set_pan(1.5707964f);
+    camera.get_wfwd(forward);
+    expect(close_to(forward, ozmsdk_vec3_c(1, 0, 0)), "pan reaches the axes only at update");
+    ozmsdk_camera_c copy(camera);
+    copy.update();
+    copy.get_wfwd(forward);
+    expect(close_to(forward, ozmsdk_vec3_c(0, 1, 0)), "the copy, updated, looks along +Y");
+    camera.get_wfwd(forward);
+    expect(close_to(forward, ozmsdk_vec3_c(1, 0, 0)) && copy.get_internal() != camera.get_internal(),
+           "a copy holds a camera of its own");
+}
+
 }  // namespace
 
 int client_scene_checks() {
@@ -206,5 +227,6 @@ int client_scene_checks() {
     package_round_trip(scene);
     pick_select_and_drag(scene);
     entity_cases(scene);
+    camera_cases();
     return scene_failures;
 }
