@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "foundation/trace.h"
+#include "ozmsdk_camera.h"
+#include "ozmsdk_scene.h"
 #include "ozmsdk_section.h"
 #include "rt/engine/engine_about.h"
 #include "rt/engine/engine_names.h"
 #include "rt/hal/hal_wnd.h"
 #include "rt/hal/input_device.h"
 #include "sdk/sdk_guard.h"
+#include "sdk/sdk_unwrap.h"
 #include "sdk/wrapped_engine.h"
 #include "sdk/wrapped_os_section.h"
 
@@ -137,6 +140,21 @@ void copy_matrix(const void* internal, const float (ozm_engine_c::*which)[16], o
 }
 
 }  // namespace
+
+void ozmsdk_engine_c::set_camera(ozmsdk_camera_c* camera, int w, int h) {
+    ozm_engine_c* engine = running(internal);
+    const ozm_camera_c* view = sdk_unwrap<ozm_camera_c>(camera);
+    if (engine && view) engine->set_camera(*view, w, h);
+}
+
+void ozmsdk_engine_c::render_scene(ozmsdk_scene_c* scene) {
+    ozm_engine_c* engine = running(internal);
+    ozm_scene_c* rendered = sdk_unwrap<ozm_scene_c>(scene);
+    if (engine && engine->hal && rendered) sdk_guarded(false, [&] {
+            engine->render_scene(*rendered);
+            return true;
+        });
+}
 
 void ozmsdk_engine_c::get_mvp(ozmsdk_mat4_c& m) { copy_matrix(internal, &ozm_engine_c::mvp, m); }
 void ozmsdk_engine_c::get_mvp0(ozmsdk_mat4_c& m) { copy_matrix(internal, &ozm_engine_c::mvp0, m); }

@@ -83,6 +83,22 @@ bool ozmsdk_scene_c::save(ozmsdk_trace_c* trace, const char* path, bool radmaps)
     });
 }
 
+bool ozmsdk_scene_c::load_lvx(ozmsdk_trace_c* trace, const char* path) {
+    ozm_scene_c* s = scene_of(internal);
+    return s && path && sdk_guarded(false, [&] {
+        sdk_logger_t logger(trace);
+        return s->load_lvx(logger.get(), path);
+    });
+}
+
+bool ozmsdk_scene_c::save_lvx(ozmsdk_trace_c* trace, const char* path, ozmsdk_camera_c* camera) {
+    ozm_scene_c* s = scene_of(internal);
+    return s && path && sdk_guarded(false, [&] {
+        sdk_logger_t logger(trace);
+        return s->save_lvx(logger.get(), path, sdk_unwrap<ozm_camera_c>(camera));
+    });
+}
+
 bool ozmsdk_scene_c::save_obj(ozmsdk_trace_c* trace, const char* path, float scale, bool groups, bool first_uv) {
     ozm_scene_c* s = scene_of(internal);
     return s && path && sdk_guarded(false, [&] {

@@ -61,6 +61,16 @@ public:
     }
     void render_frame() override {
         frames_seen.push_back(engine()->frame_cnt());
+        // The (empty) scene seen from the client's camera: a view moved off
+        // the origin gives a view-projection of its own.
+        const ozmsdk_vec3_c eye(0, -100, 20);
+        view.set_O(&eye);
+        view.update();
+        engine()->set_camera(&view, engine()->viewport_w(), engine()->viewport_h());
+        ozmsdk_mat4_c mvp;
+        engine()->get_mvp(mvp);
+        moved_view = moved_view || mvp.buf()[3] != 0 || mvp.buf()[7] != 0 || mvp.buf()[11] != 0;
+        engine()->render_scene(&scene);
         const ozmsdk_vec3_c origin(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
         helper->begin_lines(1, 1, 0, 1);
         helper->draw_line(&origin, &x);
@@ -73,6 +83,9 @@ public:
     void unload() override { ++unloads; }
 
     ozmsdk_helper_c* helper = nullptr;
+    ozmsdk_scene_c scene;
+    ozmsdk_camera_c view;
+    bool moved_view = false;
     std::vector<int> frames_seen;
     int loads = 0, unloads = 0;
     bool borrows_engine = false;
@@ -104,6 +117,7 @@ void ray_traced_engine() {
     check(engine.frame_cnt() == 3, "the engine counted three frames");
     check(section.loads == 1 && section.unloads == 1, "loaded and unloaded once");
     check(section.borrows_engine, "a graphics handle borrows the running engine");
+    check(section.moved_view, "set_camera makes the client's camera the view");
     check(engine.disposed, "dispose ran after the loop");
     check(!engine.running_dx9() && params.hal == OZMSDK_HAL_RTRT, "the ray tracer ran");
     check(std::strcmp(engine.section->name(), "client") == 0, "the section's name");

@@ -140,6 +140,32 @@ void package_round_trip(ozmsdk_scene_c& scene) {
            "a missing package fails and leaves the scene");
 }
 
+// Through a render scene file and back: the model, its mesh on the second
+// material, the shaders by name and the cameras (the view first) cross;
+// lights have no counterpart there.
+void render_scene_round_trip(ozmsdk_scene_c& scene) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("ozmsdk_client_" + std::to_string(GetCurrentProcessId()) + ".lvx"))
+            .string();
+    ozmsdk_camera_c view;
+    expect(scene.save_lvx(nullptr, path.c_str(), &view), "the render scene is saved");
+    ozmsdk_scene_c imported;
+    expect(imported.load_lvx(nullptr, path.c_str()), "the render scene is imported");
+    std::filesystem::remove(path);
+    expect(imported.ne(OZMSDK_ENTITY_MODEL) == 1 && imported.ne(OZMSDK_ENTITY_LIGHT) == 0, "the model crosses, the light not");
+    expect(imported.ne(OZMSDK_ENTITY_CAMERA) == 2, "the view and the camera entity cross");
+    char name[32];
+    expect(imported.ns() == 2 && imported.get_shader_name(1, name, sizeof name) && std::strcmp(name, "Mtl #002") == 0,
+           "the materials come back as the shaders");
+    if (imported.ne(OZMSDK_ENTITY_MODEL) != 1) return;
+    auto* model = static_cast<ozmsdk_entity_model_c*>(imported.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    expect(model->nm() == 1 && model->mesh_nt(0) == 2 && model->mesh_shader(0) == 1,
+           "the wall's two triangles on shader 1");
+    ozmsdk_scene_c::destroy_entity_wrapper(model);
+    expect(!imported.load_lvx(nullptr, path.c_str()) && imported.ne(OZMSDK_ENTITY_MODEL) == 1,
+           "a missing render scene fails and leaves the scene");
+}
+
 void pick_select_and_drag(ozmsdk_scene_c& scene) {
     // The view from (0, -100, 0) along +Y.
     ozmsdk_camera_c camera;
@@ -225,6 +251,7 @@ int client_scene_checks() {
     ozmsdk_scene_c scene;
     build_scene(scene);
     package_round_trip(scene);
+    render_scene_round_trip(scene);
     pick_select_and_drag(scene);
     entity_cases(scene);
     camera_cases();

@@ -17,7 +17,9 @@
 #include "rt/math/mat4.h"
 #include "rt/math/vec.h"
 
+class ozmsdk_camera_c;
 class ozmsdk_os_section_c;
+class ozmsdk_scene_c;
 
 class OZMSDK_API ozmsdk_engine_c : public ozmsdk_wrapper_c {
 public:
@@ -72,6 +74,13 @@ public:
     void freeze(bool frozen);
     void suspend();
     void resume();
+
+    // The camera's own camera becomes the engine's view for a w x h
+    // viewport, with the matrices read below.
+    void set_camera(ozmsdk_camera_c* camera, int w, int h);
+    // The scene through the engine's view (with the ray-traced back end,
+    // handed to the path tracer); call from a section's render_frame.
+    void render_scene(ozmsdk_scene_c* scene);
 
     // The engine's view-projection, the same without the camera's
     // translation, and the depth-biased one for lines over surfaces.

@@ -33,6 +33,11 @@ public:
     // save keeps the old file. radmaps also stores the models' radiance maps.
     bool load(ozmsdk_trace_c* trace, const char* path);
     bool save(ozmsdk_trace_c* trace, const char* path, bool radmaps);
+    // Render scene files ".lvx": load_lvx appends what the file holds (a
+    // failed read leaves the scene as it was); save_lvx writes the scene with
+    // the camera's own camera, when given, as its first view.
+    bool load_lvx(ozmsdk_trace_c* trace, const char* path);
+    bool save_lvx(ozmsdk_trace_c* trace, const char* path, ozmsdk_camera_c* camera);
     // Every model as Wavefront OBJ: positions times scale, a group per mesh
     // when groups is set, the first UVs instead of the radiance-map UVs
     // when first_uv is set. False without a model.
