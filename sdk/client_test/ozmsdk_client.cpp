@@ -34,8 +34,11 @@ void wrapper_and_values() {
 
 }  // namespace
 
+int client_utility_families();  // ozmsdk_client_utilities.cpp
+
 int main() {
     wrapper_and_values();
+    failures += client_utility_families();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }
