@@ -213,7 +213,12 @@ void ozmsdk_pblock_c::set_int(int id, int n) {
 void ozmsdk_pblock_c::set_float(int id, float x) {
     pblock_c& block = held(internal);
     sdk_guarded([&] {
-        block.set_float(id, x);
+        // A text value takes the number with all five decimals.
+        const pvalue_c* value = block.value(id);
+        if (value && value->value.type() == PDATA_STRING)
+            block.set_text(id, str_c("%.5f", double(x)).c_str());
+        else
+            block.set_float(id, x);
         block.refresh_control(id);
     });
 }
