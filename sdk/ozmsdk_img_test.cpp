@@ -11,13 +11,14 @@
 
 namespace {
 
-TEST(SdkImg, TgaBytesNamedInUpperCaseDecodeAsTga) {
+using SdkFiles = temp_folder_test;
+
+TEST_F(SdkFiles, TgaBytesNamedInUpperCaseDecodeAsTga) {
     // Written by the foundation's own TGA writer, read back from memory.
     img_c source(3, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
     source.buf()[0] = 200;
-    const std::string path = testing::TempDir() + "sdk_img.tga";
-    ASSERT_TRUE(source.save(path.c_str(), 0));
-    const std::string bytes = read_file_bytes(path);
+    ASSERT_TRUE(source.save(at("img.tga").c_str(), 0));
+    const std::string bytes = read("img.tga");
 
     ozmsdk_img_c image;
     ASSERT_TRUE(image.load_memory("ICON.TGA", int(bytes.size()), bytes.data()));
@@ -52,27 +53,22 @@ TEST(SdkImg, GreyScaleWeightsTheChannels) {
     EXPECT_FALSE(floats.to_gray_scale());
 }
 
-TEST(SdkVfile, CreateTakesTheCallersBytesAndSaveWritesThem) {
+TEST_F(SdkFiles, CreateTakesTheCallersBytesAndSaveWritesThem) {
     ozmsdk_vfile_c file;
     char* bytes = static_cast<char*>(std::malloc(3));
     std::memcpy(bytes, "xyz", 3);
     file.create("made.bin", 3, bytes);
     EXPECT_STREQ(file.get_path(), "made.bin");
-    const std::string path = testing::TempDir() + "sdk_vfile.bin";
-    ASSERT_TRUE(file.save(path.c_str()));
-    EXPECT_EQ(read_file_bytes(path), "xyz");
+    ASSERT_TRUE(file.save(at("vfile.bin").c_str()));
+    EXPECT_EQ(read("vfile.bin"), "xyz");
     file.destroy();
     EXPECT_EQ(file.get_buf(), nullptr);
     EXPECT_EQ(file.get_size(), 0);
-    EXPECT_FALSE(file.load((testing::TempDir() + "sdk_vfile_missing.bin").c_str()));
+    EXPECT_FALSE(file.load(at("missing.bin").c_str()));
 }
 
-TEST(SdkInic, TwoLoadsOfThreeStatementsLeaveSix) {
-    const std::string path = testing::TempDir() + "sdk_three.inic";
-    if (FILE* file = std::fopen(path.c_str(), "w")) {
-        std::fputs("a 1\nb 2\nc \"x\"\n", file);
-        std::fclose(file);
-    }
+TEST_F(SdkFiles, TwoLoadsOfThreeStatementsLeaveSix) {
+    const std::string path = write("three.inic", "a 1\nb 2\nc \"x\"\n");
     ozmsdk_inic_c tree;
     ASSERT_TRUE(tree.load(path.c_str()));
     ASSERT_TRUE(tree.load(path.c_str()));
@@ -84,9 +80,8 @@ TEST(SdkInic, TwoLoadsOfThreeStatementsLeaveSix) {
     EXPECT_STREQ(tree.get_string(tree.get(root, "c", 0), 0, out, sizeof out), "x");
     EXPECT_EQ(tree.get(root, "a", 2), nullptr);
 
-    const std::string saved = testing::TempDir() + "sdk_saved.inic";
-    ASSERT_TRUE(tree.save(saved.c_str()));
-    EXPECT_EQ(without_cr(read_file_bytes(saved)), "a 1\n\nb 2\n\nc \"x\"\n\na 1\n\nb 2\n\nc \"x\"\n\n");
+    ASSERT_TRUE(tree.save(at("saved.inic").c_str()));
+    EXPECT_EQ(without_cr(read("saved.inic")), "a 1\n\nb 2\n\nc \"x\"\n\na 1\n\nb 2\n\nc \"x\"\n\n");
 }
 
 TEST(SdkInic, ATextThatDoesNotParseGivesFalse) {

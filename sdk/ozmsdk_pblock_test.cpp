@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ozmsdk_img.h"
+#include "testing/temp_folder.h"
 #include "ui/pblock/pblock.h"
 
 namespace {
@@ -70,12 +71,10 @@ TEST(SdkPblock, SettersConvertToTheValuesType) {
     EXPECT_EQ(text_of(block, 3), "");
 }
 
-TEST(SdkPblock, LoadsFromAGroupOfAnInicTree) {
-    const std::string path = testing::TempDir() + "sdk_pblock.inic";
-    if (FILE* file = std::fopen(path.c_str(), "w")) {
-        std::fputs("otherDef\n{\n\tcount 9\n}\nbDef\n{\n\tcount 4\n}\n", file);
-        std::fclose(file);
-    }
+using SdkPblockFiles = temp_folder_test;
+
+TEST_F(SdkPblockFiles, LoadsFromAGroupOfAnInicTree) {
+    const std::string path = write("blocks.inic", "otherDef\n{\n\tcount 9\n}\nbDef\n{\n\tcount 4\n}\n");
     ozmsdk_inic_c tree;
     ASSERT_TRUE(tree.load(path.c_str()));
     ozmsdk_pblock_c block("b", "", nullptr);
