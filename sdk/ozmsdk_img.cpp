@@ -31,6 +31,15 @@ ozmsdk_img_c::ozmsdk_img_c() { internal = new img_c; }
 
 ozmsdk_img_c::ozmsdk_img_c(int w, int h, OZMSDK_IMG_FORMAT format) : ozmsdk_img_c() { create(w, h, format); }
 
+ozmsdk_img_c::ozmsdk_img_c(const ozmsdk_img_c& other) : ozmsdk_wrapper_c() {
+    internal = new img_c(held(other.internal));
+}
+
+ozmsdk_img_c& ozmsdk_img_c::operator=(const ozmsdk_img_c& other) {
+    if (this != &other) held(internal) = held(other.internal);
+    return *this;
+}
+
 ozmsdk_img_c::~ozmsdk_img_c() { delete &held(internal); }
 
 bool ozmsdk_img_c::create(int w, int h, OZMSDK_IMG_FORMAT format) {
@@ -45,7 +54,7 @@ int ozmsdk_img_c::h() { return held(internal).h(); }
 
 OZMSDK_IMG_FORMAT ozmsdk_img_c::format() { return OZMSDK_IMG_FORMAT(held(internal).format); }
 
-void* ozmsdk_img_c::buf() { return held(internal).buf(); }
+unsigned char* ozmsdk_img_c::buf() { return held(internal).buf(); }
 
 int ozmsdk_img_c::bytes_per_pixel() { return held(internal).bytes_per_pixel(); }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The engine library's API: every exported class, enum and record.
 
-#include "ozmsdk_wrapper.h"
+#include "ozmsdk_engine.h"
+#include "ozmsdk_enums.h"
+#include "ozmsdk_hal.h"
+#include "ozmsdk_helper.h"
 #include "ozmsdk_img.h"
 #include "ozmsdk_misc.h"
 #include "ozmsdk_pblock.h"
+#include "ozmsdk_section.h"
 #include "ozmsdk_socket.h"
 #include "ozmsdk_trace.h"
+#include "ozmsdk_wrapper.h"
 #include "rt/math/box3.h"
 #include "rt/math/mat4.h"
 #include "rt/math/mersenne.h"

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
-#include "foundation/image/img_format_id.h"
+#include "ozmsdk_enums.h"
 #include "ozmsdk_wrapper.h"
 
 class ozmsdk_trace_c;
 
-// Pixels rows from the top, tightly packed, in an OZMSDK_IMG_FORMAT.
+// Pixels rows from the top, tightly packed, in an OZMSDK_IMG_FORMAT. The
+// graphics family uploads textures from an image and reads render targets
+// back into one. A copy holds a copy of the pixels.
 // Colours of the drawing operations are 0x00BBGGRR, written as the bytes
 // red, green, blue: drawing is for RGB8 images and leaves others alone,
 // and nothing is drawn outside the image.
@@ -20,9 +22,9 @@ class OZMSDK_API ozmsdk_img_c : public ozmsdk_wrapper_c {
 public:
     ozmsdk_img_c();
     ozmsdk_img_c(int w, int h, OZMSDK_IMG_FORMAT format);
+    ozmsdk_img_c(const ozmsdk_img_c& other);
+    ozmsdk_img_c& operator=(const ozmsdk_img_c& other);
     ~ozmsdk_img_c() override;
-    ozmsdk_img_c(const ozmsdk_img_c&) = delete;
-    ozmsdk_img_c& operator=(const ozmsdk_img_c&) = delete;
 
     // A zero-filled image of one level; false (and the image empty) for a
     // size or format without pixels.
@@ -32,7 +34,7 @@ public:
     int w();
     int h();
     OZMSDK_IMG_FORMAT format();
-    void* buf();
+    unsigned char* buf();
     int bytes_per_pixel();
     // 1 up to RGBA8, 2 up to RGBA16F, otherwise 4.
     int bytes_per_channel();
