@@ -59,7 +59,7 @@ OZMSDK_SOCKET ozmsdk_socket_c::send_int(int n, bool wait) {
 
 OZMSDK_SOCKET ozmsdk_socket_c::recv_int(int* out, bool wait) {
     if (!out) return OZMSDK_SOCKET_ERROR;
-    return transfer(internal, [&](socket_c& s) { return s.recv_int(reinterpret_cast<int32_t*>(out), wait); });
+    return transfer(internal, [&](socket_c& s) { return s.recv_int(out, wait); });
 }
 
 OZMSDK_SOCKET ozmsdk_socket_c::send_char(char c, bool wait) {

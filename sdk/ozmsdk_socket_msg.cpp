@@ -52,7 +52,7 @@ int ozmsdk_socket_msg_c::size() { return held(internal).data().cnt(); }
 
 const void* ozmsdk_socket_msg_c::buf() { return held(internal).data().buf(); }
 
-bool ozmsdk_socket_msg_c::get_int(int* out) { return out && held(internal).get_int(reinterpret_cast<int32_t*>(out)); }
+bool ozmsdk_socket_msg_c::get_int(int* out) { return out && held(internal).get_int(out); }
 
 bool ozmsdk_socket_msg_c::get_char(char* out) { return out && held(internal).get_char(out); }
 
