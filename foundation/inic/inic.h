@@ -22,9 +22,9 @@ public:
     // on its own passes INIC_INCLUDES_REFUSE.
     bool load(const vfile_c& file, trace_c* trace = nullptr, INIC_INCLUDES includes = INIC_INCLUDES_FOLLOW);
 
-    // Text mode: every root statement followed by a line end. False when the
-    // file cannot be written.
-    bool save(const char* path) const;
+    // Text mode: every root statement followed by a line end, and by an
+    // empty line when spaced. False when the file cannot be written.
+    bool save(const char* path, bool spaced = false) const;
 
     inic_group_c root;
 };

@@ -145,13 +145,15 @@ void exceptions_stay_in_the_client() {
 
 }  // namespace
 
-int client_scene_checks();  // ozmsdk_client_scene.cpp: the scene, entity, UVW and camera families
+int client_scene_checks();      // ozmsdk_client_scene.cpp: the scene, entity, UVW and camera families
+int client_utility_families();  // ozmsdk_client_utilities.cpp
 
 int main() {
     wrapper_and_values();
     ray_traced_engine();
     exceptions_stay_in_the_client();
     failures += client_scene_checks();
+    failures += client_utility_families();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }
