@@ -63,9 +63,7 @@ public:
         frames_seen.push_back(engine()->frame_cnt());
         // The (empty) scene seen from the client's camera: a view moved off
         // the origin gives a view-projection of its own.
-        const ozmsdk_vec3_c eye(0, -100, 20);
-        view.set_O(&eye);
-        view.update();
+        view.set_position(ozmsdk_vec3_c(0, -100, 20));
         engine()->set_camera(&view, engine()->viewport_w(), engine()->viewport_h());
         ozmsdk_mat4_c mvp;
         engine()->get_mvp(mvp);
