@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/trace.h"
 #include "render/material/layer.h"
@@ -82,8 +83,19 @@ bool ozm_scene_c::to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_ca
         msg_proc_mats(trace, lvx_exchange_format, int32_t(shaders.size()));
         for (const auto& shader : shaders) {
             auto* material = new material_c;
-            render.add_material(material);
             if (shader->material) material->copy_from(*shader->material);
+            // Meshes name their material in the file, so two shaders whose
+            // materials share a name would come back as one: later ones get
+            // a number.
+            pblock_c& params = material->blocks[MATERIAL_BLOCK_PARAMS];
+            const std::string name = params.text(PARAMS_NAME);
+            std::string unique = name;
+            for (int32_t k = 2; render.find_material(unique.c_str()); ++k) unique = name + " (" + std::to_string(k) + ")";
+            if (unique != name) {
+                params.set_text(PARAMS_NAME, unique.c_str());
+                params.refresh_control(PARAMS_NAME);
+            }
+            render.add_material(material);
             trace->step();
         }
     } else {

@@ -365,6 +365,23 @@ TEST_F(SceneLvxFiles, SavedWithoutAViewerOnlyTheCameraEntitiesBecomeCameras) {
     EXPECT_EQ(scene.shaders.size(), 1u);
 }
 
+// Meshes name their material in the file: shaders whose materials share a
+// name must still bring each mesh back to its own.
+TEST_F(SceneLvxFiles, AMeshComesBackOnItsOwnShaderThroughTheFile) {
+    ozm_scene_c scene;
+    const material_c unnamed;
+    ASSERT_EQ(scene.add_shader(unnamed), 0);
+    ASSERT_EQ(scene.add_shader(unnamed), 1);
+    add_triangle_model(scene, 1);
+    scene.compile(&trace);
+    ASSERT_TRUE(scene.save_lvx(&trace, at("two.lvx").c_str(), nullptr)) << trace.text();
+    ozm_scene_c imported;
+    ASSERT_TRUE(imported.load_lvx(&trace, at("two.lvx").c_str())) << trace.text();
+    ASSERT_EQ(imported.shaders.size(), 2u);
+    ASSERT_EQ(imported.count(OZMSDK_ENTITY_MODEL), 1);
+    EXPECT_EQ(model_at(imported, 0).meshes[0]->shader, 1);
+}
+
 TEST_F(SceneLvxFiles, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     ozm_scene_c scene;
     add_triangle_model(scene, -1);
