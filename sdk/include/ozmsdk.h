@@ -2,6 +2,9 @@
 // The engine library's API: every exported class, enum and record.
 
 #include "ozmsdk_wrapper.h"
+#include "ozmsdk_app_wnd.h"
+#include "ozmsdk_cmd_ui.h"
+#include "ozmsdk_widgets.h"
 #include "rt/math/box3.h"
 #include "rt/math/mat4.h"
 #include "rt/math/mersenne.h"

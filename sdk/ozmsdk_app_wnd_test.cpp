@@ -1,0 +1,98 @@
+#include "ozmsdk_app_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sdk/sdk_module.h"
+#include "ui/messagebox_testing.h"
+#include "ui/theme.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+// Ends a message loop that would otherwise wait for ever.
+class loop_guard_c {
+public:
+    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
+    ~loop_guard_c() { KillTimer(nullptr, timer); }
+    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
+    UINT_PTR timer;
+};
+
+class client_app_c : public ozmsdk_app_wnd_c {
+public:
+    client_app_c() : ozmsdk_app_wnd_c(test_instance(), "SDK client", nullptr) {}
+
+    int on_init() override {
+        // The window exists while it is being made.
+        seen_window_in_init = IsWindow(hwnd()) != 0;
+        return 1;
+    }
+    void on_command(int id) override {
+        commands.push_back(id);
+        if (id == 99) throw std::string("a client's exception stays in the client");
+        if (id == 50) exit(OZMSDK_DLG_ID(7));
+    }
+
+    bool seen_window_in_init = false;
+    std::vector<int> commands;
+};
+
+class sdk_app_wnd_test : public ::testing::Test {
+protected:
+    void SetUp() override { sdk_attach(test_instance()); }
+};
+
+TEST_F(sdk_app_wnd_test, CreateRunsOnInitAndCaptionsTheWindow) {
+    client_app_c app;
+    EXPECT_EQ(app.hwnd(), nullptr);
+    EXPECT_EQ(app.hinstance(), test_instance());
+    ASSERT_TRUE(app.create(200, 100, true));
+    EXPECT_TRUE(app.seen_window_in_init);
+    char caption[256];
+    GetWindowTextA(app.hwnd(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "SDK client - Lumivexon SDK");
+    const LONG style = GetWindowLongA(app.hwnd(), GWL_STYLE);
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed";
+
+    client_app_c resizable;
+    ASSERT_TRUE(resizable.create(200, 100, false));
+    EXPECT_NE(GetWindowLongA(resizable.hwnd(), GWL_STYLE) & WS_THICKFRAME, 0);
+}
+
+TEST_F(sdk_app_wnd_test, TheCloseBoxAsksTheClientAndOnlyExitEndsTheLoop) {
+    client_app_c app;
+    ASSERT_TRUE(app.create(200, 100, false));
+    PostMessageA(app.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageA(app.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // the loop turns Escape into nothing
+    PostMessageA(app.hwnd(), WM_COMMAND, 99, 0);         // throws inside the client
+    PostMessageA(app.hwnd(), WM_COMMAND, 50, 0);         // the client calls exit(7)
+    loop_guard_c guard;
+    EXPECT_EQ(app.run(), 7);
+    // The system posts the close box's command: it may come last.
+    std::sort(app.commands.begin(), app.commands.end());
+    EXPECT_EQ(app.commands, (std::vector<int>{OZMSDK_DLG_CANCEL, 50, 99})) << "Escape sends nothing";
+    EXPECT_TRUE(IsWindow(app.hwnd())) << "closing leaves the window to the client";
+}
+
+TEST_F(sdk_app_wnd_test, AnUnknownMessageBoxStyleShowsOkAloneAndReturnsOk) {
+    client_app_c app;
+    ASSERT_TRUE(app.create(200, 100, false));
+    box_probe_t::buttons.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+    const OZMSDK_DLG_ID pressed = app.messagebox("Text", OZMSDK_MSB_STYLE(7));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(box_probe_t::buttons, std::vector<int32_t>{IDOK});
+    EXPECT_EQ(pressed, OZMSDK_DLG_OK);
+}
+
+TEST_F(sdk_app_wnd_test, ThemeColoursAreTheFirstTwoEntries) {
+    EXPECT_EQ(ozmsdk_app_wnd_c::rgb_frg(), theme_color(0));
+    EXPECT_EQ(ozmsdk_app_wnd_c::rgb_bkg(), theme_color(1));
+    EXPECT_EQ(ozmsdk_app_wnd_c::rgb_frg(), theme_index() == 0 ? 0x282828u : 0x5e5e5eu);
+}
+
+}  // namespace
