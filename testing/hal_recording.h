@@ -138,6 +138,14 @@ public:
         record("draw_from_memory %d count %d stride %d", kind, count, stride);
         count_draw(hal_primitive_count(kind, count));
     }
+    // Stands for a back end that draws from memory (Direct3D 9's).
+    bool draw_indexed_from_memory(int32_t kind, const void*, int32_t vertex_count, int32_t stride, const uint16_t*,
+                                  int32_t primitives) override {
+        record("draw_indexed_from_memory %d vertices %d stride %d primitives %d", kind, vertex_count, stride,
+               primitives);
+        count_draw(primitives);
+        return true;
+    }
     void draw(int32_t kind, int32_t first_vertex, int32_t vertex_count) override {
         record("draw %d first %d count %d", kind, first_vertex, vertex_count);
         count_draw(hal_primitive_count(kind, vertex_count));

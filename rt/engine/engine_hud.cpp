@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "rt/engine/engine_names.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/hal/hal_wnd_layout.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
@@ -22,13 +23,13 @@ constexpr float light_green[4] = {0.8f, 1, 0.8f, 1};
 constexpr const char* platform = sizeof(void*) == 8 ? "(x64)" : "(x86)";
 
 const char* spec_tag(int32_t spec) {
-    static const char* const tags[] = {"Autodetect", "LowSpec", "MedSpec", "HighSpec", "VeryHighSpec"};
-    return spec >= 0 && spec <= 4 ? tags[spec] : tags[0];
+    const char* tag = engine_tag_spec(spec);
+    return tag ? tag : engine_tag_spec(0);
 }
 
 const char* msaa_tag(int32_t msaa) {
-    static const char* const tags[] = {"None", "MSAA2x", "MSAA4x", "MSAA6x", "MSAA8x"};
-    return msaa >= 0 && msaa <= 4 ? tags[msaa] : tags[0];
+    const char* tag = engine_tag_msaa(msaa);
+    return tag ? tag : engine_tag_msaa(0);
 }
 
 // A formatted line; HUD lines are short, so 256 bytes hold them.

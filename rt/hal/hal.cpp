@@ -82,6 +82,12 @@ void hal_c::status_text(char* out, size_t size) {
     if (size > 0) out[0] = '\0';
 }
 
+bool hal_c::draw_indexed_from_memory(int32_t, const void*, int32_t, int32_t, const uint16_t*, int32_t) {
+    return false;
+}
+
+bool hal_c::read_target(int32_t, img_c&) { return false; }
+
 void hal_c::shutdown() {}
 
 void hal_c::suspend() {}

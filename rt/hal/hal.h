@@ -182,6 +182,16 @@ public:
     // 2-D textured primitives in the HUD projection, modulated by the colour.
     virtual void draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int32_t count, int32_t texture,
                                int32_t sampler, int32_t blend, int32_t depth, const float* rgba) = 0;
+    // An indexed primitive list or strip straight from the caller's memory
+    // (16-bit indices, lowest vertex index 0) with the state the device has.
+    // Only the Direct3D 9 back end draws this way; the others draw nothing
+    // and answer false.
+    virtual bool draw_indexed_from_memory(int32_t kind, const void* vertices, int32_t vertex_count, int32_t stride,
+                                          const uint16_t* indices, int32_t primitives);
+    // Copies a 32-bit colour target into the image as RGB8, one level, row
+    // by row from the top. False, leaving the image unchanged, when the copy
+    // fails or the back end cannot read targets back (all but Direct3D 9).
+    virtual bool read_target(int32_t target, img_c& image);
     virtual const char* shader_name(int32_t handle) = 0;
     // The resource counts as hal_format_stats writes them.
     virtual void stats_text(char* out, size_t size) = 0;

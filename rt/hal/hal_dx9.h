@@ -145,6 +145,11 @@ public:
                     const float* rgba) override;
     void draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int32_t count, int32_t texture,
                        int32_t sampler, int32_t blend, int32_t depth, const float* rgba) override;
+    bool draw_indexed_from_memory(int32_t kind, const void* vertices, int32_t vertex_count, int32_t stride,
+                                  const uint16_t* indices, int32_t primitives) override;
+    // Through a system-memory copy in 32-bit BGRA, read with the pitch the
+    // surface reports.
+    bool read_target(int32_t target, img_c& image) override;
     const char* shader_name(int32_t handle) override;
     void stats_text(char* out, size_t size) override;
 

@@ -379,6 +379,68 @@ TEST_F(HalDx9, BufferDrawsReadBackPixelExact) {
     EXPECT_STREQ(text, "TX: 0 SH: 1 VB: 1 IB: 1 VF: 1 SS: 8 BS: 4 DS: 2 RS: 3");
 }
 
+// A target of odd width, drawn by an indexed draw from memory and read back
+// through the device's system-memory copy (rows at the reported pitch).
+TEST_F(HalDx9, IndexedDrawsFromMemoryAndTargetsReadBackAsRgb) {
+    constexpr int32_t w = 13, h = 9;
+    const char* vertex = "row_major float4x4 mvp ; float4 main ( float3 pos : POSITION ) : POSITION"
+                         "{ return mul ( float4 ( pos , 1 ) , mvp ) ; }";
+    const char* fragment = "float4 col ; float4 main () : COLOR { return col ; }";
+    const int32_t shader = hal->add_shader("memory", vertex, nullptr, fragment, nullptr);
+    ASSERT_GE(shader, 0);
+    const ozmsdk_format_desc_t position = {0, 1, 0, 3};
+    const int32_t format = hal->add_vertex_format(&position, 1, shader);
+    const int32_t target = hal->add_render_target(w, h, OZMSDK_IMG_FORMAT_RGBA8, 0, 0);
+    ASSERT_GE(format, 0);
+    ASSERT_GE(target, 0);
+
+    hal->change_render_target(&target, 1, -1, nullptr);
+    hal->set_hud_projection(0, 0, w, h);
+    const float mvp[16] = {hal->hud_scale_x, 0, 0, 0, 0, hal->hud_scale_y, 0, 0, 0, 0, 1, 0,
+                           hal->hud_offset_x, hal->hud_offset_y, 0, 1};
+    const float blue[4] = {0, 0, 1, 1}, orange[4] = {1, 0.2f, 0, 1};  // 255, 51, 0
+    hal->clear(true, false, blue, 1.0f);
+    hal->reset(HAL_RESET_ALL);
+    hal->pending_shader = shader;
+    hal->set_shader_constant("mvp", mvp, sizeof mvp);
+    hal->set_shader_constant("col", orange, sizeof orange);
+    hal->pending_vertex_format = format;
+    hal->pending_depth_state = hal->defaults.dep_no_test;
+    hal->apply();
+    const rect_t r{2, 1, 9, 6};
+    float corners[8];
+    strip_over(r, corners);
+    const float vertices[12] = {corners[0], corners[1], 0, corners[2], corners[3], 0,
+                                corners[4], corners[5], 0, corners[6], corners[7], 0};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    EXPECT_TRUE(hal->draw_indexed_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, vertices, 4, 12, indices, 2));
+    EXPECT_FALSE(hal->draw_indexed_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, vertices, 4, 12, indices, 0));
+    hal->device->EndScene();
+
+    img_c image;
+    ASSERT_TRUE(hal->read_target(target, image));
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    ASSERT_EQ(image.format, OZMSDK_IMG_FORMAT_RGB8);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const bool inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            const uint8_t* p = image.buf() + 3 * (size_t(y) * w + size_t(x));
+            const uint8_t expected[3] = {uint8_t(inside ? 255 : 0), uint8_t(inside ? 51 : 0), uint8_t(inside ? 0 : 255)};
+            wrong += std::memcmp(p, expected, 3) != 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Textures that are not targets, and handles without a texture, are refused.
+    img_c texels(2, 2, OZMSDK_IMG_FORMAT_RGBA8, 1, 1, nullptr);
+    const int32_t texture = hal->create_texture(&texels, 0);
+    EXPECT_FALSE(hal->read_target(texture, image));
+    EXPECT_FALSE(hal->read_target(99, image));
+    EXPECT_EQ(image.width, w);
+}
+
 TEST_F(HalDx9, AVertexFormatOfAnotherStrideSendsItsStreamAgain) {
     const ozmsdk_format_desc_t narrow = {0, 1, 0, 2}, wide = {0, 1, 0, 3};
     int32_t narrow_format = hal->add_vertex_format(&narrow, 1, -1);

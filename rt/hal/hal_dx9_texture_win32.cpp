@@ -5,6 +5,7 @@
 
 #include "foundation/image/img.h"
 #include "foundation/image/img_size.h"
+#include "rt/hal/com_release.h"
 #include "rt/hal/hal_dx9.h"
 
 namespace {
@@ -178,6 +179,35 @@ void hal_dx9_c::del_texture(int32_t handle) {
     hal_dx9_texture_t& record = textures[size_t(handle)];
     release_texture(record);
     record.surface_count = 0;
+}
+
+bool hal_dx9_c::read_target(int32_t target, img_c& image) {
+    if (target < 0 || size_t(target) >= textures.size()) return false;
+    const hal_dx9_texture_t& record = textures[size_t(target)];
+    if (!(record.usage & D3DUSAGE_RENDERTARGET) || !record.surfaces[0]) return false;
+    IDirect3DSurface9* copy = nullptr;
+    if (FAILED(device->CreateOffscreenPlainSurface(UINT(record.width), UINT(record.height), D3DFMT_A8R8G8B8,
+                                                   D3DPOOL_SYSTEMMEM, &copy, nullptr))) {
+        return false;
+    }
+    D3DLOCKED_RECT locked;
+    const bool read = SUCCEEDED(device->GetRenderTargetData(record.surfaces[0], copy)) &&
+                      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    if (read) {
+        image.create(record.width, record.height, OZMSDK_IMG_FORMAT_RGB8);
+        for (int32_t y = 0; y < record.height; ++y) {
+            const uint8_t* bgra = static_cast<const uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+            uint8_t* rgb = image.buf() + size_t(y) * size_t(record.width) * 3;
+            for (int32_t x = 0; x < record.width; ++x, bgra += 4, rgb += 3) {
+                rgb[0] = bgra[2];
+                rgb[1] = bgra[1];
+                rgb[2] = bgra[0];
+            }
+        }
+        copy->UnlockRect();
+    }
+    com_release(copy);
+    return read;
 }
 
 // Makes the device objects of a target record from its size, format, usage

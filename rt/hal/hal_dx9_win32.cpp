@@ -504,6 +504,16 @@ void hal_dx9_c::draw_from_memory(int32_t kind, const void* vertices, int32_t cou
     count_draw(prims);
 }
 
+bool hal_dx9_c::draw_indexed_from_memory(int32_t kind, const void* vertices, int32_t vertex_count, int32_t stride,
+                                         const uint16_t* indices, int32_t primitives) {
+    if (primitives <= 0 || vertex_count <= 0 || !vertices || !indices || primitive_type(kind) == D3DPT_FORCE_DWORD)
+        return false;
+    const HRESULT result = device->DrawIndexedPrimitiveUP(primitive_type(kind), 0, UINT(vertex_count), UINT(primitives),
+                                                          indices, D3DFMT_INDEX16, vertices, UINT(stride));
+    count_draw(primitives);
+    return SUCCEEDED(result);
+}
+
 void hal_dx9_c::draw(int32_t kind, int32_t first_vertex, int32_t vertex_count) {
     int32_t prims = hal_primitive_count(kind, vertex_count);
     if (prims > 0) device->DrawPrimitive(primitive_type(kind), UINT(first_vertex), UINT(prims));

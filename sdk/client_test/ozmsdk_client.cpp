@@ -3,7 +3,10 @@
 // is the number of failures.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
+#include <stdexcept>
+#include <vector>
 
 #include "ozmsdk.h"
 
@@ -32,10 +35,105 @@ void wrapper_and_values() {
     check(std::fabs(mt.rand() - 3499211612.0 / 4294967295.0) < 1e-15, "the generator's first number from the reference seed");
 }
 
+// Draws a few lines through the library each frame and ends the loop once
+// three frames have run.
+class client_section_c : public ozmsdk_os_section_c {
+public:
+    client_section_c() : ozmsdk_os_section_c("client") {}
+    ~client_section_c() override { delete helper; }
+
+    void load() override {
+        ++loads;
+        helper = new ozmsdk_helper_c(engine());
+        ozmsdk_hal_c hal(engine());
+        borrows_engine = hal.get_internal() != nullptr && hal.get_internal() == engine()->get_internal();
+    }
+    void render_frame() override {
+        frames_seen.push_back(engine()->frame_cnt());
+        const ozmsdk_vec3_c origin(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+        helper->begin_lines(1, 1, 0, 1);
+        helper->draw_line(&origin, &x);
+        helper->end_lines();
+        helper->draw_pivot(&origin, &x, &y, 10);
+        const ozmsdk_vec4_c white(1, 1, 1, 1);
+        engine()->render_text(10, 10, "client", 16, 16, &white);
+        if (frames_seen.size() == 2) engine()->add_pending_cmd("exit");  // runs in the next frame
+    }
+    void unload() override { ++unloads; }
+
+    ozmsdk_helper_c* helper = nullptr;
+    std::vector<int> frames_seen;
+    int loads = 0, unloads = 0;
+    bool borrows_engine = false;
+};
+
+class client_engine_c : public ozmsdk_engine_c {
+public:
+    bool init() override {
+        section = new client_section_c;
+        return add_section(section);
+    }
+    bool dispose() override {
+        disposed = true;
+        return true;
+    }
+    client_section_c* section = nullptr;
+    bool disposed = false;
+};
+
+void ray_traced_engine() {
+    check(std::strcmp(ozmsdk_engine_c::get_str_hal(OZMSDK_HAL_RTRT), "RT RayTracer") == 0, "the back end's name");
+    client_engine_c engine;
+    ozmsdk_engine_params_t params{};
+    params.hinstance = GetModuleHandleA(nullptr);
+    params.width = 160;
+    params.height = 120;
+    params.window_mode = 1;
+    params.hal = OZMSDK_HAL_RTRT;
+    check(engine.ignition(GetModuleHandleA(nullptr), &params) == OZMSDK_IGNITION_OK, "the ray-traced engine ran");
+    check(engine.section != nullptr, "init added the client's section");
+    if (!engine.section) return;
+    const client_section_c& section = *engine.section;
+    check(section.frames_seen == std::vector<int>({0, 1, 2}), "three frames, counted from 0");
+    check(engine.frame_cnt() == 3, "the engine counted three frames");
+    check(section.loads == 1 && section.unloads == 1, "loaded and unloaded once");
+    check(section.borrows_engine, "a graphics handle borrows the running engine");
+    check(engine.disposed, "dispose ran after the loop");
+    check(!engine.running_dx9() && params.hal == OZMSDK_HAL_RTRT, "the ray tracer ran");
+    check(std::strcmp(engine.section->name(), "client") == 0, "the section's name");
+}
+
+// A client failure thrown from a callback stays on the client's side of the
+// library: the engine ends its loop and ignition returns.
+class throwing_section_c : public ozmsdk_os_section_c {
+public:
+    throwing_section_c() : ozmsdk_os_section_c("throwing") {}
+    void render_frame() override { throw std::runtime_error("client failure"); }
+};
+
+class throwing_engine_c : public ozmsdk_engine_c {
+public:
+    bool init() override { return add_section(new throwing_section_c); }
+};
+
+void exceptions_stay_in_the_client() {
+    throwing_engine_c engine;
+    ozmsdk_engine_params_t params{};
+    params.hinstance = GetModuleHandleA(nullptr);
+    params.width = 160;
+    params.height = 120;
+    params.window_mode = 1;
+    params.hal = OZMSDK_HAL_RTRT;
+    check(engine.ignition(GetModuleHandleA(nullptr), &params) == OZMSDK_IGNITION_OK, "the loop ended after a throw");
+    check(engine.frame_cnt() == 1, "one frame ran");
+}
+
 }  // namespace
 
 int main() {
     wrapper_and_values();
+    ray_traced_engine();
+    exceptions_stay_in_the_client();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }
