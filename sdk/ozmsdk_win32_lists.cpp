@@ -1,5 +1,7 @@
 #include <cstdarg>
 
+#include "foundation/image/img.h"
+#include "ozmsdk_img.h"
 #include "ozmsdk_widgets.h"
 #include "sdk/sdk_guard.h"
 #include "sdk/sdk_module.h"
@@ -111,6 +113,20 @@ void ozmsdk_win32_thumblist_c::on_rdblclk(int64_t) {}
 bool ozmsdk_win32_thumblist_c::create(HWND parent) {
     auto* list = thumblist_of(this);
     return list && sdk_guarded(false, [&] { return list->create(sdk_instance(), parent, 0); });
+}
+
+void ozmsdk_win32_thumblist_c::add(bool redraw, const char* text, ozmsdk_img_c& image, int64_t data, int kind,
+                                   bool draggable) {
+    auto* list = thumblist_of(this);
+    const img_c* source = sdk_unwrap<img_c>(&image);
+    if (!list || !source) return;
+    sdk_guarded([&] {
+        img_c copy;
+        if (!copy.copy(*source) || (copy.format != OZMSDK_IMG_FORMAT_RGB8 && !copy.convert(OZMSDK_IMG_FORMAT_RGB8)))
+            return;
+        // The toolkit drags items of a non-zero kind.
+        list->add(redraw, text ? text : "", copy, data, draggable ? kind : 0, true);
+    });
 }
 
 void ozmsdk_win32_thumblist_c::remove_all(bool redraw) {

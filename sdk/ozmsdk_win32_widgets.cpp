@@ -1,12 +1,15 @@
 // The widgets without callbacks of their own: automation panel, bitmap
 // view, output list, labels and toolbar.
+#include "foundation/image/img.h"
 #include "ozmsdk_app_wnd.h"
+#include "ozmsdk_img.h"
 #include "ozmsdk_widgets.h"
 #include "sdk/sdk_guard.h"
 #include "sdk/sdk_module.h"
 #include "sdk/sdk_unwrap.h"
 #include "sdk/wrapped_app_wnd.h"
 #include "sdk/wrapped_cmd_ui.h"
+#include "ui/bitmap_view.h"
 #include "ui/output.h"
 #include "ui/pblock_panel.h"
 #include "ui/static.h"
@@ -48,6 +51,34 @@ int ozmsdk_win32_automation_c::inner_h() {
     const POINT size = client_size();
     sdk_guarded([&] { panel->arrange(size.x); });
     return panel->inner_h;
+}
+
+ozmsdk_win32_bitmap_c::ozmsdk_win32_bitmap_c() { internal = make_object<win32_bitmap_c>(); }
+
+ozmsdk_win32_bitmap_c::~ozmsdk_win32_bitmap_c() { delete static_cast<win32_wnd_c*>(internal); }
+
+bool ozmsdk_win32_bitmap_c::create(HWND parent, bool centred) {
+    auto* view = object_of<win32_bitmap_c>(this);
+    const int32_t flags = WIN32_BITMAP_FRAMED | (centred ? 0 : WIN32_BITMAP_TOP_LEFT);
+    return view && sdk_guarded(false, [&] { return view->create(sdk_instance(), parent, flags); });
+}
+
+void ozmsdk_win32_bitmap_c::set_image(ozmsdk_img_c& image) {
+    auto* view = object_of<win32_bitmap_c>(this);
+    const img_c* source = sdk_unwrap<img_c>(&image);
+    if (view && source) sdk_guarded([&] { view->set_image(*source, true); });
+}
+
+void ozmsdk_win32_bitmap_c::set_bkg_red() {
+    if (auto* view = object_of<win32_bitmap_c>(this)) view->set_bkg_red();
+}
+
+void ozmsdk_win32_bitmap_c::set_bkg_black() {
+    if (auto* view = object_of<win32_bitmap_c>(this)) view->set_bkg_black();
+}
+
+void ozmsdk_win32_bitmap_c::set_bkg_white() {
+    if (auto* view = object_of<win32_bitmap_c>(this)) view->set_bkg_white();
 }
 
 ozmsdk_win32_output_c::ozmsdk_win32_output_c() { internal = make_object<win32_output_c>(); }
