@@ -4,16 +4,11 @@
 // a string as its int length and then its bytes without a terminator.
 
 #include "foundation/socket_os.h"
+#include "foundation/socket_result.h"
 #include "foundation/str.h"
 
 #include <cstdint>
 #include <memory>
-
-enum OZMSDK_SOCKET : int32_t {
-    OZMSDK_SOCKET_DONE = 0,
-    OZMSDK_SOCKET_TIMEOUT = 1,  // a wait ran out
-    OZMSDK_SOCKET_ERROR = 2,    // a wait or a transfer failed, or the peer closed
-};
 
 class socket_c {
 public:

@@ -4,6 +4,7 @@
 
 #include "foundation/trace.h"
 #include "ozmsdk_section.h"
+#include "rt/engine/engine_about.h"
 #include "rt/engine/engine_names.h"
 #include "rt/hal/hal_wnd.h"
 #include "rt/hal/input_device.h"
@@ -89,6 +90,10 @@ const char* ozmsdk_engine_c::get_str_spec(OZMSDK_SPEC spec) { return engine_str_
 const char* ozmsdk_engine_c::get_tag_spec(OZMSDK_SPEC spec) { return engine_tag_spec(spec); }
 const char* ozmsdk_engine_c::get_str_display(OZMSDK_DISPLAY display) { return engine_str_display(display); }
 const char* ozmsdk_engine_c::get_tag_display(OZMSDK_DISPLAY display) { return engine_tag_display(display); }
+
+void ozmsdk_engine_c::about(HINSTANCE instance, HWND parent, const char* name, const char* build) {
+    sdk_guarded([&] { engine_about(instance, parent, name, build); });
+}
 
 bool ozmsdk_engine_c::add_section(ozmsdk_os_section_c* section) {
     auto* engine = static_cast<wrapped_engine_c*>(internal);

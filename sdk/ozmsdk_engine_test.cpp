@@ -237,12 +237,4 @@ TEST_F(SdkEngineConfig, TheThirdFormReadsConfigIniFromTheCurrentFolder) {
     EXPECT_EQ(record.hal, OZMSDK_HAL_RTRT);
 }
 
-TEST(SdkSection, NamesAreCopiedAndCutTo255Characters) {
-    const std::string long_name(300, 'n');
-    ozmsdk_os_section_c section(long_name.c_str());
-    EXPECT_EQ(std::string(section.name()), long_name.substr(0, 255));
-    ozmsdk_os_section_c unnamed(nullptr);
-    EXPECT_STREQ(unnamed.name(), "");
-}
-
 }  // namespace

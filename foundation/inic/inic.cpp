@@ -17,12 +17,12 @@ bool inic_c::load(const vfile_c& file, trace_c* trace) {
     return inic_parse(&root, file.get_path(), file.get_buf(), file.get_size(), trace) == 0;
 }
 
-bool inic_c::save(const char* path) const {
+bool inic_c::save(const char* path, bool spaced) const {
     std::FILE* file = std::fopen(path, "wt");
     if (!file) return false;
     for (const inic_statement_c* statement : root.statements) {
         statement->write(file, 0);
-        std::fputc('\n', file);
+        std::fputs(spaced ? "\n\n" : "\n", file);
     }
     bool written = !std::ferror(file);
     return std::fclose(file) == 0 && written;

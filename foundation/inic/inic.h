@@ -20,9 +20,9 @@ public:
     // has one, is where relative includes are found.
     bool load(const vfile_c& file, trace_c* trace = nullptr);
 
-    // Text mode: every root statement followed by a line end. False when the
-    // file cannot be written.
-    bool save(const char* path) const;
+    // Text mode: every root statement followed by a line end, and by an
+    // empty line when spaced. False when the file cannot be written.
+    bool save(const char* path, bool spaced = false) const;
 
     inic_group_c root;
 };

@@ -1,20 +1,6 @@
 #include "foundation/inic/inic_group.h"
 
-#include <cmath>
 #include <cstdio>
-
-namespace {
-
-// Truncation toward zero that stays defined for values no int32 holds:
-// they saturate, and NaN counts as 0.
-int32_t truncate_float(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return int32_t(value);
-}
-
-}  // namespace
 
 void inic_group_c::clear() {
     for (inic_statement_c* statement : statements) delete statement;
@@ -63,30 +49,21 @@ float inic_group_c::get_float(const char* k, float def) const {
     const inic_statement_c* statement = first_named(k);
     if (!statement) return def;
     const inic_atom_c* atom = statement->first_atom();
-    if (!atom) return 0;
-    if (atom->kind == INIC_INT) return float(atom->int_value);
-    if (atom->kind == INIC_FLOAT) return atom->float_value;
-    return 0;
+    return atom ? atom->as_float() : 0;
 }
 
 int32_t inic_group_c::get_int(const char* k, int32_t def) const {
     const inic_statement_c* statement = first_named(k);
     if (!statement) return def;
     const inic_atom_c* atom = statement->first_atom();
-    if (!atom) return 0;
-    if (atom->kind == INIC_INT) return atom->int_value;
-    if (atom->kind == INIC_FLOAT) return truncate_float(atom->float_value);
-    return 0;
+    return atom ? atom->as_int() : 0;
 }
 
 bool inic_group_c::get_bool(const char* k, bool def) const {
     const inic_statement_c* statement = first_named(k);
     if (!statement) return def;
     const inic_atom_c* atom = statement->first_atom();
-    if (!atom) return false;
-    if (atom->kind == INIC_INT) return atom->int_value != 0;
-    if (atom->kind == INIC_FLOAT) return truncate_float(atom->float_value) != 0;
-    return false;
+    return atom && atom->as_int() != 0;
 }
 
 void inic_group_c::get_vec3(const char* k, const float* def, float* out) const {

@@ -2,6 +2,8 @@
 
 #include "foundation/inic/inic_group.h"
 
+#include <cmath>
+
 namespace {
 
 bool equal_ignoring_case(const char* a, const char* b) {
@@ -20,6 +22,19 @@ const inic_atom_c* key_atom(const inic_statement_c& statement) {
 }
 
 }  // namespace
+
+int32_t inic_atom_c::as_int() const {
+    if (kind == INIC_INT) return int_value;
+    if (kind != INIC_FLOAT || std::isnan(float_value)) return 0;
+    if (float_value >= 2147483648.0f) return INT32_MAX;
+    if (float_value <= -2147483648.0f) return INT32_MIN;
+    return int32_t(float_value);
+}
+
+float inic_atom_c::as_float() const {
+    if (kind == INIC_INT) return float(int_value);
+    return kind == INIC_FLOAT ? float_value : 0;
+}
 
 const char* inic_op_text(INIC_OP op) {
     switch (op) {

@@ -63,6 +63,11 @@ public:
     inic_atom_c(const inic_atom_c&) = delete;
     inic_atom_c& operator=(const inic_atom_c&) = delete;
 
+    // A number's value: ints as they are, floats truncated toward zero
+    // (saturating, NaN 0), and 0 for texts and names.
+    int32_t as_int() const;
+    float as_float() const;
+
     INIC_ATOM kind;
     int32_t int_value = 0;
     float float_value = 0;

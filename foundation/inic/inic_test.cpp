@@ -197,6 +197,13 @@ TEST_F(Inic, SavedTreesReadBackTheSame) {
     EXPECT_STREQ(scene->get_string("name", nullptr), "a b");
 }
 
+TEST_F(Inic, SpacedSavesLeaveAnEmptyLineAfterEachStatement) {
+    inic_c tree;
+    ASSERT_TRUE(tree.load(write("in.inic", "a 1\nrecDef\n{\n\tb \"x\"\n}\n").c_str()));
+    ASSERT_TRUE(tree.save(at("spaced.inic").c_str(), true));
+    EXPECT_EQ(without_cr(read("spaced.inic")), "a 1\n\nrecDef\n{\n\tb \"x\"\n}\n\n");
+}
+
 TEST_F(Inic, SaveReportsAFileItCannotCreate) {
     inic_c tree;
     EXPECT_FALSE(tree.save(at("no/such/folder/out.inic").c_str()));

@@ -46,8 +46,10 @@ public:
     // Divides by the length itself, so (3, 4) gives exactly (0.6, 0.8).
     void normalize() { *this /= length(); }
 
-    float minv() const { return std::min(x, y); }
-    float maxv() const { return std::max(x, y); }
+    // Parenthesised: a client of the engine library may have windows.h's
+    // min and max macros.
+    float minv() const { return (std::min)(x, y); }
+    float maxv() const { return (std::max)(x, y); }
     void minp(const ozmsdk_vec2_c& b) {
         if (b.x < x) x = b.x;
         if (b.y < y) y = b.y;
@@ -97,8 +99,8 @@ public:
     ozmsdk_vec3_c unit() const { return *this * (1 / length()); }
     void normalize() { *this = unit(); }
 
-    float minv() const { return std::min({x, y, z}); }
-    float maxv() const { return std::max({x, y, z}); }
+    float minv() const { return (std::min)({x, y, z}); }
+    float maxv() const { return (std::max)({x, y, z}); }
     void minp(const ozmsdk_vec3_c& b) {
         if (b.x < x) x = b.x;
         if (b.y < y) y = b.y;

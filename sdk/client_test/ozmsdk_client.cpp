@@ -35,6 +35,17 @@ void wrapper_and_values() {
     check(std::fabs(mt.rand() - 3499211612.0 / 4294967295.0) < 1e-15, "the generator's first number from the reference seed");
 }
 
+// A small window of its own for the ray-traced back end.
+ozmsdk_engine_params_t small_ray_traced_window() {
+    ozmsdk_engine_params_t params{};
+    params.hinstance = GetModuleHandleA(nullptr);
+    params.width = 160;
+    params.height = 120;
+    params.window_mode = 1;
+    params.hal = OZMSDK_HAL_RTRT;
+    return params;
+}
+
 // Draws a few lines through the library each frame and ends the loop once
 // three frames have run.
 class client_section_c : public ozmsdk_os_section_c {
@@ -84,12 +95,7 @@ public:
 void ray_traced_engine() {
     check(std::strcmp(ozmsdk_engine_c::get_str_hal(OZMSDK_HAL_RTRT), "RT RayTracer") == 0, "the back end's name");
     client_engine_c engine;
-    ozmsdk_engine_params_t params{};
-    params.hinstance = GetModuleHandleA(nullptr);
-    params.width = 160;
-    params.height = 120;
-    params.window_mode = 1;
-    params.hal = OZMSDK_HAL_RTRT;
+    ozmsdk_engine_params_t params = small_ray_traced_window();
     check(engine.ignition(GetModuleHandleA(nullptr), &params) == OZMSDK_IGNITION_OK, "the ray-traced engine ran");
     check(engine.section != nullptr, "init added the client's section");
     if (!engine.section) return;
@@ -118,22 +124,20 @@ public:
 
 void exceptions_stay_in_the_client() {
     throwing_engine_c engine;
-    ozmsdk_engine_params_t params{};
-    params.hinstance = GetModuleHandleA(nullptr);
-    params.width = 160;
-    params.height = 120;
-    params.window_mode = 1;
-    params.hal = OZMSDK_HAL_RTRT;
+    ozmsdk_engine_params_t params = small_ray_traced_window();
     check(engine.ignition(GetModuleHandleA(nullptr), &params) == OZMSDK_IGNITION_OK, "the loop ended after a throw");
     check(engine.frame_cnt() == 1, "one frame ran");
 }
 
 }  // namespace
 
+int client_utility_families();  // ozmsdk_client_utilities.cpp
+
 int main() {
     wrapper_and_values();
     ray_traced_engine();
     exceptions_stay_in_the_client();
+    failures += client_utility_families();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }

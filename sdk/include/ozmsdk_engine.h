@@ -56,6 +56,9 @@ public:
     static const char* get_tag_spec(OZMSDK_SPEC spec);
     static const char* get_str_display(OZMSDK_DISPLAY display);
     static const char* get_tag_display(OZMSDK_DISPLAY display);
+    // The engine's about box over the parent, its first line "name - Build:
+    // [build]"; returns when it is closed.
+    static void about(HINSTANCE instance, HWND parent, const char* name, const char* build);
 
     // The running engine takes the section (allocated with new) and deletes
     // it with itself; the first section added becomes current when the loop

@@ -7,8 +7,6 @@
 // exists (in init or a section callback) and used on the engine's thread
 // until the engine goes.
 
-#include <windows.h>
-
 #include "ozmsdk_enums.h"
 #include "ozmsdk_wrapper.h"
 #include "rt/math/mat4.h"
