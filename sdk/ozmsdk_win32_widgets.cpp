@@ -3,6 +3,7 @@
 #include "foundation/image/img.h"
 #include "ozmsdk_app_wnd.h"
 #include "ozmsdk_img.h"
+#include "ozmsdk_pblock.h"
 #include "ozmsdk_widgets.h"
 #include "sdk/sdk_guard.h"
 #include "sdk/sdk_module.h"
@@ -39,6 +40,15 @@ bool ozmsdk_win32_automation_c::create(HWND parent, void* block) {
     return panel && sdk_guarded(false, [&] {
                return panel->create(sdk_instance(), parent, static_cast<pblock_c*>(block), 0);
            });
+}
+
+bool ozmsdk_win32_automation_c::create(HWND parent, ozmsdk_pblock_c& block) {
+    return create(parent, block.get_internal());
+}
+
+void ozmsdk_win32_automation_c::change_pblock(ozmsdk_pblock_c& block) {
+    auto* panel = object_of<win32_automation_c>(this);
+    if (panel) sdk_guarded([&] { panel->change_pblock(sdk_unwrap<pblock_c>(&block)); });
 }
 
 void ozmsdk_win32_automation_c::enable(bool enabled) {

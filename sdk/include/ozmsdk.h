@@ -14,6 +14,7 @@
 #include "ozmsdk_wrapper.h"
 #include "ozmsdk_app_wnd.h"
 #include "ozmsdk_cmd_ui.h"
+#include "ozmsdk_plugin.h"
 #include "ozmsdk_widgets.h"
 #include "rt/math/box3.h"
 #include "rt/math/mat4.h"

@@ -1,0 +1,120 @@
+#include "ozmsdk_plugin.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "foundation/image/img.h"
+#include "foundation/vfile.h"
+#include "ozmsdk_img.h"
+#include "ozmsdk_trace.h"
+#include "rt/world/exchange_messages.h"
+#include "sdk/sdk_guard.h"
+#include "sdk/sdk_unwrap.h"
+
+namespace {
+
+constexpr int icon_side = 32;
+constexpr size_t icon_bytes = size_t(icon_side) * icon_side * 3;
+
+bool is_icon(const img_c& image) {
+    return image.w() == icon_side && image.h() == icon_side && image.format == OZMSDK_IMG_FORMAT_RGB8 && image.buf();
+}
+
+// The library's logger behind a handle; the lines go nowhere without one.
+trace_c* logger(ozmsdk_trace_c* trace) { return sdk_unwrap<trace_c>(trace); }
+
+// Writes a message with the plug-in's display name; a name that cannot be
+// had is empty, and nothing the client throws leaves the call.
+template <typename F>
+void with_name(ozmsdk_ve_plugin_c* plugin, ozmsdk_trace_c* trace, F&& write) {
+    trace_c* log = logger(trace);
+    if (!log) return;
+    const char* name = sdk_guarded<const char*>("", [plugin] { return plugin->display_name(); });
+    sdk_guarded([&] { write(log, name ? name : ""); });
+}
+
+}  // namespace
+
+ozmsdk_ve_plugin_c::ozmsdk_ve_plugin_c() : ctx_(nullptr) {}
+
+ozmsdk_ve_plugin_c::~ozmsdk_ve_plugin_c() = default;
+
+unsigned ozmsdk_ve_plugin_c::products() { return 0xFFFF; }
+
+void ozmsdk_ve_plugin_c::set_ctx(ozmsdk_ve_ctx_t* context) { ctx_ = context; }
+
+ozmsdk_ve_ctx_t* ozmsdk_ve_plugin_c::ctx() { return ctx_; }
+
+ozmsdk_pblock_c& ozmsdk_ve_plugin_c::pblock_cfg() { return cfg; }
+
+const char* ozmsdk_ve_plugin_c::dll_prefix(int kind) {
+    static const char* const prefixes[] = {"ve_imp", "ve_exp", "ve_uvw", "ve_edt", "ve_tol"};
+    return kind >= 0 && kind < int(std::size(prefixes)) ? prefixes[kind] : nullptr;
+}
+
+bool ozmsdk_ve_plugin_c::load_icon(ozmsdk_img_c* icon, void* data, int size) {
+    img_c* target = sdk_unwrap<img_c>(icon);
+    if (!target || !is_icon(*target) || !data || size <= 0) return false;
+    return sdk_guarded(false, [&] {
+        vfile_c file;
+        file.create("icon.tga", size, static_cast<uint8_t*>(data), 0);
+        file.owns_buffer = false;
+        img_c decoded;
+        if (!decoded.load_memory(file, 0, -1) || !is_icon(decoded)) return false;
+        decoded.swap(0, 2);
+        std::memcpy(target->buf(), decoded.buf(), icon_bytes);
+        return true;
+    });
+}
+
+void ozmsdk_ve_plugin_imp_c::msg_loading(ozmsdk_trace_c* trace) {
+    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_loading(log, name); });
+}
+
+void ozmsdk_ve_plugin_imp_c::msg_load_ok(ozmsdk_trace_c* trace) {
+    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_load_ok(log, name); });
+}
+
+void ozmsdk_ve_plugin_imp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_geom(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_imp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_cams(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_imp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_mats(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_saving(ozmsdk_trace_c* trace) {
+    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_saving(log, name); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_geom(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_cams(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) {
+    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_mats(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_proc_defmat(ozmsdk_trace_c* trace) {
+    if (trace_c* log = logger(trace)) sdk_guarded([log] { ::msg_proc_defmat(log); });
+}
+
+void ozmsdk_ve_plugin_exp_c::msg_proc_defcam(ozmsdk_trace_c* trace) {
+    if (trace_c* log = logger(trace)) sdk_guarded([log] { ::msg_proc_defcam(log); });
+}
+
+ozmsdk_ve_plugin_edt_c::ozmsdk_ve_plugin_edt_c() : panel_(nullptr) {}
+
+ozmsdk_win32_panel_c* ozmsdk_ve_plugin_edt_c::panel() { return panel_; }
+
+ozmsdk_ve_plugin_tol_c::ozmsdk_ve_plugin_tol_c() : cmd_ui_(nullptr) {}
+
+ozmsdk_cmd_ui_c* ozmsdk_ve_plugin_tol_c::cmd_ui() { return cmd_ui_; }
