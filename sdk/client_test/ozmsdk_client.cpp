@@ -132,12 +132,14 @@ void exceptions_stay_in_the_client() {
 }  // namespace
 
 int client_utility_families();  // ozmsdk_client_utilities.cpp
+int client_plugin_and_window_checks();  // ozmsdk_client_plugin.cpp
 
 int main() {
     wrapper_and_values();
     ray_traced_engine();
     exceptions_stay_in_the_client();
     failures += client_utility_families();
+    failures += client_plugin_and_window_checks();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }
