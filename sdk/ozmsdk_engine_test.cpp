@@ -52,18 +52,21 @@ struct throwing_section_t : ozmsdk_os_section_c {
 // Adds what make_section gives, or fails its init as asked.
 struct client_engine_t : ozmsdk_engine_c {
     bool init() override {
-        calls.push_back("init");
+        log().push_back("init");
         if (init_throws) throw std::runtime_error("client failure");
         if (!init_result) return false;
         for (ozmsdk_os_section_c* section : make_sections()) added.push_back(add_section(section));
         return true;
     }
     bool dispose() override {
-        calls.push_back("dispose");
+        log().push_back("dispose");
         return true;
     }
     std::function<std::vector<ozmsdk_os_section_c*>()> make_sections = [] { return std::vector<ozmsdk_os_section_c*>(); };
+    // The hooks' calls, here or in a list shared with the sections.
+    std::vector<std::string>& log() { return shared ? *shared : calls; }
     std::vector<std::string> calls;
+    std::vector<std::string>* shared = nullptr;
     std::vector<bool> added;
     bool init_result = true;
     bool init_throws = false;
@@ -95,6 +98,7 @@ TEST(SdkEngine, CallbacksRunInTheEngineOrderAndTheEngineDeletesItsSections) {
     ozmsdk_os_section_c* section = nullptr;
     {
         client_engine_t engine;
+        engine.shared = &calls;
         engine.make_sections = [&] {
             section = new recording_section_t(calls);
             EXPECT_EQ(section->engine(), nullptr);
@@ -107,12 +111,12 @@ TEST(SdkEngine, CallbacksRunInTheEngineOrderAndTheEngineDeletesItsSections) {
         EXPECT_STREQ(section->name(), "main");
         EXPECT_EQ(engine.frame_cnt(), 2);
         EXPECT_FALSE(engine.running_dx9());
-        EXPECT_EQ(engine.calls, (std::vector<std::string>{"init", "dispose"}));
         const std::vector<std::string> frame = {"begin_frame", "render_frame", "end_frame", "render_hud",
                                                 "transition"};
-        std::vector<std::string> wanted = {"load"};
+        std::vector<std::string> wanted = {"init", "load"};
         for (int i = 0; i < 2; ++i) wanted.insert(wanted.end(), frame.begin(), frame.end());
         wanted.push_back("unload");
+        wanted.push_back("dispose");
         EXPECT_EQ(calls, wanted);
         calls.clear();
     }

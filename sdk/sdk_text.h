@@ -1,18 +1,19 @@
 #pragma once
-// Texts handed back to a client go into the client's buffer, within the
-// size the client gives.
+// Texts handed to clients: copied into the caller's buffer of the caller's
+// size, and the text form of a parameter value.
 
 #include <cstdint>
-#include <cstring>
 
-// Copies text (null as empty) into out, which holds size bytes, and
-// terminates it. True when the whole text fitted; a longer one is cut.
-// Nothing is written when out is null or size is not positive.
-inline bool sdk_copy_text(char* out, int32_t size, const char* text) {
-    if (!out || size <= 0) return false;
-    const size_t n = text ? std::strlen(text) : 0;
-    const size_t kept = n < size_t(size) ? n : size_t(size) - 1;
-    if (kept) std::memcpy(out, text, kept);
-    out[kept] = '\0';
-    return kept == n;
-}
+class pblock_c;
+
+// Copies text (null as empty) into out (size bytes with the terminator),
+// cut to fit; false when it was cut. Nothing is written for a null buffer
+// or a size below 1.
+bool sdk_copy_text(const char* text, char* out, int size);
+// The same with the buffer first.
+inline bool sdk_copy_text(char* out, int32_t size, const char* text) { return sdk_copy_text(text, out, size); }
+
+// Value i of the block as text: an integer in decimal, a float with "%.5f"
+// less its trailing zeros (one digit after the point stays), a string as
+// it is, copied as sdk_copy_text does.
+bool sdk_copy_value_text(const pblock_c& block, int32_t i, char* out, int size);

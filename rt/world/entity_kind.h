@@ -7,34 +7,7 @@
 
 #include <cstdint>
 
-enum OZMSDK_ENTITY : int32_t {
-    OZMSDK_ENTITY_DECAL = 0,
-    OZMSDK_ENTITY_ROAD = 1,
-    OZMSDK_ENTITY_CLOUD = 2,
-    OZMSDK_ENTITY_PLANT = 3,
-    OZMSDK_ENTITY_FLOCK = 4,
-    OZMSDK_ENTITY_MODEL = 5,
-    OZMSDK_ENTITY_SURFACE = 6,
-    OZMSDK_ENTITY_CAMERA = 7,
-    OZMSDK_ENTITY_LIGHT = 8,
-    OZMSDK_ENTITY_TAG = 9,
-    OZMSDK_ENTITY_GEOMETRY = 10,
-    OZMSDK_ENTITY_BRUSH = 11,
-    OZMSDK_ENTITY_PARTICLES = 12,
-    OZMSDK_ENTITY_SOUND = 13,
-    OZMSDK_ENTITY_BILLBOARD = 14,
-    OZMSDK_ENTITY_PATH = 15,
-    OZMSDK_ENTITY_VEHICLE = 16,
-    OZMSDK_ENTITY_CLOTH = 17,
-    OZMSDK_ENTITY_ROPE = 18,
-    OZMSDK_ENTITY_ANCHOR = 19,
-    OZMSDK_ENTITY_FLUID = 20,
-    OZMSDK_ENTITY_FOG = 21,
-    OZMSDK_ENTITY_SCRIPT = 22,
-    OZMSDK_ENTITY_TRIGGER = 23,
-};
-
-constexpr int32_t entity_kind_count = 24;
+#include "rt/world/entity_kind_id.h"
 
 const char* ve_short_name(int32_t kind);  // "models", "lights" ...
 const char* ve_name(int32_t kind);        // "Model", "Light" ...

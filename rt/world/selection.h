@@ -12,13 +12,7 @@
 #include "rt/scene/camera.h"
 #include "rt/scene/trackable.h"
 #include "rt/world/hit.h"
-
-enum OZMSDK_TRACKER : int32_t {
-    OZMSDK_TRACKER_MOVE = 2,
-    OZMSDK_TRACKER_ROTATE = 3,
-    OZMSDK_TRACKER_SCALE = 4,
-    // every other value: the pivot tracker, which moves like MOVE
-};
+#include "rt/world/tracker_kind.h"
 
 // Tracker size per unit of depth of the item along the view, so that
 // trackers keep their size on screen.

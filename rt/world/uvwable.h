@@ -9,13 +9,7 @@
 #include "foundation/image/img.h"
 #include "rt/scene/trackable.h"
 #include "rt/world/mesh_vertex.h"
-
-
-enum OZMSDK_UVW_GRAPH : int32_t {
-    OZMSDK_UVW_GRAPH_NONE = 0,
-    OZMSDK_UVW_GRAPH_UNWELD = 1,
-    OZMSDK_UVW_GRAPH_ADJACENCY = 2,
-};
+#include "rt/world/uvw_graph.h"
 
 // The colours of the UV picture that follow the UI theme: the caller passes
 // theme colours 11 (background), 12 (wire) and 7 (minor grid, drawn at half

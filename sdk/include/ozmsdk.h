@@ -1,16 +1,20 @@
 #pragma once
 // The engine library's API: every exported class, enum and record.
 
+#include "ozmsdk_camera.h"
 #include "ozmsdk_engine.h"
+#include "ozmsdk_entity.h"
 #include "ozmsdk_enums.h"
 #include "ozmsdk_hal.h"
 #include "ozmsdk_helper.h"
 #include "ozmsdk_img.h"
 #include "ozmsdk_misc.h"
 #include "ozmsdk_pblock.h"
+#include "ozmsdk_scene.h"
 #include "ozmsdk_section.h"
 #include "ozmsdk_socket.h"
 #include "ozmsdk_trace.h"
+#include "ozmsdk_uvwable.h"
 #include "ozmsdk_wrapper.h"
 #include "ozmsdk_app_wnd.h"
 #include "ozmsdk_cmd_ui.h"

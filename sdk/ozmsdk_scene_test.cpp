@@ -1,0 +1,190 @@
+#include "ozmsdk_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ozmsdk_img.h"
+#include "render/material/material.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+#include "rt/world/entity.h"
+#include "rt/world/scene.h"
+
+namespace {
+
+// A model "wall": the square -10 .. 10 in x and z, in the plane y = 0 of
+// its frame, placed at (0, 20, 0) and compiled.
+void add_wall(ozmsdk_scene_c& scene) {
+    ozmsdk_vec3_c at(0, 20, 0), normal(0, -1, 0);
+    ASSERT_EQ(scene.add_entity(OZMSDK_ENTITY_MODEL, "wall", &at), 0);
+    auto* model = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->create_mesh(0, 4, 2, 0);
+    ozmsdk_vec3_c p[4] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    for (int i = 0; i < 4; ++i) model->set_mesh_v(0, i, &p[i], &normal);
+    model->set_mesh_t(0, 0, 0, 1, 2);
+    model->set_mesh_t(0, 1, 0, 2, 3);
+    ozmsdk_scene_c::destroy_entity_wrapper(model);
+    scene.compile(nullptr);
+}
+
+TEST(SdkScene, DefaultShadersAreNumberedByTheCount) {
+    ozmsdk_scene_c scene;
+    EXPECT_EQ(scene.add_default_shader(), 0);
+    EXPECT_EQ(scene.add_default_shader(), 1);
+    EXPECT_EQ(scene.ns(), 2);
+    char name[16];
+    EXPECT_TRUE(scene.get_shader_name(0, name, sizeof name));
+    EXPECT_STREQ(name, "Mtl #001");
+    EXPECT_TRUE(scene.get_shader_name(1, name, sizeof name));
+    EXPECT_STREQ(name, "Mtl #002");
+    EXPECT_EQ(static_cast<material_c*>(scene.get_shader(1))->layer_count(), 1);
+    EXPECT_FALSE(scene.get_shader_name(2, name, sizeof name));
+    EXPECT_EQ(scene.get_shader(2), nullptr);
+
+    ozmsdk_img_c thumbnail;
+    scene.get_shader_thumbnail(1, &thumbnail);
+    EXPECT_EQ(thumbnail.w(), material_preview_size);
+    EXPECT_EQ(thumbnail.h(), material_preview_size);
+    EXPECT_EQ(thumbnail.format(), OZMSDK_IMG_FORMAT_RGB8);
+}
+
+TEST(SdkScene, MaterialClonesAreTheCallersOwnCopies) {
+    ozmsdk_scene_c scene;
+    scene.add_default_shader();
+    auto* clone = static_cast<material_c*>(scene.get_material_clone(0));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, scene.get_shader(0));
+    clone->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Brick");
+    char name[16];
+    scene.get_shader_name(0, name, sizeof name);
+    EXPECT_STREQ(name, "Mtl #001");
+    scene.set_material_clone(0, clone);
+    scene.get_shader_name(0, name, sizeof name);
+    EXPECT_STREQ(name, "Brick");
+    EXPECT_EQ(scene.add_shader(clone), 1);
+    ozmsdk_scene_c::destroy_material_clone(clone);
+    scene.get_shader_name(1, name, sizeof name);
+    EXPECT_STREQ(name, "Brick");
+}
+
+TEST(SdkScene, EntitiesOfKindsWithoutAClassAreRefusedAndNamesCapped) {
+    ozmsdk_scene_c scene;
+    ozmsdk_vec3_c origin(0);
+    EXPECT_EQ(scene.add_entity(OZMSDK_ENTITY_DECAL, "decal", &origin), -1);
+    EXPECT_EQ(scene.ne(OZMSDK_ENTITY_DECAL), 0);
+    const std::string long_name(300, 'n');
+    EXPECT_EQ(scene.add_entity(OZMSDK_ENTITY_TAG, long_name.c_str(), &origin), 0);
+    char name[400];
+    EXPECT_TRUE(scene.get_entity_name(OZMSDK_ENTITY_TAG, 0, name, sizeof name));
+    EXPECT_EQ(std::string(name), long_name.substr(0, 255));
+}
+
+TEST(SdkScene, ARayFindsTheWallAndAKindListCanLeaveItOut) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    ozmsdk_ray3_c ray(ozmsdk_vec3_c(2, -100, 3), ozmsdk_vec3_c(0, 1, 0));
+    ozmsdk_hit_t hit;
+    scene.hit_test(&hit, &ray, nullptr);
+    ASSERT_TRUE(hit.hit);
+    EXPECT_EQ(hit.kind, OZMSDK_ENTITY_MODEL);
+    EXPECT_EQ(hit.index, 0);
+    EXPECT_NEAR(hit.dist, 120, 1e-3);
+    EXPECT_NEAR(hit.point.x, 2, 1e-4);
+    EXPECT_NEAR(hit.point.y, 20, 1e-4);
+    EXPECT_NEAR(hit.point.z, 3, 1e-4);
+    OZMSDK_ENTITY lights_only[] = {OZMSDK_ENTITY_LIGHT, OZMSDK_ENTITY(-1)};
+    scene.hit_test(&hit, &ray, lights_only);
+    EXPECT_FALSE(hit.hit);
+    ozmsdk_ray3_c beside(ozmsdk_vec3_c(30, -100, 0), ozmsdk_vec3_c(0, 1, 0));
+    scene.hit_test(&hit, &beside, nullptr);
+    EXPECT_FALSE(hit.hit);
+}
+
+TEST(SdkScene, SelectionByEntityAndByHit) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    ozmsdk_vec3_c at(4, 0, 0);
+    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", &at);
+    EXPECT_TRUE(scene.sel_empty());
+    scene.sel_set(OZMSDK_ENTITY_LIGHT, 0, 0);
+    OZMSDK_ENTITY kind;
+    int i;
+    scene.sel_cur(kind, i);
+    EXPECT_EQ(kind, OZMSDK_ENTITY_LIGHT);
+    EXPECT_EQ(i, 0);
+    scene.sel_add(OZMSDK_ENTITY_MODEL, 0);
+    EXPECT_EQ(scene.sel_cnt(), 2);
+    scene.sel_cur(kind, i);
+    EXPECT_EQ(i, -1);
+    ozmsdk_vec3_c centre;
+    scene.sel_center(&centre);
+    EXPECT_FLOAT_EQ(centre.x, 2);
+    EXPECT_FLOAT_EQ(centre.y, 10);
+
+    ozmsdk_ray3_c ray(ozmsdk_vec3_c(0, -100, 0), ozmsdk_vec3_c(0, 1, 0));
+    ozmsdk_hit_t hit;
+    scene.hit_test(&hit, &ray, nullptr);
+    scene.sel_set(&hit, 0);
+    EXPECT_EQ(scene.sel_cnt(), 1);
+    scene.sel_cur(kind, i);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(i, -1);
+    // Trackers are sized by a view: without a camera nothing is picked.
+    ozmsdk_sel_hit_t handle;
+    handle.hit = true;
+    scene.hit_test_tracker(&handle, &ray, nullptr);
+    EXPECT_FALSE(handle.hit);
+    scene.sel_clr();
+    EXPECT_TRUE(scene.sel_empty());
+}
+
+TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRenderScene) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    scene.add_default_shader();
+    scene.add_default_shader();
+    auto* render = new lvx_scene_c;  // the back end's; the scene only borrows it
+    lvx_object_c* object = new lvx_object_c;
+    object->add_mesh(render->get_material("Mtl #001"));
+    render->add_frame()->add_object(object);
+    static_cast<ozm_scene_c*>(scene.get_internal())->render_link = render;
+
+    ozmsdk_ray3_c ray(ozmsdk_vec3_c(0, -100, 1), ozmsdk_vec3_c(0, 1, 0));
+    ozmsdk_hit_t hit;
+    scene.hit_test(&hit, &ray, nullptr);
+    ASSERT_TRUE(hit.hit);
+    scene.drop_shader(&hit, 1);
+    auto* wall = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    EXPECT_EQ(wall->mesh_shader(0), 1);
+    ozmsdk_scene_c::destroy_entity_wrapper(wall);
+    const material_c* given = object->mesh(0)->material;
+    ASSERT_NE(given, scene.get_shader(1));
+    EXPECT_STREQ(given->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "Mtl #002");
+    EXPECT_EQ(render->materials.cnt(), 2);
+    delete render;
+}
+
+TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    ozmsdk_scene_c scene;
+    ozmsdk_vec3_c origin(0);
+    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", &origin);
+    EXPECT_FALSE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 1, parent));
+    ASSERT_TRUE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 0, parent));
+    EXPECT_FALSE(scene.create_panel_ent(OZMSDK_ENTITY_LIGHT, 0, parent));
+    EXPECT_NE(GetWindow(parent, GW_CHILD), nullptr);
+    scene.destroy_panel_ent(OZMSDK_ENTITY_LIGHT, 0);
+    auto* lamp = scene.create_entity_wrapper(OZMSDK_ENTITY_LIGHT, 0);
+    EXPECT_EQ(static_cast<ozm_entity_c*>(lamp->get_internal())->panels[0], nullptr);
+    ozmsdk_scene_c::destroy_entity_wrapper(lamp);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+    DestroyWindow(parent);
+}
+
+}  // namespace
