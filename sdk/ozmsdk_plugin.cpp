@@ -5,8 +5,11 @@
 
 #include "foundation/image/img.h"
 #include "foundation/vfile.h"
+#include "ozmsdk_entity.h"
 #include "ozmsdk_img.h"
+#include "ozmsdk_scene.h"
 #include "ozmsdk_trace.h"
+#include "rt/world/default_camera.h"
 #include "rt/world/exchange_messages.h"
 #include "sdk/sdk_guard.h"
 #include "sdk/sdk_unwrap.h"
@@ -85,6 +88,18 @@ void ozmsdk_ve_plugin_imp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) {
 
 void ozmsdk_ve_plugin_imp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) {
     with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_mats(log, name, n); });
+}
+
+void ozmsdk_ve_plugin_imp_c::add_def_cam(ozmsdk_trace_c*, ozmsdk_scene_c* scene, ozmsdk_box3_c* box) {
+    if (!scene || !box) return;
+    default_camera_pose_t pose = default_camera_pose(*box);
+    const int i = scene->add_entity(OZMSDK_ENTITY_CAMERA, "Default camera", &pose.position);
+    if (i < 0) return;
+    auto* camera = static_cast<ozmsdk_entity_camera_c*>(scene->create_entity_wrapper(OZMSDK_ENTITY_CAMERA, i));
+    if (!camera) return;
+    camera->set_O(&pose.position);
+    camera->set_from_dir(&pose.direction);
+    ozmsdk_scene_c::destroy_entity_wrapper(camera);
 }
 
 void ozmsdk_ve_plugin_exp_c::msg_saving(ozmsdk_trace_c* trace) {

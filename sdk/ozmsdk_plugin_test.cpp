@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <memory>
+
+#include "ozmsdk_camera.h"
+#include "ozmsdk_entity.h"
 #include "ozmsdk_img.h"
+#include "ozmsdk_scene.h"
 #include "ozmsdk_trace.h"
+#include "ozmsdk_uvwable.h"
 
 namespace {
 
@@ -23,6 +30,7 @@ public:
     bool map(ozmsdk_uvwable_c*, ozmsdk_trace_c*) override { return true; }
 
     using ozmsdk_ve_plugin_c::load_icon;
+    using ozmsdk_ve_plugin_uvw_c::get_align_vectors;
     using ozmsdk_ve_plugin_uvw_c::get_scale;
     using ozmsdk_ve_plugin_uvw_c::init_default_pblock_cfg_0;
     using ozmsdk_ve_plugin_uvw_c::init_default_pblock_cfg_1;
@@ -48,6 +56,22 @@ public:
     using ozmsdk_ve_plugin_exp_c::msg_proc_defcam;
     using ozmsdk_ve_plugin_exp_c::msg_proc_geom;
     using ozmsdk_ve_plugin_exp_c::msg_saving;
+};
+
+class importer_c : public ozmsdk_ve_plugin_imp_c {
+public:
+    bool init() override { return true; }
+    void shutdown() override {}
+    int version() override { return 1; }
+    const char* display_name() override { return ".3DS"; }
+    const char* description() override { return "test importer"; }
+    const char* extensions() override { return "3ds"; }
+    const char* file_description() override { return "3DS files"; }
+    bool can_read(const char*) override { return true; }
+    bool read(const char*, ozmsdk_scene_c*, ozmsdk_trace_c*) override { return true; }
+    bool options(HWND) override { return false; }
+
+    using ozmsdk_ve_plugin_imp_c::add_def_cam;
 };
 
 class recording_trace_c : public ozmsdk_trace_c {
@@ -148,6 +172,82 @@ TEST(SdkPlugin, AnIconIsCopiedOnlyFromAndIntoA32By32ColourImage) {
     ozmsdk_img_c wide(64, 32, OZMSDK_IMG_FORMAT_RGB8);
     EXPECT_FALSE(mapper_c::load_icon(&wide, data.data(), int(data.size())));
     EXPECT_FALSE(mapper_c::load_icon(nullptr, data.data(), int(data.size())));
+}
+
+TEST(SdkPlugin, TheDefaultCameraStandsOutsideTheBoxLookingAtItsCentre) {
+    ozmsdk_scene_c scene;
+    importer_c importer;
+    ozmsdk_box3_c box{{0, 0, 0}, {10, 10, 10}};
+    importer.add_def_cam(nullptr, &scene, &box);
+    ASSERT_EQ(scene.ne(OZMSDK_ENTITY_CAMERA), 1);
+    auto* camera = static_cast<ozmsdk_entity_camera_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_CAMERA, 0));
+    ASSERT_NE(camera, nullptr);
+    char name[32];
+    EXPECT_TRUE(camera->get_name(name, sizeof name));
+    EXPECT_STREQ(name, "Default camera");
+    ozmsdk_vec3_c at, forward;
+    camera->get_O(&at);
+    EXPECT_FLOAT_EQ(at.x, 13.5f);
+    EXPECT_FLOAT_EQ(at.y, 13.5f);
+    EXPECT_FLOAT_EQ(at.z, 11.375f);
+    camera->compile(nullptr);
+    camera->get_wfwd(&forward);
+    const float n = std::sqrt(2 * 8.5f * 8.5f + 6.375f * 6.375f);
+    EXPECT_NEAR(forward.x, -8.5f / n, 1e-5f);
+    EXPECT_NEAR(forward.y, -8.5f / n, 1e-5f);
+    EXPECT_NEAR(forward.z, -6.375f / n, 1e-5f);
+    ozmsdk_scene_c::destroy_entity_wrapper(camera);
+}
+
+TEST(SdkPlugin, AlignmentZeroTakesTheCamerasAxes) {
+    mapper_c mapper;
+    mapper.init_default_pblock_cfg_1("planar");
+    ozmsdk_camera_c camera;
+    camera.set_pan(0.5f);
+    camera.set_tilt(0.25f);
+    camera.update();
+    ozmsdk_vec3_c strafe, lift, u, v;
+    camera.get_strf(strafe);
+    camera.get_lift(lift);
+    mapper.get_align_vectors(&camera, &u, &v);
+    EXPECT_TRUE(u.x == strafe.x && u.y == strafe.y && u.z == strafe.z);
+    EXPECT_TRUE(v.x == lift.x && v.y == lift.y && v.z == lift.z);
+    mapper.set_cfg_align(2);
+    mapper.get_align_vectors(&camera, &u, &v);
+    EXPECT_TRUE(u.x == 1 && u.y == 0 && u.z == 0 && v.x == 0 && v.y == 0 && v.z == 1);
+}
+
+TEST(SdkPlugin, ATrianglesCornersGetTheirProjectionThroughTheMatrix) {
+    ozmsdk_scene_c scene;
+    ozmsdk_vec3_c origin(0), up(0, 0, 1);
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "m", &origin);
+    auto* model = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->create_mesh(0, 3, 1, 0);
+    ozmsdk_vec3_c p[3] = {{0, 0, 0}, {40.96f, 0, 0}, {0, 0, 81.92f}};
+    for (int i = 0; i < 3; ++i) model->set_mesh_v(0, i, &p[i], &up);
+    model->set_mesh_t(0, 0, 0, 1, 2);
+    ozmsdk_scene_c::destroy_entity_wrapper(model);
+    std::unique_ptr<ozmsdk_uvwable_c> mesh(scene.create_uvwable_wrapper(OZMSDK_ENTITY_MODEL, 0, 0));
+    ASSERT_NE(mesh, nullptr);
+
+    mapper_c mapper;
+    mapper.init_default_pblock_cfg_1("planar");
+    // Moved 40.96 along y, which the x-z projection does not see, and 40.96 along x.
+    ozmsdk_mat4_c m;
+    m.identity();
+    m.translate(ozmsdk_vec3_c(40.96f, 40.96f, 0));
+    ozmsdk_vec3_c o(0), u(1, 0, 0), v(0, 0, 1);
+    mapper.planar_proj(mesh.get(), 0, &o, &u, &v, &m);
+    mapper.planar_proj(mesh.get(), 1, &o, &u, &v, &m);  // no such triangle: nothing
+    mapper.planar_proj(mesh.get(), -1, &o, &u, &v, &m);
+    const float expected[3][2] = {{1, 0}, {2, 0}, {1, 2}};
+    for (int i = 0; i < 3; ++i) {
+        ozmsdk_v_t vertex;
+        mesh->uvw_v(i, &vertex);
+        EXPECT_FLOAT_EQ(vertex.uv.x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(vertex.uv.y, expected[i][1]) << i;
+    }
 }
 
 }  // namespace

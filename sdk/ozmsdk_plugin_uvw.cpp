@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <iterator>
 
+#include "ozmsdk_camera.h"
 #include "ozmsdk_plugin.h"
 #include "ozmsdk_trace.h"
+#include "ozmsdk_uvwable.h"
 #include "rt/world/planar_mapping.h"
 #include "sdk/sdk_guard.h"
 
@@ -55,6 +57,28 @@ float ozmsdk_ve_plugin_uvw_c::get_scale() { return planar_mapping_scale(get_cfg_
 void ozmsdk_ve_plugin_uvw_c::planar_proj(ozmsdk_vec2_c* out, ozmsdk_vec3_c* p, ozmsdk_vec3_c* origin,
                                          ozmsdk_vec3_c* u, ozmsdk_vec3_c* v) {
     *out = planar_project(*p, *origin, *u, *v, get_scale());
+}
+
+void ozmsdk_ve_plugin_uvw_c::planar_proj(ozmsdk_uvwable_c* mesh, int t, ozmsdk_vec3_c* origin, ozmsdk_vec3_c* u,
+                                         ozmsdk_vec3_c* v, ozmsdk_mat4_c* m) {
+    if (!mesh || t < 0 || t >= mesh->uvw_nt()) return;
+    ozmsdk_t_t triangle;
+    mesh->uvw_t(t, &triangle);
+    const int vertices = mesh->uvw_nv();
+    const float scale = get_scale();
+    for (int corner : {triangle.a, triangle.b, triangle.c}) {
+        if (corner < 0 || corner >= vertices) continue;
+        ozmsdk_v_t vertex;
+        mesh->uvw_v(corner, &vertex);
+        ozmsdk_vec2_c uv = planar_project(*m * vertex.p, *origin, *u, *v, scale);
+        mesh->uvw_set_uv(corner, &uv);
+    }
+}
+
+void ozmsdk_ve_plugin_uvw_c::get_align_vectors(ozmsdk_camera_c* camera, ozmsdk_vec3_c* u, ozmsdk_vec3_c* v) {
+    if (planar_axes(get_cfg_align(), *u, *v) || !camera) return;
+    camera->get_strf(*u);
+    camera->get_lift(*v);
 }
 
 void ozmsdk_ve_plugin_uvw_c::msg_generating(ozmsdk_trace_c* trace, int n) {

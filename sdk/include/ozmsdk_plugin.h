@@ -15,8 +15,11 @@
 
 #include "ozmsdk_pblock.h"
 #include "ozmsdk_wrapper.h"
+#include "rt/math/box3.h"
+#include "rt/math/mat4.h"
 #include "rt/math/vec.h"
 
+class ozmsdk_camera_c;
 class ozmsdk_cmd_ui_c;
 class ozmsdk_img_c;
 class ozmsdk_scene_c;
@@ -79,6 +82,10 @@ protected:
     void msg_proc_geom(ozmsdk_trace_c* trace, int n);
     void msg_proc_cams(ozmsdk_trace_c* trace, int n);
     void msg_proc_mats(ozmsdk_trace_c* trace, int n);
+    // A camera "Default camera" outside the box's upper corner looking at
+    // its centre: at the centre plus (e.x, e.y, 0.75 e.z) with e = 0.85
+    // (maximum - minimum). The logger is not used.
+    void add_def_cam(ozmsdk_trace_c* trace, ozmsdk_scene_c* scene, ozmsdk_box3_c* box);
 };
 
 class OZMSDK_API ozmsdk_ve_plugin_exp_c : public ozmsdk_ve_plugin_c {
@@ -123,6 +130,14 @@ protected:
     // ((p - origin) . u, (p - origin) . v) / get_scale.
     void planar_proj(ozmsdk_vec2_c* out, ozmsdk_vec3_c* p, ozmsdk_vec3_c* origin, ozmsdk_vec3_c* u,
                      ozmsdk_vec3_c* v);
+    // The first UVs of triangle t's corners: each corner's position taken
+    // through m (rows 0 to 2), then projected as above. Nothing for a
+    // triangle or corner outside the mesh.
+    void planar_proj(ozmsdk_uvwable_c* mesh, int t, ozmsdk_vec3_c* origin, ozmsdk_vec3_c* u, ozmsdk_vec3_c* v,
+                     ozmsdk_mat4_c* m);
+    // The projection axes of the alignment: 1 (y, z), 2 (x, z), 3 (x, y),
+    // any other the camera's strafe and lift axes.
+    void get_align_vectors(ozmsdk_camera_c* camera, ozmsdk_vec3_c* u, ozmsdk_vec3_c* v);
     // A progress of n steps through the logger's own start, titled
     // "Applying <display name> UVW mapper...".
     void msg_generating(ozmsdk_trace_c* trace, int n);
