@@ -13,15 +13,6 @@
 
 namespace {
 
-// Ends a message loop that would otherwise wait for ever.
-class loop_guard_c {
-public:
-    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
-    ~loop_guard_c() { KillTimer(nullptr, timer); }
-    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
-    UINT_PTR timer;
-};
-
 class client_app_c : public ozmsdk_app_wnd_c {
 public:
     client_app_c() : ozmsdk_app_wnd_c(test_instance(), "SDK client", nullptr) {}

@@ -26,14 +26,23 @@ bool is_icon(const img_c& image) {
 // The library's logger behind a handle; the lines go nowhere without one.
 trace_c* logger(ozmsdk_trace_c* trace) { return sdk_unwrap<trace_c>(trace); }
 
-// Writes a message with the plug-in's display name; a name that cannot be
-// had is empty, and nothing the client throws leaves the call.
+// A message with the plug-in's display name (and a count); a name that
+// cannot be had is empty, and nothing the client throws leaves the call.
 template <typename F>
 void with_name(ozmsdk_ve_plugin_c* plugin, ozmsdk_trace_c* trace, F&& write) {
     trace_c* log = logger(trace);
     if (!log) return;
     const char* name = sdk_guarded<const char*>("", [plugin] { return plugin->display_name(); });
     sdk_guarded([&] { write(log, name ? name : ""); });
+}
+
+void named(ozmsdk_ve_plugin_c* plugin, ozmsdk_trace_c* trace, void (*message)(trace_c*, const char*)) {
+    with_name(plugin, trace, [message](trace_c* log, const char* name) { message(log, name); });
+}
+
+void counted(ozmsdk_ve_plugin_c* plugin, ozmsdk_trace_c* trace, int n,
+             void (*message)(trace_c*, const char*, int32_t)) {
+    with_name(plugin, trace, [message, n](trace_c* log, const char* name) { message(log, name, n); });
 }
 
 }  // namespace
@@ -70,25 +79,15 @@ bool ozmsdk_ve_plugin_c::load_icon(ozmsdk_img_c* icon, void* data, int size) {
     });
 }
 
-void ozmsdk_ve_plugin_imp_c::msg_loading(ozmsdk_trace_c* trace) {
-    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_loading(log, name); });
-}
+void ozmsdk_ve_plugin_imp_c::msg_loading(ozmsdk_trace_c* trace) { named(this, trace, ::msg_loading); }
 
-void ozmsdk_ve_plugin_imp_c::msg_load_ok(ozmsdk_trace_c* trace) {
-    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_load_ok(log, name); });
-}
+void ozmsdk_ve_plugin_imp_c::msg_load_ok(ozmsdk_trace_c* trace) { named(this, trace, ::msg_load_ok); }
 
-void ozmsdk_ve_plugin_imp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_geom(log, name, n); });
-}
+void ozmsdk_ve_plugin_imp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_geom); }
 
-void ozmsdk_ve_plugin_imp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_cams(log, name, n); });
-}
+void ozmsdk_ve_plugin_imp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_cams); }
 
-void ozmsdk_ve_plugin_imp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_mats(log, name, n); });
-}
+void ozmsdk_ve_plugin_imp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_mats); }
 
 void ozmsdk_ve_plugin_imp_c::add_def_cam(ozmsdk_trace_c*, ozmsdk_scene_c* scene, ozmsdk_box3_c* box) {
     if (!scene || !box) return;
@@ -102,21 +101,13 @@ void ozmsdk_ve_plugin_imp_c::add_def_cam(ozmsdk_trace_c*, ozmsdk_scene_c* scene,
     ozmsdk_scene_c::destroy_entity_wrapper(camera);
 }
 
-void ozmsdk_ve_plugin_exp_c::msg_saving(ozmsdk_trace_c* trace) {
-    with_name(this, trace, [](trace_c* log, const char* name) { ::msg_saving(log, name); });
-}
+void ozmsdk_ve_plugin_exp_c::msg_saving(ozmsdk_trace_c* trace) { named(this, trace, ::msg_saving); }
 
-void ozmsdk_ve_plugin_exp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_geom(log, name, n); });
-}
+void ozmsdk_ve_plugin_exp_c::msg_proc_geom(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_geom); }
 
-void ozmsdk_ve_plugin_exp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_cams(log, name, n); });
-}
+void ozmsdk_ve_plugin_exp_c::msg_proc_cams(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_cams); }
 
-void ozmsdk_ve_plugin_exp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) {
-    with_name(this, trace, [n](trace_c* log, const char* name) { ::msg_proc_mats(log, name, n); });
-}
+void ozmsdk_ve_plugin_exp_c::msg_proc_mats(ozmsdk_trace_c* trace, int n) { counted(this, trace, n, ::msg_proc_mats); }
 
 void ozmsdk_ve_plugin_exp_c::msg_proc_defmat(ozmsdk_trace_c* trace) {
     if (trace_c* log = logger(trace)) sdk_guarded([log] { ::msg_proc_defmat(log); });

@@ -12,6 +12,7 @@
 #include "ui/pblock/pblock_ui.h"
 #include "ui/pblock_binding.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ class test_app_c : public win32_app_wnd_c {
 public:
     test_app_c() : win32_app_wnd_c(module(), "Lumivexon test", nullptr) {}
     ~test_app_c() override { destroy_window(); }
-};
-
-// Ends a message loop that would otherwise wait for ever.
-class loop_guard_c {
-public:
-    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
-    ~loop_guard_c() { KillTimer(nullptr, timer); }
-    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
-    UINT_PTR timer;
 };
 
 }  // namespace
