@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/sdk_module.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/messagebox_testing.h"
 #include "ui/theme.h"
 #include "ui/wnd_testing.h"
@@ -78,6 +79,22 @@ TEST_F(sdk_app_wnd_test, AnUnknownMessageBoxStyleShowsOkAloneAndReturnsOk) {
     KillTimer(nullptr, timer);
     EXPECT_EQ(box_probe_t::buttons, std::vector<int32_t>{IDOK});
     EXPECT_EQ(pressed, OZMSDK_DLG_OK);
+}
+
+TEST_F(sdk_app_wnd_test, FileDialogsBelongToTheMainWindowAndFillTheCallersPath) {
+    client_app_c app;
+    ASSERT_TRUE(app.create(200, 100, false));
+    fake_dialog_host_c host;
+    char path[MAX_PATH] = "unchanged";
+    EXPECT_FALSE(app.open_file_dialog(path, nullptr, "lvx", "c:\\scenes"));  // cancelled
+    EXPECT_STREQ(path, "unchanged");
+    EXPECT_EQ(host.last.filter, std::string("All Files (*.*)\0*.*", 20)) << "a null filter lists every file";
+    EXPECT_EQ(host.last.owner, app.hwnd());
+    EXPECT_NE(host.last.flags & OFN_FILEMUSTEXIST, 0u);
+    host.choice = "c:\\scenes\\room.lvx";
+    EXPECT_TRUE(app.save_file_dialog(path, "Scenes\0*.lvx\0", "lvx", nullptr));
+    EXPECT_STREQ(path, "c:\\scenes\\room.lvx");
+    EXPECT_NE(host.last.flags & OFN_OVERWRITEPROMPT, 0u);
 }
 
 TEST_F(sdk_app_wnd_test, ThemeColoursAreTheFirstTwoEntries) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ozmsdk_pblock.h"
 #include "sdk/sdk_module.h"
 #include "ui/wnd_testing.h"
 
@@ -110,6 +111,31 @@ TEST_F(sdk_widgets_test, CreateReportsAWindowThatCouldNotBeMade) {
     EXPECT_FALSE(output.create(gone));
     ozmsdk_win32_static_c label;
     EXPECT_FALSE(label.create(gone, "title"));
+}
+
+TEST_F(sdk_widgets_test, AnAutomationPanelShowsABlocksControlsAndEnablesThemTogether) {
+    ozmsdk_pblock_c block("render", "Render settings", nullptr);
+    block.add_check("Denoise", "Denoise the frame", true);
+    block.add_spinner("Samples", "Samples per pixel", 64, 1, 4096, 1);
+    block.reset();
+    ozmsdk_win32_automation_c panel;
+    ASSERT_TRUE(panel.create(top.hwnd(), block));
+    panel.move(0, 0, 300, 200);
+    const int two_rows = panel.inner_h();
+    EXPECT_GT(two_rows, 0);
+    std::vector<HWND> controls;
+    for (HWND c = GetWindow(panel.hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
+    EXPECT_GE(controls.size(), 3u) << "a check box, an edit box and its spinner at least";
+    panel.enable(false);
+    int enabled = 0;
+    for (HWND c = GetWindow(panel.hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) enabled += IsWindowEnabled(c) != 0;
+    EXPECT_LT(enabled, int(controls.size())) << "the value controls are disabled";
+
+    ozmsdk_pblock_c more("more", "More settings", nullptr);
+    for (const char* name : {"A", "B", "C", "D"}) more.add_check(name, name, false);
+    more.reset();
+    panel.change_pblock(more);
+    EXPECT_GT(panel.inner_h(), two_rows) << "four rows need more room than two";
 }
 
 // A dialog driven from a timer: it presses the button with the given id
