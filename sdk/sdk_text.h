@@ -6,8 +6,9 @@
 
 class pblock_c;
 
-// Copies text into out (size bytes with the terminator), cut to fit; false
-// when it was cut. Nothing is written for a null buffer or a size below 1.
+// Copies text (null as empty) into out (size bytes with the terminator),
+// cut to fit; false when it was cut. Nothing is written for a null buffer
+// or a size below 1.
 bool sdk_copy_text(const char* text, char* out, int size);
 
 // Value i of the block as text: an integer in decimal, a float with "%.5f"

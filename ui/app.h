@@ -11,26 +11,10 @@
 #include "foundation/list.h"
 #include "foundation/str.h"
 #include "ui/cmd_line.h"
+#include "ui/window_enums.h"
 #include "ui/wnd.h"
 
 class cmd_ui_c;
-
-// The button that closed a dialog or message box; other command ids pass
-// through unchanged.
-enum OZMSDK_DLG_ID : int32_t {
-    OZMSDK_DLG_OK = 1,
-    OZMSDK_DLG_CANCEL = 2,
-    OZMSDK_DLG_YES = 6,
-    OZMSDK_DLG_NO = 7,
-};
-
-// The buttons of a message box; any other value shows OK alone.
-enum OZMSDK_MSB_STYLE : int32_t {
-    OZMSDK_MSB_OK = 0,
-    OZMSDK_MSB_OKCANCEL = 1,
-    OZMSDK_MSB_YESNO = 2,
-    OZMSDK_MSB_YESNOCANCEL = 3,
-};
 
 class win32_app_c {
 public:

@@ -8,9 +8,11 @@
 
 #include "ui/block_binding.h"
 #include "ui/cmd_ui.h"
+#include "ui/messagebox_testing.h"
 #include "ui/pblock/pblock_ui.h"
 #include "ui/pblock_binding.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace {
 
@@ -30,15 +32,6 @@ class test_app_c : public win32_app_wnd_c {
 public:
     test_app_c() : win32_app_wnd_c(module(), "Lumivexon test", nullptr) {}
     ~test_app_c() override { destroy_window(); }
-};
-
-// Ends a message loop that would otherwise wait for ever.
-class loop_guard_c {
-public:
-    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
-    ~loop_guard_c() { KillTimer(nullptr, timer); }
-    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
-    UINT_PTR timer;
 };
 
 }  // namespace
@@ -169,38 +162,6 @@ TEST(app, update_cmd_ui_repaints_every_button_of_every_command) {
     command.remove_button(&button);
     button.destroy_window();
 }
-
-namespace {
-
-// Reads the buttons of the message box the thread shows and presses the first.
-struct box_probe_t {
-    static std::vector<int32_t> buttons;
-    static BOOL CALLBACK add_button(HWND child, LPARAM) {
-        char kind[64];
-        GetClassNameA(child, kind, sizeof kind);
-        if (_stricmp(kind, "Button") == 0 && IsWindowVisible(child)) buttons.push_back(GetDlgCtrlID(child));
-        return TRUE;
-    }
-    static BOOL CALLBACK press_first(HWND window, LPARAM) {
-        char name[64];
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-        buttons.clear();
-        EnumChildWindows(window, add_button, 0);
-        if (!buttons.empty()) {
-            PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttons.front(), BN_CLICKED),
-                         LPARAM(GetDlgItem(window, buttons.front())));
-        }
-        return FALSE;
-    }
-    static void CALLBACK press(HWND, UINT, UINT_PTR timer, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), press_first, 0);
-        if (!buttons.empty()) KillTimer(nullptr, timer);
-    }
-};
-std::vector<int32_t> box_probe_t::buttons;
-
-}  // namespace
 
 TEST(messagebox, shows_the_buttons_of_its_style_and_returns_the_pressed_one) {
     const struct {

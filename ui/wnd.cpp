@@ -29,7 +29,7 @@ window_style_t window_style(int32_t style) {
         return {class_name, clip | WS_CHILD | WS_BORDER, WS_EX_CONTROLPARENT};
     case OZMSDK_WND_CHILD_TABSTOP:
         return {class_name, clip | WS_CHILD | WS_TABSTOP, 0};
-    case OZMSDK_WND_POPUP_MINMAX:
+    case OZMSDK_WND_POPUP_RESIZABLE:
         return {class_name, clip | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                 WS_EX_CONTROLPARENT};
     case OZMSDK_WND_POPUP_FIXED:

@@ -20,31 +20,13 @@
 #include "foundation/list.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
+#include "ui/window_enums.h"
 
 class img_c;
 class pblock_c;
 class win32_layout_c;
 class win32_tool_c;
 class win32_drop_target_c;
-
-// Styles of win32_wnd_c::create and win32_wnd_c::create_window.
-enum OZMSDK_WND_STYLE : int32_t {
-    OZMSDK_WND_CHILD = 0,  // also every value not listed
-    OZMSDK_WND_EDIT = 1,   // a system edit control: its messages never reach the object, but its end clears hwnd
-    OZMSDK_WND_CHILD_BORDER = 2,
-    OZMSDK_WND_CHILD_TABSTOP = 3,
-    OZMSDK_WND_POPUP_MINMAX = 4,
-    OZMSDK_WND_POPUP_FIXED = 5,
-    OZMSDK_WND_POPUP_PLAIN = 6,
-};
-
-// Styles of the in-memory dialog templates.
-enum OZMSDK_DLG_STYLE : int32_t {
-    OZMSDK_DLG_STYLE_POPUP = 0,
-    OZMSDK_DLG_STYLE_RESIZABLE = 1,  // also every value not listed
-    OZMSDK_DLG_STYLE_FIXED = 2,
-    OZMSDK_DLG_STYLE_CAPTION = 3,
-};
 
 class win32_wnd_c {
 public:

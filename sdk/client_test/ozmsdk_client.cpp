@@ -143,15 +143,17 @@ void exceptions_stay_in_the_client() {
 
 }  // namespace
 
-int client_scene_checks();      // ozmsdk_client_scene.cpp: the scene, entity, UVW and camera families
 int client_utility_families();  // ozmsdk_client_utilities.cpp
+int client_plugin_and_window_checks();  // ozmsdk_client_plugin.cpp
+int client_scene_checks();  // ozmsdk_client_scene.cpp: the scene, entity, UVW and camera families
 
 int main() {
     wrapper_and_values();
     ray_traced_engine();
     exceptions_stay_in_the_client();
-    failures += client_scene_checks();
     failures += client_utility_families();
+    failures += client_plugin_and_window_checks();
+    failures += client_scene_checks();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }

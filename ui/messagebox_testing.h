@@ -1,0 +1,37 @@
+#pragma once
+// Test support for message boxes: a thread timer that finds the message box
+// the thread shows, lists its visible buttons and presses the first.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct box_probe_t {
+    static inline std::vector<int32_t> buttons;
+
+    static BOOL CALLBACK add_button(HWND child, LPARAM) {
+        char kind[64];
+        GetClassNameA(child, kind, sizeof kind);
+        if (_stricmp(kind, "Button") == 0 && IsWindowVisible(child)) buttons.push_back(GetDlgCtrlID(child));
+        return TRUE;
+    }
+    static BOOL CALLBACK press_first(HWND window, LPARAM) {
+        char name[64];
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        buttons.clear();
+        EnumChildWindows(window, add_button, 0);
+        if (!buttons.empty()) {
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttons.front(), BN_CLICKED),
+                         LPARAM(GetDlgItem(window, buttons.front())));
+        }
+        return FALSE;
+    }
+    // As a thread timer's procedure (SetTimer with no window).
+    static void CALLBACK press(HWND, UINT, UINT_PTR timer, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), press_first, 0);
+        if (!buttons.empty()) KillTimer(nullptr, timer);
+    }
+};
