@@ -308,7 +308,6 @@ struct embree_scene_t {
     double build_seconds = 0;
     int64_t bytes = 0;
 };
-#endif
 
 // Share of rays on which both agree: both miss, or both hit within 1e-3
 // relative distance (the reference traces in single precision).
@@ -320,6 +319,7 @@ double agreement(const trace_result_t& a, const trace_result_t& b) {
     }
     return double(same) / double(a.distances.size());
 }
+#endif
 
 // The tree's surface-area cost, as the build weighs it: 1 per interior
 // node and 16 per leaf item, each by its box's area over the root's.
