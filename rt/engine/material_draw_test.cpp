@@ -3,6 +3,7 @@
 // states, and how often.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ protected:
         engine.res.shd_zpass[0] = hal.add_shader("ozm_zpass0", "v", nullptr, "f", nullptr);
         engine.res.shd_zpass[1] = hal.add_shader("ozm_zpass1", "v", nullptr, "f", nullptr);
         engine.scene = &scene;
+        engine.helper = new ozm_engine_helper_c(&hal, engine.mvp, &engine.res);
         scene.skybox->env_texture = env_cube;
         model.create(1);
         mesh().create(3, 1);
@@ -301,4 +303,49 @@ TEST_F(MaterialDraw, DisplacementTakesOverFromTheBumpMap) {
     EXPECT_TRUE(has("texture disp " + std::to_string(scene.shaders[0]->displacement_texture) + " " +
                     std::to_string(wrap)));
     EXPECT_TRUE(has("constant hdisp 2.5"));
+}
+
+// The model's passes: mvp is the engine's view-projection times the model's
+// frame; the overlays follow the colour pass.
+TEST_F(MaterialDraw, AModelDrawsItsMeshesInEachPassAndItsOverlays) {
+    give_material(1);
+    set_mode(2, false, false);
+    std::copy(mvp, mvp + 16, engine.mvp);
+    const float biased[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5f, 0, 0, 0, 1};
+    std::copy(biased, biased + 16, engine.mvpb);
+    model.set_O({10, 0, 0});
+    auto render = [&](int pass) {
+        hal.reset_device_state();
+        hal.calls.clear();
+        model.render(&engine, pass);
+        calls = hal.calls;
+    };
+    render(1);
+    EXPECT_EQ(count("shader " + std::to_string(engine.res.shd_zpass[0])), 1);
+    EXPECT_TRUE(has("constant mvp 2 0 0 20 0 2 0 0 0 0 1 0 0 0 0 1"));
+    render(0);
+    EXPECT_EQ(count("shader " + std::to_string(engine.shaders.uvgrid)), 1);
+    EXPECT_EQ(count("draw_from_memory"), 0) << "no overlays asked for";
+
+    pblock_c& debug = model.blocks[MODEL_BLOCK_DEBUG];
+    debug.set_int(MODEL_TRIANGULATION, 1);
+    debug.set_int(MODEL_VIEW_NORMALS, 1);
+    debug.set_int(MODEL_VIEW_PIVOT, 1);
+    render(0);
+    EXPECT_EQ(count("draw_indexed"), 2);
+    EXPECT_EQ(count("shader " + std::to_string(engine.res.shd_color)), 1);
+    EXPECT_TRUE(has("constant mvp 1 0 0 10 0 1 0 0 0 0 1 -0.5 0 0 0 1")) << "the biased matrix for the wire-frame";
+    // Tangents, bitangents and normals: three line batches through the
+    // model's matrix, then the pivot's arrows.
+    EXPECT_EQ(count("draw_from_memory 4 count 6"), 3);
+    EXPECT_GT(count("draw_from_memory"), 3);
+
+    model.blocks[MODEL_BLOCK_MAIN].set_int(MODEL_MATTE, 1);
+    debug.set_int(MODEL_TRIANGULATION, 0);
+    debug.set_int(MODEL_VIEW_NORMALS, 0);
+    debug.set_int(MODEL_VIEW_PIVOT, 0);
+    render(1);
+    EXPECT_EQ(count("draw_indexed"), 0) << "a matte model writes no depth";
+    render(0);
+    EXPECT_EQ(count("shader " + std::to_string(engine.shaders.matte)), 1);
 }
