@@ -1,0 +1,99 @@
+// A model drawn by the engine on a Direct3D 10 device: a square of one
+// flat material in the decal view, read back from the back buffer against
+// the decal shading computed here.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "render/material/layer_basic.h"
+#include "render/scene/custom_spectrum.h"
+#include "rt/engine/ozm_engine.h"
+#include "rt/hal/hal_dx10_testing.h"
+#include "rt/hal/hal_wnd_dx10.h"
+#include "rt/world/entity_model.h"
+#include "rt/world/scene.h"
+#include "rt/world/scene_blocks.h"
+#include "testing/trace_lines.h"
+#include "ui/wnd_testing.h"
+
+namespace {
+
+// A square of half side 0.5 facing +z, both windings, so that whichever
+// faces the rasterizer culls the square stays covered.
+void make_square(ozm_entity_model_mesh_c& mesh) {
+    mesh.create(4, 4);
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        mdl_v_t& v = mesh.verts[size_t(i)];
+        v.p = {corners[i][0], corners[i][1], 0};
+        v.uv = {corners[i][0] + 0.5f, corners[i][1] + 0.5f};
+        v.n = {0, 0, 1};
+        v.t = {1, 0, 0};
+        v.b = {0, 1, 0};
+    }
+    mesh.tris = {{{0, 1, 2}}, {{0, 2, 3}}, {{0, 2, 1}}, {{0, 3, 2}}};
+}
+
+TEST(MaterialDrawDx10, AFlatMaterialShowsItsDecalShadeInsideTheModelAndTheClearColourOutside) {
+    call_log_t log;
+    recording_wnd_c owner(log);
+    hal_wnd_dx10_c window{test_instance()};
+    window.width = 64;
+    window.height = 64;
+    if (!window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner))) GTEST_SKIP() << "no Direct3D 10 device";
+    ozm_engine_c engine;
+    engine.hal = window.hal;
+    // The shader set and a wrapping sampler are all the decal view needs (the
+    // engine's other resources include a pre-pass shader that discards,
+    // which the Direct3D 10 compiler here refuses).
+    ASSERT_TRUE(engine_build_shader_set(*engine.hal, engine.shaders));
+    engine.res.smp_wrap = engine.hal->add_sampler_state(HAL_FILTER_LINEAR, false, false, false, 0);
+    ASSERT_GE(engine.res.smp_wrap, 0);
+
+    ozm_scene_c scene;
+    material_c white;
+    white.add_layer(LAYER_BASIC);
+    auto* colour = static_cast<spectrum_value_t*>(
+        white.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
+    for (double& band : colour->spectrum.v) band = 10;  // far above white: every byte 255
+    scene.add_shader(white);
+    scene.shd.set_int(SCENE_SHD_MODE, 1);  // decal
+    ozm_entity_model_c model;
+    model.create(1);
+    make_square(*model.meshes[0]);
+    model.meshes[0]->shader = 0;
+    engine.scene = &scene;  // engine.mvp stays the identity: the square covers the middle half
+
+    window.begin_frame();
+    hal_c& hal = *window.hal;
+    hal.change_to_main_target();
+    const float blue[4] = {0, 0, 1, 1};
+    hal.clear(true, true, blue, 1);
+    model.draw(&engine, 0);
+    ASSERT_TRUE(model.built);
+    const std::vector<rgba8_t> pixels = dx10_read_back(window);
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+
+    // Decal: c = saturate((N.x + N.y + N.z) 0.577 0.45 + 0.55) with N = (0, 0, 1),
+    // then (texel c)^2.2 with the texel 1.
+    const double shade = std::pow(0.577 * 0.45 + 0.55, 2.2) * 255;
+    for (int y : {20, 32, 44}) {
+        for (int x : {20, 32, 44}) {
+            const rgba8_t p = pixels[size_t(y) * 64 + size_t(x)];
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[size_t(k)], shade, 1.5) << x << "," << y << " channel " << k;
+        }
+    }
+    for (int at : {2, 61}) {
+        EXPECT_EQ(pixels[size_t(at) * 64 + size_t(at)], (rgba8_t{0, 0, 255, 255})) << at;
+        EXPECT_EQ(pixels[size_t(at) * 64 + 32], (rgba8_t{0, 0, 255, 255})) << at;
+    }
+    window.shutdown();
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,35 @@
+#pragma once
+// Test support for the Direct3D 10 window: the back buffer's pixels, read
+// through a staging copy.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "rt/hal/hal_wnd_dx10.h"
+
+using rgba8_t = std::array<uint8_t, 4>;
+
+// Row by row; empty when the copy cannot be made or mapped.
+inline std::vector<rgba8_t> dx10_read_back(hal_wnd_dx10_c& window) {
+    D3D10_TEXTURE2D_DESC desc;
+    window.back_buffer->GetDesc(&desc);
+    desc.Usage = D3D10_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ID3D10Texture2D* staging = nullptr;
+    std::vector<rgba8_t> pixels;
+    if (FAILED(window.device->CreateTexture2D(&desc, nullptr, &staging))) return pixels;
+    window.device->CopyResource(staging, window.back_buffer);
+    D3D10_MAPPED_TEXTURE2D mapped;
+    if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch;
+            for (UINT x = 0; x < desc.Width; ++x) pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+        }
+        staging->Unmap(0);
+    }
+    staging->Release();
+    return pixels;
+}
