@@ -13,12 +13,9 @@
 #include "render/scene/custom_spectrum.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/hal/hal_dx10_testing.h"
-#include "rt/hal/hal_wnd_dx10.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
-#include "testing/trace_lines.h"
-#include "ui/wnd_testing.h"
 
 namespace {
 
@@ -39,12 +36,9 @@ void make_square(ozm_entity_model_mesh_c& mesh) {
 }
 
 TEST(MaterialDrawDx10, AFlatMaterialShowsItsDecalShadeInsideTheModelAndTheClearColourOutside) {
-    call_log_t log;
-    recording_wnd_c owner(log);
-    hal_wnd_dx10_c window{test_instance()};
-    window.width = 64;
-    window.height = 64;
-    if (!window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner))) GTEST_SKIP() << "no Direct3D 10 device";
+    dx10_test_window_t test;
+    if (!test.create(64, 64)) GTEST_SKIP() << "no Direct3D 10 device";
+    hal_wnd_dx10_c& window = test.window;
     ozm_engine_c engine;
     engine.hal = window.hal;
     // The shader set and a wrapping sampler are all the decal view needs (the

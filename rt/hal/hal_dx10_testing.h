@@ -1,12 +1,14 @@
 #pragma once
-// Test support for the Direct3D 10 window: the back buffer's pixels, read
-// through a staging copy.
+// Test support for the Direct3D 10 window: a small window in a test popup,
+// and the back buffer's pixels read through a staging copy.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "rt/hal/hal_wnd_dx10.h"
+#include "testing/trace_lines.h"
+#include "ui/wnd_testing.h"
 
 using rgba8_t = std::array<uint8_t, 4>;
 
@@ -33,3 +35,17 @@ inline std::vector<rgba8_t> dx10_read_back(hal_wnd_dx10_c& window) {
     staging->Release();
     return pixels;
 }
+
+// A w x h window embedded in a popup of its own.
+struct dx10_test_window_t {
+    call_log_t log;
+    recording_wnd_c owner{log};
+    hal_wnd_dx10_c window{test_instance()};
+
+    // False when no Direct3D 10 device can be made.
+    bool create(int32_t w, int32_t h) {
+        window.width = w;
+        window.height = h;
+        return window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner));
+    }
+};

@@ -21,23 +21,32 @@ bool lets_light_through(const layer_c& layer) {
                                               layer.blocks[BASIC_BLOCK_SSS].get_int(SSS_MODE) > 0);
 }
 
+// The shared textures made, then draw(index, parameters, displacement
+// flag) for each drawable layer among the first four, until it returns
+// false.
+template <class draw_t>
+void each_drawn_layer(ozm_shader_c& shader, hal_c& hal, draw_t&& draw) {
+    if (!shader.material) return;
+    int32_t opacity, displacement;
+    shader.prepare_shared(hal, opacity, displacement);
+    const int32_t layers = std::min(shader.material->layer_count(), shader_drawn_layers);
+    for (int32_t i = 0; i < layers; ++i) {
+        shader_layer_params_t p;
+        if (shader.layer_params(hal, i, p) && !draw(i, p, displacement)) return;
+    }
+}
+
 }  // namespace
 
 void ozm_shader_c::draw_decal(ozm_engine_c& engine, const ozm_shadeable_c& mesh, const float mvp[16],
                               const float mvm[16]) {
-    if (!material) return;
     hal_c& hal = *engine.hal;
-    int32_t opacity, displacement;
-    prepare_shared(hal, opacity, displacement);
-    const int32_t layers = std::min(material->layer_count(), shader_drawn_layers);
-    for (int32_t i = 0; i < layers; ++i) {
-        shader_layer_params_t params;
-        if (!layer_params(hal, i, params)) continue;
+    each_drawn_layer(*this, hal, [&](int32_t i, const shader_layer_params_t&, int32_t) {
         mesh_pass_begin(engine, engine.shaders.decal, mesh, mvp, mvm);
         mesh_pass_texture(engine, "base", ref0_textures[i]);
         mesh_pass_draw(hal, mesh, hal.defaults.bnd_put, hal.defaults.dep_no_write, hal.defaults.ras_cull_front);
-        return;
-    }
+        return false;
+    });
 }
 
 void ozm_shader_c::draw_ambient(ozm_engine_c& engine, const ozm_shadeable_c& mesh, const float mvp[16],
@@ -60,12 +69,7 @@ void ozm_shader_c::draw_brdf(ozm_engine_c& engine, const ozm_shadeable_c& mesh, 
     hal_c& hal = *engine.hal;
     const int32_t radmap =
         radmaps && mesh.radmap_tex() >= 0 && material->blocks[MATERIAL_BLOCK_OZM].get_int(OZM_RADMAP) != 0;
-    int32_t opacity, displacement;
-    prepare_shared(hal, opacity, displacement);
-    const int32_t layers = std::min(material->layer_count(), shader_drawn_layers);
-    for (int32_t i = 0; i < layers; ++i) {
-        shader_layer_params_t p;
-        if (!layer_params(hal, i, p)) continue;
+    each_drawn_layer(*this, hal, [&](int32_t i, const shader_layer_params_t& p, int32_t displacement) {
         // Displacement brings its own normals.
         const int32_t bump = displacement ? 0 : p.bump_map;
         const int32_t index = brdf_index({p.kind, p.weight_map, p.rough_map, bump, displacement, radmap});
@@ -97,7 +101,8 @@ void ozm_shader_c::draw_brdf(ozm_engine_c& engine, const ozm_shadeable_c& mesh, 
             hal.set_texture("env", sky.env_texture, engine.res.smp_clamp);
         }
         mesh_pass_draw(hal, mesh, hal.defaults.bnd_add, hal.defaults.dep_no_write, hal.defaults.ras_cull_front);
-    }
+        return true;
+    });
 }
 
 void ozm_shader_c::draw_zpass(ozm_engine_c& engine, const ozm_shadeable_c& mesh, const float mvp[16],
