@@ -69,7 +69,7 @@ TEST(MaterialDrawDx10, AFlatMaterialShowsItsDecalShadeInsideTheModelAndTheClearC
     hal.clear(true, true, blue, 1);
     model.draw(&engine, 0);
     ASSERT_TRUE(model.built);
-    const std::vector<rgba8_t> pixels = dx10_read_back(window);
+    const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
     ASSERT_EQ(pixels.size(), 64u * 64u);
 
     // Decal: c = saturate((N.x + N.y + N.z) 0.577 0.45 + 0.55) with N = (0, 0, 1),

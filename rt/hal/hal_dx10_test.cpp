@@ -52,7 +52,7 @@ protected:
 TEST_F(HalDx10, ClearsAndDrawsATexturedQuadThatReadsBackExactly) {
     const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     hal->clear(true, true, rgba, 1.0f);
-    std::vector<rgba8_t> pixels = dx10_read_back(window);
+    std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
     ASSERT_EQ(pixels.size(), 64u * 64u);
     EXPECT_EQ(at(pixels, 0, 0), (rgba8_t{64, 128, 191, 255}));
     EXPECT_EQ(at(pixels, 63, 63), (rgba8_t{64, 128, 191, 255}));
@@ -69,7 +69,7 @@ TEST_F(HalDx10, ClearsAndDrawsATexturedQuadThatReadsBackExactly) {
     const float half[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     hal->draw_textured(OZMSDK_PRIM_TRIANGLE_LIST, quad, 6, texture, hal->defaults.smp_nearst_c,
                        hal->defaults.bnd_put, hal->defaults.dep_no_test, half);
-    pixels = dx10_read_back(window);
+    pixels = hal_dx10_read_back(window);
     EXPECT_EQ(at(pixels, 8, 8), (rgba8_t{64, 128, 191, 255}));  // outside the quad
     EXPECT_EQ(at(pixels, 16, 16), (rgba8_t{255, 0, 0, 255}));
     EXPECT_EQ(at(pixels, 39, 39), (rgba8_t{255, 0, 0, 255}));
@@ -85,7 +85,7 @@ TEST_F(HalDx10, ClearsAndDrawsATexturedQuadThatReadsBackExactly) {
     const float fan[8] = {0, 0, 64, 0, 64, 64, 0, 64};
     const float red[4] = {1, 0, 0, 1};
     hal->draw_plain(OZMSDK_PRIM_TRIANGLE_FAN, fan, 4, hal->defaults.bnd_put, hal->defaults.dep_no_test, red);
-    pixels = dx10_read_back(window);
+    pixels = hal_dx10_read_back(window);
     EXPECT_EQ(at(pixels, 2, 2), (rgba8_t{0, 255, 0, 255}));
     EXPECT_EQ(at(pixels, 12, 12), (rgba8_t{64, 128, 191, 255}));
     EXPECT_EQ(at(pixels, 63, 63), (rgba8_t{255, 255, 255, 255}));
@@ -112,7 +112,7 @@ TEST_F(HalDx10, MemoryDrawsFillTheRingThenStartOverAndOneTooLargeIsRefused) {
     const float red[4] = {1, 0, 0, 1};
     hal->draw_plain(OZMSDK_PRIM_TRIANGLE_LIST, quad, 6, hal->defaults.bnd_put, hal->defaults.dep_no_test, red);
     EXPECT_EQ(hal->ring_position, 48u);
-    std::vector<rgba8_t> pixels = dx10_read_back(window);
+    std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
     EXPECT_EQ(at(pixels, 0, 0), (rgba8_t{255, 0, 0, 255}));
     EXPECT_EQ(at(pixels, 63, 63), (rgba8_t{255, 0, 0, 255}));
 
@@ -126,7 +126,7 @@ TEST_F(HalDx10, MemoryDrawsFillTheRingThenStartOverAndOneTooLargeIsRefused) {
     EXPECT_EQ(hal->ring_position, 48u);
     ASSERT_EQ(lines.lines.size(), 1u);
     EXPECT_NE(lines.lines[0].find("65544 bytes"), std::string::npos) << lines.lines[0];
-    EXPECT_EQ(at(dx10_read_back(window), 32, 32), (rgba8_t{255, 0, 0, 255}));
+    EXPECT_EQ(at(hal_dx10_read_back(window), 32, 32), (rgba8_t{255, 0, 0, 255}));
 }
 
 TEST_F(HalDx10, TexturesOnSlotsTwoAndFiveGoInOneRun) {
@@ -234,7 +234,7 @@ TEST_F(HalDx10, TargetsClearAndResize) {
     hal->change_to_main_target();
     EXPECT_EQ(hal->current_target[7], -2);
     hal->clear(true, true, red, 1.0f);
-    EXPECT_EQ(dx10_read_back(window)[0], (rgba8_t{255, 0, 0, 255}));
+    EXPECT_EQ(hal_dx10_read_back(window)[0], (rgba8_t{255, 0, 0, 255}));
     EXPECT_EQ(hal->add_rasterizer_state(HAL_CULL_NONE, HAL_FILL_POINT, false), -1);
     EXPECT_EQ(hal->add_vertex_buffer(64, HAL_BUFFER_STATIC, nullptr), -1);
 }

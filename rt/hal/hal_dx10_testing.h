@@ -1,19 +1,19 @@
 #pragma once
-// Test support for the Direct3D 10 window: a small window in a test popup,
-// and the back buffer's pixels read through a staging copy.
+// Test support for the Direct3D 10 window: one embedded in a test popup,
+// and its back buffer read back.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "rt/hal/hal_wnd_dx10.h"
-#include "testing/trace_lines.h"
 #include "ui/wnd_testing.h"
 
 using rgba8_t = std::array<uint8_t, 4>;
 
-// Row by row; empty when the copy cannot be made or mapped.
-inline std::vector<rgba8_t> dx10_read_back(hal_wnd_dx10_c& window) {
+// Pixels of the back buffer, row by row, read through a staging copy;
+// empty when the copy cannot be made or mapped.
+inline std::vector<rgba8_t> hal_dx10_read_back(hal_wnd_dx10_c& window) {
     D3D10_TEXTURE2D_DESC desc;
     window.back_buffer->GetDesc(&desc);
     desc.Usage = D3D10_USAGE_STAGING;
@@ -28,7 +28,8 @@ inline std::vector<rgba8_t> dx10_read_back(hal_wnd_dx10_c& window) {
     if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
         for (UINT y = 0; y < desc.Height; ++y) {
             const uint8_t* row = static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch;
-            for (UINT x = 0; x < desc.Width; ++x) pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+            for (UINT x = 0; x < desc.Width; ++x)
+                pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
         }
         staging->Unmap(0);
     }
@@ -36,16 +37,16 @@ inline std::vector<rgba8_t> dx10_read_back(hal_wnd_dx10_c& window) {
     return pixels;
 }
 
-// A w x h window embedded in a popup of its own.
+// A Direct3D 10 window with a client area of exactly width x height,
+// embedded in a popup of its own.
 struct dx10_test_window_t {
+    bool create(int32_t width, int32_t height) {
+        window.width = width;
+        window.height = height;
+        return window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner));
+    }
+
     call_log_t log;
     recording_wnd_c owner{log};
     hal_wnd_dx10_c window{test_instance()};
-
-    // False when no Direct3D 10 device can be made.
-    bool create(int32_t w, int32_t h) {
-        window.width = w;
-        window.height = h;
-        return window.create_device(HAL_WND_EMBEDDED, make_test_popup(owner));
-    }
 };
