@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -60,7 +61,12 @@ TEST(MaterialDrawDx10, AFlatMaterialShowsItsDecalShadeInsideTheModelAndTheClearC
     model.create(1);
     make_square(*model.meshes[0]);
     model.meshes[0]->shader = 0;
-    engine.scene = &scene;  // engine.mvp stays the identity: the square covers the middle half
+    engine.scene = &scene;
+    // Moved right by a quarter of the view and to depth 0.5: the square
+    // covers columns 24..55 and rows 16..47. Read transposed, the matrix
+    // would leave it in the middle.
+    const float view_projection[16] = {1, 0, 0, 0.25f, 0, 1, 0, 0, 0, 0, 1, 0.5f, 0, 0, 0, 1};
+    std::copy(view_projection, view_projection + 16, engine.mvp);
 
     window.begin_frame();
     hal_c& hal = *window.hal;
@@ -76,15 +82,14 @@ TEST(MaterialDrawDx10, AFlatMaterialShowsItsDecalShadeInsideTheModelAndTheClearC
     // then (texel c)^2.2 with the texel 1.
     const double shade = std::pow(0.577 * 0.45 + 0.55, 2.2) * 255;
     for (int y : {20, 32, 44}) {
-        for (int x : {20, 32, 44}) {
+        for (int x : {28, 40, 52}) {
             const rgba8_t p = pixels[size_t(y) * 64 + size_t(x)];
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[size_t(k)], shade, 1.5) << x << "," << y << " channel " << k;
         }
     }
-    for (int at : {2, 61}) {
-        EXPECT_EQ(pixels[size_t(at) * 64 + size_t(at)], (rgba8_t{0, 0, 255, 255})) << at;
-        EXPECT_EQ(pixels[size_t(at) * 64 + 32], (rgba8_t{0, 0, 255, 255})) << at;
-    }
+    const rgba8_t blue_pixel = {0, 0, 255, 255};
+    for (int x : {2, 18, 60}) EXPECT_EQ(pixels[32 * 64 + size_t(x)], blue_pixel) << x;
+    for (int y : {2, 61}) EXPECT_EQ(pixels[size_t(y) * 64 + 40], blue_pixel) << y;
     window.shutdown();
 }
 

@@ -10,7 +10,6 @@
 
 #include "render/material/layer_basic.h"
 #include "render/material/map.h"
-#include "render/material/submap_bitmap.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/world/entity_light.h"
 #include "rt/world/entity_model.h"

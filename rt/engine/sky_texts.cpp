@@ -14,7 +14,7 @@ const char* const env_header =
     "struct PsIn { float4 pos: SV_Position; float3 dir: TEXCOORD0; };\n";
 
 const char* const env_vertex =
-    "float4x4 mvp;\n"
+    "row_major float4x4 mvp;\n"
     "PsIn main(VsIn In) {\n"
     "    PsIn Out;\n"
     "    Out.pos = mul(mvp, float4(In.pos.xyz, 1));\n"

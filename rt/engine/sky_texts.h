@@ -1,6 +1,7 @@
 #pragma once
 // The sky box's shader texts, in the HAL's dialect (one text for Direct3D 9
-// and 10, told apart by the HAL's "DX9"/"DX10" define).
+// and 10, told apart by the HAL's "DX9"/"DX10" define). "mvp" is declared
+// row_major, as the engine holds it, whatever packing a compiler defaults to.
 
 #include "rt/hal/shader_file.h"
 
