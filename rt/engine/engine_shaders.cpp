@@ -1,7 +1,7 @@
 #include "rt/engine/engine_shaders.h"
 
 const char* const engine_color_vertex =
-    "float4x4 mvp;\n"
+    "row_major float4x4 mvp;\n"
     "#ifdef DX9\n"
     "float4 main(float4 position: POSITION): POSITION { return mul(mvp, float4(position.xyz, 1)); }\n"
     "#else\n"
@@ -26,7 +26,7 @@ const char* const engine_zpass_header =
     " float4 view: TEXCOORD2; };\n";
 
 const char* const engine_zpass_vertex =
-    "float4x4 mvp, mvm, tcm, mv;\n"
+    "row_major float4x4 mvp, mvm, tcm, mv;\n"
     "PsIn main(VsIn In) {\n"
     "    PsIn Out;\n"
     "    float4 p = float4(In.position.xyz, 1);\n"

@@ -1,6 +1,8 @@
 #pragma once
 // The shader texts of the engine's own drawing, in the HAL's dialect (one
 // text for Direct3D 9 and 10, told apart by the HAL's "DX9" define).
+// Matrices are declared row_major, as the engine holds them, whatever
+// packing a compiler defaults to.
 
 // "ozm_color": the position through mvp, every pixel the colour col.
 extern const char* const engine_color_vertex;

@@ -8,6 +8,7 @@
 #include "rt/engine/engine_images.h"
 #include "rt/engine/engine_vars.h"
 #include "rt/engine/scene_view.h"
+#include "rt/engine/sky_texts.h"
 
 ozm_engine_c::ozm_engine_c() = default;
 
@@ -34,7 +35,7 @@ bool ozm_engine_c::create_resources() {
     img_c font, entities, uvgrid;
     if (!engine_load_images(font, entities, uvgrid)) return false;
     return engine_create_resources(*hal, params.spec, {&font, &entities, &uvgrid}, res) &&
-           engine_build_shader_set(*hal, shaders);
+           engine_build_shader_set(*hal, shaders) && create_env_resources(*hal, sky_env_texts, sky_bkg_texts, sky);
 }
 
 void ozm_engine_c::prc_commands() {

@@ -26,7 +26,9 @@
 #include "rt/hal/input_state.h"
 #include "rt/math/mersenne.h"
 #include "rt/scene/camera.h"
+#include "rt/world/sky_dome.h"
 
+class ozm_shadeable_c;
 class dinput_c;
 class dsound_c;
 class hal_wnd_c;
@@ -74,8 +76,8 @@ public:
     // instance: the module handle for the record.
     bool ignition_config(const char* path, void* instance, int32_t controllers, const char* log_path = nullptr);
     // Ignition's second step: the engine's resources on `hal` (see
-    // engine_create_resources), then the shader set; false without a back
-    // end or at the first step that fails.
+    // engine_create_resources), then the shader set and the sky box's
+    // resources; false without a back end or at the first step that fails.
     bool create_resources();
 
     // The frame stages.
@@ -139,6 +141,24 @@ public:
     void set_hud_projection_window() { hal->set_hud_projection(0, 0, hal->viewport_width, hal->viewport_height); }
     void set_hud_projection_virtual() { hal->set_hud_projection(0, 0, hud_width, hud_height); }
 
+    // One mesh of a model in a pass: type 0 the depth pre-pass, 1 the
+    // colour pass as the current scene's shading "Mode" says, 2 the matte
+    // pass, any other a wire-frame overlay in the colour. mvp places the
+    // mesh on the screen, mvm turns its normals, ilcs is its model's
+    // local-to-world matrix. Nothing without a current scene.
+    void draw_mesh(int32_t type, const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16],
+                   const float ilcs[16], const float colour[4]);
+    // The frame multiplied by the mesh's saturated radiance map.
+    void draw_matte(const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16]);
+    // The views that need no material: the radiance map alone, the UV grid
+    // tinted by how far tangent and binormal are from square, the UV grid
+    // tinted by the normal.
+    void draw_radmap(const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16]);
+    void draw_stretch(const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16]);
+    void draw_uvgrid(const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16]);
+    // The triangles' edges in one colour.
+    void draw_flat(const ozm_shadeable_c& mesh, const float mvp[16], const float colour[4]);
+
     void console_changed(console_c& changed) override;
     void console_quit() override { quit = true; }
 
@@ -158,6 +178,7 @@ public:
     float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mvp0[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mvpb[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ozm_sky_resources_t sky;  // the sky box's dome and shaders, made after the shader set
     ozm_engine_helper_c* helper = nullptr;  // owned, made by create
     ozm_engine_resources_t res;
     engine_shader_set_t shaders;  // built last among the resources

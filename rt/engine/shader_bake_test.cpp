@@ -2,7 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/image/img.h"
+#include "render/material/procedural_testing.h"
+#include "render/material/submap_gradient.h"
+
 namespace {
+
+// A w x h RGB8 bitmap of one grey with a red marker in its top-left pixel.
+img_c marked_bitmap(int32_t w, int32_t h) {
+    img_c image(w, h, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    const rgb8_t grey = {90, 90, 90};
+    image.fill(&grey);
+    uint8_t* p = image.pixel_at(0, 0);
+    p[0] = 255;
+    p[1] = p[2] = 0;
+    return image;
+}
 
 TEST(ShaderBake, BitmapsGoToTheNextPowerOfTwoSquare) {
     struct row_t {
@@ -20,6 +35,87 @@ TEST(ShaderBake, ColourBytesScaleByTheWhiteLevelAndClampAtTheEnds) {
     EXPECT_EQ(baked_colour_byte(0.4f), 0);       // 0.955 < 1
     EXPECT_EQ(baked_colour_byte(53.4f), 127);    // 127.5 truncated
     EXPECT_EQ(baked_colour_byte(-3.0f), 0);
+}
+
+TEST(ShaderBake, AColourFillsSixteenSquareWithItsBytes) {
+    img_c image;
+    ASSERT_TRUE(bake_colour_image(color3_t{{106.8f, 53.4f, 0.0f}}, image));
+    ASSERT_EQ(image.w(), 16);
+    ASSERT_EQ(image.h(), 16);
+    ASSERT_EQ(image.format, OZMSDK_IMG_FORMAT_RGB8);
+    for (int32_t at : {0, 15 * 16 + 15}) {
+        const uint8_t* p = image.buf() + 3 * at;
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[1], 127);
+        EXPECT_EQ(p[2], 0);
+    }
+}
+
+// A black-to-white linear gradient along u: column j holds u = j / 256, so
+// its byte is trunc(255 j / 256), and 255 from 254.0 up; rows are v and
+// are not flipped.
+TEST(ShaderBake, AProceduralMapIsSampledOnce256SquareAtTheTexelCorners) {
+    lvx_submap_gradient_c gradient;
+    set_plain_color(gradient.blocks[3], GRADIENT_COLOR1, 0, 0, 0);
+    set_plain_color(gradient.blocks[3], GRADIENT_COLOR2, 1, 1, 1);
+    img_c image;
+    ASSERT_TRUE(bake_procedural_image(gradient, image));
+    ASSERT_EQ(image.w(), 256);
+    ASSERT_EQ(image.h(), 256);
+    ASSERT_EQ(image.format, OZMSDK_IMG_FORMAT_RGB8);
+    for (int32_t row : {0, 100, 255}) {
+        for (int32_t column : {0, 1, 128, 200, 255}) {
+            const int32_t expected = column == 255 ? 255 : 255 * column / 256;
+            const uint8_t* p = image.buf() + 3 * (row * 256 + column);
+            EXPECT_NEAR(p[0], expected, 1) << column;
+            EXPECT_EQ(p[0], p[2]);
+        }
+    }
+}
+
+TEST(ShaderBake, ABitmapIsFlippedAndSquaredThenShapedByItsUse) {
+    const img_c bitmap = marked_bitmap(300, 200);
+    img_c colour;
+    ASSERT_TRUE(bake_bitmap_image(bitmap, shader_map_colour, false, colour));
+    ASSERT_EQ(colour.w(), 512);
+    ASSERT_EQ(colour.h(), 512);
+    EXPECT_EQ(colour.format, OZMSDK_IMG_FORMAT_RGB8);
+    // The marker went from the top row to the bottom one.
+    EXPECT_EQ(colour.pixel_at(0, 511)[0], 255);
+    EXPECT_EQ(colour.pixel_at(0, 0)[0], 90);
+    EXPECT_EQ(bitmap.w(), 300) << "the loaded bitmap is left alone";
+
+    struct row_t {
+        int32_t use;
+        bool local_normal_map;
+        int32_t format;
+    };
+    const row_t rows[] = {{shader_map_opacity, false, OZMSDK_IMG_FORMAT_R8},
+                          {shader_map_displacement, false, OZMSDK_IMG_FORMAT_RGBA8},
+                          {shader_map_bump, false, OZMSDK_IMG_FORMAT_RGB8},
+                          {shader_map_bump, true, OZMSDK_IMG_FORMAT_RGB8}};
+    for (const row_t& row : rows) {
+        img_c out;
+        ASSERT_TRUE(bake_bitmap_image(bitmap, row.use, row.local_normal_map, out));
+        EXPECT_EQ(out.w(), 512);
+        EXPECT_EQ(out.format, row.format) << row.use;
+    }
+    // A flat grey height field has upright normals; a local normal map keeps
+    // its pixels, only flipped and squared.
+    img_c bump, local;
+    ASSERT_TRUE(bake_bitmap_image(bitmap, shader_map_bump, false, bump));
+    ASSERT_TRUE(bake_bitmap_image(bitmap, shader_map_bump, true, local));
+    const uint8_t* n = bump.pixel_at(300, 100);
+    EXPECT_NEAR(n[0], 128, 1);
+    EXPECT_NEAR(n[1], 128, 1);
+    EXPECT_GE(n[2], 254);
+    EXPECT_EQ(local.pixel_at(0, 511)[0], 255);
+    EXPECT_EQ(local.pixel_at(300, 100)[0], 90);
+
+    img_c one;
+    ASSERT_TRUE(bake_bitmap_image(marked_bitmap(1, 1), shader_map_colour, false, one));
+    EXPECT_EQ(one.w(), 1);
+    EXPECT_EQ(one.h(), 1);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const char* const view_short_header =
     "    Out.wo = world - camp;\n"
 
 const char* const brdf_full_vertex =
-    "float4x4 mvp, mvm, tcm, ilcs;\n"
+    "row_major float4x4 mvp, mvm, tcm, ilcs;\n"
     "float3 camp;\n"
     "PsIn main(VsIn In) {\n" FULL_VERTEX_BODY
     "    Out.scrn = Out.pos.xy;\n"
@@ -45,7 +45,7 @@ const char* const brdf_full_vertex =
     "}\n";
 
 const char* const brdf_light_vertex =
-    "float4x4 mvp, mvm, tcm, ilcs;\n"
+    "row_major float4x4 mvp, mvm, tcm, ilcs;\n"
     "float3 camp, lpos;\n"
     "PsIn main(VsIn In) {\n" FULL_VERTEX_BODY
     "    Out.wi = lpos - world;\n"
@@ -53,7 +53,7 @@ const char* const brdf_light_vertex =
     "}\n";
 
 const char* const view_short_vertex =
-    "float4x4 mvp, mvm, tcm;\n"
+    "row_major float4x4 mvp, mvm, tcm;\n"
     "PsIn main(VsIn In) {\n"
     "    PsIn Out;\n"
     "    Out.pos = mul(mvp, float4(In.pos.xyz, 1));\n"

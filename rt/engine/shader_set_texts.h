@@ -3,7 +3,9 @@
 // Direct3D 9 and 10, told apart by the HAL's "DX9"/"DX10" define). Square
 // roots are written as pow(x, 0.5), reflections and the Fresnel angles
 // through dot products, sines and cosines, and every helper inline: what
-// the compilers of every back end accept.
+// the compilers of every back end accept. Matrices are declared row_major:
+// the engine holds them row by row, and Wine's Direct3D 10 compiler ignores
+// the row-major packing flag.
 
 // Headers: vertex input and interpolants. "Full" carries position, texture
 // coordinates, normal, tangent, binormal and radiance-map coordinates, then

@@ -20,6 +20,7 @@
 #include "rt/engine/post_chain.h"
 #include "rt/engine/post_texts.h"
 #include "rt/engine/shader_set.h"
+#include "rt/engine/sky_texts.h"
 
 namespace {
 
@@ -93,6 +94,23 @@ std::vector<shader_text_t> post_set() {
                 set.push_back({tonemap_shader_name(a, v) + " x" + std::to_string(samples),
                                tonemap_defines(a, v, samples) + post_header, post_vertex, post_tonemap_pixel});
     return set;
+}
+
+// The sky box's two shaders must compile for Direct3D 10; for Direct3D 9
+// their vertex stages must, their pixel stages (which sample) are listed
+// when refused.
+TEST(ShaderSetTexts, TheSkyShadersCompile) {
+    const struct {
+        const char* name;
+        const hal_shader_texts_t& texts;
+    } sky[] = {{"ozm_env", sky_env_texts}, {"ozm_bkg", sky_bkg_texts}};
+    for (const auto& s : sky) {
+        EXPECT_EQ(compile_dx10(s.texts.header, s.texts.vertex, "vs_4_0"), "") << s.name;
+        EXPECT_EQ(compile_dx10(s.texts.header, s.texts.fragment, "ps_4_0"), "") << s.name;
+        EXPECT_EQ(compile_dx9(s.texts.header, s.texts.vertex, "vs_3_0"), "") << s.name;
+        const std::string pixel = compile_dx9(s.texts.header, s.texts.fragment, "ps_3_0");
+        if (!pixel.empty()) std::cout << s.name << " pixel (Direct3D 9): " << pixel << "\n";
+    }
 }
 
 TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {

@@ -1,5 +1,6 @@
 #include "rt/math/mat4.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/mat4.h"
@@ -8,6 +9,8 @@ ozmsdk_mat4_c::ozmsdk_mat4_c(float m00, float m01, float m02, float m03, float m
                              float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33) {
     set(m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
 }
+
+ozmsdk_mat4_c::ozmsdk_mat4_c(const float* m) { std::copy_n(m, 16, buf()); }
 
 void ozmsdk_mat4_c::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
                         float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33) {

@@ -16,6 +16,8 @@ public:
     ozmsdk_mat4_c() = default;
     ozmsdk_mat4_c(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
                   float m21, float m22, float m23, float m30, float m31, float m32, float m33);
+    // Sixteen floats row by row, as buf() holds them.
+    explicit ozmsdk_mat4_c(const float* m);
     void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
              float m21, float m22, float m23, float m30, float m31, float m32, float m33);
 

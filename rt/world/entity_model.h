@@ -50,6 +50,15 @@ public:
     // While selected, the bounding box in a yellow pulse of the time,
     // depth-tested, through the engine's helper.
     void render_helper(ozm_engine_c* engine, int value) override;
+    // Pass 0 (colour): every mesh in colour, or as matte with "Matte" on,
+    // then the overlays "Triangulation", "View normals" and "View pivot"
+    // ask for. Any other pass: every mesh into the depth pre-pass, unless
+    // "Matte" is on.
+    void render(ozm_engine_c* engine, int pass) override;
+    // The radiance-map texture and the meshes' buffers (build_meshes).
+    bool build(ozm_engine_c* engine) override;
+    // The HAL keeps what build made until its device goes: nothing to free.
+    bool release(ozm_engine_c*) override { return true; }
 
     // n empty meshes in place of the old ones.
     void create(int32_t n);

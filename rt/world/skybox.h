@@ -56,6 +56,12 @@ public:
     // cube, placed by mvp (projection times the rotation-only view).
     void render_sky(hal_c& hal, const ozm_sky_resources_t& resources, const float mvp[16]) const;
 
+    // The renderable's slots: render_sky with the engine's sky resources and
+    // its rotation-only view-projection, build_textures, release_textures.
+    void render(ozm_engine_c* engine, int pass) override;
+    bool build(ozm_engine_c* engine) override;
+    bool release(ozm_engine_c* engine) override;
+
     lvx_sky_c sky;
     pblock_c sky_block, env, bkg;
     int32_t env_texture = -1;

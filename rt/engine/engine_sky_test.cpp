@@ -1,0 +1,87 @@
+// The sky box's share of the engine: its resources made last among the
+// engine's, and its drawing through the engine's matrices.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rt/engine/ozm_engine.h"
+#include "rt/world/skybox.h"
+#include "testing/hal_recording.h"
+
+namespace {
+
+// Refuses the shader named `refuse`.
+struct refusing_hal_c : hal_recording_c {
+    int32_t add_shader(const char* name, const char* vertex, const char* geometry, const char* fragment,
+                       const char* header) override {
+        if (refuse == name) return -1;
+        return hal_recording_c::add_shader(name, vertex, geometry, fragment, header);
+    }
+    std::string refuse;
+};
+
+bool recorded(const hal_recording_c& hal, const std::string& call) {
+    for (const std::string& c : hal.calls)
+        if (c == call) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(EngineSky, ResourcesEndWithTheSkyDomeAndItsShadersAfterTheShaderSet) {
+    refusing_hal_c hal;
+    ozm_engine_c engine;
+    engine.hal = &hal;
+    ASSERT_TRUE(engine.create_resources());
+    const size_t n = hal.shader_names.size();
+    ASSERT_GE(n, 3u);
+    EXPECT_EQ(hal.shader_names[n - 3], "ozm_matte");
+    EXPECT_EQ(hal.shader_names[n - 2], "ozm_env");
+    EXPECT_EQ(hal.shader_names[n - 1], "ozm_bkg");
+    EXPECT_EQ(engine.sky.env_shader, int32_t(n - 2));
+    EXPECT_EQ(engine.sky.bkg_shader, int32_t(n - 1));
+    EXPECT_GE(engine.sky.env_format, 0);
+    EXPECT_GE(engine.sky.bkg_format, 0);
+    // 21 x 21 positions of three floats, 800 16-bit indices.
+    EXPECT_TRUE(recorded(hal, "add_vertex_buffer " + std::to_string(engine.sky.dome_vertices) + " bytes 5292 kind 0"));
+    EXPECT_TRUE(recorded(hal, "add_index_buffer " + std::to_string(engine.sky.dome_indices) + " count 800 size 2 kind 0"));
+
+    refusing_hal_c refusing;
+    refusing.refuse = "ozm_env";
+    ozm_engine_c failing;
+    failing.hal = &refusing;
+    EXPECT_FALSE(failing.create_resources());
+    EXPECT_EQ(failing.sky.env_shader, -1);
+    EXPECT_GE(failing.shaders.matte, 0) << "the shader set was made before";
+}
+
+TEST(EngineSky, TheSkyBoxDrawsTheDomeThroughTheRotationOnlyView) {
+    hal_recording_c hal;
+    hal.create_default_states();
+    ozm_engine_c engine;
+    engine.hal = &hal;
+    engine.sky = {4, 5, 6, 7, 8, 9};
+    const float mvp0[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 1, 1};
+    std::copy(mvp0, mvp0 + 16, engine.mvp0);
+    engine.mvp[3] = 99;  // the translated matrix is not the dome's
+    ozm_skybox_c skybox;
+    skybox.env_texture = 12;
+    skybox.render(&engine, 0);
+    EXPECT_TRUE(recorded(hal, "shader 6"));
+    EXPECT_TRUE(recorded(hal, "constant mvp 1 0 0 0 0 1 0 0 0 0 0.5 0 0 0 1 1"));
+    EXPECT_TRUE(recorded(hal, "draw_indexed 2 first 0 count 800 vertices 0+441"));
+    hal.calls.clear();
+    skybox.bkg.set_int(SKYBOX_USE, 1);
+    skybox.render(&engine, 0);
+    EXPECT_TRUE(recorded(hal, "shader 8"));
+    EXPECT_TRUE(recorded(hal, "draw_from_memory 0 count 3 stride 16"));
+
+    // Without the files of the "Map" rows the build fails and nothing is drawn.
+    hal.calls.clear();
+    ozm_skybox_c unbuilt;
+    unbuilt.draw(&engine, 0);
+    EXPECT_FALSE(unbuilt.built);
+    EXPECT_TRUE(hal.calls.empty());
+    EXPECT_TRUE(skybox.release(&engine));
+    EXPECT_TRUE(recorded(hal, "del_texture 12"));
+}

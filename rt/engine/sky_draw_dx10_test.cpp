@@ -1,0 +1,63 @@
+// The sky box's environment pass on a Direct3D 10 device: the dome around
+// the eye, textured with a cube of one colour, covers the whole view at
+// that colour times the environment's power.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/image/img.h"
+#include "rt/engine/ozm_engine.h"
+#include "rt/engine/sky_texts.h"
+#include "rt/hal/hal_dx10_testing.h"
+#include "rt/world/skybox.h"
+
+namespace {
+
+TEST(SkyDrawDx10, TheDomeFillsTheViewWithTheCubesColourTimesThePower) {
+    dx10_test_window_t test;
+    if (!test.create(64, 64)) GTEST_SKIP() << "no Direct3D 10 device";
+    hal_wnd_dx10_c& window = test.window;
+    hal_c& hal = *window.hal;
+    ozm_engine_c engine;
+    engine.hal = &hal;
+    ASSERT_TRUE(create_env_resources(hal, sky_env_texts, sky_bkg_texts, engine.sky));
+
+    const float colour[4] = {0.2f, 0.4f, 0.6f, 1};
+    img_c cube(8, 8, OZMSDK_IMG_FORMAT_RGBA32F, 0, 1, nullptr);
+    float* texel = reinterpret_cast<float*>(cube.buf());
+    for (int i = 0; i < 6 * 8 * 8; ++i)
+        for (int k = 0; k < 4; ++k) *texel++ = colour[k];
+    ozm_skybox_c skybox;
+    skybox.env_texture = hal.create_texture(&cube, 0);
+    ASSERT_GE(skybox.env_texture, 0);
+    skybox.env.set_int(skybox_env_power_value, 50);
+
+    // An eye far from the origin: the dome follows it. The view is not
+    // symmetric, so a matrix read transposed would show.
+    ozm_camera_c camera;
+    camera.set_O({5000, -300, 20});
+    engine.set_camera(camera, 64, 64);
+
+    window.begin_frame();
+    hal.change_to_main_target();
+    const float white[4] = {1, 1, 1, 1};
+    hal.clear(true, true, white, 1);
+    skybox.render(&engine, 0);
+    const std::vector<rgba8_t> pixels = hal_dx10_read_back(window);
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    for (int y : {0, 20, 32, 63}) {
+        for (int x : {0, 31, 50, 63}) {
+            const rgba8_t p = pixels[size_t(y) * 64 + size_t(x)];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[size_t(k)], colour[k] * 0.5f * 255, 1.0) << x << "," << y << " channel " << k;
+        }
+    }
+    window.shutdown();
+}
+
+}  // namespace
+
+#endif
