@@ -7,7 +7,7 @@
 #include "render/material/submap_bitmap.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/custom_spectrum.h"
-#include "rt/engine/shader_bake.h"
+#include "rt/world/shader_bake.h"
 #include "rt/engine/shader_set.h"
 #include "rt/hal/hal.h"
 #include "rt/world/shader.h"

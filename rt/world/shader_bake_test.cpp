@@ -1,4 +1,4 @@
-#include "rt/engine/shader_bake.h"
+#include "rt/world/shader_bake.h"
 
 #include <gtest/gtest.h>
 

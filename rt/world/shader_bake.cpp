@@ -1,4 +1,4 @@
-#include "rt/engine/shader_bake.h"
+#include "rt/world/shader_bake.h"
 
 #include "foundation/image/img.h"
 #include "render/material/submap.h"
