@@ -103,7 +103,7 @@ const char* const post_tonemap_pixel =
 // only and lack reflect, step and the conditional operator.
 const char* const post_ssao1_pixel =
     "float2 ptrn;\n"
-    "float4x4 imvp, mvp;\n"
+    "row_major float4x4 imvp, mvp;\n"
     "float rad;\n"
     "float4 refn[SAMPLES];\n" SAMPLER("depth") SAMPLER("tile")
     "#define OCCLUSION_SAMPLE(i) { \\\n"
