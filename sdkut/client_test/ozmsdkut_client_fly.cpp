@@ -25,9 +25,24 @@ void send_keys(bool down) {
     SendInput(2, keys, sizeof(INPUT));
 }
 
+// A small relative move, below the system's acceleration thresholds.
+void send_mouse_move(int dx, int dy) {
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = dx;
+    move.mi.dy = dy;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &move, sizeof(INPUT));
+}
+
+struct turn_t {
+    int dx, dy;                      // the engine's deltas
+    float pan0, tilt0, pan, tilt;  // the camera's angles before and after
+};
+
 // Falls a walk player for one simulated second, then holds W and Shift and
-// lets the fly player coast after their release. Records the displacement
-// of every frame.
+// lets the fly player coast after their release, then moves the mouse.
+// Records the displacement of every frame and the turn.
 class players_section_c : public ozmsdk_os_section_c {
 public:
     players_section_c() : ozmsdk_os_section_c("players") {}
@@ -45,6 +60,10 @@ public:
             fall.push_back(drive(walk, *e));
             return;
         }
+        if (coast_steps.size() == 14) {
+            if (turns.empty()) turn(*e);
+            return;
+        }
         const bool held = e->is_pressed_key(scan_w) && e->is_pressed_shift();
         if (!pressed) {
             SetForegroundWindow(e->hwnd());
@@ -60,8 +79,17 @@ public:
             released = true;
         } else if (!run_steps.empty() && coast_steps.size() < 14) {
             coast_steps.push_back(step.length());
-            if (coast_steps.size() == 14) e->add_pending_cmd("exit");
+            if (coast_steps.size() == 14) send_mouse_move(4, -3);
         }
+    }
+
+    // The fly player's turn in the frame the mouse move arrives.
+    void turn(ozmsdk_engine_c& e) {
+        const float pan0 = fly.get_pan(), tilt0 = fly.get_tilt();
+        drive(fly, e);
+        if (e.mouse_delta_x() == 0 && e.mouse_delta_y() == 0) return;
+        turns.push_back({e.mouse_delta_x(), e.mouse_delta_y(), pan0, tilt0, fly.get_pan(), fly.get_tilt()});
+        e.add_pending_cmd("exit");
     }
 
     template <class player_t>
@@ -77,6 +105,7 @@ public:
     std::vector<ozmsdk_vec3_c> fall;  // positions: the start and after each of 50 frames
     std::vector<ozmsdk_vec3_c> run_steps;
     std::vector<float> coast_steps;
+    std::vector<turn_t> turns;
     int frames = 0;
     bool pressed = false, released = false;
 };
@@ -121,6 +150,15 @@ void driven_by_a_running_engine() {
         const float speed = 192 - 768 * dt * float(k + 1);
         check(k < 12 ? close_to(s.coast_steps[k], speed * dt, 1e-4f) : s.coast_steps[k] == 0,
               "coasting slows by the friction and stops exactly");
+    }
+
+    check(s.turns.size() == 1, "the mouse move reached the engine");
+    for (const turn_t& t : s.turns) {
+        check(t.dx == 4 && t.dy == -3, "the engine's mouse deltas");
+        // 512 counts turn pi: right turns clockwise, up (no inversion) raises the view.
+        const float pi = std::numbers::pi_v<float>;
+        check(close_to(t.pan, t.pan0 - 4 * pi / 512 + 2 * pi, 1e-5f), "four counts right turn the view clockwise");
+        check(close_to(t.tilt, t.tilt0 + 3 * pi / 512, 1e-6f), "three counts up raise the view");
     }
 }
 
