@@ -36,7 +36,7 @@ void send_mouse_move(int dx, int dy) {
 }
 
 struct turn_t {
-    int dx, dy;                      // the engine's deltas
+    int dx, dy;                    // the engine's deltas
     float pan0, tilt0, pan, tilt;  // the camera's angles before and after
 };
 
@@ -51,7 +51,7 @@ public:
 
     void render_frame() override {
         ozmsdk_engine_c* e = engine();
-        if (e->frame_time() != dt || ++frames > 400) {  // not simulated yet, or the keys never came
+        if (e->frame_time() != dt || ++frames > 400) {  // not simulated yet, or the input never came
             if (frames > 400) e->add_pending_cmd("exit");
             return;
         }
@@ -77,7 +77,7 @@ public:
             run_steps.push_back(step);
             if (!released) send_keys(false);
             released = true;
-        } else if (!run_steps.empty() && coast_steps.size() < 14) {
+        } else if (!run_steps.empty()) {
             coast_steps.push_back(step.length());
             if (coast_steps.size() == 14) send_mouse_move(4, -3);
         }
@@ -92,8 +92,7 @@ public:
         e.add_pending_cmd("exit");
     }
 
-    template <class player_t>
-    static ozmsdk_vec3_c drive(player_t& player, ozmsdk_engine_c& e) {
+    static ozmsdk_vec3_c drive(ozmsdkut_player_fly_c& player, ozmsdk_engine_c& e) {
         player.process_mouse(&e);
         player.process_keyboard(&e);
         player.update();
