@@ -1,13 +1,13 @@
 # Lists the DLL's exports (objdump -p), demangles them and checks that every
-# class the published headers mark with OZMSDK_API or OZMSDK_VALUE_API has
-# exported members.
+# class the published headers mark with MARK (a regular expression, such as
+# OZMSDK_(VALUE_)?API) has exported members.
 file(GLOB_RECURSE headers "${HEADERS}/*.h")
 set(classes "")
 foreach(header IN LISTS headers)
     file(READ ${header} text)
-    string(REGEX MATCHALL "class OZMSDK_(VALUE_)?API [A-Za-z0-9_]+" found "${text}")
+    string(REGEX MATCHALL "class ${MARK} [A-Za-z0-9_]+" found "${text}")
     foreach(match IN LISTS found)
-        string(REGEX REPLACE "class OZMSDK_(VALUE_)?API " "" name "${match}")
+        string(REGEX REPLACE "class ${MARK} " "" name "${match}")
         list(APPEND classes ${name})
     endforeach()
 endforeach()

@@ -1,0 +1,13 @@
+// An outside client of the utility library and the engine library: it sees
+// their published headers and import libraries only. The exit code is the
+// number of failed checks.
+#include <cstdio>
+
+#include "ozmsdkut_client_check.h"
+
+int main() {
+    ve_player_checks();
+    fly_player_checks();
+    std::printf("%d failure(s)\n", failure_count());
+    return failure_count();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The checks of the utility library's test program: each failed check
+// prints what failed and counts towards the exit code.
+
+#include "ozmsdk.h"
+
+void check(bool ok, const char* what);
+int failure_count();
+// Components within tolerance.
+bool close_to(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, float tolerance);
+bool close_to(float a, float b, float tolerance);
+
+void ve_player_checks();   // ozmsdkut_client_ve.cpp
+void fly_player_checks();  // ozmsdkut_client_fly.cpp
