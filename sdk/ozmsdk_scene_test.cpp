@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ozmsdk_img.h"
+#include "ozmsdk_widgets.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -12,6 +13,11 @@
 #include "render/scene/scene.h"
 #include "rt/world/entity.h"
 #include "rt/world/scene.h"
+#include "rt/world/skybox.h"
+#include "rt/world/terrain.h"
+#include "sdk/sdk_module.h"
+#include "ui/pblock_panel.h"
+#include "ui/wnd_testing.h"
 
 namespace {
 
@@ -184,6 +190,43 @@ TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {
     EXPECT_EQ(static_cast<ozm_entity_c*>(lamp->get_internal())->panels[0], nullptr);
     ozmsdk_scene_c::destroy_entity_wrapper(lamp);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+    DestroyWindow(parent);
+}
+
+const pblock_c* panel_block(ozmsdk_win32_automation_c& panel) {
+    return static_cast<win32_automation_c*>(static_cast<win32_wnd_c*>(panel.get_internal()))->block;
+}
+
+// Each of the scene's blocks gets its own editing panel under the parent;
+// nothing is made without a panel.
+TEST(SdkScene, AutomationPanelsEditTheScenesOwnBlocks) {
+    sdk_attach(test_instance());  // as the library's entry does: the toolkit's window classes
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    ozmsdk_scene_c scene;
+    const ozm_scene_c& s = *static_cast<const ozm_scene_c*>(scene.get_internal());
+    using make_t = bool (ozmsdk_scene_c::*)(ozmsdk_win32_automation_c*, HWND);
+    const struct {
+        make_t make;
+        const pblock_c* block;
+    } cases[] = {
+        {&ozmsdk_scene_c::create_automation_ton, &s.tonemapping},   {&ozmsdk_scene_c::create_automation_sfx, &s.spfx},
+        {&ozmsdk_scene_c::create_automation_lns, &s.lens},          {&ozmsdk_scene_c::create_automation_vsf, &s.vis_f},
+        {&ozmsdk_scene_c::create_automation_vse, &s.vis_e},         {&ozmsdk_scene_c::create_automation_shd, &s.shd},
+        {&ozmsdk_scene_c::create_automation_lvx, &s.lvx},           {&ozmsdk_scene_c::create_automation_ter, &s.terrain->terrain},
+        {&ozmsdk_scene_c::create_automation_fog, &s.terrain->fog},  {&ozmsdk_scene_c::create_automation_sky, &s.skybox->sky_block},
+        {&ozmsdk_scene_c::create_automation_env, &s.skybox->env},   {&ozmsdk_scene_c::create_automation_bkg, &s.skybox->bkg},
+        {&ozmsdk_scene_c::create_automation_oce, &s.ocean->ocean},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE((scene.*c.make)(nullptr, parent));
+        ozmsdk_win32_automation_c panel;
+        ASSERT_TRUE((scene.*c.make)(&panel, parent));
+        panel.move(0, 0, 300, 200);
+        EXPECT_EQ(GetParent(panel.hwnd()), parent);
+        EXPECT_EQ(panel_block(panel), c.block);
+    }
     DestroyWindow(parent);
 }
 

@@ -21,6 +21,7 @@
 class ozmsdk_camera_c;
 class ozmsdk_img_c;
 class ozmsdk_trace_c;
+class ozmsdk_win32_automation_c;
 
 class OZMSDK_API ozmsdk_scene_c : public ozmsdk_wrapper_c {
 public:
@@ -69,6 +70,25 @@ public:
     // parent; false without such an entity or when it shows one already.
     bool create_panel_ent(OZMSDK_ENTITY kind, int i, HWND parent);
     void destroy_panel_ent(OZMSDK_ENTITY kind, int i);
+
+    // The panel becomes an editing panel on one of the scene's blocks: ton
+    // "tonemapping", sfx "spfx", lns "lens", vsf "vis_f", vse "vis_e", shd
+    // "shd", lvx "lvx" (the renderer output), ter and fog the terrain's
+    // "terrain" and "fog", sky, env and bkg the sky box's "sky", "env" and
+    // "bkg", oce the ocean's "ocean". False when the panel cannot be made.
+    bool create_automation_ton(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_sfx(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_lns(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_vsf(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_vse(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_shd(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_lvx(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_ter(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_fog(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_sky(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_env(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_bkg(ozmsdk_win32_automation_c* panel, HWND parent);
+    bool create_automation_oce(ozmsdk_win32_automation_c* panel, HWND parent);
 
     // The sky box's environment and backplate blocks (internal parameter
     // blocks) and their use switches; the renderer output size and quality.
