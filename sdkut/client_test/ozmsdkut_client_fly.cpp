@@ -2,6 +2,7 @@
 // running engine at a simulated 50 frames a second, with keys pressed
 // through the system's input queue, and on an engine handle that runs
 // nothing (frame 0, no time, no input) for the angle and placement cases.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -92,10 +93,22 @@ public:
         e.add_pending_cmd("exit");
     }
 
-    static ozmsdk_vec3_c drive(ozmsdkut_player_fly_c& player, ozmsdk_engine_c& e) {
+    // A frame as a client runs it: input, update, then the player as the
+    // engine's view, whose centre is then straight ahead of the player.
+    ozmsdk_vec3_c drive(ozmsdkut_player_fly_c& player, ozmsdk_engine_c& e) {
         player.process_mouse(&e);
         player.process_keyboard(&e);
         player.update();
+        e.set_camera(&player, e.viewport_w(), e.viewport_h());
+        ozmsdk_vec3_c eye, forward;
+        player.get_pos(eye);
+        player.get_wfwd(forward);
+        const ozmsdk_vec3_c ahead = eye + forward * 100.0f;
+        ozmsdk_mat4_c mvp;
+        e.get_mvp(mvp);
+        float q[4];
+        for (int r = 0; r < 4; ++r) q[r] = mvp.m(r, 0) * ahead.x + mvp.m(r, 1) * ahead.y + mvp.m(r, 2) * ahead.z + mvp.m(r, 3);
+        off_centre = std::max({off_centre, std::fabs(q[0] / q[3]), std::fabs(q[1] / q[3])});
         return player.pos();
     }
 
@@ -107,6 +120,7 @@ public:
     std::vector<turn_t> turns;
     int frames = 0;
     bool pressed = false, released = false;
+    float off_centre = 0;  // the largest of the view's centre misses
 };
 
 class players_engine_c : public ozmsdk_engine_c {
@@ -131,6 +145,7 @@ void driven_by_a_running_engine() {
     if (!engine.section) return;
     const players_section_c& s = *engine.section;
 
+    check(s.off_centre < 1e-4f, "set_camera makes the player the engine's view");
     check(s.fall.size() == 51, "the walk player fell for 50 frames");
     if (s.fall.size() == 51) {
         // Frame k falls 96 dt k dt: after 50 frames 96 dt^2 (1 + ... + 50).
