@@ -8,11 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "client_check.h"
 #include "ozmsdk.h"
 
 namespace {
 
 int failures = 0;
+
+}  // namespace
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -20,6 +23,8 @@ void check(bool ok, const char* what) {
         ++failures;
     }
 }
+
+namespace {
 
 void wrapper_and_values() {
     ozmsdk_wrapper_c empty;
@@ -143,17 +148,13 @@ void exceptions_stay_in_the_client() {
 
 }  // namespace
 
-int client_utility_families();  // ozmsdk_client_utilities.cpp
-int client_plugin_and_window_checks();  // ozmsdk_client_plugin.cpp
-int client_scene_checks();  // ozmsdk_client_scene.cpp: the scene, entity, UVW and camera families
-
 int main() {
     wrapper_and_values();
     ray_traced_engine();
     exceptions_stay_in_the_client();
-    failures += client_utility_families();
-    failures += client_plugin_and_window_checks();
-    failures += client_scene_checks();
+    client_utility_families();
+    client_plugin_and_window_checks();
+    client_scene_checks();
     std::printf("%d failure(s)\n", failures);
     return failures;
 }

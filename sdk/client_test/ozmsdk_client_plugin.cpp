@@ -10,46 +10,38 @@
 #include <cstring>
 #include <string>
 
+#include "client_check.h"
 #include "ozmsdk.h"
 
 namespace {
-
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAILED: %s\n", what);
-        ++failures;
-    }
-}
 
 using create_plugin_t = ozmsdk_ve_plugin_uvw_c* (*)();
 using destroy_plugin_t = void (*)(ozmsdk_ve_plugin_uvw_c*);
 
 void plugin_library() {
     const char* prefix = ozmsdk_ve_plugin_c::dll_prefix(2);
-    expect(prefix && std::strcmp(prefix, "ve_uvw") == 0, "dll_prefix(2) is \"ve_uvw\"");
-    expect(ozmsdk_ve_plugin_c::dll_prefix(5) == nullptr, "dll_prefix(5) is null");
+    check(prefix && std::strcmp(prefix, "ve_uvw") == 0, "dll_prefix(2) is \"ve_uvw\"");
+    check(ozmsdk_ve_plugin_c::dll_prefix(5) == nullptr, "dll_prefix(5) is null");
     const std::string file = std::string(prefix ? prefix : "") + "_planar.dll";
     HMODULE library = LoadLibraryA(file.c_str());
-    expect(library != nullptr, "the plug-in library loads by its prefixed name");
+    check(library != nullptr, "the plug-in library loads by its prefixed name");
     if (!library) return;
     auto create = reinterpret_cast<create_plugin_t>(reinterpret_cast<void*>(GetProcAddress(library, "ve_create_plugin")));
     auto destroy =
         reinterpret_cast<destroy_plugin_t>(reinterpret_cast<void*>(GetProcAddress(library, "ve_destroy_plugin")));
-    expect(create && destroy, "the plug-in exports its factory");
+    check(create && destroy, "the plug-in exports its factory");
     if (create && destroy) {
         ozmsdk_ve_plugin_uvw_c* mapper = create();
-        expect(mapper->ctx() == nullptr && mapper->pblock_cfg().nv() == 0, "a new plug-in has no context or block");
-        expect(mapper->products() == 0x0003, "the plug-in answers its products");
-        expect(mapper->init(), "the plug-in builds its configuration");
+        check(mapper->ctx() == nullptr && mapper->pblock_cfg().nv() == 0, "a new plug-in has no context or block");
+        check(mapper->products() == 0x0003, "the plug-in answers its products");
+        check(mapper->init(), "the plug-in builds its configuration");
         ozmsdk_pblock_c& cfg = mapper->pblock_cfg();
         char text[32] = "";
-        expect(cfg.nv() == 3 && cfg.nr() == 2, "the mapper's configuration: three values on two rows");
-        expect(cfg.get_string(1, text, sizeof text) && std::strcmp(text, "100.0") == 0, "the scale is 100 cm");
-        expect(!mapper->get_cfg_use_scale() && mapper->get_cfg_align() == 0, "the other defaults");
+        check(cfg.nv() == 3 && cfg.nr() == 2, "the mapper's configuration: three values on two rows");
+        check(cfg.get_string(1, text, sizeof text) && std::strcmp(text, "100.0") == 0, "the scale is 100 cm");
+        check(!mapper->get_cfg_use_scale() && mapper->get_cfg_align() == 0, "the other defaults");
         mapper->set_cfg_scale(50);
-        expect(std::fabs(cfg.get_float(1) - 50) < 1e-6f, "the accessors write the block");
+        check(std::fabs(cfg.get_float(1) - 50) < 1e-6f, "the accessors write the block");
         mapper->shutdown();
         destroy(mapper);
     }
@@ -61,11 +53,11 @@ void plugin_library() {
 void layout_of_a_row() {
     ozmsdk_win32_panel_c top, fixed, left, right;
     if (!top.create(nullptr, OZMSDK_WND_POPUP_PLAIN)) {
-        expect(false, "a pop-up panel is made");
+        check(false, "a pop-up panel is made");
         return;
     }
     top.move(0, 0, 300, 100);
-    expect(fixed.create(top.hwnd()) && left.create(top.hwnd()) && right.create(top.hwnd()), "child panels are made");
+    check(fixed.create(top.hwnd()) && left.create(top.hwnd()) && right.create(top.hwnd()), "child panels are made");
     ozmsdk_layout_hlist_c* row = ozmsdk_layout_hlist_c::create();
     row->add(fixed.hwnd(), 100);
     row->add_separator(8);
@@ -73,14 +65,13 @@ void layout_of_a_row() {
     row->add(right.hwnd(), -1);
     top.attach(row);
     RECT l = left.window_rect(), r = right.window_rect(), t = top.window_rect();
-    expect(l.right - l.left == 96 && r.right - r.left == 96, "the flexible windows are 96 pixels wide");
-    expect(l.left - t.left == 108 && r.left - t.left == 204, "placed one after the other after the gap");
+    check(l.right - l.left == 96 && r.right - r.left == 96, "the flexible windows are 96 pixels wide");
+    check(l.left - t.left == 108 && r.left - t.left == 204, "placed one after the other after the gap");
 }
 
 }  // namespace
 
-int client_plugin_and_window_checks() {
+void client_plugin_and_window_checks() {
     plugin_library();
     layout_of_a_row();
-    return failures;
 }

@@ -10,18 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "client_check.h"
 #include "ozmsdk.h"
 
 namespace {
-
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAILED: %s\n", what);
-        ++failures;
-    }
-}
 
 std::string folder() {
     char path[MAX_PATH];
@@ -63,39 +55,39 @@ void define_render_block(ozmsdk_pblock_c& block) {
 
 void parameter_block(const std::string& dir) {
     ozmsdk_pblock_c first;
-    expect(first.add_check("On", "", true) == 0, "add_check on an empty block gives id 0");
+    check(first.add_check("On", "", true) == 0, "add_check on an empty block gives id 0");
     first.reset();
     char text[32];
-    expect(first.get_bool(0), "the check's default is true after reset");
-    expect(first.get_string(0, text, sizeof text) && std::strcmp(text, "1") == 0, "the check reads as the text 1");
+    check(first.get_bool(0), "the check's default is true after reset");
+    check(first.get_string(0, text, sizeof text) && std::strcmp(text, "1") == 0, "the check reads as the text 1");
     first.set_float(0, 2.75f);
-    expect(first.get_int(0) == 2, "2.75 stored into an int value gives 2");
+    check(first.get_int(0) == 2, "2.75 stored into an int value gives 2");
 
     ozmsdk_pblock_c block;
     define_render_block(block);
-    expect(block.nv() == 5 && block.nr() == 5, "five values on five rows");
+    check(block.nv() == 5 && block.nr() == 5, "five values on five rows");
     FILE* scratch = std::tmpfile();
-    expect(scratch && !block.save_inic(scratch, "\t", false), "a block at its defaults writes nothing");
-    expect(scratch && std::ftell(scratch) == 0, "nothing at all reached the file");
+    check(scratch && !block.save_inic(scratch, "\t", false), "a block at its defaults writes nothing");
+    check(scratch && std::ftell(scratch) == 0, "nothing at all reached the file");
     if (scratch) std::fclose(scratch);
 
     block.set_int(1, 64);
     block.set_string(4, "say \"cheese\".png");
     const std::string path = dir + "render.inic";
-    expect(block.save_inic(path.c_str(), false), "save_inic writes the changed values");
+    check(block.save_inic(path.c_str(), false), "save_inic writes the changed values");
     const std::string saved = read_text(path);
-    expect(saved == "renderDef\r\n{\r\n\tsamples 64\r\n\toutput \"say _cheese_.png\"\r\n}\r\n",
+    check(saved == "renderDef\r\n{\r\n\tsamples 64\r\n\toutput \"say _cheese_.png\"\r\n}\r\n",
            "the file holds the group with the two changed values, in text mode");
 
     ozmsdk_pblock_c loaded;
     define_render_block(loaded);
     loaded.set_int(0, 0);  // the file has no line for it: load gives back the default
-    expect(loaded.load_inic(path.c_str()), "load_inic finds the group");
-    expect(loaded.get_int(1) == 64 && loaded.get_bool(0), "the saved value and the default come back");
-    expect(loaded.get_string(4, text, sizeof text) && std::strcmp(text, "say _cheese_.png") == 0,
+    check(loaded.load_inic(path.c_str()), "load_inic finds the group");
+    check(loaded.get_int(1) == 64 && loaded.get_bool(0), "the saved value and the default come back");
+    check(loaded.get_string(4, text, sizeof text) && std::strcmp(text, "say _cheese_.png") == 0,
            "the text comes back with its quotes replaced");
-    expect(loaded.get_string(2, text, sizeof text) && std::strcmp(text, "0.5") == 0, "a float reads as 0.5");
-    expect(!loaded.get_string(4, text, 4) && std::strcmp(text, "say") == 0, "a short buffer gets a cut text");
+    check(loaded.get_string(2, text, sizeof text) && std::strcmp(text, "0.5") == 0, "a float reads as 0.5");
+    check(!loaded.get_string(4, text, 4) && std::strcmp(text, "say") == 0, "a short buffer gets a cut text");
 }
 
 // Keeps what the library logs; the texts must arrive as they were made.
@@ -108,37 +100,37 @@ class kept_log_c : public ozmsdk_trace_c {
 
 void images(const std::string& dir) {
     ozmsdk_img_c hdr(2, 2, OZMSDK_IMG_FORMAT_RGBE8);
-    expect(hdr.bytes_per_channel() == 4, "RGBE8 has 4 bytes per channel");
+    check(hdr.bytes_per_channel() == 4, "RGBE8 has 4 bytes per channel");
     ozmsdk_img_c half(2, 2, OZMSDK_IMG_FORMAT_RGB16F);
-    expect(half.bytes_per_channel() == 2, "RGB16F has 2 bytes per channel");
+    check(half.bytes_per_channel() == 2, "RGB16F has 2 bytes per channel");
 
     ozmsdk_img_c image(4, 3, OZMSDK_IMG_FORMAT_RGB8);
     image.draw_pixel(1, 2, 0x00563412);
     image.draw_pixel(-1, 0, 0x00FFFFFF);
     image.draw_pixel(4, 0, 0x00FFFFFF);
     const auto* pixels = static_cast<const unsigned char*>(image.buf());
-    expect(
+    check(
         pixels[(2 * 4 + 1) * 3] == 0x12 && pixels[(2 * 4 + 1) * 3 + 1] == 0x34 && pixels[(2 * 4 + 1) * 3 + 2] == 0x56,
         "a colour 0x00BBGGRR is written red, green, blue");
     int lit = 0;
     for (int i = 0; i < 4 * 3 * 3; ++i) lit += pixels[i] != 0;
-    expect(lit == 3, "pixels outside the image are not drawn");
+    check(lit == 3, "pixels outside the image are not drawn");
 
     const std::string png = dir + "pixel.png";
-    expect(image.save(png.c_str(), 90), "an RGB8 image saves as PNG");
+    check(image.save(png.c_str(), 90), "an RGB8 image saves as PNG");
     ozmsdk_img_c back;
-    expect(back.load(png.c_str()) && back.w() == 4 && back.h() == 3, "the PNG loads at its size");
-    expect(back.buf() && std::memcmp(back.buf(), image.buf(), 4 * 3 * 3) == 0, "the PNG holds the same pixels");
+    check(back.load(png.c_str()) && back.w() == 4 && back.h() == 3, "the PNG loads at its size");
+    check(back.buf() && std::memcmp(back.buf(), image.buf(), 4 * 3 * 3) == 0, "the PNG holds the same pixels");
 
     const std::string dds = dir + "TEXTURE.DDS";
     write_text(dds, "DDS ");
-    expect(!back.load(dds.c_str()) && back.w() == 0 && back.buf() == nullptr, "a .DDS file gives false, empty");
+    check(!back.load(dds.c_str()) && back.w() == 0 && back.buf() == nullptr, "a .DDS file gives false, empty");
 
     kept_log_c log;
     const std::string missing = dir + "100%d_missing.png";
-    expect(!back.load(missing.c_str(), &log), "a missing file does not load");
-    expect(log.errors.find("100%d_missing.png") != std::string::npos, "the logger gets the name with its % unchanged");
-    expect(log.errors.find("error: ") == std::string::npos, "the library adds no prefix");
+    check(!back.load(missing.c_str(), &log), "a missing file does not load");
+    check(log.errors.find("100%d_missing.png") != std::string::npos, "the logger gets the name with its % unchanged");
+    check(log.errors.find("error: ") == std::string::npos, "the library adds no prefix");
 }
 
 void memory_files_and_inic(const std::string& dir) {
@@ -147,66 +139,66 @@ void memory_files_and_inic(const std::string& dir) {
     std::memcpy(bytes, "a(1)", 4);
     memory.create("memory.inic", 4, bytes);
     ozmsdk_inic_c::parentheses_to_dollars(&memory);
-    expect(memory.get_size() == 4 && std::memcmp(memory.get_buf(), "a$1$", 4) == 0, "parentheses become dollar signs");
+    check(memory.get_size() == 4 && std::memcmp(memory.get_buf(), "a$1$", 4) == 0, "parentheses become dollar signs");
 
     const std::string path = dir + "three.inic";
     write_text(path, "width 7.9\nname \"ozm\"\nitem\n{\n\tdepth 3\n}\n");
     ozmsdk_inic_c tree;
-    expect(tree.load(path.c_str()), "an inic file parses");
+    check(tree.load(path.c_str()), "an inic file parses");
     void* root = tree.get_root();
-    expect(tree.get_int(root, "WIDTH", 0) == 7 && tree.get_int(root, "height", 7) == 7,
+    check(tree.get_int(root, "WIDTH", 0) == 7 && tree.get_int(root, "height", 7) == 7,
            "a float is truncated; a missing name gives the default");
-    expect(tree.get_int(root, "name", 5) == 0, "a text read as an int gives 0");
+    check(tree.get_int(root, "name", 5) == 0, "a text read as an int gives 0");
     char text[16] = "untouched";
-    expect(tree.get_string(root, "width", "x", text, sizeof text) == nullptr && std::strcmp(text, "untouched") == 0,
+    check(tree.get_string(root, "width", "x", text, sizeof text) == nullptr && std::strcmp(text, "untouched") == 0,
            "a number read as a text gives null and leaves out alone");
-    expect(tree.get_string(root, "name", nullptr, text, sizeof text) && std::strcmp(text, "ozm") == 0,
+    check(tree.get_string(root, "name", nullptr, text, sizeof text) && std::strcmp(text, "ozm") == 0,
            "a text is copied out");
-    expect(tree.get_int(tree.get_group(root, "item", 0), "depth", 0) == 3, "a nested group is found");
+    check(tree.get_int(tree.get_group(root, "item", 0), "depth", 0) == 3, "a nested group is found");
     void* statement = tree.get(root, "width", 0);
-    expect(statement && tree.get_float(statement, 0) > 7.8f && tree.get_int(statement, 1) == 0,
+    check(statement && tree.get_float(statement, 0) > 7.8f && tree.get_int(statement, 1) == 0,
            "a statement's parameters by position; one past the end reads 0");
-    expect(tree.load(path.c_str()) && tree.count(root, "name") == 2, "a second load appends");
+    check(tree.load(path.c_str()) && tree.count(root, "name") == 2, "a second load appends");
 
     ozmsdk_vfile_c file;
-    expect(file.load(path.c_str()) && file.get_size() == int(read_text(path).size()), "the whole file is read");
+    check(file.load(path.c_str()) && file.get_size() == int(read_text(path).size()), "the whole file is read");
     ozmsdk_inic_c from_memory;
-    expect(from_memory.load(&file) && from_memory.count(from_memory.get_root(), "item") == 1,
+    check(from_memory.load(&file) && from_memory.count(from_memory.get_root(), "item") == 1,
            "a memory file parses the same way");
     const std::string copy = dir + "copy.inic";
-    expect(from_memory.save(copy.c_str()), "a tree saves");
+    check(from_memory.save(copy.c_str()), "a tree saves");
     ozmsdk_inic_c again;
-    expect(again.load(copy.c_str()) && again.get_int(again.get_root(), "width", 0) == 7, "and the copy reads back");
+    check(again.load(copy.c_str()) && again.get_int(again.get_root(), "width", 0) == 7, "and the copy reads back");
 }
 
 void paths_and_vectors() {
     char path[64] = "\\\\server\\\\share//folder\\file.txt";
     ozmsdk_misc_c::path_to_unix(path);
-    expect(std::strcmp(path, "//server/share/folder/file.txt") == 0, "path_to_unix keeps a leading // only");
+    check(std::strcmp(path, "//server/share/folder/file.txt") == 0, "path_to_unix keeps a leading // only");
     char name[] = "My Scene.Final";
     ozmsdk_misc_c::path_to_no_path(name);
-    expect(std::strcmp(name, "my_scene_final") == 0, "path_to_no_path lowers and replaces");
+    check(std::strcmp(name, "my_scene_final") == 0, "path_to_no_path lowers and replaces");
     char out[64];
-    expect(ozmsdk_misc_c::path_switch_extension("c:\\pics\\shot", ".png", out, sizeof out) &&
+    check(ozmsdk_misc_c::path_switch_extension("c:\\pics\\shot", ".png", out, sizeof out) &&
                std::strcmp(out, "c:\\pics\\shot.png") == 0,
            "a path without extension gets the new one");
-    expect(ozmsdk_misc_c::path_add_suffix("c:\\pics\\shot.jpg", "_2", out, sizeof out) &&
+    check(ozmsdk_misc_c::path_add_suffix("c:\\pics\\shot.jpg", "_2", out, sizeof out) &&
                std::strcmp(out, "c:\\pics\\shot_2.jpg") == 0,
            "a suffix goes before the extension");
-    expect(!ozmsdk_misc_c::path_switch_filename("c:\\pics\\shot.jpg", "other.png", out, 8) &&
+    check(!ozmsdk_misc_c::path_switch_filename("c:\\pics\\shot.jpg", "other.png", out, 8) &&
                std::strcmp(out, "c:\\pics") == 0,
            "a composed path is cut to the caller's size");
 
     ozmsdk_vector_c v;
     v.create(4, 0);
-    expect(v.capacity() == 1, "create(4, 0) gives room for one");
+    check(v.capacity() == 1, "create(4, 0) gives room for one");
     for (int i = 10; i < 13; ++i) v.add(&i);
-    expect(v.cnt() == 3 && v.capacity() == 3 && v.size() == 12, "three adds grow it one step at a time");
+    check(v.cnt() == 3 && v.capacity() == 3 && v.size() == 12, "three adds grow it one step at a time");
     int eleven = 11, got = 0;
-    expect(v.add_unique(&eleven) == 0 && v.cnt() == 3, "add_unique finds the equal element");
-    expect(v.get(2, &got) && got == 12 && !v.get(3, &got) && v.buf(3) == nullptr, "indices past the count refused");
+    check(v.add_unique(&eleven) == 0 && v.cnt() == 3, "add_unique finds the equal element");
+    check(v.get(2, &got) && got == 12 && !v.get(3, &got) && v.buf(3) == nullptr, "indices past the count refused");
     ozmsdk_vector_c copy(&v);
-    expect(copy.cnt() == 3 && std::memcmp(copy.buf(), v.buf(), 12) == 0 && copy.buf() != v.buf(),
+    check(copy.cnt() == 3 && std::memcmp(copy.buf(), v.buf(), 12) == 0 && copy.buf() != v.buf(),
            "a copied vector has its own storage");
 }
 
@@ -246,36 +238,36 @@ uintptr_t serve(void* argument) {
 }
 
 void sockets() {
-    expect(ozmsdk_socket_c::start_winsock(), "the socket layer starts");
+    check(ozmsdk_socket_c::start_winsock(), "the socket layer starts");
     ozmsdk_socket_server_c server;
-    expect(server.listen(0, "127.0.0.1") && server.port() > 0, "a server listens on 127.0.0.1");
+    check(server.listen(0, "127.0.0.1") && server.port() > 0, "a server listens on 127.0.0.1");
     server_run_t run;
     run.server = &server;
     void* thread = ozmsdk_misc_c::create_thread(serve, &run);
-    expect(thread != nullptr, "a thread starts");
+    check(thread != nullptr, "a thread starts");
 
     ozmsdk_socket_client_c client;
-    expect(client.connect("127.0.0.1", server.port(), true) == OZMSDK_SOCKET_DONE, "the client connects");
+    check(client.connect("127.0.0.1", server.port(), true) == OZMSDK_SOCKET_DONE, "the client connects");
     client.set_timeout(500);
     int nothing = 0;
     const DWORD before = GetTickCount();
-    expect(client.recv_int(&nothing, false) == OZMSDK_SOCKET_TIMEOUT, "a silent peer times out");
-    expect(GetTickCount() - before >= 400, "after about half a second");
+    check(client.recv_int(&nothing, false) == OZMSDK_SOCKET_TIMEOUT, "a silent peer times out");
+    check(GetTickCount() - before >= 400, "after about half a second");
 
     ozmsdk_socket_msg_c message(7, 1);
     message.add_int(5);
     message.validate();
     const int* header = static_cast<const int*>(message.buf());
-    expect(message.size() == 20 && header[0] == 7 && header[1] == 1 && header[2] == 4 && header[3] == 5,
+    check(message.size() == 20 && header[0] == 7 && header[1] == 1 && header[2] == 4 && header[3] == 5,
            "code 7, version 1 and one int 5 make 20 bytes with length 4 and sum 5");
-    expect(message.send(&client, false), "the message goes out");
+    check(message.send(&client, false), "the message goes out");
 
     ozmsdk_socket_msg_c reply;
     char text[32];
-    expect(reply.recv(&client, false) && reply.code() == 8, "the reply comes back");
-    expect(reply.get_string(text, sizeof text) && std::strcmp(text, "100% done") == 0, "with its text");
+    check(reply.recv(&client, false) && reply.code() == 8, "the reply comes back");
+    check(reply.get_string(text, sizeof text) && std::strcmp(text, "100% done") == 0, "with its text");
     int past = 0;
-    expect(!reply.get_int(&past), "nothing is read past the message");
+    check(!reply.get_int(&past), "nothing is read past the message");
 
     ozmsdk_socket_msg_c sent(9, 1);
     sent.add_string("abc");
@@ -283,15 +275,15 @@ void sockets() {
     char wire[64];
     std::memcpy(wire, sent.buf(), size_t(sent.size()));
     wire[20] = 'x';  // a payload byte changed on the way
-    expect(client.send(wire, sent.size(), false) == OZMSDK_SOCKET_DONE, "the altered bytes go out");
-    expect(client.send_string("longer than eight bytes", false) == OZMSDK_SOCKET_DONE, "a long text goes out");
+    check(client.send(wire, sent.size(), false) == OZMSDK_SOCKET_DONE, "the altered bytes go out");
+    check(client.send_string("longer than eight bytes", false) == OZMSDK_SOCKET_DONE, "a long text goes out");
 
     ozmsdk_misc_c::join_thread(thread);
     ozmsdk_misc_c::close_thread(thread);
-    expect(run.accepted == OZMSDK_SOCKET_DONE && std::strcmp(run.peer, "127.0.0.1") == 0, "accepted from 127.0.0.1");
-    expect(run.got_message && run.code == 7 && run.value == 5, "the server read the message");
-    expect(run.altered_refused, "an altered payload makes recv false");
-    expect(run.long_text == OZMSDK_SOCKET_ERROR, "a text longer than the buffer is an error");
+    check(run.accepted == OZMSDK_SOCKET_DONE && std::strcmp(run.peer, "127.0.0.1") == 0, "accepted from 127.0.0.1");
+    check(run.got_message && run.code == 7 && run.value == 5, "the server read the message");
+    check(run.altered_refused, "an altered payload makes recv false");
+    check(run.long_text == OZMSDK_SOCKET_ERROR, "a text longer than the buffer is an error");
     ozmsdk_socket_c::end_winsock();
 }
 
@@ -336,13 +328,13 @@ void modal_progress() {
     const int result = log.modal_in(nullptr, nullptr, progress_title, 240, 160);
     ozmsdk_misc_c::join_thread(worker);
     ozmsdk_misc_c::close_thread(worker);
-    expect(run.open_after_early_ok, "Ok before done leaves the window open");
-    expect(result == 1, "after done Ok closes the window with 1");
+    check(run.open_after_early_ok, "Ok before done leaves the window open");
+    check(result == 1, "after done Ok closes the window with 1");
 }
 
 }  // namespace
 
-int client_utility_families() {
+void client_utility_families() {
     const std::string dir = folder();
     parameter_block(dir);
     images(dir);
@@ -350,5 +342,4 @@ int client_utility_families() {
     paths_and_vectors();
     sockets();
     modal_progress();
-    return failures;
 }
