@@ -150,10 +150,11 @@ void ozmsdk_engine_c::set_camera(ozmsdk_camera_c* camera, int w, int h) {
 void ozmsdk_engine_c::render_scene(ozmsdk_scene_c* scene) {
     ozm_engine_c* engine = running(internal);
     ozm_scene_c* rendered = sdk_unwrap<ozm_scene_c>(scene);
-    if (engine && engine->hal && rendered) sdk_guarded(false, [&] {
-            engine->render_scene(*rendered);
-            return true;
-        });
+    if (!engine || !engine->hal || !rendered) return;
+    sdk_guarded(false, [&] {
+        engine->render_scene(*rendered);
+        return true;
+    });
 }
 
 void ozmsdk_engine_c::get_mvp(ozmsdk_mat4_c& m) { copy_matrix(internal, &ozm_engine_c::mvp, m); }
