@@ -159,10 +159,10 @@ TEST_F(Inic, IncludeCyclesAndDepthEndWithAnError) {
 TEST_F(Inic, IncludedFilesAndBytesAreCappedPerParse) {
     // Each file includes the next four times: 1365 inclusions in all.
     for (int i = 0; i < 6; ++i) {
-        std::string text = "n" + std::to_string(i) + " 1\n";
+        std::string text = std::string("n") + std::to_string(i) + " 1\n";
         if (i < 5)
-            for (int k = 0; k < 4; ++k) text += "#include \"fan" + std::to_string(i + 1) + ".inic\"\n";
-        write("fan" + std::to_string(i) + ".inic", text);
+            for (int k = 0; k < 4; ++k) text += std::string("#include \"fan") + std::to_string(i + 1) + ".inic\"\n";
+        write(std::string("fan") + std::to_string(i) + ".inic", text);
     }
     // The second file would fit alone, but not after the first; it is
     // measured before it is read.
