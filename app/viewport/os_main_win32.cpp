@@ -146,7 +146,8 @@ ozmsdkut_player_ve_c os_main_c::player_copy() {
 }
 
 void os_main_c::camera_setup() {
-    RECT client{};
+    // The 3D window's client area; without the page's window, the engine's.
+    RECT client{0, 0, engine()->viewport_w(), engine()->viewport_h()};
     if (page && page->viewport && page->viewport->hwnd) GetClientRect(page->viewport->hwnd, &client);
     const viewport_view_t view =
         viewport_fetch_view(render_scene_of(app), client.right - client.left, client.bottom - client.top);
