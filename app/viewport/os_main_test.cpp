@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "app/doc.h"
 #include "app/lx.h"
+#include "foundation/image/img.h"
 #include "ozmsdk_engine.h"
 #include "render/engine/engine.h"
 #include "render/scene/camera.h"
@@ -23,6 +25,7 @@
 #include "render/scene/scene.h"
 #include "testing/test_data_dir.h"
 #include "ui/theme.h"
+#include "ui/window_capture.h"
 #include "ui/wnd_testing.h"
 
 namespace {
@@ -37,14 +40,30 @@ struct call_action_t : lx_action_c {
     std::function<void()> work;
 };
 
+// After a few seconds of frames, a picture of the engine's window, then
+// the loop ends.
+struct capturing_section_t : os_main_c {
+    explicit capturing_section_t(lx_c* app) : os_main_c(app, nullptr) {}
+    void transition() override {
+        os_main_c::transition();
+        if (captured || std::chrono::steady_clock::now() < start + std::chrono::seconds(6)) return;
+        captured = win32_capture_window(engine()->hwnd(), picture, true);
+        engine()->add_pending_cmd("exit");
+    }
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool captured = false;
+    img_c picture;
+};
+
 // Adds the section in init, as the viewport's engine does; no Viewport page.
 struct viewport_engine_t : ozmsdk_engine_c {
-    explicit viewport_engine_t(lx_c* app) : app(app) {}
+    explicit viewport_engine_t(lx_c* app, bool capturing = false) : app(app), capturing(capturing) {}
     bool init() override {
-        section = new os_main_c(app, nullptr);
+        section = capturing ? new capturing_section_t(app) : new os_main_c(app, nullptr);
         return add_section(section);
     }
     lx_c* app;
+    bool capturing;
     os_main_c* section = nullptr;
 };
 
@@ -122,6 +141,38 @@ TEST(ViewportSection, HoldWritesTheViewportCameraIntoTheScene) {
     const float expected[9] = {1, -2, 0.1f, 0, 1, 0, 1, 0, 0};  // looking along +Y, +X is to the right
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(rows.get_float(CAMERA_CAMX + i), expected[i], 1e-5) << i;
     EXPECT_EQ(camera->blocks[CAMERA_BLOCK_OPTICS].get_float(CAMERA_TARGET_DIST), 1.0f);
+}
+
+// Without Direct3D 9 the section hands its own copy of the document's scene
+// to the path tracer, which shows it from the viewport camera: the window
+// holds a picture of the room, not the empty background.
+TEST(ViewportSection, OnTheRayTracedBackEndThePathTracerShowsTheDocumentsScene) {
+    win32_theme_c theme{nullptr};
+    lx_c app(GetModuleHandleA(nullptr), nullptr, LX_UI_MODE_FULL);
+    ASSERT_TRUE(app.document->open(sample_scene("scenes/room/room.lvx").c_str()));
+    win32_wnd_c parent;
+    HWND shown = parent.create_window(test_instance(), nullptr, "viewport", 200, 150, OZMSDK_WND_POPUP_PLAIN);
+    ASSERT_NE(shown, nullptr);
+    SetWindowPos(shown, HWND_TOPMOST, 600, 40, 200, 150, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    pump_messages(50);
+    viewport_engine_t engine(&app, true);
+    ASSERT_EQ(engine.ignition(test_instance(), 0, OZMSDK_HAL_RTRT, OZMSDK_SPEC_LOW, OZMSDK_MSAA_NONE, shown),
+              OZMSDK_IGNITION_OK);
+    const img_c& picture = static_cast<capturing_section_t*>(engine.section)->picture;
+    ASSERT_TRUE(static_cast<capturing_section_t*>(engine.section)->captured);
+    ASSERT_GT(picture.w(), 0);
+    picture.save((std::filesystem::current_path() / "viewport_rtrt_room.png").string().c_str(), 0);
+    // Lit walls, floor and shadow: many grey levels, far apart.
+    int32_t darkest = 255, brightest = 0;
+    for (int32_t y = 0; y < picture.h(); ++y) {
+        for (int32_t x = 0; x < picture.w(); ++x) {
+            const uint8_t* p = picture.pixel_at(x, y);
+            const int32_t grey = (p[0] + p[1] + p[2]) / 3;
+            darkest = std::min(darkest, grey);
+            brightest = std::max(brightest, grey);
+        }
+    }
+    EXPECT_GT(brightest - darkest, 60) << darkest << ".." << brightest;
 }
 
 #endif  // _WIN32
