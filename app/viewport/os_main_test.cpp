@@ -123,6 +123,36 @@ TEST(ViewportSection, QueuedFetchRunsOnTheEngineThreadAndReturnsToTheActiveCamer
     EXPECT_EQ(player.mode(), ozmsdkut_player_ve_c::TRACK_FREE);
 }
 
+// A document without a scene, or whose active camera index names no
+// camera, starts the viewport at the default view and draws its frames.
+TEST(ViewportSection, WithoutACameraToFetchTheViewportStartsAtTheDefaultView) {
+    for (const bool with_scene : {false, true}) {
+        SCOPED_TRACE(with_scene ? "no camera at the active index" : "no scene");
+        win32_theme_c theme{nullptr};
+        lx_c app(GetModuleHandleA(nullptr), nullptr, LX_UI_MODE_FULL);
+        if (with_scene) {
+            ASSERT_TRUE(app.document->open(sample_scene("scenes/outdoor/outdoor.lvx").c_str()));
+            app.doc()->engine()->scene().current_camera = 99;
+        }
+        win32_wnd_c parent;
+        ASSERT_NE(make_test_popup(parent), nullptr);
+        viewport_engine_t engine(&app);
+        int32_t frames = 0;
+        queue(app, [&] {
+            ++frames;
+            engine.add_pending_cmd("exit");
+        });
+        ASSERT_EQ(engine.ignition(test_instance(), 0, OZMSDK_HAL_RTRT, OZMSDK_SPEC_LOW, OZMSDK_MSAA_NONE, parent.hwnd),
+                  OZMSDK_IGNITION_OK);
+        EXPECT_EQ(frames, 1);
+        ozmsdkut_player_ve_c player = engine.section->player_copy();
+        EXPECT_NEAR(player.pos().x, -51.2f, 1e-3);
+        EXPECT_NEAR(player.pos().y, -51.2f, 1e-3);
+        EXPECT_NEAR(player.pos().z, 30.72f, 1e-3);
+        EXPECT_EQ(player.target(), 40.0f);
+    }
+}
+
 // Hold reads the player through its copy and writes the active camera's
 // rows: metres, the axes, and the focus distance in whole centimetres of
 // at least 1.
