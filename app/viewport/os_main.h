@@ -1,0 +1,85 @@
+#pragma once
+// The viewport's one engine section, "main": it draws the program's render
+// scene (meshes by material colour, sky dome, focus plane, compass and the
+// frame band) through the engine library's graphics family with three
+// shaders of its own, moves the engine camera with a viewport-editor
+// player, and drains the document's action queue once a frame. On an engine
+// that does not run Direct3D 9 it hands the scene to the engine's
+// ray-traced preview instead. Every callback runs on the viewport's engine
+// thread; the GUI thread reaches the player only through player_copy and
+// queued actions.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ozmsdk_section.h"
+#include "ozmsdkut_player_ve.h"
+
+class lx_c;
+class lx_viewport_page_c;
+class lvx_mesh_c;
+class lvx_object_c;
+class ozmsdk_hal_c;
+class ozmsdk_scene_c;
+
+class os_main_c : public ozmsdk_os_section_c {
+public:
+    // page: the Viewport page whose sky flag, focus tool and 3D window the
+    // section follows.
+    os_main_c(lx_c* app, lx_viewport_page_c* page);
+    ~os_main_c() override;
+
+    void load() override;
+    void unload() override;
+    void begin_frame() override;
+    void render_frame() override;
+    void render_hud() override;
+    // Runs the document's queued actions, holding the player's lock.
+    void transition() override;
+
+    // fetch: the scene's active camera becomes the viewport camera (engine
+    // thread: a queued action). hold: the viewport camera is written into
+    // the active camera's rows (GUI thread, from a copy of the player).
+    void exchange_camera(bool fetch);
+
+    // The player as the engine thread last left it (GUI thread).
+    ozmsdkut_player_ve_c player_copy();
+
+    lx_c* app;
+    lx_viewport_page_c* page;
+    // Written by the engine thread under player_lock; the GUI thread reads
+    // it only through player_copy.
+    ozmsdkut_player_ve_c player;
+    std::mutex player_lock;
+
+private:
+    // Window and render sizes and the player from the scene's active
+    // camera; the caller holds player_lock.
+    void camera_setup();
+    void draw_sky();
+    void draw_objects(int clock);
+    void draw_focus_plane();
+    void draw_compass();
+    // The shaded-mesh state every object starts from.
+    void material_state();
+    // The textured-quad state of the focus plane and the compass, blended.
+    void flat_state(ozmsdk_hal_c& hal, const ozmsdk_mat4_c& mvp, const ozmsdk_vec4_c& col, int32_t texture,
+                    int32_t sampler);
+    // The mesh's triangles in batches of the scratch buffers.
+    void draw_triangles(const lvx_mesh_c& mesh);
+    void draw_normals(const lvx_object_c& object, float length);
+
+    int32_t tex_compass = -1, tex_crosshair = -1, tex_focus = -1;
+    int32_t sh_shaded = -1, sh_linear = -1, sh_flat = -1;
+    int32_t format_mesh = -1, format_colour = -1, format_quad = -1;
+    int32_t wire_state = -1;
+    int32_t window_size[2] = {1, 1};
+    int32_t render_size[2] = {1, 1};
+    std::vector<float> vertices;      // scratch, from load to unload
+    std::vector<uint16_t> indices;
+    // The ray-traced preview's own copy of the document's scene, for an
+    // engine that does not run Direct3D 9.
+    std::unique_ptr<ozmsdk_scene_c> preview;
+};
