@@ -10,6 +10,7 @@
 #include "app/scene_pages.h"
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
+#include "app/viewport_host.h"
 #include "foundation/cpu.h"
 #include "foundation/path.h"
 #include "render/editors/editors.h"
@@ -50,6 +51,10 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     editors_install();
     render_log->set_mirror(standard_error());
     document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
+    // Opening another scene stops the 3D viewport before its meshes go.
+    doc()->before_close = [this] {
+        if (page_tab && page_tab->viewport_page) page_tab->viewport_page->stop();
+    };
 }
 
 lx_c::~lx_c() {
@@ -160,7 +165,10 @@ void lx_c::build_pages() {
     }
 
     page_tab->add_context_page();
-    if (ui_mode == LX_UI_MODE_FULL) page_tab->add_blending_page();
+    if (ui_mode == LX_UI_MODE_FULL) {
+        page_tab->add_blending_page();
+        page_tab->add_viewport_page();
+    }
 
     render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
 
