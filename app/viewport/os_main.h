@@ -10,6 +10,7 @@
 // queued actions.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,9 @@
 
 class lx_c;
 class lx_viewport_page_c;
+class lvx_mesh_c;
+class lvx_object_c;
+class ozmsdk_scene_c;
 
 class os_main_c : public ozmsdk_os_section_c {
 public:
@@ -48,4 +52,30 @@ public:
     // it only through player_copy.
     ozmsdkut_player_ve_c player;
     std::mutex player_lock;
+
+private:
+    // Window and render sizes and the player from the scene's active
+    // camera; the caller holds player_lock.
+    void camera_setup();
+    void draw_sky();
+    void draw_objects(int clock);
+    void draw_focus_plane();
+    void draw_compass();
+    // The shaded-mesh state every object starts from.
+    void material_state();
+    // The mesh's triangles in batches of the scratch buffers.
+    void draw_triangles(const lvx_mesh_c& mesh);
+    void draw_normals(const lvx_object_c& object, float length);
+
+    int32_t tex_compass = -1, tex_crosshair = -1, tex_focus = -1;
+    int32_t sh_shaded = -1, sh_linear = -1, sh_flat = -1;
+    int32_t format_mesh = -1, format_colour = -1, format_quad = -1;
+    int32_t wire_state = -1;
+    int32_t window_size[2] = {1, 1};
+    int32_t render_size[2] = {1, 1};
+    std::vector<float> vertices;      // scratch, from load to unload
+    std::vector<uint16_t> indices;
+    // The ray-traced preview's own copy of the document's scene, for an
+    // engine that does not run Direct3D 9.
+    std::unique_ptr<ozmsdk_scene_c> preview;
 };
