@@ -10,7 +10,6 @@
 #include "app/scene_pages.h"
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
-#include "app/viewport_host.h"
 #include "foundation/cpu.h"
 #include "foundation/path.h"
 #include "render/editors/editors.h"
@@ -51,14 +50,15 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     editors_install();
     render_log->set_mirror(standard_error());
     document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
-    // Opening another scene stops the 3D viewport before its meshes go.
-    doc()->before_close = [this] {
-        if (page_tab && page_tab->viewport_page) page_tab->viewport_page->stop();
-    };
+    // The pages show the scene's blocks and the 3D viewport draws its
+    // meshes: opening another scene takes them down (the viewport stopped
+    // first) before the scene goes; rebuild_ui builds them for the new one.
+    doc()->before_close = [this] { destroy_pages(); };
 }
 
 lx_c::~lx_c() {
     destroy_pages();
+    doc()->before_close = nullptr;
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
     document.reset();

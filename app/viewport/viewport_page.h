@@ -48,7 +48,8 @@ public:
     // LX_WM_VIEWPORT_STATE.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
-    // The drawing section once the engine has passed init, else null.
+    // The drawing section once the engine has loaded it and run a frame,
+    // else null.
     os_main_c* running_section() const { return section.load(std::memory_order_acquire); }
 
     lx_c* app;

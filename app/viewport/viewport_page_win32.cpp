@@ -20,6 +20,27 @@ int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
     return engine.ignition(instance_of(engine.app), 0, hal, OZMSDK_SPEC_AUTODETECT, OZMSDK_MSAA_NONE, window);
 }
 
+// Hands the section to the GUI thread once the engine has loaded it and run
+// a frame (actions run in the section's transition), so that the tools and
+// commands never see a player before its camera is set up.
+class lx_action_section_ready_c : public lx_action_c {
+public:
+    lx_action_section_ready_c(lx_viewport_c* window, os_main_c* section) : window(window), section(section) {}
+    void get_name(char* out, int32_t size) const override {
+        if (out && size > 0) out[0] = 0;
+    }
+    void execute() override {
+        // A section of an ignition that failed is gone.
+        if (!window->engine || window->engine->section != section) return;
+        window->section.store(section, std::memory_order_release);
+        PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
+    }
+
+private:
+    lx_viewport_c* window;
+    os_main_c* section;
+};
+
 }  // namespace
 
 lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(application), window(viewport) {}
@@ -27,8 +48,7 @@ lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(appli
 bool lx_engine_c::init() {
     section = new os_main_c(app, window->page);
     add_section(section);
-    window->section.store(section, std::memory_order_release);
-    PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
+    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
     return true;
 }
 
@@ -45,6 +65,7 @@ void lx_viewport_c::thread_body() {
     if (ozmsdk_hal_c::available_dx9()) result = ignite(*made, OZMSDK_HAL_DX9C, hwnd);
     if (result != OZMSDK_IGNITION_OK) {
         section.store(nullptr, std::memory_order_release);
+        made->section = nullptr;
         result = ignite(*made, OZMSDK_HAL_RTRT, hwnd);
     }
     section.store(nullptr, std::memory_order_release);
