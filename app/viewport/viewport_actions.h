@@ -1,9 +1,10 @@
 #pragma once
 // The work the GUI thread hands to the viewport's engine thread through the
 // document's queue: camera moves, the Fetch camera exchange and console
-// lines. Each is made with new on the GUI thread and executed and deleted
-// on the engine thread, in the section's transition, while the document's
-// queue and the player are held. Windows only.
+// lines. Each is made with new on the GUI thread for one 3D window and
+// executed and deleted on that window's engine thread, in the section's
+// transition, while the document's queue and the player are held. Windows
+// only.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "rt/math/vec.h"
 
 class lx_c;
+class lx_viewport_c;
 class ozmsdkut_player_ve_c;
 
 // Kinds of camera move.
@@ -25,16 +27,17 @@ enum LX_CAMERA_MOVE : int32_t {
 
 class lx_action_camera_c : public lx_action_c {
 public:
-    lx_action_camera_c(lx_c* app, int32_t kind);
+    lx_action_camera_c(lx_c* app, lx_viewport_c* window, int32_t kind);
 
     void get_name(char* out, int32_t size) const override;  // empty
-    // The move on the running viewport's player, then the application's
-    // observers hear 1.
+    // The move on the window's player, then the application's observers
+    // hear 1.
     void execute() override;
     // The move on the player.
     void apply(ozmsdkut_player_ve_c& player) const;
 
     lx_c* app;
+    lx_viewport_c* window;
     int32_t kind;
     float start_target = 0;
     float start_pan = 0;
@@ -46,20 +49,21 @@ public:
 // The scene's active camera becomes the viewport camera.
 class lx_action_fetch_c : public lx_action_c {
 public:
-    explicit lx_action_fetch_c(lx_c* app) : app(app) {}
+    explicit lx_action_fetch_c(lx_viewport_c* window) : window(window) {}
     void get_name(char* out, int32_t size) const override;  // empty
     void execute() override;
 
-    lx_c* app;
+    lx_viewport_c* window;
 };
 
-// A line for the running viewport engine's console ("exit" ends its loop).
+// A line for the window's engine console ("exit" ends its loop).
 class lx_action_console_c : public lx_action_c {
 public:
-    lx_action_console_c(lx_c* app, const char* command);
+    lx_action_console_c(lx_c* app, lx_viewport_c* window, const char* command);
     void get_name(char* out, int32_t size) const override;  // empty
     void execute() override;
 
     lx_c* app;
+    lx_viewport_c* window;
     std::string command;
 };

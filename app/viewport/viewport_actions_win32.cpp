@@ -11,15 +11,10 @@ void empty_name(char* out, int32_t size) {
     if (out && size > 0) out[0] = 0;
 }
 
-// Engine thread: the running viewport of the application's Viewport page.
-lx_viewport_c* running_viewport(lx_c* app) {
-    lx_viewport_page_c* page = lx_viewport_page(app);
-    return page ? page->viewport : nullptr;
-}
-
 }  // namespace
 
-lx_action_camera_c::lx_action_camera_c(lx_c* application, int32_t move) : app(application), kind(move) {}
+lx_action_camera_c::lx_action_camera_c(lx_c* application, lx_viewport_c* viewport, int32_t move)
+    : app(application), window(viewport), kind(move) {}
 
 void lx_action_camera_c::get_name(char* out, int32_t size) const { empty_name(out, size); }
 
@@ -35,26 +30,23 @@ void lx_action_camera_c::apply(ozmsdkut_player_ve_c& player) const {
 }
 
 void lx_action_camera_c::execute() {
-    lx_viewport_c* viewport = running_viewport(app);
-    os_main_c* section = viewport ? viewport->running_section() : nullptr;
+    os_main_c* section = window ? window->running_section() : nullptr;
     if (!section) return;
     apply(section->player);
-    win32_broadcast(*app, 1);
+    if (app) win32_broadcast(*app, 1);
 }
 
 void lx_action_fetch_c::get_name(char* out, int32_t size) const { empty_name(out, size); }
 
 void lx_action_fetch_c::execute() {
-    lx_viewport_c* viewport = running_viewport(app);
-    if (os_main_c* section = viewport ? viewport->running_section() : nullptr) section->exchange_camera(true);
+    if (os_main_c* section = window ? window->running_section() : nullptr) section->exchange_camera(true);
 }
 
-lx_action_console_c::lx_action_console_c(lx_c* application, const char* line)
-    : app(application), command(line ? line : "") {}
+lx_action_console_c::lx_action_console_c(lx_c* application, lx_viewport_c* viewport, const char* line)
+    : app(application), window(viewport), command(line ? line : "") {}
 
 void lx_action_console_c::get_name(char* out, int32_t size) const { empty_name(out, size); }
 
 void lx_action_console_c::execute() {
-    lx_viewport_c* viewport = running_viewport(app);
-    if (viewport && viewport->engine) viewport->engine->add_pending_cmd(command.c_str());
+    if (window && window->engine) window->engine->add_pending_cmd(command.c_str());
 }

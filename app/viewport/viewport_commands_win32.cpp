@@ -46,7 +46,7 @@ private:
 class ui_vpt_on_c : public viewport_command_c {
     bool enabled(lx_viewport_page_c& page) override {
         lx_doc_c* doc = page.application ? page.application->doc() : nullptr;
-        return !running(page) && (!doc || doc->idle());
+        return !running(page) && lx_viewport_c::engines_running() == 0 && (!doc || doc->idle());
     }
     void run(lx_viewport_page_c& page) override { page.start(); }
 };
@@ -61,7 +61,7 @@ class ui_vpt_off_c : public viewport_command_c {
 class ui_vpt_get_cam_c : public viewport_command_c {
     bool enabled(lx_viewport_page_c& page) override { return section_ready(page) && page.application; }
     void run(lx_viewport_page_c& page) override {
-        page.application->doc()->queue_action(std::make_unique<lx_action_fetch_c>(page.application));
+        page.application->doc()->queue_action(std::make_unique<lx_action_fetch_c>(page.viewport));
     }
 };
 

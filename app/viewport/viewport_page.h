@@ -48,6 +48,10 @@ public:
     // LX_WM_VIEWPORT_STATE.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
+    // Engine threads of any window that have not ended: one engine runs
+    // per process, so Start waits for an engine left running.
+    static int32_t engines_running();
+
     // The drawing section once the engine has loaded it and run a frame,
     // else null.
     os_main_c* running_section() const { return section.load(std::memory_order_acquire); }

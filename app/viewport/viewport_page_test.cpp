@@ -14,10 +14,12 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "app/context.h"
 #include "app/doc.h"
 #include "app/lx.h"
+#include "app/render_page.h"
 #include "app/viewport/os_main.h"
 #include "app/viewport/viewport_actions.h"
 #include "foundation/image/img.h"
@@ -139,6 +141,13 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     for (LX_VIEWPORT_COMMAND which : {LX_CMD_VPT_OFF, LX_CMD_VPT_GET_CAM, LX_CMD_VPT_SET_CAM, LX_CMD_VPT_SKY})
         EXPECT_TRUE(command(which).is_enabled()) << which;
+    // The engine's one window: a failed start-up on one back end leaves
+    // none behind over the one that runs.
+    int32_t children = 0;
+    EnumChildWindows(
+        first->hwnd, [](HWND, LPARAM count) { return ++*reinterpret_cast<int32_t*>(count), TRUE; },
+        LPARAM(&children));
+    EXPECT_EQ(children, 1);
     EXPECT_TRUE(page->select_tool.is_checked());
     EXPECT_FALSE(page->focus_tool.is_checked());
     page->focus_tool.execute();
@@ -154,7 +163,7 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
 
     // A turn, so the fresh engine's camera can be told from this one.
     const float fetched_pan = player().pan();
-    auto turn = std::make_unique<lx_action_camera_c>(app.get(), LX_CAMERA_AIM);
+    auto turn = std::make_unique<lx_action_camera_c>(app.get(), page->viewport, LX_CAMERA_AIM);
     turn->start_pos = player().pos();
     turn->start_pan = fetched_pan;
     turn->delta = {256, 0, 0};
@@ -180,6 +189,32 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     EXPECT_NEAR(angle_between(player().pan(), fetched_pan), 0.0f, 1e-5f);
     page->stop();
     EXPECT_EQ(page->viewport, nullptr);
+}
+
+// An engine that does not stop within the wait is left running, with its
+// window, and the render log says so; the page is stopped all the same.
+TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_and_says_so) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    window->stop_wait_ms = 0;
+    command(LX_CMD_VPT_OFF).execute();
+    EXPECT_EQ(page->viewport, nullptr);
+    // No second engine while that one runs.
+    EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
+    EXPECT_TRUE(IsWindow(window->hwnd));
+    EXPECT_FALSE(IsWindowVisible(window->hwnd));
+    pump(200);
+    bool said = false;
+    for (const auto& row : app->page_ren->log_list.rows)
+        said = said || std::string(row->texts[0]).find("the 3D viewport's engine has not stopped 0 ms after") !=
+                           std::string::npos;
+    EXPECT_TRUE(said);
+
+    // The "exit" it was sent still ends it; then the window can go.
+    ASSERT_TRUE(pump_until([&] { return window->engine_done.load(); }, 60000));
+    EXPECT_EQ(window->engine, nullptr);
+    delete window;
+    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
@@ -309,7 +344,7 @@ TEST_F(ViewportPage, a_focus_drag_moves_the_target_by_an_eighth_of_the_pixels) {
     start();
     page->focus_tool.execute();
     ASSERT_EQ(page->viewport->tool, &page->focus_tool);
-    auto target = std::make_unique<lx_action_camera_c>(app.get(), LX_CAMERA_FOCUS);
+    auto target = std::make_unique<lx_action_camera_c>(app.get(), page->viewport, LX_CAMERA_FOCUS);
     target->start_target = 40.96f;
     app->doc()->queue_action(std::move(target));
     settle();

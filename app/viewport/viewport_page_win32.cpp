@@ -15,6 +15,8 @@ namespace {
 
 HINSTANCE instance_of(lx_c* app) { return app ? app->instance : GetModuleHandleA(nullptr); }
 
+std::atomic<int32_t> engine_threads{0};
+
 // The engine thread's start-up, one back end.
 int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
     return engine.ignition(instance_of(engine.app), 0, hal, OZMSDK_SPEC_AUTODETECT, OZMSDK_MSAA_NONE, window);
@@ -54,6 +56,8 @@ bool lx_engine_c::init() {
 
 lx_viewport_c::lx_viewport_c(lx_c* application, lx_viewport_page_c* owner) : app(application), page(owner) {}
 
+int32_t lx_viewport_c::engines_running() { return engine_threads.load(std::memory_order_acquire); }
+
 void lx_viewport_c::thread_body() {
     auto* made = new lx_engine_c(app, this);
     engine = made;
@@ -72,13 +76,14 @@ void lx_viewport_c::thread_body() {
     // The engine's windows and device go on the thread they belong to.
     delete made;
     engine = nullptr;
+    engine_threads.fetch_sub(1, std::memory_order_acq_rel);
     engine_done.store(true, std::memory_order_release);
     PostMessageA(hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
 }
 
 void lx_viewport_c::stop_thread() {
     if (!thread) return;
-    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, "exit"));
+    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
     // The engine thread sends messages to this thread's windows (its window
     // is a child of this one): they are handled while waiting, input and
     // posted messages wait.
@@ -159,8 +164,11 @@ void lx_viewport_page_c::start() {
         delete window;
         return;
     }
+    // Moves left from an engine that ended meanwhile have no window to run on.
+    if (application && application->doc()) application->doc()->run_actions(false);
     viewport = window;
-    window->start_thread();
+    engine_threads.fetch_add(1, std::memory_order_acq_rel);
+    if (!window->start_thread()) engine_threads.fetch_sub(1, std::memory_order_acq_rel);
     win32_set_timer(window->hwnd, 20);
     ShowWindow(window->hwnd, SW_SHOWNORMAL);
     if (window->tool != &select_tool) window->set_tool(&select_tool);

@@ -20,8 +20,9 @@ void queue(lx_c* app, std::unique_ptr<lx_action_camera_c> action) {
     if (app && app->doc()) app->doc()->queue_action(std::move(action));
 }
 
-std::unique_ptr<lx_action_camera_c> camera_move(lx_c* app, int32_t kind, const ozmsdk_vec3_c& delta) {
-    auto action = std::make_unique<lx_action_camera_c>(app, kind);
+std::unique_ptr<lx_action_camera_c> camera_move(lx_c* app, lx_viewport_page_c* page, int32_t kind,
+                                                const ozmsdk_vec3_c& delta) {
+    auto action = std::make_unique<lx_action_camera_c>(app, page->viewport, kind);
     action->delta = delta;
     return action;
 }
@@ -110,7 +111,7 @@ void lx_tool_vp_select_c::mouse_move(int32_t, POINT position) {
     if (drag == 0) return;
     // Relative to the press: the camera ends where the latest position
     // puts it, however many of the moves the engine thread runs.
-    auto action = camera_move(application, drag == 1 ? LX_CAMERA_PAN : LX_CAMERA_AIM,
+    auto action = camera_move(application, page, drag == 1 ? LX_CAMERA_PAN : LX_CAMERA_AIM,
                               {float(position.x - press.x), float(position.y - press.y), 0});
     action->start_pos = press_pos;
     action->start_pan = press_pan;
@@ -123,7 +124,7 @@ void lx_tool_vp_select_c::mouse_wheel(int32_t, POINT, int32_t delta) {
     if (!section) return;
     float d = delta >= 0 ? 1.0f : -1.0f;
     if (shift_down()) d *= 4;
-    auto action = camera_move(application, LX_CAMERA_DOLLY, {0, 0, d});
+    auto action = camera_move(application, page, LX_CAMERA_DOLLY, {0, 0, d});
     action->start_pos = section->player_copy().pos();
     queue(application, std::move(action));
 }
@@ -133,7 +134,7 @@ void lx_tool_vp_select_c::key_up(LPARAM, int32_t key) { keys &= ~lx_move_key_bit
 
 void lx_tool_vp_select_c::timer(uintptr_t) {
     if (keys == 0 || !page->section()) return;
-    queue(application, camera_move(application, LX_CAMERA_STEP, lx_move_step(keys, shift_down())));
+    queue(application, camera_move(application, page, LX_CAMERA_STEP, lx_move_step(keys, shift_down())));
 }
 
 lx_tool_vp_dolly_focus_c::lx_tool_vp_dolly_focus_c(lx_c* app, lx_viewport_page_c* owner)
@@ -158,7 +159,7 @@ void lx_tool_vp_dolly_focus_c::lbutton_up(int32_t, POINT) {
 
 void lx_tool_vp_dolly_focus_c::mouse_move(int32_t, POINT position) {
     if (!dragging) return;
-    auto action = camera_move(application, LX_CAMERA_FOCUS, {0, 0, float(position.y - press.y)});
+    auto action = camera_move(application, page, LX_CAMERA_FOCUS, {0, 0, float(position.y - press.y)});
     action->start_target = press_target;
     queue(application, std::move(action));
 }
