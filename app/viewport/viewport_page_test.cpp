@@ -282,6 +282,20 @@ TEST_F(ViewportPage, the_wheel_dollies_one_unit_per_message_from_the_latest_posi
     settle();
     EXPECT_NEAR(distance(player().pos(), start_pos), 0.0f, 1e-4f);
 
+    // With Shift held, four units.
+    INPUT shift[2] = {};
+    shift[0].type = shift[1].type = INPUT_KEYBOARD;
+    shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
+    shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &shift[0], sizeof(INPUT)), 1u);
+    pump(100);
+    const ozmsdk_vec3_c unshifted = player().pos();
+    send(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, 120), at(300, 300));
+    SendInput(1, &shift[1], sizeof(INPUT));
+    settle();
+    EXPECT_NEAR(distance(player().pos(), unshifted), 4.0f, 1e-3f);
+    pump(100);
+
     // Two messages before the engine thread runs the first both start from
     // the same position: one unit in all.
     const ozmsdk_vec3_c before = player().pos();
