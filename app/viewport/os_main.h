@@ -21,6 +21,7 @@ class lx_c;
 class lx_viewport_page_c;
 class lvx_mesh_c;
 class lvx_object_c;
+class ozmsdk_hal_c;
 class ozmsdk_scene_c;
 
 class os_main_c : public ozmsdk_os_section_c {
@@ -63,6 +64,9 @@ private:
     void draw_compass();
     // The shaded-mesh state every object starts from.
     void material_state();
+    // The textured-quad state of the focus plane and the compass, blended.
+    void flat_state(ozmsdk_hal_c& hal, const ozmsdk_mat4_c& mvp, const ozmsdk_vec4_c& col, int32_t texture,
+                    int32_t sampler);
     // The mesh's triangles in batches of the scratch buffers.
     void draw_triangles(const lvx_mesh_c& mesh);
     void draw_normals(const lvx_object_c& object, float length);

@@ -146,7 +146,8 @@ ozmsdkut_player_ve_c os_main_c::player_copy() {
 }
 
 void os_main_c::camera_setup() {
-    RECT client{};
+    // The 3D window's client area; without the page's window, the engine's.
+    RECT client{0, 0, engine()->viewport_w(), engine()->viewport_h()};
     if (page && page->viewport && page->viewport->hwnd) GetClientRect(page->viewport->hwnd, &client);
     const viewport_view_t view =
         viewport_fetch_view(render_scene_of(app), client.right - client.left, client.bottom - client.top);
@@ -286,6 +287,17 @@ void os_main_c::draw_normals(const lvx_object_c& object, float length) {
     }
 }
 
+void os_main_c::flat_state(ozmsdk_hal_c& hal, const ozmsdk_mat4_c& mvp, const ozmsdk_vec4_c& col, int32_t texture,
+                           int32_t sampler) {
+    hal.reset();
+    hal.set_shader(sh_flat);
+    hal.set_shader_constant_4x4f("mvp", &mvp);
+    hal.set_shader_constant_4f("col", &col);
+    hal.set_texture("grid", texture, sampler);
+    hal.set_vertex_format(format_quad);
+    hal.set_blend_state(hal.bnd_bnd());
+}
+
 void os_main_c::draw_focus_plane() {
     ozmsdk_hal_c hal(engine());
     ozmsdk_vec3_c p, fwd, strf, lift;
@@ -297,14 +309,7 @@ void os_main_c::draw_focus_plane() {
     viewport_focus_quad(p, fwd, strf, lift, player.target(), quad);
     ozmsdk_mat4_c mvp;
     engine()->get_mvp(mvp);
-    const ozmsdk_vec4_c col(1, 1, 1, 0.35f);
-    hal.reset();
-    hal.set_shader(sh_flat);
-    hal.set_shader_constant_4x4f("mvp", &mvp);
-    hal.set_shader_constant_4f("col", &col);
-    hal.set_texture("grid", tex_focus, hal.smp_linear_w());
-    hal.set_vertex_format(format_quad);
-    hal.set_blend_state(hal.bnd_bnd());
+    flat_state(hal, mvp, ozmsdk_vec4_c(1, 1, 1, 0.35f), tex_focus, hal.smp_linear_w());
     hal.apply();
     hal.draw_flat(quad, quad_indices, viewport_quad_floats);
 }
@@ -323,14 +328,7 @@ void os_main_c::draw_compass() {
     player.get_wfwd(forward);
     float quad[viewport_quad_floats];
     viewport_compass_quad(forward, quad);
-    const ozmsdk_vec4_c col(1, 1, 1, 0.65f);
-    hal.reset();
-    hal.set_shader(sh_flat);
-    hal.set_shader_constant_4x4f("mvp", &m);
-    hal.set_shader_constant_4f("col", &col);
-    hal.set_texture("grid", tex_compass, hal.smp_linear_c());
-    hal.set_vertex_format(format_quad);
-    hal.set_blend_state(hal.bnd_bnd());
+    flat_state(hal, m, ozmsdk_vec4_c(1, 1, 1, 0.65f), tex_compass, hal.smp_linear_c());
     hal.set_depth_state(hal.dep_no_test());
     hal.apply();
     hal.draw_flat(quad, quad_indices, viewport_quad_floats);

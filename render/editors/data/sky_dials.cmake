@@ -4,17 +4,14 @@
 #   cmake -DINPUT_DIR=... -DWORK_DIR=... -DOUTPUT=....cpp -DRSVG=rsvg-convert -DCONVERT=convert -P sky_dials.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/embed_bytes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/rasterise_svg.cmake)
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(sources "")
 foreach(entry "compass;64;64" "clock;111;109")
     list(GET entry 0 name)
     list(GET entry 1 width)
     list(GET entry 2 height)
-    execute_process(COMMAND ${RSVG} -w ${width} -h ${height} -o ${WORK_DIR}/${name}.png ${INPUT_DIR}/${name}.svg
-                    RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "rsvg-convert failed on ${name}.svg: ${err}")
-    endif()
+    lvx_rasterise_svg(${INPUT_DIR}/${name}.svg ${WORK_DIR}/${name}.png ${width} ${height})
     execute_process(COMMAND ${CONVERT} ${WORK_DIR}/${name}.png -alpha off -type TrueColor -quality 92 ${WORK_DIR}/${name}.jpg
                     RESULT_VARIABLE rc ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
