@@ -20,9 +20,14 @@
 #include "app/doc.h"
 #include "app/lx.h"
 #include "app/render_page.h"
+#include "app/scene_pages.h"
 #include "app/viewport/os_main.h"
 #include "app/viewport/viewport_actions.h"
 #include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
 #include "testing/program_driving.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
@@ -378,6 +383,32 @@ TEST_F(ViewportPage, a_focus_drag_moves_the_target_by_an_eighth_of_the_pixels) {
     send(WM_LBUTTONUP, 0, at(300, 5000));
     settle();
     EXPECT_EQ(player().target(), 0.0f);
+}
+
+// A left click picks the object under it on the Objects page: the sample
+// scene's camera looks at the Box inside the Room, so the window's centre
+// is on the Box; with the Box hidden the same click reaches the Room's wall
+// behind it.
+TEST_F(ViewportPage, a_click_selects_the_nearest_visible_object_under_it) {
+    start();
+    lvx_frame_c* frame = app->doc()->engine()->scene().current();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->objects.cnt(), 3);
+    ASSERT_STREQ(frame->objects[1]->blocks[OBJECT_BLOCK_OBJECT].text(OBJECT_ALIAS), "Box");
+    RECT client{};
+    GetClientRect(window_3d(), &client);
+    const LPARAM centre = at(client.right / 2, client.bottom / 2);
+
+    app->page_obj->select_object(2);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    send(WM_LBUTTONUP, 0, centre);
+    EXPECT_EQ(app->page_obj->current, frame->objects[1]);
+
+    frame->objects[1]->blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_VIEWPORT, 0);
+    app->page_obj->select_object(2);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    send(WM_LBUTTONUP, 0, centre);
+    EXPECT_EQ(app->page_obj->current, frame->objects[0]);
 }
 
 // Fetch is queued for the engine thread: the scene's active camera replaces
