@@ -456,6 +456,15 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     };
     EXPECT_TRUE(pump_until(scene_shows, 90000));
     EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
+    // Where Direct3D 9 does not start (Wine here), the log says the scene
+    // shows ray-traced, and no engine failed.
+    pump(100);
+    int32_t fallbacks = 0;
+    for (const auto& row : app->page_ren->log_list.rows) {
+        fallbacks += row->texts[0].find("Direct3D 9 did not start") != std::string::npos;
+        EXPECT_EQ(row->texts[0].find("engine did not start"), std::string::npos);
+    }
+    EXPECT_LE(fallbacks, 1);
 
     const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
     const HWND first_window = window_3d();

@@ -68,9 +68,12 @@ void lx_viewport_c::thread_body() {
     int result = OZMSDK_IGNITION_FAILED;
     if (ozmsdk_hal_c::available_dx9()) result = ignite(*made, OZMSDK_HAL_DX9C, hwnd);
     if (result != OZMSDK_IGNITION_OK) {
+        // The render log takes lines from any thread.
+        if (app) app->log().printf("3D viewport: Direct3D 9 did not start; the scene shows ray-traced");
         section.store(nullptr, std::memory_order_release);
         made->section = nullptr;
-        result = ignite(*made, OZMSDK_HAL_RTRT, hwnd);
+        if (ignite(*made, OZMSDK_HAL_RTRT, hwnd) != OZMSDK_IGNITION_OK && app)
+            app->log().warning("the 3D viewport's engine did not start");
     }
     section.store(nullptr, std::memory_order_release);
     // The engine's windows and device go on the thread they belong to.
