@@ -11,6 +11,7 @@ lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trac
 lx_doc_c::~lx_doc_c() { close(); }
 
 void lx_doc_c::close() {
+    if (before_close) before_close();
     if (host) {
         // The engine must not go while workers, a start or a stop still use
         // it. A start may still be queued with the host: the stop comes

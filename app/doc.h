@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -37,7 +38,8 @@ public:
     // The program's document keeps no snapshots.
     void restore(const win32_snapshot_c&) override {}
     std::unique_ptr<win32_snapshot_c> snapshot() override { return nullptr; }
-    // Drops the engine with its scene and every queued action unrun. A
+    // Drops the engine with its scene and every queued action unrun, after
+    // before_close has let every other reader of the scene go. A
     // render still running is stopped first and waited for, however long
     // it takes; past close_wait_ms the log says so.
     void close() override;
@@ -67,6 +69,10 @@ public:
     // starting or ending.
     int32_t render_state() const;
     bool idle() const { return render_state() == 0; }
+
+    // Run first by close, on the closing thread: the 3D viewport's engine
+    // thread reads the scene and must end before the scene goes.
+    std::function<void()> before_close;
 
     // How long closing waits for a stopped render before it says so.
     int32_t close_wait_ms = 120000;

@@ -445,6 +445,29 @@ TEST_F(DocumentScene, load_save_round_trip) {
     EXPECT_FALSE(other.start_render(true));  // a partly read scene is not rendered
 }
 
+// Whatever else reads the scene lets go of it before another scene is
+// opened: the hook runs while the old scene and the queue are still there.
+TEST_F(DocumentScene, opening_another_scene_runs_the_close_hook_while_the_old_scene_lives) {
+    std::vector<int32_t> ran;
+    int32_t deleted = 0;
+    int32_t calls = 0;
+    const lvx_engine_c* first = nullptr;
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    first = doc.engine();
+    doc.queue_action(std::make_unique<counting_action_c>(1, ran, deleted));
+    doc.before_close = [&] {
+        ++calls;
+        EXPECT_EQ(doc.engine(), first);
+        EXPECT_EQ(doc.queued_actions(), 1);
+    };
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_TRUE(ran.empty());
+    doc.before_close = nullptr;
+}
+
 TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
     lx_doc_c doc(nullptr, &host, &trace);
     EXPECT_FALSE(doc.start_render(true));  // no scene yet

@@ -28,6 +28,7 @@
 #include "render/scene/object.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "testing/program_driving.h"
 #include "ui/combobox.h"
 #include "ui/pblock_panel.h"
 #include "ui/tab.h"
@@ -42,31 +43,7 @@ namespace {
 
 HINSTANCE module() { return GetModuleHandleA(nullptr); }
 
-// Unix paths of the build reach Windows programs through drive Z.
-std::string windows_path(const fs::path& path) {
-    std::string text = fs::absolute(path).generic_string();
-    if (!text.empty() && text[0] == '/') text = "Z:" + text;
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
-}
-
-// The sample scene copied where its outputs may land, rendering one pass
-// instead of its eight.
-fs::path fresh_scene(const char* name) {
-    const fs::path folder = fs::absolute(fs::path("lx_test_scenes") / name);
-    fs::remove_all(folder);
-    fs::create_directories(folder.parent_path());
-    fs::copy(LVX_SAMPLE_SCENE_DIR, folder, fs::copy_options::recursive);
-    const fs::path scene = folder / "scene.lvx";
-    std::ifstream in(scene);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const size_t at = text.find("max_passes 8");
-    if (at != std::string::npos) text.replace(at, 12, "max_passes 1");
-    std::ofstream(scene) << text;
-    return folder;
-}
+fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "lx_test_scenes", name); }
 
 // Runs the program with the arguments; its exit code, or -1 when it did not
 // end within the limit (then it is ended).
@@ -92,29 +69,6 @@ bool blank(const img_c& image) {
     const size_t bytes = size_t(image.width) * image.height * 3;
     for (size_t i = 1; i < bytes; ++i)
         if (image.buffer[i] != image.buffer[0]) return false;
-    return true;
-}
-
-void pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(5);
-    } while (int32_t(GetTickCount() - end) < 0);
-}
-
-// Pumps until the condition holds or the limit passes.
-template <class F>
-bool pump_until(F condition, DWORD limit_ms) {
-    const DWORD end = GetTickCount() + limit_ms;
-    while (!condition()) {
-        if (int32_t(GetTickCount() - end) >= 0) return false;
-        pump(20);
-    }
     return true;
 }
 
@@ -352,8 +306,8 @@ double share_matching(const img_c& main, const img_c& page, const RECT& at) {
 }  // namespace
 
 // The full program after a load: the whole toolbar, the page tab with the
-// Context and Blending pages (the Viewport page is still to come) and the
-// side tab with the Render page and the four scene pages. A click on each side tab shows
+// Context and Blending pages (the Viewport page comes from a maker that
+// the program installs and these tests do not) and the side tab with the Render page and the four scene pages. A click on each side tab shows
 // its page in the main window; the pictures stay in the build folder as
 // lumivexon_side_<name>.png.
 TEST_F(FullProgramWindow, each_side_page_shows_in_the_main_window_when_its_tab_is_clicked) {

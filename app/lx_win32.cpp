@@ -50,10 +50,15 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     editors_install();
     render_log->set_mirror(standard_error());
     document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
+    // The pages show the scene's blocks and the 3D viewport draws its
+    // meshes: opening another scene takes them down (the viewport stopped
+    // first) before the scene goes; rebuild_ui builds them for the new one.
+    doc()->before_close = [this] { destroy_pages(); };
 }
 
 lx_c::~lx_c() {
     destroy_pages();
+    doc()->before_close = nullptr;
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
     document.reset();
@@ -160,7 +165,10 @@ void lx_c::build_pages() {
     }
 
     page_tab->add_context_page();
-    if (ui_mode == LX_UI_MODE_FULL) page_tab->add_blending_page();
+    if (ui_mode == LX_UI_MODE_FULL) {
+        page_tab->add_blending_page();
+        page_tab->add_viewport_page();
+    }
 
     render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
 

@@ -13,6 +13,7 @@
 class lx_blending_page_c;
 class lx_c;
 class lx_context_page_c;
+class lx_viewport_host_c;
 class win32_layout_c;
 
 class lx_page_c : public win32_wnd_c {
@@ -53,6 +54,9 @@ public:
     void add_context_page();
     // The same for the Blending page, with id 1 (the full program).
     void add_blending_page();
+    // The same for the Viewport page, with id 2, when a maker is installed
+    // (the full program).
+    void add_viewport_page();
 
     // Every page of the tab, for the stop loop; null where not built.
     static constexpr int32_t page_slots = 6;
@@ -61,6 +65,7 @@ public:
     lx_c* application;
     lx_context_page_c* context_page = nullptr;
     lx_blending_page_c* blending_page = nullptr;
+    lx_viewport_host_c* viewport_page = nullptr;
 };
 
 // Page kinds of the mouse tools.
@@ -73,11 +78,12 @@ class lx_tool_c : public win32_tool_c {
 public:
     lx_tool_c(lx_c* app, int32_t page_kind);
 
-    // Context tools: always; viewport tools never while no 3D window exists.
+    // Context tools: always; viewport tools while the 3D window exists.
     bool is_enabled() override;
-    // The tool is the current tool of its window.
+    // The tool is the current tool of its window (viewport tools: of the
+    // 3D window).
     bool is_checked() override;
-    // Makes the tool its window's current tool.
+    // Makes the tool the current tool of its page's window.
     void execute() override;
 
     lx_c* application;

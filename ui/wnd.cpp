@@ -243,6 +243,17 @@ HBRUSH win32_wnd_c::wm_ctlcolor(HDC dc, UINT message) {
 bool win32_wnd_c::wm_erasebkgnd(HDC) { return false; }
 void win32_wnd_c::on_drop(HWND, int32_t, void*, int32_t, POINT) {}
 void win32_wnd_c::thread_body() {}
+
+bool win32_wnd_c::start_thread() {
+    if (thread) return false;
+    thread = create_thread(
+        [](void* window) -> uintptr_t {
+            static_cast<win32_wnd_c*>(window)->thread_body();
+            return 0;
+        },
+        this);
+    return thread != nullptr;
+}
 void win32_wnd_c::stop_thread() {}
 
 void win32_wnd_c::blit_image_scaled(HDC dc, const img_c& image, int32_t width, int32_t height, int32_t x, int32_t y) {

@@ -97,6 +97,10 @@ public:
     virtual void on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT position);
     // Runs on the window's worker thread; must not call the handlers.
     virtual void thread_body();
+    // Starts the worker thread running thread_body and keeps its handle in
+    // thread; false, with no thread, when one is recorded already or the
+    // system cannot start it.
+    bool start_thread();
     // Stops the worker thread; called from the window's thread at teardown.
     virtual void stop_thread();
 

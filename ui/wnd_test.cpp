@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "ui/block_binding.h"
 #include "ui/layout.h"
 #include "ui/pblock/pblock.h"
@@ -356,6 +358,36 @@ TEST(wnd, destroy_window_keeps_the_object_usable) {
     EXPECT_TRUE(layout_deleted);
     ASSERT_NE(make_test_popup(window), nullptr);
     EXPECT_TRUE(IsWindow(window.hwnd));
+}
+
+// A window whose worker reports the thread it ran on; its stop joins it.
+class worker_wnd_c : public win32_wnd_c {
+public:
+    void thread_body() override { ran_on = GetCurrentThreadId(); }
+    void stop_thread() override {
+        ++stops;
+        join_thread(thread);
+        close_thread(thread);
+        thread = nullptr;
+    }
+    std::atomic<DWORD> ran_on{0};
+    int32_t stops = 0;
+};
+
+TEST(wnd, start_thread_runs_the_body_on_a_thread_that_destroy_window_stops) {
+    worker_wnd_c window;
+    ASSERT_TRUE(window.start_thread());
+    ASSERT_NE(window.thread, nullptr);
+    EXPECT_FALSE(window.start_thread());  // one thread at a time
+    window.destroy_window();
+    EXPECT_EQ(window.stops, 1);
+    EXPECT_EQ(window.thread, nullptr);
+    EXPECT_NE(window.ran_on.load(), 0u);
+    EXPECT_NE(window.ran_on.load(), GetCurrentThreadId());
+    // Stopped, it can start again.
+    ASSERT_TRUE(window.start_thread());
+    window.destroy_window();
+    EXPECT_EQ(window.stops, 2);
 }
 
 TEST(wnd, a_window_destroyed_with_its_parent_forgets_its_handle) {

@@ -6,6 +6,7 @@
 
 #include "app/lx.h"
 #include "app/sdi.h"
+#include "app/viewport/viewport_page.h"
 #include "render/material/spectrum.h"
 #include "ui/assets.h"
 #include "ui/splash.h"
@@ -29,6 +30,7 @@ void flush_denormals() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     flush_denormals();
+    lx_install_viewport_maker(lx_make_viewport_page);
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(program_icon));
     // Without a main window (no display) nothing can run.
     int32_t code = LX_EXIT_LOAD_FAILED;

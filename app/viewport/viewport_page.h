@@ -4,23 +4,32 @@
 // tools reach the engine thread through the document's action queue.
 // GUI thread unless a comment says otherwise.
 
-#include "app/page.h"
+#include <atomic>
+#include <cstdint>
+
 #include "app/viewport/viewport_tools.h"
+#include "app/viewport_host.h"
 #include "ozmsdk_engine.h"
 
 class os_main_c;
 class lx_viewport_c;
+class lx_viewport_page_c;
+
+// Messages the engine thread posts to the 3D window.
+enum LX_VIEWPORT_MESSAGE : UINT {
+    LX_WM_VIEWPORT_STATE = WM_APP + 20,  // the section came or went: the buttons follow
+};
 
 // The engine of the viewport thread; init adds the drawing section.
 class lx_engine_c : public ozmsdk_engine_c {
 public:
-    lx_engine_c(lx_c* app, lx_viewport_page_c* page);
+    lx_engine_c(lx_c* app, lx_viewport_c* window);
     // Engine thread, after start-up and before the first frame.
     bool init() override;
     bool dispose() override { return true; }
 
     lx_c* app;
-    lx_viewport_page_c* page;
+    lx_viewport_c* window;
     os_main_c* section = nullptr;  // owned by the engine once added
 };
 
@@ -29,33 +38,80 @@ class lx_viewport_c : public win32_wnd_c {
 public:
     lx_viewport_c(lx_c* app, lx_viewport_page_c* page);
 
-    // Worker thread: ignition, then engine_done.
+    // Worker thread: ignition on Direct3D 9, on the ray-traced back end
+    // when that cannot start; then the engine goes and engine_done is set.
     void thread_body() override;
-    // Queues "exit" and waits for the engine thread, then deletes the engine.
+    // Queues "exit" and waits, handling the messages the engine thread
+    // sends meanwhile, until engine_done or stop_wait_ms; on a timeout the
+    // render log says so and the running engine is left alone.
     void stop_thread() override;
+    // LX_WM_VIEWPORT_STATE.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+    // Engine threads of any window that have not ended: one engine runs
+    // per process, so Start waits for an engine left running.
+    static int32_t engines_running();
+
+    // The drawing section once the engine has loaded it and run a frame,
+    // else null.
+    os_main_c* running_section() const { return section.load(std::memory_order_acquire); }
 
     lx_c* app;
     lx_viewport_page_c* page;
-    lx_engine_c* engine = nullptr;  // owned
-    volatile bool engine_done = false;
+    // Made and, after its loop, deleted by the engine thread: its windows
+    // and device belong to that thread. Read by the GUI thread only after
+    // engine_done.
+    lx_engine_c* engine = nullptr;
+    std::atomic<bool> engine_done{false};
+    // Written by the engine thread, read by the GUI thread.
+    std::atomic<os_main_c*> section{nullptr};
+    int32_t stop_wait_ms = 20000;
 };
 
-class lx_viewport_page_c : public lx_page_c {
+// Identifiers of the page's commands.
+enum LX_VIEWPORT_COMMAND : int32_t {
+    LX_CMD_VPT_ON,
+    LX_CMD_VPT_OFF,
+    LX_CMD_VPT_GET_CAM,
+    LX_CMD_VPT_SET_CAM,
+    LX_CMD_VPT_SKY,
+    LX_VIEWPORT_COMMAND_COUNT,
+};
+
+// The command singletons, with their icons, captions and tooltips; they
+// act on the page that bound them (user data), and without one are
+// disabled.
+cmd_ui_c& lx_viewport_command(LX_VIEWPORT_COMMAND which);
+
+class lx_viewport_page_c : public lx_viewport_host_c {
 public:
     explicit lx_viewport_page_c(lx_c* app);
+    // Stops a viewport still running, then unbinds the commands.
     ~lx_viewport_page_c() override;
 
     const char* name() const override { return " Viewport "; }
     void build_toolbar() override;
     void layout(win32_layout_c& vertical) override;
+    // The Stop command, also at the program's exit and before another
+    // scene is opened: the engine thread ends, then the window goes.
     void stop() override;
 
-    // The tool becomes the 3D window's current tool; the buttons follow.
-    void set_tool(win32_tool_c* tool);
+    win32_wnd_c* window_3d() const override;
+    void set_tool(win32_tool_c* tool) override;
+
+    // The 3D window and its engine thread; the Select tool current.
+    void start();
+    // The section of the running engine, or null.
+    os_main_c* section() const;
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs
-    bool show_sky = false;              // read by the engine thread
+    std::atomic<bool> show_sky{false};  // read by the engine thread
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;
 };
+
+// The maker the program installs for the page tab.
+lx_viewport_host_c* lx_make_viewport_page(lx_c* app);
+// The Viewport page of the application's page tab, or null.
+lx_viewport_page_c* lx_viewport_page(lx_c* app);

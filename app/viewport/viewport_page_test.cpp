@@ -1,0 +1,493 @@
+// The Viewport page in the full program's window: Start and Stop of the
+// engine thread, the commands' states, and the camera moves of the tools
+// through the real window messages, the document's queue and the running
+// engine. Windows only (the engine runs on Direct3D 9 where it can, else
+// on the ray-traced back end).
+#ifdef _WIN32
+
+#include "app/viewport/viewport_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "app/context.h"
+#include "app/doc.h"
+#include "app/lx.h"
+#include "app/render_page.h"
+#include "app/scene_pages.h"
+#include "app/viewport/os_main.h"
+#include "app/viewport/viewport_actions.h"
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+#include "testing/program_driving.h"
+#include "ui/tab.h"
+#include "ui/theme.h"
+#include "ui/window_capture.h"
+
+namespace {
+
+HINSTANCE module() { return GetModuleHandleA(nullptr); }
+
+LPARAM at(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
+
+// The angle a - b brought into (-pi, pi].
+float angle_between(float a, float b) {
+    float d = std::fmod(a - b, 2 * std::numbers::pi_v<float>);
+    if (d > std::numbers::pi_v<float>) d -= 2 * std::numbers::pi_v<float>;
+    if (d <= -std::numbers::pi_v<float>) d += 2 * std::numbers::pi_v<float>;
+    return d;
+}
+
+float distance(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b) {
+    const ozmsdk_vec3_c d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+class ViewportPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lx_install_viewport_maker(lx_make_viewport_page);
+        app = std::make_unique<lx_c>(module(), nullptr, LX_UI_MODE_FULL);
+        app->command_line.parse("lumivexon.exe -minimized");
+        ASSERT_TRUE(app->create_dialog(module(), nullptr, app->title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
+        ShowWindow(app->hwnd, SW_SHOWNORMAL);
+        SetWindowPos(app->hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+        load("viewport");
+    }
+    void TearDown() override {
+        if (app && app->doc()) {
+            app->doc()->start_flush(true);
+            app->host().wait_until_idle(60000);
+        }
+        app.reset();
+        lx_install_viewport_maker(nullptr);
+    }
+
+    // The sample scene, opened as the Load command does; the Viewport page
+    // shown.
+    void load(const char* folder) {
+        const auto scene = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", folder);
+        ASSERT_TRUE(app->document->open(windows_path(scene / "scene.lvx").c_str()));
+        app->rebuild_ui();
+        page = lx_viewport_page(app.get());
+        ASSERT_NE(page, nullptr);
+        app->page_tab->select(2);
+    }
+
+    cmd_ui_c& command(LX_VIEWPORT_COMMAND which) { return lx_viewport_command(which); }
+
+    // Start, then wait until the engine has made its section.
+    void start() {
+        ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+        command(LX_CMD_VPT_ON).execute();
+        ASSERT_NE(page->viewport, nullptr);
+        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 60000));
+    }
+
+    // Waits until the engine thread has run every queued move.
+    void settle() {
+        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 30000));
+    }
+
+    ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
+    HWND window_3d() { return page->viewport->hwnd; }
+    void send(UINT message, WPARAM wparam, LPARAM lparam) { SendMessageA(window_3d(), message, wparam, lparam); }
+
+    win32_theme_c theme{nullptr};
+    std::unique_ptr<lx_c> app;
+    lx_viewport_page_c* page = nullptr;
+};
+
+TEST_F(ViewportPage, joins_the_page_tab_with_its_toolbar_and_stopped_states) {
+    ASSERT_EQ(app->page_tab->count(), 3);
+    EXPECT_STREQ(app->page_tab->items[2].name, " Viewport ");
+    EXPECT_EQ(app->page_tab->items[2].id, 2);
+    // Start, Stop | Fetch, Hold | Select, Focus, Sky
+    EXPECT_EQ(page->page_toolbar.buttons.count, 7);
+    const struct {
+        cmd_ui_c* command;
+        const char* caption;
+        const char* tooltip;
+    } faces[] = {
+        {&command(LX_CMD_VPT_ON), "Start", "Start 3D viewport"},
+        {&command(LX_CMD_VPT_OFF), "Stop", "Stop 3D viewport"},
+        {&command(LX_CMD_VPT_GET_CAM), "Fetch", "Fetch active camera"},
+        {&command(LX_CMD_VPT_SET_CAM), "Hold", "Hold active camera"},
+        {&command(LX_CMD_VPT_SKY), "Sky", "View skydome"},
+        {&page->select_tool, "Select", "Select object"},
+        {&page->focus_tool, "Focus", "Dolly focus / View DOF"},
+    };
+    for (const auto& face : faces) {
+        EXPECT_STREQ(face.command->caption.c_str(), face.caption);
+        EXPECT_STREQ(face.command->tooltip.c_str(), face.tooltip);
+        ASSERT_NE(face.command->icon, nullptr) << face.caption;
+        // Stopped: only Start can run.
+        EXPECT_EQ(face.command->is_enabled(), face.command == &command(LX_CMD_VPT_ON)) << face.caption;
+    }
+}
+
+TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
+    start();
+    lx_viewport_c* first = page->viewport;
+    EXPECT_EQ(first->tool, &page->select_tool);
+    EXPECT_TRUE(IsWindowVisible(first->hwnd));
+    char title[16] = {};
+    GetWindowTextA(first->hwnd, title, sizeof title);
+    EXPECT_STREQ(title, "ozm");
+    EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
+    for (LX_VIEWPORT_COMMAND which : {LX_CMD_VPT_OFF, LX_CMD_VPT_GET_CAM, LX_CMD_VPT_SET_CAM, LX_CMD_VPT_SKY})
+        EXPECT_TRUE(command(which).is_enabled()) << which;
+    // The engine's one window: a failed start-up on one back end leaves
+    // none behind over the one that runs.
+    int32_t children = 0;
+    EnumChildWindows(
+        first->hwnd, [](HWND, LPARAM count) { return ++*reinterpret_cast<int32_t*>(count), TRUE; },
+        LPARAM(&children));
+    EXPECT_EQ(children, 1);
+    EXPECT_TRUE(page->select_tool.is_checked());
+    EXPECT_FALSE(page->focus_tool.is_checked());
+    page->focus_tool.execute();
+    EXPECT_TRUE(page->focus_tool.is_checked());
+    EXPECT_FALSE(page->select_tool.is_checked());
+
+    // The sky is the page's flag, checked with it.
+    command(LX_CMD_VPT_SKY).execute();
+    EXPECT_TRUE(page->show_sky);
+    EXPECT_TRUE(command(LX_CMD_VPT_SKY).is_checked());
+    command(LX_CMD_VPT_SKY).execute();
+    EXPECT_FALSE(command(LX_CMD_VPT_SKY).is_checked());
+
+    // A turn, so the fresh engine's camera can be told from this one.
+    const float fetched_pan = player().pan();
+    auto turn = std::make_unique<lx_action_camera_c>(app.get(), page->viewport, LX_CAMERA_AIM);
+    turn->start_pos = player().pos();
+    turn->start_pan = fetched_pan;
+    turn->delta = {256, 0, 0};
+    app->doc()->queue_action(std::move(turn));
+    settle();
+    EXPECT_NEAR(angle_between(player().pan(), fetched_pan), -0.5f, 1e-5f);
+
+    // Stop returns once the engine thread is done; nothing is left.
+    command(LX_CMD_VPT_OFF).execute();
+    EXPECT_EQ(page->viewport, nullptr);
+    EXPECT_EQ(page->section(), nullptr);
+    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+    EXPECT_FALSE(command(LX_CMD_VPT_OFF).is_enabled());
+    EXPECT_FALSE(page->select_tool.is_enabled());
+    EXPECT_FALSE(page->focus_tool.is_enabled());
+    EXPECT_EQ(app->doc()->queued_actions(), 0);
+
+    // A new Start: a new window, thread, engine and camera (fetched again),
+    // and the Select tool current again.
+    start();
+    EXPECT_FALSE(page->viewport->engine_done);
+    EXPECT_EQ(page->viewport->tool, &page->select_tool);
+    EXPECT_NEAR(angle_between(player().pan(), fetched_pan), 0.0f, 1e-5f);
+    page->stop();
+    EXPECT_EQ(page->viewport, nullptr);
+}
+
+// An engine that does not stop within the wait is left running, with its
+// window, and the render log says so; the page is stopped all the same.
+TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_and_says_so) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    window->stop_wait_ms = 0;
+    command(LX_CMD_VPT_OFF).execute();
+    EXPECT_EQ(page->viewport, nullptr);
+    // No second engine while that one runs.
+    EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
+    EXPECT_TRUE(IsWindow(window->hwnd));
+    EXPECT_FALSE(IsWindowVisible(window->hwnd));
+    pump(200);
+    bool said = false;
+    for (const auto& row : app->page_ren->log_list.rows)
+        said = said || std::string(row->texts[0]).find("the 3D viewport's engine has not stopped 0 ms after") !=
+                           std::string::npos;
+    EXPECT_TRUE(said);
+
+    // The "exit" it was sent still ends it; then the window can go.
+    ASSERT_TRUE(pump_until([&] { return window->engine_done.load(); }, 60000));
+    EXPECT_EQ(window->engine, nullptr);
+    delete window;
+    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+}
+
+TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 30000));
+    EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
+    command(LX_CMD_VPT_ON).execute();
+    EXPECT_EQ(page->viewport, nullptr);
+    app->doc()->start_flush(true);
+    ASSERT_TRUE(app->host().wait_until_idle(60000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 30000));
+    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+}
+
+TEST_F(ViewportPage, mouse_drags_turn_and_slide_the_camera_from_the_press_state) {
+    start();
+    ozmsdkut_player_ve_c pressed = player();
+    const ozmsdk_vec3_c press_pos = pressed.pos();
+
+    // A right drag of 512 px turns the view by 1 rad; the moves in between
+    // do not add up.
+    send(WM_RBUTTONDOWN, MK_RBUTTON, at(100, 100));
+    for (int32_t x = 150; x <= 612; x += 154) send(WM_MOUSEMOVE, MK_RBUTTON, at(x, 100));
+    settle();
+    EXPECT_NEAR(angle_between(player().pan(), pressed.pan()), -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(player().tilt(), pressed.tilt());
+    // Back to the press point: the press angles again.
+    send(WM_MOUSEMOVE, MK_RBUTTON, at(100, 100));
+    settle();
+    EXPECT_NEAR(angle_between(player().pan(), pressed.pan()), 0.0f, 1e-5f);
+    // The middle button ends the right drag: moves change nothing more.
+    send(WM_MBUTTONUP, 0, at(100, 100));
+    EXPECT_EQ(page->select_tool.drag, 0);
+    send(WM_MOUSEMOVE, 0, at(400, 300));
+    settle();
+    EXPECT_NEAR(angle_between(player().pan(), pressed.pan()), 0.0f, 1e-5f);
+
+    // A middle drag of 8 px slides the camera by one unit, position only.
+    send(WM_MBUTTONDOWN, MK_MBUTTON, at(200, 200));
+    send(WM_MOUSEMOVE, MK_MBUTTON, at(208, 200));
+    send(WM_MBUTTONUP, 0, at(208, 200));
+    settle();
+    EXPECT_NEAR(distance(player().pos(), press_pos), 1.0f, 1e-4f);
+    EXPECT_NEAR(angle_between(player().pan(), pressed.pan()), 0.0f, 1e-5f);
+}
+
+TEST_F(ViewportPage, the_wheel_dollies_one_unit_per_message_from_the_latest_position) {
+    start();
+    const struct {
+        int32_t delta;
+        float moved;
+    } wheels[] = {{120, 1}, {1, 1}, {-120, 1}, {0, 1}};
+    for (const auto& wheel : wheels) {
+        const ozmsdk_vec3_c before = player().pos();
+        send(WM_MOUSEWHEEL, MAKEWPARAM(0, wheel.delta), at(300, 300));
+        settle();
+        EXPECT_NEAR(distance(player().pos(), before), wheel.moved, 1e-4f) << wheel.delta;
+    }
+    // Forward and back again: the dolly runs along the view both ways.
+    const ozmsdk_vec3_c start_pos = player().pos();
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(300, 300));
+    settle();
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), at(300, 300));
+    settle();
+    EXPECT_NEAR(distance(player().pos(), start_pos), 0.0f, 1e-4f);
+
+    // With Shift held, four units.
+    INPUT shift[2] = {};
+    shift[0].type = shift[1].type = INPUT_KEYBOARD;
+    shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
+    shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &shift[0], sizeof(INPUT)), 1u);
+    pump(100);
+    const ozmsdk_vec3_c unshifted = player().pos();
+    send(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, 120), at(300, 300));
+    SendInput(1, &shift[1], sizeof(INPUT));
+    settle();
+    EXPECT_NEAR(distance(player().pos(), unshifted), 4.0f, 1e-3f);
+    pump(100);
+
+    // Two messages before the engine thread runs the first both start from
+    // the same position: one unit in all.
+    const ozmsdk_vec3_c before = player().pos();
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(300, 300));
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(300, 300));
+    settle();
+    EXPECT_NEAR(distance(player().pos(), before), 1.0f, 1e-4f);
+}
+
+// Movement keys: W and S together cancel; W alone moves half a unit per
+// tick of the 20 ms timer.
+TEST_F(ViewportPage, movement_keys_step_the_camera_on_the_timer) {
+    start();
+    const ozmsdk_vec3_c rest = player().pos();
+    send(WM_KEYDOWN, 'W', 0);
+    send(WM_KEYDOWN, 'S', 0);
+    EXPECT_EQ(page->select_tool.keys, LX_MOVE_FORWARD | LX_MOVE_BACK);
+    pump(300);
+    settle();
+    EXPECT_NEAR(distance(player().pos(), rest), 0.0f, 1e-4f);
+
+    send(WM_KEYUP, 'S', 0);
+    for (int32_t tick = 0; tick < 3; ++tick) send(WM_TIMER, 123, 0);
+    send(WM_KEYUP, 'W', 0);
+    EXPECT_EQ(page->select_tool.keys, 0);
+    settle();
+    EXPECT_NEAR(distance(player().pos(), rest), 1.5f, 1e-4f);
+}
+
+TEST(ViewportKeys, keys_map_to_bits_and_held_bits_to_a_step) {
+    const struct {
+        int32_t key;
+        int32_t bit;
+    } keys[] = {{'W', LX_MOVE_FORWARD}, {VK_UP, LX_MOVE_FORWARD}, {'S', LX_MOVE_BACK}, {VK_DOWN, LX_MOVE_BACK},
+                {'A', LX_MOVE_LEFT},    {VK_LEFT, LX_MOVE_LEFT},  {'D', LX_MOVE_RIGHT}, {VK_RIGHT, LX_MOVE_RIGHT},
+                {'E', LX_MOVE_UP},      {VK_PRIOR, LX_MOVE_UP},   {'C', LX_MOVE_DOWN},  {VK_NEXT, LX_MOVE_DOWN},
+                {'Q', 0},               {VK_SPACE, 0},            {VK_SHIFT, 0}};
+    for (const auto& k : keys) EXPECT_EQ(lx_move_key_bit(k.key), k.bit) << k.key;
+
+    const struct {
+        int32_t bits;
+        bool shift;
+        float x, y, z;
+    } steps[] = {
+        {LX_MOVE_FORWARD, false, 0, 0, 1},
+        {LX_MOVE_FORWARD, true, 0, 0, 4},
+        {LX_MOVE_FORWARD | LX_MOVE_BACK, false, 0, 0, 0},
+        {LX_MOVE_LEFT | LX_MOVE_UP, false, -1, -1, 0},
+        {LX_MOVE_RIGHT | LX_MOVE_DOWN | LX_MOVE_BACK, true, 4, 4, -4},
+    };
+    for (const auto& s : steps) {
+        const ozmsdk_vec3_c step = lx_move_step(s.bits, s.shift);
+        EXPECT_EQ(step.x, s.x) << s.bits;
+        EXPECT_EQ(step.y, s.y) << s.bits;
+        EXPECT_EQ(step.z, s.z) << s.bits;
+    }
+}
+
+TEST_F(ViewportPage, a_focus_drag_moves_the_target_by_an_eighth_of_the_pixels) {
+    start();
+    page->focus_tool.execute();
+    ASSERT_EQ(page->viewport->tool, &page->focus_tool);
+    auto target = std::make_unique<lx_action_camera_c>(app.get(), page->viewport, LX_CAMERA_FOCUS);
+    target->start_target = 40.96f;
+    app->doc()->queue_action(std::move(target));
+    settle();
+    ASSERT_FLOAT_EQ(player().target(), 40.96f);
+
+    // Up by 800 px: 100 units further.
+    send(WM_LBUTTONDOWN, MK_LBUTTON, at(300, 900));
+    send(WM_MOUSEMOVE, MK_LBUTTON, at(300, 500));
+    send(WM_MOUSEMOVE, MK_LBUTTON, at(300, 100));
+    send(WM_LBUTTONUP, 0, at(300, 100));
+    settle();
+    EXPECT_FLOAT_EQ(player().target(), 140.96f);
+
+    // Down far enough: it stops at 0.
+    send(WM_LBUTTONDOWN, MK_LBUTTON, at(300, 10));
+    send(WM_MOUSEMOVE, MK_LBUTTON, at(300, 5000));
+    send(WM_LBUTTONUP, 0, at(300, 5000));
+    settle();
+    EXPECT_EQ(player().target(), 0.0f);
+}
+
+// A left click picks the object under it on the Objects page: the sample
+// scene's camera looks at the Box inside the Room, so the window's centre
+// is on the Box; with the Box hidden the same click reaches the Room's wall
+// behind it.
+TEST_F(ViewportPage, a_click_selects_the_nearest_visible_object_under_it) {
+    start();
+    lvx_frame_c* frame = app->doc()->engine()->scene().current();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->objects.cnt(), 3);
+    ASSERT_STREQ(frame->objects[1]->blocks[OBJECT_BLOCK_OBJECT].text(OBJECT_ALIAS), "Box");
+    RECT client{};
+    GetClientRect(window_3d(), &client);
+    const LPARAM centre = at(client.right / 2, client.bottom / 2);
+
+    app->page_obj->select_object(2);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    send(WM_LBUTTONUP, 0, centre);
+    EXPECT_EQ(app->page_obj->current, frame->objects[1]);
+
+    frame->objects[1]->blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_VIEWPORT, 0);
+    app->page_obj->select_object(2);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    send(WM_LBUTTONUP, 0, centre);
+    EXPECT_EQ(app->page_obj->current, frame->objects[0]);
+}
+
+// Fetch is queued for the engine thread: the scene's active camera replaces
+// wherever the tools moved the viewport camera.
+TEST_F(ViewportPage, fetch_brings_back_the_scenes_camera) {
+    start();
+    ozmsdkut_player_ve_c fetched = player();
+    send(WM_RBUTTONDOWN, MK_RBUTTON, at(100, 100));
+    send(WM_MOUSEMOVE, MK_RBUTTON, at(356, 300));
+    send(WM_RBUTTONUP, 0, at(356, 300));
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(300, 300));
+    settle();
+    ASSERT_GT(std::fabs(angle_between(player().pan(), fetched.pan())), 0.4f);
+
+    command(LX_CMD_VPT_GET_CAM).execute();
+    settle();
+    ozmsdkut_player_ve_c again = player();
+    EXPECT_NEAR(angle_between(again.pan(), fetched.pan()), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(again.tilt(), fetched.tilt());
+    EXPECT_NEAR(distance(again.pos(), fetched.pos()), 0.0f, 1e-4f);
+}
+
+// Share of the picture's pixels that differ from its most common colour.
+double share_off_background(const img_c& image) {
+    std::map<uint32_t, int64_t> counts;
+    const int64_t n = int64_t(image.width) * image.height;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* p = image.buffer + i * 3;
+        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+    }
+    int64_t most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return n ? double(n - most) / double(n) : 0.0;
+}
+
+// A user's session: the scene shows in the 3D window; opening another scene
+// stops the viewport before the first scene goes; the viewport runs on the
+// new one; closing the program stops it and ends with the closed code.
+// The pictures stay in the build folder as viewport_scene_*.png.
+TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) {
+    start();
+    img_c shot;
+    const auto scene_shows = [&] {
+        return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
+    };
+    EXPECT_TRUE(pump_until(scene_shows, 90000));
+    EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
+    // Where Direct3D 9 does not start (Wine here), the log says the scene
+    // shows ray-traced, and no engine failed.
+    pump(100);
+    int32_t fallbacks = 0;
+    for (const auto& row : app->page_ren->log_list.rows) {
+        fallbacks += row->texts[0].find("Direct3D 9 did not start") != std::string::npos;
+        EXPECT_EQ(row->texts[0].find("engine did not start"), std::string::npos);
+    }
+    EXPECT_LE(fallbacks, 1);
+
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    const HWND first_window = window_3d();
+    ASSERT_TRUE(app->document->open(windows_path(other / "scene.lvx").c_str()));
+    // The viewport was stopped, and the pages taken down, before the scene
+    // went.
+    EXPECT_FALSE(IsWindow(first_window));
+    EXPECT_EQ(lx_viewport_page(app.get()), nullptr);
+    app->rebuild_ui();
+    page = lx_viewport_page(app.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->viewport, nullptr);
+    app->page_tab->select(2);
+
+    start();
+    EXPECT_TRUE(pump_until(scene_shows, 90000));
+    EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(page->viewport, nullptr);
+    EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,201 @@
+#include "app/viewport/viewport_page.h"
+
+#include <memory>
+
+#include "app/doc.h"
+#include "app/lx.h"
+#include "app/trace_win32.h"
+#include "app/viewport/os_main.h"
+#include "app/viewport/viewport_actions.h"
+#include "ozmsdk_hal.h"
+#include "ui/layout.h"
+#include "ui/wnd_calls.h"
+
+namespace {
+
+HINSTANCE instance_of(lx_c* app) { return app ? app->instance : GetModuleHandleA(nullptr); }
+
+std::atomic<int32_t> engine_threads{0};
+
+// The engine thread's start-up, one back end.
+int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
+    return engine.ignition(instance_of(engine.app), 0, hal, OZMSDK_SPEC_AUTODETECT, OZMSDK_MSAA_NONE, window);
+}
+
+// Hands the section to the GUI thread once the engine has loaded it and run
+// a frame (actions run in the section's transition), so that the tools and
+// commands never see a player before its camera is set up.
+class lx_action_section_ready_c : public lx_action_c {
+public:
+    lx_action_section_ready_c(lx_viewport_c* window, os_main_c* section) : window(window), section(section) {}
+    void get_name(char* out, int32_t size) const override {
+        if (out && size > 0) out[0] = 0;
+    }
+    void execute() override {
+        // A section of an ignition that failed is gone.
+        if (!window->engine || window->engine->section != section) return;
+        window->section.store(section, std::memory_order_release);
+        PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
+    }
+
+private:
+    lx_viewport_c* window;
+    os_main_c* section;
+};
+
+}  // namespace
+
+lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(application), window(viewport) {}
+
+bool lx_engine_c::init() {
+    section = new os_main_c(app, window->page);
+    add_section(section);
+    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
+    return true;
+}
+
+lx_viewport_c::lx_viewport_c(lx_c* application, lx_viewport_page_c* owner) : app(application), page(owner) {}
+
+int32_t lx_viewport_c::engines_running() { return engine_threads.load(std::memory_order_acquire); }
+
+void lx_viewport_c::thread_body() {
+    auto* made = new lx_engine_c(app, this);
+    engine = made;
+    // Direct3D 9 first, as the viewport draws there; the ray-traced back
+    // end when that is missing or its start-up fails, so the scene still
+    // shows. A second ignition deletes the first engine (and any section
+    // it made) on this thread, its window with it.
+    int result = OZMSDK_IGNITION_FAILED;
+    if (ozmsdk_hal_c::available_dx9()) result = ignite(*made, OZMSDK_HAL_DX9C, hwnd);
+    if (result != OZMSDK_IGNITION_OK) {
+        // The render log takes lines from any thread.
+        if (app) app->log().printf("3D viewport: Direct3D 9 did not start; the scene shows ray-traced");
+        section.store(nullptr, std::memory_order_release);
+        made->section = nullptr;
+        if (ignite(*made, OZMSDK_HAL_RTRT, hwnd) != OZMSDK_IGNITION_OK && app)
+            app->log().warning("the 3D viewport's engine did not start");
+    }
+    section.store(nullptr, std::memory_order_release);
+    // The engine's windows and device go on the thread they belong to.
+    delete made;
+    engine = nullptr;
+    engine_threads.fetch_sub(1, std::memory_order_acq_rel);
+    engine_done.store(true, std::memory_order_release);
+    PostMessageA(hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
+}
+
+void lx_viewport_c::stop_thread() {
+    if (!thread) return;
+    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
+    // The engine thread sends messages to this thread's windows (its window
+    // is a child of this one): they are handled while waiting, input and
+    // posted messages wait.
+    const DWORD start = GetTickCount();
+    while (!engine_done.load(std::memory_order_acquire)) {
+        if (int32_t(GetTickCount() - start) >= stop_wait_ms) {
+            if (app)
+                app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
+                                   stop_wait_ms);
+            close_thread(thread);
+            thread = nullptr;
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    join_thread(thread);
+    close_thread(thread);
+    thread = nullptr;
+    // Moves queued after "exit" have no engine left to run them.
+    if (app && app->doc()) app->doc()->run_actions(false);
+}
+
+LRESULT lx_viewport_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != LX_WM_VIEWPORT_STATE) return win32_wnd_c::on_message(message, wparam, lparam);
+    if (app) app->update_cmd_ui();
+    return 1;
+}
+
+lx_viewport_page_c::lx_viewport_page_c(lx_c* app)
+    : lx_viewport_host_c(app, true), select_tool(app, this), focus_tool(app, this) {}
+
+lx_viewport_page_c::~lx_viewport_page_c() {
+    stop();
+    for (int32_t i = 0; i < LX_VIEWPORT_COMMAND_COUNT; ++i) {
+        cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
+        if (command.user_data == this) command.user_data = nullptr;
+    }
+}
+
+void lx_viewport_page_c::build_toolbar() {
+    select_tool.create(176, "Select", "Select object");
+    focus_tool.create(274, "Focus", "Dolly focus / View DOF");
+    page_toolbar.add(&lx_viewport_command(LX_CMD_VPT_ON));
+    page_toolbar.add(&lx_viewport_command(LX_CMD_VPT_OFF));
+    page_toolbar.add_separator();
+    page_toolbar.add(&lx_viewport_command(LX_CMD_VPT_GET_CAM));
+    page_toolbar.add(&lx_viewport_command(LX_CMD_VPT_SET_CAM));
+    page_toolbar.add_separator();
+    page_toolbar.add(&select_tool);
+    page_toolbar.add(&focus_tool);
+    page_toolbar.add(&lx_viewport_command(LX_CMD_VPT_SKY));
+}
+
+void lx_viewport_page_c::layout(win32_layout_c& vertical) {
+    for (int32_t i = 0; i < LX_VIEWPORT_COMMAND_COUNT; ++i)
+        lx_viewport_command(LX_VIEWPORT_COMMAND(i)).user_data = this;
+    host.create(instance_of(application), hwnd, "", OZMSDK_WND_CHILD);
+    vertical.add(host.hwnd, 0, 4, 100, 100, 50, 0, 0);
+    win32_show(host.hwnd, 1);
+}
+
+win32_wnd_c* lx_viewport_page_c::window_3d() const { return viewport && viewport->hwnd ? viewport : nullptr; }
+
+void lx_viewport_page_c::set_tool(win32_tool_c* tool) {
+    if (!viewport || viewport->tool == tool) return;
+    viewport->set_tool(tool);
+    if (application) application->update_cmd_ui();
+}
+
+os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
+
+void lx_viewport_page_c::start() {
+    if (viewport || !host.hwnd) return;
+    auto* window = new lx_viewport_c(application, this);
+    if (!window->create(instance_of(application), host.hwnd, "ozm", OZMSDK_WND_CHILD_BORDER)) {
+        delete window;
+        return;
+    }
+    // Moves left from an engine that ended meanwhile have no window to run on.
+    if (application && application->doc()) application->doc()->run_actions(false);
+    viewport = window;
+    engine_threads.fetch_add(1, std::memory_order_acq_rel);
+    if (!window->start_thread()) engine_threads.fetch_sub(1, std::memory_order_acq_rel);
+    win32_set_timer(window->hwnd, 20);
+    ShowWindow(window->hwnd, SW_SHOWNORMAL);
+    if (window->tool != &select_tool) window->set_tool(&select_tool);
+    if (application) application->update_cmd_ui();
+}
+
+void lx_viewport_page_c::stop() {
+    if (!viewport) return;
+    lx_viewport_c* window = viewport;
+    window->stop_thread();
+    if (!window->engine_done.load(std::memory_order_acquire)) {
+        // An engine that still runs keeps its window and the window object
+        // it was made with; only the page lets go of them.
+        ShowWindow(window->hwnd, SW_HIDE);
+        viewport = nullptr;
+    } else {
+        viewport = nullptr;
+        delete window;  // the window goes with it
+    }
+    if (application) application->update_cmd_ui();
+}
+
+lx_viewport_host_c* lx_make_viewport_page(lx_c* app) { return new lx_viewport_page_c(app); }
+
+lx_viewport_page_c* lx_viewport_page(lx_c* app) {
+    return app && app->page_tab ? static_cast<lx_viewport_page_c*>(app->page_tab->viewport_page) : nullptr;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Test support for tests that drive the render station program's windows:
+// message pumping with limits, and Unix build paths as Windows paths.
+// Windows only.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// Unix paths of the build reach Windows programs through drive Z.
+inline std::string windows_path(const std::filesystem::path& path) {
+    std::string text = std::filesystem::absolute(path).generic_string();
+    if (!text.empty() && text[0] == '/') text = "Z:" + text;
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+// The sample scene (folder sample_dir) copied into parent/name, where its
+// outputs may land, rendering one pass instead of its eight.
+inline std::filesystem::path copy_sample_scene(const char* sample_dir, const char* parent, const char* name) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::absolute(fs::path(parent) / name);
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    fs::copy(sample_dir, folder, fs::copy_options::recursive);
+    const fs::path scene = folder / "scene.lvx";
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("max_passes 8");
+    if (at != std::string::npos) text.replace(at, 12, "max_passes 1");
+    std::ofstream(scene) << text;
+    return folder;
+}
+
+// Handles this thread's messages for that many milliseconds.
+inline void pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(5);
+    } while (int32_t(GetTickCount() - end) < 0);
+}
+
+// Pumps until the condition holds or the limit passes.
+template <class F>
+bool pump_until(F condition, DWORD limit_ms) {
+    const DWORD end = GetTickCount() + limit_ms;
+    while (!condition()) {
+        if (int32_t(GetTickCount() - end) >= 0) return false;
+        pump(20);
+    }
+    return true;
+}
