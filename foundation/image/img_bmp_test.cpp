@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,8 +10,7 @@
 namespace {
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::copy(bytes, bytes + 4, b.begin() + long(at));
+    for (int i = 0; i < 4; ++i) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
 }
 
 // A BMP header of the given info-header size; offset 0 puts the pixels
