@@ -215,7 +215,11 @@ void os_main_c::draw_triangles(const lvx_mesh_c& mesh) {
 
 void os_main_c::draw_objects(int clock) {
     lvx_scene_c* scene = render_scene_of(app);
-    const lvx_frame_c* frame = scene ? scene->current() : nullptr;
+    if (!scene) return;
+    // A render's animation or the frame commands may change the frame
+    // meanwhile, releasing the meshes drawn here.
+    std::lock_guard<std::mutex> hold(scene->frame_mutex);
+    const lvx_frame_c* frame = scene->current();
     if (!frame) return;
     ozmsdk_hal_c hal(engine());
     ozmsdk_mat4_c mvp, mvpb;

@@ -1,5 +1,6 @@
 #include "app/viewport/viewport_pick.h"
 
+#include "app/viewport/viewport_batch.h"
 #include "foundation/intersect.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -18,7 +19,7 @@ int32_t viewport_pick(const lvx_frame_c& frame, const double* origin, const doub
         const lvx_object_c* object = frame.objects[i];
         if (!object || object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_VIEWPORT) == viewport_hide) continue;
         for (list_node_t* node = object->meshes.first; node; node = node->next) {
-            const mesh_geometry_t g = (*static_cast<lvx_mesh_c**>(node->data))->geometry();
+            const mesh_geometry_t g = viewport_mesh_geometry(**static_cast<lvx_mesh_c**>(node->data));
             for (int32_t f = 0; f < g.face_count; ++f) {
                 const int32_t* corner = g.faces[f].vertex_index;
                 double t = 0, u = 0, v = 0;

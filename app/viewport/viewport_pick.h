@@ -9,6 +9,6 @@ class lvx_frame_c;
 // Index of the frame's object whose triangles the ray (origin, direction;
 // any length) meets nearest in front of its origin, or -1. Objects set to
 // Hide in the viewport are skipped; meshes are tested with the geometry
-// they render with (the displaced arrays where there are some); of two
-// objects hit at the same distance the earlier wins.
+// the viewport draws them with (viewport_mesh_geometry); of two objects
+// hit at the same distance the earlier wins.
 int32_t viewport_pick(const lvx_frame_c& frame, const double* origin, const double* direction);

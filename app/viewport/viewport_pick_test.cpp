@@ -73,9 +73,10 @@ TEST(viewport_pick, the_nearest_visible_object_in_front_of_the_ray_is_picked) {
     }
 }
 
-// The pick tests the geometry a mesh renders with: its displaced arrays
-// when it carries them, not its base arrays.
-TEST(viewport_pick, a_mesh_with_displaced_arrays_is_picked_on_them) {
+// The pick tests what the viewport draws: a mesh's own arrays. The
+// displacement shell, which a render builds and frees on its own thread,
+// is left alone.
+TEST(viewport_pick, a_mesh_is_picked_on_its_own_arrays_not_its_displacement_shell) {
     lvx_frame_c frame;
     add_square_object(frame, {0, 2});   // base at z 0 ...
     add_square_object(frame, {10, 2});  // ... under this one at z 10
@@ -85,14 +86,15 @@ TEST(viewport_pick, a_mesh_with_displaced_arrays_is_picked_on_them) {
     mesh->shell->faces = new mesh_face_t[2]{};
     mesh->shell->vertex_count = 4;
     mesh->shell->face_count = 2;
-    fill_square(mesh->shell->vertices, mesh->shell->faces, 0, 0, 20);  // displaced above
+    fill_square(mesh->shell->vertices, mesh->shell->faces, 0, 0, 20);  // displaced above both
 
     const double origin[3] = {0, 0, 100};
     const double down[3] = {0, 0, -1};
-    EXPECT_EQ(viewport_pick(frame, origin, down), 0);
-    // Away from the displaced square only the other object remains.
-    fill_square(mesh->shell->vertices, mesh->shell->faces, 50, 0, 20);
     EXPECT_EQ(viewport_pick(frame, origin, down), 1);
+    // Over the displaced square alone nothing is hit.
+    fill_square(mesh->shell->vertices, mesh->shell->faces, 50, 0, 20);
+    const double beside[3] = {50, 0, 100};
+    EXPECT_EQ(viewport_pick(frame, beside, down), -1);
 }
 
 // A slanted ray of any length: the hit distance is measured along the

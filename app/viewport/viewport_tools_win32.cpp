@@ -1,6 +1,7 @@
 #include "app/viewport/viewport_tools.h"
 
 #include <memory>
+#include <mutex>
 
 #include "app/doc.h"
 #include "app/lx.h"
@@ -71,8 +72,7 @@ void lx_tool_vp_select_c::lbutton_down(int32_t, POINT position) {
     os_main_c* section = page->section();
     lx_c* app = application;
     if (!section || !window || !app || !app->doc() || !app->doc()->engine()) return;
-    lvx_frame_c* frame = app->doc()->engine()->scene().current();
-    if (!frame) return;
+    lvx_scene_c& scene = app->doc()->engine()->scene();
     RECT client{};
     GetClientRect(window->hwnd, &client);
     ozmsdk_ray3_c ray;
@@ -80,7 +80,12 @@ void lx_tool_vp_select_c::lbutton_down(int32_t, POINT position) {
                                        int(client.right), int(client.bottom));
     const double origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-    const int32_t picked = viewport_pick(*frame, origin, direction);
+    int32_t picked = -1;
+    {
+        // A render's animation may change the frame on its own thread.
+        std::lock_guard<std::mutex> hold(scene.frame_mutex);
+        if (const lvx_frame_c* frame = scene.current()) picked = viewport_pick(*frame, origin, direction);
+    }
     if (picked >= 0 && app->page_obj) app->page_obj->select_object(picked);
 }
 

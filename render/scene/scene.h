@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -195,6 +196,10 @@ public:
     lvx_sequence_c sequence;
     int32_t current_frame = 0;
     int32_t current_camera = 0;  // of the current frame
+    // Held while the current frame changes (the old frame's meshes are
+    // released, the new one's read back). A reader on a thread other than
+    // the one that changes frames holds it while it walks the meshes.
+    std::mutex frame_mutex;
     tvector_c<lvx_mesh_c*> emitter_meshes{256};  // filled by preparation; not owned
     // Statistics of the last preparation.
     int32_t object_count = 0;

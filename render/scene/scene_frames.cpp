@@ -7,6 +7,7 @@
 #include "render/scene/scene.h"
 
 void lvx_scene_c::switch_frame(int32_t t) {
+    std::lock_guard<std::mutex> hold(frame_mutex);
     if (lvx_frame_c* frame = current()) frame->deactivate();
     current_frame = std::max(std::min(t, frames.cnt() - 1), 0);
     current()->activate();
