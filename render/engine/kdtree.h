@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/thread.h"
+#include "foundation/uninitialized_allocator.h"
 #include "render/material/dirt_occlusion.h"
 
 class img_c;
@@ -173,8 +174,9 @@ public:
         uint8_t one_sided;         // back faces are skipped
         uint8_t shell;             // the mesh's shell finishes hits on these triangles
     };
-    std::vector<tri_t> tris;
-    std::vector<int32_t> item_tris;
+    // Filled on the build's threads after one resize.
+    std::vector<tri_t, uninitialized_allocator_t<tri_t>> tris;
+    std::vector<int32_t, uninitialized_allocator_t<int32_t>> item_tris;
     std::vector<mesh_info_t> mesh_infos;
     size_t query_bytes() const;
 
@@ -226,7 +228,7 @@ private:
     std::unique_ptr<double[]> corners;
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
-    std::vector<int32_t> prim_info;
+    std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
     std::vector<int32_t> item_prims;
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -542,20 +543,45 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     new_prims.swap(item_prims);
 
     // Triangles in the order the leaves first use them, so that a leaf's
-    // triangles mostly lie side by side.
-    std::vector<int32_t> order(size_t(n), -1), first_used;
-    first_used.reserve(size_t(n));
-    item_tris.resize(new_prims.size());
-    for (size_t k = 0; k < new_prims.size(); ++k) {
-        const int32_t q = new_prims[k];
-        if (order[size_t(q)] < 0) {
-            order[size_t(q)] = int32_t(first_used.size());
-            first_used.push_back(q);
+    // triangles mostly lie side by side: each triangle's first item, then
+    // the rank of each first item among the first items, shares in order.
+    const auto m = int32_t(new_prims.size());
+    const int32_t item_threads = item_shares(m, build_threads());
+    const auto first_item = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
+    const auto order = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        std::fill(&first_item[size_t(first)], &first_item[size_t(first)] + (end - first), INT32_MAX);
+    });
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) {
+            std::atomic_ref<int32_t> earliest(first_item[size_t(new_prims[size_t(k)])]);
+            for (int32_t seen = earliest.load(std::memory_order_relaxed);
+                 k < seen && !earliest.compare_exchange_weak(seen, k, std::memory_order_relaxed);) {
+            }
         }
-        item_tris[k] = order[size_t(q)];
-    }
-    tris.resize(first_used.size());
-    const auto used = int32_t(first_used.size());
+    });
+    std::vector<int32_t> share_firsts(size_t(item_threads) + 1, 0);
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t firsts = 0;
+        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(new_prims[size_t(k)])] == k;
+        share_firsts[size_t(share) + 1] = firsts;
+    });
+    for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
+    const int32_t used = share_firsts.back();
+    const auto first_used = std::make_unique_for_overwrite<int32_t[]>(size_t(used));
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+        for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
+            const int32_t q = new_prims[size_t(k)];
+            if (first_item[size_t(q)] != k) continue;
+            order[size_t(q)] = rank;
+            first_used[size_t(rank++)] = q;
+        }
+    });
+    item_tris.resize(size_t(m));
+    tris.resize(size_t(used));
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(new_prims[size_t(k)])];
+    });
     run_shares(used, item_shares(used, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         for (int32_t i = first; i < end; ++i) {
             const int32_t q = first_used[size_t(i)];
@@ -578,7 +604,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     prims = nullptr;
     corners.reset();
     bounds.reset();
-    std::vector<int32_t>().swap(prim_info);
+    decltype(prim_info)().swap(prim_info);
     std::vector<int32_t>().swap(item_prims);
     return true;
 }
@@ -601,7 +627,7 @@ const double* lvx_kdtree_c::item_corners(int32_t p, double space[9]) const {
 }
 
 // The build both kinds share, over items 0 .. n-1 inside the root box:
-// subtrees, compaction and the final shrink. Answers the milliseconds it
+// the subtrees in their arenas, then their layout. Answers the milliseconds it
 // took; the scene kind finds the triangle behind each item in item_prims.
 int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     const int32_t t0 = get_tick_count();
