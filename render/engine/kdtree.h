@@ -221,9 +221,7 @@ private:
 
     void traverse(query_t& ray, double& tmin, double& tmax) const;
     void intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const;
-    template <int lanes>
     int32_t intersect_packs(const int32_t* leaf, int32_t first, int32_t k, query_t& ray, double limit) const;
-    int32_t intersect_packs_avx2(const int32_t* leaf, int32_t first, int32_t k, query_t& ray, double limit) const;
     static bool sees(const query_t& ray, const mesh_info_t& info);
     void accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit, double b1,
                     double b2, double t) const;

@@ -69,21 +69,11 @@ namespace {
     if (ray.distance < before) item = -1;
 }
 
-}  // namespace
-
-namespace {
-
-// Doubles side by side, the processor's vector of them.
-template <int lanes>
-struct double_pack;
-template <>
-struct double_pack<2> {
-    typedef double type __attribute__((vector_size(16)));
-};
-template <>
-struct double_pack<4> {
-    typedef double type __attribute__((vector_size(32)));
-};
+// Two doubles side by side: the baseline processor's vector. Four lanes on
+// AVX2 measured no faster, leaves being short and the lanes filled one by
+// one.
+constexpr int32_t lanes = 2;
+typedef double pack_t __attribute__((vector_size(lanes * sizeof(double))));
 
 }  // namespace
 
@@ -125,10 +115,8 @@ void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t&
 // items k, k - 1, ... go in packs from the last, as the leaf loop takes
 // them, and the hits are accepted lane by lane in that order. Answers the
 // item left for the one-at-a-time loop.
-template <int lanes>
-[[gnu::always_inline]] inline int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_t k,
+int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_t k,
                                                                     query_t& ray, double limit) const {
-    using pack_t = typename double_pack<lanes>::type;
     const double* o = ray.origin;
     const double* d = ray.direction;
     for (; k >= lanes - 1; k -= lanes) {
@@ -176,31 +164,10 @@ template <int lanes>
     return k;
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// Four lanes where the processor has AVX2. Windows builds keep to the
-// baseline's two (the compiler there cannot be trusted to align the stack
-// for 32-byte spills).
-[[gnu::target("avx2")]] int32_t lvx_kdtree_c::intersect_packs_avx2(const int32_t* leaf, int32_t first, int32_t k,
-                                                                   query_t& ray, double limit) const {
-    return intersect_packs<4>(leaf, first, k, ray, limit);
-}
-
-namespace {
-const bool has_avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-}  // namespace
-#endif
-
 void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
     const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
     const int32_t* leaf = item_tris.data() + first;
-    int32_t k = count - 1;
-#if defined(__x86_64__) && !defined(_WIN32)
-    if (has_avx2) k = intersect_packs_avx2(leaf, first, k, ray, limit);
-#endif
-    k = intersect_packs<2>(leaf, first, k, ray, limit);
+    int32_t k = intersect_packs(leaf, first, count - 1, ray, limit);
     for (; k >= 0; --k) {
         const tri_t& tri = tris[size_t(leaf[k])];
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];

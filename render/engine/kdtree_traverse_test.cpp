@@ -91,7 +91,7 @@ TEST(kdtree_traverse, closest_hits_equal_brute_force) {
         degenerate.push_back(t);
     }
     // Triangles over one square at random heights, crossing each other, so
-    // that leaves hold dozens of them: the leaf tests taken several at once
+    // that leaves hold dozens of them: the leaf tests taken two at once
     // and the rest one at a time.
     std::vector<test_triangle_t> crossing;
     for (int32_t i = 0; i < 37; ++i)
