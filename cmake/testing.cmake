@@ -22,6 +22,7 @@ set(LVX_THREADED_TESTS
     foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
+    render/engine/kdtree_build_test.cpp
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
     render/material/map_threads_test.cpp

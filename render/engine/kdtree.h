@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/thread.h"
+#include "foundation/uninitialized_allocator.h"
 #include "render/material/dirt_occlusion.h"
 
 class img_c;
@@ -137,15 +139,15 @@ public:
     kd_prim_t* prims = nullptr;  // the build's triangles; build only
     uint8_t* placed = nullptr;   // per triangle, once written into a leaf; build only
     int32_t progress_steps = 0;
-    int32_t placed_count = 0;
+    std::atomic<int32_t> placed_count{0};
     int32_t prim_count = 0;
     uint32_t memory_bytes = 0;  // nodes and items after the build
     int32_t leaf_count = 0;
-    std::atomic<int32_t> spawned_threads{0};  // outstanding build threads
+    std::atomic<int32_t> spawned_threads{0};  // build threads at work besides the first
     // Build threads that may run beside the building one; negative: the
     // logical processor count.
     int32_t spawn_limit = -1;
-    mutex_c mutex;  // appends and progress during a build
+    mutex_c mutex;  // new arenas and progress during a build
     lvx_scene_c* scene = nullptr;  // not owned
     img_c* heightfield = nullptr;  // refine x refine R32F heights; owned
     const int32_t split_min_items = 1;
@@ -172,8 +174,9 @@ public:
         uint8_t one_sided;         // back faces are skipped
         uint8_t shell;             // the mesh's shell finishes hits on these triangles
     };
-    std::vector<tri_t> tris;
-    std::vector<int32_t> item_tris;
+    // Filled on the build's threads after one resize.
+    std::vector<tri_t, uninitialized_allocator_t<tri_t>> tris;
+    std::vector<int32_t, uninitialized_allocator_t<int32_t>> item_tris;
     std::vector<mesh_info_t> mesh_infos;
     size_t query_bytes() const;
 
@@ -182,14 +185,30 @@ private:
     struct thread_block_t;
     struct leaf_best_t;
     struct query_t;
+    // Each build thread writes its nodes and leaf items into an arena of
+    // its own, so that threads never wait for each other while building;
+    // the final layout gathers the arenas into the tree's arrays.
+    struct arena_t;
+    struct placement_t;
+    // A built subtree: its root in an arena, and its node and item counts.
+    struct subtree_t {
+        int32_t arena = -1;
+        int32_t node = -1;  // -1 for an empty side
+        int32_t nodes = 0;
+        int32_t items = 0;
+    };
 
-    int32_t build_node(const double lo[3], const double hi[3], int32_t* list, int32_t count, int32_t depth,
-                       scratch_t* scratch);
+    subtree_t build_node(const double lo[3], const double hi[3], int32_t* list, int32_t count, int32_t depth,
+                         arena_t& arena);
     static uintptr_t build_thread(void* block);
-    int32_t make_leaf(const int32_t* list, int32_t count);
-    int32_t append_node(const kd_node_t& node);
-    int32_t compact(int32_t node, vector_c* new_nodes, vector_c* new_items, std::vector<int32_t>& new_prims,
-                    int32_t depth);
+    subtree_t make_leaf(const int32_t* list, int32_t count, arena_t& arena);
+    arena_t& new_arena();
+    // Threads of the build: the building one and those beside it.
+    int32_t build_threads() const;
+    // The arenas' subtree in post-order into nodes, items and item_prims.
+    void lay_out(const subtree_t& root);
+    void lay_out_subtree(const placement_t& at);
+    kd_node_t lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count);
     void make_empty();
     // Bounds (min x y z, max x y z) and corners (3 x 3) of build item p;
     // a heightfield computes them into the caller's space.
@@ -202,13 +221,18 @@ private:
 
     void traverse(query_t& ray, double& tmin, double& tmax) const;
     void intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const;
+    int32_t intersect_packs(const int32_t* leaf, int32_t first, int32_t k, query_t& ray, double limit) const;
+    static bool sees(const query_t& ray, const mesh_info_t& info);
+    void accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit, double b1,
+                    double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
     // Build only: corners (9 doubles) and bounds (min x y z, max x y z) per
     // triangle, its mesh info, and the triangle behind each item.
-    std::vector<double> corners;
-    std::vector<double> bounds;
-    std::vector<int32_t> prim_info;
+    std::unique_ptr<double[]> corners;
+    std::unique_ptr<double[]> bounds;
+    std::vector<std::unique_ptr<arena_t>> arenas;
+    std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
     std::vector<int32_t> item_prims;
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel

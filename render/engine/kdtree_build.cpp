@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -30,17 +31,11 @@ constexpr int32_t min_spawn_items = 4096;
 // Nodes whose axes are searched on threads of their own.
 constexpr int32_t min_axis_thread_items = 65536;
 
-double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
+// Shares of a loop over per-triangle records: one below a size where
+// starting threads costs more than it saves.
+int32_t item_shares(int32_t count, int32_t threads) { return count >= 65536 ? threads : 1; }
 
-// Room for `extra` more elements, growing by half again so that big
-// builds do not copy their arrays once per growth step.
-void reserve_more(vector_c& v, int32_t extra) {
-    const int32_t count = v.cnt();
-    if (count + extra <= v.capacity()) return;
-    const int64_t wanted = std::max<int64_t>(int64_t(count) + extra, int64_t(v.capacity()) * 3 / 2);
-    v.resize(int32_t(std::min<int64_t>(wanted, INT32_MAX)));
-    v.resize(count);
-}
+double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
 
 }  // namespace
 
@@ -52,6 +47,31 @@ struct lvx_kdtree_c::scratch_t {
     std::vector<int32_t> tally;
 };
 
+// A node as the build leaves it. Interior: its children in their arenas
+// (node -1 for an empty side), split axis and position. Leaf: both
+// children -1, item count and its first item in the arena's items.
+// nodes and items count the whole subtree.
+struct build_node_t {
+    int32_t child_arena[2];
+    int32_t child[2];
+    int32_t nodes, items;
+    int32_t axis_or_count;
+    union {
+        double split;
+        int32_t first;
+    };
+};
+
+struct lvx_kdtree_c::arena_t {
+    int32_t index;
+    int32_t leaves = 0;
+    std::vector<build_node_t> nodes;
+    std::vector<int32_t> items;  // build items of the leaves
+    // The search's per-axis lists: one for the thread's own axis search,
+    // and two more for nodes whose axes are searched side by side.
+    scratch_t scratch[3];
+};
+
 struct lvx_kdtree_c::thread_block_t {
     lvx_kdtree_c* tree;
     double lo[3];
@@ -59,7 +79,14 @@ struct lvx_kdtree_c::thread_block_t {
     int32_t* list;
     int32_t count;
     int32_t depth;
-    int32_t result;
+    arena_t* arena;
+    subtree_t result;
+};
+
+// Where a subtree goes in the final arrays: its first node and first item.
+struct lvx_kdtree_c::placement_t {
+    int32_t arena, node;
+    int32_t node_base, item_base;
 };
 
 lvx_kdtree_c::lvx_kdtree_c() = default;
@@ -76,61 +103,62 @@ size_t lvx_kdtree_c::query_bytes() const {
     return tris.size() * sizeof(tri_t) + item_tris.size() * sizeof(int32_t) + mesh_infos.size() * sizeof(mesh_info_t);
 }
 
-int32_t lvx_kdtree_c::append_node(const kd_node_t& node) {
+lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
+    auto arena = std::make_unique<arena_t>();
     mutex.wait();
-    reserve_more(*nodes, 1);
-    const int32_t index = nodes->add(&node);
+    arena->index = int32_t(arenas.size());
+    arenas.push_back(std::move(arena));
+    arena_t& made = *arenas.back();
     mutex.release();
-    return index;
+    return made;
 }
 
-int32_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t count) {
-    mutex.wait();
-    kd_node_t leaf{};
-    leaf.left = -1;
-    leaf.right = -1;
+int32_t lvx_kdtree_c::build_threads() const {
+    return 1 + std::max(spawn_limit < 0 ? logical_processor_count() : spawn_limit, 0);
+}
+
+lvx_kdtree_c::subtree_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t count, arena_t& arena) {
+    build_node_t leaf{};
+    leaf.child[0] = leaf.child[1] = -1;
+    leaf.nodes = 1;
+    leaf.items = count;
     leaf.axis_or_count = count;
-    leaf.first = items->cnt();
-    reserve_more(*nodes, 1);
-    const int32_t index = nodes->add(&leaf);
-    ++leaf_count;
-    reserve_more(*items, count);
-    const int32_t first = items->cnt();
-    items->resize(first + count);
+    leaf.first = int32_t(arena.items.size());
+    arena.items.insert(arena.items.end(), list, list + count);
+    arena.nodes.push_back(leaf);
+    ++arena.leaves;
+    // Progress counts the triangles placed in a leaf for the first time;
+    // only a thread that crosses a percent takes the lock to report it.
+    int32_t newly = 0;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t p = list[k];
-        if (!placed[p]) {
-            placed[p] = 1;
-            ++placed_count;
-            while (progress_steps < int64_t(placed_count) * 100 / prim_count) {
-                trace->step();
-                ++progress_steps;
-            }
-        }
-        if (heightfield) static_cast<int32_t*>(items->buf())[first + k] = p;
-        else static_cast<kd_prim_t*>(items->buf())[first + k] = prims[p];
+        std::atomic_ref<uint8_t> mark(placed[list[k]]);
+        if (!mark.load(std::memory_order_relaxed) && !mark.exchange(1, std::memory_order_relaxed)) ++newly;
     }
-    if (!heightfield) item_prims.insert(item_prims.end(), list, list + count);
-    mutex.release();
-    return index;
+    if (newly) {
+        const int64_t now = placed_count.fetch_add(newly, std::memory_order_relaxed) + int64_t{newly};
+        const int64_t percent = now * 100 / prim_count;
+        if (percent != (now - newly) * 100 / prim_count) {
+            mutex.wait();
+            for (; progress_steps < percent; ++progress_steps) trace->step();
+            mutex.release();
+        }
+    }
+    return {arena.index, int32_t(arena.nodes.size()) - 1, 1, count};
 }
 
 uintptr_t lvx_kdtree_c::build_thread(void* argument) {
     auto* block = static_cast<thread_block_t*>(argument);
-    block->result = block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, nullptr);
+    block->result =
+        block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
+    // Its subtree done, the thread leaves its place to another.
+    --block->tree->spawned_threads;
     return 0;
 }
 
-int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t* list, int32_t count,
-                                 int32_t depth, scratch_t* scratch) {
+lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t* list,
+                                                 int32_t count, int32_t depth, arena_t& arena) {
     std::unique_ptr<int32_t[]> owned_list(list);
-    if (!may_split(count, depth)) return make_leaf(list, count);
-
-    std::unique_ptr<scratch_t> own_scratch;
-    if (!scratch) {
-        own_scratch = std::make_unique<scratch_t>();
-        scratch = own_scratch.get();
-    }
+    if (!may_split(count, depth)) return make_leaf(list, count, arena);
 
     // Surface-area cost of the candidate planes. Between two planes where
     // an item bound lies the counts on either side stay the same and the
@@ -220,10 +248,9 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     // threads have nothing to build yet, the axes are searched side by side.
     const int32_t limit = spawn_limit < 0 ? logical_processor_count() : spawn_limit;
     if (count >= min_axis_thread_items && limit > 0) {
-        scratch_t more[2];
-        run_shares(3, 3, [&](int32_t a, int32_t, int32_t) { search_axis(a, a ? more[a - 1] : *scratch); });
+        run_shares(3, 3, [&](int32_t a, int32_t, int32_t) { search_axis(a, arena.scratch[a]); });
     } else {
-        for (int32_t a = 0; a < 3; ++a) search_axis(a, *scratch);
+        for (int32_t a = 0; a < 3; ++a) search_axis(a, arena.scratch[0]);
     }
     int32_t best_axis = -1;
     double best_cost = 0, best_split = 0;
@@ -233,7 +260,7 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
             best_cost = axis_best[a].cost;
             best_split = axis_best[a].split;
         }
-    if (best_axis < 0) return make_leaf(list, count);
+    if (best_axis < 0) return make_leaf(list, count, arena);
 
     // Straddling triangles and triangles in the plane go to both sides; a
     // triangle touching the plane from one side goes to that side only.
@@ -272,7 +299,7 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     left_hi[best_axis] = best_split;
     right_lo[best_axis] = best_split;
 
-    int32_t left = -1, right = -1;
+    subtree_t left, right;
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
         int32_t outstanding = spawned_threads.load();
@@ -282,51 +309,112 @@ int32_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t
     }
     thread_handle_t thread = nullptr;
     thread_block_t block{this, {lo[0], lo[1], lo[2]}, {left_hi[0], left_hi[1], left_hi[2]}, left_list, left_n,
-                         depth + 1, -1};
+                         depth + 1, nullptr, {}};
     if (spawn) {
+        block.arena = &new_arena();
         thread = create_thread(&build_thread, &block);
         if (!thread) --spawned_threads;
     }
     if (thread) {
-        right = build_node(right_lo, hi, right_list, right_n, depth + 1, scratch);
+        right = build_node(right_lo, hi, right_list, right_n, depth + 1, arena);
+        // Waiting, this thread builds nothing: another may take its place.
         --spawned_threads;
         join_thread(thread);
+        ++spawned_threads;
         close_thread(thread);
         left = block.result;
     } else {
-        if (left_n) left = build_node(lo, left_hi, left_list, left_n, depth + 1, scratch);
-        if (right_n) right = build_node(right_lo, hi, right_list, right_n, depth + 1, scratch);
+        if (left_n) left = build_node(lo, left_hi, left_list, left_n, depth + 1, arena);
+        if (right_n) right = build_node(right_lo, hi, right_list, right_n, depth + 1, arena);
     }
 
-    kd_node_t node{};
-    node.left = left;
-    node.right = right;
+    build_node_t node{};
+    node.child_arena[0] = left.arena;
+    node.child[0] = left.node;
+    node.child_arena[1] = right.arena;
+    node.child[1] = right.node;
+    node.nodes = left.nodes + right.nodes + 1;
+    node.items = left.items + right.items;
     node.axis_or_count = best_axis;
     node.split = best_split;
-    return append_node(node);
+    arena.nodes.push_back(node);
+    return {arena.index, int32_t(arena.nodes.size()) - 1, node.nodes, node.items};
 }
 
-int32_t lvx_kdtree_c::compact(int32_t index, vector_c* new_nodes, vector_c* new_items,
-                              std::vector<int32_t>& new_prims, int32_t depth) {
-    if (index < 0) return -1;
-    kd_node_t node;
-    std::memcpy(&node, nodes->buf(index), sizeof node);
-    if (node.left < 0 && node.right < 0) {
-        const int32_t first = new_items->cnt();
-        reserve_more(*new_items, node.axis_or_count);
-        new_items->resize(first + node.axis_or_count);
-        std::memcpy(new_items->buf(first), items->buf(node.first),
-                    size_t(node.axis_or_count) * size_t(items->element_size()));
-        if (!heightfield)
-            new_prims.insert(new_prims.end(), item_prims.begin() + node.first,
-                             item_prims.begin() + node.first + node.axis_or_count);
-        node.first = first;
-    } else {
-        node.left = compact(node.left, new_nodes, new_items, new_prims, depth + 1);
-        node.right = compact(node.right, new_nodes, new_items, new_prims, depth + 1);
+// The node at its place, and its children's places: the left subtree
+// first, the right after it, the node itself last.
+kd_node_t lvx_kdtree_c::lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count) {
+    const build_node_t& b = arenas[size_t(at.arena)]->nodes[size_t(at.node)];
+    kd_node_t node{};
+    child_count = 0;
+    if (b.child[0] < 0 && b.child[1] < 0) {
+        node.left = node.right = -1;
+        node.axis_or_count = b.axis_or_count;
+        node.first = at.item_base;
+        const int32_t* list = arenas[size_t(at.arena)]->items.data() + b.first;
+        for (int32_t k = 0; k < b.axis_or_count; ++k) {
+            if (heightfield) static_cast<int32_t*>(items->buf())[at.item_base + k] = list[k];
+            else static_cast<kd_prim_t*>(items->buf())[at.item_base + k] = prims[list[k]];
+        }
+        if (!heightfield) std::copy(list, list + b.axis_or_count, item_prims.begin() + at.item_base);
+        return node;
     }
-    reserve_more(*new_nodes, 1);
-    return new_nodes->add(&node);
+    int32_t node_base = at.node_base, item_base = at.item_base;
+    int32_t* index[2] = {&node.left, &node.right};
+    for (int32_t side = 0; side < 2; ++side) {
+        *index[side] = -1;
+        if (b.child[side] < 0) continue;
+        const build_node_t& child = arenas[size_t(b.child_arena[side])]->nodes[size_t(b.child[side])];
+        children[child_count++] = {b.child_arena[side], b.child[side], node_base, item_base};
+        node_base += child.nodes;
+        item_base += child.items;
+        *index[side] = node_base - 1;
+    }
+    node.axis_or_count = b.axis_or_count;
+    node.split = b.split;
+    return node;
+}
+
+void lvx_kdtree_c::lay_out_subtree(const placement_t& at) {
+    placement_t children[2];
+    int32_t child_count;
+    const kd_node_t node = lay_out_node(at, children, child_count);
+    const int32_t nodes_below = arenas[size_t(at.arena)]->nodes[size_t(at.node)].nodes;
+    std::memcpy(nodes->buf(at.node_base + nodes_below - 1), &node, sizeof node);
+    for (int32_t k = 0; k < child_count; ++k) lay_out_subtree(children[k]);
+}
+
+void lvx_kdtree_c::lay_out(const subtree_t& root) {
+    nodes->resize(root.nodes);
+    items->resize(root.items);
+    if (!heightfield) item_prims.resize(size_t(root.items));
+    leaf_count = 0;
+    for (const auto& arena : arenas) leaf_count += arena->leaves;
+    // The top of the tree, node by node, until its subtrees are small
+    // enough to share out among the threads.
+    const int32_t threads = build_threads();
+    const int32_t most_nodes = std::max(root.nodes / (threads * 16), 1024);
+    std::vector<placement_t> pending{{root.arena, root.node, 0, 0}}, shares;
+    while (!pending.empty()) {
+        const placement_t at = pending.back();
+        pending.pop_back();
+        const int32_t nodes_below = arenas[size_t(at.arena)]->nodes[size_t(at.node)].nodes;
+        if (nodes_below <= most_nodes || threads == 1) {
+            shares.push_back(at);
+            continue;
+        }
+        placement_t children[2];
+        int32_t child_count;
+        const kd_node_t node = lay_out_node(at, children, child_count);
+        std::memcpy(nodes->buf(at.node_base + nodes_below - 1), &node, sizeof node);
+        pending.insert(pending.end(), children, children + child_count);
+    }
+    std::atomic<size_t> next{0};
+    run_shares(threads, threads, [&](int32_t, int32_t, int32_t) {
+        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < shares.size();)
+            lay_out_subtree(shares[k]);
+    });
+    arenas.clear();
 }
 
 void lvx_kdtree_c::make_empty() {
@@ -396,19 +484,37 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
 
     const int32_t n = int32_t(total);
     delete[] prims;
-    prims = new kd_prim_t[size_t(std::max(capacity, 1))]();
-    corners.resize(size_t(n) * 9);
-    bounds.resize(size_t(n) * 6);
+    // Every entry the build reads is written below first.
+    prims = new kd_prim_t[size_t(std::max(capacity, 1))];
+    corners = std::make_unique_for_overwrite<double[]>(size_t(n) * 9);
+    bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
     prim_info.resize(size_t(n));
-    int32_t p = 0;
-    for (lvx_mesh_c* mesh : meshes) {
+    struct mesh_span_t {
+        lvx_mesh_c* mesh;
+        mesh_geometry_t g;
+        int32_t first, info;
+    };
+    std::vector<mesh_span_t> spans;
+    for (int32_t p = 0; lvx_mesh_c* mesh : meshes) {
         const mesh_geometry_t g = mesh->geometry();
         if (!g.face_count) continue;
-        const auto info = int32_t(mesh_infos.size());
+        spans.push_back({mesh, g, p, int32_t(mesh_infos.size())});
         collect_mesh_info(mesh);
-        for (int32_t k = 0; k < g.face_count; ++k, ++p) {
-            prims[p] = {mesh, nullptr, k};
-            prim_info[size_t(p)] = info;
+        p += g.face_count;
+    }
+    // The triangles' records and each share's box, on the build's threads.
+    const int32_t shares = item_shares(n, build_threads());
+    std::vector<double> share_boxes(size_t(shares) * 6);
+    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+        auto span = std::upper_bound(spans.begin(), spans.end(), first,
+                                     [](int32_t q, const mesh_span_t& s) { return q < s.first; }) - 1;
+        double* box = &share_boxes[size_t(share) * 6];
+        for (int32_t p = first; p < end; ++p) {
+            while (p >= span->first + span->g.face_count) ++span;
+            const mesh_geometry_t& g = span->g;
+            const int32_t k = p - span->first;
+            prims[p] = {span->mesh, nullptr, k};
+            prim_info[size_t(p)] = span->info;
             double* c = &corners[size_t(p) * 9];
             double* b = &bounds[size_t(p) * 6];
             for (int32_t v = 0; v < 3; ++v)
@@ -416,23 +522,20 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
             for (int32_t a = 0; a < 3; ++a) {
                 b[a] = std::min({c[a], c[3 + a], c[6 + a]});
                 b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+                box[a] = p == first ? b[a] : std::min(box[a], b[a]);
+                box[3 + a] = p == first ? b[3 + a] : std::max(box[3 + a], b[3 + a]);
             }
         }
-    }
-    if (n) {
+    });
+    for (size_t share = 0; n && share < share_boxes.size() / 6; ++share)
         for (int32_t a = 0; a < 3; ++a) {
-            box_min[a] = bounds[size_t(a)];
-            box_max[a] = bounds[size_t(3 + a)];
+            const double* box = &share_boxes[share * 6];
+            box_min[a] = share ? std::min(box_min[a], box[a]) : box[a];
+            box_max[a] = share ? std::max(box_max[a], box[3 + a]) : box[3 + a];
         }
-        for (int32_t q = 1; q < n; ++q)
-            for (int32_t a = 0; a < 3; ++a) {
-                box_min[a] = std::min(box_min[a], bounds[size_t(q) * 6 + size_t(a)]);
-                box_max[a] = std::max(box_max[a], bounds[size_t(q) * 6 + 3 + size_t(a)]);
-            }
-        for (int32_t a = 0; a < 3; ++a) {
-            box_min[a] -= kd_root_padding;
-            box_max[a] += kd_root_padding;
-        }
+    for (int32_t a = 0; n && a < 3; ++a) {
+        box_min[a] -= kd_root_padding;
+        box_max[a] += kd_root_padding;
     }
 
     const int32_t elapsed = build_tree(n, int32_t(sizeof(kd_prim_t)));
@@ -440,16 +543,50 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     new_prims.swap(item_prims);
 
     // Triangles in the order the leaves first use them, so that a leaf's
-    // triangles mostly lie side by side.
-    std::vector<int32_t> order(size_t(n), -1);
-    tris.reserve(size_t(n));
-    item_tris.resize(new_prims.size());
-    for (size_t k = 0; k < new_prims.size(); ++k) {
-        const int32_t q = new_prims[k];
-        if (order[size_t(q)] < 0) {
-            order[size_t(q)] = int32_t(tris.size());
+    // triangles mostly lie side by side: each triangle's first item, then
+    // the rank of each first item among the first items, shares in order.
+    const auto m = int32_t(new_prims.size());
+    const int32_t item_threads = item_shares(m, build_threads());
+    const auto first_item = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
+    const auto order = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        std::fill(&first_item[size_t(first)], &first_item[size_t(first)] + (end - first), INT32_MAX);
+    });
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) {
+            std::atomic_ref<int32_t> earliest(first_item[size_t(new_prims[size_t(k)])]);
+            for (int32_t seen = earliest.load(std::memory_order_relaxed);
+                 k < seen && !earliest.compare_exchange_weak(seen, k, std::memory_order_relaxed);) {
+            }
+        }
+    });
+    std::vector<int32_t> share_firsts(size_t(item_threads) + 1, 0);
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t firsts = 0;
+        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(new_prims[size_t(k)])] == k;
+        share_firsts[size_t(share) + 1] = firsts;
+    });
+    for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
+    const int32_t used = share_firsts.back();
+    const auto first_used = std::make_unique_for_overwrite<int32_t[]>(size_t(used));
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+        for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
+            const int32_t q = new_prims[size_t(k)];
+            if (first_item[size_t(q)] != k) continue;
+            order[size_t(q)] = rank;
+            first_used[size_t(rank++)] = q;
+        }
+    });
+    item_tris.resize(size_t(m));
+    tris.resize(size_t(used));
+    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(new_prims[size_t(k)])];
+    });
+    run_shares(used, item_shares(used, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t i = first; i < end; ++i) {
+            const int32_t q = first_used[size_t(i)];
             const double* c = &corners[size_t(q) * 9];
-            tri_t t;
+            tri_t& t = tris[size_t(i)];
             for (int32_t a = 0; a < 3; ++a) {
                 t.p0[a] = c[a];
                 t.e1[a] = c[3 + a] - c[a];
@@ -457,19 +594,17 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
             }
             t.info = prim_info[size_t(q)];
             t.face = prims[q].face;
-            tris.push_back(t);
         }
-        item_tris[k] = order[size_t(q)];
-    }
+    });
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
 
     delete[] placed;
     placed = nullptr;
     delete[] prims;
     prims = nullptr;
-    std::vector<double>().swap(corners);
-    std::vector<double>().swap(bounds);
-    std::vector<int32_t>().swap(prim_info);
+    corners.reset();
+    bounds.reset();
+    decltype(prim_info)().swap(prim_info);
     std::vector<int32_t>().swap(item_prims);
     return true;
 }
@@ -492,7 +627,7 @@ const double* lvx_kdtree_c::item_corners(int32_t p, double space[9]) const {
 }
 
 // The build both kinds share, over items 0 .. n-1 inside the root box:
-// subtrees, compaction and the final shrink. Answers the milliseconds it
+// the subtrees in their arenas, then their layout. Answers the milliseconds it
 // took; the scene kind finds the triangle behind each item in item_prims.
 int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     const int32_t t0 = get_tick_count();
@@ -504,11 +639,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     delete items;
     nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
     items = new vector_c(item_size, vector_step);
-    // Typical trees hold two to three items per triangle.
-    items->resize(int32_t(std::min<int64_t>(std::max(n, 1) * int64_t(2), INT32_MAX)));
-    items->resize(0);
     item_prims.clear();
-    if (!heightfield) item_prims.reserve(size_t(n) * 2);
     progress_steps = 0;
     placed_count = 0;
     leaf_count = 0;
@@ -516,25 +647,10 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     prim_count = n;
     trace->start(100, "Warming up...");
 
-    build_node(box_min, box_max, list, n, 0, nullptr);
-    auto* new_nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
-    auto* new_items = new vector_c(item_size, vector_step);
-    new_nodes->resize(nodes->cnt());
-    new_nodes->resize(0);
-    new_items->resize(std::max(items->cnt(), 1));
-    new_items->resize(0);
-    std::vector<int32_t> new_prims;
-    new_prims.reserve(item_prims.size());
-    compact(nodes->cnt() - 1, new_nodes, new_items, new_prims, 0);
-    delete nodes;
-    delete items;
-    nodes = new_nodes;
-    items = new_items;
-    item_prims.swap(new_prims);
+    arenas.clear();
+    lay_out(build_node(box_min, box_max, list, n, 0, new_arena()));
 
     const int32_t t1 = get_tick_count();
-    nodes->zap();
-    items->zap();
     memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(item_size);
     return t1 - t0;
 }

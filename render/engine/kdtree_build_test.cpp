@@ -205,8 +205,9 @@ TEST(kdtree_build, more_triangles_than_the_capacity_are_refused) {
 }  // namespace
 
 // Threads change when nodes are built, never what: a tree big enough for
-// the root's axes to be searched side by side and for subtrees to build on
-// threads of their own equals, node for node, the one built on one thread.
+// the root's axes to be searched side by side, for subtrees to build on
+// threads of their own and for the triangle records and the layout to be
+// shared out equals, node for node, the one built on one thread.
 TEST(kdtree_build, threads_build_the_same_tree_as_one) {
     trace_null_c quiet;
     detect_logical_processors(&quiet);
@@ -222,4 +223,13 @@ TEST(kdtree_build, threads_build_the_same_tree_as_one) {
     ASSERT_EQ(one.items->cnt(), many.items->cnt());
     EXPECT_EQ(std::memcmp(one.nodes->buf(), many.nodes->buf(), size_t(one.nodes->cnt()) * sizeof(kd_node_t)), 0);
     EXPECT_EQ(std::memcmp(one.items->buf(), many.items->buf(), size_t(one.items->cnt()) * sizeof(kd_prim_t)), 0);
+    // The root box and the queries' triangle records, set up on the threads too.
+    for (int32_t a = 0; a < 3; ++a) {
+        EXPECT_EQ(one.box_min[a], many.box_min[a]);
+        EXPECT_EQ(one.box_max[a], many.box_max[a]);
+    }
+    EXPECT_EQ(one.leaf_count, many.leaf_count);
+    EXPECT_EQ(one.item_tris, many.item_tris);
+    ASSERT_EQ(one.tris.size(), many.tris.size());
+    EXPECT_EQ(std::memcmp(one.tris.data(), many.tris.data(), one.tris.size() * sizeof(one.tris[0])), 0);
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/vector.h"
@@ -68,41 +69,112 @@ namespace {
     if (ray.distance < before) item = -1;
 }
 
+// Two doubles side by side: the baseline processor's vector. Four lanes on
+// AVX2 measured no faster, leaves being short and the lanes filled one by
+// one.
+constexpr int32_t lanes = 2;
+typedef double pack_t __attribute__((vector_size(lanes * sizeof(double))));
+
 }  // namespace
+
+// Whether the ray class and the only object let the ray see the triangle.
+bool lvx_kdtree_c::sees(const query_t& ray, const mesh_info_t& info) {
+    return (info.classes & ray.class_bit) && (!ray.only_object || info.object == ray.only_object);
+}
+
+// Takes the triangle the ray meets at (t, b1, b2) as the closest hit, where
+// the range, the faces it shows and its cut-out let it.
+void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit,
+                              double b1, double b2, double t) const {
+    if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) return;
+    if (info.shell) {
+        enter_shell(info.mesh, tri.face, ray, ray.item);
+        return;
+    }
+    double normal[3];
+    cross(normal, tri.e1, tri.e2);
+    const bool back = dot(normal, ray.direction) > 0;
+    if (back && info.one_sided) return;
+    if (info.opacity) {
+        const mesh_face_t& face = info.mesh->geometry().faces[tri.face];
+        double uv[2];
+        interpolate(uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
+        if (!info.opacity->threshold_test(nullptr, nullptr, nullptr, uv)) return;
+    }
+    ray.found = true;
+    ray.back = back;
+    ray.item = item;
+    ray.distance = t;
+    ray.b1 = b1;
+    ray.b2 = b2;
+}
+
+// The ray-triangle test of kd_walk::hit_triangle on `lanes` triangles at
+// once, in the same operations and order with no fused multiply-add, so
+// each lane's values have the bits of the one-at-a-time test's. The leaf's
+// items k, k - 1, ... go in packs from the last, as the leaf loop takes
+// them, and the hits are accepted lane by lane in that order. Answers the
+// item left for the one-at-a-time loop.
+int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_t k,
+                                                                    query_t& ray, double limit) const {
+    const double* o = ray.origin;
+    const double* d = ray.direction;
+    for (; k >= lanes - 1; k -= lanes) {
+        const tri_t* tri[lanes];
+        const mesh_info_t* info[lanes];
+        bool any = false;
+        for (int32_t i = 0; i < lanes; ++i) {
+            tri[i] = &tris[size_t(leaf[k - i])];
+            info[i] = &mesh_infos[size_t(tri[i]->info)];
+            any |= sees(ray, *info[i]);
+        }
+        if (!any) continue;
+        // The triangles' corner and edges, component by component.
+        alignas(sizeof(pack_t)) double parts[9][lanes];
+        for (int32_t i = 0; i < lanes; ++i)
+            for (int32_t a = 0; a < 3; ++a) {
+                parts[a][i] = tri[i]->p0[a];
+                parts[3 + a][i] = tri[i]->e1[a];
+                parts[6 + a][i] = tri[i]->e2[a];
+            }
+        pack_t p0[3], e1[3], e2[3];
+        for (int32_t a = 0; a < 3; ++a) {
+            std::memcpy(&p0[a], parts[a], sizeof(pack_t));
+            std::memcpy(&e1[a], parts[3 + a], sizeof(pack_t));
+            std::memcpy(&e2[a], parts[6 + a], sizeof(pack_t));
+        }
+        const pack_t px = d[1] * e2[2] - d[2] * e2[1];
+        const pack_t py = d[2] * e2[0] - d[0] * e2[2];
+        const pack_t pz = d[0] * e2[1] - d[1] * e2[0];
+        const pack_t det = e1[0] * px + e1[1] * py + e1[2] * pz;
+        const pack_t inv = 1.0 / det;
+        const pack_t sx = o[0] - p0[0], sy = o[1] - p0[1], sz = o[2] - p0[2];
+        const pack_t b1 = (sx * px + sy * py + sz * pz) * inv;
+        const pack_t qx = sy * e1[2] - sz * e1[1];
+        const pack_t qy = sz * e1[0] - sx * e1[2];
+        const pack_t qz = sx * e1[1] - sy * e1[0];
+        const pack_t b2 = (d[0] * qx + d[1] * qy + d[2] * qz) * inv;
+        const pack_t t = (e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
+        const auto miss = ((det > -tiny) & (det < tiny)) | (b1 < -tiny) | (b1 > kd_walk::barycentric_max) |
+                          (b2 < -tiny) | (b1 + b2 > kd_walk::barycentric_max);
+        for (int32_t i = 0; i < lanes; ++i)
+            if (!miss[i] && sees(ray, *info[i]))
+                accept_hit(ray, *tri[i], *info[i], first + k - i, limit, b1[i], b2[i], t[i]);
+    }
+    return k;
+}
 
 void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
     const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
-    const double* o = ray.origin;
-    const double* d = ray.direction;
     const int32_t* leaf = item_tris.data() + first;
-    for (int32_t k = count - 1; k >= 0; --k) {
+    int32_t k = intersect_packs(leaf, first, count - 1, ray, limit);
+    for (; k >= 0; --k) {
         const tri_t& tri = tris[size_t(leaf[k])];
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];
-        if (!(info.classes & ray.class_bit)) continue;
-        if (ray.only_object && info.object != ray.only_object) continue;
+        if (!sees(ray, info)) continue;
         double b1, b2, t;
-        if (!kd_walk::hit_triangle(o, d, tri.p0, tri.e1, tri.e2, b1, b2, t)) continue;
-        if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) continue;
-        if (info.shell) {
-            enter_shell(info.mesh, tri.face, ray, ray.item);
-            continue;
-        }
-        double normal[3];
-        cross(normal, tri.e1, tri.e2);
-        const bool back = dot(normal, d) > 0;
-        if (back && info.one_sided) continue;
-        if (info.opacity) {
-            const mesh_face_t& face = info.mesh->geometry().faces[tri.face];
-            double uv[2];
-            interpolate(uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
-            if (!info.opacity->threshold_test(nullptr, nullptr, nullptr, uv)) continue;
-        }
-        ray.found = true;
-        ray.back = back;
-        ray.item = first + k;
-        ray.distance = t;
-        ray.b1 = b1;
-        ray.b2 = b2;
+        if (kd_walk::hit_triangle(ray.origin, ray.direction, tri.p0, tri.e1, tri.e2, b1, b2, t))
+            accept_hit(ray, tri, info, first + k, limit, b1, b2, t);
     }
 }
 

@@ -90,6 +90,12 @@ TEST(kdtree_traverse, closest_hits_equal_brute_force) {
             for (int a = 0; a < 3; ++a) t.p[2][a] = 2 * t.p[1][a] - t.p[0][a];  // collinear
         degenerate.push_back(t);
     }
+    // Triangles over one square at random heights, crossing each other, so
+    // that leaves hold dozens of them: the leaf tests taken two at once
+    // and the rest one at a time.
+    std::vector<test_triangle_t> crossing;
+    for (int32_t i = 0; i < 37; ++i)
+        crossing.push_back({{{0, 0, uniform(rng, 0, 1)}, {3, 0, uniform(rng, 0, 1)}, {0, 3, uniform(rng, 0, 1)}}});
     struct mesh_case_t {
         const char* name;
         std::vector<test_triangle_t> triangles;
@@ -100,6 +106,7 @@ TEST(kdtree_traverse, closest_hits_equal_brute_force) {
         {"terrain", grid(30, 30, [](int32_t x, int32_t y) { return std::sin(x * 0.7) * std::cos(y * 0.4) * 3; }), 30},
         {"degenerate", degenerate, 20},
         {"coincident", std::vector<test_triangle_t>(30, {{{0, 0, 0}, {3, 0, 1}, {0, 3, 2}}}), 3},
+        {"crossing", crossing, 3},
     };
     for (const mesh_case_t& c : cases) {
         SCOPED_TRACE(c.name);
