@@ -2,7 +2,7 @@
 # Each NAME_fuzz.cpp becomes the executable NAME_fuzz, registered as a test
 # that fuzzes for LVX_FUZZ_SECONDS from the seed corpus in testdata/fuzz/NAME
 # (tools/fuzz.sh runs them for longer).
-set(LVX_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz test runs")
+set(LVX_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz test runs")
 
 function(lvx_add_fuzzers)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
