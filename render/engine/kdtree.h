@@ -178,6 +178,7 @@ public:
     std::vector<tri_t, uninitialized_allocator_t<tri_t>> tris;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> item_tris;
     std::vector<mesh_info_t> mesh_infos;
+    uint8_t classes_seen_everywhere = 0;  // the classes bits every mesh has
     size_t query_bytes() const;
 
 private:
@@ -222,7 +223,7 @@ private:
     void traverse(query_t& ray, double& tmin, double& tmax) const;
     void intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const;
     int32_t intersect_packs(const int32_t* leaf, int32_t first, int32_t k, query_t& ray, double limit) const;
-    static bool sees(const query_t& ray, const mesh_info_t& info);
+    [[gnu::always_inline]] static bool sees(const query_t& ray, const mesh_info_t& info);
     void accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit, double b1,
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;

@@ -454,6 +454,7 @@ void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
             if (map && map->active()) info.opacity = map;
         }
     }
+    classes_seen_everywhere = uint8_t((mesh_infos.empty() ? 7 : classes_seen_everywhere) & info.classes);
     mesh_infos.push_back(info);
 }
 

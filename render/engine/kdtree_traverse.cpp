@@ -52,6 +52,7 @@ struct lvx_kdtree_c::query_t : kd_ray_t {
     double inverse[3];     // 1 / direction, where usable
     bool parallel[3];      // |direction| below the tolerance
     uint8_t class_bit;     // the mesh_info_t classes bit of the ray class
+    bool sees_all;         // every triangle is seen: no need to ask each mesh
     double near_limit;     // the camera's clipping plane when it applies, else no limit
     // The closest accepted triangle so far; item -1 when a shell found it
     // and has written the hit already.
@@ -78,7 +79,7 @@ typedef double pack_t __attribute__((vector_size(lanes * sizeof(double))));
 }  // namespace
 
 // Whether the ray class and the only object let the ray see the triangle.
-bool lvx_kdtree_c::sees(const query_t& ray, const mesh_info_t& info) {
+inline bool lvx_kdtree_c::sees(const query_t& ray, const mesh_info_t& info) {
     return (info.classes & ray.class_bit) && (!ray.only_object || info.object == ray.only_object);
 }
 
@@ -121,14 +122,12 @@ int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_
     const double* d = ray.direction;
     for (; k >= lanes - 1; k -= lanes) {
         const tri_t* tri[lanes];
-        const mesh_info_t* info[lanes];
-        bool any = false;
-        for (int32_t i = 0; i < lanes; ++i) {
-            tri[i] = &tris[size_t(leaf[k - i])];
-            info[i] = &mesh_infos[size_t(tri[i]->info)];
-            any |= sees(ray, *info[i]);
+        for (int32_t i = 0; i < lanes; ++i) tri[i] = &tris[size_t(leaf[k - i])];
+        if (!ray.sees_all) {
+            bool any = false;
+            for (int32_t i = 0; i < lanes; ++i) any |= sees(ray, mesh_infos[size_t(tri[i]->info)]);
+            if (!any) continue;
         }
-        if (!any) continue;
         // The triangles' corner and edges, component by component.
         alignas(sizeof(pack_t)) double parts[9][lanes];
         for (int32_t i = 0; i < lanes; ++i)
@@ -155,11 +154,16 @@ int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_
         const pack_t qz = sx * e1[1] - sy * e1[0];
         const pack_t b2 = (d[0] * qx + d[1] * qy + d[2] * qz) * inv;
         const pack_t t = (e2[0] * qx + e2[1] * qy + e2[2] * qz) * inv;
+        // The range test of accept_hit, before the call: the closest
+        // distance only shrinks while the lanes are taken.
         const auto miss = ((det > -tiny) & (det < tiny)) | (b1 < -tiny) | (b1 > kd_walk::barycentric_max) |
-                          (b2 < -tiny) | (b1 + b2 > kd_walk::barycentric_max);
-        for (int32_t i = 0; i < lanes; ++i)
-            if (!miss[i] && sees(ray, *info[i]))
-                accept_hit(ray, *tri[i], *info[i], first + k - i, limit, b1[i], b2[i], t[i]);
+                          (b2 < -tiny) | (b1 + b2 > kd_walk::barycentric_max) |
+                          ~((t > kd_min_distance) & (t < limit) & (t < ray.distance) & (t >= ray.near_limit));
+        for (int32_t i = 0; i < lanes; ++i) {
+            if (miss[i]) continue;
+            const mesh_info_t& info = mesh_infos[size_t(tri[i]->info)];
+            if (ray.sees_all || sees(ray, info)) accept_hit(ray, *tri[i], info, first + k - i, limit, b1[i], b2[i], t[i]);
+        }
     }
     return k;
 }
@@ -171,7 +175,7 @@ void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, do
     for (; k >= 0; --k) {
         const tri_t& tri = tris[size_t(leaf[k])];
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];
-        if (!sees(ray, info)) continue;
+        if (!ray.sees_all && !sees(ray, info)) continue;
         double b1, b2, t;
         if (kd_walk::hit_triangle(ray.origin, ray.direction, tri.p0, tri.e1, tri.e2, b1, b2, t))
             accept_hit(ray, tri, info, first + k, limit, b1, b2, t);
@@ -245,6 +249,7 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     ray.outer = outer;
     ray.instance_depth = outer ? outer->instance_depth + 1 : 0;
     ray.class_bit = mode == 0 ? 1 : mode > 0 ? 2 : 4;
+    ray.sees_all = !only_object && (classes_seen_everywhere & ray.class_bit);
     ray.near_limit = -std::numeric_limits<double>::infinity();
     ray.found = false;
     ray.back = 0;
