@@ -6,19 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
-#include <string>
 
 #include "foundation/image/img.h"
 #include "render/scene/nd.h"
-#include "testing/image_difference.h"
-#include "testing/test_data_dir.h"
+#include "testing/reference_image.h"
 
 namespace {
 
-const std::filesystem::path images_dir = std::filesystem::path(lvx_test_data_dir) / "images";
 const rgb8_t accent{243, 151, 28};  // the dark theme's accent, as the panel draws with it
 
 img_c rgb8(int32_t w, int32_t h) {
@@ -34,18 +29,7 @@ void set_nd(lvx_nd_c& nd, float index, bool custom, float cutoff, float bending)
     nd.mod_block.set_float(ND_BENDING, bending);
 }
 
-void expect_like_reference(const img_c& drawn, const char* name) {
-    const std::string path = (images_dir / name).string();
-    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) {
-        ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
-    }
-    img_c reference;
-    ASSERT_TRUE(reference.load(path.c_str())) << path;
-    ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));
-    ASSERT_EQ(reference.w(), drawn.w());
-    ASSERT_EQ(reference.h(), drawn.h());
-    EXPECT_LE(block_mean_difference(drawn, reference, 2).largest, 2.0) << name;
-}
+void expect_like_reference(const img_c& drawn, const char* name) { expect_like_reference_image(drawn, name, 2.0); }
 
 TEST(nd_pictures, strip_without_the_custom_curve_is_a_ramp_whatever_the_curve) {
     for (float cutoff : {0.0f, 46.5f, 90.0f}) {

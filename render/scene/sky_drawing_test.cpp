@@ -10,21 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "foundation/image/img.h"
 #include "foundation/image/img_format.h"
 #include "render/scene/sky.h"
-#include "testing/image_difference.h"
-#include "testing/test_data_dir.h"
+#include "testing/reference_image.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-const std::filesystem::path images_dir = std::filesystem::path(lvx_test_data_dir) / "images";
 
 img_c rgb8(int32_t w, int32_t h) {
     img_c image;
@@ -52,18 +47,7 @@ img_c dial(int32_t w, int32_t h) {
     return image;
 }
 
-void expect_like_reference(const img_c& drawn, const char* name) {
-    const std::string path = (images_dir / name).string();
-    if (std::getenv("LVX_WRITE_REFERENCE_IMAGES")) {
-        ASSERT_TRUE(drawn.save(path.c_str(), 100)) << path;
-    }
-    img_c reference;
-    ASSERT_TRUE(reference.load(path.c_str())) << path;
-    ASSERT_TRUE(reference.convert(OZMSDK_IMG_FORMAT_RGB8));
-    ASSERT_EQ(reference.w(), drawn.w());
-    ASSERT_EQ(reference.h(), drawn.h());
-    EXPECT_LE(block_mean_difference(drawn, reference, 2).largest, 3.0) << name;
-}
+void expect_like_reference(const img_c& drawn, const char* name) { expect_like_reference_image(drawn, name, 3.0); }
 
 bool same_pixel(const uint8_t* p, const uint8_t* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
 
