@@ -41,6 +41,7 @@ void lvx_coverage_c::sample_pixel() {
     sample.film_y = fy;
     sample.pixel_x = static_cast<int32_t>(px);
     sample.pixel_y = static_cast<int32_t>(py);
+    frame->prefetch(sample.pixel_x, sample.pixel_y);
     sample.frame_width = width;
     sample.frame_height = height;
     render_sample(*worker, sample);

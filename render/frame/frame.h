@@ -41,6 +41,11 @@ public:
     int32_t supersampling() const { return supersampling_factor; }
     frame_channel_c* channel(FRAME_CHANNEL channel) const { return channels[channel].get(); }
     frame_channel_c* develop_buffer() const { return develop.get(); }
+    // frame_channel_c::prefetch on every channel.
+    void prefetch(int32_t x, int32_t y) const {
+        for (const auto& c : channels)
+            if (c) c->prefetch(x, y);
+    }
     // The bloom and glare kernels one develop of this frame keeps for the
     // next; develops of one frame never run at once.
     bloom_glare_c& bloom_glare();

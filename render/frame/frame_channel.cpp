@@ -45,6 +45,20 @@ void frame_channel_c::add(int32_t x, int32_t y, const color3_t& color) {
     atomic_add(rows[top + 1][pair + 2], color[2] * 0.25f);
 }
 
+void frame_channel_c::prefetch(int32_t x, int32_t y) const {
+    if (!inside(x, y)) return;
+    if (pixel_bytes == 6) {
+        const size_t pair = static_cast<size_t>(x >> 1) * 3;
+        const int32_t top = y & ~1;
+        __builtin_prefetch(rows[top].get() + pair, 1);
+        __builtin_prefetch(rows[top + 1].get() + pair, 1);
+        return;
+    }
+    const auto* pixel = reinterpret_cast<const char*>(rows[y].get()) + static_cast<size_t>(x) * pixel_bytes;
+    __builtin_prefetch(pixel, 1);
+    __builtin_prefetch(pixel + pixel_bytes - 1, 1);
+}
+
 void frame_channel_c::add_scalar(int32_t x, int32_t y, float value) {
     if (inside(x, y)) atomic_add(rows[y][x], value);
 }

@@ -33,6 +33,10 @@ public:
     void add(int32_t x, int32_t y, const color3_t& color);
     void add_scalar(int32_t x, int32_t y, float value);
     color3_t get(int32_t x, int32_t y) const;
+    // Asks for the memory an add to (x, y) writes, ahead of the add: a
+    // sample's pixel is known long before its colour, and pixels follow
+    // each other all over the frame.
+    void prefetch(int32_t x, int32_t y) const;
     float get_scalar(int32_t x, int32_t y) const;
 
     // The develop buffer's codec (6 bytes per pixel only); not safe against

@@ -77,11 +77,13 @@ TEST_F(FrameChannel, WritesOutsideTheFrameOrLayoutAreIgnored) {
         frame_channel_c& s = *frame.channel(FRAME_CHANNEL_ALPHA);
         const int outside[][2] = {{-1, 0}, {8, 0}, {0, -1}, {0, 8}, {INT32_MIN, INT32_MAX}};
         for (const auto& p : outside) {
+            frame.prefetch(p[0], p[1]);  // reaches for no row beyond the frame
             c.add(p[0], p[1], color3_t{1, 1, 1});
             s.add_scalar(p[0], p[1], 1);
             expect_color(c.get(p[0], p[1]), 0, 0, 0);
             EXPECT_EQ(s.get_scalar(p[0], p[1]), 0.0f);
         }
+        frame.prefetch(7, 7);
         s.add(7, 7, color3_t{1, 1, 1});  // a colour on a one-float channel
         s.set_packed(7, 7, color3_t{1, 1, 1});
         for (int y = 0; y < 8; ++y)
