@@ -210,10 +210,6 @@ private:
     void lay_out_subtree(const placement_t& at);
     kd_node_t lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count);
     void make_empty();
-    // Bounds (min x y z, max x y z) and corners (3 x 3) of build item p;
-    // a heightfield computes them into the caller's space.
-    const double* item_bounds(int32_t p, double space[6]) const;
-    const double* item_corners(int32_t p, double space[9]) const;
     int32_t build_tree(int32_t n, int32_t item_size);
     double height_at(int32_t column, int32_t row) const;
     void traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const;
@@ -228,7 +224,8 @@ private:
     void fill_hit(const query_t& ray) const;
 
     // Build only: corners (9 doubles) and bounds (min x y z, max x y z) per
-    // triangle, its mesh info, and the triangle behind each item.
+    // triangle (a heightfield's bounds only), its mesh info, and the
+    // triangle behind each item.
     std::unique_ptr<double[]> corners;
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;

@@ -28,8 +28,9 @@ constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
 // Smaller subtrees build faster than a thread starts.
 constexpr int32_t min_spawn_items = 4096;
-// Nodes whose axes are searched on threads of their own.
-constexpr int32_t min_axis_thread_items = 65536;
+// Nodes with this many items per candidate plane (or more) read the
+// planes from a table.
+constexpr int32_t table_planes_per_item = 8;
 
 // Shares of a loop over per-triangle records: one below a size where
 // starting threads costs more than it saves.
@@ -39,12 +40,40 @@ double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * 
 
 }  // namespace
 
-// Per item, the first candidate plane above its minimum and above its
-// maximum on the axis being searched.
+// The candidate planes of one axis of a node: j = 1 .. n at
+// origin + extent * j / (n + 1). Nodes with many items per plane read the
+// planes from a table instead of dividing for each.
+struct axis_planes_t {
+    int32_t n = 0;
+    double origin = 0, extent = 0;
+    double scale = 0;  // (n + 1) / extent, to guess an item's place
+    const double* table = nullptr;  // planes 0 .. n + 1, or null
+
+    double computed(int32_t j) const { return origin + extent * j / (n + 1); }
+    double plane(int32_t j) const { return table ? table[j] : computed(j); }
+    // The first candidate j (1..n) with x < plane(j), or n + 1.
+    int32_t first_above(double x) const {
+        const double guess = (x - origin) * scale;
+        const int32_t j = guess >= 0 && guess < n ? int32_t(guess) + 1 : (guess >= n ? n + 1 : 1);
+        if ((j == n + 1 || x < plane(j)) && (j == 1 || !(x < plane(j - 1)))) return j;
+        int32_t low = 1, high = n + 1;  // planes never decrease with j
+        while (low < high) {
+            const int32_t mid = low + (high - low) / 2;
+            if (x < plane(mid)) high = mid;
+            else low = mid + 1;
+        }
+        return low;
+    }
+};
+
+// Per axis, how many items have their first candidate above their minimum
+// (and above their maximum) at each j: counts for nodes with many items
+// per plane, sorted lists for the others.
 struct lvx_kdtree_c::scratch_t {
-    std::vector<int32_t> above_min;
-    std::vector<int32_t> above_max;
-    std::vector<int32_t> tally;
+    std::vector<int32_t> tally[3];  // 2 (n + 2) per axis: minimum, then maximum
+    std::vector<int32_t> above_min[3], above_max[3];
+    std::vector<double> planes[3];
+    std::vector<uint8_t> sides;  // per item: bit 0 left, bit 1 right
 };
 
 // A node as the build leaves it. Interior: its children in their arenas
@@ -67,9 +96,7 @@ struct lvx_kdtree_c::arena_t {
     int32_t leaves = 0;
     std::vector<build_node_t> nodes;
     std::vector<int32_t> items;  // build items of the leaves
-    // The search's per-axis lists: one for the thread's own axis search,
-    // and two more for nodes whose axes are searched side by side.
-    scratch_t scratch[3];
+    scratch_t scratch;
 };
 
 struct lvx_kdtree_c::thread_block_t {
@@ -165,66 +192,85 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // cost is linear in the position, so only the first and the last
     // candidate of each such run can be the cheapest: those are evaluated,
     // in candidate order, and nothing else. The counts come from each
-    // item's first candidate above its bounds, sorted. Each axis keeps its
-    // own cheapest candidate, the earliest among equals; the axes then
-    // compare in order, so ties keep x before y before z.
+    // item's first candidate above its bounds. Each axis keeps its own
+    // cheapest candidate, the earliest among equals; the axes then compare
+    // in order, so ties keep x before y before z.
     const double leaf_cost = 16.0 * count;
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    scratch_t& space = arena.scratch;
+    axis_planes_t axes[3];
+    bool counted[3];
+    for (int32_t a = 0; a < 3; ++a) {
+        axis_planes_t& axis = axes[a];
+        int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
+        if (n < min_candidates) n = min_candidates;
+        axis.n = n;
+        axis.origin = lo[a];
+        axis.extent = hi[a] - lo[a];
+        axis.scale = axis.extent > 0 ? (n + 1) / axis.extent : 0;
+        if (n + 2 <= table_planes_per_item * count) {
+            space.planes[a].resize(size_t(n) + 2);
+            for (int32_t j = 0; j <= n + 1; ++j) space.planes[a][size_t(j)] = axis.computed(j);
+            axis.table = space.planes[a].data();
+        }
+        // Many items over few candidates are counted per candidate, the
+        // others sorted.
+        counted[a] = count > n / 4;
+        if (counted[a]) {
+            space.tally[a].assign(2 * (size_t(n) + 2), 0);
+        } else {
+            space.above_min[a].resize(size_t(count));
+            space.above_max[a].resize(size_t(count));
+        }
+    }
+    // The nodes at the top hold most of the scene while the other threads
+    // have little to build: their items are shared out, each share counting
+    // into tallies of its own, which add up to the same counts.
+    const bool all_counted = counted[0] && counted[1] && counted[2];
+    const int32_t shares = all_counted ? item_shares(count, std::max(build_threads() >> depth, 1)) : 1;
+    std::vector<std::vector<int32_t>> share_tallies(size_t(shares - 1) * 3);
+    const double* item_bounds = bounds.get();
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t* tallies[3];
+        for (int32_t a = 0; a < 3; ++a) {
+            std::vector<int32_t>& own = share ? share_tallies[size_t(share - 1) * 3 + size_t(a)] : space.tally[a];
+            if (share) own.assign(space.tally[a].size(), 0);
+            tallies[a] = own.data();
+        }
+        for (int32_t k = first; k < end; ++k) {
+            const double* b = item_bounds + size_t(list[k]) * 6;
+            for (int32_t a = 0; a < 3; ++a) {
+                const int32_t above_min = axes[a].first_above(b[a]);
+                const int32_t above_max = axes[a].first_above(b[3 + a]);
+                if (counted[a]) {
+                    ++tallies[a][above_min];
+                    ++tallies[a][axes[a].n + 2 + above_max];
+                } else {
+                    space.above_min[a][size_t(k)] = above_min;
+                    space.above_max[a][size_t(k)] = above_max;
+                }
+            }
+        }
+    });
+    for (const std::vector<int32_t>& share : share_tallies) {
+        std::vector<int32_t>& sum = space.tally[size_t(&share - share_tallies.data()) % 3];
+        for (size_t j = 0; j < sum.size(); ++j) sum[j] += share[j];
+    }
+
     struct axis_best_t {
         bool found = false;
         double cost = 0, split = 0;
     };
     axis_best_t axis_best[3];
-    auto search_axis = [&](int32_t a, scratch_t& space) {
-        std::vector<int32_t>& above_min = space.above_min;
-        std::vector<int32_t>& above_max = space.above_max;
-        above_min.resize(size_t(count));
-        above_max.resize(size_t(count));
+    for (int32_t a = 0; a < 3; ++a) {
+        const axis_planes_t& axis = axes[a];
+        const int32_t n = axis.n;
         axis_best_t& best = axis_best[a];
-        int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
-        if (n < min_candidates) n = min_candidates;
-        const double origin = lo[a], extent = hi[a] - lo[a];
-        auto plane = [&](int32_t j) { return origin + extent * j / (n + 1); };
-        const double scale = extent > 0 ? (n + 1) / extent : 0;
-        // The first candidate j (1..n) with x < plane(j), or n + 1.
-        auto first_above = [&](double x) {
-            const double guess = (x - origin) * scale;
-            int32_t j = guess >= 0 && guess < n ? int32_t(guess) + 1 : (guess >= n ? n + 1 : 1);
-            if ((j == n + 1 || x < plane(j)) && (j == 1 || !(x < plane(j - 1)))) return j;
-            int32_t low = 1, high = n + 1;  // planes never decrease with j
-            while (low < high) {
-                const int32_t mid = low + (high - low) / 2;
-                if (x < plane(mid)) high = mid;
-                else low = mid + 1;
-            }
-            return low;
-        };
-        for (int32_t k = 0; k < count; ++k) {
-            double bounds_space[6];
-            const double* b = item_bounds(list[k], bounds_space);
-            above_min[size_t(k)] = first_above(b[a]);
-            above_max[size_t(k)] = first_above(b[3 + a]);
-        }
-        // Many items over few candidates sort faster by counting.
-        if (count > n / 4) {
-            std::vector<int32_t>& tally = space.tally;
-            for (std::vector<int32_t>* keys : {&above_min, &above_max}) {
-                tally.assign(size_t(n) + 2, 0);
-                for (int32_t key : *keys) ++tally[size_t(key)];
-                auto out = keys->begin();
-                for (int32_t key = 1; key <= n + 1; ++key) out = std::fill_n(out, tally[size_t(key)], key);
-            }
-        } else {
-            std::sort(above_min.begin(), above_min.end());
-            std::sort(above_max.begin(), above_max.end());
-        }
         double dims[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-        size_t next_min = 0, next_max = 0;
+        // Items with a minimum below the plane, and with a maximum below it.
         int32_t left_count = 0, gone_right = 0;
         auto evaluate = [&](int32_t j) {
-            while (next_min < size_t(count) && above_min[next_min] <= j) ++next_min, ++left_count;
-            while (next_max < size_t(count) && above_max[next_max] <= j) ++next_max, ++gone_right;
-            const double s = plane(j);
+            const double s = axis.plane(j);
             dims[a] = s - lo[a];
             const double left_area = box_area(dims[0], dims[1], dims[2]);
             dims[a] = hi[a] - s;
@@ -233,24 +279,41 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
             const double cost = 16.0 * (left_area / area * left_count + right_area / area * right_count) + 1.0;
             if (cost < leaf_cost && (!best.found || cost < best.cost)) best = {true, cost, s};
         };
-        // Runs start at 1 and after every change of the counts.
-        int32_t j = 1;
-        while (j <= n) {
-            evaluate(j);
-            int32_t change = n + 1;
-            if (next_min < size_t(count)) change = std::min(change, above_min[next_min]);
-            if (next_max < size_t(count)) change = std::min(change, above_max[next_max]);
-            if (change - 1 > j) evaluate(change - 1);
-            j = change;
+        // Runs start at 1 and at every candidate where a count changes.
+        if (counted[a]) {
+            const int32_t* above_min = space.tally[a].data();
+            const int32_t* above_max = above_min + n + 2;
+            int32_t start = 1;
+            left_count = above_min[1];
+            gone_right = above_max[1];
+            evaluate(1);
+            for (int32_t j = 2; j <= n; ++j) {
+                if (!(above_min[j] | above_max[j])) continue;
+                if (j - 1 > start) evaluate(j - 1);
+                left_count += above_min[j];
+                gone_right += above_max[j];
+                evaluate(j);
+                start = j;
+            }
+            if (n > start) evaluate(n);
+        } else {
+            std::vector<int32_t>& above_min = space.above_min[a];
+            std::vector<int32_t>& above_max = space.above_max[a];
+            std::sort(above_min.begin(), above_min.end());
+            std::sort(above_max.begin(), above_max.end());
+            size_t next_min = 0, next_max = 0;
+            int32_t j = 1;
+            while (j <= n) {
+                while (next_min < size_t(count) && above_min[next_min] <= j) ++next_min, ++left_count;
+                while (next_max < size_t(count) && above_max[next_max] <= j) ++next_max, ++gone_right;
+                evaluate(j);
+                int32_t change = n + 1;
+                if (next_min < size_t(count)) change = std::min(change, above_min[next_min]);
+                if (next_max < size_t(count)) change = std::min(change, above_max[next_max]);
+                if (change - 1 > j) evaluate(change - 1);
+                j = change;
+            }
         }
-    };
-    // Near the root, where one node holds most of the scene and the other
-    // threads have nothing to build yet, the axes are searched side by side.
-    const int32_t limit = spawn_limit < 0 ? logical_processor_count() : spawn_limit;
-    if (count >= min_axis_thread_items && limit > 0) {
-        run_shares(3, 3, [&](int32_t a, int32_t, int32_t) { search_axis(a, arena.scratch[a]); });
-    } else {
-        for (int32_t a = 0; a < 3; ++a) search_axis(a, arena.scratch[0]);
     }
     int32_t best_axis = -1;
     double best_cost = 0, best_split = 0;
@@ -263,35 +326,38 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     if (best_axis < 0) return make_leaf(list, count, arena);
 
     // Straddling triangles and triangles in the plane go to both sides; a
-    // triangle touching the plane from one side goes to that side only.
-    auto sides = [&](int32_t p, bool& left, bool& right) {
-        double space[9];
-        const double* c = item_corners(p, space);
-        bool any_left = false, any_right = false;
-        for (int32_t k = 0; k < 3; ++k) {
-            const double e = c[k * 3 + best_axis] - best_split;
-            if (std::fabs(e) <= plane_tolerance) continue;
-            if (e < 0) any_left = true;
-            else any_right = true;
+    // triangle touching the plane from one side goes to that side only. A
+    // corner farther than the tolerance below the plane lies left, above it
+    // right: the lowest corner tells whether any lies left, the highest
+    // whether any lies right, so the bounds decide.
+    space.sides.resize(size_t(count));
+    uint8_t* sides = space.sides.data();
+    std::vector<int32_t> share_counts(2 * size_t(shares) + 2, 0);
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t left_n = 0, right_n = 0;
+        for (int32_t k = first; k < end; ++k) {
+            const double* b = item_bounds + size_t(list[k]) * 6;
+            const bool any_left = b[best_axis] - best_split < -plane_tolerance;
+            const bool any_right = b[3 + best_axis] - best_split > plane_tolerance;
+            const bool left = any_left || !any_right, right = any_right || !any_left;
+            sides[k] = uint8_t(left | right << 1);
+            left_n += left;
+            right_n += right;
         }
-        left = any_left || !any_right;
-        right = any_right || !any_left;
-    };
-    int32_t left_n = 0, right_n = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        bool l, r;
-        sides(list[k], l, r);
-        left_n += l;
-        right_n += r;
-    }
+        share_counts[2 * size_t(share) + 2] = left_n;
+        share_counts[2 * size_t(share) + 3] = right_n;
+    });
+    for (size_t k = 2; k < share_counts.size(); ++k) share_counts[k] += share_counts[k - 2];
+    const int32_t left_n = share_counts[share_counts.size() - 2], right_n = share_counts.back();
     int32_t* left_list = left_n ? new int32_t[size_t(left_n)] : nullptr;
     int32_t* right_list = right_n ? new int32_t[size_t(right_n)] : nullptr;
-    for (int32_t k = 0, li = 0, ri = 0; k < count; ++k) {
-        bool l, r;
-        sides(list[k], l, r);
-        if (l) left_list[li++] = list[k];
-        if (r) right_list[ri++] = list[k];
-    }
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t li = share_counts[2 * size_t(share)], ri = share_counts[2 * size_t(share) + 1];
+        for (int32_t k = first; k < end; ++k) {
+            if (sides[k] & 1) left_list[li++] = list[k];
+            if (sides[k] & 2) right_list[ri++] = list[k];
+        }
+    });
     owned_list.reset();  // the children's lists replace it
 
     double left_hi[3] = {hi[0], hi[1], hi[2]};
@@ -300,6 +366,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     right_lo[best_axis] = best_split;
 
     subtree_t left, right;
+    const int32_t limit = build_threads() - 1;
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
         int32_t outstanding = spawned_threads.load();
@@ -609,23 +676,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     return true;
 }
 
-const double* lvx_kdtree_c::item_bounds(int32_t p, double space[6]) const {
-    if (!heightfield) return &bounds[size_t(p) * 6];
-    double c[9];
-    item_corners(p, c);
-    for (int32_t a = 0; a < 3; ++a) {
-        space[a] = std::min({c[a], c[3 + a], c[6 + a]});
-        space[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
-    }
-    return space;
-}
-
-const double* lvx_kdtree_c::item_corners(int32_t p, double space[9]) const {
-    if (!heightfield) return &corners[size_t(p) * 9];
-    for (int32_t k = 0; k < 3; ++k) heightfield_corner(space + 3 * k, p, k);
-    return space;
-}
-
 // The build both kinds share, over items 0 .. n-1 inside the root box:
 // the subtrees in their arenas, then their layout. Answers the milliseconds it
 // took; the scene kind finds the triangle behind each item in item_prims.
@@ -647,8 +697,24 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     prim_count = n;
     trace->start(100, "Warming up...");
 
+    // A heightfield's triangle bounds, computed once for every node to read.
+    if (heightfield) {
+        bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
+        run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+            for (int32_t p = first; p < end; ++p) {
+                double c[9];
+                for (int32_t k = 0; k < 3; ++k) heightfield_corner(c + 3 * k, p, k);
+                double* b = &bounds[size_t(p) * 6];
+                for (int32_t a = 0; a < 3; ++a) {
+                    b[a] = std::min({c[a], c[3 + a], c[6 + a]});
+                    b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+                }
+            }
+        });
+    }
     arenas.clear();
     lay_out(build_node(box_min, box_max, list, n, 0, new_arena()));
+    if (heightfield) bounds.reset();
 
     const int32_t t1 = get_tick_count();
     memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(item_size);
