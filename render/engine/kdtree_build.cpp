@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
@@ -66,12 +68,52 @@ struct axis_planes_t {
     }
 };
 
-// Per axis, how many items have their first candidate above their minimum
-// (and above their maximum) at each j: counts for nodes with many items
-// per plane, sorted lists for the others.
+// Per axis and candidate j, how many items have j as their first candidate
+// above their minimum (even entries) and above their maximum (odd ones),
+// with a bit per j that has any. The sweep visits the set bits in order and
+// leaves both zeroed again, so a node's work grows with its items rather
+// than with its candidates.
+struct key_tally_t {
+    std::vector<int32_t> counts;
+    std::vector<uint64_t> used;
+
+    // Room for keys 0 .. n + 1, everything zero.
+    void reserve(int32_t n) {
+        if (counts.size() < 2 * (size_t(n) + 2)) counts.resize(2 * (size_t(n) + 2), 0);
+        if (used.size() < (size_t(n) + 1) / 64 + 1) used.resize((size_t(n) + 1) / 64 + 1, 0);
+    }
+    void add(int32_t above_min, int32_t above_max) {
+        ++counts[2 * size_t(above_min)];
+        ++counts[2 * size_t(above_max) + 1];
+        used[size_t(above_min) >> 6] |= uint64_t{1} << (above_min & 63);
+        used[size_t(above_max) >> 6] |= uint64_t{1} << (above_max & 63);
+    }
+    // Adds another tally of keys up to n + 1 and zeroes it.
+    void take(key_tally_t& other, int32_t n) {
+        for (size_t w = 0; w <= (size_t(n) + 1) / 64; ++w) {
+            for (uint64_t bits = other.used[w]; bits; bits &= bits - 1) {
+                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+                counts[2 * j] += std::exchange(other.counts[2 * j], 0);
+                counts[2 * j + 1] += std::exchange(other.counts[2 * j + 1], 0);
+            }
+            used[w] |= std::exchange(other.used[w], 0);
+        }
+    }
+    // Calls visit(j, above_min, above_max) for every key j in 0 .. n + 1
+    // that has any, in increasing order, zeroing them.
+    template <class visit_t>
+    void drain(int32_t n, visit_t&& visit) {
+        for (size_t w = 0; w <= (size_t(n) + 1) / 64; ++w) {
+            for (uint64_t bits = std::exchange(used[w], 0); bits; bits &= bits - 1) {
+                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+                visit(int32_t(j), std::exchange(counts[2 * j], 0), std::exchange(counts[2 * j + 1], 0));
+            }
+        }
+    }
+};
+
 struct lvx_kdtree_c::scratch_t {
-    std::vector<int32_t> tally[3];  // 2 (n + 2) per axis: minimum, then maximum
-    std::vector<int32_t> above_min[3], above_max[3];
+    key_tally_t tally[3];
     std::vector<double> planes[3];
     std::vector<uint8_t> sides;  // per item: bit 0 left, bit 1 right
 };
@@ -177,6 +219,7 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
     auto* block = static_cast<thread_block_t*>(argument);
     block->result =
         block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
+    block->arena->scratch = {};  // the arena itself lives on until the layout
     // Its subtree done, the thread leaves its place to another.
     --block->tree->spawned_threads;
     return 0;
@@ -199,7 +242,6 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
     scratch_t& space = arena.scratch;
     axis_planes_t axes[3];
-    bool counted[3];
     for (int32_t a = 0; a < 3; ++a) {
         axis_planes_t& axis = axes[a];
         int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
@@ -213,49 +255,23 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
             for (int32_t j = 0; j <= n + 1; ++j) space.planes[a][size_t(j)] = axis.computed(j);
             axis.table = space.planes[a].data();
         }
-        // Many items over few candidates are counted per candidate, the
-        // others sorted.
-        counted[a] = count > n / 4;
-        if (counted[a]) {
-            space.tally[a].assign(2 * (size_t(n) + 2), 0);
-        } else {
-            space.above_min[a].resize(size_t(count));
-            space.above_max[a].resize(size_t(count));
-        }
+        space.tally[a].reserve(n);
     }
     // The nodes at the top hold most of the scene while the other threads
     // have little to build: their items are shared out, each share counting
     // into tallies of its own, which add up to the same counts.
-    const bool all_counted = counted[0] && counted[1] && counted[2];
-    const int32_t shares = all_counted ? item_shares(count, std::max(build_threads() >> depth, 1)) : 1;
-    std::vector<std::vector<int32_t>> share_tallies(size_t(shares - 1) * 3);
+    const int32_t shares = item_shares(count, std::max(build_threads() >> depth, 1));
+    std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
     const double* item_bounds = bounds.get();
     run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
-        int32_t* tallies[3];
-        for (int32_t a = 0; a < 3; ++a) {
-            std::vector<int32_t>& own = share ? share_tallies[size_t(share - 1) * 3 + size_t(a)] : space.tally[a];
-            if (share) own.assign(space.tally[a].size(), 0);
-            tallies[a] = own.data();
-        }
+        key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
+        for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
         for (int32_t k = first; k < end; ++k) {
             const double* b = item_bounds + size_t(list[k]) * 6;
-            for (int32_t a = 0; a < 3; ++a) {
-                const int32_t above_min = axes[a].first_above(b[a]);
-                const int32_t above_max = axes[a].first_above(b[3 + a]);
-                if (counted[a]) {
-                    ++tallies[a][above_min];
-                    ++tallies[a][axes[a].n + 2 + above_max];
-                } else {
-                    space.above_min[a][size_t(k)] = above_min;
-                    space.above_max[a][size_t(k)] = above_max;
-                }
-            }
+            for (int32_t a = 0; a < 3; ++a) tallies[a].add(axes[a].first_above(b[a]), axes[a].first_above(b[3 + a]));
         }
     });
-    for (const std::vector<int32_t>& share : share_tallies) {
-        std::vector<int32_t>& sum = space.tally[size_t(&share - share_tallies.data()) % 3];
-        for (size_t j = 0; j < sum.size(); ++j) sum[j] += share[j];
-    }
+    for (size_t k = 0; k < share_tallies.size(); ++k) space.tally[k % 3].take(share_tallies[k], axes[k % 3].n);
 
     struct axis_best_t {
         bool found = false;
@@ -280,40 +296,22 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
             if (cost < leaf_cost && (!best.found || cost < best.cost)) best = {true, cost, s};
         };
         // Runs start at 1 and at every candidate where a count changes.
-        if (counted[a]) {
-            const int32_t* above_min = space.tally[a].data();
-            const int32_t* above_max = above_min + n + 2;
-            int32_t start = 1;
-            left_count = above_min[1];
-            gone_right = above_max[1];
-            evaluate(1);
-            for (int32_t j = 2; j <= n; ++j) {
-                if (!(above_min[j] | above_max[j])) continue;
+        bool opened = false;
+        int32_t start = 1;
+        space.tally[a].drain(n, [&](int32_t j, int32_t above_min, int32_t above_max) {
+            if (j > n) return;  // above every plane: never counted
+            if (j > 1) {
+                if (!opened) evaluate(1);
+                opened = true;
                 if (j - 1 > start) evaluate(j - 1);
-                left_count += above_min[j];
-                gone_right += above_max[j];
-                evaluate(j);
                 start = j;
             }
-            if (n > start) evaluate(n);
-        } else {
-            std::vector<int32_t>& above_min = space.above_min[a];
-            std::vector<int32_t>& above_max = space.above_max[a];
-            std::sort(above_min.begin(), above_min.end());
-            std::sort(above_max.begin(), above_max.end());
-            size_t next_min = 0, next_max = 0;
-            int32_t j = 1;
-            while (j <= n) {
-                while (next_min < size_t(count) && above_min[next_min] <= j) ++next_min, ++left_count;
-                while (next_max < size_t(count) && above_max[next_max] <= j) ++next_max, ++gone_right;
-                evaluate(j);
-                int32_t change = n + 1;
-                if (next_min < size_t(count)) change = std::min(change, above_min[next_min]);
-                if (next_max < size_t(count)) change = std::min(change, above_max[next_max]);
-                if (change - 1 > j) evaluate(change - 1);
-                j = change;
-            }
-        }
+            left_count += above_min;
+            gone_right += above_max;
+            if (j > 1) evaluate(j);
+        });
+        if (!opened) evaluate(1);
+        if (n > start) evaluate(n);
     }
     int32_t best_axis = -1;
     double best_cost = 0, best_split = 0;
@@ -713,7 +711,10 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
         });
     }
     arenas.clear();
-    lay_out(build_node(box_min, box_max, list, n, 0, new_arena()));
+    arena_t& first = new_arena();
+    const subtree_t root = build_node(box_min, box_max, list, n, 0, first);
+    first.scratch = {};
+    lay_out(root);
     if (heightfield) bounds.reset();
 
     const int32_t t1 = get_tick_count();
