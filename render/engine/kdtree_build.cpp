@@ -30,9 +30,6 @@ constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
 // Smaller subtrees build faster than a thread starts.
 constexpr int32_t min_spawn_items = 4096;
-// Nodes with this many items per candidate plane (or more) read the
-// planes from a table.
-constexpr int32_t table_planes_per_item = 8;
 
 // Shares of a loop over per-triangle records: one below a size where
 // starting threads costs more than it saves.
@@ -43,20 +40,23 @@ double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * 
 }  // namespace
 
 // The candidate planes of one axis of a node: j = 1 .. n at
-// origin + extent * j / (n + 1). Nodes with many items per plane read the
-// planes from a table instead of dividing for each.
+// origin + extent * j / (n + 1).
 struct axis_planes_t {
     int32_t n = 0;
     double origin = 0, extent = 0;
     double scale = 0;  // (n + 1) / extent, to guess an item's place
-    const double* table = nullptr;  // planes 0 .. n + 1, or null
+    // How far the guess may stray from the exact place in units of planes,
+    // for coordinates within the root box, with a wide margin: a guess
+    // farther than this from a whole number needs no check against the
+    // planes. Infinite for a box without extent.
+    double slack = 0;
 
-    double computed(int32_t j) const { return origin + extent * j / (n + 1); }
-    double plane(int32_t j) const { return table ? table[j] : computed(j); }
+    double plane(int32_t j) const { return origin + extent * j / (n + 1); }
     // The first candidate j (1..n) with x < plane(j), or n + 1.
     int32_t first_above(double x) const {
         const double guess = (x - origin) * scale;
         const int32_t j = guess >= 0 && guess < n ? int32_t(guess) + 1 : (guess >= n ? n + 1 : 1);
+        if ((j == n + 1 || guess < j - slack) && (j == 1 || guess > j - 1 + slack)) return j;
         if ((j == n + 1 || x < plane(j)) && (j == 1 || !(x < plane(j - 1)))) return j;
         int32_t low = 1, high = n + 1;  // planes never decrease with j
         while (low < high) {
@@ -114,7 +114,6 @@ struct key_tally_t {
 
 struct lvx_kdtree_c::scratch_t {
     key_tally_t tally[3];
-    std::vector<double> planes[3];
     std::vector<uint8_t> sides;  // per item: bit 0 left, bit 1 right
 };
 
@@ -250,11 +249,12 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
         axis.origin = lo[a];
         axis.extent = hi[a] - lo[a];
         axis.scale = axis.extent > 0 ? (n + 1) / axis.extent : 0;
-        if (n + 2 <= table_planes_per_item * count) {
-            space.planes[a].resize(size_t(n) + 2);
-            for (int32_t j = 0; j <= n + 1; ++j) space.planes[a][size_t(j)] = axis.computed(j);
-            axis.table = space.planes[a].data();
-        }
+        // The planes and the guess each round a few times, every rounding
+        // within a unit in the last place of the root box's largest
+        // coordinate.
+        const double largest = std::max(std::fabs(box_min[a]), std::fabs(box_max[a]));
+        axis.slack = axis.scale > 0 ? 0x1p-40 * (largest + std::fabs(axis.origin) + axis.extent) * axis.scale
+                                    : HUGE_VAL;
         space.tally[a].reserve(n);
     }
     // The nodes at the top hold most of the scene while the other threads
