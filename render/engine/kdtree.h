@@ -223,10 +223,8 @@ private:
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
-    // Build only: corners (9 doubles) and bounds (min x y z, max x y z) per
-    // triangle (a heightfield's bounds only), its mesh info, and the
-    // triangle behind each item.
-    std::unique_ptr<double[]> corners;
+    // Build only: bounds (min x y z, max x y z) and mesh info per triangle,
+    // and the triangle behind each item.
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;

@@ -551,7 +551,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     // Every entry the build reads is written below first.
     prims = new kd_prim_t[size_t(std::max(capacity, 1))];
-    corners = std::make_unique_for_overwrite<double[]>(size_t(n) * 9);
     bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
     prim_info.resize(size_t(n));
     struct mesh_span_t {
@@ -563,7 +562,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     for (int32_t p = 0; lvx_mesh_c* mesh : meshes) {
         const mesh_geometry_t g = mesh->geometry();
         if (!g.face_count) continue;
-        spans.push_back({mesh, g, p, int32_t(mesh_infos.size())});
+        spans.push_back({mesh, g, p, int32_t(mesh_infos.size())});  // one per mesh info
         collect_mesh_info(mesh);
         p += g.face_count;
     }
@@ -580,13 +579,13 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
             const int32_t k = p - span->first;
             prims[p] = {span->mesh, nullptr, k};
             prim_info[size_t(p)] = span->info;
-            double* c = &corners[size_t(p) * 9];
             double* b = &bounds[size_t(p) * 6];
-            for (int32_t v = 0; v < 3; ++v)
-                std::memcpy(c + v * 3, g.vertices[g.faces[k].vertex_index[v]].position, 3 * sizeof(double));
+            const int32_t* v = g.faces[k].vertex_index;
+            const double *c0 = g.vertices[v[0]].position, *c1 = g.vertices[v[1]].position,
+                         *c2 = g.vertices[v[2]].position;
             for (int32_t a = 0; a < 3; ++a) {
-                b[a] = std::min({c[a], c[3 + a], c[6 + a]});
-                b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+                b[a] = std::min({c0[a], c1[a], c2[a]});
+                b[3 + a] = std::max({c0[a], c1[a], c2[a]});
                 box[a] = p == first ? b[a] : std::min(box[a], b[a]);
                 box[3 + a] = p == first ? b[3 + a] : std::max(box[3 + a], b[3 + a]);
             }
@@ -650,15 +649,19 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     run_shares(used, item_shares(used, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         for (int32_t i = first; i < end; ++i) {
             const int32_t q = first_used[size_t(i)];
-            const double* c = &corners[size_t(q) * 9];
+            const int32_t info = prim_info[size_t(q)], face = prims[q].face;
+            const mesh_geometry_t& g = spans[size_t(info)].g;
+            const int32_t* v = g.faces[face].vertex_index;
+            const double *c0 = g.vertices[v[0]].position, *c1 = g.vertices[v[1]].position,
+                         *c2 = g.vertices[v[2]].position;
             tri_t& t = tris[size_t(i)];
             for (int32_t a = 0; a < 3; ++a) {
-                t.p0[a] = c[a];
-                t.e1[a] = c[3 + a] - c[a];
-                t.e2[a] = c[6 + a] - c[a];
+                t.p0[a] = c0[a];
+                t.e1[a] = c1[a] - c0[a];
+                t.e2[a] = c2[a] - c0[a];
             }
-            t.info = prim_info[size_t(q)];
-            t.face = prims[q].face;
+            t.info = info;
+            t.face = face;
         }
     });
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
@@ -667,7 +670,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     placed = nullptr;
     delete[] prims;
     prims = nullptr;
-    corners.reset();
     bounds.reset();
     decltype(prim_info)().swap(prim_info);
     std::vector<int32_t>().swap(item_prims);
