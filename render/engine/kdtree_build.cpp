@@ -239,6 +239,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // in order, so ties keep x before y before z.
     const double leaf_cost = 16.0 * count;
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    const double inverse_area = 1.0 / area;
     scratch_t& space = arena.scratch;
     axis_planes_t axes[3];
     for (int32_t a = 0; a < 3; ++a) {
@@ -292,6 +293,13 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
             dims[a] = hi[a] - s;
             const double right_area = box_area(dims[0], dims[1], dims[2]);
             const int32_t right_count = count - gone_right;
+            // With products for the quotients the cost comes out within a
+            // few units in the last place: one well above the cheapest so
+            // far cannot win, and most candidates end here.
+            const double beat = best.found ? best.cost : leaf_cost;
+            if (16.0 * (left_area * inverse_area * left_count + right_area * inverse_area * right_count) + 1.0 >
+                beat * (1 + 0x1p-30))
+                return;
             const double cost = 16.0 * (left_area / area * left_count + right_area / area * right_count) + 1.0;
             if (cost < leaf_cost && (!best.found || cost < best.cost)) best = {true, cost, s};
         };
