@@ -227,6 +227,13 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
 lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t* list,
                                                  int32_t count, int32_t depth, arena_t& arena) {
     std::unique_ptr<int32_t[]> owned_list(list);
+    // A thread's first node sizes its arena for the subtree, so that the
+    // arena's records are not copied as they grow; the reserved pages are
+    // only touched as they fill.
+    if (arena.nodes.empty()) {
+        arena.nodes.reserve(size_t(count));
+        arena.items.reserve(size_t(count) + size_t(count) / 2);
+    }
     if (!may_split(count, depth)) return make_leaf(list, count, arena);
 
     // Surface-area cost of the candidate planes. Between two planes where
