@@ -577,34 +577,41 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     for (int32_t p = 0; lvx_mesh_c* mesh : meshes) {
         const mesh_geometry_t g = mesh->geometry();
         if (!g.face_count) continue;
-        spans.push_back({mesh, g, p, int32_t(mesh_infos.size())});  // one per mesh info
+        spans.push_back({mesh, g, p, int32_t(mesh_infos.size())});
         collect_mesh_info(mesh);
         p += g.face_count;
     }
     // The triangles' records and each share's box, on the build's threads.
     const int32_t shares = item_shares(n, build_threads());
     std::vector<double> share_boxes(size_t(shares) * 6);
-    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+    // Calls visit(p, span, corners) for the triangles first .. end - 1 in
+    // order, reading the meshes front to back.
+    auto each_triangle = [&spans](int32_t first, int32_t end, auto&& visit) {
         auto span = std::upper_bound(spans.begin(), spans.end(), first,
                                      [](int32_t q, const mesh_span_t& s) { return q < s.first; }) - 1;
-        double* box = &share_boxes[size_t(share) * 6];
         for (int32_t p = first; p < end; ++p) {
             while (p >= span->first + span->g.face_count) ++span;
             const mesh_geometry_t& g = span->g;
-            const int32_t k = p - span->first;
-            prims[p] = {span->mesh, nullptr, k};
-            prim_info[size_t(p)] = span->info;
+            const int32_t* v = g.faces[p - span->first].vertex_index;
+            const double* corners[3] = {g.vertices[v[0]].position, g.vertices[v[1]].position,
+                                        g.vertices[v[2]].position};
+            visit(p, *span, corners);
+        }
+    };
+    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+        double* box = &share_boxes[size_t(share) * 6];
+        each_triangle(first, end, [&](int32_t p, const mesh_span_t& span, const double* const c[3]) {
+            prims[p] = {span.mesh, nullptr, p - span.first};
+            prim_info[size_t(p)] = span.info;
             double* b = &bounds[size_t(p) * 6];
-            const int32_t* v = g.faces[k].vertex_index;
-            const double *c0 = g.vertices[v[0]].position, *c1 = g.vertices[v[1]].position,
-                         *c2 = g.vertices[v[2]].position;
+            const double *c0 = c[0], *c1 = c[1], *c2 = c[2];
             for (int32_t a = 0; a < 3; ++a) {
                 b[a] = std::min({c0[a], c1[a], c2[a]});
                 b[3 + a] = std::max({c0[a], c1[a], c2[a]});
                 box[a] = p == first ? b[a] : std::min(box[a], b[a]);
                 box[3 + a] = p == first ? b[3 + a] : std::max(box[3 + a], b[3 + a]);
             }
-        }
+        });
     });
     for (size_t share = 0; n && share < share_boxes.size() / 6; ++share)
         for (int32_t a = 0; a < 3; ++a) {
@@ -647,13 +654,10 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     });
     for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
     const int32_t used = share_firsts.back();
-    const auto first_used = std::make_unique_for_overwrite<int32_t[]>(size_t(used));
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
             const int32_t q = new_prims[size_t(k)];
-            if (first_item[size_t(q)] != k) continue;
-            order[size_t(q)] = rank;
-            first_used[size_t(rank++)] = q;
+            if (first_item[size_t(q)] == k) order[size_t(q)] = rank++;
         }
     });
     item_tris.resize(size_t(m));
@@ -661,23 +665,19 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(new_prims[size_t(k)])];
     });
-    run_shares(used, item_shares(used, build_threads()), [&](int32_t first, int32_t end, int32_t) {
-        for (int32_t i = first; i < end; ++i) {
-            const int32_t q = first_used[size_t(i)];
-            const int32_t info = prim_info[size_t(q)], face = prims[q].face;
-            const mesh_geometry_t& g = spans[size_t(info)].g;
-            const int32_t* v = g.faces[face].vertex_index;
-            const double *c0 = g.vertices[v[0]].position, *c1 = g.vertices[v[1]].position,
-                         *c2 = g.vertices[v[2]].position;
-            tri_t& t = tris[size_t(i)];
+    // Each record goes to its place from the meshes read in order.
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        each_triangle(first, end, [&](int32_t q, const mesh_span_t& span, const double* const c[3]) {
+            if (first_item[size_t(q)] == INT32_MAX) return;  // in no leaf
+            tri_t& t = tris[size_t(order[size_t(q)])];
             for (int32_t a = 0; a < 3; ++a) {
-                t.p0[a] = c0[a];
-                t.e1[a] = c1[a] - c0[a];
-                t.e2[a] = c2[a] - c0[a];
+                t.p0[a] = c[0][a];
+                t.e1[a] = c[1][a] - c[0][a];
+                t.e2[a] = c[2][a] - c[0][a];
             }
-            t.info = info;
-            t.face = face;
-        }
+            t.info = span.info;
+            t.face = q - span.first;
+        });
     });
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
 
