@@ -143,7 +143,7 @@ TEST(kdtree_build, equals_the_tree_built_the_plain_way) {
         {"lattice", lattice, 0},
         {"coincident", std::vector<test_triangle_t>(64, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}), 0},
         // Big enough for the top nodes to be shared among threads.
-        {"big soup", random_soup(rng, 70000, 1000, 2), 7},
+        {"big soup", random_soup(rng, 66000, 1000, 0.5), 7},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);

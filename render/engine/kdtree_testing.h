@@ -10,7 +10,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/trace.h"
@@ -188,16 +187,19 @@ std::vector<test_triangle_t> grid(int32_t cols, int32_t rows, F height) {
     return out;
 }
 
-// The tree the build must make, built the plain way: the counts at every
-// candidate plane of every axis found by searching the sorted bounds, each
-// triangle's sides found from its corners. Nodes come
+// The tree the build must make, built the plain way: the candidate planes
+// of every axis placed among the sorted bounds by bisection, the counts
+// found by searching the sorted bounds, each triangle's sides found from
+// its corners. Nodes come
 // out in post-order and the leaves' items in leaf order, as in the tree.
 struct plain_kdtree_t {
     // Corner k (0..2) of item p.
     using corners_t = std::function<void(int32_t p, int32_t k, double out[3])>;
 
-    plain_kdtree_t(int32_t count, corners_t corners_of, const double root_lo[3], const double root_hi[3])
-        : corners(std::move(corners_of)) {
+    plain_kdtree_t(int32_t count, const corners_t& corners_of, const double root_lo[3], const double root_hi[3])
+        : corners(static_cast<size_t>(count) * 9) {
+        for (int32_t p = 0; p < count; ++p)
+            for (int32_t k = 0; k < 3; ++k) corners_of(p, k, &corners[static_cast<size_t>(p * 9 + k * 3)]);
         for (int32_t a = 0; a < 3; ++a) root_extent[a] = root_hi[a] - root_lo[a];
         std::vector<int32_t> all(static_cast<size_t>(count));
         for (int32_t p = 0; p < count; ++p) all[static_cast<size_t>(p)] = p;
@@ -223,33 +225,42 @@ private:
             for (int32_t a = 0; a < 3; ++a) {
                 std::vector<double> mins, maxs;
                 for (int32_t p : list) {
-                    double c[3][3];
-                    for (int32_t k = 0; k < 3; ++k) corners(p, k, c[k]);
-                    mins.push_back(std::min({c[0][a], c[1][a], c[2][a]}));
-                    maxs.push_back(std::max({c[0][a], c[1][a], c[2][a]}));
+                    const double* c = &corners[static_cast<size_t>(p) * 9];
+                    mins.push_back(std::min({c[a], c[3 + a], c[6 + a]}));
+                    maxs.push_back(std::max({c[a], c[3 + a], c[6 + a]}));
                 }
                 std::sort(mins.begin(), mins.end());
                 std::sort(maxs.begin(), maxs.end());
                 auto candidates = static_cast<int32_t>((hi[a] - lo[a]) / root_extent[a] * 32768.0);
                 candidates = std::max(candidates, 64);
-                // Per candidate, the items with a minimum below it and with a
-                // maximum below it.
-                std::vector<std::pair<size_t, size_t>> below(static_cast<size_t>(candidates) + 2);
                 auto plane = [&](int32_t j) { return lo[a] + (hi[a] - lo[a]) * j / (candidates + 1); };
-                for (int32_t j = 1; j <= candidates; ++j) {
-                    const double w = plane(j);
-                    below[static_cast<size_t>(j)] = {
-                        size_t(std::lower_bound(mins.begin(), mins.end(), w) - mins.begin()),
-                        size_t(std::lower_bound(maxs.begin(), maxs.end(), w) - maxs.begin())};
+                // The counts change only at the first candidate above a
+                // bound; between such changes the cost is linear in the
+                // position, so only the first and the last candidate of each
+                // run are weighed.
+                std::vector<int32_t> starts{1};
+                for (const std::vector<double>* bounds : {&mins, &maxs})
+                    for (double v : *bounds) {
+                        int32_t low = 1, high = candidates + 1;
+                        while (low < high) {
+                            const int32_t mid = (low + high) / 2;
+                            if (v < plane(mid)) high = mid;
+                            else low = mid + 1;
+                        }
+                        if (low > 1 && low <= candidates) starts.push_back(low);
+                    }
+                std::sort(starts.begin(), starts.end());
+                starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+                std::vector<int32_t> weighed;
+                for (size_t r = 0; r < starts.size(); ++r) {
+                    const int32_t last = r + 1 < starts.size() ? starts[r + 1] - 1 : candidates;
+                    weighed.push_back(starts[r]);
+                    if (last > starts[r]) weighed.push_back(last);
                 }
-                for (int32_t j = 1; j <= candidates; ++j) {
-                    // Where the counts stay the same the cost is linear in the
-                    // position: only the first and the last candidate of such
-                    // a run are weighed.
-                    const auto at = static_cast<size_t>(j);
-                    if (j > 1 && j < candidates && below[at] == below[at - 1] && below[at] == below[at + 1]) continue;
+                for (int32_t j : weighed) {
                     const double w = plane(j);
-                    const auto [below_min, below_max] = below[at];
+                    const auto below_min = size_t(std::lower_bound(mins.begin(), mins.end(), w) - mins.begin());
+                    const auto below_max = size_t(std::lower_bound(maxs.begin(), maxs.end(), w) - maxs.begin());
                     double left_hi[3] = {hi[0], hi[1], hi[2]}, right_lo[3] = {lo[0], lo[1], lo[2]};
                     left_hi[a] = right_lo[a] = w;
                     const double cost = 16.0 * (area(lo, left_hi) / area(lo, hi) * static_cast<int32_t>(below_min) +
@@ -264,9 +275,7 @@ private:
                 for (int32_t p : list) {
                     bool left = false, right = false;
                     for (int32_t k = 0; k < 3; ++k) {
-                        double c[3];
-                        corners(p, k, c);
-                        const double e = c[axis] - split;
+                        const double e = corners[static_cast<size_t>(p) * 9 + static_cast<size_t>(k * 3 + axis)] - split;
                         if (std::fabs(e) > 1e-10) (e < 0 ? left : right) = true;
                     }
                     if (left || !right) sides[0].push_back(p);
@@ -289,7 +298,7 @@ private:
         return static_cast<int32_t>(nodes.size()) - 1;
     }
 
-    corners_t corners;
+    std::vector<double> corners;  // 3 x 3 per item
     double root_extent[3];
 };
 
