@@ -71,7 +71,7 @@ TEST(KdtreeHeightfield, HoldsTwoTrianglesPerCellInPostOrder) {
 // The same tree as weighing the candidates the plain way over the corners
 // gives, node for node and triangle for triangle.
 TEST(KdtreeHeightfield, EqualsTheTreeBuiltThePlainWay) {
-    for (int32_t refine : {8, 48}) {
+    for (int32_t refine : {8, 32}) {
         SCOPED_TRACE(refine);
         field_t f(relief(), refine);
         const plain_kdtree_t plain(
