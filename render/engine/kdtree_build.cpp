@@ -28,6 +28,8 @@ constexpr double plane_tolerance = 1e-10;
 // Candidate planes per axis at the root's full extent, and the fewest.
 constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
+// Most threads a node's items are shared among.
+constexpr int32_t max_node_shares = 64;
 // Smaller subtrees build faster than a thread starts.
 constexpr int32_t min_spawn_items = 4096;
 
@@ -36,6 +38,15 @@ constexpr int32_t min_spawn_items = 4096;
 int32_t item_shares(int32_t count, int32_t threads) { return count >= 65536 ? threads : 1; }
 
 double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
+
+// run_shares for a node's items, called in place for a single share: most
+// nodes are small, and a call through threads' machinery costs more than
+// their work.
+template <class part_t>
+void node_shares(int32_t count, int32_t shares, part_t&& part) {
+    if (shares > 1) run_shares(count, shares, part);
+    else part(0, count, 0);
+}
 
 }  // namespace
 
@@ -268,10 +279,10 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // The nodes at the top hold most of the scene while the other threads
     // have little to build: their items are shared out, each share counting
     // into tallies of its own, which add up to the same counts.
-    const int32_t shares = item_shares(count, std::max(build_threads() >> depth, 1));
+    const int32_t shares = item_shares(count, std::clamp(build_threads() >> depth, 1, max_node_shares));
     std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
     const double* item_bounds = bounds.get();
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
         for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
         for (int32_t k = first; k < end; ++k) {
@@ -345,8 +356,9 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // whether any lies right, so the bounds decide.
     space.sides.resize(size_t(count));
     uint8_t* sides = space.sides.data();
-    std::vector<int32_t> share_counts(2 * size_t(shares) + 2, 0);
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    // Per share, its first left and right positions, then the totals.
+    int32_t share_counts[2 * max_node_shares + 2] = {};
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         int32_t left_n = 0, right_n = 0;
         for (int32_t k = first; k < end; ++k) {
             const double* b = item_bounds + size_t(list[k]) * 6;
@@ -360,11 +372,11 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
         share_counts[2 * size_t(share) + 2] = left_n;
         share_counts[2 * size_t(share) + 3] = right_n;
     });
-    for (size_t k = 2; k < share_counts.size(); ++k) share_counts[k] += share_counts[k - 2];
-    const int32_t left_n = share_counts[share_counts.size() - 2], right_n = share_counts.back();
+    for (size_t k = 2; k < 2 * size_t(shares) + 2; ++k) share_counts[k] += share_counts[k - 2];
+    const int32_t left_n = share_counts[2 * shares], right_n = share_counts[2 * shares + 1];
     int32_t* left_list = left_n ? new int32_t[size_t(left_n)] : nullptr;
     int32_t* right_list = right_n ? new int32_t[size_t(right_n)] : nullptr;
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         int32_t li = share_counts[2 * size_t(share)], ri = share_counts[2 * size_t(share) + 1];
         for (int32_t k = first; k < end; ++k) {
             if (sides[k] & 1) left_list[li++] = list[k];
