@@ -81,45 +81,52 @@ struct axis_planes_t {
 
 // Per axis and candidate j, how many items have j as their first candidate
 // above their minimum (even entries) and above their maximum (odd ones),
-// with a bit per j that has any. The sweep visits the set bits in order and
-// leaves both zeroed again, so a node's work grows with its items rather
-// than with its candidates.
+// with a bit per j that has any, and the lowest and highest such j. The
+// sweep visits the set bits in order and leaves all zeroed again, so a
+// node's work grows with its items and their spread rather than with its
+// candidates.
 struct key_tally_t {
     std::vector<int32_t> counts;
     std::vector<uint64_t> used;
+    int32_t low = INT32_MAX, high = -1;
 
     // Room for keys 0 .. n + 1, everything zero.
     void reserve(int32_t n) {
         if (counts.size() < 2 * (size_t(n) + 2)) counts.resize(2 * (size_t(n) + 2), 0);
         if (used.size() < (size_t(n) + 1) / 64 + 1) used.resize((size_t(n) + 1) / 64 + 1, 0);
     }
+    // The caller widens the range once for many keys.
     void add(int32_t above_min, int32_t above_max) {
         ++counts[2 * size_t(above_min)];
         ++counts[2 * size_t(above_max) + 1];
         used[size_t(above_min) >> 6] |= uint64_t{1} << (above_min & 63);
         used[size_t(above_max) >> 6] |= uint64_t{1} << (above_max & 63);
     }
-    // Adds another tally of keys up to n + 1 and zeroes it.
-    void take(key_tally_t& other, int32_t n) {
-        for (size_t w = 0; w <= (size_t(n) + 1) / 64; ++w) {
-            for (uint64_t bits = other.used[w]; bits; bits &= bits - 1) {
-                const size_t j = w * 64 + size_t(std::countr_zero(bits));
-                counts[2 * j] += std::exchange(other.counts[2 * j], 0);
-                counts[2 * j + 1] += std::exchange(other.counts[2 * j + 1], 0);
-            }
-            used[w] |= std::exchange(other.used[w], 0);
-        }
+    void widen(int32_t lowest, int32_t highest) {
+        low = std::min(low, lowest);
+        high = std::max(high, highest);
     }
-    // Calls visit(j, above_min, above_max) for every key j in 0 .. n + 1
-    // that has any, in increasing order, zeroing them.
+    // Calls visit(j, above_min, above_max) for every key j that has any, in
+    // increasing order, zeroing them.
     template <class visit_t>
-    void drain(int32_t n, visit_t&& visit) {
-        for (size_t w = 0; w <= (size_t(n) + 1) / 64; ++w) {
-            for (uint64_t bits = std::exchange(used[w], 0); bits; bits &= bits - 1) {
-                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+    void drain(visit_t&& visit) {
+        for (int32_t w = low >> 6; w <= high >> 6; ++w) {
+            for (uint64_t bits = std::exchange(used[size_t(w)], 0); bits; bits &= bits - 1) {
+                const size_t j = size_t(w) * 64 + size_t(std::countr_zero(bits));
                 visit(int32_t(j), std::exchange(counts[2 * j], 0), std::exchange(counts[2 * j + 1], 0));
             }
         }
+        low = INT32_MAX;
+        high = -1;
+    }
+    // Adds another tally and zeroes it.
+    void take(key_tally_t& other) {
+        widen(other.low, other.high);
+        other.drain([this](int32_t j, int32_t above_min, int32_t above_max) {
+            counts[2 * size_t(j)] += above_min;
+            counts[2 * size_t(j) + 1] += above_max;
+            used[size_t(j) >> 6] |= uint64_t{1} << (j & 63);
+        });
     }
 };
 
@@ -285,12 +292,20 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
         for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
+        // A minimum's first candidate above it is never above its maximum's.
+        int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {-1, -1, -1};
         for (int32_t k = first; k < end; ++k) {
             const double* b = item_bounds + size_t(list[k]) * 6;
-            for (int32_t a = 0; a < 3; ++a) tallies[a].add(axes[a].first_above(b[a]), axes[a].first_above(b[3 + a]));
+            for (int32_t a = 0; a < 3; ++a) {
+                const int32_t above_min = axes[a].first_above(b[a]), above_max = axes[a].first_above(b[3 + a]);
+                tallies[a].add(above_min, above_max);
+                low[a] = std::min(low[a], above_min);
+                high[a] = std::max(high[a], above_max);
+            }
         }
+        for (int32_t a = 0; a < 3; ++a) tallies[a].widen(low[a], high[a]);
     });
-    for (size_t k = 0; k < share_tallies.size(); ++k) space.tally[k % 3].take(share_tallies[k], axes[k % 3].n);
+    for (size_t k = 0; k < share_tallies.size(); ++k) space.tally[k % 3].take(share_tallies[k]);
 
     struct axis_best_t {
         bool found = false;
@@ -324,7 +339,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
         // Runs start at 1 and at every candidate where a count changes.
         bool opened = false;
         int32_t start = 1;
-        space.tally[a].drain(n, [&](int32_t j, int32_t above_min, int32_t above_max) {
+        space.tally[a].drain([&](int32_t j, int32_t above_min, int32_t above_max) {
             if (j > n) return;  // above every plane: never counted
             if (j > 1) {
                 if (!opened) evaluate(1);
