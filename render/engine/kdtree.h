@@ -205,7 +205,9 @@ private:
     arena_t& new_arena();
     // Threads of the build: the building one and those beside it.
     int32_t build_threads() const;
-    // The arenas' subtree in post-order into nodes, items and item_prims.
+    // The arenas' subtree in post-order into nodes, items and (a scene's)
+    // item_tris, which holds the triangle behind each item until the
+    // queries' records are made.
     void lay_out(const subtree_t& root);
     void lay_out_subtree(const placement_t& at);
     kd_node_t lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count);
@@ -223,12 +225,11 @@ private:
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
-    // Build only: bounds (min x y z, max x y z) and mesh info per triangle,
-    // and the triangle behind each item.
+    // Build only: bounds (min x y z, max x y z) and mesh info per triangle.
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
-    std::vector<int32_t> item_prims;
+    std::vector<int32_t> item_prims;  // unused: the triangles behind the items are in item_tris
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

@@ -463,7 +463,7 @@ kd_node_t lvx_kdtree_c::lay_out_node(const placement_t& at, placement_t children
             if (heightfield) static_cast<int32_t*>(items->buf())[at.item_base + k] = list[k];
             else static_cast<kd_prim_t*>(items->buf())[at.item_base + k] = prims[list[k]];
         }
-        if (!heightfield) std::copy(list, list + b.axis_or_count, item_prims.begin() + at.item_base);
+        if (!heightfield) std::copy(list, list + b.axis_or_count, item_tris.begin() + at.item_base);
         return node;
     }
     int32_t node_base = at.node_base, item_base = at.item_base;
@@ -494,7 +494,7 @@ void lvx_kdtree_c::lay_out_subtree(const placement_t& at) {
 void lvx_kdtree_c::lay_out(const subtree_t& root) {
     nodes->resize(root.nodes);
     items->resize(root.items);
-    if (!heightfield) item_prims.resize(size_t(root.items));
+    if (!heightfield) item_tris.resize(size_t(root.items));  // the triangles first, filled on the threads
     leaf_count = 0;
     for (const auto& arena : arenas) leaf_count += arena->leaves;
     // The top of the tree, node by node, until its subtrees are small
@@ -652,13 +652,12 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     }
 
     const int32_t elapsed = build_tree(n, int32_t(sizeof(kd_prim_t)));
-    std::vector<int32_t> new_prims;
-    new_prims.swap(item_prims);
 
     // Triangles in the order the leaves first use them, so that a leaf's
     // triangles mostly lie side by side: each triangle's first item, then
     // the rank of each first item among the first items, shares in order.
-    const auto m = int32_t(new_prims.size());
+    // item_tris holds each item's triangle until it becomes its rank.
+    const auto m = int32_t(item_tris.size());
     const int32_t item_threads = item_shares(m, build_threads());
     const auto first_item = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
     const auto order = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
@@ -667,7 +666,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     });
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t k = first; k < end; ++k) {
-            std::atomic_ref<int32_t> earliest(first_item[size_t(new_prims[size_t(k)])]);
+            std::atomic_ref<int32_t> earliest(first_item[size_t(item_tris[size_t(k)])]);
             for (int32_t seen = earliest.load(std::memory_order_relaxed);
                  k < seen && !earliest.compare_exchange_weak(seen, k, std::memory_order_relaxed);) {
             }
@@ -676,21 +675,20 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     std::vector<int32_t> share_firsts(size_t(item_threads) + 1, 0);
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         int32_t firsts = 0;
-        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(new_prims[size_t(k)])] == k;
+        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(item_tris[size_t(k)])] == k;
         share_firsts[size_t(share) + 1] = firsts;
     });
     for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
     const int32_t used = share_firsts.back();
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
-            const int32_t q = new_prims[size_t(k)];
+            const int32_t q = item_tris[size_t(k)];
             if (first_item[size_t(q)] == k) order[size_t(q)] = rank++;
         }
     });
-    item_tris.resize(size_t(m));
     tris.resize(size_t(used));
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
-        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(new_prims[size_t(k)])];
+        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(item_tris[size_t(k)])];
     });
     // Each record goes to its place from the meshes read in order.
     run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
@@ -714,24 +712,27 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     prims = nullptr;
     bounds.reset();
     decltype(prim_info)().swap(prim_info);
-    std::vector<int32_t>().swap(item_prims);
     return true;
 }
 
 // The build both kinds share, over items 0 .. n-1 inside the root box:
 // the subtrees in their arenas, then their layout. Answers the milliseconds it
-// took; the scene kind finds the triangle behind each item in item_prims.
+// took; the scene kind finds the triangle behind each item in item_tris.
 int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     const int32_t t0 = get_tick_count();
+    // Fresh pages cost most the first time they are written: the big
+    // arrays are first written on the build's threads.
     auto* list = new int32_t[size_t(std::max(n, 1))];
-    for (int32_t k = 0; k < n; ++k) list[k] = k;
     delete[] placed;
-    placed = new uint8_t[size_t(std::max(n, 1))]();
+    placed = new uint8_t[size_t(std::max(n, 1))];
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) list[k] = k;
+        std::fill(placed + first, placed + end, uint8_t{0});
+    });
     delete nodes;
     delete items;
     nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
     items = new vector_c(item_size, vector_step);
-    item_prims.clear();
     progress_steps = 0;
     placed_count = 0;
     leaf_count = 0;
