@@ -203,6 +203,8 @@ private:
     static uintptr_t build_thread(void* block);
     subtree_t make_leaf(const int32_t* list, int32_t count, arena_t& arena);
     arena_t& new_arena();
+    // A thread's subtree is built: its search space goes to the next thread.
+    void retire_scratch(arena_t& arena);
     // Threads of the build: the building one and those beside it.
     int32_t build_threads() const;
     // The arenas' subtree in post-order into nodes, items and (a scene's)
@@ -228,6 +230,9 @@ private:
     // Build only: bounds (min x y z, max x y z) and mesh info per triangle.
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
+    // Search spaces of finished build threads, all zero, for the next ones:
+    // fresh pages cost more than the search on them.
+    std::vector<std::unique_ptr<scratch_t>> spare_scratch;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
     std::vector<int32_t> item_prims;  // unused: the triangles behind the items are in item_tris
     int32_t refine = 0;  // heightfield cells per side

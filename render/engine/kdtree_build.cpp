@@ -155,7 +155,7 @@ struct lvx_kdtree_c::arena_t {
     int32_t leaves = 0;
     std::vector<build_node_t> nodes;
     std::vector<int32_t> items;  // build items of the leaves
-    scratch_t scratch;
+    std::unique_ptr<scratch_t> scratch;  // while its thread builds
 };
 
 struct lvx_kdtree_c::thread_block_t {
@@ -192,11 +192,23 @@ size_t lvx_kdtree_c::query_bytes() const {
 lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
     auto arena = std::make_unique<arena_t>();
     mutex.wait();
+    if (spare_scratch.empty()) {
+        arena->scratch = std::make_unique<scratch_t>();
+    } else {
+        arena->scratch = std::move(spare_scratch.back());
+        spare_scratch.pop_back();
+    }
     arena->index = int32_t(arenas.size());
     arenas.push_back(std::move(arena));
     arena_t& made = *arenas.back();
     mutex.release();
     return made;
+}
+
+void lvx_kdtree_c::retire_scratch(arena_t& arena) {
+    mutex.wait();
+    spare_scratch.push_back(std::move(arena.scratch));
+    mutex.release();
 }
 
 int32_t lvx_kdtree_c::build_threads() const {
@@ -236,7 +248,7 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
     auto* block = static_cast<thread_block_t*>(argument);
     block->result =
         block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
-    block->arena->scratch = {};  // the arena itself lives on until the layout
+    block->tree->retire_scratch(*block->arena);  // the arena itself lives on until the layout
     // Its subtree done, the thread leaves its place to another.
     --block->tree->spawned_threads;
     return 0;
@@ -265,7 +277,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     const double leaf_cost = 16.0 * count;
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
     const double inverse_area = 1.0 / area;
-    scratch_t& space = arena.scratch;
+    scratch_t& space = *arena.scratch;
     axis_planes_t axes[3];
     for (int32_t a = 0; a < 3; ++a) {
         axis_planes_t& axis = axes[a];
@@ -758,7 +770,8 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     arenas.clear();
     arena_t& first = new_arena();
     const subtree_t root = build_node(box_min, box_max, list, n, 0, first);
-    first.scratch = {};
+    retire_scratch(first);
+    spare_scratch.clear();
     lay_out(root);
     if (heightfield) bounds.reset();
 
