@@ -203,8 +203,11 @@ private:
     static uintptr_t build_thread(void* block);
     subtree_t make_leaf(const int32_t* list, int32_t count, arena_t& arena);
     arena_t& new_arena();
-    // A thread's subtree is built: its search space goes to the next thread.
-    void retire_scratch(arena_t& arena);
+    // Adds the arena's newly placed triangles to the progress.
+    void report_placed(arena_t& arena);
+    // A thread's subtree is built: its progress is reported and its search
+    // space goes to the next thread.
+    void finish_arena(arena_t& arena);
     // Threads of the build: the building one and those beside it.
     int32_t build_threads() const;
     // The arenas' subtree in post-order into nodes, items and (a scene's)

@@ -35,7 +35,8 @@ constexpr int32_t min_spawn_items = 4096;
 
 // Shares of a loop over per-triangle records: one below a size where
 // starting threads costs more than it saves.
-int32_t item_shares(int32_t count, int32_t threads) { return count >= 65536 ? threads : 1; }
+constexpr int32_t min_share_items = 65536;
+int32_t item_shares(int32_t count, int32_t threads) { return count >= min_share_items ? threads : 1; }
 
 double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
 
@@ -156,6 +157,11 @@ struct lvx_kdtree_c::arena_t {
     std::vector<build_node_t> nodes;
     std::vector<int32_t> items;  // build items of the leaves
     std::unique_ptr<scratch_t> scratch;  // while its thread builds
+    // Progress: triangles placed for the first time and not yet counted in
+    // placed_count, which threads update only every so many, since every
+    // update makes the others fetch the tree's shared fields anew.
+    uint8_t* placed;
+    int32_t unreported = 0, report_every = 1;
 };
 
 struct lvx_kdtree_c::thread_block_t {
@@ -198,6 +204,8 @@ lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
         arena->scratch = std::move(spare_scratch.back());
         spare_scratch.pop_back();
     }
+    arena->placed = placed;
+    arena->report_every = std::max(prim_count / 256, 1);
     arena->index = int32_t(arenas.size());
     arenas.push_back(std::move(arena));
     arena_t& made = *arenas.back();
@@ -205,7 +213,21 @@ lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
     return made;
 }
 
-void lvx_kdtree_c::retire_scratch(arena_t& arena) {
+void lvx_kdtree_c::report_placed(arena_t& arena) {
+    const int32_t newly = std::exchange(arena.unreported, 0);
+    if (!newly) return;
+    // Only a thread that crosses a percent takes the lock to report it.
+    const int64_t now = placed_count.fetch_add(newly, std::memory_order_relaxed) + int64_t{newly};
+    const int64_t percent = now * 100 / prim_count;
+    if (percent != (now - newly) * 100 / prim_count) {
+        mutex.wait();
+        for (; progress_steps < percent; ++progress_steps) trace->step();
+        mutex.release();
+    }
+}
+
+void lvx_kdtree_c::finish_arena(arena_t& arena) {
+    report_placed(arena);
     mutex.wait();
     spare_scratch.push_back(std::move(arena.scratch));
     mutex.release();
@@ -225,22 +247,12 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t cou
     arena.items.insert(arena.items.end(), list, list + count);
     arena.nodes.push_back(leaf);
     ++arena.leaves;
-    // Progress counts the triangles placed in a leaf for the first time;
-    // only a thread that crosses a percent takes the lock to report it.
-    int32_t newly = 0;
+    // Progress counts the triangles placed in a leaf for the first time.
     for (int32_t k = 0; k < count; ++k) {
-        std::atomic_ref<uint8_t> mark(placed[list[k]]);
-        if (!mark.load(std::memory_order_relaxed) && !mark.exchange(1, std::memory_order_relaxed)) ++newly;
+        std::atomic_ref<uint8_t> mark(arena.placed[list[k]]);
+        if (!mark.load(std::memory_order_relaxed) && !mark.exchange(1, std::memory_order_relaxed)) ++arena.unreported;
     }
-    if (newly) {
-        const int64_t now = placed_count.fetch_add(newly, std::memory_order_relaxed) + int64_t{newly};
-        const int64_t percent = now * 100 / prim_count;
-        if (percent != (now - newly) * 100 / prim_count) {
-            mutex.wait();
-            for (; progress_steps < percent; ++progress_steps) trace->step();
-            mutex.release();
-        }
-    }
+    if (arena.unreported >= arena.report_every) report_placed(arena);
     return {arena.index, int32_t(arena.nodes.size()) - 1, 1, count};
 }
 
@@ -248,7 +260,7 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
     auto* block = static_cast<thread_block_t*>(argument);
     block->result =
         block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
-    block->tree->retire_scratch(*block->arena);  // the arena itself lives on until the layout
+    block->tree->finish_arena(*block->arena);  // the arena itself lives on until the layout
     // Its subtree done, the thread leaves its place to another.
     --block->tree->spawned_threads;
     return 0;
@@ -298,7 +310,8 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // The nodes at the top hold most of the scene while the other threads
     // have little to build: their items are shared out, each share counting
     // into tallies of its own, which add up to the same counts.
-    const int32_t shares = item_shares(count, std::clamp(build_threads() >> depth, 1, max_node_shares));
+    const int32_t shares =
+        count >= min_share_items ? std::clamp(build_threads() >> depth, 1, max_node_shares) : 1;
     std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
     const double* item_bounds = bounds.get();
     node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
@@ -418,9 +431,9 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     right_lo[best_axis] = best_split;
 
     subtree_t left, right;
-    const int32_t limit = build_threads() - 1;
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
+        const int32_t limit = build_threads() - 1;
         int32_t outstanding = spawned_threads.load();
         while (outstanding < limit && !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
         }
@@ -770,7 +783,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     arenas.clear();
     arena_t& first = new_arena();
     const subtree_t root = build_node(box_min, box_max, list, n, 0, first);
-    retire_scratch(first);
+    finish_arena(first);
     spare_scratch.clear();
     lay_out(root);
     if (heightfield) bounds.reset();
