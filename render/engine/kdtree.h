@@ -204,17 +204,20 @@ private:
     static uintptr_t build_thread(void* block);
     subtree_t make_leaf(const int32_t* list, int32_t count, arena_t& arena);
     arena_t& new_arena();
+    // Adds the arena's newly placed triangles to the progress.
+    void report_placed(arena_t& arena);
+    // A thread's subtree is built: its progress is reported and its search
+    // space goes to the next thread.
+    void finish_arena(arena_t& arena);
     // Threads of the build: the building one and those beside it.
     int32_t build_threads() const;
-    // The arenas' subtree in post-order into nodes, items and item_prims.
+    // The arenas' subtree in post-order into nodes, items and (a scene's)
+    // item_tris, which holds the triangle behind each item until the
+    // queries' records are made.
     void lay_out(const subtree_t& root);
     void lay_out_subtree(const placement_t& at);
     kd_node_t lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count);
     void make_empty();
-    // Bounds (min x y z, max x y z) and corners (3 x 3) of build item p;
-    // a heightfield computes them into the caller's space.
-    const double* item_bounds(int32_t p, double space[6]) const;
-    const double* item_corners(int32_t p, double space[9]) const;
     int32_t build_tree(int32_t n, int32_t item_size);
     double height_at(int32_t column, int32_t row) const;
     void traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const;
@@ -228,13 +231,14 @@ private:
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
-    // Build only: corners (9 doubles) and bounds (min x y z, max x y z) per
-    // triangle, its mesh info, and the triangle behind each item.
-    std::unique_ptr<double[]> corners;
+    // Build only: bounds (min x y z, max x y z) and mesh info per triangle.
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
+    // Search spaces of finished build threads, all zero, for the next ones:
+    // fresh pages cost more than the search on them.
+    std::vector<std::unique_ptr<scratch_t>> spare_scratch;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
-    std::vector<int32_t> item_prims;
+    std::vector<int32_t> item_prims;  // unused: the triangles behind the items are in item_tris
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

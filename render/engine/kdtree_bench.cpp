@@ -347,6 +347,23 @@ double sah_cost(const lvx_kdtree_c& tree) {
     return sah_cost(tree, tree.nodes->cnt() - 1, lo, hi) / (2 * (dx * dy + dx * dz + dy * dz));
 }
 
+// A digest of the tree's splits, leaves and leaf items (their faces and
+// query records), to tell whether a change to the build left the tree the
+// same.
+uint64_t tree_digest(const lvx_kdtree_c& tree) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    mix(tree.nodes->buf(), size_t(tree.nodes->cnt()) * sizeof(kd_node_t));
+    for (int32_t k = 0; k < tree.items->cnt(); ++k) {
+        const int32_t face = static_cast<const kd_prim_t*>(tree.items->buf())[k].face;
+        mix(&face, sizeof face);
+    }
+    mix(tree.item_tris.data(), tree.item_tris.size() * sizeof(int32_t));
+    return h;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -369,6 +386,7 @@ void kdtree_build(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> times, cpu_times;
         double cost = 0;
+        uint64_t digest = 0;
         for (int32_t r = 0; r < build_repeats; ++r) {
             lvx_kdtree_c tree;
             tree.spawn_limit = threads - 1;
@@ -378,14 +396,16 @@ void kdtree_build(benchmark::State& state) {
             times.push_back(seconds_since(start));
             cpu_times.push_back(double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
             cost = sah_cost(tree);
+            digest = tree_digest(tree);
         }
         const double build = median(times);
         state.counters["kd_build_s"] = build;
         state.counters["kd_cpu_s"] = median(cpu_times);
         state.counters["kd_sah"] = cost;
         std::printf("\n%d triangles, %d threads: kd-tree build %.3f s (median of %d; %.3f s processor time), SAH cost "
-                    "%.2f\n",
-                    scene.triangles, threads, build, build_repeats, median(cpu_times), cost);
+                    "%.2f, tree digest %016llx\n",
+                    scene.triangles, threads, build, build_repeats, median(cpu_times), cost,
+                    static_cast<unsigned long long>(digest));
 #if LVX_BENCH_EMBREE
         const struct {
             const char* name;

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
@@ -26,25 +28,112 @@ constexpr double plane_tolerance = 1e-10;
 // Candidate planes per axis at the root's full extent, and the fewest.
 constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
+// Most threads a node's items are shared among.
+constexpr int32_t max_node_shares = 64;
 // Smaller subtrees build faster than a thread starts.
 constexpr int32_t min_spawn_items = 4096;
-// Nodes whose axes are searched on threads of their own.
-constexpr int32_t min_axis_thread_items = 65536;
 
 // Shares of a loop over per-triangle records: one below a size where
 // starting threads costs more than it saves.
-int32_t item_shares(int32_t count, int32_t threads) { return count >= 65536 ? threads : 1; }
+constexpr int32_t min_share_items = 65536;
+int32_t item_shares(int32_t count, int32_t threads) { return count >= min_share_items ? threads : 1; }
 
 double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
 
+// run_shares for a node's items, called in place for a single share: most
+// nodes are small, and a call through threads' machinery costs more than
+// their work.
+template <class part_t>
+void node_shares(int32_t count, int32_t shares, part_t&& part) {
+    if (shares > 1) run_shares(count, shares, part);
+    else part(0, count, 0);
+}
+
 }  // namespace
 
-// Per item, the first candidate plane above its minimum and above its
-// maximum on the axis being searched.
+// The candidate planes of one axis of a node: j = 1 .. n at
+// origin + extent * j / (n + 1).
+struct axis_planes_t {
+    int32_t n = 0;
+    double origin = 0, extent = 0;
+    double scale = 0;  // (n + 1) / extent, to guess an item's place
+    // How far the guess may stray from the exact place in units of planes,
+    // for coordinates within the root box, with a wide margin: a guess
+    // farther than this from a whole number needs no check against the
+    // planes. Infinite for a box without extent.
+    double slack = 0;
+
+    double plane(int32_t j) const { return origin + extent * j / (n + 1); }
+    // The first candidate j (1..n) with x < plane(j), or n + 1.
+    int32_t first_above(double x) const {
+        const double guess = (x - origin) * scale;
+        const int32_t j = guess >= 0 && guess < n ? int32_t(guess) + 1 : (guess >= n ? n + 1 : 1);
+        if ((j == n + 1 || guess < j - slack) && (j == 1 || guess > j - 1 + slack)) return j;
+        if ((j == n + 1 || x < plane(j)) && (j == 1 || !(x < plane(j - 1)))) return j;
+        int32_t low = 1, high = n + 1;  // planes never decrease with j
+        while (low < high) {
+            const int32_t mid = low + (high - low) / 2;
+            if (x < plane(mid)) high = mid;
+            else low = mid + 1;
+        }
+        return low;
+    }
+};
+
+// Per axis and candidate j, how many items have j as their first candidate
+// above their minimum (even entries) and above their maximum (odd ones),
+// with a bit per j that has any, and the lowest and highest such j. The
+// sweep visits the set bits in order and leaves all zeroed again, so a
+// node's work grows with its items and their spread rather than with its
+// candidates.
+struct key_tally_t {
+    std::vector<int32_t> counts;
+    std::vector<uint64_t> used;
+    int32_t low = INT32_MAX, high = -1;
+
+    // Room for keys 0 .. n + 1, everything zero.
+    void reserve(int32_t n) {
+        if (counts.size() < 2 * (size_t(n) + 2)) counts.resize(2 * (size_t(n) + 2), 0);
+        if (used.size() < (size_t(n) + 1) / 64 + 1) used.resize((size_t(n) + 1) / 64 + 1, 0);
+    }
+    // The caller widens the range once for many keys.
+    void add(int32_t above_min, int32_t above_max) {
+        ++counts[2 * size_t(above_min)];
+        ++counts[2 * size_t(above_max) + 1];
+        used[size_t(above_min) >> 6] |= uint64_t{1} << (above_min & 63);
+        used[size_t(above_max) >> 6] |= uint64_t{1} << (above_max & 63);
+    }
+    void widen(int32_t lowest, int32_t highest) {
+        low = std::min(low, lowest);
+        high = std::max(high, highest);
+    }
+    // Calls visit(j, above_min, above_max) for every key j that has any, in
+    // increasing order, zeroing them.
+    template <class visit_t>
+    void drain(visit_t&& visit) {
+        for (int32_t w = low >> 6; w <= high >> 6; ++w) {
+            for (uint64_t bits = std::exchange(used[size_t(w)], 0); bits; bits &= bits - 1) {
+                const size_t j = size_t(w) * 64 + size_t(std::countr_zero(bits));
+                visit(int32_t(j), std::exchange(counts[2 * j], 0), std::exchange(counts[2 * j + 1], 0));
+            }
+        }
+        low = INT32_MAX;
+        high = -1;
+    }
+    // Adds another tally and zeroes it.
+    void take(key_tally_t& other) {
+        widen(other.low, other.high);
+        other.drain([this](int32_t j, int32_t above_min, int32_t above_max) {
+            counts[2 * size_t(j)] += above_min;
+            counts[2 * size_t(j) + 1] += above_max;
+            used[size_t(j) >> 6] |= uint64_t{1} << (j & 63);
+        });
+    }
+};
+
 struct lvx_kdtree_c::scratch_t {
-    std::vector<int32_t> above_min;
-    std::vector<int32_t> above_max;
-    std::vector<int32_t> tally;
+    key_tally_t tally[3];
+    std::vector<uint8_t> sides;  // per item: bit 0 left, bit 1 right
 };
 
 // A node as the build leaves it. Interior: its children in their arenas
@@ -67,9 +156,12 @@ struct lvx_kdtree_c::arena_t {
     int32_t leaves = 0;
     std::vector<build_node_t> nodes;
     std::vector<int32_t> items;  // build items of the leaves
-    // The search's per-axis lists: one for the thread's own axis search,
-    // and two more for nodes whose axes are searched side by side.
-    scratch_t scratch[3];
+    std::unique_ptr<scratch_t> scratch;  // while its thread builds
+    // Progress: triangles placed for the first time and not yet counted in
+    // placed_count, which threads update only every so many, since every
+    // update makes the others fetch the tree's shared fields anew.
+    uint8_t* placed;
+    int32_t unreported = 0, report_every = 1;
 };
 
 struct lvx_kdtree_c::thread_block_t {
@@ -106,11 +198,39 @@ size_t lvx_kdtree_c::query_bytes() const {
 lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
     auto arena = std::make_unique<arena_t>();
     mutex.wait();
+    if (spare_scratch.empty()) {
+        arena->scratch = std::make_unique<scratch_t>();
+    } else {
+        arena->scratch = std::move(spare_scratch.back());
+        spare_scratch.pop_back();
+    }
+    arena->placed = placed;
+    arena->report_every = std::max(prim_count / 256, 1);
     arena->index = int32_t(arenas.size());
     arenas.push_back(std::move(arena));
     arena_t& made = *arenas.back();
     mutex.release();
     return made;
+}
+
+void lvx_kdtree_c::report_placed(arena_t& arena) {
+    const int32_t newly = std::exchange(arena.unreported, 0);
+    if (!newly) return;
+    // Only a thread that crosses a percent takes the lock to report it.
+    const int64_t now = placed_count.fetch_add(newly, std::memory_order_relaxed) + int64_t{newly};
+    const int64_t percent = now * 100 / prim_count;
+    if (percent != (now - newly) * 100 / prim_count) {
+        mutex.wait();
+        for (; progress_steps < percent; ++progress_steps) trace->step();
+        mutex.release();
+    }
+}
+
+void lvx_kdtree_c::finish_arena(arena_t& arena) {
+    report_placed(arena);
+    mutex.wait();
+    spare_scratch.push_back(std::move(arena.scratch));
+    mutex.release();
 }
 
 int32_t lvx_kdtree_c::build_threads() const {
@@ -127,22 +247,12 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t cou
     arena.items.insert(arena.items.end(), list, list + count);
     arena.nodes.push_back(leaf);
     ++arena.leaves;
-    // Progress counts the triangles placed in a leaf for the first time;
-    // only a thread that crosses a percent takes the lock to report it.
-    int32_t newly = 0;
+    // Progress counts the triangles placed in a leaf for the first time.
     for (int32_t k = 0; k < count; ++k) {
-        std::atomic_ref<uint8_t> mark(placed[list[k]]);
-        if (!mark.load(std::memory_order_relaxed) && !mark.exchange(1, std::memory_order_relaxed)) ++newly;
+        std::atomic_ref<uint8_t> mark(arena.placed[list[k]]);
+        if (!mark.load(std::memory_order_relaxed) && !mark.exchange(1, std::memory_order_relaxed)) ++arena.unreported;
     }
-    if (newly) {
-        const int64_t now = placed_count.fetch_add(newly, std::memory_order_relaxed) + int64_t{newly};
-        const int64_t percent = now * 100 / prim_count;
-        if (percent != (now - newly) * 100 / prim_count) {
-            mutex.wait();
-            for (; progress_steps < percent; ++progress_steps) trace->step();
-            mutex.release();
-        }
-    }
+    if (arena.unreported >= arena.report_every) report_placed(arena);
     return {arena.index, int32_t(arena.nodes.size()) - 1, 1, count};
 }
 
@@ -150,6 +260,7 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
     auto* block = static_cast<thread_block_t*>(argument);
     block->result =
         block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
+    block->tree->finish_arena(*block->arena);  // the arena itself lives on until the layout
     // Its subtree done, the thread leaves its place to another.
     --block->tree->spawned_threads;
     return 0;
@@ -158,6 +269,13 @@ uintptr_t lvx_kdtree_c::build_thread(void* argument) {
 lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t* list,
                                                  int32_t count, int32_t depth, arena_t& arena) {
     std::unique_ptr<int32_t[]> owned_list(list);
+    // A thread's first node sizes its arena for the subtree, so that the
+    // arena's records are not copied as they grow; the reserved pages are
+    // only touched as they fill.
+    if (arena.nodes.empty()) {
+        arena.nodes.reserve(size_t(count));
+        arena.items.reserve(size_t(count) + size_t(count) / 2);
+    }
     if (!may_split(count, depth)) return make_leaf(list, count, arena);
 
     // Surface-area cost of the candidate planes. Between two planes where
@@ -165,92 +283,101 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     // cost is linear in the position, so only the first and the last
     // candidate of each such run can be the cheapest: those are evaluated,
     // in candidate order, and nothing else. The counts come from each
-    // item's first candidate above its bounds, sorted. Each axis keeps its
-    // own cheapest candidate, the earliest among equals; the axes then
-    // compare in order, so ties keep x before y before z.
+    // item's first candidate above its bounds. Each axis keeps its own
+    // cheapest candidate, the earliest among equals; the axes then compare
+    // in order, so ties keep x before y before z.
     const double leaf_cost = 16.0 * count;
     const double area = box_area(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    const double inverse_area = 1.0 / area;
+    scratch_t& space = *arena.scratch;
+    axis_planes_t axes[3];
+    for (int32_t a = 0; a < 3; ++a) {
+        axis_planes_t& axis = axes[a];
+        int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
+        if (n < min_candidates) n = min_candidates;
+        axis.n = n;
+        axis.origin = lo[a];
+        axis.extent = hi[a] - lo[a];
+        axis.scale = axis.extent > 0 ? (n + 1) / axis.extent : 0;
+        // The planes and the guess each round a few times, every rounding
+        // within a unit in the last place of the root box's largest
+        // coordinate.
+        const double largest = std::max(std::fabs(box_min[a]), std::fabs(box_max[a]));
+        axis.slack = axis.scale > 0 ? 0x1p-40 * (largest + std::fabs(axis.origin) + axis.extent) * axis.scale
+                                    : HUGE_VAL;
+        space.tally[a].reserve(n);
+    }
+    // The nodes at the top hold most of the scene while the other threads
+    // have little to build: their items are shared out, each share counting
+    // into tallies of its own, which add up to the same counts.
+    const int32_t shares =
+        count >= min_share_items ? std::clamp(build_threads() >> depth, 1, max_node_shares) : 1;
+    std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
+    const double* item_bounds = bounds.get();
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
+        for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
+        // A minimum's first candidate above it is never above its maximum's.
+        int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {-1, -1, -1};
+        for (int32_t k = first; k < end; ++k) {
+            const double* b = item_bounds + size_t(list[k]) * 6;
+            for (int32_t a = 0; a < 3; ++a) {
+                const int32_t above_min = axes[a].first_above(b[a]), above_max = axes[a].first_above(b[3 + a]);
+                tallies[a].add(above_min, above_max);
+                low[a] = std::min(low[a], above_min);
+                high[a] = std::max(high[a], above_max);
+            }
+        }
+        for (int32_t a = 0; a < 3; ++a) tallies[a].widen(low[a], high[a]);
+    });
+    for (size_t k = 0; k < share_tallies.size(); ++k) space.tally[k % 3].take(share_tallies[k]);
+
     struct axis_best_t {
         bool found = false;
         double cost = 0, split = 0;
     };
     axis_best_t axis_best[3];
-    auto search_axis = [&](int32_t a, scratch_t& space) {
-        std::vector<int32_t>& above_min = space.above_min;
-        std::vector<int32_t>& above_max = space.above_max;
-        above_min.resize(size_t(count));
-        above_max.resize(size_t(count));
+    for (int32_t a = 0; a < 3; ++a) {
+        const axis_planes_t& axis = axes[a];
+        const int32_t n = axis.n;
         axis_best_t& best = axis_best[a];
-        int32_t n = int32_t((hi[a] - lo[a]) / (box_max[a] - box_min[a]) * root_candidates);
-        if (n < min_candidates) n = min_candidates;
-        const double origin = lo[a], extent = hi[a] - lo[a];
-        auto plane = [&](int32_t j) { return origin + extent * j / (n + 1); };
-        const double scale = extent > 0 ? (n + 1) / extent : 0;
-        // The first candidate j (1..n) with x < plane(j), or n + 1.
-        auto first_above = [&](double x) {
-            const double guess = (x - origin) * scale;
-            int32_t j = guess >= 0 && guess < n ? int32_t(guess) + 1 : (guess >= n ? n + 1 : 1);
-            if ((j == n + 1 || x < plane(j)) && (j == 1 || !(x < plane(j - 1)))) return j;
-            int32_t low = 1, high = n + 1;  // planes never decrease with j
-            while (low < high) {
-                const int32_t mid = low + (high - low) / 2;
-                if (x < plane(mid)) high = mid;
-                else low = mid + 1;
-            }
-            return low;
-        };
-        for (int32_t k = 0; k < count; ++k) {
-            double bounds_space[6];
-            const double* b = item_bounds(list[k], bounds_space);
-            above_min[size_t(k)] = first_above(b[a]);
-            above_max[size_t(k)] = first_above(b[3 + a]);
-        }
-        // Many items over few candidates sort faster by counting.
-        if (count > n / 4) {
-            std::vector<int32_t>& tally = space.tally;
-            for (std::vector<int32_t>* keys : {&above_min, &above_max}) {
-                tally.assign(size_t(n) + 2, 0);
-                for (int32_t key : *keys) ++tally[size_t(key)];
-                auto out = keys->begin();
-                for (int32_t key = 1; key <= n + 1; ++key) out = std::fill_n(out, tally[size_t(key)], key);
-            }
-        } else {
-            std::sort(above_min.begin(), above_min.end());
-            std::sort(above_max.begin(), above_max.end());
-        }
         double dims[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-        size_t next_min = 0, next_max = 0;
+        // Items with a minimum below the plane, and with a maximum below it.
         int32_t left_count = 0, gone_right = 0;
         auto evaluate = [&](int32_t j) {
-            while (next_min < size_t(count) && above_min[next_min] <= j) ++next_min, ++left_count;
-            while (next_max < size_t(count) && above_max[next_max] <= j) ++next_max, ++gone_right;
-            const double s = plane(j);
+            const double s = axis.plane(j);
             dims[a] = s - lo[a];
             const double left_area = box_area(dims[0], dims[1], dims[2]);
             dims[a] = hi[a] - s;
             const double right_area = box_area(dims[0], dims[1], dims[2]);
             const int32_t right_count = count - gone_right;
+            // With products for the quotients the cost comes out within a
+            // few units in the last place: one well above the cheapest so
+            // far cannot win, and most candidates end here.
+            const double beat = best.found ? best.cost : leaf_cost;
+            if (16.0 * (left_area * inverse_area * left_count + right_area * inverse_area * right_count) + 1.0 >
+                beat * (1 + 0x1p-30))
+                return;
             const double cost = 16.0 * (left_area / area * left_count + right_area / area * right_count) + 1.0;
             if (cost < leaf_cost && (!best.found || cost < best.cost)) best = {true, cost, s};
         };
-        // Runs start at 1 and after every change of the counts.
-        int32_t j = 1;
-        while (j <= n) {
-            evaluate(j);
-            int32_t change = n + 1;
-            if (next_min < size_t(count)) change = std::min(change, above_min[next_min]);
-            if (next_max < size_t(count)) change = std::min(change, above_max[next_max]);
-            if (change - 1 > j) evaluate(change - 1);
-            j = change;
-        }
-    };
-    // Near the root, where one node holds most of the scene and the other
-    // threads have nothing to build yet, the axes are searched side by side.
-    const int32_t limit = spawn_limit < 0 ? logical_processor_count() : spawn_limit;
-    if (count >= min_axis_thread_items && limit > 0) {
-        run_shares(3, 3, [&](int32_t a, int32_t, int32_t) { search_axis(a, arena.scratch[a]); });
-    } else {
-        for (int32_t a = 0; a < 3; ++a) search_axis(a, arena.scratch[0]);
+        // Runs start at 1 and at every candidate where a count changes.
+        bool opened = false;
+        int32_t start = 1;
+        space.tally[a].drain([&](int32_t j, int32_t above_min, int32_t above_max) {
+            if (j > n) return;  // above every plane: never counted
+            if (j > 1) {
+                if (!opened) evaluate(1);
+                opened = true;
+                if (j - 1 > start) evaluate(j - 1);
+                start = j;
+            }
+            left_count += above_min;
+            gone_right += above_max;
+            if (j > 1) evaluate(j);
+        });
+        if (!opened) evaluate(1);
+        if (n > start) evaluate(n);
     }
     int32_t best_axis = -1;
     double best_cost = 0, best_split = 0;
@@ -263,35 +390,39 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     if (best_axis < 0) return make_leaf(list, count, arena);
 
     // Straddling triangles and triangles in the plane go to both sides; a
-    // triangle touching the plane from one side goes to that side only.
-    auto sides = [&](int32_t p, bool& left, bool& right) {
-        double space[9];
-        const double* c = item_corners(p, space);
-        bool any_left = false, any_right = false;
-        for (int32_t k = 0; k < 3; ++k) {
-            const double e = c[k * 3 + best_axis] - best_split;
-            if (std::fabs(e) <= plane_tolerance) continue;
-            if (e < 0) any_left = true;
-            else any_right = true;
+    // triangle touching the plane from one side goes to that side only. A
+    // corner farther than the tolerance below the plane lies left, above it
+    // right: the lowest corner tells whether any lies left, the highest
+    // whether any lies right, so the bounds decide.
+    space.sides.resize(size_t(count));
+    uint8_t* sides = space.sides.data();
+    // Per share, its first left and right positions, then the totals.
+    int32_t share_counts[2 * max_node_shares + 2] = {};
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t left_n = 0, right_n = 0;
+        for (int32_t k = first; k < end; ++k) {
+            const double* b = item_bounds + size_t(list[k]) * 6;
+            const bool any_left = b[best_axis] - best_split < -plane_tolerance;
+            const bool any_right = b[3 + best_axis] - best_split > plane_tolerance;
+            const bool left = any_left || !any_right, right = any_right || !any_left;
+            sides[k] = uint8_t(left | right << 1);
+            left_n += left;
+            right_n += right;
         }
-        left = any_left || !any_right;
-        right = any_right || !any_left;
-    };
-    int32_t left_n = 0, right_n = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        bool l, r;
-        sides(list[k], l, r);
-        left_n += l;
-        right_n += r;
-    }
+        share_counts[2 * size_t(share) + 2] = left_n;
+        share_counts[2 * size_t(share) + 3] = right_n;
+    });
+    for (size_t k = 2; k < 2 * size_t(shares) + 2; ++k) share_counts[k] += share_counts[k - 2];
+    const int32_t left_n = share_counts[2 * shares], right_n = share_counts[2 * shares + 1];
     int32_t* left_list = left_n ? new int32_t[size_t(left_n)] : nullptr;
     int32_t* right_list = right_n ? new int32_t[size_t(right_n)] : nullptr;
-    for (int32_t k = 0, li = 0, ri = 0; k < count; ++k) {
-        bool l, r;
-        sides(list[k], l, r);
-        if (l) left_list[li++] = list[k];
-        if (r) right_list[ri++] = list[k];
-    }
+    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int32_t li = share_counts[2 * size_t(share)], ri = share_counts[2 * size_t(share) + 1];
+        for (int32_t k = first; k < end; ++k) {
+            if (sides[k] & 1) left_list[li++] = list[k];
+            if (sides[k] & 2) right_list[ri++] = list[k];
+        }
+    });
     owned_list.reset();  // the children's lists replace it
 
     double left_hi[3] = {hi[0], hi[1], hi[2]};
@@ -302,6 +433,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     subtree_t left, right;
     bool spawn = false;
     if (left_n >= min_spawn_items && right_n) {
+        const int32_t limit = build_threads() - 1;
         int32_t outstanding = spawned_threads.load();
         while (outstanding < limit && !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
         }
@@ -356,7 +488,7 @@ kd_node_t lvx_kdtree_c::lay_out_node(const placement_t& at, placement_t children
             if (heightfield) static_cast<int32_t*>(items->buf())[at.item_base + k] = list[k];
             else static_cast<kd_prim_t*>(items->buf())[at.item_base + k] = prims[list[k]];
         }
-        if (!heightfield) std::copy(list, list + b.axis_or_count, item_prims.begin() + at.item_base);
+        if (!heightfield) std::copy(list, list + b.axis_or_count, item_tris.begin() + at.item_base);
         return node;
     }
     int32_t node_base = at.node_base, item_base = at.item_base;
@@ -387,7 +519,7 @@ void lvx_kdtree_c::lay_out_subtree(const placement_t& at) {
 void lvx_kdtree_c::lay_out(const subtree_t& root) {
     nodes->resize(root.nodes);
     items->resize(root.items);
-    if (!heightfield) item_prims.resize(size_t(root.items));
+    if (!heightfield) item_tris.resize(size_t(root.items));  // the triangles first, filled on the threads
     leaf_count = 0;
     for (const auto& arena : arenas) leaf_count += arena->leaves;
     // The top of the tree, node by node, until its subtrees are small
@@ -487,7 +619,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     // Every entry the build reads is written below first.
     prims = new kd_prim_t[size_t(std::max(capacity, 1))];
-    corners = std::make_unique_for_overwrite<double[]>(size_t(n) * 9);
     bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
     prim_info.resize(size_t(n));
     struct mesh_span_t {
@@ -506,27 +637,34 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     // The triangles' records and each share's box, on the build's threads.
     const int32_t shares = item_shares(n, build_threads());
     std::vector<double> share_boxes(size_t(shares) * 6);
-    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+    // Calls visit(p, span, corners) for the triangles first .. end - 1 in
+    // order, reading the meshes front to back.
+    auto each_triangle = [&spans](int32_t first, int32_t end, auto&& visit) {
         auto span = std::upper_bound(spans.begin(), spans.end(), first,
                                      [](int32_t q, const mesh_span_t& s) { return q < s.first; }) - 1;
-        double* box = &share_boxes[size_t(share) * 6];
         for (int32_t p = first; p < end; ++p) {
             while (p >= span->first + span->g.face_count) ++span;
             const mesh_geometry_t& g = span->g;
-            const int32_t k = p - span->first;
-            prims[p] = {span->mesh, nullptr, k};
-            prim_info[size_t(p)] = span->info;
-            double* c = &corners[size_t(p) * 9];
+            const int32_t* v = g.faces[p - span->first].vertex_index;
+            const double* corners[3] = {g.vertices[v[0]].position, g.vertices[v[1]].position,
+                                        g.vertices[v[2]].position};
+            visit(p, *span, corners);
+        }
+    };
+    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+        double* box = &share_boxes[size_t(share) * 6];
+        each_triangle(first, end, [&](int32_t p, const mesh_span_t& span, const double* const c[3]) {
+            prims[p] = {span.mesh, nullptr, p - span.first};
+            prim_info[size_t(p)] = span.info;
             double* b = &bounds[size_t(p) * 6];
-            for (int32_t v = 0; v < 3; ++v)
-                std::memcpy(c + v * 3, g.vertices[g.faces[k].vertex_index[v]].position, 3 * sizeof(double));
+            const double *c0 = c[0], *c1 = c[1], *c2 = c[2];
             for (int32_t a = 0; a < 3; ++a) {
-                b[a] = std::min({c[a], c[3 + a], c[6 + a]});
-                b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+                b[a] = std::min({c0[a], c1[a], c2[a]});
+                b[3 + a] = std::max({c0[a], c1[a], c2[a]});
                 box[a] = p == first ? b[a] : std::min(box[a], b[a]);
                 box[3 + a] = p == first ? b[3 + a] : std::max(box[3 + a], b[3 + a]);
             }
-        }
+        });
     });
     for (size_t share = 0; n && share < share_boxes.size() / 6; ++share)
         for (int32_t a = 0; a < 3; ++a) {
@@ -540,13 +678,12 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     }
 
     const int32_t elapsed = build_tree(n, int32_t(sizeof(kd_prim_t)));
-    std::vector<int32_t> new_prims;
-    new_prims.swap(item_prims);
 
     // Triangles in the order the leaves first use them, so that a leaf's
     // triangles mostly lie side by side: each triangle's first item, then
     // the rank of each first item among the first items, shares in order.
-    const auto m = int32_t(new_prims.size());
+    // item_tris holds each item's triangle until it becomes its rank.
+    const auto m = int32_t(item_tris.size());
     const int32_t item_threads = item_shares(m, build_threads());
     const auto first_item = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
     const auto order = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
@@ -555,7 +692,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     });
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t k = first; k < end; ++k) {
-            std::atomic_ref<int32_t> earliest(first_item[size_t(new_prims[size_t(k)])]);
+            std::atomic_ref<int32_t> earliest(first_item[size_t(item_tris[size_t(k)])]);
             for (int32_t seen = earliest.load(std::memory_order_relaxed);
                  k < seen && !earliest.compare_exchange_weak(seen, k, std::memory_order_relaxed);) {
             }
@@ -564,38 +701,34 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     std::vector<int32_t> share_firsts(size_t(item_threads) + 1, 0);
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         int32_t firsts = 0;
-        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(new_prims[size_t(k)])] == k;
+        for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(item_tris[size_t(k)])] == k;
         share_firsts[size_t(share) + 1] = firsts;
     });
     for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
     const int32_t used = share_firsts.back();
-    const auto first_used = std::make_unique_for_overwrite<int32_t[]>(size_t(used));
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
-            const int32_t q = new_prims[size_t(k)];
-            if (first_item[size_t(q)] != k) continue;
-            order[size_t(q)] = rank;
-            first_used[size_t(rank++)] = q;
+            const int32_t q = item_tris[size_t(k)];
+            if (first_item[size_t(q)] == k) order[size_t(q)] = rank++;
         }
     });
-    item_tris.resize(size_t(m));
     tris.resize(size_t(used));
     run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
-        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(new_prims[size_t(k)])];
+        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(item_tris[size_t(k)])];
     });
-    run_shares(used, item_shares(used, build_threads()), [&](int32_t first, int32_t end, int32_t) {
-        for (int32_t i = first; i < end; ++i) {
-            const int32_t q = first_used[size_t(i)];
-            const double* c = &corners[size_t(q) * 9];
-            tri_t& t = tris[size_t(i)];
+    // Each record goes to its place from the meshes read in order.
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        each_triangle(first, end, [&](int32_t q, const mesh_span_t& span, const double* const c[3]) {
+            if (first_item[size_t(q)] == INT32_MAX) return;  // in no leaf
+            tri_t& t = tris[size_t(order[size_t(q)])];
             for (int32_t a = 0; a < 3; ++a) {
-                t.p0[a] = c[a];
-                t.e1[a] = c[3 + a] - c[a];
-                t.e2[a] = c[6 + a] - c[a];
+                t.p0[a] = c[0][a];
+                t.e1[a] = c[1][a] - c[0][a];
+                t.e2[a] = c[2][a] - c[0][a];
             }
-            t.info = prim_info[size_t(q)];
-            t.face = prims[q].face;
-        }
+            t.info = span.info;
+            t.face = q - span.first;
+        });
     });
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
 
@@ -603,44 +736,29 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     placed = nullptr;
     delete[] prims;
     prims = nullptr;
-    corners.reset();
     bounds.reset();
     decltype(prim_info)().swap(prim_info);
-    std::vector<int32_t>().swap(item_prims);
     return true;
-}
-
-const double* lvx_kdtree_c::item_bounds(int32_t p, double space[6]) const {
-    if (!heightfield) return &bounds[size_t(p) * 6];
-    double c[9];
-    item_corners(p, c);
-    for (int32_t a = 0; a < 3; ++a) {
-        space[a] = std::min({c[a], c[3 + a], c[6 + a]});
-        space[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
-    }
-    return space;
-}
-
-const double* lvx_kdtree_c::item_corners(int32_t p, double space[9]) const {
-    if (!heightfield) return &corners[size_t(p) * 9];
-    for (int32_t k = 0; k < 3; ++k) heightfield_corner(space + 3 * k, p, k);
-    return space;
 }
 
 // The build both kinds share, over items 0 .. n-1 inside the root box:
 // the subtrees in their arenas, then their layout. Answers the milliseconds it
-// took; the scene kind finds the triangle behind each item in item_prims.
+// took; the scene kind finds the triangle behind each item in item_tris.
 int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     const int32_t t0 = get_tick_count();
+    // Fresh pages cost most the first time they are written: the big
+    // arrays are first written on the build's threads.
     auto* list = new int32_t[size_t(std::max(n, 1))];
-    for (int32_t k = 0; k < n; ++k) list[k] = k;
     delete[] placed;
-    placed = new uint8_t[size_t(std::max(n, 1))]();
+    placed = new uint8_t[size_t(std::max(n, 1))];
+    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t k = first; k < end; ++k) list[k] = k;
+        std::fill(placed + first, placed + end, uint8_t{0});
+    });
     delete nodes;
     delete items;
     nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
     items = new vector_c(item_size, vector_step);
-    item_prims.clear();
     progress_steps = 0;
     placed_count = 0;
     leaf_count = 0;
@@ -648,8 +766,28 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     prim_count = n;
     trace->start(100, "Warming up...");
 
+    // A heightfield's triangle bounds, computed once for every node to read.
+    if (heightfield) {
+        bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
+        run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+            for (int32_t p = first; p < end; ++p) {
+                double c[9];
+                for (int32_t k = 0; k < 3; ++k) heightfield_corner(c + 3 * k, p, k);
+                double* b = &bounds[size_t(p) * 6];
+                for (int32_t a = 0; a < 3; ++a) {
+                    b[a] = std::min({c[a], c[3 + a], c[6 + a]});
+                    b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
+                }
+            }
+        });
+    }
     arenas.clear();
-    lay_out(build_node(box_min, box_max, list, n, 0, new_arena()));
+    arena_t& first = new_arena();
+    const subtree_t root = build_node(box_min, box_max, list, n, 0, first);
+    finish_arena(first);
+    spare_scratch.clear();
+    lay_out(root);
+    if (heightfield) bounds.reset();
 
     const int32_t t1 = get_tick_count();
     memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(item_size);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -112,6 +114,64 @@ TEST(kdtree_build, trees_keep_post_order_and_hold_every_triangle) {
         }
         EXPECT_EQ(tree.prims, nullptr);
         EXPECT_EQ(tree.placed, nullptr);
+    }
+}
+
+// The build weighs only the candidates that can be cheapest, tallies and
+// classifies in its own ways and shares big nodes among threads; its tree
+// must still be the one that weighing every candidate gives.
+TEST(kdtree_build, equals_the_tree_built_the_plain_way) {
+    trace_null_c quiet;
+    detect_logical_processors(&quiet);
+    std::mt19937_64 rng(5);
+    auto terrain = [](int32_t x, int32_t y) { return std::sin(x * 0.7) * std::cos(y * 0.4); };
+    // Axis-aligned slivers on a lattice: many bounds fall on the planes of
+    // coarse splits, and many triangles lie in them.
+    std::vector<test_triangle_t> lattice;
+    for (int32_t i = 0; i < 600; ++i) {
+        const double x = double(i % 10), y = double(i / 10 % 6), z = double(i / 60) * 0.5;
+        lattice.push_back({{{x, y, z}, {x + 1, y, z}, {x, y + (i % 3 == 0 ? 0 : 1), z}}});
+    }
+    struct case_t {
+        const char* name;
+        std::vector<test_triangle_t> triangles;
+        int32_t spawn_limit;
+    } cases[] = {
+        {"soup", random_soup(rng, 3000, 100, 3), 0},
+        {"slivers", random_soup(rng, 2000, 100, 0.01), 7},
+        {"terrain", grid(30, 30, terrain), 7},
+        {"lattice", lattice, 0},
+        {"coincident", std::vector<test_triangle_t>(64, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}), 0},
+        // Big enough for the top nodes to be shared among threads.
+        {"big soup", random_soup(rng, 66000, 1000, 0.5), 7},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        kd_test_scene_c scene;
+        scene.add_object(c.triangles);
+        lvx_kdtree_c tree;
+        tree.spawn_limit = c.spawn_limit;
+        scene.build(tree);
+        double lo[3], hi[3];
+        for (int32_t a = 0; a < 3; ++a) {
+            lo[a] = hi[a] = c.triangles[0].p[0][a];
+            for (const test_triangle_t& t : c.triangles)
+                for (const auto& p : t.p) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+            lo[a] -= 0.004096;
+            hi[a] += 0.004096;
+        }
+        const plain_kdtree_t plain(
+            int32_t(c.triangles.size()),
+            [&](int32_t p, int32_t k, double out[3]) {
+                for (int32_t a = 0; a < 3; ++a) out[a] = c.triangles[size_t(p)].p[k][a];
+            },
+            lo, hi);
+        EXPECT_EQ(first_difference(tree, plain,
+                                   [&](int32_t k) {
+                                       const kd_prim_t prim = static_cast<const kd_prim_t*>(tree.items->buf())[k];
+                                       return prim.face;
+                                   }),
+                  "");
     }
 }
 

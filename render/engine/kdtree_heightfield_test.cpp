@@ -68,6 +68,21 @@ TEST(KdtreeHeightfield, HoldsTwoTrianglesPerCellInPostOrder) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 2048);
 }
 
+// The same tree as weighing the candidates the plain way over the corners
+// gives, node for node and triangle for triangle.
+TEST(KdtreeHeightfield, EqualsTheTreeBuiltThePlainWay) {
+    for (int32_t refine : {8, 32}) {
+        SCOPED_TRACE(refine);
+        field_t f(relief(), refine);
+        const plain_kdtree_t plain(
+            2 * refine * refine, [&](int32_t p, int32_t k, double out[3]) { f.tree.heightfield_corner(out, p, k); },
+            f.tree.box_min, f.tree.box_max);
+        EXPECT_EQ(first_difference(f.tree, plain,
+                                   [&](int32_t k) { return static_cast<const int32_t*>(f.tree.items->buf())[k]; }),
+                  "");
+    }
+}
+
 TEST(KdtreeHeightfield, CornerHeightsMapTheMeanTwiceAndWrapAtTheEdges) {
     for (const float value : {0.0f, 1.0f, -3.0f, 7.0f}) {
         field_t f(test_submap_c::constant(value));

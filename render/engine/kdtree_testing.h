@@ -2,11 +2,14 @@
 // Test support: scenes of plain triangles for the kd-tree, and the answer a
 // query must give, found by testing every triangle.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/trace.h"
@@ -182,4 +185,141 @@ std::vector<test_triangle_t> grid(int32_t cols, int32_t rows, F height) {
             out.push_back({{{a[0], a[1], a[2]}, {c[0], c[1], c[2]}, {d[0], d[1], d[2]}}});
         }
     return out;
+}
+
+// The tree the build must make, built the plain way: the candidate planes
+// of every axis placed among the sorted bounds by bisection, the counts
+// found by searching the sorted bounds, each triangle's sides found from
+// its corners. Nodes come
+// out in post-order and the leaves' items in leaf order, as in the tree.
+struct plain_kdtree_t {
+    // Corner k (0..2) of item p.
+    using corners_t = std::function<void(int32_t p, int32_t k, double out[3])>;
+
+    plain_kdtree_t(int32_t count, const corners_t& corners_of, const double root_lo[3], const double root_hi[3])
+        : corners(static_cast<size_t>(count) * 9) {
+        for (int32_t p = 0; p < count; ++p)
+            for (int32_t k = 0; k < 3; ++k) corners_of(p, k, &corners[static_cast<size_t>(p * 9 + k * 3)]);
+        for (int32_t a = 0; a < 3; ++a) root_extent[a] = root_hi[a] - root_lo[a];
+        std::vector<int32_t> all(static_cast<size_t>(count));
+        for (int32_t p = 0; p < count; ++p) all[static_cast<size_t>(p)] = p;
+        build(root_lo, root_hi, all, 0);
+    }
+
+    std::vector<kd_node_t> nodes;
+    std::vector<int32_t> items;
+
+private:
+    static double area(const double lo[3], const double hi[3]) {
+        const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+        return 2.0 * (dx * dy + dx * dz + dy * dz);
+    }
+
+    int32_t build(const double lo[3], const double hi[3], const std::vector<int32_t>& list, int32_t depth) {
+        const auto n = static_cast<int32_t>(list.size());
+        kd_node_t node{};
+        node.left = node.right = -1;
+        if (n > 1 && (depth < 20 || (n > 20 && depth < 24))) {
+            int32_t axis = -1;
+            double best = 0, split = 0;
+            for (int32_t a = 0; a < 3; ++a) {
+                std::vector<double> mins, maxs;
+                for (int32_t p : list) {
+                    const double* c = &corners[static_cast<size_t>(p) * 9];
+                    mins.push_back(std::min({c[a], c[3 + a], c[6 + a]}));
+                    maxs.push_back(std::max({c[a], c[3 + a], c[6 + a]}));
+                }
+                std::sort(mins.begin(), mins.end());
+                std::sort(maxs.begin(), maxs.end());
+                auto candidates = static_cast<int32_t>((hi[a] - lo[a]) / root_extent[a] * 32768.0);
+                candidates = std::max(candidates, 64);
+                auto plane = [&](int32_t j) { return lo[a] + (hi[a] - lo[a]) * j / (candidates + 1); };
+                // The counts change only at the first candidate above a
+                // bound; between such changes the cost is linear in the
+                // position, so only the first and the last candidate of each
+                // run are weighed.
+                std::vector<int32_t> starts{1};
+                for (const std::vector<double>* bounds : {&mins, &maxs})
+                    for (double v : *bounds) {
+                        int32_t low = 1, high = candidates + 1;
+                        while (low < high) {
+                            const int32_t mid = (low + high) / 2;
+                            if (v < plane(mid)) high = mid;
+                            else low = mid + 1;
+                        }
+                        if (low > 1 && low <= candidates) starts.push_back(low);
+                    }
+                std::sort(starts.begin(), starts.end());
+                starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+                std::vector<int32_t> weighed;
+                for (size_t r = 0; r < starts.size(); ++r) {
+                    const int32_t last = r + 1 < starts.size() ? starts[r + 1] - 1 : candidates;
+                    weighed.push_back(starts[r]);
+                    if (last > starts[r]) weighed.push_back(last);
+                }
+                for (int32_t j : weighed) {
+                    const double w = plane(j);
+                    const auto below_min = size_t(std::lower_bound(mins.begin(), mins.end(), w) - mins.begin());
+                    const auto below_max = size_t(std::lower_bound(maxs.begin(), maxs.end(), w) - maxs.begin());
+                    double left_hi[3] = {hi[0], hi[1], hi[2]}, right_lo[3] = {lo[0], lo[1], lo[2]};
+                    left_hi[a] = right_lo[a] = w;
+                    const double cost = 16.0 * (area(lo, left_hi) / area(lo, hi) * static_cast<int32_t>(below_min) +
+                                                area(right_lo, hi) / area(lo, hi) *
+                                                    static_cast<int32_t>(list.size() - below_max)) +
+                                        1.0;
+                    if (cost < 16.0 * n && (axis < 0 || cost < best)) axis = a, best = cost, split = w;
+                }
+            }
+            if (axis >= 0) {
+                std::vector<int32_t> sides[2];
+                for (int32_t p : list) {
+                    bool left = false, right = false;
+                    for (int32_t k = 0; k < 3; ++k) {
+                        const double e = corners[static_cast<size_t>(p) * 9 + static_cast<size_t>(k * 3 + axis)] - split;
+                        if (std::fabs(e) > 1e-10) (e < 0 ? left : right) = true;
+                    }
+                    if (left || !right) sides[0].push_back(p);
+                    if (right || !left) sides[1].push_back(p);
+                }
+                double left_hi[3] = {hi[0], hi[1], hi[2]}, right_lo[3] = {lo[0], lo[1], lo[2]};
+                left_hi[axis] = right_lo[axis] = split;
+                if (!sides[0].empty()) node.left = build(lo, left_hi, sides[0], depth + 1);
+                if (!sides[1].empty()) node.right = build(right_lo, hi, sides[1], depth + 1);
+                node.axis_or_count = axis;
+                node.split = split;
+                nodes.push_back(node);
+                return static_cast<int32_t>(nodes.size()) - 1;
+            }
+        }
+        node.axis_or_count = n;
+        node.first = static_cast<int32_t>(items.size());
+        items.insert(items.end(), list.begin(), list.end());
+        nodes.push_back(node);
+        return static_cast<int32_t>(nodes.size()) - 1;
+    }
+
+    std::vector<double> corners;  // 3 x 3 per item
+    double root_extent[3];
+};
+
+// Where the tree first differs from the plain one, or empty when they are
+// the same node for node and item for item; item_at(k) is the triangle of
+// the tree's item k.
+inline std::string first_difference(const lvx_kdtree_c& tree, const plain_kdtree_t& plain,
+                                    const std::function<int32_t(int32_t)>& item_at) {
+    if (tree.nodes->cnt() != static_cast<int32_t>(plain.nodes.size()))
+        return "node count " + std::to_string(tree.nodes->cnt()) + ", plainly " + std::to_string(plain.nodes.size());
+    if (tree.items->cnt() != static_cast<int32_t>(plain.items.size()))
+        return "item count " + std::to_string(tree.items->cnt()) + ", plainly " + std::to_string(plain.items.size());
+    for (int32_t i = 0; i < tree.nodes->cnt(); ++i) {
+        const kd_node_t built = static_cast<const kd_node_t*>(tree.nodes->buf())[i];
+        const kd_node_t& want = plain.nodes[static_cast<size_t>(i)];
+        const bool leaf = want.left < 0 && want.right < 0;
+        if (built.left != want.left || built.right != want.right || built.axis_or_count != want.axis_or_count ||
+            (leaf ? built.first != want.first : built.split != want.split))
+            return "node " + std::to_string(i);
+    }
+    for (int32_t k = 0; k < tree.items->cnt(); ++k)
+        if (item_at(k) != plain.items[static_cast<size_t>(k)]) return "item " + std::to_string(k);
+    return {};
 }
