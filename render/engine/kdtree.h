@@ -238,7 +238,6 @@ private:
     // fresh pages cost more than the search on them.
     std::vector<std::unique_ptr<scratch_t>> spare_scratch;
     std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
-    std::vector<int32_t> item_prims;  // unused: the triangles behind the items are in item_tris
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

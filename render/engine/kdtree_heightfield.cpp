@@ -72,7 +72,6 @@ void lvx_kdtree_c::build_heightfield(trace_c* sink, const lvx_map_c* map, int32_
     }
     const int64_t n = 2 * int64_t(r) * r;
     const int32_t elapsed = build_tree(int32_t(n), int32_t(sizeof(int32_t)));
-    std::vector<int32_t>().swap(item_prims);
     delete[] placed;
     placed = nullptr;
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
