@@ -231,13 +231,12 @@ private:
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
-    // Build only: bounds (min x y z, max x y z) and mesh info per triangle.
+    // Build only: bounds (min x y z, max x y z) per triangle.
     std::unique_ptr<double[]> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
     // Search spaces of finished build threads, all zero, for the next ones:
     // fresh pages cost more than the search on them.
     std::vector<std::unique_ptr<scratch_t>> spare_scratch;
-    std::vector<int32_t, uninitialized_allocator_t<int32_t>> prim_info;
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

@@ -40,6 +40,14 @@ int32_t item_shares(int32_t count, int32_t threads) { return count >= min_share_
 
 double box_area(double dx, double dy, double dz) { return 2.0 * (dx * dy + dx * dz + dy * dz); }
 
+// A triangle's bounds (min x y z, max x y z) from its three corners.
+void corner_bounds(const double* const c[3], double* b) {
+    for (int32_t a = 0; a < 3; ++a) {
+        b[a] = std::min({c[0][a], c[1][a], c[2][a]});
+        b[3 + a] = std::max({c[0][a], c[1][a], c[2][a]});
+    }
+}
+
 // run_shares for a node's items, called in place for a single share: most
 // nodes are small, and a call through threads' machinery costs more than
 // their work.
@@ -620,7 +628,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     // Every entry the build reads is written below first.
     prims = new kd_prim_t[size_t(std::max(capacity, 1))];
     bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
-    prim_info.resize(size_t(n));
     struct mesh_span_t {
         lvx_mesh_c* mesh;
         mesh_geometry_t g;
@@ -655,12 +662,9 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
         double* box = &share_boxes[size_t(share) * 6];
         each_triangle(first, end, [&](int32_t p, const mesh_span_t& span, const double* const c[3]) {
             prims[p] = {span.mesh, nullptr, p - span.first};
-            prim_info[size_t(p)] = span.info;
             double* b = &bounds[size_t(p) * 6];
-            const double *c0 = c[0], *c1 = c[1], *c2 = c[2];
+            corner_bounds(c, b);
             for (int32_t a = 0; a < 3; ++a) {
-                b[a] = std::min({c0[a], c1[a], c2[a]});
-                b[3 + a] = std::max({c0[a], c1[a], c2[a]});
                 box[a] = p == first ? b[a] : std::min(box[a], b[a]);
                 box[3 + a] = p == first ? b[3 + a] : std::max(box[3 + a], b[3 + a]);
             }
@@ -737,7 +741,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     prims = nullptr;
     bounds.reset();
-    decltype(prim_info)().swap(prim_info);
     return true;
 }
 
@@ -771,13 +774,10 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
         bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
         run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
             for (int32_t p = first; p < end; ++p) {
-                double c[9];
-                for (int32_t k = 0; k < 3; ++k) heightfield_corner(c + 3 * k, p, k);
-                double* b = &bounds[size_t(p) * 6];
-                for (int32_t a = 0; a < 3; ++a) {
-                    b[a] = std::min({c[a], c[3 + a], c[6 + a]});
-                    b[3 + a] = std::max({c[a], c[3 + a], c[6 + a]});
-                }
+                double c[3][3];
+                for (int32_t k = 0; k < 3; ++k) heightfield_corner(c[k], p, k);
+                const double* const corners[3] = {c[0], c[1], c[2]};
+                corner_bounds(corners, &bounds[size_t(p) * 6]);
             }
         });
     }
