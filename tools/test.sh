@@ -11,20 +11,39 @@ tools/setup.sh
 # do not depend on where the tree is.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-for preset in native-asan native-tsan windows; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-done
+jobs=$(nproc)
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+
+# The Windows build runs beside the native ones: the processors one build
+# leaves idle (its last links, its slowest files) the other fills. Its output
+# is shown when it ends.
+mkdir -p build
+windows_log=build/windows-build.log
+build windows >"$windows_log" 2>&1 &
+windows_build=$!
+trap 'kill "$windows_build" 2>/dev/null || true' EXIT
+
+build native-asan
+build native-tsan
 
 source tools/wine-env.sh
 lvx_wine_start
+trap 'kill "$windows_build" 2>/dev/null || true; lvx_wine_stop' EXIT
 
-jobs=$(nproc)
 status=0
 echo "== native core and fuzz targets (AddressSanitizer, UndefinedBehaviorSanitizer)"
 ctest --preset native-asan -j "$jobs" || status=1
 echo "== native core, threaded tests (ThreadSanitizer)"
 ctest --preset native-tsan -j "$jobs" || status=1
+
+echo "== windows build"
+windows_status=0
+wait "$windows_build" || windows_status=$?
+cat "$windows_log"
+if [ "$windows_status" != 0 ]; then
+    echo "the windows build failed"
+    exit 1
+fi
 echo "== windows (under Wine)"
 # A Wine process now and then exits at start-up before the test program runs
 # (no output at all); such a test gets one more run.
