@@ -11,6 +11,8 @@ add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # sharding), each shard one process: starting a process, above all a Wine
 # process, costs more than most tests.
 set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
+# The desktops tools/wine-desktops.json lists.
+set(LVX_WINE_DESKTOPS 2)
 
 # The ThreadSanitizer build compiles only the test files whose tests start
 # threads.
@@ -34,8 +36,9 @@ set(LVX_THREADED_TESTS
 
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
-# DESKTOP: the tests open windows on the one desktop, cursor and focus, so on
-# Windows they run one at a time, all in one process.
+# DESKTOP: the tests open windows and use the desktop's cursor and focus, so
+# on Windows each of its processes holds one of the Wine desktops
+# (tools/wine-desktops.json, which the windows test preset hands to CTest).
 function(lvx_add_test_executable name)
     cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
     set(sources ${ARG_SOURCES})
@@ -75,8 +78,9 @@ function(lvx_add_test_executable name)
     set(shards ${LVX_TEST_SHARDS})
     set(properties TIMEOUT 1800)
     if(ARG_DESKTOP AND LVX_WINDOWS)
-        set(shards 1)
-        list(APPEND properties RESOURCE_LOCK desktop)
+        # A shard per desktop, each holding a desktop of its own.
+        set(shards ${LVX_WINE_DESKTOPS})
+        list(APPEND properties RESOURCE_GROUPS desktops:1)
     endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})

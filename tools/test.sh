@@ -27,7 +27,7 @@ build native-asan
 build native-tsan
 
 source tools/wine-env.sh
-lvx_wine_start
+lvx_wine_start 2
 trap 'kill "$windows_build" 2>/dev/null || true; lvx_wine_stop' EXIT
 
 status=0

@@ -457,6 +457,9 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     char named[32];
     std::snprintf(named, sizeof named, "%llx", static_cast<unsigned long long>(uintptr_t(source.hwnd)));
     SetEnvironmentVariableA(offer_variable, named);
+    // The child runs its one test whichever shard of the tests this process runs.
+    SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
+    SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -46,6 +46,9 @@ DWORD run_in_own_process(const char* test) {
     char command[MAX_PATH + 128];
     std::snprintf(command, sizeof command, "\"%s\" --gtest_filter=%s", program, test);
     SetEnvironmentVariableA(child_variable, "1");
+    // The child runs its one test whichever shard of the tests this process runs.
+    SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
+    SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
