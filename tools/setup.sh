@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12 (run as root).
 # Idempotent: packages already present are skipped, so a second run is quick.
-#   usage: setup.sh [--32bit]   (--32bit: also the 32-bit Windows libraries)
+#   usage: setup.sh [--32bit | --packages]
+#   --32bit: also the 32-bit Windows libraries; --packages: the Debian
+#   packages only, not the Windows libraries
 set -euo pipefail
 
 with_32bit=""
+packages_only=""
 case "${1:-}" in
     --32bit) with_32bit=1 ;;
+    --packages) packages_only=1 ;;
     "") ;;
-    *) echo "usage: $0 [--32bit]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--32bit | --packages]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -47,6 +51,7 @@ if ((${#missing[@]})); then
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 echo "setup: packages ready"
+[ -z "$packages_only" ] || exit 0
 
 : "${LVX_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/lumivexon}"
 "$(dirname "$0")/build-deps.sh" x86_64-w64-mingw32 "$LVX_CACHE/deps/x86_64-w64-mingw32"

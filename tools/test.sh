@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup.sh
+tools/setup.sh --packages
 
 # ccache serves clones of the tree in other folders too; the compiled objects
 # do not depend on where the tree is.
@@ -14,21 +14,24 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time
 jobs=$(nproc)
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
 
-# The Windows build runs beside the native ones: the processors one build
-# leaves idle (its last links, its slowest files) the other fills. Its output
-# is shown when it ends.
+# The Windows libraries and build run beside the native builds: the
+# processors one leaves idle (configure steps, last links, slowest files) the
+# other fills. Their output is shown when they end.
 mkdir -p build
 windows_log=build/windows-build.log
-build windows >"$windows_log" 2>&1 &
+# Its own process group, so that an early exit stops all of it.
+setsid bash -c 'tools/setup.sh && cmake --preset windows >/dev/null && cmake --build --preset windows -j "$1"' \
+    - "$jobs" >"$windows_log" 2>&1 &
 windows_build=$!
-trap 'kill "$windows_build" 2>/dev/null || true' EXIT
+stop_windows_build() { kill -- -"$windows_build" 2>/dev/null || true; }
+trap stop_windows_build EXIT
 
 build native-asan
 build native-tsan
 
 source tools/wine-env.sh
 lvx_wine_start 2
-trap 'kill "$windows_build" 2>/dev/null || true; lvx_wine_stop' EXIT
+trap 'stop_windows_build; lvx_wine_stop' EXIT
 
 status=0
 echo "== native core and fuzz targets (AddressSanitizer, UndefinedBehaviorSanitizer)"
