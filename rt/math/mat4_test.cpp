@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace {
 
-constexpr float pi = 3.14159265358979323846f;
-
-void expect_vec3_near(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, float tolerance, const char* what) {
+void expect_point_near(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, float tolerance, const char* what) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
@@ -55,22 +54,22 @@ TEST(Matrices, ElementsAreStoredRowByRow) {
 
 TEST(Matrices, BuildersTransformPoints) {
     ozmsdk_mat4_c rz;
-    rz.rotate_z(pi / 2);
-    expect_vec3_near(rz * ozmsdk_vec3_c(1, 0, 0), {0, -1, 0}, 1e-7f, "rotate_z(pi/2) (1, 0, 0)");
+    rz.rotate_z(std::numbers::pi_v<float> / 2);
+    expect_point_near(rz * ozmsdk_vec3_c(1, 0, 0), {0, -1, 0}, 1e-7f, "rotate_z(pi/2) (1, 0, 0)");
 
     ozmsdk_mat4_c t;
     t.translate({1, 2, 3});
-    expect_vec3_near(t * ozmsdk_vec3_c(0, 0, 0), {1, 2, 3}, 0, "translate");
-    expect_vec3_near(t.mul4({0, 0, 0}), {1, 2, 3}, 0, "translate, projective");
+    expect_point_near(t * ozmsdk_vec3_c(0, 0, 0), {1, 2, 3}, 0, "translate");
+    expect_point_near(t.mul4({0, 0, 0}), {1, 2, 3}, 0, "translate, projective");
 
     ozmsdk_mat4_c s;
     s.scale({2, -1, 0.5f});
-    expect_vec3_near(s * ozmsdk_vec3_c(1, 2, 4), {2, -2, 2}, 0, "scale");
+    expect_point_near(s * ozmsdk_vec3_c(1, 2, 4), {2, -2, 2}, 0, "scale");
 
     // The product applies the right-hand factor first.
     t.translate({10, 0, 0});
     const ozmsdk_vec3_c p = (t * rz) * ozmsdk_vec3_c(1, 0, 0);
-    expect_vec3_near(p, {10, -1, 0}, 1e-6f, "rotated, then translated");
+    expect_point_near(p, {10, -1, 0}, 1e-6f, "rotated, then translated");
     ozmsdk_mat4_c both = t;
     both *= rz;
     expect_mat4_near(both, t * rz, 0, "*=");
@@ -79,8 +78,8 @@ TEST(Matrices, BuildersTransformPoints) {
     ozmsdk_mat4_c w2 = identity();
     w2.m(3, 3) = 2;
     w2.m(3, 0) = 1;
-    expect_vec3_near(w2.mul4({2, 4, 6}), {2.0f / 4, 4.0f / 4, 6.0f / 4}, 1e-7f, "mul4");
-    expect_vec3_near(w2 * ozmsdk_vec3_c(2, 4, 6), {2, 4, 6}, 0, "affine");
+    expect_point_near(w2.mul4({2, 4, 6}), {2.0f / 4, 4.0f / 4, 6.0f / 4}, 1e-7f, "mul4");
+    expect_point_near(w2 * ozmsdk_vec3_c(2, 4, 6), {2, 4, 6}, 0, "affine");
 }
 
 TEST(Matrices, RotationsTurnByMinusTheAngle) {
@@ -93,7 +92,7 @@ TEST(Matrices, RotationsTurnByMinusTheAngle) {
         const float t = angle(random);
         ozmsdk_mat4_c r;
         r.rotate(axis, t);
-        expect_vec3_near(r * v, turned(v, axis, -double(t)), 1e-5f * (1 + v.length()), "rotate");
+        expect_point_near(r * v, turned(v, axis, -double(t)), 1e-5f * (1 + v.length()), "rotate");
     }
     // The named axes give exactly the general rotation.
     const float t = 0.7f;
@@ -108,8 +107,8 @@ TEST(Matrices, RotationsTurnByMinusTheAngle) {
     }
     // A longer axis is used as it is, so the result no longer keeps lengths.
     ozmsdk_mat4_c stretched;
-    stretched.rotate({0, 0, 2}, pi / 2);
-    expect_vec3_near(stretched * ozmsdk_vec3_c(1, 0, 0), {0, -2, 0}, 1e-6f, "unnormalised axis");
+    stretched.rotate({0, 0, 2}, std::numbers::pi_v<float> / 2);
+    expect_point_near(stretched * ozmsdk_vec3_c(1, 0, 0), {0, -2, 0}, 1e-6f, "unnormalised axis");
 }
 
 TEST(Matrices, ProductMatchesTheSumOfProducts) {

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace {
 
-constexpr float pi = 3.14159265358979323846f;
-constexpr float radians_per_degree = pi / 180;
+constexpr float radians_per_degree = std::numbers::pi_v<float> / 180;
 
-void expect_vec3_near(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, float tolerance, const char* what) {
+void expect_camera_vec_near(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, float tolerance, const char* what) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
@@ -23,10 +23,10 @@ float angle_between(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b) {
 
 TEST(Camera, StartsLookingAlongWorldX) {
     const ozm_camera_c camera;
-    expect_vec3_near(camera.O, {0, 0, 0}, 0, "O");
-    expect_vec3_near(camera.X, {0, -1, 0}, 1e-7f, "X, screen right");
-    expect_vec3_near(camera.Y, {0, 0, 1}, 1e-7f, "Y, screen up");
-    expect_vec3_near(camera.Z, {1, 0, 0}, 1e-7f, "Z, the view");
+    expect_camera_vec_near(camera.O, {0, 0, 0}, 0, "O");
+    expect_camera_vec_near(camera.X, {0, -1, 0}, 1e-7f, "X, screen right");
+    expect_camera_vec_near(camera.Y, {0, 0, 1}, 1e-7f, "Y, screen up");
+    expect_camera_vec_near(camera.Z, {1, 0, 0}, 1e-7f, "Z, the view");
     EXPECT_EQ(camera.hfov, 70);
     EXPECT_EQ(camera.znear, 1.6384f);
     EXPECT_EQ(camera.zfar, 163840);
@@ -36,6 +36,7 @@ TEST(Camera, StartsLookingAlongWorldX) {
 }
 
 TEST(Camera, PanAndTiltTurnTheAxes) {
+    constexpr float pi = std::numbers::pi_v<float>;
     struct case_t {
         float pan, tilt;
         ozmsdk_vec3_c Z, Y;
@@ -50,11 +51,11 @@ TEST(Camera, PanAndTiltTurnTheAxes) {
         ozm_camera_c camera;
         camera.pan = c.pan;
         camera.tilt = c.tilt;
-        expect_vec3_near(camera.Z, {1, 0, 0}, 1e-7f, "before update");
+        expect_camera_vec_near(camera.Z, {1, 0, 0}, 1e-7f, "before update");
         camera.update();
-        expect_vec3_near(camera.Z, c.Z, 1e-6f, "Z");
-        expect_vec3_near(camera.Y, c.Y, 1e-6f, "Y");
-        expect_vec3_near(camera.X, c.Z ^ c.Y, 1e-6f, "X");
+        expect_camera_vec_near(camera.Z, c.Z, 1e-6f, "Z");
+        expect_camera_vec_near(camera.Y, c.Y, 1e-6f, "Y");
+        expect_camera_vec_near(camera.X, c.Z ^ c.Y, 1e-6f, "X");
     }
 }
 
@@ -103,14 +104,14 @@ TEST(Camera, HitRaysThroughTheCentreAndTheEdges) {
 
     ozmsdk_vec3_c centre;
     camera.get_hit_ray(centre, {w / 2.0f, h / 2.0f}, w, h);
-    expect_vec3_near(centre, camera.Z, 1e-6f, "centre");
+    expect_camera_vec_near(centre, camera.Z, 1e-6f, "centre");
     ozmsdk_ray3_c central, through_centre;
     camera.get_hit_ray(central);
     camera.get_hit_ray(through_centre, {w / 2.0f, h / 2.0f}, w, h);
-    expect_vec3_near(central.origin, {5, 6, 7}, 0, "central ray origin");
-    expect_vec3_near(central.direction, camera.Z, 0, "central ray");
-    expect_vec3_near(through_centre.origin, {5, 6, 7}, 0, "ray origin");
-    expect_vec3_near(through_centre.direction, central.direction, 1e-6f, "ray through the centre");
+    expect_camera_vec_near(central.origin, {5, 6, 7}, 0, "central ray origin");
+    expect_camera_vec_near(central.direction, camera.Z, 0, "central ray");
+    expect_camera_vec_near(through_centre.origin, {5, 6, 7}, 0, "ray origin");
+    expect_camera_vec_near(through_centre.direction, central.direction, 1e-6f, "ray through the centre");
 
     ozmsdk_vec3_c right, top;
     camera.get_hit_ray(right, {float(w), h / 2.0f}, w, h);
@@ -131,7 +132,7 @@ TEST(Camera, ProjectInvertsHitRays) {
     std::uniform_real_distribution<float> unit(0, 1);
     for (int i = 0; i < 500; ++i) {
         ozm_camera_c camera;
-        camera.pan = unit(random) * 2 * pi;
+        camera.pan = unit(random) * 2 * std::numbers::pi_v<float>;
         camera.tilt = (unit(random) - 0.5f) * 3;
         camera.hfov = 20 + unit(random) * 140;
         camera.update();
@@ -163,10 +164,11 @@ TEST(Camera, LensShiftsLeaveProjectionAndRaysAlone) {
     ozmsdk_vec3_c ra, rb;
     plain.get_hit_ray(ra, {10, 20}, 320, 200);
     shifted.get_hit_ray(rb, {10, 20}, 320, 200);
-    expect_vec3_near(ra, rb, 0, "ray");
+    expect_camera_vec_near(ra, rb, 0, "ray");
 }
 
 TEST(Camera, PanAndTiltFromADirection) {
+    constexpr float pi = std::numbers::pi_v<float>;
     const float h = 0.7071f;
     struct case_t {
         ozmsdk_vec3_c d;
@@ -195,7 +197,7 @@ TEST(Camera, PanAndTiltFromADirection) {
         const ozmsdk_vec3_c d = ozmsdk_vec3_c(normal(random), normal(random), normal(random)).unit();
         ozm_camera_c camera;
         camera.set_from_dir(d);
-        expect_vec3_near(camera.Z, d, 1e-5f, "looks along d");
+        expect_camera_vec_near(camera.Z, d, 1e-5f, "looks along d");
         EXPECT_GT(camera.pan, -pi / 2);
         EXPECT_LE(camera.pan, 3 * pi / 2);
     }
@@ -205,20 +207,20 @@ TEST(Camera, AimingByAxesKeepsPanAndTilt) {
     ozm_camera_c camera;
     camera.pan = 0.5f;
     camera.set_from_dir({0, 1, 0}, {1, 0, 0});
-    expect_vec3_near(camera.Z, {0, 1, 0}, 1e-7f, "forward");
-    expect_vec3_near(camera.X, {1, 0, 0}, 1e-7f, "strafe");
-    expect_vec3_near(camera.Y, {0, 0, 1}, 1e-7f, "lift");
+    expect_camera_vec_near(camera.Z, {0, 1, 0}, 1e-7f, "forward");
+    expect_camera_vec_near(camera.X, {1, 0, 0}, 1e-7f, "strafe");
+    expect_camera_vec_near(camera.Y, {0, 0, 1}, 1e-7f, "lift");
     EXPECT_EQ(camera.pan, 0.5f);
 
     // set_XY keeps its axes until update brings back those of pan and tilt.
-    camera.pan = pi / 2;
+    camera.pan = std::numbers::pi_v<float> / 2;
     camera.set_XY({0, 0, 1}, {1, 0, 0});
-    expect_vec3_near(camera.Z, {0, -1, 0}, 1e-7f, "set_XY axes");
-    expect_vec3_near(camera.X, {0, 0, 1}, 1e-7f, "set_XY axes");
+    expect_camera_vec_near(camera.Z, {0, -1, 0}, 1e-7f, "set_XY axes");
+    expect_camera_vec_near(camera.X, {0, 0, 1}, 1e-7f, "set_XY axes");
     camera.update();
-    expect_vec3_near(camera.Z, {0, 1, 0}, 1e-6f, "pan pi/2");
-    expect_vec3_near(camera.X, {1, 0, 0}, 1e-6f, "pan pi/2");
-    expect_vec3_near(camera.Y, {0, 0, 1}, 1e-6f, "pan pi/2");
+    expect_camera_vec_near(camera.Z, {0, 1, 0}, 1e-6f, "pan pi/2");
+    expect_camera_vec_near(camera.X, {1, 0, 0}, 1e-6f, "pan pi/2");
+    expect_camera_vec_near(camera.Y, {0, 0, 1}, 1e-6f, "pan pi/2");
 }
 
 TEST(Camera, SpotSearchPutsAPointOnAPixel) {
@@ -232,7 +234,7 @@ TEST(Camera, SpotSearchPutsAPointOnAPixel) {
     EXPECT_NEAR(pixel.x, 100, 7);
     EXPECT_NEAR(pixel.y, 400, 7);
     EXPECT_GE(camera.pan, 0);
-    EXPECT_LT(camera.pan, 2 * pi);
+    EXPECT_LT(camera.pan, 2 * std::numbers::pi_v<float>);
 }
 
 TEST(Camera, SpotSearchWithoutACandidateLooksAhead) {
@@ -254,7 +256,7 @@ TEST(Camera, SpotSearchWithoutACandidateLooksAhead) {
         camera.set_from_spot(c.p, c.pixel, 640, 480);
         EXPECT_EQ(camera.pan, 0);
         EXPECT_EQ(camera.tilt, 0);
-        expect_vec3_near(camera.Z, {1, 0, 0}, 1e-7f, "ahead");
+        expect_camera_vec_near(camera.Z, {1, 0, 0}, 1e-7f, "ahead");
     }
 }
 
