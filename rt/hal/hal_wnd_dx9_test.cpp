@@ -14,17 +14,10 @@
 #include "foundation/image/img_format.h"
 #include "foundation/trace.h"
 #include "rt/hal/hal_wnd_testing.h"
+#include "testing/trace_lines.h"
 #include "ui/wnd_testing.h"
 
 namespace {
-
-class trace_lines_c : public trace_c {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void line(const char* text) override { lines.emplace_back(text); }
-};
 
 D3DSURFACE_DESC back_buffer(hal_dx9_c* hal) {
     D3DSURFACE_DESC desc{};
