@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "testing/trace_lines.h"
 
 namespace {
-
-constexpr float pi = 3.14159265358979323846f;
 
 void expect_vec3_near(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-6f) << what;
@@ -66,7 +65,7 @@ TEST(EntityCamera, FrustumOnlyWhileSelected) {
     EXPECT_EQ(f.color[3], 1.0f);
     // The corner rays of the default 70 degrees: half-width tan 35 at unit
     // depth, the half-height 240 / 320 of it; all four meet the plane 40.96 units ahead.
-    const float e = std::tan(35 * pi / 180);
+    const float e = std::tan(35 * std::numbers::pi_v<float> / 180);
     const float norm = std::sqrt(1 + e * e * (1 + 0.5625f));
     // Screen right is world +Y and screen up world -Z.
     expect_vec3_near(f.rays[0], ozmsdk_vec3_c(1, -e, -0.75f * e) * (1 / norm), "top left");
@@ -74,7 +73,7 @@ TEST(EntityCamera, FrustumOnlyWhileSelected) {
     EXPECT_NEAR(f.dist * f.rays[1].x, 40.96f, 1e-4f);
     EXPECT_NEAR(f.dist, 40.96f * norm, 1e-3f);
 
-    ASSERT_TRUE(cam.frustum(int32_t(100 * pi + 0.5f), f));
+    ASSERT_TRUE(cam.frustum(int32_t(100 * std::numbers::pi_v<float> + 0.5f), f));
     EXPECT_NEAR(f.color[0], 0.0f, 1e-5f);  // black half a period on
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 // A panorama of 4 n0 x 2 n0 texels, each the value of f at its cell centre
 // (theta from +Z, phi from +X toward +Y).
 img_c panorama_of(int32_t n0, const std::function<float(double theta, double phi)>& f) {
@@ -20,7 +18,7 @@ img_c panorama_of(int32_t n0, const std::function<float(double theta, double phi
     float* p = reinterpret_cast<float*>(image.buf());
     for (int32_t r = 0; r < image.h(); ++r) {
         for (int32_t c = 0; c < image.w(); ++c, p += 3) {
-            const float v = f((r + 0.5) * pi / image.h(), (c + 0.5) * 2 * pi / image.w());
+            const float v = f((r + 0.5) * std::numbers::pi / image.h(), (c + 0.5) * 2 * std::numbers::pi / image.w());
             p[0] = v;
             p[1] = 2 * v;
             p[2] = 0.25f;
@@ -53,8 +51,8 @@ TEST(EnvPrefilter, FaceCentresLookAlongTheirAxes) {
 
 TEST(EnvPrefilter, SharpLevelReadsThePanoramaCellUnderEachTexel) {
     // 1 above the horizon, 0 below; and 1 on the +Y half of the azimuth.
-    const img_c upper = panorama_of(4, [](double theta, double) { return theta < pi / 2 ? 1.0f : 0.0f; });
-    const img_c north = panorama_of(4, [](double, double phi) { return phi < pi ? 1.0f : 0.0f; });
+    const img_c upper = panorama_of(4, [](double theta, double) { return theta < std::numbers::pi / 2 ? 1.0f : 0.0f; });
+    const img_c north = panorama_of(4, [](double, double phi) { return phi < std::numbers::pi ? 1.0f : 0.0f; });
     const std::vector<float> u = level_of(upper, 2, 0), n = level_of(north, 2, 0);
     auto red = [](const std::vector<float>& level, int face, int row, int column) {
         return level[size_t(((face * 2 + row) * 2 + column) * 3)];
@@ -93,7 +91,8 @@ TEST(EnvPrefilter, ABrightTexelSpreadsIntoAWideningLobe) {
     img_c panorama(4 * n0, 2 * n0, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
     reinterpret_cast<float*>(panorama.buf())[(lit_row * panorama.w() + lit_column) * 3] = 1;
     auto centre = [&](int r, int c, double e[3]) {
-        const double theta = (r + 0.5) * pi / panorama.h(), phi = (c + 0.5) * 2 * pi / panorama.w();
+        const double theta = (r + 0.5) * std::numbers::pi / panorama.h();
+        const double phi = (c + 0.5) * 2 * std::numbers::pi / panorama.w();
         e[0] = std::sin(theta) * std::cos(phi);
         e[1] = std::sin(theta) * std::sin(phi);
         e[2] = std::cos(theta);
