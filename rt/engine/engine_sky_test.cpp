@@ -11,7 +11,7 @@
 namespace {
 
 // Refuses the shader named `refuse`.
-struct refusing_hal_c : hal_recording_c {
+struct shader_refusing_hal_c : hal_recording_c {
     int32_t add_shader(const char* name, const char* vertex, const char* geometry, const char* fragment,
                        const char* header) override {
         if (refuse == name) return -1;
@@ -29,7 +29,7 @@ bool recorded(const hal_recording_c& hal, const std::string& call) {
 }  // namespace
 
 TEST(EngineSky, ResourcesEndWithTheSkyDomeAndItsShadersAfterTheShaderSet) {
-    refusing_hal_c hal;
+    shader_refusing_hal_c hal;
     ozm_engine_c engine;
     engine.hal = &hal;
     ASSERT_TRUE(engine.create_resources());
@@ -46,7 +46,7 @@ TEST(EngineSky, ResourcesEndWithTheSkyDomeAndItsShadersAfterTheShaderSet) {
     EXPECT_TRUE(recorded(hal, "add_vertex_buffer " + std::to_string(engine.sky.dome_vertices) + " bytes 5292 kind 0"));
     EXPECT_TRUE(recorded(hal, "add_index_buffer " + std::to_string(engine.sky.dome_indices) + " count 800 size 2 kind 0"));
 
-    refusing_hal_c refusing;
+    shader_refusing_hal_c refusing;
     refusing.refuse = "ozm_env";
     ozm_engine_c failing;
     failing.hal = &refusing;

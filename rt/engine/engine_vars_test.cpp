@@ -8,7 +8,7 @@
 
 namespace {
 
-struct owner_t : console_owner_c {
+struct vars_owner_t : console_owner_c {
     void console_changed(console_c& console) override { engine_vars_apply(console, clock, hud_flags); }
     void console_quit() override {}
     engine_clock_c clock;
@@ -16,7 +16,7 @@ struct owner_t : console_owner_c {
 };
 
 TEST(EngineVars, DisplayFlagsBecomeVariablesAndVariablesFlags) {
-    owner_t owner;
+    vars_owner_t owner;
     console_c console(&owner);
     owner.hud_flags = ENGINE_HUD_NO_CONSOLE_KEY | ENGINE_HUD_NO_AXES | ENGINE_HUD_STATS | ENGINE_HUD_BUDGETS;
     engine_vars_from_hud_flags(console, owner.hud_flags);
@@ -38,7 +38,7 @@ TEST(EngineVars, DisplayFlagsBecomeVariablesAndVariablesFlags) {
 }
 
 TEST(EngineVars, EveryAssignmentRestartsTheSyncAndSimReferencePoints) {
-    owner_t owner;
+    vars_owner_t owner;
     console_c console(&owner);
     owner.clock.frame_cnt = 12;
     owner.clock.clk = 345;

@@ -82,7 +82,7 @@ public:
     std::vector<ozm_camera_c> cameras;
 };
 
-double radical_inverse(uint32_t i, uint32_t b) {
+double subframe_radical_inverse(uint32_t i, uint32_t b) {
     double value = 0, scale = 1.0 / b;
     for (; i; i /= b, scale /= b) value += (i % b) * scale;
     return value;
@@ -157,7 +157,7 @@ TEST_F(SceneRender, NineFsaaSubframesAreJitteredByHaltonPointsAndAveragedWithFac
         engine.render_scene(scene);
         ASSERT_EQ(scene.cameras.size(), 9u);
         for (uint32_t i = 0; i < 9; ++i) {
-            const double x = radical_inverse(i, 5) + 0.5, y = radical_inverse(i, 7) + 0.5;
+            const double x = subframe_radical_inverse(i, 5) + 0.5, y = subframe_radical_inverse(i, 7) + 0.5;
             EXPECT_NEAR(scene.cameras[i].xshift, (x - std::floor(x) - 0.5) * 0.5 / 1024, 1e-9) << i;
             EXPECT_NEAR(scene.cameras[i].yshift, (y - std::floor(y) - 0.5) * 0.5 / 768, 1e-9) << i;
             EXPECT_EQ(scene.cameras[i].O.x, camera.O.x) << "no lens without DOF";
@@ -201,7 +201,7 @@ TEST_F(SceneRender, DepthOfFieldSpreadsTheEyesOnlyOnceTheCameraRested) {
     float widest = 0;
     for (uint32_t i = 0; i < 50; ++i) {
         const ozmsdk_vec3_c off = full[i].O - camera.O;
-        const double x = radical_inverse(i, 5) + 0.5, y = radical_inverse(i, 7) + 0.5;
+        const double x = subframe_radical_inverse(i, 5) + 0.5, y = subframe_radical_inverse(i, 7) + 0.5;
         EXPECT_NEAR((off * camera.X), (x - std::floor(x) - 0.5) * 0.8192, 1e-4) << i;
         EXPECT_NEAR((off * camera.Y), (y - std::floor(y) - 0.5) * 0.8192, 1e-4) << i;
         EXPECT_NEAR((off * camera.Z), 0, 1e-4) << i;

@@ -9,7 +9,7 @@
 namespace {
 
 // The radical inverse of i in base b, digit by digit.
-double radical_inverse(uint32_t i, uint32_t b) {
+double jitter_radical_inverse(uint32_t i, uint32_t b) {
     double value = 0, scale = 1.0 / b;
     for (; i; i /= b, scale /= b) value += (i % b) * scale;
     return value;
@@ -106,7 +106,7 @@ TEST(SceneView, JitterIsTheHaltonSequenceOfFiveAndSevenShiftedByOneHalf) {
     EXPECT_EQ(subframe_xshift(0, 1024), 0.0f);
     EXPECT_EQ(lens_offset_y(0), 0.0f);
     for (int32_t i = 0; i < subframe_jitter_count; ++i) {
-        const double x = radical_inverse(i, 5) + 0.5, y = radical_inverse(i, 7) + 0.5;
+        const double x = jitter_radical_inverse(i, 5) + 0.5, y = jitter_radical_inverse(i, 7) + 0.5;
         ASSERT_NEAR(subframe_jitter_x(i), x - std::floor(x), 1e-6) << i;
         ASSERT_NEAR(subframe_jitter_y(i), y - std::floor(y), 1e-6) << i;
         ASSERT_LE(std::fabs(subframe_xshift(i, 800)), 0.5f * 0.5f / 800);  // half a pixel of 2/w
