@@ -52,18 +52,18 @@ cmd_ui_c& command(LX_CONTEXT_COMMAND which) { return lx_context_command(which); 
 
 // Which of the ten commands are enabled, as a string of 0 and 1 in their
 // order: Load, Save, RGB8, RGB16, RGB32F, Clear, Sync, Tag, Histo, Reset.
-std::string enabled_commands() {
+std::string enabled_context_commands() {
     std::string out;
     for (int32_t c = 0; c < LX_CONTEXT_COMMAND_COUNT; ++c)
         out += command(LX_CONTEXT_COMMAND(c)).is_enabled() ? '1' : '0';
     return out;
 }
 
-struct rgb_t {
+struct context_rgb_t {
     int r, g, b;
-    bool operator==(const rgb_t&) const = default;
+    bool operator==(const context_rgb_t&) const = default;
 };
-rgb_t pixel(const img_c& capture, int32_t x, int32_t y) {
+context_rgb_t context_pixel(const img_c& capture, int32_t x, int32_t y) {
     const uint8_t* p = capture.pixel_at(x, y);
     return {p[0], p[1], p[2]};
 }
@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_runs_without_file_commands) {
-    EXPECT_EQ(enabled_commands(), "1000000001");
+    EXPECT_EQ(enabled_context_commands(), "1000000001");
     EXPECT_STREQ(command(LX_CMD_SAVE_RGB32F).caption.c_str(), "RGB32F");
     EXPECT_STREQ(command(LX_CMD_SAVE_RGB32F).tooltip.c_str(), "Save raw HDR image");
     EXPECT_STREQ(command(LX_CMD_INFO_HST).tooltip.c_str(), "Overlap histogram");
@@ -137,11 +137,11 @@ TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_run
 
     render();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(enabled_commands(), "1111111111");
+    EXPECT_EQ(enabled_context_commands(), "1111111111");
     // While a render runs the frame buffer's files and its clearing wait;
     // the tonemapping commands stay.
     host.set_state(RENDER_STATE_RUNNING);
-    EXPECT_EQ(enabled_commands(), "0000001111");
+    EXPECT_EQ(enabled_context_commands(), "0000001111");
     host.set_state(RENDER_STATE_IDLE);
 
     // Tag and Histo show the scene's switches and flip them.
@@ -165,7 +165,7 @@ TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_run
     // A page that goes takes its commands with it.
     page->stop();
     page.reset();
-    EXPECT_EQ(enabled_commands(), "0000000000");
+    EXPECT_EQ(enabled_context_commands(), "0000000000");
 }
 
 TEST_F(ContextCommands, frame_buffer_saved_cleared_and_loaded_back_and_the_images_exported) {
@@ -341,12 +341,12 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
 
     // The render shows in the view and, smaller, in the thumbnail: each
     // holds pixels that are neither the background nor black.
-    const rgb_t background{theme_color_r(0), theme_color_g(0), theme_color_b(0)};
+    const context_rgb_t background{theme_color_r(0), theme_color_g(0), theme_color_b(0)};
     auto lit_pixels = [&](const RECT& r) {
         int32_t n = 0;
         for (int32_t y = r.top + 2; y < r.bottom - 2; ++y)
             for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
-                const rgb_t p = pixel(shot, x, y);
+                const context_rgb_t p = context_pixel(shot, x, y);
                 n += !(p == background) && p.r + p.g + p.b > 60;
             }
         return n;
@@ -358,7 +358,7 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
     const int32_t cx = (view.left + view.right) / 2, cy = (view.top + view.bottom) / 2;
     const RECT centre{cx - w / 2 + 2, cy - h / 2 + 2, cx + w / 2 - 2, cy + h / 2 - 2};
     EXPECT_GT(lit_pixels(centre), (w - 8) * (h - 8) * 9 / 10);
-    EXPECT_EQ(pixel(shot, view.left + 10, cy), background);
+    EXPECT_EQ(context_pixel(shot, view.left + 10, cy), background);
 
     // The Lens tab shows its panel in place of the Tone panel.
     page->panel_tabs.select(2);

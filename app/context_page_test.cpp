@@ -48,22 +48,22 @@ img_c test_image(int32_t w = 640, int32_t h = 480) {
     return image;
 }
 
-std::string text_of(const win32_wnd_c& window) {
+std::string view_text_of(const win32_wnd_c& window) {
     char text[WIN32_WINDOW_TEXT_SIZE] = {};
     win32_get_window_text(window.hwnd, text);
     return text;
 }
 
 // The client pixel of a capture as r, g, b.
-struct rgb_t {
+struct view_rgb_t {
     int r, g, b;
-    bool operator==(const rgb_t&) const = default;
+    bool operator==(const view_rgb_t&) const = default;
 };
-rgb_t pixel(const img_c& capture, int32_t x, int32_t y) {
+view_rgb_t view_pixel(const img_c& capture, int32_t x, int32_t y) {
     const uint8_t* p = capture.pixel_at(x, y);
     return {p[0], p[1], p[2]};
 }
-rgb_t theme_rgb(int32_t n) { return {theme_color_r(n), theme_color_g(n), theme_color_b(n)}; }
+view_rgb_t view_theme_rgb(int32_t n) { return {theme_color_r(n), theme_color_g(n), theme_color_b(n)}; }
 
 LPARAM at(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
 
@@ -93,22 +93,22 @@ TEST_F(ContextView, one_to_one_centres_the_image_in_a_frame_and_zoom_steps_resca
     view.set_image(&image, true, &lock);
     view.pan_x = 300;  // reset by the centring
     img_c shot = capture();
-    EXPECT_EQ(pixel(shot, 180, 110), (rgb_t{255, 255, 255}));
-    EXPECT_EQ(pixel(shot, 819, 589), (rgb_t{255, 255, 40}));
-    EXPECT_EQ(pixel(shot, 500, 110), (rgb_t{int(320 * 255 / 639), 0, 40}));
+    EXPECT_EQ(view_pixel(shot, 180, 110), (view_rgb_t{255, 255, 255}));
+    EXPECT_EQ(view_pixel(shot, 819, 589), (view_rgb_t{255, 255, 40}));
+    EXPECT_EQ(view_pixel(shot, 500, 110), (view_rgb_t{int(320 * 255 / 639), 0, 40}));
     EXPECT_EQ(view.pan_x, 0);
-    EXPECT_EQ(pixel(shot, 176, 300), theme_rgb(6));  // the 1:1 frame
-    EXPECT_EQ(pixel(shot, 500, 593), theme_rgb(6));
-    EXPECT_EQ(pixel(shot, 100, 300), theme_rgb(0));  // background
-    EXPECT_EQ(pixel(shot, 0, 0), theme_rgb(2));      // raised frame
+    EXPECT_EQ(view_pixel(shot, 176, 300), view_theme_rgb(6));  // the 1:1 frame
+    EXPECT_EQ(view_pixel(shot, 500, 593), view_theme_rgb(6));
+    EXPECT_EQ(view_pixel(shot, 100, 300), view_theme_rgb(0));  // background
+    EXPECT_EQ(view_pixel(shot, 0, 0), view_theme_rgb(2));      // raised frame
 
     // 7/8: 560 x 420 at (220, 140), without the frame.
     view.zoom_step(-1);
     EXPECT_EQ(view.zoom, 7);
     shot = capture();
-    EXPECT_EQ(pixel(shot, 220, 140), (rgb_t{255, 255, 255}));
-    EXPECT_EQ(pixel(shot, 215, 300), theme_rgb(0));
-    EXPECT_EQ(pixel(shot, 176, 300), theme_rgb(0));
+    EXPECT_EQ(view_pixel(shot, 220, 140), (view_rgb_t{255, 255, 255}));
+    EXPECT_EQ(view_pixel(shot, 215, 300), view_theme_rgb(0));
+    EXPECT_EQ(view_pixel(shot, 176, 300), view_theme_rgb(0));
 
     // Up two steps: 8, then 12/8 = 960 x 720, taller than the view: its
     // top hangs 10 px above and a pan cannot move it further than the margin.
@@ -118,8 +118,8 @@ TEST_F(ContextView, one_to_one_centres_the_image_in_a_frame_and_zoom_steps_resca
     view.pan_y = 5000;
     shot = capture();
     EXPECT_EQ(view.pan_y, 42);  // top at 32
-    EXPECT_EQ(pixel(shot, 20, 32), (rgb_t{255, 255, 255}));
-    EXPECT_EQ(pixel(shot, 500, 20), theme_rgb(0));
+    EXPECT_EQ(view_pixel(shot, 20, 32), (view_rgb_t{255, 255, 255}));
+    EXPECT_EQ(view_pixel(shot, 500, 20), view_theme_rgb(0));
 
     POINT p{20 + 3, 32 + 3};  // 3 px at 12/8 is pixel 2
     rgb8_t colour{};
@@ -159,7 +159,7 @@ TEST_F(ContextView, zoom_keys_need_an_image_larger_than_the_placeholder_and_no_t
     EXPECT_EQ(view.zoom, 7);
     // An image not to be shown paints the background alone.
     view.set_image(&image, false);
-    EXPECT_EQ(pixel(capture(), 500, 350), theme_rgb(0));
+    EXPECT_EQ(view_pixel(capture(), 500, 350), view_theme_rgb(0));
 }
 
 // A page on a host of its own, in a 1000 x 740 window.
@@ -264,7 +264,7 @@ TEST_F(ContextPage, pan_tool_drags_within_the_margin_and_the_wheel_zooms) {
 TEST_F(ContextPage, sampler_readout_in_the_full_program) {
     build(LX_UI_MODE_FULL);
     ASSERT_NE(page->position_label.hwnd, nullptr);
-    EXPECT_EQ(text_of(page->zoom_label), "100%");
+    EXPECT_EQ(view_text_of(page->zoom_label), "100%");
     img_c image = test_image();
     page->view.set_image(&image, true);
     page->set_tool(&page->sampler);
@@ -275,21 +275,21 @@ TEST_F(ContextPage, sampler_readout_in_the_full_program) {
     GetClientRect(page->view.hwnd, &r);
     const int32_t top = (r.bottom - 480) / 2;
     SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(182, top + 2));
-    EXPECT_EQ(text_of(page->position_label), "x:  0   y:  0");
-    EXPECT_EQ(text_of(page->colour_label), "r:  255   g:  255   b:  255");
-    EXPECT_EQ(text_of(page->luminance_label), "Y:  255");
+    EXPECT_EQ(view_text_of(page->position_label), "x:  0   y:  0");
+    EXPECT_EQ(view_text_of(page->colour_label), "r:  255   g:  255   b:  255");
+    EXPECT_EQ(view_text_of(page->luminance_label), "Y:  255");
     SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(182 + 639, top + 2 + 479));
-    EXPECT_EQ(text_of(page->position_label), "x:  639   y:  479");
-    EXPECT_EQ(text_of(page->colour_label), "r:  255   g:  255   b:   40");
+    EXPECT_EQ(view_text_of(page->position_label), "x:  639   y:  479");
+    EXPECT_EQ(view_text_of(page->colour_label), "r:  255   g:  255   b:   40");
     // Off the image the readout empties.
     SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(181, top + 2));
-    EXPECT_EQ(text_of(page->position_label), "");
-    EXPECT_EQ(text_of(page->luminance_label), "");
+    EXPECT_EQ(view_text_of(page->position_label), "");
+    EXPECT_EQ(view_text_of(page->luminance_label), "");
 
     page->show_zoom(1, 8);
-    EXPECT_EQ(text_of(page->zoom_label), "12%");
+    EXPECT_EQ(view_text_of(page->zoom_label), "12%");
     page->show_sync_time(2345);
-    EXPECT_EQ(text_of(page->sync_time_label), "Sync time:  2.3s");
+    EXPECT_EQ(view_text_of(page->sync_time_label), "Sync time:  2.3s");
 }
 
 TEST_F(ContextPage, picture_of_a_640_x_480_render) {
@@ -301,8 +301,8 @@ TEST_F(ContextPage, picture_of_a_640_x_480_render) {
     img_c shot;
     ASSERT_TRUE(win32_capture_window(page->view.hwnd, shot, true));
     // Left dark, right red: the gradient came through the host's develop.
-    EXPECT_GT(pixel(shot, 810, 400).r, pixel(shot, 190, 400).r + 100);
-    EXPECT_EQ(pixel(shot, 176, 350), theme_rgb(6));
+    EXPECT_GT(view_pixel(shot, 810, 400).r, view_pixel(shot, 190, 400).r + 100);
+    EXPECT_EQ(view_pixel(shot, 176, 350), view_theme_rgb(6));
     EXPECT_TRUE(win32_save_window_png(parent.hwnd, "context_page.png"));
 }
 
@@ -395,7 +395,7 @@ TEST(ContextViewAdapter, full_program_thumbnail_and_animation_bar_follow_the_hos
     lx_context_page_c* page = app.context_page();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->animbar, nullptr);
-    EXPECT_EQ(text_of(page->animbar->label), "Frame 1 of 4");
+    EXPECT_EQ(view_text_of(page->animbar->label), "Frame 1 of 4");
 
     ASSERT_TRUE(app.host().create_frame(256, 192, nullptr));
     pump_messages(50);
@@ -407,7 +407,7 @@ TEST(ContextViewAdapter, full_program_thumbnail_and_animation_bar_follow_the_hos
     scene.set_frame(2);
     app.host().set_state(RENDER_STATE_IDLE);
     pump_messages(50);
-    EXPECT_EQ(text_of(page->animbar->label), "Frame 3 of 4");
+    EXPECT_EQ(view_text_of(page->animbar->label), "Frame 3 of 4");
     EXPECT_EQ(page->animbar->slider.position, 3);
     app.stop_pages();
 }

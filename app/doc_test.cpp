@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::filesystem::path data_dir = lvx_test_data_dir;
+const std::filesystem::path fixture_dir = lvx_test_data_dir;
 
 // Answers the document's questions from a script and records them.
 class scripted_frame_c : public win32_doc_frame_c {
@@ -391,7 +391,7 @@ class DocumentScene : public temp_folder_test {
 protected:
     void SetUp() override {
         temp_folder_test::SetUp();
-        const std::filesystem::path from = data_dir / "scenes" / "outdoor";
+        const std::filesystem::path from = fixture_dir / "scenes" / "outdoor";
         // File by file: a directory copy into an existing folder fails on
         // some runtimes.
         std::filesystem::create_directories(root / "frames");

@@ -16,7 +16,7 @@ namespace {
 
 constexpr char signature[] = "Double-precision Synthetic Image - LUMIVEXON by: Velnor Quask Drembt";
 
-channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+channel_enables_t dsi_enables_of(std::initializer_list<FRAME_CHANNEL> list) {
     channel_enables_t enables{};
     for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
     return enables;
@@ -93,7 +93,7 @@ TEST_F(Dsi, ColourOnlyFrameHasTheKnownSizeAndHeader) {
 }
 
 TEST_F(Dsi, ChannelsArePackedInChannelOrder) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA, FRAME_CHANNEL_DEPTH});
+    const channel_enables_t enables = dsi_enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA, FRAME_CHANNEL_DEPTH});
     for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
         frame_c frame;
         ASSERT_TRUE(frame.create(storage, 20, 12, 1, &enables));
@@ -110,7 +110,7 @@ TEST_F(Dsi, ChannelsArePackedInChannelOrder) {
 TEST_F(Dsi, ReadingBackGivesTheSameFrameAndTheSameBytes) {
     channel_enables_t all{};
     for (auto& e : all.channel) e = 1;
-    const channel_enables_t some = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER4, FRAME_CHANNEL_NORMAL,
+    const channel_enables_t some = dsi_enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER4, FRAME_CHANNEL_NORMAL,
                                                FRAME_CHANNEL_MATTE, FRAME_CHANNEL_AO});
     const struct {
         FRAME_STORAGE storage;
@@ -167,7 +167,7 @@ TEST_F(Dsi, HeaderFieldsTheReaderDoesNotExamineAreAccepted) {
 
 TEST_F(Dsi, DamagedFilesAreRefused) {
     // Stored 16 x 16 at supersampling 2, channels 0 (12 bytes) and 15 (4).
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+    const channel_enables_t enables = dsi_enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
     frame_c frame;
     ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
     const std::string good = written(frame);

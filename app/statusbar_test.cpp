@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string text_of(const win32_wnd_c& window) {
+std::string status_text_of(const win32_wnd_c& window) {
     char text[WIN32_WINDOW_TEXT_SIZE];
     win32_get_window_text(window.hwnd, text);
     return text;
@@ -32,11 +32,11 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     win32_show(bar.hwnd, 1);  // the main window shows it in its layout
     win32_show(parent.hwnd, 1);
 
-    EXPECT_EQ(text_of(bar.texts[0]), "Ready!");
-    EXPECT_EQ(text_of(bar.texts[1]), LX_LEGAL_LINE);
-    EXPECT_EQ(text_of(bar.texts[2]), LX_LEGAL_LINE_2);
-    EXPECT_EQ(text_of(bar.texts[3]), LX_WEB_ADDRESS);
-    EXPECT_EQ(text_of(bar.texts[4]), LX_APPLICATION_TITLE);
+    EXPECT_EQ(status_text_of(bar.texts[0]), "Ready!");
+    EXPECT_EQ(status_text_of(bar.texts[1]), LX_LEGAL_LINE);
+    EXPECT_EQ(status_text_of(bar.texts[2]), LX_LEGAL_LINE_2);
+    EXPECT_EQ(status_text_of(bar.texts[3]), LX_WEB_ADDRESS);
+    EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);
     for (const win32_progress_c& p : bar.progress) EXPECT_EQ(p.range, 100);
 
     // 4 px in, the texts with 5 px between, the first bar takes the rest,
@@ -56,15 +56,15 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(second.right, 1100 - 4);
 
     bar.show_stats({3725000, 15000, 125}, 999999, 140, -3);
-    EXPECT_EQ(text_of(bar.texts[0]), "Rendertime:  01h 02m 05s");
-    EXPECT_EQ(text_of(bar.texts[1]), "Passes:  150.0 :: 8.2");
-    EXPECT_EQ(text_of(bar.texts[2]), "Samples:  1000.00 K");
-    EXPECT_EQ(text_of(bar.texts[3]), "Efficiency:  1.25");
-    EXPECT_EQ(text_of(bar.texts[4]), LX_APPLICATION_TITLE);  // the title stays
+    EXPECT_EQ(status_text_of(bar.texts[0]), "Rendertime:  01h 02m 05s");
+    EXPECT_EQ(status_text_of(bar.texts[1]), "Passes:  150.0 :: 8.2");
+    EXPECT_EQ(status_text_of(bar.texts[2]), "Samples:  1000.00 K");
+    EXPECT_EQ(status_text_of(bar.texts[3]), "Efficiency:  1.25");
+    EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);  // the title stays
     EXPECT_EQ(bar.progress[0].position, 100);
     EXPECT_EQ(bar.progress[1].position, 0);
     bar.show_stats({0, 0, 0}, 1000000, 30, 60);
-    EXPECT_EQ(text_of(bar.texts[2]), "Samples:  1.00 M");
+    EXPECT_EQ(status_text_of(bar.texts[2]), "Samples:  1.00 M");
     pump_messages(50);
     EXPECT_TRUE(win32_save_window_png(parent.hwnd, "lx_statusbar.png"));
 }

@@ -22,7 +22,7 @@ std::string member(const std::string& name, const std::string& data) {
     return le32(int64_t(name.size())) + name + le32(int64_t(data.size())) + data;
 }
 
-std::string contents(const vfile_c& file) {
+std::string member_contents(const vfile_c& file) {
     return std::string(reinterpret_cast<const char*>(file.get_buf()), size_t(file.get_size()));
 }
 
@@ -65,7 +65,7 @@ TEST_F(FilePack, ExtractFindsTheNameInAnyCaseAndEitherSeparator) {
     ASSERT_TRUE(pack.open(path.c_str(), FILE_PACK_READ));
     vfile_c out;
     ASSERT_TRUE(pack.extract("MAPS/WOOD.TXT", &out));
-    EXPECT_EQ(contents(out), "grain");
+    EXPECT_EQ(member_contents(out), "grain");
     EXPECT_STREQ(out.get_path(), "MAPS\\WOOD.TXT");
     EXPECT_EQ(out.mode, 0644);
     EXPECT_TRUE(out.owns_buffer);
@@ -82,7 +82,7 @@ TEST_F(FilePack, NamesWrittenWithSlashesElsewhereAreFound) {
     EXPECT_EQ(pack.index->count, 1);
     vfile_c out;
     ASSERT_TRUE(pack.extract("dir\\a.txt", &out));
-    EXPECT_EQ(contents(out), "slashes");
+    EXPECT_EQ(member_contents(out), "slashes");
 }
 
 TEST_F(FilePack, DuplicatesAreKeptAndTheFirstWins) {
@@ -99,10 +99,10 @@ TEST_F(FilePack, DuplicatesAreKeptAndTheFirstWins) {
     EXPECT_EQ(pack.index->count, 2);
     vfile_c out;
     ASSERT_TRUE(pack.extract("a", &out));
-    EXPECT_EQ(contents(out), "first");
+    EXPECT_EQ(member_contents(out), "first");
     vfile_c appended;
     ASSERT_TRUE(pack.extract("B", &appended));
-    EXPECT_EQ(contents(appended), "third");
+    EXPECT_EQ(member_contents(appended), "third");
 }
 
 TEST_F(FilePack, RefusalsLeaveTheMemoryFileUntouched) {

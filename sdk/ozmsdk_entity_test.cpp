@@ -30,7 +30,7 @@ struct one_entity_t {
     entity_ptr handle{nullptr, &ozmsdk_scene_c::destroy_entity_wrapper};
 };
 
-void expect_vec(const ozmsdk_vec3_c& v, float x, float y, float z, float tolerance = 1e-5f) {
+void expect_vec_within(const ozmsdk_vec3_c& v, float x, float y, float z, float tolerance = 1e-5f) {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
     EXPECT_NEAR(v.z, z, tolerance);
@@ -75,13 +75,13 @@ TEST(SdkEntity, CopiesShareTheEntityAndOutliveNothing) {
         copy.set_O(&moved);
         ozmsdk_vec3_c seen;
         handle->get_O(&seen);
-        expect_vec(seen, 4, 5, 6);
+        expect_vec_within(seen, 4, 5, 6);
     }
     // Both handles are gone; the entity stays where the copy put it.
     entity_ptr again = wrap(scene, OZMSDK_ENTITY_TAG, 0);
     ozmsdk_mat4_c ilcs;
     again->get_ilcs(&ilcs);
-    expect_vec(ilcs * ozmsdk_vec3_c(0), 4, 5, 6);
+    expect_vec_within(ilcs * ozmsdk_vec3_c(0), 4, 5, 6);
 }
 
 TEST(SdkEntity, NamesAreWrittenAsTheirValuesAndCutToTheBuffer) {
@@ -133,11 +133,11 @@ TEST(SdkEntity, ACameraAimedAlongYLooksAlongYAfterCompile) {
     camera->compile(nullptr);
     ozmsdk_vec3_c v;
     camera->get_X(&v);
-    expect_vec(v, 0, 1, 0);
+    expect_vec_within(v, 0, 1, 0);
     camera->get_wfwd(&v);
-    expect_vec(v, 0, 1, 0);
+    expect_vec_within(v, 0, 1, 0);
     camera->get_lift(&v);
-    expect_vec(v, 0, 0, 1);
+    expect_vec_within(v, 0, 0, 1);
 }
 
 TEST(SdkModel, VerticesGetAnOrthonormalFrameAndTwoUvSets) {
@@ -152,7 +152,7 @@ TEST(SdkModel, VerticesGetAnOrthonormalFrameAndTwoUvSets) {
     model->set_mesh_uv(0, 0, 1, &second);
     ozmsdk_v_t v;
     model->mesh_v(0, 0, &v);
-    expect_vec(v.p, 1, 2, 3);
+    expect_vec_within(v.p, 1, 2, 3);
     EXPECT_NEAR(v.t.length(), 1, 1e-6);
     EXPECT_NEAR(v.b.length(), 1, 1e-6);
     EXPECT_NEAR(v.t * n, 0, 1e-6);
@@ -187,7 +187,7 @@ TEST(SdkSurface, ABilinearPatchEvaluatesAndTessellatesAtCompile) {
     EXPECT_FALSE(surface->patch_rev(0));
     ozmsdk_vec3_c p, n;
     surface->patch_evalp_01(0, &p, 0.25f, 0.5f);
-    expect_vec(p, 2.5f, 5, 0);
+    expect_vec_within(p, 2.5f, 5, 0);
     surface->patch_evalN_01(0, &n, 0.25f, 0.5f);
     EXPECT_NEAR(std::fabs(n.z), 1, 1e-5);
     surface->compile(nullptr);

@@ -22,10 +22,9 @@
 #include "ui/theme_testing.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace {
-
-HINSTANCE module() { return GetModuleHandleA(nullptr); }
 
 // A 24-bit canvas in drawing order, filled from a plate cell by the
 // nine-slice rule, with RGBA icons blended over it.
@@ -309,7 +308,7 @@ public:
 
 class frame_app_c : public win32_app_wnd_c {
 public:
-    frame_app_c() : win32_app_wnd_c(module(), "Lumivexon", nullptr) {}
+    frame_app_c() : win32_app_wnd_c(test_instance(), "Lumivexon", nullptr) {}
     ~frame_app_c() override { destroy_window(); }
 };
 
@@ -329,7 +328,7 @@ void build_and_capture(const char* theme_value, const char* png) {
         light_ui(316, "Light UI", "Light UI", true, !dark), about(256, "About", "About LUMIVEXON");
 
     frame_app_c app;
-    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 400, 300, OZMSDK_DLG_STYLE_RESIZABLE));
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 400, 300, OZMSDK_DLG_STYLE_RESIZABLE));
     app.set_title(R"(d:\scenes\kitchen.lvx)");
     const int32_t client_width = 1000, client_height = 560;
     RECT outer = {0, 0, client_width, client_height};
@@ -343,12 +342,12 @@ void build_and_capture(const char* theme_value, const char* png) {
     view_c view;
     settings_c settings;
     status_c status;
-    ASSERT_TRUE(toolbar.create(module(), app.hwnd, "", OZMSDK_WND_CHILD));
-    ASSERT_TRUE(body.create(module(), app.hwnd, "", OZMSDK_WND_CHILD));
-    ASSERT_TRUE(status.create(module(), app.hwnd, "", OZMSDK_WND_CHILD));
+    ASSERT_TRUE(toolbar.create(test_instance(), app.hwnd, "", OZMSDK_WND_CHILD));
+    ASSERT_TRUE(body.create(test_instance(), app.hwnd, "", OZMSDK_WND_CHILD));
+    ASSERT_TRUE(status.create(test_instance(), app.hwnd, "", OZMSDK_WND_CHILD));
     for (win32_wnd_c* panel : {static_cast<win32_wnd_c*>(&list), static_cast<win32_wnd_c*>(&view),
                                static_cast<win32_wnd_c*>(&settings)}) {
-        ASSERT_TRUE(panel->create(module(), body.hwnd, "", OZMSDK_WND_CHILD));
+        ASSERT_TRUE(panel->create(test_instance(), body.hwnd, "", OZMSDK_WND_CHILD));
     }
     for (cmd_ui_c* c : {&load, &save}) app.register_cmd(c), toolbar.add(c);
     toolbar.add_separator();

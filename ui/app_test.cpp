@@ -16,8 +16,6 @@
 
 namespace {
 
-HINSTANCE module() { return GetModuleHandleA(nullptr); }
-
 // A key-recording window: a dialog or a child of one.
 class key_window_c : public win32_wnd_c {
 public:
@@ -30,7 +28,7 @@ public:
 
 class test_app_c : public win32_app_wnd_c {
 public:
-    test_app_c() : win32_app_wnd_c(module(), "Lumivexon test", nullptr) {}
+    test_app_c() : win32_app_wnd_c(test_instance(), "Lumivexon test", nullptr) {}
     ~test_app_c() override { destroy_window(); }
 };
 
@@ -38,7 +36,7 @@ public:
 
 TEST(message_loop, escape_reaches_windows_as_key_zero_and_never_cancels_the_dialog) {
     key_window_c dialog;
-    ASSERT_TRUE(dialog.create_dialog(module(), nullptr, "Escape test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
+    ASSERT_TRUE(dialog.create_dialog(test_instance(), nullptr, "Escape test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
     PostMessageA(dialog.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(dialog.hwnd, WM_KEYDOWN, 'A', 0);
     win32_post_quit(5);
@@ -52,9 +50,9 @@ TEST(message_loop, escape_reaches_windows_as_key_zero_and_never_cancels_the_dial
 
 TEST(message_loop, windows_titled_ozm_skip_the_dialog_navigation) {
     key_window_c dialog, engine, panel;
-    ASSERT_TRUE(dialog.create_dialog(module(), nullptr, "Navigation test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
-    ASSERT_TRUE(engine.create(module(), dialog.hwnd, "OZM", OZMSDK_WND_CHILD_TABSTOP));
-    ASSERT_TRUE(panel.create(module(), dialog.hwnd, "panel", OZMSDK_WND_CHILD_TABSTOP));
+    ASSERT_TRUE(dialog.create_dialog(test_instance(), nullptr, "Navigation test", 200, 100, OZMSDK_DLG_STYLE_FIXED));
+    ASSERT_TRUE(engine.create(test_instance(), dialog.hwnd, "OZM", OZMSDK_WND_CHILD_TABSTOP));
+    ASSERT_TRUE(panel.create(test_instance(), dialog.hwnd, "panel", OZMSDK_WND_CHILD_TABSTOP));
     win32_show(engine.hwnd, 1);
     win32_show(panel.hwnd, 1);
     PostMessageA(engine.hwnd, WM_KEYDOWN, VK_TAB, 0);
@@ -71,7 +69,7 @@ TEST(message_loop, windows_titled_ozm_skip_the_dialog_navigation) {
 
 TEST(app_wnd, the_close_box_ends_run_with_code_2) {
     test_app_c app;
-    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     PostMessageA(app.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     loop_guard_c guard;
     EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
@@ -79,7 +77,7 @@ TEST(app_wnd, the_close_box_ends_run_with_code_2) {
 
 TEST(app_wnd, only_cancel_ends_the_application) {
     test_app_c app;
-    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     PostMessageA(app.hwnd, WM_COMMAND, IDOK, 0);
     PostMessageA(app.hwnd, WM_COMMAND, 1234, 0);
     PostMessageA(app.hwnd, WM_COMMAND, IDCANCEL, 0);
@@ -90,7 +88,7 @@ TEST(app_wnd, only_cancel_ends_the_application) {
 
 TEST(app_wnd, set_title_shows_the_file_name_after_the_application_title) {
     test_app_c app;
-    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     app.set_title(R"(d:\scenes\room\kitchen.lvx)");
     char text[WIN32_WINDOW_TEXT_SIZE];
     win32_get_window_text(app.hwnd, text);
@@ -101,7 +99,7 @@ TEST(app_wnd, set_title_shows_the_file_name_after_the_application_title) {
 TEST(app, knows_its_module_and_command_line) {
     test_app_c app;
     EXPECT_STREQ(app.title.c_str(), "Lumivexon test");
-    EXPECT_EQ(app.instance, module());
+    EXPECT_EQ(app.instance, test_instance());
     ASSERT_FALSE(app.module_path.empty());
     std::string path = app.module_path.c_str();
     std::string folder = app.module_directory.c_str();
@@ -147,9 +145,9 @@ TEST(app, registration_is_counted_and_lists_each_command_once) {
 
 TEST(app, update_cmd_ui_repaints_every_button_of_every_command) {
     test_app_c app;
-    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     win32_wnd_c button;
-    ASSERT_TRUE(button.create(module(), app.hwnd, "button", OZMSDK_WND_CHILD));
+    ASSERT_TRUE(button.create(test_instance(), app.hwnd, "button", OZMSDK_WND_CHILD));
     win32_move(button.hwnd, 0, 0, 40, 20);
     win32_show(button.hwnd, 1);
     cmd_ui_c command;

@@ -6,10 +6,9 @@
 
 #include "ui/assets.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace {
-
-HINSTANCE module() { return GetModuleHandleA(nullptr); }
 
 class probe_splash_c : public win32_splash_c {
 public:
@@ -65,7 +64,7 @@ TEST(splash, is_centred_on_the_screen_sized_to_its_picture_and_ends_by_itself) {
     probe_splash_c splash;
     splash.lifetime_ms = 300;
     DWORD start = GetTickCount();
-    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_EQ(splash.run(test_instance(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
     EXPECT_GE(GetTickCount() - start, 250u);
     EXPECT_FALSE(splash.allowed_at_start);
     EXPECT_FALSE(splash.closed_at_start);
@@ -83,7 +82,7 @@ TEST(splash, the_first_click_after_the_picture_shows_ends_it) {
     splash.lifetime_ms = 60000;
     splash.click_after_paint = true;
     DWORD start = GetTickCount();
-    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_EQ(splash.run(test_instance(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
     EXPECT_LT(GetTickCount() - start, 30000u);
     EXPECT_FALSE(splash.closed_at_start);
     // Ended once; further closing does nothing.
@@ -94,14 +93,14 @@ TEST(splash, the_first_click_after_the_picture_shows_ends_it) {
 TEST(splash, a_picture_that_cannot_be_decoded_shows_nothing) {
     const uint8_t junk[20] = {1, 2, 3};
     win32_splash_c splash;
-    EXPECT_EQ(splash.run(module(), "splash", sizeof junk, junk, nullptr), 0);
+    EXPECT_EQ(splash.run(test_instance(), "splash", sizeof junk, junk, nullptr), 0);
     EXPECT_EQ(splash.hwnd, nullptr);
 }
 
 TEST(splash, a_400_pixel_picture_shows_the_caption_and_the_printed_status) {
     text_splash_c splash;
     std::snprintf(splash.caption, sizeof splash.caption, "%s", "Lumivexon 1.0");
-    EXPECT_EQ(splash.run(module(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
+    EXPECT_EQ(splash.run(test_instance(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
     EXPECT_TRUE(splash.shows_text);
     EXPECT_STREQ(splash.status, "Loading textures");
     EXPECT_STREQ(splash.shown_caption, "Lumivexon 1.0");

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <vector>
 
 #include "render/scene/sky.h"
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 const float* vertex(const std::vector<float>& v, int j, int k) { return v.data() + (j * 41 + k) * 6; }
 
@@ -43,7 +42,7 @@ TEST(ViewportSky, TheDomeIsASphereOfOneMetreAroundTheEye) {
     for (int j = 0; j < 41; ++j) {
         for (int k = 0; k < 41; ++k) {
             const float* p = vertex(v, j, k);
-            const double polar = j * pi / 40, azimuth = k * 2 * pi / 40;
+            const double polar = j * std::numbers::pi / 40, azimuth = k * 2 * std::numbers::pi / 40;
             EXPECT_NEAR(p[0], 40.96 * std::cos(azimuth) * std::sin(polar), 1e-4);
             EXPECT_NEAR(p[1], 40.96 * std::sin(azimuth) * std::sin(polar), 1e-4);
             EXPECT_NEAR(p[2], 40.96 * std::cos(polar), 1e-4);

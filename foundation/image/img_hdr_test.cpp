@@ -15,11 +15,6 @@ const std::string header_text = "#?Quorvane\nFORMAT=32-bit_rle_rgbe\n\n";
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // One RGB32F row whose red bytes are the given ones (exponent 128), green
 // and blue zero.
 img_c red_row(const std::vector<uint8_t>& red) {

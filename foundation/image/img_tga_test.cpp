@@ -18,11 +18,6 @@ std::vector<uint8_t> tga_header(uint8_t type, int width, int height, uint8_t dep
     return h;
 }
 
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 }  // namespace
 
 using ImgTga = ImageFiles;

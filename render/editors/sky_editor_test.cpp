@@ -17,7 +17,7 @@
 namespace {
 
 // The text and caption of the message box the thread shows; presses OK.
-struct box_probe_t {
+struct sky_box_probe_t {
     static int32_t seen;
     static std::string text, caption;
     static BOOL CALLBACK read_static(HWND child, LPARAM) {
@@ -39,8 +39,8 @@ struct box_probe_t {
     }
     static void CALLBACK press(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_box, 0); }
 };
-int32_t box_probe_t::seen = 0;
-std::string box_probe_t::text, box_probe_t::caption;
+int32_t sky_box_probe_t::seen = 0;
+std::string sky_box_probe_t::text, sky_box_probe_t::caption;
 
 class sky_editor_test : public ::testing::Test {
 protected:
@@ -195,13 +195,13 @@ TEST_F(sky_editor_test, a_file_that_cannot_be_read_is_reported_and_changes_nothi
     sky_editor_c editor(&sky);
     open(editor);
     sky.blocks[SKY_BLOCK_EARTH].set_int(SKY_LATDEG, 33);
-    box_probe_t::seen = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+    sky_box_probe_t::seen = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, sky_box_probe_t::press);
     EXPECT_FALSE(editor.load_file(path.c_str()));
     KillTimer(nullptr, timer);
-    EXPECT_EQ(box_probe_t::seen, 1);
-    EXPECT_EQ(box_probe_t::text, "The atmosphere file could not be loaded");
-    EXPECT_EQ(box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
+    EXPECT_EQ(sky_box_probe_t::seen, 1);
+    EXPECT_EQ(sky_box_probe_t::text, "The atmosphere file could not be loaded");
+    EXPECT_EQ(sky_box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
     EXPECT_EQ(earth(SKY_LATDEG), 33);
     EXPECT_EQ(editor.earth_panel.block, &sky.blocks[SKY_BLOCK_EARTH]);
 
