@@ -17,7 +17,7 @@
 
 namespace {
 
-class counting_editor_c : public map_editor_c {
+class preview_counting_editor_c : public map_editor_c {
 public:
     void update_preview() override { ++previews; }
     int previews = 0;
@@ -69,7 +69,7 @@ TEST_F(BitmapSubmap, NewBitmapShowsThePlaceholder) {
 }
 
 TEST_F(BitmapSubmap, TypedPathLoadsOrIsEmptied) {
-    counting_editor_c editor;
+    preview_counting_editor_c editor;
     bitmap.editor = &editor;
     const int32_t id = bitmap.id;
     type_path(red_blue("Red Blue.png"));
