@@ -89,8 +89,6 @@ protected:
     lvx_is_c is;
 };
 
-}  // namespace
-
 TEST_F(EmitterSampling, RecordsHoldAreaPowerAndRunningTotalsInListOrder) {
     material_c* bright = emitter(100, 100);  // 40 per square metre
     material_c* dim = emitter(50, 50);       // 10
@@ -356,3 +354,5 @@ TEST_F(EmitterSampling, ClearEmptiesAndABuildReplaces) {
     EXPECT_EQ(is.find(meshes[0].get(), 0), nullptr);
     EXPECT_EQ(is.find(meshes[1].get(), 0), &is.record(0));
 }
+
+}  // namespace

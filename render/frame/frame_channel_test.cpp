@@ -28,8 +28,6 @@ protected:
     frame_c frame;
 };
 
-}  // namespace
-
 TEST_F(FrameChannel, FullStorageSumsEveryComponent) {
     frame_channel_c& c = make(FRAME_STORAGE_FULL, FRAME_CHANNEL_LAYER0);
     c.add(3, 5, color3_t{1, 2, 3});
@@ -124,3 +122,5 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     expect_channel_color(c.get(7, 7), 4, 5, 6);
     EXPECT_FALSE(c.read_rows(file));  // nothing left
 }
+
+}  // namespace

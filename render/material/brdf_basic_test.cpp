@@ -65,8 +65,6 @@ void expect_mirror(const double wi[3], const double wo[3], double tolerance = 1e
     EXPECT_NEAR(wo[2], -wi[2], tolerance);
 }
 
-}  // namespace
-
 TEST_F(BasicBrdf, ConstructionKeepsTheSwitchesAndAsksTheLayerForDispersion) {
     layer.transmission = true, layer.scattering = true, layer.density = 3.5f, layer.coating = 2;
     layer.dispersive = true, layer.abbe = 55;
@@ -449,3 +447,5 @@ TEST_F(BasicBrdf, DegenerateDirectionsGiveZeroInsteadOfDividing) {
         EXPECT_EQ(connection[0], 0);
     }
 }
+
+}  // namespace

@@ -132,8 +132,6 @@ protected:
     ray_hit_t hit;
 };
 
-}  // namespace
-
 TEST_F(BrdfPhysics, WhiteFurnaceKeepsEnergyWhereTheModelDoes) {
     // White everywhere: these return exactly what arrives.
     white();
@@ -305,3 +303,5 @@ TEST_F(BrdfPhysics, LightSubpathSamplingAgreesWithItsEvaluation) {
         }
     }
 }
+
+}  // namespace

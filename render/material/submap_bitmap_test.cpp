@@ -52,8 +52,6 @@ protected:
     trace_lines_c log;
 };
 
-}  // namespace
-
 TEST_F(BitmapSubmap, NewBitmapShowsThePlaceholder) {
     EXPECT_EQ(bitmap.type_id(), SUBMAP_BITMAP);
     EXPECT_EQ(bitmap.block_count(), 3);
@@ -211,3 +209,5 @@ TEST_F(BitmapSubmap, RelocatesForTheArchiveAndBack) {
     bitmap.relocate_paths(paths, position, true);
     EXPECT_STREQ(image_block().text(BITMAP_PATH), "a_b.png");
 }
+
+}  // namespace

@@ -105,8 +105,6 @@ protected:
     brute_force_query_c room;
 };
 
-}  // namespace
-
 TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
     const std::vector<double> expected = evaluate_all();
     const auto& dirt = static_cast<const lvx_submap_dirt_c&>(*maps.back()->submap);
@@ -136,3 +134,5 @@ TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
         EXPECT_EQ(occluded[w], 200) << "worker " << w;
     }
 }
+
+}  // namespace
