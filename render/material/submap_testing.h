@@ -1,6 +1,7 @@
 #pragma once
 // Test support: a submap kind whose value is a function of the coordinates
-// it receives, so tests see exactly what the front end passed on.
+// it receives, so tests see exactly what the front end passed on, and a
+// rolling relief to displace with.
 
 #include <atomic>
 #include <cmath>
