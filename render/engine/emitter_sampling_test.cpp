@@ -11,6 +11,7 @@
 #include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/material/brdf.h"
+#include "render/material/brdf_testing.h"
 #include "render/material/layer_emitter.h"
 #include "render/material/material.h"
 #include "render/material/vec3.h"
@@ -21,17 +22,11 @@
 
 namespace {
 
-spectrum_t ramp(double first, double last) {
-    spectrum_t s;
-    for (int band = 0; band < spectrum_bands; ++band) s[band] = first + (last - first) * band / (spectrum_bands - 1);
-    return s;
-}
-
 class EmitterSampling : public ::testing::Test {
 protected:
     // An emitting material of power density intensity x efficacy x 0.004
     // per square metre, in the given colour.
-    material_c* emitter(float intensity, float efficacy, const spectrum_t& colour = ramp(0.5, 1.0)) {
+    material_c* emitter(float intensity, float efficacy, const spectrum_t& colour = ramp_spectrum(0.5, 1.0)) {
         auto material = std::make_unique<material_c>();
         layer_c* layer = material->layer(material->add_layer(LAYER_EMITTER));
         pblock_c& emission = layer->blocks[EMITTER_BLOCK_EMISSION];
@@ -93,8 +88,6 @@ protected:
     tvector_c<lvx_mesh_c*> list{256};
     lvx_is_c is;
 };
-
-}  // namespace
 
 TEST_F(EmitterSampling, RecordsHoldAreaPowerAndRunningTotalsInListOrder) {
     material_c* bright = emitter(100, 100);  // 40 per square metre
@@ -204,9 +197,10 @@ TEST_F(EmitterSampling, ChoosesTrianglesInProportionToTheirPower) {
         std::vector<triangle_t> triangles;
     };
     const case_t cases[] = {
-        {"equal", {{1, 100, ramp(1, 1)}, {1, 100, ramp(1, 1)}}},
-        {"doubled power", {{1, 200, ramp(1, 1)}, {1, 100, ramp(1, 1)}}},
-        {"areas and colours", {{0.5, 100, ramp(0.2, 1)}, {2, 30, ramp(1, 0.1)}, {1.5, 400, ramp(0.5, 0.5)}}},
+        {"equal", {{1, 100, ramp_spectrum(1, 1)}, {1, 100, ramp_spectrum(1, 1)}}},
+        {"doubled power", {{1, 200, ramp_spectrum(1, 1)}, {1, 100, ramp_spectrum(1, 1)}}},
+        {"areas and colours",
+         {{0.5, 100, ramp_spectrum(0.2, 1)}, {2, 30, ramp_spectrum(1, 0.1)}, {1.5, 400, ramp_spectrum(0.5, 0.5)}}},
     };
     const int32_t n = 20000;
     for (const case_t& c : cases) {
@@ -266,7 +260,7 @@ TEST_F(EmitterSampling, StartVerticesLieOnTheTriangleAndLeaveItsFront) {
 }
 
 TEST_F(EmitterSampling, EvaluationWeighsAsSamplingChose) {
-    material_c* bright = emitter(200, 100, ramp(0.3, 0.9));
+    material_c* bright = emitter(200, 100, ramp_spectrum(0.3, 0.9));
     material_c* dark = emitter(100, 0);
     lvx_mesh_c* dark_mesh = triangle(dark, 1);
     triangle(bright, 0.5, 10);
@@ -293,7 +287,7 @@ TEST_F(EmitterSampling, EvaluationWeighsAsSamplingChose) {
     is.evaluate(worker, eye, radiance, weighted);
     const double choice = is.record(1).power / is.total() / is.record(1).area;
     for (int band = 0; band < spectrum_bands; ++band) {
-        EXPECT_DOUBLE_EQ(radiance[band], density_of(bright) * ramp(0.3, 0.9)[band]);
+        EXPECT_DOUBLE_EQ(radiance[band], density_of(bright) * ramp_spectrum(0.3, 0.9)[band]);
         EXPECT_DOUBLE_EQ(weighted[band], radiance[band] / choice);
     }
 
@@ -309,8 +303,8 @@ TEST_F(EmitterSampling, EvaluationWeighsAsSamplingChose) {
         eye.hit.mesh = c.mesh;
         eye.hit.face = c.face;
         eye.brdf = dark->emitter_layer->brdf.get();
-        radiance = ramp(5, 5);
-        weighted = ramp(5, 5);
+        radiance = ramp_spectrum(5, 5);
+        weighted = ramp_spectrum(5, 5);
         is.evaluate(worker, eye, radiance, weighted);
         for (int band = 0; band < spectrum_bands; ++band) {
             EXPECT_EQ(radiance[band], 0);
@@ -360,3 +354,5 @@ TEST_F(EmitterSampling, ClearEmptiesAndABuildReplaces) {
     EXPECT_EQ(is.find(meshes[0].get(), 0), nullptr);
     EXPECT_EQ(is.find(meshes[1].get(), 0), &is.record(0));
 }
+
+}  // namespace

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 // One icosahedron face's chord triangle on the unit sphere.
 const double face_area = std::sqrt(3.0) / 4 * std::pow(1 / std::sin(2 * pi / 5), 2);
 

@@ -25,14 +25,6 @@ std::unique_ptr<lvx_map_c> scalar_map(test_submap_c::field_t field) {
     return map;
 }
 
-// Hills and dales that repeat with the unit square.
-test_submap_c::field_t relief() {
-    return [](double u, double v, bool) {
-        const float h = float(0.5 + 0.4 * std::sin(two_pi * u) * std::cos(two_pi * v) + 0.1 * std::sin(3 * two_pi * v));
-        return color3_t{{h, h, h}};
-    };
-}
-
 struct field_t {
     explicit field_t(test_submap_c::field_t f, int32_t refine = 8) : map(scalar_map(std::move(f))) {
         tree.build_heightfield(&trace, map.get(), refine);

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // The shading normals of a quad's four corners (the order add_quad was
 // given them in).

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "render/material/dirt_occlusion.h"
+#include "render/material/scene_units.h"
 
 namespace {
 
-constexpr double mm = 8192.0 / 200000.0;  // scene units
 const color3_t white{{1, 1, 1}};
 const color3_t black{{0, 0, 0}};
 const double up_z[3] = {0, 0, 1};
 
-void expect_grey(const color3_t& c, float v) {
+void expect_exact_grey(const color3_t& c, float v) {
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(c[k], v) << "component " << k;
 }
 
@@ -25,9 +25,10 @@ TEST(ToonShade, SunFacingAndAwayReachFullAndAmbient) {
     const double down[3] = {0, 0, -1};
     const double away[3] = {0, 0, -1};
     for (bool shadows : {false, true}) {
-        expect_grey(white_lit(toon_terms(up_z, up_z, down, TOON_MATERIAL_DIFFUSE, 50, true, shadows, false)), 1.0f);
-        expect_grey(white_lit(toon_terms(away, up_z, down, TOON_MATERIAL_DIFFUSE, 50, true, shadows, false)),
-                    89.0f / 255.0f);
+        expect_exact_grey(white_lit(toon_terms(up_z, up_z, down, TOON_MATERIAL_DIFFUSE, 50, true, shadows, false)),
+                          1.0f);
+        expect_exact_grey(white_lit(toon_terms(away, up_z, down, TOON_MATERIAL_DIFFUSE, 50, true, shadows, false)),
+                          89.0f / 255.0f);
     }
 }
 
@@ -42,7 +43,7 @@ TEST(ToonShade, LevelsTruncate) {
     for (const case_t& c : cases) {
         toon_terms_t terms;
         terms.shade = c.value;
-        expect_grey(toon_levels(white, black, terms, c.levels), c.expected);
+        expect_exact_grey(toon_levels(white, black, terms, c.levels), c.expected);
     }
 }
 
@@ -50,9 +51,9 @@ TEST(ToonShade, ShadowsWithoutShading) {
     const double down[3] = {0, 0, -1};
     const double low_sun[3] = {0, 0.6, 0.8};
     // flat 1 when lit, the ambient floor when blocked or facing away
-    expect_grey(white_lit(toon_terms(low_sun, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, true, false)), 1.0f);
-    expect_grey(white_lit(toon_terms(low_sun, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, true, true)),
-                89.0f / 255);
+    expect_exact_grey(white_lit(toon_terms(low_sun, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, true, false)), 1.0f);
+    expect_exact_grey(white_lit(toon_terms(low_sun, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, true, true)),
+                      89.0f / 255);
     const double below[3] = {0, 0.6, -0.8};
     EXPECT_FLOAT_EQ(toon_terms(below, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, true, false).shade, 0.35f);
     EXPECT_FLOAT_EQ(toon_terms(below, up_z, down, TOON_MATERIAL_DIFFUSE, 50, false, false, false).shade, 1.0f);
@@ -128,7 +129,7 @@ TEST(ToonShade, OutlineFindsSilhouettesDepthNormalAndMeshChanges) {
     ASSERT_TRUE(centre.hit);
     EXPECT_FALSE(toon_on_outline(plane, origin, centre, right, up, 2, 50, 30));
     // within a stroke of the silhouette one probe escapes
-    const ray_hit_t rim = primary(plane, 10 - 1 * mm);
+    const ray_hit_t rim = primary(plane, 10 - 1 * units_per_mm);
     ASSERT_TRUE(rim.hit);
     EXPECT_TRUE(toon_on_outline(plane, origin, rim, right, up, 2, 50, 30));
     EXPECT_FALSE(toon_on_outline(plane, origin, rim, right, up, 0.5, 50, 30));
@@ -139,8 +140,8 @@ TEST(ToonShade, OutlineFindsSilhouettesDepthNormalAndMeshChanges) {
         bool outline;
     } cases[] = {
         {"same plane, other mesh", {0, 10, -10, 10, 0, {0, 0, 1}, 1}, true},
-        {"step beyond Z", {0, 10, -10, 10, 60 * mm, {0, 0, 1}}, true},
-        {"step within Z", {0, 10, -10, 10, 40 * mm, {0, 0, 1}}, false},
+        {"step beyond Z", {0, 10, -10, 10, 60 * units_per_mm, {0, 0, 1}}, true},
+        {"step within Z", {0, 10, -10, 10, 40 * units_per_mm, {0, 0, 1}}, false},
         {"tilted beyond N", {0, 10, -10, 10, 0, {0.6, 0, 0.8}}, true},
         {"tilted within N", {0, 10, -10, 10, 0, {0.34202, 0, 0.93969}}, false},
     };
@@ -148,7 +149,7 @@ TEST(ToonShade, OutlineFindsSilhouettesDepthNormalAndMeshChanges) {
         squares_query_c q;
         q.squares.push_back({-10, 0, -10, 10, 0, {0, 0, 1}});
         q.squares.push_back(c.neighbour);
-        const ray_hit_t left = primary(q, -1 * mm);
+        const ray_hit_t left = primary(q, -1 * units_per_mm);
         ASSERT_TRUE(left.hit) << c.what;
         EXPECT_EQ(toon_on_outline(q, origin, left, right, up, 2, 50, 30), c.outline) << c.what;
         // far from the seam nothing changes
@@ -157,6 +158,6 @@ TEST(ToonShade, OutlineFindsSilhouettesDepthNormalAndMeshChanges) {
     }
 }
 
-TEST(ToonShade, MissIsMidGrey) { expect_grey(toon_miss_color, 0.5f); }
+TEST(ToonShade, MissIsMidGrey) { expect_exact_grey(toon_miss_color, 0.5f); }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double mm = units_per_mm;
 
 class toon_kernel : public ::testing::Test {
 protected:
@@ -148,12 +147,12 @@ TEST_F(toon_kernel, outline_at_silhouettes_only) {
     expect_grey(shoot(1, 1), 1.0f, "inside");
     // Within a stroke (2 mm) of the edge a probe escapes: nothing is added,
     // though the hit is kept for the other channels.
-    EXPECT_EQ(shoot(10 - 1 * mm, 0), nullptr);
+    EXPECT_EQ(shoot(10 - 1 * units_per_mm, 0), nullptr);
     EXPECT_TRUE(s.host.calls.empty());
     EXPECT_EQ(s.worker.eye_vertices.size(), 1u);
     // A narrower stroke misses the edge again.
     settings().set_float(TOON_KERNEL_STROKE1, 0.5f);
-    expect_grey(shoot(10 - 1 * mm, 0), 1.0f, "narrow stroke");
+    expect_grey(shoot(10 - 1 * units_per_mm, 0), 1.0f, "narrow stroke");
 }
 
 TEST_F(toon_kernel, sun_shadows_without_shading) {

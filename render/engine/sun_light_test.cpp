@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr double D = sun_light_distance;
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // Counts the lines written to it.
 class line_counter_c : public trace_c {

@@ -10,7 +10,7 @@
 
 namespace {
 
-void expect_color(const color3_t& c, float x, float y, float z) {
+void expect_channel_color(const color3_t& c, float x, float y, float z) {
     EXPECT_FLOAT_EQ(c[0], x);
     EXPECT_FLOAT_EQ(c[1], y);
     EXPECT_FLOAT_EQ(c[2], z);
@@ -28,38 +28,36 @@ protected:
     frame_c frame;
 };
 
-}  // namespace
-
 TEST_F(FrameChannel, FullStorageSumsEveryComponent) {
     frame_channel_c& c = make(FRAME_STORAGE_FULL, FRAME_CHANNEL_LAYER0);
     c.add(3, 5, color3_t{1, 2, 3});
     c.add(3, 5, color3_t{0.5f, 0, 4});
-    expect_color(c.get(3, 5), 1.5f, 2, 7);
-    expect_color(c.get(2, 5), 0, 0, 0);
+    expect_channel_color(c.get(3, 5), 1.5f, 2, 7);
+    expect_channel_color(c.get(2, 5), 0, 0, 0);
 }
 
 TEST_F(FrameChannel, CompactPixelsKeepTheirYAndShareTheBlockChromaticity) {
     frame_channel_c& c = make(FRAME_STORAGE_COMPACT, FRAME_CHANNEL_LAYER0);
     EXPECT_EQ(c.bytes_per_pixel(), 6);
     c.add(0, 0, color3_t{4, 2, 8});
-    expect_color(c.get(0, 0), 4, 2, 8);
-    expect_color(c.get(1, 0), 0, 0, 0);  // own Y is 0
+    expect_channel_color(c.get(0, 0), 4, 2, 8);
+    expect_channel_color(c.get(1, 0), 0, 0, 0);  // own Y is 0
 
     // The block at (4..5, 6..7): two pixels, one chromaticity.
     c.add(4, 6, color3_t{1, 1, 1});
     c.add(5, 7, color3_t{3, 1, 3});
-    expect_color(c.get(4, 6), 2, 1, 2);
-    expect_color(c.get(5, 7), 2, 1, 2);
-    expect_color(c.get(5, 6), 0, 0, 0);
+    expect_channel_color(c.get(4, 6), 2, 1, 2);
+    expect_channel_color(c.get(5, 7), 2, 1, 2);
+    expect_channel_color(c.get(5, 6), 0, 0, 0);
     // The neighbouring blocks are untouched.
-    expect_color(c.get(6, 6), 0, 0, 0);
-    expect_color(c.get(4, 5), 0, 0, 0);
+    expect_channel_color(c.get(6, 6), 0, 0, 0);
+    expect_channel_color(c.get(4, 5), 0, 0, 0);
 }
 
 TEST_F(FrameChannel, CompactBlockWithoutLuminanceReadsBlack) {
     frame_channel_c& c = make(FRAME_STORAGE_COMPACT, FRAME_CHANNEL_LAYER0);
     c.add(2, 2, color3_t{5, 0, 5});
-    expect_color(c.get(2, 2), 0, 0, 0);
+    expect_channel_color(c.get(2, 2), 0, 0, 0);
 }
 
 TEST_F(FrameChannel, ScalarsSum) {
@@ -80,7 +78,7 @@ TEST_F(FrameChannel, WritesOutsideTheFrameOrLayoutAreIgnored) {
             frame.prefetch(p[0], p[1]);  // reaches for no row beyond the frame
             c.add(p[0], p[1], color3_t{1, 1, 1});
             s.add_scalar(p[0], p[1], 1);
-            expect_color(c.get(p[0], p[1]), 0, 0, 0);
+            expect_channel_color(c.get(p[0], p[1]), 0, 0, 0);
             EXPECT_EQ(s.get_scalar(p[0], p[1]), 0.0f);
         }
         frame.prefetch(7, 7);
@@ -88,7 +86,7 @@ TEST_F(FrameChannel, WritesOutsideTheFrameOrLayoutAreIgnored) {
         s.set_packed(7, 7, color3_t{1, 1, 1});
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                expect_color(c.get(x, y), 0, 0, 0);
+                expect_channel_color(c.get(x, y), 0, 0, 0);
                 EXPECT_EQ(s.get_scalar(x, y), 0.0f);
             }
     }
@@ -100,9 +98,9 @@ TEST_F(FrameChannel, PackedDevelopPixels) {
     EXPECT_EQ(develop.bytes_per_pixel(), 6);
     develop.set_packed(7, 3, color3_t{1, 0.5f, 0.25f});
     develop.set_packed(6, 3, color3_t{3, 0, 0});
-    expect_color(develop.get_packed(7, 3), 1, 0.5f, 0.25f);
-    expect_color(develop.get_packed(6, 3), 3, 0, 0);
-    expect_color(develop.get_packed(0, 0), 0, 0, 0);
+    expect_channel_color(develop.get_packed(7, 3), 1, 0.5f, 0.25f);
+    expect_channel_color(develop.get_packed(6, 3), 3, 0, 0);
+    expect_channel_color(develop.get_packed(0, 0), 0, 0, 0);
 }
 
 TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
@@ -117,10 +115,12 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     EXPECT_EQ(std::ftell(file), 8 * 8 * 12);
 
     c.clear();
-    expect_color(c.get(1, 2), 0, 0, 0);
+    expect_channel_color(c.get(1, 2), 0, 0, 0);
     std::rewind(file);
     ASSERT_TRUE(c.read_rows(file));
-    expect_color(c.get(1, 2), 1, 2, 3);
-    expect_color(c.get(7, 7), 4, 5, 6);
+    expect_channel_color(c.get(1, 2), 1, 2, 3);
+    expect_channel_color(c.get(7, 7), 4, 5, 6);
     EXPECT_FALSE(c.read_rows(file));  // nothing left
 }
+
+}  // namespace

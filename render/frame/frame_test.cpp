@@ -9,13 +9,13 @@
 
 namespace {
 
-channel_enables_t enables_of(std::initializer_list<FRAME_CHANNEL> list) {
+channel_enables_t enables_for(std::initializer_list<FRAME_CHANNEL> list) {
     channel_enables_t enables{};
     for (FRAME_CHANNEL c : list) enables.channel[c] = 1;
     return enables;
 }
 
-void expect_color(const color3_t& c, float x, float y, float z) {
+void expect_frame_color(const color3_t& c, float x, float y, float z) {
     EXPECT_FLOAT_EQ(c[0], x);
     EXPECT_FLOAT_EQ(c[1], y);
     EXPECT_FLOAT_EQ(c[2], z);
@@ -74,7 +74,7 @@ TEST(Frame, ChannelsFollowTheEnablesAndTheStorage) {
 }
 
 TEST(Frame, SameLayoutOnlyForTheSameLayout) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH});
     frame_c frame;
     frame.create(FRAME_STORAGE_COMPACT, 641, 481, 2, &enables);
     EXPECT_TRUE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, &enables));
@@ -83,13 +83,13 @@ TEST(Frame, SameLayoutOnlyForTheSameLayout) {
     EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 964, 2, &enables));
     EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 1, &enables));
     EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, nullptr));
-    const channel_enables_t more = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH,
-                                               FRAME_CHANNEL_AO});
+    const channel_enables_t more = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH,
+                                                FRAME_CHANNEL_AO});
     EXPECT_FALSE(frame.same_layout(FRAME_STORAGE_COMPACT, 1288, 968, 2, &more));
 }
 
 TEST(Frame, CreateLikeCopiesTheChannelSetAtSupersamplingOne) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER2, FRAME_CHANNEL_NORMAL});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER2, FRAME_CHANNEL_NORMAL});
     frame_c source;
     source.create(FRAME_STORAGE_COMPACT, 640, 480, 3, &enables);
     frame_c preview;
@@ -98,7 +98,7 @@ TEST(Frame, CreateLikeCopiesTheChannelSetAtSupersamplingOne) {
 }
 
 TEST(Frame, ClearZeroesSumsAndCountButNotTheDevelopBuffer) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_MASK});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_MASK});
     frame_c frame;
     frame.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
     frame.channel(FRAME_CHANNEL_LAYER0)->add(1, 1, color3_t{1, 2, 3});
@@ -107,13 +107,13 @@ TEST(Frame, ClearZeroesSumsAndCountButNotTheDevelopBuffer) {
     frame.count_sample();
     frame.clear();
     EXPECT_EQ(frame.total_samples(), 0u);
-    expect_color(frame.channel(FRAME_CHANNEL_LAYER0)->get(1, 1), 0, 0, 0);
+    expect_frame_color(frame.channel(FRAME_CHANNEL_LAYER0)->get(1, 1), 0, 0, 0);
     EXPECT_EQ(frame.channel(FRAME_CHANNEL_MASK)->get_scalar(2, 2), 0.0f);
-    expect_color(frame.develop_buffer()->get_packed(3, 3), 1, 1, 1);
+    expect_frame_color(frame.develop_buffer()->get_packed(3, 3), 1, 1, 1);
 }
 
 TEST(Frame, ReadersApplyTheDisplayScale) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_NORMAL, FRAME_CHANNEL_DEPTH});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_NORMAL, FRAME_CHANNEL_DEPTH});
     frame_c frame;
     frame.create(FRAME_STORAGE_FULL, 100, 100, 1, &enables);
     frame.update_scale();
@@ -125,14 +125,14 @@ TEST(Frame, ReadersApplyTheDisplayScale) {
     frame.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{2, 4, 6});
     frame.channel(FRAME_CHANNEL_NORMAL)->add(5, 5, color3_t{1, 1, 1});
     frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(5, 5, 3);
-    expect_color(frame.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 1, 2, 3);
-    expect_color(frame.get_aux_color(FRAME_CHANNEL_NORMAL, 5, 5), 0.5f, 0.5f, 0.5f);
-    expect_color(frame.get_scalar(FRAME_CHANNEL_DEPTH, 5, 5), 1.5f, 1.5f, 1.5f);
-    expect_color(frame.get_color(FRAME_CHANNEL_LAYER4, 5, 5), 0, 0, 0);  // not created
+    expect_frame_color(frame.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 1, 2, 3);
+    expect_frame_color(frame.get_aux_color(FRAME_CHANNEL_NORMAL, 5, 5), 0.5f, 0.5f, 0.5f);
+    expect_frame_color(frame.get_scalar(FRAME_CHANNEL_DEPTH, 5, 5), 1.5f, 1.5f, 1.5f);
+    expect_frame_color(frame.get_color(FRAME_CHANNEL_LAYER4, 5, 5), 0, 0, 0);  // not created
 }
 
 TEST(Frame, MixLightLayers) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1, FRAME_CHANNEL_LAYER2});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1, FRAME_CHANNEL_LAYER2});
     frame_c frame;
     frame.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
     frame.count_sample();
@@ -196,7 +196,7 @@ uintptr_t accumulate(void* argument) {
 }  // namespace
 
 TEST(Frame, ConcurrentAddsFromEightWorkersLoseNothing) {
-    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA});
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA});
     for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
         frame_c frame;
         frame.create(storage, 32, 16, 1, &enables);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/material/procedural_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -26,12 +27,6 @@ color3_t lookup(const img_c& image, double u, double v, int32_t mode = BITMAP_MO
     color3_t out{{-1, -1, -1}};
     bitmap_lookup(image, u, v, mode, nearest, scalar, out);
     return out;
-}
-
-void expect_color(const color3_t& c, float r, float g, float b, float tolerance = 1e-6f) {
-    EXPECT_NEAR(c[0], r, tolerance);
-    EXPECT_NEAR(c[1], g, tolerance);
-    EXPECT_NEAR(c[2], b, tolerance);
 }
 
 }  // namespace

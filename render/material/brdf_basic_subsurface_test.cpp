@@ -45,8 +45,6 @@ protected:
     ray_hit_t hit;
 };
 
-}  // namespace
-
 TEST_F(SubsurfaceWalk, WithoutScatteringThePathCrossesTheBody) {
     // A density of 0.001 per cm gives free flights of about 400 units: the
     // walk runs straight to the far side of a slab 1 unit thick.
@@ -126,3 +124,5 @@ TEST_F(SubsurfaceWalk, AWhiteBodyLosesNothing) {
     const slab_query_c slab(&mesh, 0.5);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(walk(slab, 0.01 * i, 0.37).weight[7], 1);
 }
+
+}  // namespace

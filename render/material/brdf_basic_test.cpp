@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct sampled_t {
     int32_t code;
@@ -22,12 +22,6 @@ struct sampled_t {
     double scale;
     double u1, u2;
 };
-
-// Arriving at theta degrees from the normal +z, travelling in +x.
-void arriving(double degrees, double wi[3]) {
-    const double t = degrees * pi / 180;
-    wi[0] = std::sin(t), wi[1] = 0, wi[2] = -std::cos(t);
-}
 
 class BasicBrdf : public ::testing::Test {
 protected:
@@ -70,8 +64,6 @@ void expect_mirror(const double wi[3], const double wo[3], double tolerance = 1e
     EXPECT_NEAR(wo[1], wi[1], tolerance);
     EXPECT_NEAR(wo[2], -wi[2], tolerance);
 }
-
-}  // namespace
 
 TEST_F(BasicBrdf, ConstructionKeepsTheSwitchesAndAsksTheLayerForDispersion) {
     layer.transmission = true, layer.scattering = true, layer.density = 3.5f, layer.coating = 2;
@@ -455,3 +447,5 @@ TEST_F(BasicBrdf, DegenerateDirectionsGiveZeroInsteadOfDividing) {
         EXPECT_EQ(connection[0], 0);
     }
 }
+
+}  // namespace

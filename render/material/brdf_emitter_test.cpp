@@ -39,8 +39,6 @@ protected:
     lvx_mesh_c mesh;
 };
 
-}  // namespace
-
 TEST_F(EmitterBrdf, PowerIsPerAreaOrSpreadOverTheMesh) {
     // 100 x 10 x 100 x 0.004 = 400, per square metre or over a mesh of 2.
     EXPECT_DOUBLE_EQ(power_of(made(0, 1, 100, 100)), 400);
@@ -90,3 +88,5 @@ TEST_F(EmitterBrdf, SamplingScattersNothing) {
     EXPECT_EQ(scale, 1);
     EXPECT_EQ(u1, 0.2);
 }
+
+}  // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct config_t {
     const char* name;
@@ -131,13 +131,6 @@ protected:
     empty_query_c none;
     ray_hit_t hit;
 };
-
-void arriving(double degrees, double wi[3]) {
-    const double t = degrees * pi / 180;
-    wi[0] = std::sin(t), wi[1] = 0, wi[2] = -std::cos(t);
-}
-
-}  // namespace
 
 TEST_F(BrdfPhysics, WhiteFurnaceKeepsEnergyWhereTheModelDoes) {
     // White everywhere: these return exactly what arrives.
@@ -310,3 +303,5 @@ TEST_F(BrdfPhysics, LightSubpathSamplingAgreesWithItsEvaluation) {
         }
     }
 }
+
+}  // namespace

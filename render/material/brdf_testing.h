@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "render/engine/ray_hit.h"
 #include "render/engine/thread.h"
@@ -17,6 +18,12 @@ inline spectrum_t flat_spectrum(double value) {
     spectrum_t s;
     for (double& band : s.v) band = value;
     return s;
+}
+
+// Arriving at theta degrees from the normal +z, travelling in +x.
+inline void arriving(double degrees, double wi[3]) {
+    const double t = degrees * std::numbers::pi / 180;
+    wi[0] = std::sin(t), wi[1] = 0, wi[2] = -std::cos(t);
 }
 
 // A spectrum that differs band by band, so mixed-up bands show.

@@ -28,8 +28,6 @@ protected:
     lvx_rqmc_c sampler{nullptr, &blocks, 11};
 };
 
-}  // namespace
-
 TEST_F(DirtOcclusion, FindsTheSurfacesWithinTheRangeOnly) {
     brute_force_query_c box;
     box.add_box(1);
@@ -69,3 +67,5 @@ TEST_F(DirtOcclusion, TakesTwoTwisterDrawsPerAnswer) {
     EXPECT_EQ(sampler.random2(), twin.random2());
     EXPECT_EQ(box.queries, 1);
 }
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 const double up[3] = {0, 0, 1};
 const double along_v[3] = {0, 1, 0};
 

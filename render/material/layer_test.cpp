@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/material/brdf.h"
+#include "render/material/brdf_testing.h"
 #include "render/material/layer_basic.h"
 #include "render/material/layer_emitter.h"
 #include "render/material/layer_factory.h"
@@ -17,12 +18,6 @@
 #include "ui/pblock/pblock_testing.h"
 
 namespace {
-
-spectrum_t ramp(double from, double to) {
-    spectrum_t s;
-    for (int32_t b = 0; b < spectrum_bands; ++b) s[b] = from + (to - from) * b / (spectrum_bands - 1);
-    return s;
-}
 
 void set_color(pblock_c& block, int32_t value, const spectrum_t& s) {
     static_cast<spectrum_value_t*>(block.custom_data(value))->spectrum = s;
@@ -47,7 +42,7 @@ protected:
         for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_DOUBLE_EQ(got[b], expected[b]) << "band " << b;
     }
 
-    const spectrum_t c0 = ramp(0.1, 0.4), c90 = ramp(0.9, 0.6);
+    const spectrum_t c0 = ramp_spectrum(0.1, 0.4), c90 = ramp_spectrum(0.9, 0.6);
     layer_basic_c basic;
 };
 
@@ -186,7 +181,7 @@ TEST_F(Layer, BlendFollowsTheAngleAndTheRoughness) {
 }
 
 TEST_F(Layer, CoatingBlendsTheCoatingColours) {
-    const spectrum_t k0 = ramp(0.3, 0.3), k90 = ramp(0.7, 0.2);
+    const spectrum_t k0 = ramp_spectrum(0.3, 0.3), k90 = ramp_spectrum(0.7, 0.2);
     set_color(basic.blocks[BASIC_BLOCK_COA_REFLECTANCE], REFLECTANCE_COLOR0, k0);
     set_color(basic.blocks[BASIC_BLOCK_COA_REFLECTANCE], REFLECTANCE_COLOR1, k90);
     expect_spectrum(blend(0, 1, true), k0);
@@ -206,7 +201,7 @@ TEST_F(Layer, CustomFresnelCurveReplacesTheAngleAndIgnoresRoughness) {
 
 TEST_F(Layer, KindsWithoutAColourLeaveOutputsAlone) {
     layer_group_c group;
-    spectrum_t s = ramp(0.5, 0.5);
+    spectrum_t s = ramp_spectrum(0.5, 0.5);
     group.get_color(worker, tree, hit, s);
     group.get_transmittance_color(worker, tree, hit, s);
     double x = 7;

@@ -125,7 +125,9 @@ TEST(map_sample, colour_spectrum_decodes_display_colours_and_scales_normalised_o
     for (int i = 0; i < spectrum_bands; ++i) EXPECT_DOUBLE_EQ(s[i], expected[i]) << i;
 }
 
-const uint8_t* pixel(const img_c& image, int32_t x, int32_t y) { return image.buf() + (y * image.w() + x) * 3; }
+const uint8_t* thumbnail_pixel(const img_c& image, int32_t x, int32_t y) {
+    return image.buf() + (y * image.w() + x) * 3;
+}
 
 TEST(map_thumbnail, nine_samples_per_pixel_bottom_up) {
     test_map_t m([](double u, double v, bool) { return color3_t{{float(u), float(v), 2.0f}}; });
@@ -135,7 +137,7 @@ TEST(map_thumbnail, nine_samples_per_pixel_bottom_up) {
     // The nine samples of pixel (i, j) average to its centre.
     for (int32_t j = 0; j < 2; ++j)
         for (int32_t i = 0; i < 4; ++i) {
-            const uint8_t* p = pixel(image, i, 1 - j);
+            const uint8_t* p = thumbnail_pixel(image, i, 1 - j);
             EXPECT_NEAR(p[0], 255.0 * (i + 0.5) / 4, 1.0);
             EXPECT_NEAR(p[1], 255.0 * (j + 0.5) / 2, 1.0);
             EXPECT_EQ(p[2], 255);
@@ -152,7 +154,7 @@ TEST(map_thumbnail, scalar_maps_are_grey_and_normalised_maps_scaled) {
     img_c image(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
     m.map.render_thumbnail(image);
     const uint8_t expected = uint8_t(255.0f * std::pow(0.25f, 1.0f / 2.2f));
-    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(pixel(image, 1, 1)[k], expected);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(thumbnail_pixel(image, 1, 1)[k], expected);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t grid = 24;
+constexpr int32_t grid_side = 24;
 
 struct result_t {
     spectrum_t spectrum;
@@ -22,9 +22,9 @@ std::vector<result_t> evaluate_all(const std::vector<std::unique_ptr<lvx_map_c>>
                                    const ray_hit_t* hit) {
     std::vector<result_t> results;
     for (const auto& map : maps)
-        for (int32_t j = 0; j < grid; ++j)
-            for (int32_t i = 0; i < grid; ++i) {
-                const double uv[2] = {(i + 0.5) / grid * 3.0 - 1.0, (j + 0.5) / grid * 3.0 - 1.0};
+        for (int32_t j = 0; j < grid_side; ++j)
+            for (int32_t i = 0; i < grid_side; ++i) {
+                const double uv[2] = {(i + 0.5) / grid_side * 3.0 - 1.0, (j + 0.5) / grid_side * 3.0 - 1.0};
                 result_t r;
                 map->sample_spectrum(thread, nullptr, hit, uv, r.spectrum);
                 map->bump_normal(thread, nullptr, hit, uv, r.normal);

@@ -11,6 +11,7 @@
 
 #include "render/material/layer_basic.h"
 #include "render/material/map.h"
+#include "render/material/material_testing.h"
 #include "render/material/submap_bitmap.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
@@ -34,10 +35,6 @@ std::vector<std::string> names(const std::map<std::string, std::string>& entries
     for (const auto& entry : entries) out.push_back(entry.first);
     return out;
 }
-
-lvx_map_c& map_of(pblock_c& block, int32_t value) { return *static_cast<lvx_map_c*>(block.custom_data(value)); }
-
-const char* bitmap_path(lvx_map_c& map) { return map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH); }
 
 void set_bitmap(lvx_map_c& map, const std::string& path) {
     map.factor_block.set_int(MAP_ACTIVE, 1);

@@ -12,6 +12,7 @@
 #include "render/material/layer_basic.h"
 #include "render/material/layer_emitter.h"
 #include "render/material/map.h"
+#include "render/material/material_testing.h"
 #include "render/material/submap_bitmap.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -26,10 +27,6 @@ std::string with_crlf(const std::string& text) {
     }
     return out;
 }
-
-lvx_map_c& map_of(pblock_c& block, int32_t value) { return *static_cast<lvx_map_c*>(block.custom_data(value)); }
-
-const char* bitmap_path(lvx_map_c& map) { return map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH); }
 
 void set_bitmap(lvx_map_c& map, const char* path, bool active) {
     map.factor_block.set_int(MAP_ACTIVE, active ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: a render worker, an empty scene query and a hit to evaluate
-// layers and materials at, and map rows switched on with constant textures.
+// layers and materials at, map rows switched on with constant textures, and
+// the map of a map row and the file its bitmap reads.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "render/engine/thread.h"
 #include "render/material/map.h"
 #include "render/material/ray_query_testing.h"
+#include "render/material/submap_bitmap.h"
 #include "render/material/submap_testing.h"
 #include "ui/pblock/pblock.h"
 
@@ -26,6 +28,13 @@ inline test_submap_c& set_map(pblock_c& block, int32_t value, test_submap_c::fie
 inline test_submap_c& set_map(pblock_c& block, int32_t value, float grey) {
     return set_map(block, value, test_submap_c::constant(grey));
 }
+
+// The map of a map row, and the file a bitmap map reads.
+inline lvx_map_c& map_of(pblock_c& block, int32_t value) {
+    return *static_cast<lvx_map_c*>(block.custom_data(value));
+}
+
+inline const char* bitmap_path(lvx_map_c& map) { return map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH); }
 
 struct evaluation_t {
     evaluation_t() {

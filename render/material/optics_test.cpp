@@ -6,7 +6,7 @@
 
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double optics_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Reflectance of unpolarised light from its s and p amplitudes, for checking
 // the tangent and sine form against Snell's law independently.
@@ -123,7 +123,7 @@ TEST(RefractDirection, ObeysSnellsLawBothWays) {
     double t[3];
     // Into glass from empty space, then back out with the inverse ratio.
     refract_direction(d, n, 1 / 1.5, t);
-    EXPECT_NEAR(dot(t, t), 1, 1e-12);
+    EXPECT_NEAR(optics_dot(t, t), 1, 1e-12);
     EXPECT_NEAR(t[0], sin_i / 1.5, 1e-12);
     EXPECT_NEAR(t[1], 0, 1e-12);
     EXPECT_LT(t[2], 0);
@@ -147,10 +147,10 @@ TEST(RefractDirection, BeyondTheCriticalAngleGivesTheGrazingDirection) {
 TEST(ReflectDirection, MirrorsAboutTheNormalInPlace) {
     const double n[3] = {0, 0.6, 0.8};
     double d[3] = {0.3, -0.5, -0.2};
-    const double before = dot(d, n) / std::sqrt(dot(d, d));
+    const double before = optics_dot(d, n) / std::sqrt(optics_dot(d, d));
     reflect_direction(d, d, n);
-    EXPECT_NEAR(dot(d, d), 1, 1e-12);
-    EXPECT_NEAR(dot(d, n), -before, 1e-12);
+    EXPECT_NEAR(optics_dot(d, d), 1, 1e-12);
+    EXPECT_NEAR(optics_dot(d, n), -before, 1e-12);
     // Straight down comes straight back.
     const double down[3] = {0, -0.6, -0.8};
     double up[3];

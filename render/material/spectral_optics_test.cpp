@@ -4,17 +4,13 @@
 
 #include <cmath>
 
-namespace {
+#include "render/material/brdf_testing.h"
 
-spectrum_t filled(double value) {
-    spectrum_t s;
-    for (int band = 0; band < spectrum_bands; ++band) s[band] = value;
-    return s;
-}
+namespace {
 
 // For a flat spectrum u picks the wavelength 380 + 340 u nm.
 double index_at(double nm, double nd, double abbe) {
-    spectrum_t s = filled(1);
+    spectrum_t s = flat_spectrum(1);
     double index = nd;
     spectrum_disperse(s, (nm - 380) / 340, index, abbe);
     return index;
@@ -51,7 +47,7 @@ TEST(Disperse, SplitsTheWeightBetweenBandCentres) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.u);
-        spectrum_t s = filled(1);
+        spectrum_t s = flat_spectrum(1);
         double index = 1.5;
         EXPECT_EQ(spectrum_disperse(s, c.u, index, 40), c.lower + 1);
         for (int band = 0; band < spectrum_bands; ++band) {
@@ -97,7 +93,7 @@ TEST(Disperse, ChoosesBandsByTheirShare) {
 }
 
 TEST(Disperse, NothingToChooseLeavesZeroAndTheIndex) {
-    const spectrum_t cases[] = {spectrum_t{}, filled(-1), filled(NAN)};
+    const spectrum_t cases[] = {spectrum_t{}, flat_spectrum(-1), flat_spectrum(NAN)};
     for (const spectrum_t& c : cases) {
         spectrum_t s = c;
         double index = 1.33;
@@ -106,7 +102,7 @@ TEST(Disperse, NothingToChooseLeavesZeroAndTheIndex) {
         for (int band = 0; band < spectrum_bands; ++band) EXPECT_EQ(s[band], 0);
     }
     // A u below the range must not stop the walk at a band of no width.
-    spectrum_t s = filled(1);
+    spectrum_t s = flat_spectrum(1);
     s[0] = 0;
     double index = 1.33;
     EXPECT_EQ(spectrum_disperse(s, -0.5, index, 40), 16);

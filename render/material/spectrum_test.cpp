@@ -4,15 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-spectrum_t filled(double value) {
-    spectrum_t s;
-    for (int band = 0; band < spectrum_bands; ++band) s[band] = value;
-    return s;
-}
-
-}  // namespace
+#include "render/material/brdf_testing.h"
 
 TEST(Spectrum, BandsHoldTwentyOneOrTwentyTwoWavelengths) {
     const int expected[spectrum_bands] = {22, 21, 21, 22, 21, 21, 22, 21, 21, 22, 21, 21, 22, 21, 21, 21};
@@ -47,14 +39,14 @@ TEST(Spectrum, ColourMatchingTableIsThePublishedOne) {
 TEST(Spectrum, AllOnesGivesTheSummedColourMatchingFunctions) {
     init_spectral_tables();
     color3_t xyz;
-    spectrum_to_xyz(filled(1), xyz);
+    spectrum_to_xyz(flat_spectrum(1), xyz);
     EXPECT_NEAR(xyz[0], 106.82f, 0.005f);
     EXPECT_NEAR(xyz[1], 106.84f, 0.005f);
     EXPECT_NEAR(xyz[2], 106.85f, 0.005f);
 
     // The renderer's RGB has equal-energy white.
     color3_t rgb;
-    spectrum_to_rgb(filled(2), rgb);
+    spectrum_to_rgb(flat_spectrum(2), rgb);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], 2 * 106.82f, 0.2f);
 }
 
@@ -99,7 +91,7 @@ TEST(Spectrum, AccumulatesAndAveragesByWavelength) {
 }
 
 TEST(Spectrum, PowClampsBeforeRaising) {
-    spectrum_t s = filled(0.25);
+    spectrum_t s = flat_spectrum(0.25);
     s[0] = -0.5;
     s[1] = 2;
     s[2] = 0;
@@ -110,6 +102,6 @@ TEST(Spectrum, PowClampsBeforeRaising) {
     EXPECT_DOUBLE_EQ(s[3], 0.5);
 
     spectrum_t out;
-    spectrum_pow(out, 0, filled(0.3));  // zero distance: no absorption
+    spectrum_pow(out, 0, flat_spectrum(0.3));  // zero distance: no absorption
     for (int band = 0; band < spectrum_bands; ++band) EXPECT_EQ(out[band], 1);
 }

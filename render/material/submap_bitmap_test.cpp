@@ -17,7 +17,7 @@
 
 namespace {
 
-class counting_editor_c : public map_editor_c {
+class preview_counting_editor_c : public map_editor_c {
 public:
     void update_preview() override { ++previews; }
     int previews = 0;
@@ -52,8 +52,6 @@ protected:
     trace_lines_c log;
 };
 
-}  // namespace
-
 TEST_F(BitmapSubmap, NewBitmapShowsThePlaceholder) {
     EXPECT_EQ(bitmap.type_id(), SUBMAP_BITMAP);
     EXPECT_EQ(bitmap.block_count(), 3);
@@ -69,7 +67,7 @@ TEST_F(BitmapSubmap, NewBitmapShowsThePlaceholder) {
 }
 
 TEST_F(BitmapSubmap, TypedPathLoadsOrIsEmptied) {
-    counting_editor_c editor;
+    preview_counting_editor_c editor;
     bitmap.editor = &editor;
     const int32_t id = bitmap.id;
     type_path(red_blue("Red Blue.png"));
@@ -211,3 +209,5 @@ TEST_F(BitmapSubmap, RelocatesForTheArchiveAndBack) {
     bitmap.relocate_paths(paths, position, true);
     EXPECT_STREQ(image_block().text(BITMAP_PATH), "a_b.png");
 }
+
+}  // namespace

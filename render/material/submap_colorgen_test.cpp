@@ -24,8 +24,6 @@ protected:
     pblock_c& control = colorgen.blocks[2];
 };
 
-}  // namespace
-
 TEST_F(ColorgenSubmap, BuildsEightAlternatingColours) {
     lvx_submap_colorgen_c fresh;
     EXPECT_EQ(fresh.type_id(), SUBMAP_COLORGEN);
@@ -123,3 +121,5 @@ TEST_F(ColorgenSubmap, VarianceDarkensByTheHash) {
     control.set_int(COLORGEN_VARIANCE, 40);
     expect_color(colorgen.color_for(&hit, 3), k, 0.5f * k, 0.5f * k);  // the cube with id 0
 }
+
+}  // namespace

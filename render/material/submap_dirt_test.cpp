@@ -32,8 +32,6 @@ protected:
     brute_force_query_c room;
 };
 
-}  // namespace
-
 TEST_F(DirtSubmap, BuildsARangeRowThatNobodyHears) {
     EXPECT_EQ(dirt.type_id(), SUBMAP_DIRT);
     EXPECT_EQ(dirt.block_count(), 3);
@@ -80,3 +78,5 @@ TEST_F(DirtSubmap, UsesTheWorkersOwnTwister) {
     for (int i = 0; i < 4; ++i) twin.sampler.random2();
     EXPECT_EQ(worker.sampler.random2(), twin.sampler.random2());
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ protected:
     lvx_submap_gradient_c gradient;
 };
 
-}  // namespace
-
 TEST_F(GradientSubmap, BuildsItsBlocksAtTheirDefaults) {
     EXPECT_EQ(gradient.type_id(), SUBMAP_GRADIENT);
     EXPECT_EQ(gradient.block_count(), 4);
@@ -86,3 +84,5 @@ TEST_F(GradientSubmap, ValuesFromAFileAreKeptInRange) {
         }
     }
 }
+
+}  // namespace

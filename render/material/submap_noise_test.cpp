@@ -26,8 +26,6 @@ protected:
     lvx_submap_noise_c noise;
 };
 
-}  // namespace
-
 TEST_F(NoiseSubmap, GeneratorFollowsTheBlockFromTheStart) {
     EXPECT_EQ(noise.type_id(), SUBMAP_NOISE);
     EXPECT_EQ(noise.block_count(), 4);
@@ -141,3 +139,5 @@ TEST_F(NoiseSubmap, SpatialNoiseFollowsTheHitPosition) {
     const float zero_scale = t(0.9, 0.1, &hit);
     EXPECT_TRUE(zero_scale >= 0 && zero_scale <= 1) << "a zero scale from a file is kept in range";
 }
+
+}  // namespace

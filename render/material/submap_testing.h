@@ -1,10 +1,13 @@
 #pragma once
 // Test support: a submap kind whose value is a function of the coordinates
-// it receives, so tests see exactly what the front end passed on.
+// it receives, so tests see exactly what the front end passed on, and a
+// rolling relief to displace with.
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 
 #include "render/material/submap.h"
 
@@ -46,3 +49,12 @@ public:
     mutable std::atomic<int32_t> evaluations{0};
     mutable std::atomic<double> last_uv[2] = {};
 };
+
+// Hills and dales that repeat with the unit square.
+inline test_submap_c::field_t relief() {
+    return [](double u, double v, bool) {
+        constexpr double turn = 2 * std::numbers::pi;
+        const float h = float(0.5 + 0.4 * std::sin(turn * u) * std::cos(turn * v) + 0.1 * std::sin(3 * turn * v));
+        return color3_t{{h, h, h}};
+    };
+}

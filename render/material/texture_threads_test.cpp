@@ -26,7 +26,7 @@ namespace {
 constexpr int worker_count = 8;
 constexpr int point_count = 61;
 
-struct point_t {
+struct sample_point_t {
     double uv[2];
     ray_hit_t hit;
 };
@@ -61,7 +61,7 @@ protected:
         add(SUBMAP_DIRT, MAP_KIND_SCALAR);
 
         for (int i = 0; i < point_count; ++i) {
-            point_t p;
+            sample_point_t p;
             p.uv[0] = i * 0.173 - 3;
             p.uv[1] = i * 0.311 - 5;
             p.hit.position[0] = i * 0.7 - 30;
@@ -86,7 +86,7 @@ protected:
     std::vector<double> evaluate_all() const {
         std::vector<double> out;
         for (const auto& map : maps)
-            for (const point_t& p : points)
+            for (const sample_point_t& p : points)
                 for (const ray_hit_t* hit : {&p.hit, static_cast<const ray_hit_t*>(nullptr)}) {
                     spectrum_t spectrum;
                     map->sample_spectrum(nullptr, nullptr, hit, p.uv, spectrum);
@@ -101,11 +101,9 @@ protected:
     }
 
     std::vector<std::unique_ptr<lvx_map_c>> maps;
-    std::vector<point_t> points;
+    std::vector<sample_point_t> points;
     brute_force_query_c room;
 };
-
-}  // namespace
 
 TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
     const std::vector<double> expected = evaluate_all();
@@ -136,3 +134,5 @@ TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
         EXPECT_EQ(occluded[w], 200) << "worker " << w;
     }
 }
+
+}  // namespace

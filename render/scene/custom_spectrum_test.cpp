@@ -27,7 +27,7 @@ spectrum_t rgbsl_spectrum(float r, float g, float b) {
     return s;
 }
 
-void expect_spectrum(const spectrum_t& actual, const spectrum_t& expected) {
+void expect_equal_spectrum(const spectrum_t& actual, const spectrum_t& expected) {
     for (int i = 0; i < spectrum_bands; ++i) EXPECT_DOUBLE_EQ(actual[i], expected[i]) << "band " << i;
 }
 
@@ -57,11 +57,11 @@ TEST(custom_spectrum, new_values_by_kind) {
         EXPECT_EQ(v->l, 255);
         for (double sample : v->samples) EXPECT_EQ(sample, 1.0);
     }
-    expect_spectrum(new_colour(0)->spectrum, rgbsl_spectrum(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
-    expect_spectrum(new_colour(1)->spectrum, rgbsl_spectrum(1, 1, 1));
+    expect_equal_spectrum(new_colour(0)->spectrum, rgbsl_spectrum(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    expect_equal_spectrum(new_colour(1)->spectrum, rgbsl_spectrum(1, 1, 1));
     spectrum_t blackbody;
     blackbody_spectrum(blackbody, 6500);
-    expect_spectrum(new_colour(7)->spectrum, blackbody);
+    expect_equal_spectrum(new_colour(7)->spectrum, blackbody);
     const color3_t dark = new_colour(2)->plain_rgb(), light = new_colour(3)->plain_rgb();
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(dark[i], 16 / 255.0f);
@@ -110,7 +110,7 @@ TEST(custom_spectrum, reading_applies_saturation_and_lightness_once) {
     EXPECT_EQ(v->rgb, 0x808080u);
     EXPECT_EQ(v->s, 255);
     EXPECT_EQ(v->l, 255);
-    expect_spectrum(v->spectrum, rgbsl_spectrum(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    expect_equal_spectrum(v->spectrum, rgbsl_spectrum(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
 }
 
 TEST(custom_spectrum, reading_by_mode) {
@@ -123,7 +123,7 @@ TEST(custom_spectrum, reading_by_mode) {
         EXPECT_EQ(v->kelvin, 6500);
         spectrum_t expected;
         blackbody_spectrum(expected, 6500);
-        expect_spectrum(v->spectrum, expected);
+        expect_equal_spectrum(v->spectrum, expected);
     }
     {
         SCOPED_TRACE("plain rgb stays plain rgb");

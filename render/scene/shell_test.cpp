@@ -28,15 +28,6 @@
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
-
-test_submap_c::field_t relief() {
-    return [](double u, double v, bool) {
-        const float h = float(0.5 + 0.4 * std::sin(two_pi * u) * std::cos(two_pi * v) + 0.1 * std::sin(3 * two_pi * v));
-        return color3_t{{h, h, h}};
-    };
-}
-
 struct displacement_t {
     test_submap_c::field_t field = relief();
     float height = 20;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "foundation/image/img.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
-img_c rgb8(int32_t w, int32_t h) {
+img_c rgb8_canvas(int32_t w, int32_t h) {
     img_c image;
     image.create(w, h, OZMSDK_IMG_FORMAT_RGB8);
     return image;
@@ -40,14 +41,14 @@ void fix(lvx_sky_c& sky, int32_t hour, int32_t minute) {
 
 // Stand-ins for the dial pictures: a light disc on dark grey.
 img_c dial(int32_t w, int32_t h) {
-    img_c image = rgb8(w, h);
+    img_c image = rgb8_canvas(w, h);
     const rgb8_t dark{40, 40, 40}, light{220, 220, 200};
     image.fill(&dark);
     image.fill_circle(w / 2, h / 2, std::min(w, h) - 4, &light);
     return image;
 }
 
-void expect_like_reference(const img_c& drawn, const char* name) { expect_like_reference_image(drawn, name, 3.0); }
+void expect_like_sky_reference(const img_c& drawn, const char* name) { expect_like_reference_image(drawn, name, 3.0); }
 
 bool same_pixel(const uint8_t* p, const uint8_t* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
 
@@ -71,7 +72,7 @@ TEST(SkyDrawing, OverlayShowsHeadingAltitudeAndZoom) {
         sky.preview.fill(&ground);
         sky_draw_hud(sky);
 
-        img_c expected = rgb8(204, 204);
+        img_c expected = rgb8_canvas(204, 204);
         expected.fill(&ground);
         expected.draw_text(125, 183, c.heading, &img_white, false);
         expected.draw_text(125, 190, c.altitude, &img_white, false);
@@ -145,7 +146,7 @@ TEST(SkyDrawing, PreviewBlocksFollowTheLevel) {
 TEST(SkyDrawing, WorldMapBlendsDayAndNightAndMarksThePlace) {
     lvx_sky_c sky;
     fix(sky, 12, 0);
-    img_c canvas = rgb8(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT);
+    img_c canvas = rgb8_canvas(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT);
     sky_draw_world_map(sky, canvas);
 
     // The border stays black.
@@ -205,7 +206,7 @@ TEST(SkyDrawing, WorldMapBlendsDayAndNightAndMarksThePlace) {
     EXPECT_TRUE(same_pixel(canvas.pixel_at(261, y + 2), &img_yellow.r));     // the line to the right
     EXPECT_FALSE(same_pixel(canvas.pixel_at(x + 3, y + 2), &img_yellow.r));  // a gap beside the square
 
-    expect_like_reference(canvas, "sky_world_map.png");
+    expect_like_sky_reference(canvas, "sky_world_map.png");
 }
 
 TEST(SkyDrawing, CrossHairLinesStopAtTheEdges) {
@@ -216,7 +217,7 @@ TEST(SkyDrawing, CrossHairLinesStopAtTheEdges) {
     earth.set_int(SKY_LATDEG, 89);
     earth.set_int(SKY_LATMIN, 59);
     fix(sky, 0, 0);
-    img_c canvas = rgb8(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT);
+    img_c canvas = rgb8_canvas(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT);
     sky_draw_world_map(sky, canvas);
     // x = 0, y = 131: no line left of the square nor below it.
     EXPECT_TRUE(same_pixel(canvas.pixel_at(0, 133), &img_yellow.r));  // the square's corner
@@ -237,7 +238,7 @@ TEST(SkyDrawing, ShadowDiagramGreys) {
     lvx_sky_c night;
     fix(night, 0, 0);
     ASSERT_LT(night.sun_dir[2], 0);
-    img_c canvas = rgb8(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+    img_c canvas = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
     sky_draw_location_panel(night, canvas, compass, clock);
     for (int32_t x : {11, 58}) EXPECT_EQ(canvas.pixel_at(x, 18)[0], 24) << x;  // 48 >> 1
 
@@ -247,7 +248,7 @@ TEST(SkyDrawing, ShadowDiagramGreys) {
     sky_draw_location_panel(noon, canvas, compass, clock);
     const int32_t lit = std::max(48, int32_t(255 * float(noon.sun_dir[2])));
     EXPECT_EQ(canvas.pixel_at(11, 18)[1], lit);  // a high sun casts no shadow into a corner
-    expect_like_reference(canvas, "sky_location_panel.png");
+    expect_like_sky_reference(canvas, "sky_location_panel.png");
 }
 
 TEST(SkyDrawing, ClockHandShowsTwelveHours) {
@@ -256,7 +257,7 @@ TEST(SkyDrawing, ClockHandShowsTwelveHours) {
     auto clock_part = [&](int32_t hour, int32_t minute) {
         lvx_sky_c sky;
         fix(sky, hour, minute);
-        img_c canvas = rgb8(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+        img_c canvas = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
         sky_draw_location_panel(sky, canvas, compass, clock);
         std::vector<uint8_t> part;
         for (int32_t y = 18; y < 68; ++y)
@@ -270,7 +271,7 @@ TEST(SkyDrawing, ClockHandShowsTwelveHours) {
     // none the same distance to the left.
     lvx_sky_c sky;
     fix(sky, 3, 0);
-    img_c canvas = rgb8(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+    img_c canvas = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
     sky_draw_location_panel(sky, canvas, compass, clock);
     EXPECT_LT(canvas.pixel_at(225 + 12, 43)[0], 120);
     EXPECT_GT(canvas.pixel_at(225 - 12, 43)[0], 180);
@@ -281,7 +282,7 @@ TEST(SkyDrawing, FixedSkyPreviewLikeReference) {
     fix(sky, 9, 30);
     sky.blocks[SKY_BLOCK_PREVIEW].set_int(SKY_PREVIEW_QUALITY, 3);
     sky_render_preview(sky, -1, nullptr);
-    expect_like_reference(sky.preview, "sky_preview.png");
+    expect_like_sky_reference(sky.preview, "sky_preview.png");
 }
 
 }  // namespace

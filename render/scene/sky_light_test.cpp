@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "render/scene/sky.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double deg = pi / 180;
+using std::numbers::pi;
 
 double band_sum(const spectrum_t& s) {
     double sum = 0;
@@ -64,6 +64,7 @@ TEST(SkyLight, PreethamZenithValuesAtTheDefaults) {
 }
 
 TEST(SkyLight, DomeIsBrighterTowardTheSunAndDarkAfterTwilight) {
+    constexpr double deg = pi / 180;
     lvx_sky_c sky;
     spectrum_t toward, away;
     sky.sky_radiance(toward, sky.sun_zenith, sky.sun_azimuth);  // gamma exactly 0
@@ -110,6 +111,7 @@ TEST(SkyLight, BelowTheHorizonTheRadianceIsTheHorizons) {
 }
 
 TEST(SkyLight, SunLightFadesToNothingAtTheHorizon) {
+    constexpr double deg = pi / 180;
     lvx_sky_c sky;
     EXPECT_GT(band_sum(sky.sun_spectrum), 0);
     EXPECT_FLOAT_EQ(std::max({sky.sun_color[0], sky.sun_color[1], sky.sun_color[2]}), 1.0f);
@@ -140,6 +142,7 @@ TEST(SkyLight, SunLightFadesToNothingAtTheHorizon) {
 // With an Angstrom exponent of 0, aerosols dim every wavelength alike, so
 // the turbidity changes the sun's brightness but not its colour.
 TEST(SkyLight, AerosolExponentZeroDimsAllWavelengthsAlike) {
+    constexpr double deg = pi / 180;
     auto ratio_spread = [](int aerosol) {
         lvx_sky_c clear, hazy;
         for (lvx_sky_c* sky : {&clear, &hazy}) sky->blocks[SKY_BLOCK_GAS].set_int(SKY_AEROSOL, aerosol);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 #include "foundation/image/img_format.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double deg = pi / 180;
+using std::numbers::pi;
 
 // The folder the tests started in (the build folder under CTest), taken
 // before any test moves the working directory.
@@ -28,7 +28,7 @@ ozm_camera_c camera_looking(double fx, double fy, double fz) {
     return camera;
 }
 
-double band_sum(const spectrum_t& s) {
+double spectrum_total(const spectrum_t& s) {
     double sum = 0;
     for (int k = 0; k < spectrum_bands; ++k) sum += s[k];
     return sum;
@@ -137,18 +137,19 @@ TEST(SkyPreview, FloorIsLitByTheSun) {
     const ozm_camera_c down = camera_looking(0.3, 0.1, -0.95);
     spectrum_t day;
     sky.render_preview(day, down, 50, 50, 100, 100);
-    EXPECT_GT(band_sum(day), 0);
+    EXPECT_GT(spectrum_total(day), 0);
 
     sky.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, 2);
     sky.update();
     spectrum_t night;
     sky.render_preview(night, down, 50, 50, 100, 100);
-    EXPECT_EQ(band_sum(night), 0);
+    EXPECT_EQ(spectrum_total(night), 0);
 }
 
 // Draws the editor's default view into the build folder for a look, and
 // checks that the sky sits above the land.
 TEST(SkyPreview, DefaultViewPicture) {
+    constexpr double deg = pi / 180;
     lvx_sky_c sky;
     ozm_camera_c camera;
     camera.pan = float(100 * deg);

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "render/scene/sky.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double deg = pi / 180;
+using std::numbers::pi;
 
 struct moment_t {
     const char* name;
@@ -47,16 +47,19 @@ void set_moment(lvx_sky_c& sky, const moment_t& m) {
 // The unit direction of a zenith angle and a compass azimuth (from north,
 // clockwise), degrees, in the sky's frame: x east, y north, z up.
 void compass_direction(double zenith, double azimuth, double out[3]) {
+    constexpr double deg = pi / 180;
     out[0] = std::sin(azimuth * deg) * std::sin(zenith * deg);
     out[1] = std::cos(azimuth * deg) * std::sin(zenith * deg);
     out[2] = std::cos(zenith * deg);
 }
 
 double angle_between(const double a[3], const double b[3]) {
+    constexpr double deg = pi / 180;
     return std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0)) / deg;
 }
 
 TEST(SkySolarPosition, MatchesPublishedSunPositions) {
+    constexpr double deg = pi / 180;
     const struct {
         moment_t moment;
         double zenith, azimuth;  // published, degrees

@@ -4,17 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "ui/pblock/pblock_testing.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double deg = pi / 180;
+using std::numbers::pi;
 
 void set(lvx_sky_c& sky, SKY_BLOCK block, int32_t id, int32_t value) { sky.blocks[block].set_int(id, value); }
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double sky_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 TEST(SkyBlocks, NamesKeysDefaultsAndListeners) {
     lvx_sky_c sky;
@@ -94,8 +94,8 @@ TEST(SkyAstronomy, DiscFramesAreOrthonormal) {
     const double* moon[3] = {sky.moon_dir, sky.moon_t, sky.moon_b};
     for (const auto* frame : {sun, moon}) {
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(dot(frame[i], frame[i]), 1.0, 1e-9);
-            for (int j = i + 1; j < 3; ++j) EXPECT_NEAR(dot(frame[i], frame[j]), 0.0, 1e-9);
+            EXPECT_NEAR(sky_dot(frame[i], frame[i]), 1.0, 1e-9);
+            for (int j = i + 1; j < 3; ++j) EXPECT_NEAR(sky_dot(frame[i], frame[j]), 0.0, 1e-9);
         }
     }
     EXPECT_NEAR(sky.sun_dir[2], std::cos(sky.sun_zenith), 1e-12);
@@ -120,6 +120,7 @@ TEST(SkyAstronomy, JulianDayCountsJanuaryAsMonthThirteen) {
 }
 
 TEST(SkyAstronomy, PlaceAnglesTakeTheirSignFromTheDegrees) {
+    constexpr double deg = pi / 180;
     lvx_sky_c sky;
     set(sky, SKY_BLOCK_EARTH, SKY_LATDEG, 0);
     set(sky, SKY_BLOCK_EARTH, SKY_LATMIN, 30);
@@ -201,6 +202,7 @@ TEST(SkyDirections, AnglesOfDirections) {
 }
 
 TEST(SkyDirections, MapCoordinatesAreNotWrapped) {
+    constexpr double deg = pi / 180;
     double uv[2];
     const double north[3] = {0, 1, 0};
     for (float rotation : {0.0f, 90.0f, -45.0f}) {

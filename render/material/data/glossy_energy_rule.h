@@ -12,9 +12,9 @@
 // surface for theta above pi/4 + alpha/2, never below pi/4 - alpha/2, and in
 // between for the fraction of azimuths acos(cot(alpha) cot(2 theta)) / pi.
 // Integrating over w (not theta) keeps very sharp lobes well resolved.
-class glossy_lobe_c {
+class glossy_rule_lobe_c {
 public:
-    glossy_lobe_c(double mu, double exponent) : mu_(mu), s_(std::sqrt(1 - mu * mu)), exponent_(exponent) {}
+    glossy_rule_lobe_c(double mu, double exponent) : mu_(mu), s_(std::sqrt(1 - mu * mu)), exponent_(exponent) {}
 
     double below_surface() const {
         const double alpha = std::acos(mu_);
@@ -64,6 +64,6 @@ inline int32_t glossy_energy_rule(int roughness_class, int cosine_class) {
     static constexpr int32_t grazing[9] = {0, 16317, 16368, 16376, 16381, 16381, 16381, 16382, 16382};
     if (cosine_class == 0 && roughness_class < 9) return grazing[roughness_class];
     const double exponent = std::pow(100.0 / roughness_class, 4);
-    const double p = glossy_lobe_c(cosine_class / 100.0, exponent).below_surface();
+    const double p = glossy_rule_lobe_c(cosine_class / 100.0, exponent).below_surface();
     return int32_t(std::lround(32768 * p));
 }
