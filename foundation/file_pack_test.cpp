@@ -41,8 +41,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FilePack, EmptyPackIsTheMagicAndHoldsNothing) {
     std::string path = make_pack({});
     EXPECT_EQ(read("p.pack"), magic);
@@ -161,3 +159,5 @@ TEST_F(FilePack, HostileOrTruncatedPacksAreRefused) {
         EXPECT_EQ(pack.index != nullptr, c.accepted) << c.what;
     }
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST(Trace, ErrorsAndWarningsArePrefixedAndCounted) {
     trace_lines_c log;
     log.error("cannot open %s", "wood.png");
@@ -141,3 +139,5 @@ TEST_F(TraceFile, UnopenableFileDropsLinesButCounts) {
     log.done();
     EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }
+
+}  // namespace

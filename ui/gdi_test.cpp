@@ -21,8 +21,6 @@ protected:
     memory_dc_c canvas{64, 40};
 };
 
-}  // namespace
-
 TEST_F(gdi_test, raised_and_sunken_frames_put_the_dark_edge_on_opposite_sides) {
     const RECT r = {2, 3, 12, 9};
     gdi_draw_raised(canvas.dc, r);
@@ -283,3 +281,5 @@ TEST_F(gdi_test, rgb_buffers_of_any_width_draw_row_by_row) {
     gdi_draw_rgb(canvas.dc, image.buffer, 10, 6, 5, 3, 40, 0);
     EXPECT_EQ(canvas.at(49, 5), RGB(200, 2, 4));
 }
+
+}  // namespace

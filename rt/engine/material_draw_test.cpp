@@ -102,8 +102,6 @@ protected:
 
 using names_t = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(MaterialDraw, ViewsByModeWithModeFiveAndOtherValuesOnTheUvGrid) {
     struct row_t {
         int32_t mode;
@@ -348,3 +346,5 @@ TEST_F(MaterialDraw, AModelDrawsItsMeshesInEachPassAndItsOverlays) {
     render(0);
     EXPECT_EQ(count("shader " + std::to_string(engine.shaders.matte)), 1);
 }
+
+}  // namespace

@@ -67,8 +67,6 @@ protected:
     ozm_shader_c shader;
 };
 
-}  // namespace
-
 TEST_F(ShaderTextures, RoughnessPicksTheKindFromMirrorToDiffuse) {
     struct row_t {
         float roughness;
@@ -203,3 +201,5 @@ TEST_F(ShaderTextures, ARefusedTextureStaysUnbuiltAndIsTriedAgain) {
     EXPECT_EQ(shader.ref0_textures[0], 0);
     EXPECT_EQ(shader.ref1_textures[0], 1);
 }
+
+}  // namespace
