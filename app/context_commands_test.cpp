@@ -354,12 +354,10 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
     const int32_t w = host.display_image()->w(), h = host.display_image()->h();
     EXPECT_GT(lit_pixels(view), w * h / 2);
     EXPECT_GT(lit_pixels(thumb), 1000);
-    // The view shows the render 1:1 in its centre. A short render leaves
-    // about a tenth of its pixels dark, more or fewer from run to run: three
-    // quarters lit still tells a shifted or scaled picture.
+    // The view shows the render 1:1 in its centre.
     const int32_t cx = (view.left + view.right) / 2, cy = (view.top + view.bottom) / 2;
     const RECT centre{cx - w / 2 + 2, cy - h / 2 + 2, cx + w / 2 - 2, cy + h / 2 - 2};
-    EXPECT_GT(lit_pixels(centre), (w - 8) * (h - 8) * 3 / 4);
+    EXPECT_GT(lit_pixels(centre), (w - 8) * (h - 8) * 9 / 10);
     EXPECT_EQ(context_pixel(shot, view.left + 10, cy), background);
 
     // The Lens tab shows its panel in place of the Tone panel.

@@ -63,10 +63,6 @@ function(lvx_add_test_executable name)
          "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     add_executable(${name} ${sources} ${paths})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-    # The test files compile a few at a time, one translation unit for each
-    # batch: their common headers are most of what a file costs to compile.
-    # Their helpers therefore have names of their own within the executable.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # Clang parses GoogleTest and the common standard headers once for the
     # whole executable (GCC's precompiled headers load about as slowly as
     # they parse).
