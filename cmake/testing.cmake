@@ -11,8 +11,9 @@ add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # sharding), each shard one process: starting a process, above all a Wine
 # process, costs more than most tests.
 set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
-# The desktops tools/wine-desktops.json lists.
-set(LVX_WINE_DESKTOPS 2)
+# The Wine desktops the window tests share out (CTest's resource file).
+file(READ ${PROJECT_SOURCE_DIR}/tools/wine-desktops.json desktops_json)
+string(JSON LVX_WINE_DESKTOPS LENGTH "${desktops_json}" local 0 desktops)
 
 # The ThreadSanitizer build compiles only the test files whose tests start
 # threads.

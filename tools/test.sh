@@ -30,7 +30,7 @@ build native-asan
 build native-tsan
 
 source tools/wine-env.sh
-lvx_wine_start 2
+lvx_wine_start 2  # the desktops tools/wine-desktops.json lists
 trap 'stop_windows_build; lvx_wine_stop' EXIT
 
 status=0
