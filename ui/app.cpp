@@ -53,7 +53,15 @@ win32_app_c::win32_app_c(HINSTANCE app_instance, const char* app_title, HICON ap
     win32_pblock_binding_install();
 }
 
-win32_app_c::~win32_app_c() = default;
+// Commands can outlive the application (the program's are static): they
+// must not keep pointing at it.
+win32_app_c::~win32_app_c() {
+    for (list_node_t* node = commands.first; node; node = node->next) {
+        cmd_ui_c* command = *static_cast<cmd_ui_c**>(node->data);
+        command->application = nullptr;
+        command->registrations = 0;
+    }
+}
 
 int32_t win32_app_c::run() { return win32_message_loop(nullptr); }
 
@@ -76,7 +84,10 @@ void win32_app_c::unregister_cmd(cmd_ui_c* command) {
     list_node_t* node = find_command(commands, command);
     if (!node) return;
     command->registrations = std::max(command->registrations - 1, 0);
-    if (command->registrations == 0) commands.remove(node);
+    if (command->registrations == 0) {
+        commands.remove(node);
+        command->application = nullptr;
+    }
 }
 
 void win32_app_c::update_cmd_ui() {

@@ -138,9 +138,22 @@ TEST(app, registration_is_counted_and_lists_each_command_once) {
     app.unregister_cmd(&save);
     EXPECT_EQ(app.commands.count, 1);
     EXPECT_EQ(save.registrations, 0);
+    EXPECT_EQ(save.application, nullptr);
     app.unregister_cmd(&save);  // no longer listed: nothing
     EXPECT_EQ(save.registrations, 0);
     EXPECT_EQ(*static_cast<cmd_ui_c**>(app.commands.first->data), &load);
+}
+
+// The program's commands are static and outlive each application object.
+TEST(app, commands_still_registered_forget_an_application_that_goes) {
+    cmd_ui_c load;
+    {
+        test_app_c app;
+        app.register_cmd(&load);
+        app.register_cmd(&load);
+    }
+    EXPECT_EQ(load.application, nullptr);
+    EXPECT_EQ(load.registrations, 0);
 }
 
 TEST(app, update_cmd_ui_repaints_every_button_of_every_command) {

@@ -34,7 +34,7 @@ public:
     void remove_button(win32_wnd_c* button);  // every entry of it
     void update_buttons();                     // repaints every button
 
-    win32_app_c* application = nullptr;  // set when first registered
+    win32_app_c* application = nullptr;  // while registered with it
     list_c buttons;                      // win32_wnd_c* of the buttons showing the command; not owned
     img_c* icon = nullptr;               // owned, 32 x 32, or null
     void* user_data = nullptr;           // for the command's owner
