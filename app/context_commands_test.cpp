@@ -16,6 +16,7 @@
 
 #include "app/context.h"
 #include "app/context_page.h"
+#include "app/context_placement.h"
 #include "app/context_view_win32.h"
 #include "app/lx.h"
 #include "foundation/image/img.h"
@@ -354,11 +355,28 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
     const int32_t w = host.display_image()->w(), h = host.display_image()->h();
     EXPECT_GT(lit_pixels(view), w * h / 2);
     EXPECT_GT(lit_pixels(thumb), 1000);
-    // The view shows the render 1:1 in its centre.
-    const int32_t cx = (view.left + view.right) / 2, cy = (view.top + view.bottom) / 2;
-    const RECT centre{cx - w / 2 + 2, cy - h / 2 + 2, cx + w / 2 - 2, cy + h / 2 - 2};
-    EXPECT_GT(lit_pixels(centre), (w - 8) * (h - 8) * 9 / 10);
-    EXPECT_EQ(context_pixel(shot, view.left + 10, cy), background);
+    // The view shows the render 1:1 in its centre, pixel for pixel.
+    RECT client{};
+    GetClientRect(page->view.hwnd, &client);
+    POINT origin{0, 0};
+    MapWindowPoints(page->view.hwnd, page->hwnd, &origin, 1);
+    ASSERT_EQ(page->view.zoom, LX_ZOOM_ONE);
+    int32_t pan_x = page->view.pan_x, pan_y = page->view.pan_y;
+    const lx_placement_t placed = lx_place_image(client.right, client.bottom, w, h, LX_ZOOM_ONE, pan_x, pan_y);
+    EXPECT_EQ(placed.left, (client.right - w) / 2);
+    int32_t same = 0;
+    {
+        const auto lock = adapter.display.hold();
+        const img_c& rendered = *host.display_image();  // bytes in the order GDI draws: blue first
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t* p = rendered.pixel_at(x, y);
+                same += context_pixel(shot, origin.x + placed.left + x, origin.y + placed.top + y) ==
+                        context_rgb_t{p[2], p[1], p[0]};
+            }
+    }
+    EXPECT_EQ(same, w * h);
+    EXPECT_EQ(context_pixel(shot, view.left + 10, (view.top + view.bottom) / 2), background);
 
     // The Lens tab shows its panel in place of the Tone panel.
     page->panel_tabs.select(2);
