@@ -69,7 +69,8 @@ TEST(Str, CopiesOwnTheirTextAndMovesHandItOver) {
 
     a = b;
     EXPECT_STREQ(a.c_str(), "other");
-    a = a;
+    const str_c& itself = a;
+    a = itself;
     EXPECT_STREQ(a.c_str(), "other");
 
     char* moved_text = a.text;

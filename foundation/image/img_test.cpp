@@ -83,7 +83,8 @@ TEST(Img, CopyMoveAndDestroy) {
     img_c c;
     c = a;
     EXPECT_TRUE(img_same(a, c));
-    c = c;  // copying itself keeps the pixels
+    const img_c& itself = c;
+    c = itself;  // copying itself keeps the pixels
     EXPECT_TRUE(c.copy(c));
     EXPECT_TRUE(img_same(a, c));
 
