@@ -13,7 +13,7 @@
 
 template <class T>
 struct large_allocator_t {
-    static_assert(alignof(T) <= alignof(std::max_align_t), "large blocks are aligned for scalars only");
+    static_assert(alignof(T) <= alignof(double), "large blocks promise the alignment of doubles only");
     using value_type = T;
 
     large_allocator_t() = default;

@@ -44,7 +44,7 @@ int32_t os_logical_processors();
 // process's free address space. 0 when it cannot be told.
 uint64_t os_usable_memory();
 
-// Memory for an array of many megabytes, aligned for any scalar type. Where
+// Memory for an array of many megabytes, aligned at least for doubles. Where
 // the system backs memory with 2 MB pages only when asked, blocks of a few
 // megabytes and more are asked for them: their first writes then take one
 // page fault per 2 MB instead of one per 4 KB, and their reads miss the
