@@ -760,8 +760,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     delete nodes;
     delete items;
     // Large storage: the layout fills them with a page fault per 2 MB
-    // rather than per 4 KB, and the queries' reads miss the address
-    // translation caches less.
+    // rather than per 4 KB.
     nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step, true);
     items = new vector_c(item_size, vector_step, true);
     progress_steps = 0;
