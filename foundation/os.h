@@ -3,6 +3,7 @@
 // Win32 (os_win32.cpp) and POSIX (os_posix.cpp). Paths are 8-bit texts in the
 // active code page.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,3 +43,12 @@ int32_t os_logical_processors();
 // bytes: the machine's physical memory, and on Windows no more than the
 // process's free address space. 0 when it cannot be told.
 uint64_t os_usable_memory();
+
+// Memory for an array of many megabytes, aligned at least for doubles. Where
+// the system backs memory with 2 MB pages only when asked, blocks of a few
+// megabytes and more are asked for them: their first writes then take one
+// page fault per 2 MB instead of one per 4 KB, and their reads miss the
+// address translation caches less. Null when memory runs out.
+void* os_allocate_large(size_t bytes);
+// Frees a block of os_allocate_large; bytes is the size it was asked for.
+void os_free_large(void* block, size_t bytes);

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -30,6 +33,14 @@ bool wildcard_match(const std::string& pattern, const char* name) {
     return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 &&
            fnmatch(pattern.substr(0, n - 2).c_str(), name, 0) == 0;
 }
+
+// Linux's transparent huge pages: blocks this large are mapped on their
+// own, at a 2 MB boundary and a whole number of 2 MB pages long, so that
+// all of them can be backed by such pages; smaller ones come from the heap.
+constexpr size_t huge_page = size_t{2} << 20;
+constexpr size_t min_huge_block = size_t{4} << 20;
+
+size_t whole_huge_pages(size_t bytes) { return (bytes + huge_page - 1) & ~(huge_page - 1); }
 
 }  // namespace
 
@@ -84,4 +95,28 @@ uint64_t os_usable_memory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
     return pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : 0;
+}
+
+void* os_allocate_large(size_t bytes) {
+    if (bytes < min_huge_block) return std::malloc(bytes ? bytes : 1);
+    const size_t size = whole_huge_pages(bytes);
+    if (size < bytes || size + huge_page < size) return nullptr;
+    // Mapped a page longer than needed, then trimmed to the boundary.
+    void* mapped = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + huge_page - 1) & ~uintptr_t(huge_page - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (const size_t tail = start + huge_page - aligned) munmap(reinterpret_cast<void*>(aligned + size), tail);
+    auto* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE);  // only a wish: the block works without
+#endif
+    return block;
+}
+
+void os_free_large(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < min_huge_block) std::free(block);
+    else munmap(block, whole_huge_pages(bytes));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 int32_t os_tick_ms() { return int32_t(GetTickCount()); }
 
@@ -82,3 +83,9 @@ uint64_t os_usable_memory() {
     if (!GlobalMemoryStatusEx(&status)) return 0;
     return std::min<uint64_t>(status.ullTotalPhys, status.ullAvailVirtual);
 }
+
+// Large pages on Windows need the right to lock pages in memory, which
+// ordinary users do not hold: large arrays take the heap's pages.
+void* os_allocate_large(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+void os_free_large(void* block, size_t) { std::free(block); }

@@ -1,5 +1,6 @@
 #include "foundation/vector.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <limits>
 #include <new>
 #include <utility>
+
+#include "foundation/os.h"
 
 namespace {
 
@@ -19,13 +22,13 @@ size_t bytes_for(int32_t n, int32_t element_size) {
 
 }  // namespace
 
-vector_c::vector_c(int32_t element_size, int32_t grow_step)
-    : element_size_(element_size), grow_step_(grow_step < 1 ? 1 : grow_step) {
+vector_c::vector_c(int32_t element_size, int32_t grow_step, bool large)
+    : element_size_(element_size), grow_step_(grow_step < 1 ? 1 : grow_step), large_(large) {
     if (!reallocate(grow_step_)) throw std::bad_alloc();
 }
 
 vector_c::vector_c(const vector_c& other)
-    : element_size_(other.element_size_), grow_step_(other.grow_step_), count_(other.count_) {
+    : element_size_(other.element_size_), grow_step_(other.grow_step_), count_(other.count_), large_(other.large_) {
     if (!reallocate(other.capacity_)) throw std::bad_alloc();
     if (size_t bytes = size()) std::memcpy(storage_, other.storage_, bytes);
 }
@@ -35,7 +38,13 @@ vector_c& vector_c::operator=(const vector_c& other) {
     return *this;
 }
 
-vector_c::~vector_c() { std::free(storage_); }
+vector_c::~vector_c() { release(); }
+
+void vector_c::release() {
+    if (large_) os_free_large(storage_, bytes_for(capacity_, element_size_));
+    else std::free(storage_);
+    storage_ = nullptr;
+}
 
 void vector_c::swap(vector_c& other) noexcept {
     std::swap(element_size_, other.element_size_);
@@ -43,6 +52,7 @@ void vector_c::swap(vector_c& other) noexcept {
     std::swap(count_, other.count_);
     std::swap(capacity_, other.capacity_);
     std::swap(storage_, other.storage_);
+    std::swap(large_, other.large_);
 }
 
 void vector_c::create(int32_t element_size, int32_t grow_step) {
@@ -56,16 +66,20 @@ void vector_c::clone(const vector_c& other) {
 }
 
 void vector_c::destroy() {
-    std::free(storage_);
-    storage_ = nullptr;
+    release();
     element_size_ = grow_step_ = count_ = capacity_ = 0;
 }
 
 bool vector_c::reallocate(int32_t elements) {
     size_t bytes = bytes_for(elements, element_size_);
     if (bytes == 0) {
-        std::free(storage_);
-        storage_ = nullptr;
+        release();
+    } else if (large_) {
+        auto* fresh = static_cast<char*>(os_allocate_large(bytes));
+        if (!fresh) return false;
+        if (storage_) std::memcpy(fresh, storage_, std::min(bytes, size()));
+        release();
+        storage_ = fresh;
     } else {
         void* fresh = std::realloc(storage_, bytes);
         if (!fresh) return false;

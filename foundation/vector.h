@@ -11,7 +11,9 @@
 class vector_c {
 public:
     vector_c() = default;  // no storage: create must follow
-    vector_c(int32_t element_size, int32_t grow_step);
+    // large: the storage comes from os_allocate_large, for a vector sized
+    // once to many megabytes; it moves by copying whenever it grows.
+    vector_c(int32_t element_size, int32_t grow_step, bool large = false);
     vector_c(const vector_c& other);
     vector_c& operator=(const vector_c& other);
     virtual ~vector_c();
@@ -42,6 +44,7 @@ public:
 private:
     void swap(vector_c& other) noexcept;
     bool reallocate(int32_t elements);  // false keeps the old storage
+    void release();  // frees the storage
     // Makes room for one more element; returns where element now lives,
     // which moves with the storage when it pointed into it.
     const void* grow_for(const void* element);
@@ -51,6 +54,7 @@ private:
     int32_t count_ = 0;
     int32_t capacity_ = 0;
     char* storage_ = nullptr;
+    bool large_ = false;
 };
 
 // Typed form over an element type copyable as raw bytes.

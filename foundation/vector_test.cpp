@@ -192,6 +192,24 @@ TEST(Vector, CopiesAreIndependent) {
     EXPECT_EQ(c.grow_step(), 3);
 }
 
+TEST(Vector, LargeStorageKeepsTheElementsThroughGrowthCopiesAndZap) {
+    // A million-element step: the storage moves between large blocks as it
+    // grows past 4 MB and back to the heap when zapped small.
+    vector_c v(int32_t(sizeof(int32_t)), 1 << 20, true);
+    const int32_t n = 5 << 20;
+    for (int32_t k = 0; k < n; ++k) v.add(&k);
+    vector_c copy(v);
+    v.resize(3);
+    v.zap();
+    EXPECT_EQ(v.capacity(), 3);
+    ASSERT_EQ(copy.cnt(), n);
+    for (int32_t k = 0; k < n; k += 1009) ASSERT_EQ(static_cast<const int32_t*>(copy.buf())[k], k);
+    EXPECT_EQ(static_cast<const int32_t*>(copy.buf())[n - 1], n - 1);
+    EXPECT_EQ(static_cast<const int32_t*>(v.buf())[2], 2);
+    copy.resize(n + 1);  // beyond the capacity: a fresh large block
+    EXPECT_EQ(static_cast<const int32_t*>(copy.buf())[n - 1], n - 1);
+}
+
 TEST(Vector, CloneOfItselfKeepsTheElements) {
     tvector_c<int> v = make(2, {4, 5, 6});
     v.clone(v);

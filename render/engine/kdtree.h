@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/thread.h"
-#include "foundation/uninitialized_allocator.h"
+#include "foundation/large_allocator.h"
 #include "render/material/dirt_occlusion.h"
 
 class img_c;
@@ -175,8 +175,8 @@ public:
         uint8_t shell;             // the mesh's shell finishes hits on these triangles
     };
     // Filled on the build's threads after one resize.
-    std::vector<tri_t, uninitialized_allocator_t<tri_t>> tris;
-    std::vector<int32_t, uninitialized_allocator_t<int32_t>> item_tris;
+    large_vector_t<tri_t> tris;
+    large_vector_t<int32_t> item_tris;
     std::vector<mesh_info_t> mesh_infos;
     uint8_t classes_seen_everywhere = 0;  // the classes bits every mesh has
     size_t query_bytes() const;
@@ -232,7 +232,7 @@ private:
     void fill_hit(const query_t& ray) const;
 
     // Build only: bounds (min x y z, max x y z) per triangle.
-    std::unique_ptr<double[]> bounds;
+    large_vector_t<double> bounds;
     std::vector<std::unique_ptr<arena_t>> arenas;
     // Search spaces of finished build threads, all zero, for the next ones:
     // fresh pages cost more than the search on them.

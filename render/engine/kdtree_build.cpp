@@ -162,8 +162,8 @@ struct build_node_t {
 struct lvx_kdtree_c::arena_t {
     int32_t index;
     int32_t leaves = 0;
-    std::vector<build_node_t> nodes;
-    std::vector<int32_t> items;  // build items of the leaves
+    large_vector_t<build_node_t> nodes;
+    large_vector_t<int32_t> items;  // build items of the leaves
     std::unique_ptr<scratch_t> scratch;  // while its thread builds
     // Progress: triangles placed for the first time and not yet counted in
     // placed_count, which threads update only every so many, since every
@@ -321,7 +321,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     const int32_t shares =
         count >= min_share_items ? std::clamp(build_threads() >> depth, 1, max_node_shares) : 1;
     std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
-    const double* item_bounds = bounds.get();
+    const double* item_bounds = bounds.data();
     node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
         for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
@@ -627,7 +627,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     // Every entry the build reads is written below first.
     prims = new kd_prim_t[size_t(std::max(capacity, 1))];
-    bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
+    bounds.resize(size_t(n) * 6);
     struct mesh_span_t {
         lvx_mesh_c* mesh;
         mesh_geometry_t g;
@@ -689,8 +689,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     // item_tris holds each item's triangle until it becomes its rank.
     const auto m = int32_t(item_tris.size());
     const int32_t item_threads = item_shares(m, build_threads());
-    const auto first_item = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
-    const auto order = std::make_unique_for_overwrite<int32_t[]>(size_t(n));
+    large_vector_t<int32_t> first_item(static_cast<size_t>(n)), order(static_cast<size_t>(n));
     run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         std::fill(&first_item[size_t(first)], &first_item[size_t(first)] + (end - first), INT32_MAX);
     });
@@ -740,7 +739,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     placed = nullptr;
     delete[] prims;
     prims = nullptr;
-    bounds.reset();
+    bounds = large_vector_t<double>();
     return true;
 }
 
@@ -760,8 +759,10 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     });
     delete nodes;
     delete items;
-    nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step);
-    items = new vector_c(item_size, vector_step);
+    // Large storage: the layout fills them with a page fault per 2 MB
+    // rather than per 4 KB.
+    nodes = new vector_c(int32_t(sizeof(kd_node_t)), vector_step, true);
+    items = new vector_c(item_size, vector_step, true);
     progress_steps = 0;
     placed_count = 0;
     leaf_count = 0;
@@ -771,7 +772,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
 
     // A heightfield's triangle bounds, computed once for every node to read.
     if (heightfield) {
-        bounds = std::make_unique_for_overwrite<double[]>(size_t(n) * 6);
+        bounds.resize(size_t(n) * 6);
         run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
             for (int32_t p = first; p < end; ++p) {
                 double c[3][3];
@@ -787,7 +788,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     finish_arena(first);
     spare_scratch.clear();
     lay_out(root);
-    if (heightfield) bounds.reset();
+    if (heightfield) bounds = large_vector_t<double>();
 
     const int32_t t1 = get_tick_count();
     memory_bytes = uint32_t(nodes->cnt()) * uint32_t(sizeof(kd_node_t)) + uint32_t(items->cnt()) * uint32_t(item_size);
