@@ -20,6 +20,7 @@ class lvx_object_c;
 class lvx_scene_c;
 class trace_c;
 class vector_c;
+struct mesh_face_t;
 struct ray_hit_t;
 
 #pragma pack(push, 1)
@@ -168,6 +169,7 @@ public:
     };
     struct mesh_info_t {
         const lvx_mesh_c* mesh;
+        const mesh_face_t* faces;  // the mesh's face array, which the hit record reads
         const lvx_object_c* object;
         const lvx_map_c* opacity;  // active cut-out map, or null
         uint8_t classes;           // bit 0 camera, 1 secondary, 2 probe rays see it

@@ -17,6 +17,7 @@
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
 #include "render/engine/ray_hit.h"
+#include "render/engine/triangle_hit.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -194,7 +195,7 @@ struct render_scene_t {
     explicit render_scene_t(const bench_mesh_t& source) {
         scene.add_frame();
         auto* object = new lvx_object_c();
-        lvx_mesh_c* mesh = object->add_mesh(&material);
+        mesh = object->add_mesh(&material);
         const auto vertices = int32_t(source.positions.size() / 3), faces = int32_t(source.indices.size() / 3);
         mesh->allocate(vertices, faces);
         for (int32_t v = 0; v < vertices; ++v)
@@ -210,6 +211,7 @@ struct render_scene_t {
     }
     material_c material;
     lvx_scene_c scene;
+    lvx_mesh_c* mesh = nullptr;
     int32_t triangles = 0;
 };
 
@@ -280,9 +282,12 @@ struct embree_scene_t {
     ~embree_scene_t() { rtcReleaseScene(scene); }
     embree_scene_t(const embree_scene_t&) = delete;
     embree_scene_t& operator=(const embree_scene_t&) = delete;
-    trace_result_t trace(const std::vector<bench_ray_t>& rays) const {
+    // With a mesh, each hit's record is made from it as the kd-tree's
+    // queries make theirs, so that both sides do the same work.
+    trace_result_t trace(const std::vector<bench_ray_t>& rays, const lvx_mesh_c* mesh) const {
         trace_result_t out;
         out.distances.resize(rays.size());
+        ray_hit_t record;
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         const auto start = std::chrono::steady_clock::now();
@@ -298,6 +303,11 @@ struct embree_scene_t {
             rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
             rtcIntersect1(scene, &context, &rh);
             const bool hit = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+            if (hit && mesh) {
+                fill_triangle_hit(record, *mesh, int32_t(rh.hit.primID), rh.hit.u, rh.hit.v, rh.ray.tfar,
+                                  rays[k].direction);
+                benchmark::DoNotOptimize(record);
+            }
             out.hits += hit;
             out.distances[k] = hit ? rh.ray.tfar : INFINITY;
         }
@@ -438,7 +448,9 @@ void kdtree_build_arguments(benchmark::internal::Benchmark* bench) {
 }
 
 // Single-threaded queries of the tree against rtcIntersect1 on Embree's
-// high-quality tree, both ray sets, with their agreement on the hits.
+// high-quality tree, both ray sets, with their agreement on the hits. The
+// tree's queries make the renderer's whole hit record; Embree is timed
+// alone and with the same record made from its hits.
 void kdtree_versus_embree(benchmark::State& state) {
     trace_null_c quiet;
     detect_logical_processors(&quiet);
@@ -476,12 +488,24 @@ void kdtree_versus_embree(benchmark::State& state) {
             std::printf("  %-8s rays: kd-tree %.2f Mrays/s (%.1f%% hit)", names[k], ours_rate,
                         100.0 * double(ours.hits) / double(rays[k].size()));
 #if LVX_BENCH_EMBREE
-            trace_result_t theirs = reference.trace(rays[k]);
-            for (int32_t r = 1; r < 3; ++r) theirs.seconds = std::min(theirs.seconds, reference.trace(rays[k]).seconds);
-            const double theirs_rate = rays[k].size() / theirs.seconds * 1e-6;
-            state.counters[std::string("embree_Mrays_") + names[k]] = theirs_rate;
-            state.counters[std::string("ratio_") + names[k]] = ours_rate / theirs_rate;
-            std::printf(", Embree %.2f Mrays/s, kd/Embree %.3f, agree %.4f%%", theirs_rate, ours_rate / theirs_rate,
+            // rtcIntersect1 alone, then with the hit record the renderer
+            // needs and the kd-tree's queries make.
+            double theirs_rate[2];
+            trace_result_t theirs;
+            for (int32_t filled = 0; filled < 2; ++filled) {
+                const lvx_mesh_c* record_mesh = filled ? scene.mesh : nullptr;
+                theirs = reference.trace(rays[k], record_mesh);
+                for (int32_t r = 1; r < 3; ++r)
+                    theirs.seconds = std::min(theirs.seconds, reference.trace(rays[k], record_mesh).seconds);
+                theirs_rate[filled] = rays[k].size() / theirs.seconds * 1e-6;
+            }
+            state.counters[std::string("embree_Mrays_") + names[k]] = theirs_rate[0];
+            state.counters[std::string("embree_record_Mrays_") + names[k]] = theirs_rate[1];
+            state.counters[std::string("ratio_") + names[k]] = ours_rate / theirs_rate[0];
+            state.counters[std::string("ratio_record_") + names[k]] = ours_rate / theirs_rate[1];
+            std::printf(", Embree %.2f Mrays/s, with the hit record %.2f Mrays/s; kd/Embree %.3f, with the hit "
+                        "record %.3f; agree %.4f%%",
+                        theirs_rate[0], theirs_rate[1], ours_rate / theirs_rate[0], ours_rate / theirs_rate[1],
                         100.0 * agreement(ours, theirs));
 #endif
             std::printf("\n");

@@ -575,7 +575,7 @@ void lvx_kdtree_c::make_empty() {
 }
 
 void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
-    mesh_info_t info{mesh, mesh->object, nullptr, 0, 0, 0};
+    mesh_info_t info{mesh, mesh->geometry().faces, mesh->object, nullptr, 0, 0, 0};
     const lvx_object_c* object = mesh->object;
     const int32_t exclude = object ? object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_EXCLUDE) : EXCLUDE_NONE;
     const bool ghost = object && (object->material_flags & MATERIAL_GHOST);

@@ -6,6 +6,7 @@
 #include "render/engine/kdtree.h"
 #include "render/engine/kdtree_walk.h"
 #include "render/engine/ray_hit.h"
+#include "render/engine/triangle_hit.h"
 #include "render/material/map.h"
 #include "render/material/scene_units.h"
 #include "render/scene/camera.h"
@@ -19,17 +20,6 @@ using kd_walk::cross;
 using kd_walk::dot;
 using kd_walk::far_plane;
 using kd_walk::tiny;
-
-// value0 + (value1 - value0) b1 + (value2 - value0) b2, per component.
-void interpolate(double* out, const double* v0, const double* v1, const double* v2, int32_t n, double b1, double b2) {
-    for (int32_t i = 0; i < n; ++i) out[i] = v0[i] + (v1[i] - v0[i]) * b1 + (v2[i] - v0[i]) * b2;
-}
-
-void unit_facing(double v[3], bool flip) {
-    const double length = std::sqrt(dot(v, v));
-    const double scale = (length >= tiny ? 1.0 / length : 1.0) * (flip ? -1.0 : 1.0);
-    for (int32_t i = 0; i < 3; ++i) v[i] *= scale;
-}
 
 }  // namespace
 
@@ -56,7 +46,6 @@ struct lvx_kdtree_c::query_t : kd_ray_t {
     double near_limit;     // the camera's clipping plane when it applies, else no limit
     // The closest accepted triangle so far; item -1 when a shell found it
     // and has written the hit already.
-    uint8_t back;
     int32_t item;
     double b1, b2;
 };
@@ -97,13 +86,17 @@ void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t&
     const bool back = dot(normal, ray.direction) > 0;
     if (back && info.one_sided) return;
     if (info.opacity) {
-        const mesh_face_t& face = info.mesh->geometry().faces[tri.face];
+        const mesh_face_t& face = info.faces[tri.face];
         double uv[2];
-        interpolate(uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
+        interpolate_corners(uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
         if (!info.opacity->threshold_test(nullptr, nullptr, nullptr, uv)) return;
     }
+    // The hit record reads the face next: its lines come in while the
+    // query finishes.
+    const char* face = reinterpret_cast<const char*>(info.faces + tri.face);
+    for (size_t at = 0; at < sizeof(mesh_face_t); at += 64) __builtin_prefetch(face + at);
+    __builtin_prefetch(face + sizeof(mesh_face_t) - 1);
     ray.found = true;
-    ray.back = back;
     ray.item = item;
     ray.distance = t;
     ray.b1 = b1;
@@ -193,32 +186,11 @@ void lvx_kdtree_c::traverse(query_t& ray, double& tmin, double& tmax) const {
 }
 
 void lvx_kdtree_c::fill_hit(const query_t& ray) const {
-    ray_hit_t& hit = *ray.hit;
     // The item's mesh and face, read from its triangle record, which the
     // test has just touched.
     const tri_t& tri = tris[size_t(item_tris[size_t(ray.item)])];
-    const lvx_mesh_c* mesh = mesh_infos[size_t(tri.info)].mesh;
-    const mesh_geometry_t g = mesh->geometry();
-    const mesh_face_t& face = g.faces[tri.face];
-    const mesh_vertex_t& v0 = g.vertices[face.vertex_index[0]];
-    const mesh_vertex_t& v1 = g.vertices[face.vertex_index[1]];
-    const mesh_vertex_t& v2 = g.vertices[face.vertex_index[2]];
-    const double b1 = ray.b1, b2 = ray.b2;
-    hit.hit = 1;
-    hit.mesh = mesh;
-    hit.instance_mesh = nullptr;
-    hit.owner = nullptr;
-    hit.face = tri.face;
-    hit.distance = ray.distance;
-    interpolate(hit.uv, face.uv[0], face.uv[1], face.uv[2], 2, b1, b2);
-    interpolate(hit.position, v0.position, v1.position, v2.position, 3, b1, b2);
-    interpolate(hit.tangent_u, v0.tangent_u, v1.tangent_u, v2.tangent_u, 3, b1, b2);
-    interpolate(hit.tangent_v, v0.tangent_v, v1.tangent_v, v2.tangent_v, 3, b1, b2);
-    interpolate(hit.normal, face.normal[0], face.normal[1], face.normal[2], 3, b1, b2);
-    unit_facing(hit.normal, ray.back);
-    hit.back_face = ray.back;
-    cross(hit.geometric_normal, tri.e1, tri.e2);
-    unit_facing(hit.geometric_normal, ray.back);
+    fill_triangle_hit(*ray.hit, *mesh_infos[size_t(tri.info)].mesh, tri.face, ray.b1, ray.b2, ray.distance,
+                      ray.direction);
 }
 
 void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
@@ -252,7 +224,6 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     ray.sees_all = !only_object && (classes_seen_everywhere & ray.class_bit);
     ray.near_limit = -std::numeric_limits<double>::infinity();
     ray.found = false;
-    ray.back = 0;
     ray.item = -1;
     ray.distance = std::numeric_limits<double>::infinity();
     ray.b1 = ray.b2 = 0;

@@ -41,6 +41,13 @@ inline bool hit_triangle(const double o[3], const double d[3], const double p0[3
     return true;
 }
 
+// Starts loading a node into the caches. An empty side (-1) names an
+// address before the array, computed as a number, which a prefetch may name.
+inline void prefetch_node(const kd_node_t* node_array, int32_t index) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node_array) +
+                                                     uintptr_t(intptr_t{index} * intptr_t{sizeof(kd_node_t)})));
+}
+
 // Front to back from the root (the last node) over [tmin, tmax] of the
 // ray. split(axis, gap) is the ray's distance to a split plane gap ahead of
 // its origin along axis; leaf(first, count, tmax) examines a leaf's items
@@ -63,6 +70,10 @@ template <class Split, class Leaf>
             const kd_node_t& node = node_array[index];
             const int32_t left = node.left, right = node.right;
             if (left < 0 && right < 0) break;
+            // Both children start coming in while this node decides which
+            // it takes: a guess the other way then finds it on its way.
+            prefetch_node(node_array, left);
+            prefetch_node(node_array, right);
             const int32_t axis = node.axis_or_count;
             const double gap = node.split - ray.origin[axis];
             const int32_t near = gap >= 0 ? left : right;
