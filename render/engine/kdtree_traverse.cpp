@@ -164,6 +164,13 @@ int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_
 void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
     const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
     const int32_t* leaf = item_tris.data() + first;
+    // Every triangle record of the leaf asked for at once, so that their
+    // lines come in side by side rather than pack after pack.
+    for (int32_t k = 0; k < count; ++k) {
+        const char* record = reinterpret_cast<const char*>(&tris[size_t(leaf[k])]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(tri_t) - 1);
+    }
     int32_t k = intersect_packs(leaf, first, count - 1, ray, limit);
     for (; k >= 0; --k) {
         const tri_t& tri = tris[size_t(leaf[k])];
