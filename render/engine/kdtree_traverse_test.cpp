@@ -32,12 +32,18 @@ void expect_matches(const lvx_kdtree_c& tree, const lvx_scene_c& scene, const ra
     EXPECT_DOUBLE_EQ(hit.uv[0], want.b1);
     EXPECT_DOUBLE_EQ(hit.uv[1], want.b2);
     const mesh_face_t& face = want.mesh->faces[want.face];
-    for (int i = 0; i < 3; ++i) {
-        const double* p0 = want.mesh->vertices[face.vertex_index[0]].position;
-        const double* p1 = want.mesh->vertices[face.vertex_index[1]].position;
-        const double* p2 = want.mesh->vertices[face.vertex_index[2]].position;
+    const double* p0 = want.mesh->vertices[face.vertex_index[0]].position;
+    const double* p1 = want.mesh->vertices[face.vertex_index[1]].position;
+    const double* p2 = want.mesh->vertices[face.vertex_index[2]].position;
+    for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(hit.position[i], p0[i] + (p1[i] - p0[i]) * want.b1 + (p2[i] - p0[i]) * want.b2);
+    // Seen from behind when the ray runs along (p1 - p0) x (p2 - p0).
+    double facing = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        facing += ((p1[j] - p0[j]) * (p2[k] - p0[k]) - (p1[k] - p0[k]) * (p2[j] - p0[j])) * r.d[i];
     }
+    EXPECT_EQ(hit.back_face, facing > 0 ? 1 : 0);
 }
 
 // Rays of every kind over one scene: random, from points on surfaces,
