@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "render/engine/kdtree_walk.h"
 #include "render/scene/mesh.h"
 
 namespace {
 
-constexpr double tiny = 1e-10;
-
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using kd_walk::cross;
+using kd_walk::dot;
+using kd_walk::tiny;
 
 // Unit length where it has a length, negated when flip.
 void unit_facing(double v[3], bool flip) {
@@ -32,9 +33,7 @@ void fill_triangle_hit(ray_hit_t& hit, const lvx_mesh_c& mesh, int32_t face_inde
         e2[a] = v2.position[a] - v0.position[a];
     }
     double* n = hit.geometric_normal;
-    n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-    n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-    n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    cross(n, e1, e2);
     const bool back = dot(n, direction) > 0;
     hit.hit = 1;
     hit.mesh = &mesh;
