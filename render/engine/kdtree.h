@@ -156,10 +156,10 @@ public:
     const int32_t depth_limit = 20;
     const int32_t deep_depth_limit = 24;
 
-    // What the queries read besides nodes and items: per triangle its
-    // corners in the form the hit test wants (in the order the leaves first
-    // use them), per item the triangle it is, and per mesh the visibility
-    // rules. Their bytes are not in memory_bytes.
+    // What the scene queries read: per triangle its corners in the form the
+    // hit test wants (in the order the leaves first use them), the tree in
+    // the form they walk and per mesh the visibility rules. Their bytes are
+    // not in memory_bytes.
     struct tri_t {
         double p0[3];
         double e1[3];  // p1 - p0
@@ -178,7 +178,13 @@ public:
     };
     // Filled on the build's threads after one resize.
     large_vector_t<tri_t> tris;
-    large_vector_t<int32_t> item_tris;
+    // The nodes in their order as 4-byte words, a node's index being the
+    // offset of its first word: an interior node as its kd_node_t with the
+    // offsets of its children; a leaf as -1, -1, its count and its
+    // triangles, which so come in with the leaf rather than one fetch after
+    // it. walk_root is the root's offset, -1 when nothing can be hit.
+    large_vector_t<int32_t> walk_words;
+    int32_t walk_root = -1;
     std::vector<mesh_info_t> mesh_infos;
     uint8_t classes_seen_everywhere = 0;  // the classes bits every mesh has
     size_t query_bytes() const;
@@ -214,9 +220,12 @@ private:
     // Threads of the build: the building one and those beside it.
     int32_t build_threads() const;
     // The arenas' subtree in post-order into nodes, items and (a scene's)
-    // item_tris, which holds the triangle behind each item until the
-    // queries' records are made.
+    // item_tris, the triangle behind each item.
     void lay_out(const subtree_t& root);
+    // walk_words from nodes and item_tris, naming each triangle by its
+    // record, record_of[triangle]; false when the tree has more words than
+    // an index can name.
+    bool make_walk_words(const int32_t* record_of);
     void lay_out_subtree(const placement_t& at);
     kd_node_t lay_out_node(const placement_t& at, placement_t children[2], int32_t& child_count);
     void make_empty();
@@ -226,15 +235,17 @@ private:
     void collect_mesh_info(lvx_mesh_c* mesh);
 
     void traverse(query_t& ray, double& tmin, double& tmax) const;
-    void intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const;
-    int32_t intersect_packs(const int32_t* leaf, int32_t first, int32_t k, query_t& ray, double limit) const;
+    void intersect_leaf(const int32_t* leaf, int32_t count, query_t& ray, double tmax) const;
+    int32_t intersect_packs(const int32_t* leaf, int32_t k, query_t& ray, double limit) const;
     [[gnu::always_inline]] static bool sees(const query_t& ray, const mesh_info_t& info);
-    void accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit, double b1,
+    void accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t tri_index, double limit, double b1,
                     double b2, double t) const;
     void fill_hit(const query_t& ray) const;
 
-    // Build only: bounds (min x y z, max x y z) per triangle.
+    // Build only: bounds (min x y z, max x y z) per triangle, and per item
+    // the triangle it is.
     large_vector_t<double> bounds;
+    large_vector_t<int32_t> item_tris;
     std::vector<std::unique_ptr<arena_t>> arenas;
     // Search spaces of finished build threads, all zero, for the next ones:
     // fresh pages cost more than the search on them.

@@ -370,7 +370,17 @@ uint64_t tree_digest(const lvx_kdtree_c& tree) {
         const int32_t face = static_cast<const kd_prim_t*>(tree.items->buf())[k].face;
         mix(&face, sizeof face);
     }
-    mix(tree.item_tris.data(), tree.item_tris.size() * sizeof(int32_t));
+    // Each leaf's triangles, in the order of the leaves and their items.
+    const auto* nodes = static_cast<const kd_node_t*>(tree.nodes->buf());
+    for (size_t i = 0, word = 0; i < size_t(tree.nodes->cnt()); ++i) {
+        if (nodes[i].left >= 0 || nodes[i].right >= 0) {
+            word += sizeof(kd_node_t) / sizeof(int32_t);
+            continue;
+        }
+        const int32_t count = nodes[i].axis_or_count;
+        mix(tree.walk_words.data() + word + 3, size_t(count) * sizeof(int32_t));
+        word += 3 + size_t(count);
+    }
     return h;
 }
 

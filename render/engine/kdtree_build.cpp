@@ -200,7 +200,7 @@ lvx_kdtree_c::~lvx_kdtree_c() {
 }
 
 size_t lvx_kdtree_c::query_bytes() const {
-    return tris.size() * sizeof(tri_t) + item_tris.size() * sizeof(int32_t) + mesh_infos.size() * sizeof(mesh_info_t);
+    return tris.size() * sizeof(tri_t) + walk_words.size() * sizeof(int32_t) + mesh_infos.size() * sizeof(mesh_info_t);
 }
 
 lvx_kdtree_c::arena_t& lvx_kdtree_c::new_arena() {
@@ -570,8 +570,58 @@ void lvx_kdtree_c::make_empty() {
     items->zap();
     tris.clear();
     item_tris.clear();
+    walk_words = large_vector_t<int32_t>();
+    walk_root = -1;
     mesh_infos.clear();
     memory_bytes = uint32_t(sizeof(kd_node_t));
+}
+
+bool lvx_kdtree_c::make_walk_words(const int32_t* record_of) {
+    const auto* node_array = static_cast<const kd_node_t*>(nodes->buf());
+    const int32_t count = nodes->cnt();
+    auto record_words = [](const kd_node_t& node) -> int64_t {
+        return node.left < 0 && node.right < 0 ? 3 + int64_t{node.axis_or_count}
+                                               : int64_t{sizeof(kd_node_t) / sizeof(int32_t)};
+    };
+    // Each node's word offset: the words of each share's nodes, then their
+    // running sum, on the build's threads.
+    const int32_t shares = item_shares(count, build_threads());
+    std::vector<int64_t> share_words(size_t(shares) + 1, 0);
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        int64_t words = 0;
+        for (int32_t i = first; i < end; ++i) words += record_words(node_array[i]);
+        share_words[size_t(share) + 1] = words;
+    });
+    for (size_t share = 1; share < share_words.size(); ++share) share_words[share] += share_words[share - 1];
+    const int64_t words = share_words.back();
+    if (words > INT32_MAX) return false;
+    large_vector_t<int32_t> offsets(static_cast<size_t>(count));
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+        for (int32_t i = first, at = int32_t(share_words[size_t(share)]); i < end; ++i) {
+            offsets[size_t(i)] = at;
+            at += int32_t(record_words(node_array[i]));
+        }
+    });
+    walk_words.resize(size_t(words));
+    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t i = first; i < end; ++i) {
+            const kd_node_t& node = node_array[i];
+            int32_t* at = walk_words.data() + offsets[size_t(i)];
+            if (node.left < 0 && node.right < 0) {
+                at[0] = at[1] = -1;
+                at[2] = node.axis_or_count;
+                for (int32_t k = 0; k < node.axis_or_count; ++k)
+                    at[3 + k] = record_of[item_tris[size_t(node.first + k)]];
+                continue;
+            }
+            kd_node_t walked = node;
+            walked.left = node.left < 0 ? -1 : offsets[size_t(node.left)];
+            walked.right = node.right < 0 ? -1 : offsets[size_t(node.right)];
+            std::memcpy(at, &walked, sizeof walked);
+        }
+    });
+    walk_root = count ? offsets[size_t(count) - 1] : -1;
+    return true;
 }
 
 void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
@@ -603,6 +653,8 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     scene = of;
     tris.clear();
     item_tris.clear();
+    walk_words = large_vector_t<int32_t>();
+    walk_root = -1;
     mesh_infos.clear();
     std::vector<lvx_mesh_c*> meshes;
     int64_t total = 0;
@@ -686,7 +738,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     // Triangles in the order the leaves first use them, so that a leaf's
     // triangles mostly lie side by side: each triangle's first item, then
     // the rank of each first item among the first items, shares in order.
-    // item_tris holds each item's triangle until it becomes its rank.
     const auto m = int32_t(item_tris.size());
     const int32_t item_threads = item_shares(m, build_threads());
     large_vector_t<int32_t> first_item(static_cast<size_t>(n)), order(static_cast<size_t>(n));
@@ -716,9 +767,6 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
         }
     });
     tris.resize(size_t(used));
-    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
-        for (int32_t k = first; k < end; ++k) item_tris[size_t(k)] = order[size_t(item_tris[size_t(k)])];
-    });
     // Each record goes to its place from the meshes read in order.
     run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         each_triangle(first, end, [&](int32_t q, const mesh_span_t& span, const double* const c[3]) {
@@ -733,6 +781,8 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
             t.face = q - span.first;
         });
     });
+    const bool walkable = make_walk_words(order.data());
+    item_tris = large_vector_t<int32_t>();
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
 
     delete[] placed;
@@ -740,6 +790,11 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     prims = nullptr;
     bounds = large_vector_t<double>();
+    if (!walkable) {
+        trace->error("The scene's tree is too large to be searched; nothing will be hit");
+        make_empty();
+        return false;
+    }
     return true;
 }
 

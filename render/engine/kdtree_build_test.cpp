@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "foundation/cpu.h"
 #include "foundation/vector.h"
@@ -17,23 +18,48 @@ const kd_node_t& node_at(const lvx_kdtree_c& tree, int32_t i) {
     return static_cast<const kd_node_t*>(tree.nodes->buf())[i];
 }
 
-// Checks the layout every build leaves and returns the distinct triangles
-// (mesh, face) found in its leaves.
+// Checks the layout every build leaves, and that the words the queries
+// walk hold the same nodes and, per leaf, the triangles of its items;
+// returns the distinct triangles (mesh, face) found in its leaves.
 std::set<std::pair<const lvx_mesh_c*, int32_t>> check_layout(const lvx_kdtree_c& tree) {
     std::set<std::pair<const lvx_mesh_c*, int32_t>> seen;
     const int32_t n = tree.nodes->cnt();
     int32_t next_item = 0, leaves = 0;
+    std::vector<int32_t> offsets;  // of each node in the walk words
+    size_t word = 0;
+    auto words = [&tree, &word](size_t count) {
+        const bool inside = word + count <= tree.walk_words.size();
+        EXPECT_TRUE(inside) << "walk words end at " << tree.walk_words.size();
+        const int32_t* at = inside ? tree.walk_words.data() + word : nullptr;
+        word += count;
+        return at;
+    };
     for (int32_t i = 0; i < n; ++i) {
         const kd_node_t& node = node_at(tree, i);
         EXPECT_LT(node.left, i);
         EXPECT_LT(node.right, i);
+        offsets.push_back(int32_t(word));
         if (node.left >= 0 || node.right >= 0) {
             EXPECT_GE(node.axis_or_count, 0);
             EXPECT_LE(node.axis_or_count, 2);
+            const int32_t* w = words(5);
+            if (!w) return seen;
+            kd_node_t walked;
+            std::memcpy(&walked, w, sizeof walked);
+            const int32_t left = walked.left, right = walked.right, axis = walked.axis_or_count;
+            EXPECT_EQ(left, node.left < 0 ? -1 : offsets[size_t(node.left)]) << "node " << i;
+            EXPECT_EQ(right, node.right < 0 ? -1 : offsets[size_t(node.right)]) << "node " << i;
+            EXPECT_EQ(axis, node.axis_or_count);
+            EXPECT_EQ(std::memcmp(&walked.split, &node.split, sizeof(double)), 0) << "node " << i;
             continue;
         }
         ++leaves;
         EXPECT_EQ(node.first, next_item) << "leaf " << i;
+        const int32_t* w = words(3 + size_t(std::max(node.axis_or_count, 0)));
+        if (!w) return seen;
+        EXPECT_EQ(w[0], -1);
+        EXPECT_EQ(w[1], -1);
+        EXPECT_EQ(w[2], node.axis_or_count) << "leaf " << i;
         for (int32_t k = 0; k < node.axis_or_count; ++k) {
             // Packed fields are read by value.
             const kd_prim_t& prim = static_cast<const kd_prim_t*>(tree.items->buf())[node.first + k];
@@ -42,13 +68,21 @@ std::set<std::pair<const lvx_mesh_c*, int32_t>> check_layout(const lvx_kdtree_c&
             const int32_t face = prim.face;
             EXPECT_EQ(instance, nullptr);
             seen.insert({mesh, face});
+            const int32_t tri = w[3 + k];
+            if (tri < 0 || size_t(tri) >= tree.tris.size()) {
+                ADD_FAILURE() << "leaf " << i << " names triangle " << tri;
+                continue;
+            }
+            EXPECT_EQ(tree.tris[size_t(tri)].face, face) << "leaf " << i;
+            EXPECT_EQ(tree.mesh_infos[size_t(tree.tris[size_t(tri)].info)].mesh, mesh) << "leaf " << i;
         }
         next_item += node.axis_or_count;
     }
     EXPECT_EQ(next_item, tree.items->cnt());
     EXPECT_EQ(leaves, tree.leaf_count);
     EXPECT_EQ(tree.memory_bytes, uint32_t(n * 20 + tree.items->cnt() * int32_t(sizeof(kd_prim_t))));
-    EXPECT_EQ(tree.item_tris.size(), size_t(tree.items->cnt()));
+    EXPECT_EQ(word, tree.walk_words.size());
+    EXPECT_EQ(tree.walk_root, n ? offsets.back() : -1);
     return seen;
 }
 
@@ -289,7 +323,7 @@ TEST(kdtree_build, threads_build_the_same_tree_as_one) {
         EXPECT_EQ(one.box_max[a], many.box_max[a]);
     }
     EXPECT_EQ(one.leaf_count, many.leaf_count);
-    EXPECT_EQ(one.item_tris, many.item_tris);
+    EXPECT_EQ(one.walk_words, many.walk_words);
     ASSERT_EQ(one.tris.size(), many.tris.size());
     EXPECT_EQ(std::memcmp(one.tris.data(), many.tris.data(), one.tris.size() * sizeof(one.tris[0])), 0);
 }

@@ -137,7 +137,8 @@ void lvx_kdtree_c::traverse_heightfield(kd_ray_t& ray, double tmin, double tmax,
     auto split = [d](int32_t axis, double gap) {
         return std::fabs(d[axis]) < tiny ? (gap < 0 ? -far_plane : far_plane) : gap / d[axis];
     };
-    auto leaf = [&](int32_t first, int32_t count, double leaf_tmax) {
+    auto leaf = [&](const kd_node_t& node, double leaf_tmax) {
+        const int32_t first = node.first, count = node.axis_or_count;
         const double limit = std::min(leaf_tmax, ray.max_distance);
         for (int32_t k = count - 1; k >= 0; --k) {
             const int32_t tri = leaf_items[first + k];

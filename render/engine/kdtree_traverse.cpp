@@ -44,9 +44,9 @@ struct lvx_kdtree_c::query_t : kd_ray_t {
     uint8_t class_bit;     // the mesh_info_t classes bit of the ray class
     bool sees_all;         // every triangle is seen: no need to ask each mesh
     double near_limit;     // the camera's clipping plane when it applies, else no limit
-    // The closest accepted triangle so far; item -1 when a shell found it
-    // and has written the hit already.
-    int32_t item;
+    // The closest accepted triangle so far; -1 when a shell found it and
+    // has written the hit already.
+    int32_t tri;
     double b1, b2;
 };
 
@@ -74,11 +74,11 @@ inline bool lvx_kdtree_c::sees(const query_t& ray, const mesh_info_t& info) {
 
 // Takes the triangle the ray meets at (t, b1, b2) as the closest hit, where
 // the range, the faces it shows and its cut-out let it.
-void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t item, double limit,
-                              double b1, double b2, double t) const {
+void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t& info, int32_t tri_index,
+                              double limit, double b1, double b2, double t) const {
     if (!(t > kd_min_distance && t < limit && t < ray.distance && t >= ray.near_limit)) return;
     if (info.shell) {
-        enter_shell(info.mesh, tri.face, ray, ray.item);
+        enter_shell(info.mesh, tri.face, ray, ray.tri);
         return;
     }
     double normal[3];
@@ -97,7 +97,7 @@ void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t&
     for (size_t at = 0; at < sizeof(mesh_face_t); at += 64) __builtin_prefetch(face + at);
     __builtin_prefetch(face + sizeof(mesh_face_t) - 1);
     ray.found = true;
-    ray.item = item;
+    ray.tri = tri_index;
     ray.distance = t;
     ray.b1 = b1;
     ray.b2 = b2;
@@ -109,8 +109,7 @@ void lvx_kdtree_c::accept_hit(query_t& ray, const tri_t& tri, const mesh_info_t&
 // items k, k - 1, ... go in packs from the last, as the leaf loop takes
 // them, and the hits are accepted lane by lane in that order. Answers the
 // item left for the one-at-a-time loop.
-int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_t k,
-                                                                    query_t& ray, double limit) const {
+int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t k, query_t& ray, double limit) const {
     const double* o = ray.origin;
     const double* d = ray.direction;
     for (; k >= lanes - 1; k -= lanes) {
@@ -155,15 +154,14 @@ int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t first, int32_
         for (int32_t i = 0; i < lanes; ++i) {
             if (miss[i]) continue;
             const mesh_info_t& info = mesh_infos[size_t(tri[i]->info)];
-            if (ray.sees_all || sees(ray, info)) accept_hit(ray, *tri[i], info, first + k - i, limit, b1[i], b2[i], t[i]);
+            if (ray.sees_all || sees(ray, info)) accept_hit(ray, *tri[i], info, leaf[k - i], limit, b1[i], b2[i], t[i]);
         }
     }
     return k;
 }
 
-void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, double tmax) const {
+void lvx_kdtree_c::intersect_leaf(const int32_t* leaf, int32_t count, query_t& ray, double tmax) const {
     const double limit = ray.max_distance >= 0 && ray.max_distance < tmax ? ray.max_distance : tmax;
-    const int32_t* leaf = item_tris.data() + first;
     // Every triangle record of the leaf asked for at once, so that their
     // lines come in side by side rather than pack after pack.
     for (int32_t k = 0; k < count; ++k) {
@@ -171,31 +169,32 @@ void lvx_kdtree_c::intersect_leaf(int32_t first, int32_t count, query_t& ray, do
         __builtin_prefetch(record);
         __builtin_prefetch(record + sizeof(tri_t) - 1);
     }
-    int32_t k = intersect_packs(leaf, first, count - 1, ray, limit);
+    int32_t k = intersect_packs(leaf, count - 1, ray, limit);
     for (; k >= 0; --k) {
         const tri_t& tri = tris[size_t(leaf[k])];
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];
         if (!ray.sees_all && !sees(ray, info)) continue;
         double b1, b2, t;
         if (kd_walk::hit_triangle(ray.origin, ray.direction, tri.p0, tri.e1, tri.e2, b1, b2, t))
-            accept_hit(ray, tri, info, first + k, limit, b1, b2, t);
+            accept_hit(ray, tri, info, leaf[k], limit, b1, b2, t);
     }
 }
 
 void lvx_kdtree_c::traverse(query_t& ray, double& tmin, double& tmax) const {
-    const auto* node_array = static_cast<const kd_node_t*>(nodes->buf());
-    kd_walk::walk(
-        node_array, nodes->cnt() - 1, ray, tmin, tmax,
+    kd_walk::walk<sizeof(int32_t)>(
+        walk_words.data(), walk_root, ray, tmin, tmax,
         [&ray](int32_t axis, double gap) {
             return ray.parallel[axis] ? (gap < 0 ? -far_plane : far_plane) : gap * ray.inverse[axis];
         },
-        [this, &ray](int32_t first, int32_t count, double leaf_tmax) { intersect_leaf(first, count, ray, leaf_tmax); });
+        [this, &ray](const kd_node_t& leaf, double leaf_tmax) {
+            intersect_leaf(reinterpret_cast<const int32_t*>(&leaf) + 3, leaf.axis_or_count, ray, leaf_tmax);
+        });
 }
 
 void lvx_kdtree_c::fill_hit(const query_t& ray) const {
     // The item's mesh and face, read from its triangle record, which the
     // test has just touched.
-    const tri_t& tri = tris[size_t(item_tris[size_t(ray.item)])];
+    const tri_t& tri = tris[size_t(ray.tri)];
     fill_triangle_hit(*ray.hit, *mesh_infos[size_t(tri.info)].mesh, tri.face, ray.b1, ray.b2, ray.distance,
                       ray.direction);
 }
@@ -209,7 +208,7 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
                              double min_distance, double max_distance, const lvx_object_c* only_object,
                              const kd_ray_t* outer) const {
     hit.hit = 0;
-    if (!nodes || !nodes->cnt()) return;
+    if (walk_root < 0) return;
     query_t ray;
     for (int32_t a = 0; a < 3; ++a) {
         ray.origin[a] = origin[a];
@@ -231,7 +230,7 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     ray.sees_all = !only_object && (classes_seen_everywhere & ray.class_bit);
     ray.near_limit = -std::numeric_limits<double>::infinity();
     ray.found = false;
-    ray.item = -1;
+    ray.tri = -1;
     ray.distance = std::numeric_limits<double>::infinity();
     ray.b1 = ray.b2 = 0;
 
@@ -260,6 +259,6 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     traverse(ray, e0, e1);
     // Shells may find surfaces past the range the traversal covered.
     if (ray.found && ray.distance > e1) ray.found = false;
-    if (ray.found && ray.item >= 0) fill_hit(ray);
+    if (ray.found && ray.tri >= 0) fill_hit(ray);
     else if (!ray.found) hit.hit = 0;
 }

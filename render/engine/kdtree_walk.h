@@ -41,21 +41,32 @@ inline bool hit_triangle(const double o[3], const double d[3], const double p0[3
     return true;
 }
 
-// Starts loading a node into the caches. An empty side (-1) names an
-// address before the array, computed as a number, which a prefetch may name.
-inline void prefetch_node(const kd_node_t* node_array, int32_t index) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node_array) +
-                                                     uintptr_t(intptr_t{index} * intptr_t{sizeof(kd_node_t)})));
+// The node at index, which counts units of `unit` bytes from the array's
+// start.
+template <size_t unit>
+inline const kd_node_t& node_at(const void* node_array, int32_t index) {
+    return *reinterpret_cast<const kd_node_t*>(static_cast<const char*>(node_array) + intptr_t{index} * intptr_t{unit});
 }
 
-// Front to back from the root (the last node) over [tmin, tmax] of the
-// ray. split(axis, gap) is the ray's distance to a split plane gap ahead of
-// its origin along axis; leaf(first, count, tmax) examines a leaf's items
-// up to tmax and records hits in ray. The walk ends once ray holds a hit
-// inside the part being walked; tmin and tmax are left at the last part.
-// A stack too shallow for the tree drops far sides rather than overflow.
-template <class Split, class Leaf>
-[[gnu::always_inline]] inline void walk(const kd_node_t* node_array, int32_t root, const kd_ray_t& ray, double& tmin, double& tmax,
+// Starts loading a node into the caches, both of its lines when it
+// straddles two. An empty side (-1) names an address before the array,
+// computed as a number, which a prefetch may name.
+template <size_t unit>
+inline void prefetch_node(const void* node_array, int32_t index) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(node_array) + uintptr_t(intptr_t{index} * intptr_t{unit});
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(kd_node_t) - 1));
+}
+
+// Front to back from the root over [tmin, tmax] of the ray; node indices
+// count units of `unit` bytes. split(axis, gap) is the ray's distance to a
+// split plane gap ahead of its origin along axis; leaf(node, tmax) examines
+// a leaf's items up to tmax and records hits in ray. The walk ends once ray
+// holds a hit inside the part being walked; tmin and tmax are left at the
+// last part. A stack too shallow for the tree drops far sides rather than
+// overflow.
+template <size_t unit = sizeof(kd_node_t), class Split, class Leaf>
+[[gnu::always_inline]] inline void walk(const void* node_array, int32_t root, const kd_ray_t& ray, double& tmin, double& tmax,
                  Split&& split, Leaf&& leaf) {
     struct entry_t {
         double tmin;
@@ -67,13 +78,13 @@ template <class Split, class Leaf>
     int32_t index = root;
     for (;;) {
         while (index >= 0) {
-            const kd_node_t& node = node_array[index];
+            const kd_node_t& node = node_at<unit>(node_array, index);
             const int32_t left = node.left, right = node.right;
             if (left < 0 && right < 0) break;
             // Both children start coming in while this node decides which
             // it takes: a guess the other way then finds it on its way.
-            prefetch_node(node_array, left);
-            prefetch_node(node_array, right);
+            prefetch_node<unit>(node_array, left);
+            prefetch_node<unit>(node_array, right);
             const int32_t axis = node.axis_or_count;
             const double gap = node.split - ray.origin[axis];
             const int32_t near = gap >= 0 ? left : right;
@@ -89,10 +100,7 @@ template <class Split, class Leaf>
                 index = near;
             }
         }
-        if (index >= 0) {
-            const kd_node_t& node = node_array[index];
-            leaf(node.first, node.axis_or_count, tmax);
-        }
+        if (index >= 0) leaf(node_at<unit>(node_array, index), tmax);
         if (ray.found && tmax > ray.distance) return;
         if (!top) return;
         --top;
