@@ -192,8 +192,8 @@ void lvx_kdtree_c::traverse(query_t& ray, double& tmin, double& tmax) const {
 }
 
 void lvx_kdtree_c::fill_hit(const query_t& ray) const {
-    // The item's mesh and face, read from its triangle record, which the
-    // test has just touched.
+    // The triangle's mesh and face, read from its record, which the test
+    // has just touched.
     const tri_t& tri = tris[size_t(ray.tri)];
     fill_triangle_hit(*ray.hit, *mesh_infos[size_t(tri.info)].mesh, tri.face, ray.b1, ray.b2, ray.distance,
                       ray.direction);
