@@ -22,6 +22,7 @@ set(LVX_THREADED_TESTS
     app/doc_test.cpp
     app/render_control_test.cpp
     foundation/fft_convolution_test.cpp
+    foundation/task_team_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
