@@ -18,6 +18,7 @@ class lvx_map_c;
 class lvx_mesh_c;
 class lvx_object_c;
 class lvx_scene_c;
+class task_team_c;
 class trace_c;
 class vector_c;
 struct mesh_face_t;
@@ -144,7 +145,6 @@ public:
     int32_t prim_count = 0;
     uint32_t memory_bytes = 0;  // nodes and items after the build
     int32_t leaf_count = 0;
-    std::atomic<int32_t> spawned_threads{0};  // build threads at work besides the first
     // Build threads that may run beside the building one; negative: the
     // logical processor count.
     int32_t spawn_limit = -1;
@@ -191,7 +191,8 @@ public:
 
 private:
     struct scratch_t;
-    struct thread_block_t;
+    // A side of a split that another thread may build.
+    struct job_t;
     struct leaf_best_t;
     struct query_t;
     // Each build thread writes its nodes and leaf items into an arena of
@@ -209,7 +210,6 @@ private:
 
     subtree_t build_node(const double lo[3], const double hi[3], int32_t* list, int32_t count, int32_t depth,
                          arena_t& arena);
-    static uintptr_t build_thread(void* block);
     subtree_t make_leaf(const int32_t* list, int32_t count, arena_t& arena);
     arena_t& new_arena();
     // Adds the arena's newly placed triangles to the progress.
@@ -250,6 +250,7 @@ private:
     // Search spaces of finished build threads, all zero, for the next ones:
     // fresh pages cost more than the search on them.
     std::vector<std::unique_ptr<scratch_t>> spare_scratch;
+    std::unique_ptr<task_team_c> team;  // the build's threads, while it lasts
     int32_t refine = 0;  // heightfield cells per side
     std::vector<double> heights;  // corner heights of the heightfield, per texel
 };

@@ -9,7 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
 #include "foundation/image/img.h"
-#include "foundation/thread.h"
+#include "foundation/task_team.h"
 #include "foundation/trace.h"
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
@@ -30,8 +30,8 @@ constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
 // Most threads a node's items are shared among.
 constexpr int32_t max_node_shares = 64;
-// Smaller subtrees build faster than a thread starts.
-constexpr int32_t min_spawn_items = 4096;
+// Smaller sides build faster than another thread takes them up.
+constexpr int32_t min_handoff_items = 4096;
 
 // Shares of a loop over per-triangle records: one below a size where
 // starting threads costs more than it saves.
@@ -52,8 +52,8 @@ void corner_bounds(const double* const c[3], double* b) {
 // nodes are small, and a call through threads' machinery costs more than
 // their work.
 template <class part_t>
-void node_shares(int32_t count, int32_t shares, part_t&& part) {
-    if (shares > 1) run_shares(count, shares, part);
+void node_shares(task_team_c& team, int32_t count, int32_t shares, part_t&& part) {
+    if (shares > 1) team.run_shares(count, shares, part);
     else part(0, count, 0);
 }
 
@@ -172,15 +172,19 @@ struct lvx_kdtree_c::arena_t {
     int32_t unreported = 0, report_every = 1;
 };
 
-struct lvx_kdtree_c::thread_block_t {
-    lvx_kdtree_c* tree;
-    double lo[3];
-    double hi[3];
-    int32_t* list;
-    int32_t count;
-    int32_t depth;
-    arena_t* arena;
+struct lvx_kdtree_c::job_t final : task_team_c::task_c {
+    lvx_kdtree_c* tree = nullptr;
+    double lo[3] = {}, hi[3] = {};
+    int32_t* list = nullptr;
+    int32_t count = 0, depth = 0;
     subtree_t result;
+
+    // On a thread that took it: in an arena of its own.
+    void run() override {
+        arena_t& arena = tree->new_arena();
+        result = tree->build_node(lo, hi, list, count, depth, arena);
+        tree->finish_arena(arena);  // the arena itself lives on until the layout
+    }
 };
 
 // Where a subtree goes in the final arrays: its first node and first item.
@@ -264,16 +268,6 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::make_leaf(const int32_t* list, int32_t cou
     return {arena.index, int32_t(arena.nodes.size()) - 1, 1, count};
 }
 
-uintptr_t lvx_kdtree_c::build_thread(void* argument) {
-    auto* block = static_cast<thread_block_t*>(argument);
-    block->result =
-        block->tree->build_node(block->lo, block->hi, block->list, block->count, block->depth, *block->arena);
-    block->tree->finish_arena(*block->arena);  // the arena itself lives on until the layout
-    // Its subtree done, the thread leaves its place to another.
-    --block->tree->spawned_threads;
-    return 0;
-}
-
 lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const double hi[3], int32_t* list,
                                                  int32_t count, int32_t depth, arena_t& arena) {
     std::unique_ptr<int32_t[]> owned_list(list);
@@ -322,7 +316,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
         count >= min_share_items ? std::clamp(build_threads() >> depth, 1, max_node_shares) : 1;
     std::vector<key_tally_t> share_tallies(size_t(shares - 1) * 3);
     const double* item_bounds = bounds.data();
-    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    node_shares(*team, count, shares, [&](int32_t first, int32_t end, int32_t share) {
         key_tally_t* tallies = share ? &share_tallies[size_t(share - 1) * 3] : space.tally;
         for (int32_t a = 0; share && a < 3; ++a) tallies[a].reserve(axes[a].n);
         // A minimum's first candidate above it is never above its maximum's.
@@ -406,7 +400,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     uint8_t* sides = space.sides.data();
     // Per share, its first left and right positions, then the totals.
     int32_t share_counts[2 * max_node_shares + 2] = {};
-    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    node_shares(*team, count, shares, [&](int32_t first, int32_t end, int32_t share) {
         int32_t left_n = 0, right_n = 0;
         for (int32_t k = first; k < end; ++k) {
             const double* b = item_bounds + size_t(list[k]) * 6;
@@ -424,7 +418,7 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     const int32_t left_n = share_counts[2 * shares], right_n = share_counts[2 * shares + 1];
     int32_t* left_list = left_n ? new int32_t[size_t(left_n)] : nullptr;
     int32_t* right_list = right_n ? new int32_t[size_t(right_n)] : nullptr;
-    node_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    node_shares(*team, count, shares, [&](int32_t first, int32_t end, int32_t share) {
         int32_t li = share_counts[2 * size_t(share)], ri = share_counts[2 * size_t(share) + 1];
         for (int32_t k = first; k < end; ++k) {
             if (sides[k] & 1) left_list[li++] = list[k];
@@ -438,34 +432,26 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
     left_hi[best_axis] = best_split;
     right_lo[best_axis] = best_split;
 
+    // A side large enough is offered to the build's other threads while
+    // this one builds the other side.
     subtree_t left, right;
-    bool spawn = false;
-    if (left_n >= min_spawn_items && right_n) {
-        const int32_t limit = build_threads() - 1;
-        int32_t outstanding = spawned_threads.load();
-        while (outstanding < limit && !spawned_threads.compare_exchange_weak(outstanding, outstanding + 1)) {
-        }
-        spawn = outstanding < limit;
+    job_t job;
+    const bool shared = left_n && right_n >= min_handoff_items;
+    if (shared) {
+        job.tree = this;
+        std::copy(right_lo, right_lo + 3, job.lo);
+        std::copy(hi, hi + 3, job.hi);
+        job.list = right_list;
+        job.count = right_n;
+        job.depth = depth + 1;
+        team->offer(job);
     }
-    thread_handle_t thread = nullptr;
-    thread_block_t block{this, {lo[0], lo[1], lo[2]}, {left_hi[0], left_hi[1], left_hi[2]}, left_list, left_n,
-                         depth + 1, nullptr, {}};
-    if (spawn) {
-        block.arena = &new_arena();
-        thread = create_thread(&build_thread, &block);
-        if (!thread) --spawned_threads;
-    }
-    if (thread) {
+    if (left_n) left = build_node(lo, left_hi, left_list, left_n, depth + 1, arena);
+    if (shared && !team->withdraw(job)) {
+        team->wait(job);
+        right = job.result;
+    } else if (right_n) {
         right = build_node(right_lo, hi, right_list, right_n, depth + 1, arena);
-        // Waiting, this thread builds nothing: another may take its place.
-        --spawned_threads;
-        join_thread(thread);
-        ++spawned_threads;
-        close_thread(thread);
-        left = block.result;
-    } else {
-        if (left_n) left = build_node(lo, left_hi, left_list, left_n, depth + 1, arena);
-        if (right_n) right = build_node(right_lo, hi, right_list, right_n, depth + 1, arena);
     }
 
     build_node_t node{};
@@ -550,7 +536,7 @@ void lvx_kdtree_c::lay_out(const subtree_t& root) {
         pending.insert(pending.end(), children, children + child_count);
     }
     std::atomic<size_t> next{0};
-    run_shares(threads, threads, [&](int32_t, int32_t, int32_t) {
+    team->run_shares(threads, threads, [&](int32_t, int32_t, int32_t) {
         for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < shares.size();)
             lay_out_subtree(shares[k]);
     });
@@ -587,7 +573,7 @@ bool lvx_kdtree_c::make_walk_words(const int32_t* record_of) {
     // running sum, on the build's threads.
     const int32_t shares = item_shares(count, build_threads());
     std::vector<int64_t> share_words(size_t(shares) + 1, 0);
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    team->run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         int64_t words = 0;
         for (int32_t i = first; i < end; ++i) words += record_words(node_array[i]);
         share_words[size_t(share) + 1] = words;
@@ -596,14 +582,14 @@ bool lvx_kdtree_c::make_walk_words(const int32_t* record_of) {
     const int64_t words = share_words.back();
     if (words > INT32_MAX) return false;
     large_vector_t<int32_t> offsets(static_cast<size_t>(count));
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
+    team->run_shares(count, shares, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t i = first, at = int32_t(share_words[size_t(share)]); i < end; ++i) {
             offsets[size_t(i)] = at;
             at += int32_t(record_words(node_array[i]));
         }
     });
     walk_words.resize(size_t(words));
-    run_shares(count, shares, [&](int32_t first, int32_t end, int32_t) {
+    team->run_shares(count, shares, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t i = first; i < end; ++i) {
             const kd_node_t& node = node_array[i];
             int32_t* at = walk_words.data() + offsets[size_t(i)];
@@ -676,6 +662,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     }
 
     const int32_t n = int32_t(total);
+    team = std::make_unique<task_team_c>(build_threads());
     delete[] prims;
     // Every entry the build reads is written below first.
     prims = new kd_prim_t[size_t(std::max(capacity, 1))];
@@ -710,7 +697,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
             visit(p, *span, corners);
         }
     };
-    run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
+    team->run_shares(n, shares, [&](int32_t first, int32_t end, int32_t share) {
         double* box = &share_boxes[size_t(share) * 6];
         each_triangle(first, end, [&](int32_t p, const mesh_span_t& span, const double* const c[3]) {
             prims[p] = {span.mesh, nullptr, p - span.first};
@@ -741,10 +728,10 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     const auto m = int32_t(item_tris.size());
     const int32_t item_threads = item_shares(m, build_threads());
     large_vector_t<int32_t> first_item(static_cast<size_t>(n)), order(static_cast<size_t>(n));
-    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+    team->run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         std::fill(&first_item[size_t(first)], &first_item[size_t(first)] + (end - first), INT32_MAX);
     });
-    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
+    team->run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t k = first; k < end; ++k) {
             std::atomic_ref<int32_t> earliest(first_item[size_t(item_tris[size_t(k)])]);
             for (int32_t seen = earliest.load(std::memory_order_relaxed);
@@ -753,14 +740,14 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
         }
     });
     std::vector<int32_t> share_firsts(size_t(item_threads) + 1, 0);
-    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+    team->run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         int32_t firsts = 0;
         for (int32_t k = first; k < end; ++k) firsts += first_item[size_t(item_tris[size_t(k)])] == k;
         share_firsts[size_t(share) + 1] = firsts;
     });
     for (size_t share = 1; share < share_firsts.size(); ++share) share_firsts[share] += share_firsts[share - 1];
     const int32_t used = share_firsts.back();
-    run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
+    team->run_shares(m, item_threads, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t k = first, rank = share_firsts[size_t(share)]; k < end; ++k) {
             const int32_t q = item_tris[size_t(k)];
             if (first_item[size_t(q)] == k) order[size_t(q)] = rank++;
@@ -768,7 +755,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     });
     tris.resize(size_t(used));
     // Each record goes to its place from the meshes read in order.
-    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+    team->run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         each_triangle(first, end, [&](int32_t q, const mesh_span_t& span, const double* const c[3]) {
             if (first_item[size_t(q)] == INT32_MAX) return;  // in no leaf
             tri_t& t = tris[size_t(order[size_t(q)])];
@@ -790,6 +777,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     delete[] prims;
     prims = nullptr;
     bounds = large_vector_t<double>();
+    team.reset();
     if (!walkable) {
         trace->error("The scene's tree is too large to be searched; nothing will be hit");
         make_empty();
@@ -808,7 +796,7 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     auto* list = new int32_t[size_t(std::max(n, 1))];
     delete[] placed;
     placed = new uint8_t[size_t(std::max(n, 1))];
-    run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+    team->run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
         for (int32_t k = first; k < end; ++k) list[k] = k;
         std::fill(placed + first, placed + end, uint8_t{0});
     });
@@ -821,14 +809,13 @@ int32_t lvx_kdtree_c::build_tree(int32_t n, int32_t item_size) {
     progress_steps = 0;
     placed_count = 0;
     leaf_count = 0;
-    spawned_threads = 0;
     prim_count = n;
     trace->start(100, "Warming up...");
 
     // A heightfield's triangle bounds, computed once for every node to read.
     if (heightfield) {
         bounds.resize(size_t(n) * 6);
-        run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
+        team->run_shares(n, item_shares(n, build_threads()), [&](int32_t first, int32_t end, int32_t) {
             for (int32_t p = first; p < end; ++p) {
                 double c[3][3];
                 for (int32_t k = 0; k < 3; ++k) heightfield_corner(c[k], p, k);

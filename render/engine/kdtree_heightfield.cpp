@@ -11,6 +11,7 @@
 #include "foundation/cpu.h"
 #include "foundation/image/img.h"
 #include "foundation/image/img_format.h"
+#include "foundation/task_team.h"
 #include "foundation/trace.h"
 #include "foundation/vector.h"
 #include "render/engine/kdtree.h"
@@ -71,7 +72,9 @@ void lvx_kdtree_c::build_heightfield(trace_c* sink, const lvx_map_c* map, int32_
         box_max[a] = 1.0000000001;
     }
     const int64_t n = 2 * int64_t(r) * r;
+    team = std::make_unique<task_team_c>(build_threads());
     const int32_t elapsed = build_tree(int32_t(n), int32_t(sizeof(int32_t)));
+    team.reset();
     delete[] placed;
     placed = nullptr;
     trace->end("Warm up time: %.1fs", elapsed / 1000.0);
