@@ -22,7 +22,9 @@ TEST(LargeAllocator, BlocksOnEitherSideOfThePageThresholdHoldEveryByte) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(double), 0u);
 #ifndef _WIN32
         // Large blocks start on a 2 MB page, or the system cannot back them with such pages.
-        if (bytes >= 4 * megabyte) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * megabyte), 0u);
+        if (bytes >= 4 * megabyte) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * megabyte), 0u);
+        }
 #endif
         std::memset(block, 0xa5, bytes);
         EXPECT_EQ(block[0], 0xa5);
