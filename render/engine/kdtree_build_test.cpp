@@ -109,7 +109,7 @@ TEST(kdtree_build, limits_decide_where_nodes_may_split) {
 
 TEST(kdtree_build, trees_keep_post_order_and_hold_every_triangle) {
     trace_null_c quiet;
-    detect_logical_processors(&quiet);  // lets big subtrees build on threads of their own
+    detect_logical_processors(&quiet);  // lets other threads take up big subtrees
     std::mt19937_64 rng(7);
     struct mesh_case_t {
         const char* name;
@@ -299,8 +299,8 @@ TEST(kdtree_build, more_triangles_than_the_capacity_are_refused) {
 }  // namespace
 
 // Threads change when nodes are built, never what: a tree big enough for
-// the root's axes to be searched side by side, for subtrees to build on
-// threads of their own and for the triangle records and the layout to be
+// the root's items to be counted side by side, for subtrees to be taken up
+// by other threads and for the triangle records and the layout to be
 // shared out equals, node for node, the one built on one thread.
 TEST(kdtree_build, threads_build_the_same_tree_as_one) {
     trace_null_c quiet;
