@@ -195,9 +195,10 @@ private:
     struct job_t;
     struct leaf_best_t;
     struct query_t;
-    // Each build thread writes its nodes and leaf items into an arena of
-    // its own, so that threads never wait for each other while building;
-    // the final layout gathers the arenas into the tree's arrays.
+    // Each subtree another thread takes up writes its nodes and leaf items
+    // into an arena of its own, so that threads never wait for each other
+    // while building; the final layout gathers the arenas into the tree's
+    // arrays.
     struct arena_t;
     struct placement_t;
     // A built subtree: its root in an arena, and its node and item counts.
@@ -247,7 +248,7 @@ private:
     large_vector_t<double> bounds;
     large_vector_t<int32_t> item_tris;
     std::vector<std::unique_ptr<arena_t>> arenas;
-    // Search spaces of finished build threads, all zero, for the next ones:
+    // Search spaces of finished arenas, all zero, for the next ones:
     // fresh pages cost more than the search on them.
     std::vector<std::unique_ptr<scratch_t>> spare_scratch;
     std::unique_ptr<task_team_c> team;  // the build's threads, while it lasts

@@ -34,7 +34,7 @@ constexpr int32_t max_node_shares = 64;
 constexpr int32_t min_handoff_items = 4096;
 
 // Shares of a loop over per-triangle records: one below a size where
-// starting threads costs more than it saves.
+// handing shares to other threads costs more than it saves.
 constexpr int32_t min_share_items = 65536;
 int32_t item_shares(int32_t count, int32_t threads) { return count >= min_share_items ? threads : 1; }
 
