@@ -100,14 +100,13 @@ void task_team_c::wait(task_c& task) {
 
 void task_team_c::run_shares(int32_t total, int32_t shares,
                              const std::function<void(int32_t, int32_t, int32_t)>& part) {
-    constexpr int32_t most = 64;
     if (total <= 0) return;
-    const int32_t count = std::clamp(std::min(shares, total), 1, most);
-    share_task_t tasks[most];
+    const int32_t count = share_count(total, shares);
+    share_task_t tasks[most_shares];
     for (int32_t k = 0; k < count; ++k) {
         tasks[k].part = &part;
-        tasks[k].first = int32_t(int64_t{total} * k / count);
-        tasks[k].end = int32_t(int64_t{total} * (k + 1) / count);
+        tasks[k].first = share_start(total, k, count);
+        tasks[k].end = share_start(total, k + 1, count);
         tasks[k].index = k;
         if (k) offer(tasks[k]);
     }

@@ -30,10 +30,11 @@ void close_thread(thread_handle_t thread) {
     delete thread;
 }
 
+int32_t share_count(int32_t total, int32_t shares) { return std::clamp(std::min(shares, total), 1, most_shares); }
+
 void run_shares(int32_t total, int32_t shares, const std::function<void(int32_t, int32_t, int32_t)>& part) {
-    constexpr int32_t most = 64;
     if (total <= 0) return;
-    const int32_t count = std::clamp(std::min(shares, total), 1, most);
+    const int32_t count = share_count(total, shares);
     struct share_t {
         const std::function<void(int32_t, int32_t, int32_t)>* part;
         int32_t first, end, index;
@@ -43,10 +44,10 @@ void run_shares(int32_t total, int32_t shares, const std::function<void(int32_t,
         (*share.part)(share.first, share.end, share.index);
         return 0;
     };
-    share_t list[most];
-    thread_handle_t threads[most] = {};
+    share_t list[most_shares];
+    thread_handle_t threads[most_shares] = {};
     for (int32_t k = 0; k < count; ++k) {
-        list[k] = {&part, int32_t(int64_t{total} * k / count), int32_t(int64_t{total} * (k + 1) / count), k};
+        list[k] = {&part, share_start(total, k, count), share_start(total, k + 1, count), k};
         if (k == 0) continue;
         threads[k] = create_thread(run, &list[k]);
         if (!threads[k]) run(&list[k]);

@@ -33,8 +33,15 @@ void join_thread(thread_handle_t thread);
 // Frees the handle; a thread still running goes on without it.
 void close_thread(thread_handle_t thread);
 
-// Splits 0 .. total - 1 into `shares` consecutive ranges of nearly equal
-// size (at least 1 and at most 64 of them, never more than total) and calls
+// How run_shares splits 0 .. total - 1 into `shares` consecutive ranges of
+// nearly equal size: at least 1 and at most most_shares of them, never more
+// than total; share k of count starts at share_start(total, k, count), and
+// share_start(total, count, count) is total.
+constexpr int32_t most_shares = 64;
+int32_t share_count(int32_t total, int32_t shares);
+inline int32_t share_start(int32_t total, int32_t k, int32_t count) { return int32_t(int64_t{total} * k / count); }
+
+// Splits 0 .. total - 1 into share_count(total, shares) ranges and calls
 // part(first, end, share) for each, share 0 on the calling thread and every
 // other on a thread of its own (on the caller's when none can be started);
 // returns when all are done.
