@@ -193,4 +193,6 @@ TEST_F(DirectSoundProcess, SlotsStopRewindAndReleaseTheirBuffers) {
     // Slot 6 still plays; closing the device releases it.
 }
 
+}  // namespace
+
 #endif
