@@ -123,6 +123,9 @@ void console_c::on_char(int32_t ch) {
         if (cursor >= 2) line[--cursor] = 0;
     } else if (ch == 13) {
         execute_line();
+    } else if (ch > 0 && ch < ' ') {
+        // The arrow and keypad keys (1 to 7) and Escape: this one-line
+        // editor has no cursor to move, and a control code is no text.
     } else if (cursor <= console_line_chars) {
         line[cursor++] = char(ch);
         line[cursor] = 0;

@@ -133,6 +133,7 @@ TEST(Console, EditorKeepsThePromptAndCutsLongLines) {
     for (const char* c = "helq"; *c; ++c) console.on_char(*c);
     console.on_char(8);
     console.on_char('p');
+    for (int32_t key : {1, 2, 3, 4, 5, 6, 7, 27}) console.on_char(key);  // arrows, keypad, Escape
     EXPECT_STREQ(console.edit_line(), ">help");
     console.on_char(13);
     EXPECT_EQ(console.history[3].text, ">help");

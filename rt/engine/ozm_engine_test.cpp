@@ -62,6 +62,25 @@ struct room_engine_t : ozm_engine_c {
 
 struct no_section_engine_t : ozm_engine_c {};
 
+// Notes where the window and its back end report during a frame, then ends.
+struct log_watching_section_t : os_section_c {
+    void begin_frame() override {
+        window_log = engine->hal_wnd->log;
+        back_end_log = engine->hal_wnd->hal ? engine->hal_wnd->hal->log : nullptr;
+        engine->add_pending_cmd("exit");
+    }
+    trace_c* window_log = nullptr;
+    trace_c* back_end_log = nullptr;
+};
+
+struct log_watching_engine_t : ozm_engine_c {
+    bool init() override {
+        section = new log_watching_section_t;
+        return os->add_section("Logs", this, section) == 0;
+    }
+    log_watching_section_t* section = nullptr;
+};
+
 // Leaves no section current in its first frame and asks for the end.
 struct leaving_section_t : os_section_c {
     void begin_frame() override {
@@ -167,6 +186,41 @@ TEST_F(OzmEngine, FramesWithNoSectionCurrentLeaveTheSectionStagesOut) {
     EXPECT_EQ(engine.section->calls, 1);   // its own begin_frame alone
     EXPECT_EQ(engine.section->unloads, 1);
     EXPECT_EQ(engine.os->current, -1);
+}
+
+// A failed device reset or a draw the ring cannot take reaches the engine's
+// log while the engine runs; after ignition the log is the caller's again.
+TEST_F(OzmEngine, WindowAndBackEndReportToTheEnginesLogWhileItRuns) {
+    // Through frames, on the back end every machine has.
+    {
+        trace_lines_c log;
+        log_watching_engine_t engine;
+        ozmsdk_engine_params_t record = small_window(OZMSDK_HAL_RTRT);
+        ASSERT_TRUE(engine.ignition(log, record)) << log.text();
+        EXPECT_EQ(engine.section->window_log, &log);
+        EXPECT_EQ(engine.section->back_end_log, &log);
+        EXPECT_EQ(engine.hal_wnd->log, nullptr);
+        EXPECT_EQ(engine.hal_wnd->hal->log, nullptr);
+    }
+    // A Direct3D back end, once made (its resources need shader compilers
+    // that this machine may lack), and forgotten by an ignition that fails
+    // after it.
+    for (int32_t kind : {int32_t(OZMSDK_HAL_DX10)}) {
+        trace_lines_c log;
+        log_watching_engine_t made;
+        ozmsdk_engine_params_t record = small_window(kind);
+        ASSERT_TRUE(made.create(log, record)) << kind << "\n" << log.text();
+        if (!made.hal_wnd->hal) continue;  // no device on this machine
+        EXPECT_EQ(made.hal_wnd->log, &log) << kind;
+        EXPECT_EQ(made.hal_wnd->hal->log, &log) << kind;
+
+        no_section_engine_t failing;
+        record = small_window(kind);
+        EXPECT_FALSE(failing.ignition(log, record));
+        ASSERT_NE(failing.hal_wnd, nullptr);
+        EXPECT_EQ(failing.hal_wnd->log, nullptr) << kind;
+        if (failing.hal_wnd->hal) EXPECT_EQ(failing.hal_wnd->hal->log, nullptr) << kind;
+    }
 }
 
 TEST_F(OzmEngine, LogGoesToTheUsersOwnFileWrittenAnewEachRun) {

@@ -128,6 +128,7 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     hal_wnd->width = record.width;
     hal_wnd->height = record.height;
     hal_wnd->create_device(record.window_mode, static_cast<HWND>(record.hwnd));
+    hal_wnd->set_log(&log);
     hal = hal_wnd->hal;
     log.printf("Initializing 3D API");
     log.printf("-------------------");
@@ -175,6 +176,14 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
 }
 
 bool ozm_engine_c::ignition(trace_c& log, ozmsdk_engine_params_t& record) {
+    // The window and its back end report to the log while the engine runs,
+    // and forget it when ignition returns (the log is the caller's).
+    struct forget_log_t {
+        ozm_engine_c& engine;
+        ~forget_log_t() {
+            if (engine.hal_wnd) engine.hal_wnd->set_log(nullptr);
+        }
+    } forget_log{*this};
     if (!create(log, record)) {
         log.error("Could not create engine");
         return false;

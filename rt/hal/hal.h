@@ -20,6 +20,7 @@
 #include "rt/hal/hal_types.h"
 
 class img_c;
+class trace_c;
 
 // Groups of reset's mask. Back ends with texture units also honour the
 // sampler and texture bits.
@@ -257,6 +258,7 @@ public:
     int64_t texture_bytes = 0;
 
     // Statistics of this frame.
+    trace_c* log = nullptr;  // where failures are reported; not owned, may be null
     int32_t draw_calls = 0;
     int32_t primitives = 0;
     int32_t resets = 0;

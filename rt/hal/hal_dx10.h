@@ -140,7 +140,6 @@ public:
     ID3D10DepthStencilView* create_dsv(ID3D10Resource* resource, DXGI_FORMAT format);
 
     ID3D10Device* device;
-    trace_c* log;
     ID3D10RenderTargetView* main_render = nullptr;
     ID3D10DepthStencilView* main_depth = nullptr;
     int32_t current_texture[hal_dx10_stages][hal_dx10_slots];

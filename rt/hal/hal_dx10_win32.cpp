@@ -116,7 +116,8 @@ DXGI_FORMAT hal_dx10_format(int32_t format, bool srgb) {
     }
 }
 
-hal_dx10_c::hal_dx10_c(ID3D10Device* owner_device, trace_c* logger) : device(owner_device), log(logger) {
+hal_dx10_c::hal_dx10_c(ID3D10Device* owner_device, trace_c* logger) : device(owner_device) {
+    log = logger;
     texture_units = hal_dx10_slots;
     max_anisotropy = 16;
     target_slots = hal_max_targets;

@@ -205,6 +205,9 @@ private:
                  const char* fragment, int32_t elements);
     void set_render_state(D3DRENDERSTATETYPE state, DWORD& shadow, DWORD value);
     hal_dx9_shader_t* pending_shader_record();
+    // A draw from memory leaves the device's stream 0 empty (and, when
+    // indexed, its index buffer): the next bind must send them again.
+    void forget_memory_streams(bool indexed);
 
     bool plain_tried = false, textured_tried = false;
 };

@@ -379,6 +379,66 @@ TEST_F(HalDx9, BufferDrawsReadBackPixelExact) {
     EXPECT_STREQ(text, "TX: 0 SH: 1 VB: 1 IB: 1 VF: 1 SS: 8 BS: 4 DS: 2 RS: 3");
 }
 
+// A draw from memory empties the device's stream 0 and index buffer; the
+// buffered draws after it must bind theirs again, or they draw nothing.
+TEST_F(HalDx9, BufferedDrawsAfterDrawsFromMemoryBindTheirBuffersAgain) {
+    const char* vertex = "row_major float4x4 mvp ; float4 main ( float2 pos : POSITION ) : POSITION"
+                         "{ return mul ( float4 ( pos , 0 , 1 ) , mvp ) ; }";
+    const char* fragment = "float4 col ; float4 main () : COLOR { return col ; }";
+    const int32_t shader = hal->add_shader("buffers", vertex, nullptr, fragment, nullptr);
+    ASSERT_GE(shader, 0);
+    const ozmsdk_format_desc_t position = {0, 1, 0, 2};
+    const int32_t format = hal->add_vertex_format(&position, 1, shader);
+    ASSERT_GE(format, 0);
+    const rect_t a{2, 2, 20, 12}, b{40, 30, 50, 46}, red_first{24, 4, 36, 20}, red_second{4, 30, 16, 44};
+    float vertices[16];
+    strip_over(a, vertices);
+    strip_over(b, vertices + 8);
+    const int32_t buffer = hal->add_vertex_buffer(sizeof vertices, HAL_BUFFER_STATIC, vertices);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    const int32_t index_buffer = hal->add_index_buffer(6, 2, HAL_BUFFER_STATIC, indices);
+    ASSERT_GE(buffer, 0);
+    ASSERT_GE(index_buffer, 0);
+    const float mvp[16] = {hal->hud_scale_x, 0, 0, 0, 0, hal->hud_scale_y, 0, 0, 0, 0, 1, 0,
+                           hal->hud_offset_x, hal->hud_offset_y, 0, 1};
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const auto buffered = [&](const float* color) {
+        hal->reset(HAL_RESET_ALL);
+        hal->pending_shader = shader;
+        hal->set_shader_constant("mvp", mvp, sizeof mvp);
+        hal->set_shader_constant("col", color, 16);
+        hal->pending_vertex_format = format;
+        hal->pending_vertex_buffer[0] = buffer;
+        hal->pending_index_buffer = index_buffer;
+        hal->pending_depth_state = hal->defaults.dep_no_test;
+        hal->apply();
+    };
+    hal->clear(true, true, black, 1.0f);
+
+    // A draw from memory with the buffers bound, then the same buffer again.
+    float strip[8];
+    strip_over(red_first, strip);
+    buffered(red);
+    hal->draw_from_memory(OZMSDK_PRIM_TRIANGLE_STRIP, strip, 4, 8);
+    buffered(blue);
+    hal->draw(OZMSDK_PRIM_TRIANGLE_STRIP, 4, 4);  // rect b in blue
+
+    // An indexed draw from memory, then the same index buffer again.
+    strip_over(red_second, strip);
+    const float corners[8] = {strip[0], strip[1], strip[2], strip[3], strip[4], strip[5], strip[6], strip[7]};
+    buffered(red);
+    EXPECT_TRUE(hal->draw_indexed_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, corners, 4, 8, indices, 2));
+    buffered(blue);
+    hal->draw_indexed(OZMSDK_PRIM_TRIANGLE_LIST, 0, 6, 0, 4);  // rect a in blue
+
+    std::vector<uint32_t> expected(size_t(picture_width * picture_height), 0x000000);
+    paint(expected, red_first, 0xFF0000);
+    paint(expected, red_second, 0xFF0000);
+    paint(expected, b, 0x0000FF);
+    paint(expected, a, 0x0000FF);
+    EXPECT_EQ(mismatches(finish(), expected), 0);
+}
+
 // A target of odd width, drawn by an indexed draw from memory and read back
 // through the device's system-memory copy (rows at the reported pitch).
 TEST_F(HalDx9, IndexedDrawsFromMemoryAndTargetsReadBackAsRgb) {

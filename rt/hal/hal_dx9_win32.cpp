@@ -497,10 +497,18 @@ void hal_dx9_c::bind_rasterizer_state(int32_t handle) {
     current_rasterizer_state = handle;
 }
 
+void hal_dx9_c::forget_memory_streams(bool indexed) {
+    current_vertex_buffer[0] = -2;
+    if (indexed) current_index_buffer = -2;
+}
+
 // Kinds without primitives reach the device not at all, but are counted.
 void hal_dx9_c::draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) {
     int32_t prims = hal_primitive_count(kind, count);
-    if (prims > 0 && vertices) device->DrawPrimitiveUP(primitive_type(kind), UINT(prims), vertices, UINT(stride));
+    if (prims > 0 && vertices) {
+        device->DrawPrimitiveUP(primitive_type(kind), UINT(prims), vertices, UINT(stride));
+        forget_memory_streams(false);
+    }
     count_draw(prims);
 }
 
@@ -510,6 +518,7 @@ bool hal_dx9_c::draw_indexed_from_memory(int32_t kind, const void* vertices, int
         return false;
     const HRESULT result = device->DrawIndexedPrimitiveUP(primitive_type(kind), 0, UINT(vertex_count), UINT(primitives),
                                                           indices, D3DFMT_INDEX16, vertices, UINT(stride));
+    forget_memory_streams(true);
     count_draw(primitives);
     return SUCCEEDED(result);
 }
@@ -555,7 +564,10 @@ void hal_dx9_c::draw_plain(int32_t kind, const float* points, int32_t count, int
     pending_vertex_format = plain_format;
     apply();
     int32_t prims = hal_primitive_count(kind, count);
-    if (prims > 0 && points) device->DrawPrimitiveUP(primitive_type(kind), UINT(prims), points, 8);
+    if (prims > 0 && points) {
+        device->DrawPrimitiveUP(primitive_type(kind), UINT(prims), points, 8);
+        forget_memory_streams(false);
+    }
     count_draw(prims);
 }
 
@@ -579,6 +591,7 @@ void hal_dx9_c::draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int
     int32_t prims = hal_primitive_count(kind, count);
     if (prims > 0 && vertices) {
         device->DrawPrimitiveUP(primitive_type(kind), UINT(prims), vertices, sizeof(ozmsdk_hal_vt_t));
+        forget_memory_streams(false);
     }
     count_draw(prims);
 }

@@ -48,6 +48,10 @@ public:
     virtual void present() = 0;
     // The base stores the size; back ends also resize their buffers.
     virtual void resize(int32_t new_width, int32_t new_height);
+    // Where the window and its back end report failures (a refused device
+    // reset, a memory draw the back end cannot take); null for nowhere. Set
+    // before create_device, and cleared before the log goes away.
+    void set_log(trace_c* to);
 
     // Creates and shows the window for a window mode (hal_wnd_mode),
     // titled with the back end's name and the window's size; without a
@@ -56,6 +60,7 @@ public:
 
     HINSTANCE instance;
     hal_c* hal = nullptr;  // owned
+    trace_c* log = nullptr;  // not owned; see set_log
     bool full_screen = false;
     int32_t depth_bits = 16;   // 16 or less: a 16-bit depth buffer, more: 24 bits
     int32_t stencil_bits = 0;  // above 0: a depth format with 8 stencil bits where there is one

@@ -52,7 +52,7 @@ bool hal_wnd_dx10_c::create_device(int32_t mode, HWND parent) {
     com_release(dxgi_adapter);
     com_release(factory);
     if (!made || !make_main_views()) return false;
-    hal_dx10_c* backend = new hal_dx10_c(device);
+    hal_dx10_c* backend = new hal_dx10_c(device, log);
     backend->set_main_views(back_view, depth_view);
     delete hal;
     hal = backend;

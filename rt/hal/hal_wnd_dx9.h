@@ -8,8 +8,6 @@
 #include "rt/hal/hal_dx9.h"
 #include "rt/hal/hal_wnd.h"
 
-class trace_c;
-
 class hal_wnd_dx9_c : public hal_wnd_c {
 public:
     using hal_wnd_c::hal_wnd_c;
@@ -35,7 +33,6 @@ public:
     IDirect3DDevice9* device = nullptr;
     D3DCAPS9 caps{};
     D3DPRESENT_PARAMETERS present_parameters{};  // kept for resets
-    trace_c* log = nullptr;  // where a failed device reset is reported; may be null
 
 private:
     void release();

@@ -42,6 +42,11 @@ void hal_wnd_c::resize(int32_t new_width, int32_t new_height) {
     height = new_height;
 }
 
+void hal_wnd_c::set_log(trace_c* to) {
+    log = to;
+    if (hal) hal->log = to;
+}
+
 bool hal_wnd_c::create_window(int32_t mode, HWND parent, const hal_wnd_rect_t& work_area) {
     hal_wnd_placement_t place = hal_wnd_place(mode, parent != nullptr, work_area, width, height);
     full_screen = place.full_screen;

@@ -20,7 +20,8 @@ TEST(DirectInput, StartsKeyboardAndMouseAndGoesOnWithoutAJoystick) {
     trace_lines_c log;
     int32_t flags = INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_MOUSE | INPUT_DEVICE_JOYSTICKS;
     ASSERT_TRUE(dinput_start(input, test_instance(), window.hwnd, flags, log));
-    EXPECT_EQ(log.text(), "- DirectInput initialized\nCould not initialize joystick\n");
+    EXPECT_EQ(log.text(), "- DirectInput initialized\nerror: Could not initialize joystick\n");
+    EXPECT_EQ(log.error_count, 1);  // a device that fails is an error, not news
     EXPECT_EQ(flags, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_MOUSE);
     EXPECT_NE(input.keyboard, nullptr);
     EXPECT_NE(input.mouse, nullptr);

@@ -168,21 +168,21 @@ bool dinput_c::read_joystick(int32_t index, joystick_state_t records[]) {
 
 bool dinput_start(dinput_c& input, HINSTANCE instance, HWND window, int32_t& flags, trace_c& log) {
     if (!input.init(instance, window)) {
-        log.printf("Could not init DirectInput");
+        log.error("Could not init DirectInput");
         flags = 0;
         return false;
     }
     log.printf("- DirectInput initialized");
     if ((flags & INPUT_DEVICE_KEYBOARD) && !input.init_keyboard()) {
-        log.printf("Could not initialize keyboard");
+        log.error("Could not initialize keyboard");
         flags &= ~INPUT_DEVICE_KEYBOARD;
     }
     if ((flags & INPUT_DEVICE_MOUSE) && !input.init_mouse()) {
-        log.printf("Could not initialize mouse");
+        log.error("Could not initialize mouse");
         flags &= ~INPUT_DEVICE_MOUSE;
     }
     if ((flags & INPUT_DEVICE_JOYSTICKS) && !input.init_joysticks()) {
-        log.printf("Could not initialize joystick");
+        log.error("Could not initialize joystick");
         flags &= ~INPUT_DEVICE_JOYSTICKS;
     }
     return true;

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "testing/trace_lines.h"
 #include "ui/wnd_testing.h"
@@ -68,10 +70,10 @@ TEST(DirectSound, WithoutAnOutputDeviceLogsAndGoesOn) {
     EXPECT_EQ(run_in_own_process("DirectSoundProcess.WithoutAnOutputDevice"), 0u);
 }
 
-TEST(DirectSound, PrimaryBufferOnTheNullDeviceIsStereo22050HzSixteenBit) {
+TEST(DirectSound, OnTheNullDevicePrimaryBufferAndSampleSlots) {
     if (!under_wine()) GTEST_SKIP() << "needs Wine's sound drivers";
     set_alsa_null_device(true);
-    EXPECT_EQ(run_in_own_process("DirectSoundProcess.OnTheNullDevice"), 0u);
+    EXPECT_EQ(run_in_own_process("DirectSoundProcess.OnTheNullDevice:DirectSoundProcess.SlotsStopRewind*"), 0u);
     set_alsa_null_device(false);
 }
 
@@ -98,7 +100,8 @@ protected:
 
 TEST_F(DirectSoundProcess, WithoutAnOutputDevice) {
     if (dsound_start(sound, test_instance(), window.hwnd, log)) GTEST_SKIP() << "this machine has sound output";
-    EXPECT_EQ(log.text(), "Could not init DirectSound\n");
+    EXPECT_EQ(log.text(), "error: Could not init DirectSound\n");
+    EXPECT_EQ(log.error_count, 1);
     EXPECT_EQ(sound.device, nullptr);
     EXPECT_EQ(sound.listener, nullptr);
 }
@@ -106,6 +109,11 @@ TEST_F(DirectSoundProcess, WithoutAnOutputDevice) {
 TEST_F(DirectSoundProcess, OnTheNullDevice) {
     ASSERT_TRUE(dsound_start(sound, test_instance(), window.hwnd, log));
     EXPECT_EQ(log.text(), "- DirectSound initialized\n");
+    EXPECT_EQ(log.error_count, 0);
+    for (const dsound_sample_c& slot : sound.samples) {
+        ASSERT_EQ(slot.device, sound.device);
+        ASSERT_FALSE(slot.holds_sound());
+    }
     ASSERT_NE(sound.device, nullptr);
     ASSERT_NE(sound.device->device, nullptr);
     ASSERT_NE(sound.listener, nullptr);
@@ -128,6 +136,61 @@ TEST_F(DirectSoundProcess, OnTheNullDevice) {
     EXPECT_EQ(format.wBitsPerSample, 16);
     EXPECT_EQ(format.nBlockAlign, 4);
     EXPECT_EQ(format.nAvgBytesPerSec, 88200u);
+}
+
+// A looping secondary buffer of a tenth of a second of silence, playing.
+IDirectSoundBuffer* playing_buffer(IDirectSound8* device) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 22050;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = 88200;
+    DSBUFFERDESC description{};
+    description.dwSize = sizeof description;
+    description.dwFlags = DSBCAPS_GETCURRENTPOSITION2;
+    description.dwBufferBytes = 8820;
+    description.lpwfxFormat = &format;
+    IDirectSoundBuffer* buffer = nullptr;
+    if (FAILED(device->CreateSoundBuffer(&description, &buffer, nullptr))) return nullptr;
+    if (FAILED(buffer->Play(0, 0, DSBPLAY_LOOPING))) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
+TEST_F(DirectSoundProcess, SlotsStopRewindAndReleaseTheirBuffers) {
+    ASSERT_TRUE(dsound_start(sound, test_instance(), window.hwnd, log));
+    IDirectSoundBuffer* observed = playing_buffer(sound.device->device);
+    IDirectSoundBuffer* left = playing_buffer(sound.device->device);
+    ASSERT_NE(observed, nullptr);
+    ASSERT_NE(left, nullptr);
+    Sleep(30);  // let the play cursor move
+    observed->AddRef();  // the test's own reference, to look at it after the slot lets go
+
+    using set_t = sound_buffer_set_c<IDirectSoundBuffer>;
+    auto sound_of = [] { return std::make_unique<sound_c>(std::vector<std::byte>(8820)); };
+    EXPECT_FALSE(sound.hold(-1, sound_of(), nullptr));
+    EXPECT_FALSE(sound.hold(dsound_c::sample_slots, sound_of(), nullptr));
+    ASSERT_TRUE(sound.hold(5, sound_of(), std::make_unique<set_t>(std::vector<IDirectSoundBuffer*>{observed})));
+    ASSERT_TRUE(sound.hold(6, sound_of(), std::make_unique<set_t>(std::vector<IDirectSoundBuffer*>{left})));
+    EXPECT_EQ(sound.active, 2);
+    DWORD status = 0;
+    ASSERT_EQ(observed->GetStatus(&status), DS_OK);
+    ASSERT_TRUE(status & DSBSTATUS_PLAYING);
+
+    // Another sound in slot 5 releases the one it held: stopped and rewound.
+    ASSERT_TRUE(sound.hold(5, sound_of(), nullptr));
+    EXPECT_EQ(sound.active, 2);
+    ASSERT_EQ(observed->GetStatus(&status), DS_OK);
+    EXPECT_FALSE(status & DSBSTATUS_PLAYING);
+    DWORD play = 1, write = 1;
+    ASSERT_EQ(observed->GetCurrentPosition(&play, &write), DS_OK);
+    EXPECT_EQ(play, 0u);
+    EXPECT_EQ(observed->Release(), 0u) << "the slot released its reference";
+    // Slot 6 still plays; closing the device releases it.
 }
 
 }  // namespace

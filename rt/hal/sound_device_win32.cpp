@@ -52,30 +52,50 @@ void dsound_device_t::release() {
 
 dsound_c::~dsound_c() { close(); }
 
+// A device is kept only with its listener, so the listener stands for both.
 void dsound_c::close() {
-    if (listener) listener->Release();
+    if (!listener) return;
+    listener->Release();
     listener = nullptr;
+    for (dsound_sample_c& slot : samples) {
+        if (!slot.holds_sound()) continue;
+        slot.release();
+        --active;
+    }
     delete device;
     device = nullptr;
+    for (dsound_sample_c& slot : samples) slot.device = nullptr;
 }
 
 bool dsound_c::init(HINSTANCE, HWND window) {
     close();
-    auto* made = new dsound_device_t();
-    if (FAILED(made->init(window, DSSCL_PRIORITY, 2, 22050, 16))) {
-        delete made;
+    auto made = std::make_unique<dsound_device_t>();
+    if (FAILED(made->init(window, DSSCL_PRIORITY, 2, 22050, 16))) return false;
+    // Without a listener the device is of no use to a 3D scene: refused.
+    if (FAILED(made->get_listener(&listener)) || !listener) {
+        listener = nullptr;
         return false;
     }
-    if (SUCCEEDED(made->get_listener(&listener)) && listener) {
-        listener_parameters.dwSize = sizeof listener_parameters;
-        listener->GetAllParameters(&listener_parameters);
-    }
-    device = made;
+    listener_parameters.dwSize = sizeof listener_parameters;
+    listener->GetAllParameters(&listener_parameters);
+    device = made.release();
+    for (dsound_sample_c& slot : samples) slot.device = device;
+    return true;
+}
+
+bool dsound_c::hold(int index, std::unique_ptr<sound_c> sound,
+                    std::unique_ptr<sound_buffer_set_c<IDirectSoundBuffer>> buffers) {
+    if (index < 0 || index >= sample_slots) return false;
+    dsound_sample_c& slot = samples[size_t(index)];
+    if (slot.holds_sound()) --active;
+    slot.hold(std::move(sound), std::move(buffers));
+    if (slot.holds_sound()) ++active;
     return true;
 }
 
 bool dsound_start(dsound_c& sound, HINSTANCE instance, HWND window, trace_c& log) {
     bool ok = sound.init(instance, window);
-    log.printf(ok ? "- DirectSound initialized" : "Could not init DirectSound");
+    if (ok) log.printf("- DirectSound initialized");
+    else log.error("Could not init DirectSound");
     return ok;
 }

@@ -26,33 +26,60 @@ hal_rtrt_c::~hal_rtrt_c() {
     if (view->owner == this) view->owner = nullptr;
 }
 
+namespace {
+
+struct clip_point_t {
+    float x, y, z, w;
+};
+
+clip_point_t lerp(const clip_point_t& a, const clip_point_t& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+// Cuts the segment to the side in front of the near plane (z >= 0 in clip
+// space) and of the eye (w > 0): a point behind the camera would come out
+// of the division mirrored. False when nothing of it is in front.
+bool clip_to_near(clip_point_t& a, clip_point_t& b) {
+    constexpr float min_w = 1.0e-6f;
+    const auto near = [](const clip_point_t& p) { return p.z; };
+    const auto eye = [](const clip_point_t& p) { return p.w - min_w; };
+    for (float (*distance)(const clip_point_t&) : {+near, +eye}) {
+        const float da = distance(a), db = distance(b);
+        if (!(da >= 0.0f) && !(db >= 0.0f)) return false;  // NaN counts as behind
+        if (da >= 0.0f && db >= 0.0f) continue;
+        const float t = da / (da - db);
+        if (da < 0.0f) a = lerp(a, b, t);
+        else b = lerp(a, b, t);
+    }
+    return true;
+}
+
+}  // namespace
+
 void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) {
     if (stride != 12 || !vertices || count <= 0) return;
     if (kind != OZMSDK_PRIM_TRIANGLE_LIST && kind != OZMSDK_PRIM_LINE_LIST) return;
     const float* v = static_cast<const float*>(vertices);
     const float* m = line_transform;
-    auto project = [&](int32_t i, float out[2]) {
+    auto transform = [&](int32_t i) {
         const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
-        const float w = m[12] * x + m[13] * y + m[14] * z + m[15];
-        out[0] = (m[0] * x + m[1] * y + m[2] * z + m[3]) / w;
-        out[1] = (m[4] * x + m[5] * y + m[6] * z + m[7]) / w;
+        return clip_point_t{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                            m[8] * x + m[9] * y + m[10] * z + m[11], m[12] * x + m[13] * y + m[14] * z + m[15]};
     };
-    float a[2], b[2], c[2];
+    auto line = [&](clip_point_t a, clip_point_t b) {
+        if (!clip_to_near(a, b)) return;
+        const float from[2] = {a.x / a.w, a.y / a.w}, to[2] = {b.x / b.w, b.y / b.w};
+        view->add_line(from, to, line_color);
+    };
     if (kind == OZMSDK_PRIM_TRIANGLE_LIST) {
         for (int32_t t = 0; t < count / 3; ++t) {
-            project(3 * t, a);
-            project(3 * t + 1, b);
-            project(3 * t + 2, c);
-            view->add_line(a, b, line_color);
-            view->add_line(b, c, line_color);
-            view->add_line(c, a, line_color);
+            const clip_point_t a = transform(3 * t), b = transform(3 * t + 1), c = transform(3 * t + 2);
+            line(a, b);
+            line(b, c);
+            line(c, a);
         }
     } else {
-        for (int32_t l = 0; l < count / 2; ++l) {
-            project(2 * l, a);
-            project(2 * l + 1, b);
-            view->add_line(a, b, line_color);
-        }
+        for (int32_t l = 0; l < count / 2; ++l) line(transform(2 * l), transform(2 * l + 1));
     }
 }
 
@@ -94,13 +121,15 @@ bool hal_rtrt_c::sync_scene(const rtrt_scene_convert_t& convert, const ozm_camer
     if (!converted) {
         converted = true;
         lvx_scene_c& scene = render->scene();
-        if (convert) convert(scene, &log);
+        // The conversion runs here, on the engine's thread: its messages go
+        // to the engine's log where there is one.
+        if (convert) convert(scene, log ? log : &discarded);
         scene.render_block.set_int(RENDER_CPU_THREADS, std::max(1, os_logical_processors()));
         scene.render_block.refresh_control(RENDER_CPU_THREADS);
         camera_copy.assign(record, record + bytes);
         // Placed before the start, so the first samples already see it.
         follow_camera(camera);
-        render->start("nopath", &log, context.get());
+        render->start("nopath", &discarded, context.get());
         changed = true;
     } else if (camera_copy.size() != size_t(bytes) || std::memcmp(camera_copy.data(), record, size_t(bytes)) != 0) {
         camera_copy.assign(record, record + bytes);

@@ -36,7 +36,7 @@ public:
 
     // Stride 12 (three floats) only: triangle lists become their three
     // edges, line lists their lines, projected by line_transform and drawn
-    // in line_color. Other kinds draw nothing.
+    // in line_color, each cut at the near plane. Other kinds draw nothing.
     void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override;
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
@@ -71,7 +71,7 @@ private:
     void pause_workers();
     void resume_workers();
 
-    trace_null_c log;  // every message of the render job is discarded
+    trace_null_c discarded;  // the render job's messages, from its threads
     // The host outlives the job, whose destructor still talks to it.
     std::unique_ptr<rtrt_context_c> context;
     std::unique_ptr<lvx_engine_c> render;

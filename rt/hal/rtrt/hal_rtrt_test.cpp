@@ -21,6 +21,7 @@
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/scene/camera.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
@@ -129,6 +130,34 @@ TEST_F(HalRtrtTest, FrameAndImageFollowTheWindowSizeRoundedUpTo4) {
     EXPECT_EQ(resolution().res_block.get_int(RESOLUTION_WIDTH), 320);
 }
 
+// A perspective transform: the near plane at z = 1, w = z.
+TEST_F(HalRtrtTest, LinesAreCutAtTheNearPlaneNotMirrored) {
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 1, 0};
+    std::memcpy(hal.line_transform, perspective, sizeof perspective);
+    struct {
+        float from[3], to[3];
+        int lines;
+        float x0, x1;  // the line's ends as fractions of the image's width
+    } cases[] = {
+        {{1, 0, 2}, {1, 0, 4}, 1, 0.75f, 0.625f},   // in front: as before
+        {{1, 0, 2}, {1, 0, -2}, 1, 0.75f, 1.0f},    // cut where z = 1 (x / w = 1), not mirrored to 0.25
+        {{1, 0, -2}, {1, 0, 2}, 1, 1.0f, 0.75f},    // either end may be the one behind
+        {{1, 0, 0.5f}, {-1, 0, -3}, 0, 0, 0},       // all of it before the near plane
+        {{1, 0, -2}, {1, 0, -4}, 0, 0, 0},          // behind the camera
+    };
+    for (const auto& c : cases) {
+        view.clear();
+        const float vertices[6] = {c.from[0], c.from[1], c.from[2], c.to[0], c.to[1], c.to[2]};
+        hal.draw_from_memory(OZMSDK_PRIM_LINE_LIST, vertices, 2, 12);
+        ASSERT_EQ(view.overlay_count, c.lines) << c.from[2] << " " << c.to[2];
+        if (c.lines == 0) continue;
+        EXPECT_NEAR(view.overlay[0].line[0], c.x0, 1e-6f) << c.from[2] << " " << c.to[2];
+        EXPECT_NEAR(view.overlay[0].line[2], c.x1, 1e-6f) << c.from[2] << " " << c.to[2];
+        EXPECT_FLOAT_EQ(view.overlay[0].line[1], 0.5f);
+        EXPECT_FLOAT_EQ(view.overlay[0].line[3], 0.5f);
+    }
+}
+
 TEST_F(HalRtrtTest, DrawsTriangleAndLineListsAsOverlayLines) {
     // w = 2 halves the positions; x is moved by 0.5 first.
     float* m = hal.line_transform;
@@ -182,10 +211,15 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
     int32_t conversions = 0;
     auto convert = [&](lvx_scene_c& scene, trace_c* log) {
         ++conversions;
+        log->warning("converted");
         build_small_room(scene, log);
     };
+    trace_lines_c engine_log;  // the conversion's messages reach the back end's log
+    hal.log = &engine_log;
     ASSERT_TRUE(hal.sync_scene(convert, camera, sizeof camera));
+    hal.log = nullptr;
     EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(engine_log.warning_count, 1);
     EXPECT_EQ(hal.last_camera(), &camera);
     ASSERT_TRUE(hal.job().rendering());
     lvx_scene_c& scene = hal.job().scene();
