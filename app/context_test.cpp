@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dsi.h"
@@ -15,6 +16,7 @@
 #include "foundation/path.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/frame/tonemap.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/temp_folder.h"
@@ -285,6 +287,60 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     EXPECT_EQ(view.status[0].samples_per_second, 8 * 1000 / 1001);
     host.sample_done(0);
     EXPECT_EQ(view.status.size(), 1u);
+}
+
+// The panels change the blending set on the GUI thread while worker 0
+// develops the blending image at its sync points; each change is followed
+// by the page's develop. Under ThreadSanitizer any read of the scene's
+// blocks by worker 0 shows as a race.
+TEST_F(Context, panels_edit_the_blending_set_while_worker_zero_develops) {
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);  // light layers: mixing
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 2);
+    tonemap_c& t = host.tonemap();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        // 16 x 16 pixels: three sync points in every 300 samples.
+        for (int32_t round = 0; round < 20; ++round) {
+            host.create_frame(16, 16, nullptr);
+            for (int32_t i = 0; i < 300; ++i) host.sample_done(0);
+        }
+        done = true;
+    });
+    for (int32_t edit = 0; !done; ++edit) {
+        t.current.layer(TONEMAP_SET_BLENDING, 0).set_float(LAYER_POWER, float(50 + edit % 100));
+        t.current.master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, float(80 + edit % 40));
+        t.tone[TONEMAP_SET_BLENDING].set_int(TONE_BURN, edit % 100);
+        t.post[TONEMAP_SET_BLENDING].set_int(POST_KELVIN, 3000 + edit % 4000);
+        t.lens[TONEMAP_SET_BLENDING].set_int(TONEMAP_LENS_VIGNETTING, 20 + edit % 60);
+        host.develop(1);
+    }
+    worker.join();
+    {
+        std::lock_guard<std::mutex> lock(view.mutex);
+        EXPECT_EQ(view.sync_counts.size(), 20u * 3u);
+    }
+
+    // The last change stands in the developed blend: layer 0 switched off
+    // leaves it black, at the page's develop and at worker 0's next sync.
+    ASSERT_TRUE(host.create_frame(32, 32, nullptr));  // a fresh frame, lit once
+    paint(1);
+    const auto black = [&] {
+        auto lock = host.lock_images();
+        const img_c& image = *host.blending_image();
+        for (int32_t i = 0; i < image.w() * image.h() * 3; ++i)
+            if (image.buf()[i] != 0) return false;
+        return true;
+    };
+    host.sync();
+    EXPECT_FALSE(black());
+    t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 0);
+    host.develop(1);
+    EXPECT_TRUE(black());
+    for (int32_t i = 0; i < 300; ++i) host.sample_done(0);  // a sync at 256 samples
+    EXPECT_TRUE(black());
+    t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 1);
+    host.develop(1);
+    EXPECT_FALSE(black());
 }
 
 TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {

@@ -123,4 +123,32 @@ TEST(tonemap, copy_set_takes_blocks_and_blending_state) {
     EXPECT_FLOAT_EQ(tonemap.current.master[0].get_float(MASTER_POWER_GAIN), 80.0f);
 }
 
+TEST(tonemap, copy_set_from_takes_one_set_and_the_switches_of_another_tonemap) {
+    tonemap_c source;
+    source.tone[1].set_int(TONE_BURN, 30);
+    source.tone[0].set_int(TONE_BURN, 70);
+    source.post[1].set_int(POST_KELVIN, 4100);
+    source.lens[1].set_int(TONEMAP_LENS_USE_VIGNETTING, 0);
+    static_cast<lvx_map_c*>(source.lens[1].custom_data(TONEMAP_LENS_OBSTACLE))->factor_block.set_int(MAP_ACTIVE, 1);
+    source.current.layer(1, 4).set_float(LAYER_POWER, 250.0f);
+    source.current.master[1].set_float(MASTER_POWER_GAIN, 80.0f);
+    source.histogram = true;
+    source.infotag = true;
+
+    tonemap_c copy;
+    const int32_t default_burn = copy.tone[1].get_int(TONE_BURN);
+    copy.copy_set_from(source, TONEMAP_SET_BLENDING);
+    EXPECT_EQ(copy.tone[1].get_int(TONE_BURN), 30);
+    EXPECT_EQ(copy.tone[0].get_int(TONE_BURN), default_burn);  // the other set stays
+    EXPECT_EQ(copy.post[1].get_int(POST_KELVIN), 4100);
+    EXPECT_EQ(copy.lens[1].get_int(TONEMAP_LENS_USE_VIGNETTING), 0);
+    const auto* obstacle = static_cast<const lvx_map_c*>(copy.lens[1].custom_data(TONEMAP_LENS_OBSTACLE));
+    EXPECT_TRUE(obstacle->active());
+    EXPECT_NE(obstacle, source.lens[1].custom_data(TONEMAP_LENS_OBSTACLE));  // cloned, not shared
+    EXPECT_FLOAT_EQ(copy.current.layer(1, 4).get_float(LAYER_POWER), 250.0f);
+    EXPECT_FLOAT_EQ(copy.current.master[1].get_float(MASTER_POWER_GAIN), 80.0f);
+    EXPECT_TRUE(copy.histogram);
+    EXPECT_TRUE(copy.infotag);
+}
+
 }  // namespace
