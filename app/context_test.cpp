@@ -17,6 +17,9 @@
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/frame/tonemap.h"
+#include "render/material/map.h"
+#include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/temp_folder.h"
@@ -598,6 +601,44 @@ TEST_F(ContextRender, render_ends_at_the_pass_limit_and_writes_every_output) {
     EXPECT_GT(view.sync_counts.front(), pixels / 4);
     ASSERT_FALSE(view.pages_enabled.empty());
     EXPECT_TRUE(view.pages_enabled.back());
+}
+
+// The program's render log starts afresh with every render: a texture the
+// render shows as the checkerboard is named in it all the same.
+TEST_F(ContextRender, textures_that_cannot_be_read_are_named_in_the_render_log) {
+    class render_log_c : public trace_lines_c {
+    public:
+        void reset() override {
+            trace_lines_c::reset();
+            lines.clear();
+        }
+    };
+    const std::string png = read_file_bytes(data_dir / "images" / "nd_plot.png");
+    ASSERT_GT(png.size(), 200u);
+    const std::string missing = at("missing.png"), truncated = write("truncated.png", png.substr(0, 200));
+    lvx_scene_c& scene = engine.scene();
+    ASSERT_GE(scene.materials.cnt(), 2);
+    const char* paths[] = {missing.c_str(), truncated.c_str()};
+    for (int32_t m = 0; m < 2; ++m) {
+        auto* map = static_cast<lvx_map_c*>(scene.materials[m]->blocks[MATERIAL_BLOCK_PARAMS].custom_data(PARAMS_OPACITY));
+        auto* bitmap = dynamic_cast<lvx_submap_bitmap_c*>(map->submap.get());
+        ASSERT_NE(bitmap, nullptr);
+        map->factor_block.set_int(MAP_ACTIVE, 1);
+        bitmap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, paths[m]);
+        EXPECT_FALSE(bitmap->load_image()) << paths[m];
+    }
+
+    render_log_c log;
+    log.printf("before the render");
+    engine.start(at("").c_str(), &log, &host);
+    ASSERT_TRUE(host.wait_until_idle(60000)) << log.text();
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("before the render"), std::string::npos) << text;  // a fresh log
+    for (const char* path : paths)
+        EXPECT_NE(text.find(std::string("Texture ") + path + " could not be read: shown as a placeholder"),
+                  std::string::npos)
+            << text;
+    EXPECT_EQ(log.warning_count, 2) << text;
 }
 
 TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
