@@ -110,6 +110,8 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
     engine = render_engine;
     document = str_c("%s", document_path ? document_path : "");
     log = render_log;
+    std::lock_guard<std::mutex> lock(image_mutex);
+    take_blending_settings();
 }
 
 void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
@@ -293,7 +295,11 @@ void lx_context_c::pass_work() {
 
     log_line(" ");
     log_line("[Y]Auto-sync... ");
-    sync();
+    {
+        // The blending set as last taken: the panels may be changing it.
+        std::lock_guard<std::mutex> lock(image_mutex);
+        sync_locked();
+    }
     // Only this worker writes the statistics while the render runs.
     const int32_t seconds = stats.elapsed_ms / 1000;
     trace().printf("[Y]- %02d:%02d:%02d - %.2f passes", seconds / 3600, seconds / 60 % 60, seconds % 60,
@@ -314,7 +320,7 @@ bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL cha
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;
-    settings.tonemap = &tonemap();
+    settings.tonemap = set == TONEMAP_SET_BLENDING ? &blending_settings : &tonemap();
     settings.cpu_threads = s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
     settings.light_layers = k && k->has_light_layers();
     str_c camera_label, sky_caption;
@@ -392,19 +398,24 @@ void lx_context_c::sync_locked() {
     sync_requested.store(false, std::memory_order_relaxed);
 }
 
+void lx_context_c::take_blending_settings() { blending_settings.copy_set_from(tonemap(), TONEMAP_SET_BLENDING); }
+
 void lx_context_c::sync() {
     std::lock_guard<std::mutex> lock(image_mutex);
+    take_blending_settings();
     sync_locked();
 }
 
 void lx_context_c::develop(int32_t index) {
     std::lock_guard<std::mutex> lock(image_mutex);
+    take_blending_settings();
     if (index == 0) develop_display();
     if (index == 1) develop_blending();
 }
 
 void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
+    take_blending_settings();
     if (frame_buffer) frame_buffer->clear();
     if (redevelop) sync_locked();
 }
@@ -497,6 +508,15 @@ uintptr_t lx_context_c::run_job(void* argument) {
 }
 
 void lx_context_c::stop_render(bool abort) { queue_job(JOB_STOP, abort); }
+
+void lx_context_c::start_render() {
+    {
+        // Worker 0's syncs develop the blending image from this copy.
+        std::lock_guard<std::mutex> lock(image_mutex);
+        take_blending_settings();
+    }
+    queue_job(JOB_START, false);
+}
 
 bool lx_context_c::wait_until_idle(int32_t limit_ms) {
     {

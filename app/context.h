@@ -11,7 +11,12 @@
 // thread of its own, each after the one before it has returned, so the
 // engine never sees two of them at once; a stop waits until the render's
 // start has returned. Develops, the images and the statistics are guarded
-// by the image lock; the frame is replaced only while no render runs.
+// by the image lock; the frame is replaced only while no render runs. The
+// panels edit the scene's blending set on the GUI thread while a render
+// runs (the Blending page's save worker while they are released): the
+// blending image is developed from the host's copy of that set, which the
+// editing thread takes under the image lock at each of its develops, and
+// which worker 0 only reads.
 
 #include <atomic>
 #include <condition_variable>
@@ -91,7 +96,9 @@ public:
     // empty frame, drops every sample and stops a render that asked.
     bool create_frame(int32_t width, int32_t height, const channel_enables_t* enables);
 
-    // Re-develops the display image and the blending image.
+    // Re-develops the display image and the blending image. This and the
+    // calls below that develop run on the thread that edits the scene's
+    // tonemapping, and take its blending set afresh.
     void sync();
     // 0 the display image, 1 the blending image (from the blending frame as
     // it is).
@@ -127,7 +134,7 @@ public:
     void stop_render(bool abort);
     // Starts a render of the engine's current frame on a thread of the
     // host's own, after every earlier start and stop. Returns at once.
-    void start_render() { queue_job(JOB_START, false); }
+    void start_render();
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);
@@ -175,6 +182,9 @@ private:
                       TONEMAP_SET set);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
+    // The scene's blending set into blending_settings. Under the image lock,
+    // on the thread that edits the tonemapping.
+    void take_blending_settings();
     void rebuild_blending_frame();
     void sync_locked();
     // Worker 0's part of the pass callback.
@@ -196,6 +206,8 @@ private:
     trace_c* log = nullptr;
     trace_null_c silent_log;
     tonemap_c own_tonemap;  // develops without a scene
+    // What the blending image is developed from; under the image lock.
+    tonemap_c blending_settings;
 
     std::unique_ptr<frame_c> frame_buffer;
     std::unique_ptr<frame_c> blending_buffer;

@@ -125,6 +125,7 @@ bool lx_context_c::load_dsi(const char* path) {
     if (!dsi_read(*loaded, path)) return false;
 
     std::lock_guard<std::mutex> lock(image_mutex);
+    take_blending_settings();
     drop_images();
     frame_buffer = std::move(loaded);
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
@@ -142,6 +143,7 @@ void lx_context_c::reset_tonemap() {
     t.lens[TONEMAP_SET_BLENDING].reset();
     for (int32_t i = 0; i < tonemap_layer_count; ++i) t.current.layer(TONEMAP_SET_BLENDING, i).reset();
     t.current.master[TONEMAP_SET_BLENDING].reset();
+    take_blending_settings();
     view->refresh_panels();
     develop_blending();
 }
@@ -150,6 +152,7 @@ void lx_context_c::toggle_histogram() {
     std::lock_guard<std::mutex> lock(image_mutex);
     tonemap_c& t = tonemap();
     t.histogram = !t.histogram;
+    take_blending_settings();
     develop_blending();
 }
 
@@ -163,5 +166,6 @@ void lx_context_c::sync_tonemap() {
     std::lock_guard<std::mutex> lock(image_mutex);
     tonemap_c& t = tonemap();
     t.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+    take_blending_settings();
     sync_locked();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dsi.h"
@@ -15,6 +16,10 @@
 #include "foundation/path.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/frame/tonemap.h"
+#include "render/material/map.h"
+#include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/temp_folder.h"
@@ -287,6 +292,60 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     EXPECT_EQ(view.status.size(), 1u);
 }
 
+// The panels change the blending set on the GUI thread while worker 0
+// develops the blending image at its sync points; each change is followed
+// by the page's develop. Under ThreadSanitizer any read of the scene's
+// blocks by worker 0 shows as a race.
+TEST_F(Context, panels_edit_the_blending_set_while_worker_zero_develops) {
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);  // light layers: mixing
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 2);
+    tonemap_c& t = host.tonemap();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        // 16 x 16 pixels: three sync points in every 300 samples.
+        for (int32_t round = 0; round < 20; ++round) {
+            host.create_frame(16, 16, nullptr);
+            for (int32_t i = 0; i < 300; ++i) host.sample_done(0);
+        }
+        done = true;
+    });
+    for (int32_t edit = 0; !done; ++edit) {
+        t.current.layer(TONEMAP_SET_BLENDING, 0).set_float(LAYER_POWER, float(50 + edit % 100));
+        t.current.master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, float(80 + edit % 40));
+        t.tone[TONEMAP_SET_BLENDING].set_int(TONE_BURN, edit % 100);
+        t.post[TONEMAP_SET_BLENDING].set_int(POST_KELVIN, 3000 + edit % 4000);
+        t.lens[TONEMAP_SET_BLENDING].set_int(TONEMAP_LENS_VIGNETTING, 20 + edit % 60);
+        host.develop(1);
+    }
+    worker.join();
+    {
+        std::lock_guard<std::mutex> lock(view.mutex);
+        EXPECT_EQ(view.sync_counts.size(), 20u * 3u);
+    }
+
+    // The last change stands in the developed blend: layer 0 switched off
+    // leaves it black, at the page's develop and at worker 0's next sync.
+    ASSERT_TRUE(host.create_frame(32, 32, nullptr));  // a fresh frame, lit once
+    paint(1);
+    const auto black = [&] {
+        auto lock = host.lock_images();
+        const img_c& image = *host.blending_image();
+        for (int32_t i = 0; i < image.w() * image.h() * 3; ++i)
+            if (image.buf()[i] != 0) return false;
+        return true;
+    };
+    host.sync();
+    EXPECT_FALSE(black());
+    t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 0);
+    host.develop(1);
+    EXPECT_TRUE(black());
+    for (int32_t i = 0; i < 300; ++i) host.sample_done(0);  // a sync at 256 samples
+    EXPECT_TRUE(black());
+    t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 1);
+    host.develop(1);
+    EXPECT_FALSE(black());
+}
+
 TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
     engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(1);
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
@@ -542,6 +601,44 @@ TEST_F(ContextRender, render_ends_at_the_pass_limit_and_writes_every_output) {
     EXPECT_GT(view.sync_counts.front(), pixels / 4);
     ASSERT_FALSE(view.pages_enabled.empty());
     EXPECT_TRUE(view.pages_enabled.back());
+}
+
+// The program's render log starts afresh with every render: a texture the
+// render shows as the checkerboard is named in it all the same.
+TEST_F(ContextRender, textures_that_cannot_be_read_are_named_in_the_render_log) {
+    class render_log_c : public trace_lines_c {
+    public:
+        void reset() override {
+            trace_lines_c::reset();
+            lines.clear();
+        }
+    };
+    const std::string png = read_file_bytes(data_dir / "images" / "nd_plot.png");
+    ASSERT_GT(png.size(), 200u);
+    const std::string missing = at("missing.png"), truncated = write("truncated.png", png.substr(0, 200));
+    lvx_scene_c& scene = engine.scene();
+    ASSERT_GE(scene.materials.cnt(), 2);
+    const char* paths[] = {missing.c_str(), truncated.c_str()};
+    for (int32_t m = 0; m < 2; ++m) {
+        auto* map = static_cast<lvx_map_c*>(scene.materials[m]->blocks[MATERIAL_BLOCK_PARAMS].custom_data(PARAMS_OPACITY));
+        auto* bitmap = dynamic_cast<lvx_submap_bitmap_c*>(map->submap.get());
+        ASSERT_NE(bitmap, nullptr);
+        map->factor_block.set_int(MAP_ACTIVE, 1);
+        bitmap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, paths[m]);
+        EXPECT_FALSE(bitmap->load_image()) << paths[m];
+    }
+
+    render_log_c log;
+    log.printf("before the render");
+    engine.start(at("").c_str(), &log, &host);
+    ASSERT_TRUE(host.wait_until_idle(60000)) << log.text();
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("before the render"), std::string::npos) << text;  // a fresh log
+    for (const char* path : paths)
+        EXPECT_NE(text.find(std::string("Texture ") + path + " could not be read: shown as a placeholder"),
+                  std::string::npos)
+            << text;
+    EXPECT_EQ(log.warning_count, 2) << text;
 }
 
 TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {

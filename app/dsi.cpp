@@ -112,6 +112,10 @@ bool read_all(frame_c& frame, std::FILE* file) {
         present[c] = offsets[c] != 0;
         enables.channel[c] = present[c];
     }
+    // Every frame the program makes has light layer 0, and with it the file
+    // holds at least as many bytes as the develop buffer the frame needs:
+    // without it a header of 246 bytes could ask for gigabytes.
+    if (!present[FRAME_CHANNEL_LAYER0]) return false;
     // Pixels are read in sequence, so the offsets must be exactly the packed
     // layout, and the file must hold all of it.
     int64_t expected[FRAME_CHANNEL_COUNT];
@@ -132,7 +136,8 @@ bool read_all(frame_c& frame, std::FILE* file) {
 }  // namespace
 
 bool dsi_write(const frame_c& frame, const char* path) {
-    if (!sound_shape(frame.width(), frame.height(), frame.supersampling())) return false;
+    if (!sound_shape(frame.width(), frame.height(), frame.supersampling()) || !frame.channel(FRAME_CHANNEL_LAYER0))
+        return false;
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     const bool written = write_all(frame, file);

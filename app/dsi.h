@@ -22,7 +22,8 @@ bool dsi_write(const frame_c& frame, const char* path);
 // Reads into the frame, meant to be freshly constructed. False when the file
 // cannot be opened, its signature differs, its header does not describe a
 // layout the program writes (supersampling 1 to 3, sizes positive multiples
-// of 4 times the factor, offsets exactly the packed layout) or the file is
+// of 4 times the factor, light layer 0 present, offsets exactly the packed
+// layout) or the file is
 // shorter than the header claims, or when the frame cannot be allocated.
 // After a failure the frame may be emptied or partly read: read into a new
 // frame and keep it only on success.

@@ -215,6 +215,47 @@ TEST_F(Dsi, DamagedFilesAreRefused) {
     EXPECT_TRUE(dsi_read(back, at("frame.dsi").c_str()));  // the untouched file still reads
 }
 
+// Light layer 0 sizes the develop buffer by what the file holds: a header
+// without it is damage, however small the frame, and is refused before
+// anything is allocated.
+TEST_F(Dsi, HeadersWithoutLightLayer0AreRefused) {
+    const struct {
+        const char* what;
+        int32_t side;
+        std::initializer_list<FRAME_CHANNEL> channels;
+    } cases[] = {
+        {"no channel at all, the largest frame", 65532, {}},
+        {"no channel at all, a small frame", 16, {}},
+        {"depth alone", 16, {FRAME_CHANNEL_DEPTH}},
+        {"alpha and normals", 16, {FRAME_CHANNEL_ALPHA, FRAME_CHANNEL_NORMAL}},
+    };
+    for (const auto& c : cases) {
+        std::string bytes(dsi_header_size, '\0');
+        std::memcpy(bytes.data(), signature, sizeof signature);
+        put_le(bytes, 69, 256, 4);
+        put_le(bytes, 74, c.side, 4);
+        put_le(bytes, 78, c.side, 4);
+        put_le(bytes, 82, 1, 4);
+        int64_t running = dsi_header_size;
+        for (FRAME_CHANNEL ch : c.channels) {
+            put_le(bytes, 94 + 8 * ch, running, 8);
+            running += int64_t{c.side} * c.side * frame_channel_bytes_per_pixel(ch, FRAME_STORAGE_FULL);
+        }
+        bytes.resize(running);
+        write("no_layer0.dsi", bytes);
+        frame_c back;
+        EXPECT_FALSE(dsi_read(back, at("no_layer0.dsi").c_str())) << c.what;
+        EXPECT_EQ(back.develop_buffer(), nullptr) << c.what;
+    }
+
+    // Nor is such a frame written.
+    const channel_enables_t depth = dsi_enables_of({FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 16, 16, 1, &depth));
+    EXPECT_FALSE(dsi_write(frame, at("depth.dsi").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(root / "depth.dsi"));
+}
+
 TEST_F(Dsi, WriteFailuresAreReported) {
     frame_c frame;
     ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 64, 64, 1, nullptr));

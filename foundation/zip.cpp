@@ -3,7 +3,11 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/path.h"
 #include "foundation/str.h"
@@ -12,6 +16,37 @@
 namespace {
 
 constexpr size_t max_entry_name = 255;
+
+// The file's modification time as local time, which is what zip dates hold,
+// kept inside the years they can hold (1980 to 2107); 1 January 1980 when
+// the time cannot be read.
+tm_zip file_date(const char* path) {
+    tm_zip date{};
+    date.tm_mday = 1;
+    date.tm_year = 1980;
+    struct stat status;
+    if (stat(path, &status) != 0) return date;
+    const std::time_t written = status.st_mtime;
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &written) != 0) return date;
+#else
+    if (!localtime_r(&written, &local)) return date;
+#endif
+    const int year = local.tm_year + 1900;
+    if (year < 1980) return date;
+    if (year > 2107) {
+        date = {58, 59, 23, 31, 11, 2107};
+        return date;
+    }
+    date.tm_sec = uInt(std::min(local.tm_sec, 59));  // a leap second would carry into the minute
+    date.tm_min = uInt(local.tm_min);
+    date.tm_hour = uInt(local.tm_hour);
+    date.tm_mday = uInt(local.tm_mday);
+    date.tm_mon = uInt(local.tm_mon);
+    date.tm_year = uInt(year);
+    return date;
+}
 
 }  // namespace
 
@@ -46,6 +81,7 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
 
     zip_fileinfo info;
     std::memset(&info, 0, sizeof info);
+    info.tmz_date = file_date(source_path);
     int method = level > 0 ? Z_DEFLATED : 0;
     if (zipOpenNewFileInZip3(handle, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
                              -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc) != ZIP_OK)

@@ -22,10 +22,10 @@ public:
     // Adds the whole source file as one entry named name (cut to 255
     // characters, separators turned into single slashes), deflated at level
     // when level is above 0 and stored otherwise, encrypted with minizip's
-    // traditional scheme when a password is given. The entry carries no
-    // date and no attributes. False when the source cannot be read, the
-    // archive is not open for writing, the level is above 9 or minizip
-    // refuses.
+    // traditional scheme when a password is given. The entry carries the
+    // source's modification date and no attributes. False when the source
+    // cannot be read, the archive is not open for writing, the level is
+    // above 9 or minizip refuses.
     bool add(const char* source_path, const char* name, int32_t level, const char* password);
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();

@@ -5,8 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <utime.h>
+#endif
 
 #include "testing/temp_folder.h"
 #include "testing/zip_entries.h"
@@ -20,6 +25,53 @@ const std::string text = [] {
     for (int i = 0; i < 200; ++i) t += "layer " + std::to_string(i % 7) + "\n";
     return t;
 }();
+
+// Entries carry their files' modification dates in local time, as an
+// outside reader shows them; a file older than zip dates reach shows their
+// first day. Native only.
+TEST_F(Zip, EntriesCarryTheirFilesDates) {
+#ifdef _WIN32
+    GTEST_SKIP() << "zipinfo is run by the native build";
+#else
+    if (std::system("zipinfo -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "zipinfo is absent";
+    const struct {
+        int year, month, day, hour, minute, second;
+        const char* shown;
+    } cases[] = {
+        {2024, 3, 5, 14, 30, 20, "20240305.143020"},
+        {2107, 12, 31, 23, 59, 58, "21071231.235958"},
+        {1975, 6, 1, 12, 0, 0, "19800101.000000"},
+    };
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("dated.zip").c_str(), ZIP_CREATE));
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.year) + ".txt";
+        const std::string source = write(name, text);
+        std::tm local{};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        const utimbuf times{std::mktime(&local), std::mktime(&local)};
+        ASSERT_EQ(utime(source.c_str(), &times), 0) << name;
+        ASSERT_TRUE(zip.add(source.c_str(), name.c_str(), 9, nullptr));
+    }
+    ASSERT_TRUE(zip.close());
+
+    std::string listing;
+    if (std::FILE* pipe = popen(("zipinfo -T '" + at("dated.zip") + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) listing += line;
+        pclose(pipe);
+    }
+    for (const auto& c : cases)
+        EXPECT_NE(listing.find(std::string(c.shown) + " " + std::to_string(c.year) + ".txt"), std::string::npos)
+            << c.shown << "\n" << listing;
+#endif
+}
 
 }  // namespace
 

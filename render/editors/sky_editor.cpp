@@ -165,8 +165,8 @@ void sky_editor_pan_c::lbutton_down(int32_t, POINT p) {
     dragging = 1;
     press = p;
     const pblock_c& camera = editor->sky->blocks[SKY_BLOCK_CAMERA];
-    start_heading = camera.get_int(SKY_PAN);
-    start_tilt = camera.get_int(SKY_TILT);
+    start_heading = camera.limited_int(SKY_PAN);
+    start_tilt = camera.limited_int(SKY_TILT);
     set_capture(true);
     turn(p, true);
 }

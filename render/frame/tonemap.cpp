@@ -148,3 +148,12 @@ void tonemap_c::copy_set(TONEMAP_SET from, TONEMAP_SET to) {
     for (int32_t l = 0; l < tonemap_layer_count; ++l) current.layer(to, l).copy_values(current.layer(from, l));
     current.master[to].copy_values(current.master[from]);
 }
+
+void tonemap_c::copy_set_from(const tonemap_c& source, TONEMAP_SET s) {
+    tone[s].copy_values(source.tone[s]);
+    post[s].copy_values(source.post[s]);
+    lens[s].copy_values(source.lens[s]);
+    current.copy_set(source.current, s);
+    histogram = source.histogram;
+    infotag = source.infotag;
+}

@@ -105,6 +105,11 @@ public:
     // Copies tone, post and lens block and the blending state of one set
     // into the other; constants are left for the next prepare_set.
     void copy_set(TONEMAP_SET from, TONEMAP_SET to);
+    // Set s of source (tone, post and lens block, the blending state) and
+    // the overlay switches, so that a develop on another thread can read a
+    // copy while the source is being edited; maps are cloned, constants
+    // left for the next prepare_set.
+    void copy_set_from(const tonemap_c& source, TONEMAP_SET s);
 
     // The tonemap groups at the file's position: both sets' blocks, the
     // keyframes, the overlay switches.

@@ -103,24 +103,48 @@ TEST(tonemap, one_keyframe_per_frame_in_creation_order) {
     EXPECT_EQ(tonemap.keyframes.count, 1);
 }
 
-TEST(tonemap, copy_set_takes_blocks_and_blending_state) {
-    tonemap_c tonemap;
+// Changes in set 1's blocks and blending state, and the checks that set
+// `to` of `copy` holds them, its obstacle map a clone of the source's.
+void change_set_1(tonemap_c& tonemap) {
     tonemap.tone[1].set_int(TONE_BURN, 30);
     tonemap.post[1].set_int(POST_KELVIN, 4100);
     tonemap.lens[1].set_int(TONEMAP_LENS_USE_VIGNETTING, 0);
     static_cast<lvx_map_c*>(tonemap.lens[1].custom_data(TONEMAP_LENS_OBSTACLE))->factor_block.set_int(MAP_ACTIVE, 1);
     tonemap.current.layer(1, 4).set_float(LAYER_POWER, 250.0f);
     tonemap.current.master[1].set_float(MASTER_POWER_GAIN, 80.0f);
+}
 
-    tonemap.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
-    EXPECT_EQ(tonemap.tone[0].get_int(TONE_BURN), 30);
-    EXPECT_EQ(tonemap.post[0].get_int(POST_KELVIN), 4100);
-    EXPECT_EQ(tonemap.lens[0].get_int(TONEMAP_LENS_USE_VIGNETTING), 0);
-    const auto* obstacle = static_cast<const lvx_map_c*>(tonemap.lens[0].custom_data(TONEMAP_LENS_OBSTACLE));
+void expect_set_1_changes(const tonemap_c& copy, int32_t to, const tonemap_c& source) {
+    EXPECT_EQ(copy.tone[to].get_int(TONE_BURN), 30);
+    EXPECT_EQ(copy.post[to].get_int(POST_KELVIN), 4100);
+    EXPECT_EQ(copy.lens[to].get_int(TONEMAP_LENS_USE_VIGNETTING), 0);
+    const auto* obstacle = static_cast<const lvx_map_c*>(copy.lens[to].custom_data(TONEMAP_LENS_OBSTACLE));
     EXPECT_TRUE(obstacle->active());
-    EXPECT_NE(obstacle, tonemap.lens[1].custom_data(TONEMAP_LENS_OBSTACLE));
-    EXPECT_FLOAT_EQ(tonemap.current.layer(0, 4).get_float(LAYER_POWER), 250.0f);
-    EXPECT_FLOAT_EQ(tonemap.current.master[0].get_float(MASTER_POWER_GAIN), 80.0f);
+    EXPECT_NE(obstacle, source.lens[1].custom_data(TONEMAP_LENS_OBSTACLE));
+    EXPECT_FLOAT_EQ(copy.current.layer(to, 4).get_float(LAYER_POWER), 250.0f);
+    EXPECT_FLOAT_EQ(copy.current.master[to].get_float(MASTER_POWER_GAIN), 80.0f);
+}
+
+TEST(tonemap, copy_set_takes_blocks_and_blending_state) {
+    tonemap_c tonemap;
+    change_set_1(tonemap);
+    tonemap.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+    expect_set_1_changes(tonemap, 0, tonemap);
+}
+
+TEST(tonemap, copy_set_from_takes_one_set_and_the_switches_of_another_tonemap) {
+    tonemap_c source;
+    change_set_1(source);
+    source.tone[0].set_int(TONE_BURN, 70);
+    source.histogram = true;
+    source.infotag = true;
+
+    tonemap_c copy;
+    copy.copy_set_from(source, TONEMAP_SET_BLENDING);
+    expect_set_1_changes(copy, 1, source);
+    EXPECT_EQ(copy.tone[0].get_int(TONE_BURN), tonemap_c().tone[0].get_int(TONE_BURN));  // the other set stays
+    EXPECT_TRUE(copy.histogram);
+    EXPECT_TRUE(copy.infotag);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     const std::filesystem::path staging = make_staging_folder();
     zip_c zip;
     bool created = false;
+    // The scene script and its meshes are in the archive; a bitmap that is
+    // missing is an error, but the rest of the archive still serves.
+    bool whole_scene = true;
     if (staging.empty()) {
         log.error("Could not create a temporary folder...");
     } else if (!zip.open(zip_path, ZIP_CREATE)) {
@@ -91,8 +94,13 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         for (const lvx_map_c* map : scene_maps(*this)) map->gather_paths(gathered);
         archive_bitmaps_c bitmaps;
         std::vector<str_c> archived;  // one per gathered path
-        for (const str_c& path : gathered)
-            archived.emplace_back("maps/%s", bitmaps.entries[bitmaps.add(path.c_str())].name.c_str());
+        for (const str_c& path : gathered) {
+            // A map without a file keeps its empty path and packs nothing.
+            if (path.empty())
+                archived.emplace_back();
+            else
+                archived.emplace_back("maps/%s", bitmaps.entries[bitmaps.add(path.c_str())].name.c_str());
+        }
         log.printf(" - %d bitmaps", int(gathered.size()));
         log.printf(" ");
 
@@ -105,8 +113,10 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         if (saved) {
             log.printf(" ");
             log.printf("Deflating scene script...");
-            if (!zip.add(script.c_str(), "scene.lvx", archive_level, nullptr))
+            if (!zip.add(script.c_str(), "scene.lvx", archive_level, nullptr)) {
                 log.error("Could not add the scene script to the .ZIP file...");
+                whole_scene = false;
+            }
 
             log.start(frames.cnt(), "Deflating frames...");
             for (int32_t i = 0; i < frames.cnt(); ++i) {
@@ -117,8 +127,10 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
                     const std::filesystem::path part = staging / "frames" / file.c_str();
                     std::error_code error;
                     if (!std::filesystem::exists(part, error)) break;
-                    if (!zip.add(part.string().c_str(), name.c_str(), archive_level, nullptr))
+                    if (!zip.add(part.string().c_str(), name.c_str(), archive_level, nullptr)) {
                         log.error("Could not add %s to the .ZIP file...", name.c_str());
+                        whole_scene = false;
+                    }
                 }
                 log.step();
             }
@@ -132,8 +144,13 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
                 else
                     log.error("Could not add %s (%s) to the .ZIP file...", bitmap.name.c_str(), bitmap.path.c_str());
             }
+        } else {
+            whole_scene = false;
         }
-        if (!zip.close()) log.error("Could not complete the .ZIP file...");
+        if (!zip.close()) {
+            log.error("Could not complete the .ZIP file...");
+            whole_scene = false;
+        }
     }
 
     const bool ok = log.error_count == 0;
@@ -141,8 +158,8 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         std::error_code ignored;
         std::filesystem::remove_all(staging, ignored);
     }
-    if (!ok && created) {
-        // A zip that lacks parts of the scene would only mislead.
+    if (created && !whole_scene) {
+        // A zip that lacks the scene or its meshes would only mislead.
         zip.close();
         std::error_code ignored;
         std::filesystem::remove(zip_path, ignored);

@@ -3,9 +3,6 @@
 // theirs. Relative paths resolve against the scene's folder; the process's
 // current directory is left alone.
 
-#include <string>
-#include <unordered_set>
-
 #include "foundation/inic/inic.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -13,40 +10,12 @@
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap.h"
-#include "render/material/submap_bitmap.h"
-#include "render/scene/custom_map.h"
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "render/scene/unreadable_textures.h"
 
 namespace {
-
-// An active bitmap whose file could not be read renders the placeholder:
-// one warning per path, however many maps use it.
-class missing_textures_c {
-public:
-    explicit missing_textures_c(trace_c* trace) : trace(trace) {}
-
-    void check(const lvx_map_c& map) {
-        if (!trace || !map.active()) return;
-        const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map.submap.get());
-        if (!bitmap || bitmap->loaded) return;
-        const char* path = bitmap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
-        if (*path && reported.insert(path).second)
-            trace->warning("Texture %s could not be read: shown as a placeholder", path);
-    }
-    void check(const pblock_c& block) {
-        for (int32_t i = 0; i < block.value_count(); ++i) {
-            const pvalue_c* value = block.value(i);
-            if (value->custom == &custom_map && value->custom_data)
-                check(*static_cast<const lvx_map_c*>(value->custom_data));
-        }
-    }
-
-private:
-    trace_c* trace;
-    std::unordered_set<std::string> reported;
-};
 
 void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* folder, trace_c* trace) {
     for (inic_statement_c* statement : root.statements) {
@@ -91,9 +60,7 @@ bool lvx_scene_c::load(const char* path, trace_c* trace) {
         atmosphere.update();
     }
     read_materials(*this, root, folder.c_str(), trace);
-    missing_textures_c missing(trace);
-    for (const pblock_c* block : blocks) missing.check(*block);
-    for (material_c* material : materials) material->for_each_map([&missing](lvx_map_c& map) { missing.check(map); });
+    if (trace) warn_unreadable_textures(*this, *trace);
 
     const int32_t flag = export_block.get_int(EXPORT_FLAG);
     for (inic_statement_c* statement : root.statements) {

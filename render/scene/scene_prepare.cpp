@@ -16,6 +16,7 @@
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
+#include "render/scene/unreadable_textures.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables) {
         }
     }
     for (material_c* material : materials) material->prepare();
+    warn_unreadable_textures(*this, *trace);
     trace->printf("Validation time: %.1fs", seconds_since(validation_start));
     trace->printf(" ");
 

@@ -161,19 +161,21 @@ void sky_render_preview(lvx_sky_c& sky, int32_t level, const std::function<void(
     tonemap_c tonemap;
     ozm_camera_c camera;
     camera.hfov = 70;
-    camera.pan = float(camera_block.get_int(SKY_PAN)) * 3.1415927f / 180.0f;
-    camera.tilt = float(camera_block.get_int(SKY_TILT)) * 3.1415927f / 180.0f;
+    // Rows come from files unclamped: every one is read within its range.
+    camera.pan = float(camera_block.limited_int(SKY_PAN)) * 3.1415927f / 180.0f;
+    camera.tilt = float(camera_block.limited_int(SKY_TILT)) * 3.1415927f / 180.0f;
     camera.update();
 
     const bool with_progress = level < 0;
-    if (with_progress) level = preview_block.get_int(SKY_PREVIEW_QUALITY);
+    if (with_progress) level = preview_block.limited_int(SKY_PREVIEW_QUALITY);
     const int32_t n = std::max(1, 6 - level);
 
-    tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, preview_block.get_int(SKY_EXPOSURE));
+    tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, preview_block.limited_int(SKY_EXPOSURE));
     tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_VIGNETTING, 25);
     tonemap.prepare_set(TONEMAP_SET_MAIN);
 
-    if (!sky.preview.buffer) sky.preview.create(preview_size, preview_size, OZMSDK_IMG_FORMAT_RGB8);
+    if (!sky.preview.buffer || sky.preview.format != OZMSDK_IMG_FORMAT_RGB8)
+        sky.preview.create(preview_size, preview_size, OZMSDK_IMG_FORMAT_RGB8);
     if (progress) progress(0);
     int32_t columns = 0;
     for (int32_t x = 0; x < preview_size; x += n) {
@@ -198,6 +200,7 @@ void sky_render_preview(lvx_sky_c& sky, int32_t level, const std::function<void(
 
 void sky_draw_hud(lvx_sky_c& sky) {
     img_c& image = sky.preview;
+    if (image.format != OZMSDK_IMG_FORMAT_RGB8 || !image.buffer) return;
     const rgb8_t sun = to_rgb8(sky.sun_color), moon = to_rgb8(sky.moon_color);
     const int32_t rects[4][4] = {{1, 1, 16, 16}, {2, 2, 15, 15}, {1, 18, 16, 33}, {2, 19, 15, 32}};
     image.fill_rect(rects[0], &img_black);
@@ -208,7 +211,8 @@ void sky_draw_hud(lvx_sky_c& sky) {
     image.draw_text(20, 23, "MOON", &img_white, false);
 
     const pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
-    const int32_t pan = camera.get_int(SKY_PAN), tilt = camera.get_int(SKY_TILT), zoom = camera.get_int(SKY_ZOOM);
+    const int32_t pan = camera.limited_int(SKY_PAN), tilt = camera.limited_int(SKY_TILT),
+                  zoom = camera.limited_int(SKY_ZOOM);
     const int32_t x = image.width - 79;
     image.draw_text(x, image.height - 21, str_c("HEADING: %4d", pan > 179 ? 360 - pan : -pan).c_str(), &img_white,
                     false);
@@ -217,6 +221,7 @@ void sky_draw_hud(lvx_sky_c& sky) {
 }
 
 void sky_draw_world_map(const lvx_sky_c& sky, img_c& canvas) {
+    if (canvas.format != OZMSDK_IMG_FORMAT_RGB8 || !canvas.buffer) return;
     canvas.fill(&img_black);
     const img_c& day = lvx_sky_c::day_map();
     const img_c& night = lvx_sky_c::night_map();
@@ -265,6 +270,7 @@ void sky_draw_world_map(const lvx_sky_c& sky, img_c& canvas) {
 }
 
 void sky_draw_location_panel(const lvx_sky_c& sky, img_c& canvas, const img_c& compass, const img_c& clock) {
+    if (canvas.format != OZMSDK_IMG_FORMAT_RGB8 || !canvas.buffer) return;
     img_c work;
     if (!work.create(canvas.width * 2, canvas.height * 2, OZMSDK_IMG_FORMAT_RGB8)) return;
     work.fill(&img_black);
@@ -274,8 +280,8 @@ void sky_draw_location_panel(const lvx_sky_c& sky, img_c& canvas, const img_c& c
 
     const pblock_c& earth = sky.blocks[SKY_BLOCK_EARTH];
     const pblock_c& sun = sky.blocks[SKY_BLOCK_SUN];
-    const int32_t heading = earth.get_int(SKY_HEADING);
-    const int32_t hour = sun.get_int(SKY_HOUR), minute = sun.get_int(SKY_MINUTE);
+    const int32_t heading = earth.limited_int(SKY_HEADING);
+    const int32_t hour = sun.limited_int(SKY_HOUR), minute = sun.limited_int(SKY_MINUTE);
     paste_centred(work, compass, int32_t(64 * 1.8), int32_t(64 * 1.8), 310, 84);
     hand(work, 310, 84, heading * 2 * pi / 360, 1.0f);
     paste_centred(work, clock, int32_t(111 * 1.25), int32_t(109 * 1.25), 450, 86);

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "foundation/image/img_format.h"
 #include "render/scene/sky.h"
 #include "testing/reference_image.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -283,6 +287,92 @@ TEST(SkyDrawing, FixedSkyPreviewLikeReference) {
     sky.blocks[SKY_BLOCK_PREVIEW].set_int(SKY_PREVIEW_QUALITY, 3);
     sky_render_preview(sky, -1, nullptr);
     expect_like_sky_reference(sky.preview, "sky_preview.png");
+}
+
+class SkyDrawingFile : public temp_folder_test {};
+
+// Rows a file sets far outside their ranges draw as the ends of the ranges;
+// the sky's positions stay those the file's values give.
+TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
+    struct case_t {
+        const char* value;
+        int32_t pan, tilt, zoom, quality, exposure, heading, hour, minute;
+        const char* heading_text;
+        const char* altitude_text;
+        const char* zoom_text;
+    };
+    const case_t cases[] = {
+        {"2147483647", 360, 89, 100, 5, 800, 180, 23, 59, "HEADING:    0", "ALTITUDE:   1", "ZOOM:     100"},
+        {"-2147483648", 0, 1, 0, 1, 10, -180, 0, 0, "HEADING:    0", "ALTITUDE:  89", "ZOOM:       0"},
+    };
+    const img_c compass = dial(64, 64), clock = dial(111, 109);
+    for (const case_t& c : cases) {
+        const std::string v = c.value;
+        const std::string path = write("far.sky", "skyDef\n{\n\tearthDef\n\t{\n\t\theading " + v +
+                                                      "\n\t}\n\tsunDef\n\t{\n\t\thour " + v + "\n\t\tminute " + v +
+                                                      "\n\t}\n\tpreviewDef\n\t{\n\t\texposure " + v +
+                                                      "\n\t\tpreview " + v + "\n\t}\n\tcameraDef\n\t{\n\t\tpan " + v +
+                                                      "\n\t\ttilt " + v + "\n\t\tzoom " + v + "\n\t}\n}\n");
+        lvx_sky_c far, limits;
+        ASSERT_TRUE(far.load(path.c_str()));
+        ASSERT_TRUE(limits.load(path.c_str()));
+        ASSERT_EQ(far.blocks[SKY_BLOCK_CAMERA].get_int(SKY_PAN), std::atoi(c.value));
+        // The same sky with the rows at their limits, the positions kept.
+        limits.blocks[SKY_BLOCK_CAMERA].set_int(SKY_PAN, c.pan);
+        limits.blocks[SKY_BLOCK_CAMERA].set_int(SKY_TILT, c.tilt);
+        limits.blocks[SKY_BLOCK_CAMERA].set_int(SKY_ZOOM, c.zoom);
+        limits.blocks[SKY_BLOCK_PREVIEW].set_int(SKY_PREVIEW_QUALITY, c.quality);
+        limits.blocks[SKY_BLOCK_PREVIEW].set_int(SKY_EXPOSURE, c.exposure);
+        limits.blocks[SKY_BLOCK_EARTH].set_int(SKY_HEADING, c.heading);
+        limits.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, c.hour);
+        limits.blocks[SKY_BLOCK_SUN].set_int(SKY_MINUTE, c.minute);
+
+        std::vector<int32_t> reported;
+        sky_render_preview(far, -1, [&](int32_t percent) { reported.push_back(percent); });
+        const int32_t n = 6 - c.quality;
+        EXPECT_EQ(reported.size(), size_t(1 + (204 + n - 1) / n)) << c.value;
+        sky_render_preview(limits, -1, nullptr);
+        EXPECT_EQ(std::memcmp(far.preview.buffer, limits.preview.buffer, 204 * 204 * 3), 0) << c.value;
+
+        const rgb8_t ground{20, 60, 90};
+        far.preview.fill(&ground);
+        sky_draw_hud(far);
+        img_c expected = rgb8_canvas(204, 204);
+        expected.fill(&ground);
+        expected.draw_text(125, 183, c.heading_text, &img_white, false);
+        expected.draw_text(125, 190, c.altitude_text, &img_white, false);
+        expected.draw_text(125, 197, c.zoom_text, &img_white, false);
+        for (int32_t y = 150; y < 204; ++y)
+            for (int32_t x = 100; x < 204; ++x)
+                ASSERT_TRUE(same_pixel(far.preview.pixel_at(x, y), expected.pixel_at(x, y))) << c.value;
+
+        img_c far_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+        img_c limits_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+        sky_draw_location_panel(far, far_panel, compass, clock);
+        sky_draw_location_panel(limits, limits_panel, compass, clock);
+        EXPECT_EQ(std::memcmp(far_panel.buffer, limits_panel.buffer, size_t(SKY_PANEL_CANVAS_WIDTH) * SKY_PANEL_CANVAS_HEIGHT * 3), 0)
+            << c.value;
+    }
+}
+
+// The pictures are drawn three bytes a pixel: any other canvas is left as
+// it is.
+TEST(SkyDrawing, CanvasesOfOtherFormatsAreLeftAlone) {
+    const img_c compass = dial(64, 64), clock = dial(111, 109);
+    lvx_sky_c sky;
+    for (const int32_t format : {OZMSDK_IMG_FORMAT_R8, OZMSDK_IMG_FORMAT_RGBA8, OZMSDK_IMG_FORMAT_R16}) {
+        img_c map, panel;
+        ASSERT_TRUE(map.create(SKY_MAP_CANVAS_WIDTH, SKY_MAP_CANVAS_HEIGHT, format));
+        ASSERT_TRUE(panel.create(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT, format));
+        const size_t map_bytes = size_t(map.width) * map.height * map.bytes_per_pixel();
+        const size_t panel_bytes = size_t(panel.width) * panel.height * panel.bytes_per_pixel();
+        std::memset(map.buffer, 7, map_bytes);
+        std::memset(panel.buffer, 7, panel_bytes);
+        sky_draw_world_map(sky, map);
+        sky_draw_location_panel(sky, panel, compass, clock);
+        EXPECT_EQ(std::count(map.buffer, map.buffer + map_bytes, 7), std::ptrdiff_t(map_bytes)) << format;
+        EXPECT_EQ(std::count(panel.buffer, panel.buffer + panel_bytes, 7), std::ptrdiff_t(panel_bytes)) << format;
+    }
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ void sky_apply_zone(lvx_sky_c& sky, int32_t zone, float u, float v) {
 }
 
 void sky_set_camera(lvx_sky_c& sky, int32_t heading, int32_t tilt) {
-    if (heading < 0)
-        heading = 359 - ((359 - heading) % 360);
-    else if (heading >= 360)
-        heading %= 360;
+    // 359 - ((359 - heading) mod 360) below 0, heading mod 360 from 360 on:
+    // the same as a floored modulo, which no heading can overflow.
+    heading %= 360;
+    if (heading < 0) heading += 360;
     pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
     write(camera, SKY_PAN, heading);
     write(camera, SKY_TILT, std::clamp(tilt, 1, 89));
@@ -94,6 +94,6 @@ void sky_set_camera(lvx_sky_c& sky, int32_t heading, int32_t tilt) {
 
 void sky_step_zoom(lvx_sky_c& sky, int32_t wheel_delta) {
     pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
-    const int32_t zoom = camera.get_int(SKY_ZOOM) + (wheel_delta > 0 ? -15 : 15);
+    const int32_t zoom = camera.limited_int(SKY_ZOOM) + (wheel_delta > 0 ? -15 : 15);
     write(camera, SKY_ZOOM, std::clamp(zoom, 0, 100));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "render/scene/sky.h"
 
@@ -110,7 +111,8 @@ TEST(SkyPlacing, CameraWrapsHeadingAndClampsTilt) {
         int32_t heading, tilt, pan_out, tilt_out;
     };
     const case_t cases[] = {{-1, 45, 359, 45}, {-360, 0, 0, 1},  {-361, 90, 359, 89},
-                            {360, 1, 0, 1},    {725, 89, 5, 89}, {359, -20, 359, 1}};
+                            {360, 1, 0, 1},    {725, 89, 5, 89}, {359, -20, 359, 1},
+                            {INT32_MIN, INT32_MIN, 232, 1}, {INT32_MAX, INT32_MAX, 127, 89}};
     for (const case_t& c : cases) {
         lvx_sky_c sky;
         sky_set_camera(sky, c.heading, c.tilt);
@@ -123,7 +125,9 @@ TEST(SkyPlacing, WheelStepsZoomWithinRange) {
     struct case_t {
         int32_t zoom, delta, out;
     };
-    const case_t cases[] = {{100, -120, 100}, {10, 120, 0}, {50, 120, 35}, {50, -1, 65}, {95, 0, 100}};
+    const case_t cases[] = {{100, -120, 100}, {10, 120, 0}, {50, 120, 35}, {50, -1, 65}, {95, 0, 100},
+                            // a file's zoom far outside the range steps from the range's end
+                            {INT32_MAX, -120, 100}, {INT32_MIN, 120, 0}, {INT32_MAX, 120, 85}};
     for (const case_t& c : cases) {
         lvx_sky_c sky;
         sky.blocks[SKY_BLOCK_CAMERA].set_int(SKY_ZOOM, c.zoom);

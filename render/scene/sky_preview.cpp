@@ -71,7 +71,7 @@ void lvx_sky_c::render_preview(spectrum_t& out, const ozm_camera_c& camera, int3
     double u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
     normalise(u);
 
-    const double scale = (blocks[SKY_BLOCK_CAMERA].get_int(SKY_ZOOM) / 7.0 + 3.0) / 1000.0;
+    const double scale = (blocks[SKY_BLOCK_CAMERA].limited_int(SKY_ZOOM) / 7.0 + 3.0) / 1000.0;
     const int32_t a = x - width / 2, b = y - height / 2;
     const double c = std::atan2(double(a), double(b));
     const double d = std::sqrt(double(a) * a + double(b) * b) * scale;
