@@ -355,16 +355,26 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
 // What an engine left running reads stays until it has gone: opening
 // another scene after a Stop that outwaited its limit waits for that
 // engine, which still runs the "exit" it was sent, before the first scene
-// and the pages go. The engine is held in a frame meanwhile, at the
-// scene's frame lock.
+// and the pages go. The engine is held at the scene's frame lock, as a slow
+// frame would hold it: until the scene change has begun, then most of the
+// time for a few seconds.
 TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
     start();
     lvx_scene_c& first = app->doc()->engine()->scene();
-    std::atomic<bool> held{false};
+    std::atomic<bool> held{false}, changing{false};
     std::thread holder([&] {
-        std::lock_guard<std::mutex> hold(first.frame_mutex);
+        first.frame_mutex.lock();
         held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        while (!changing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.frame_mutex.unlock();
+            if (std::chrono::steady_clock::now() > end) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            first.frame_mutex.lock();
+        }
     });
     while (!held) Sleep(1);
     page->viewport->stop_wait_ms = 0;
@@ -374,11 +384,12 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     int32_t running_when_the_scene_went = -1;
     const std::function<void()> pages_go = app->doc()->before_close;
     app->doc()->before_close = [&] {
+        changing = true;
         pages_go();
         running_when_the_scene_went = lx_viewport_c::engines_running();
     };
-    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
     const bool opened = app->document->open(windows_path(other / "scene.lvx").c_str());
+    changing = true;
     holder.join();
     app->doc()->before_close = pages_go;
     ASSERT_TRUE(opened);
