@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -92,7 +93,16 @@ struct recorded_frame_t {
     std::vector<const hal_recording_c::memory_draw_t*> draws;
 
     int32_t count(const char* start) const {
-        return int32_t(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return starts_with(c, start); }));
+        return int32_t(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return starts_with(c, start); }));
+    }
+    // The "diff" colours set, in order.
+    std::vector<std::array<float, 4>> diffs() const {
+        std::vector<std::array<float, 4>> out;
+        std::array<float, 4> d{};
+        for (const std::string& c : calls)
+            if (std::sscanf(c.c_str(), "constant diff %f %f %f %f", &d[0], &d[1], &d[2], &d[3]) == 4) out.push_back(d);
+        return out;
     }
     // Draws of meshes: 32-byte vertices.
     int32_t mesh_draws() const {
@@ -642,13 +652,10 @@ TEST_F(ViewportPage, draws_sky_meshes_selection_focus_plane_and_compass_on_direc
     EXPECT_EQ(f.mesh_draws(), all_batches + batches_of(box));
     // The wire over the selection: yellow, pulsing, one per mesh batch.
     int32_t pulses = 0;
-    for (const std::string& c : f.calls) {
-        float r = -1, g = -1, b = -1, a = -1;
-        if (std::sscanf(c.c_str(), "constant diff %f %f %f %f", &r, &g, &b, &a) == 4 && b == 0 && a == 1 && r == g &&
-            r >= 0 && r <= 1)
-            ++pulses;
-    }
-    EXPECT_GT(pulses, 0);
+    for (const auto& d : f.diffs()) pulses += d[0] == d[1] && d[2] == 0 && d[3] == 1 && d[0] >= 0 && d[0] <= 1;
+    int32_t box_meshes = 0;
+    for (list_node_t* node = box.meshes.first; node; node = node->next) ++box_meshes;
+    EXPECT_EQ(pulses, box_meshes);  // one wire per mesh
     EXPECT_GT(f.count("draw_from_memory "), 0);  // normals and pivot lines
     EXPECT_EQ(f.count("constant col 1 1 1 0.35"), 0);  // no focus plane with Select
     EXPECT_EQ(f.count("constant col 1 1 1 0.65"), 1);  // the compass
@@ -705,35 +712,29 @@ TEST_F(ViewportPage, meshes_are_shaded_with_the_colours_handed_over_not_the_live
     ASSERT_NE(material, nullptr);
     // Only the timer's hand-overs are stopped, so that the test says when.
     win32_kill_timer(window_3d());
+    // The mesh draws shaded in that grey.
     const auto shaded = [&](float grey) {
         hal_recording_c recording;
         record_frames(recording);
-        const recorded_frame_t f = second_frame(recording);
-        char line[64];
-        std::snprintf(line, sizeof line, "constant diff %g %g %g 1", grey, grey, grey);
-        return f.count(line);
+        int32_t n = 0;
+        for (const auto& d : second_frame(recording).diffs())
+            n += std::fabs(d[0] - grey) < 0.02f && std::fabs(d[1] - grey) < 0.02f && std::fabs(d[2] - grey) < 0.02f;
+        return n;
     };
 
-    flat_colour(*material, 0.0);
+    // A flat reflectance r shows as r ^ (1 / 2.2).
+    const float half = std::pow(0.5f, 1 / 2.2f), quarter = std::pow(0.25f, 1 / 2.2f);
+    flat_colour(*material, 0.5);
     page->share_view();
-    EXPECT_GT(shaded(0), 0);
-    // A flat reflectance of 0.25 shows as 0.25 ^ (1 / 2.2) once handed over.
+    EXPECT_GT(shaded(half), 0);
+    // Edited in place, as the editor does: the engine keeps the colour
+    // handed over until the next hand-over.
     flat_colour(*material, 0.25);
-    const float quarter = std::pow(0.25f, 1 / 2.2f);
-    EXPECT_GT(shaded(0), 0);
+    EXPECT_GT(shaded(half), 0);
+    EXPECT_EQ(shaded(quarter), 0);
     page->share_view();
-    hal_recording_c recording;
-    record_frames(recording);
-    const recorded_frame_t f = second_frame(recording);
-    int32_t found = 0;
-    for (const std::string& c : f.calls) {
-        float r = -1, g = -1, b = -1, a = -1;
-        if (std::sscanf(c.c_str(), "constant diff %f %f %f %f", &r, &g, &b, &a) == 4 && std::fabs(r - quarter) < 0.02f &&
-            std::fabs(g - quarter) < 0.02f && std::fabs(b - quarter) < 0.02f)
-            ++found;
-    }
-    EXPECT_GT(found, 0);
-    EXPECT_EQ(shaded(0), 0);
+    EXPECT_EQ(shaded(half), 0);
+    EXPECT_GT(shaded(quarter), 0);
 }
 
 // The 3D window fills the page's content window and follows its size; the

@@ -96,7 +96,8 @@ void lx_viewport_c::stop_thread() {
 
 bool lx_viewport_c::stop_engine(int32_t limit_ms) {
     if (!thread) return true;
-    if (!exit_queued && app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
+    if (!exit_queued && app && app->doc())
+        app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
     exit_queued = true;
     // The engine thread sends messages to this thread's windows (its window
     // is a child of this one): they are handled while waiting, input and
