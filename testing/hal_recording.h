@@ -21,6 +21,13 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::string> shader_names;
+    // The vertices of each draw from memory, with the index of its line in
+    // calls.
+    struct memory_draw_t {
+        size_t call;
+        std::vector<float> floats;
+    };
+    std::vector<memory_draw_t> memory_draws;
     int32_t created[9] = {};
 
     hal_recording_c() { reset_device_state(); }
@@ -139,8 +146,10 @@ public:
         count_draw(hal_primitive_count(kind, count));
     }
     // Stands for a back end that draws from memory (Direct3D 9's).
-    bool draw_indexed_from_memory(int32_t kind, const void*, int32_t vertex_count, int32_t stride, const uint16_t*,
-                                  int32_t primitives) override {
+    bool draw_indexed_from_memory(int32_t kind, const void* vertices, int32_t vertex_count, int32_t stride,
+                                  const uint16_t*, int32_t primitives) override {
+        const auto* first = static_cast<const float*>(vertices);
+        if (first) memory_draws.push_back({calls.size(), std::vector<float>(first, first + vertex_count * stride / 4)});
         record("draw_indexed_from_memory %d vertices %d stride %d primitives %d", kind, vertex_count, stride,
                primitives);
         count_draw(primitives);

@@ -18,7 +18,7 @@
 #include "ozmsdkut_player_ve.h"
 
 class lx_c;
-class lx_viewport_page_c;
+class lx_viewport_c;
 class lvx_mesh_c;
 class lvx_object_c;
 class ozmsdk_hal_c;
@@ -26,9 +26,9 @@ class ozmsdk_scene_c;
 
 class os_main_c : public ozmsdk_os_section_c {
 public:
-    // page: the Viewport page whose sky flag, focus tool and 3D window the
-    // section follows.
-    os_main_c(lx_c* app, lx_viewport_page_c* page);
+    // window: the 3D window whose engine runs the section; the section
+    // follows the view it holds (sky, focus plane, selection, colours).
+    os_main_c(lx_c* app, lx_viewport_c* window);
     ~os_main_c() override;
 
     void load() override;
@@ -48,11 +48,12 @@ public:
     ozmsdkut_player_ve_c player_copy();
 
     lx_c* app;
-    lx_viewport_page_c* page;
+    lx_viewport_c* window;
     // Written by the engine thread under player_lock; the GUI thread reads
-    // it only through player_copy.
+    // it only through player_copy. Recursive: the queued actions run in
+    // transition, which holds it, and may reach the section's own calls.
     ozmsdkut_player_ve_c player;
-    std::mutex player_lock;
+    std::recursive_mutex player_lock;
 
 private:
     // Window and render sizes and the player from the scene's active

@@ -4,12 +4,11 @@
 
 #include "app/doc.h"
 #include "app/lx.h"
-#include "app/scene_pages.h"
 #include "app/viewport/viewport_art.h"
 #include "app/viewport/viewport_band.h"
 #include "app/viewport/viewport_batch.h"
-#include "app/viewport/viewport_color.h"
 #include "app/viewport/viewport_page.h"
+#include "app/viewport/viewport_pick.h"
 #include "app/viewport/viewport_quads.h"
 #include "app/viewport/viewport_shaders.h"
 #include "app/viewport/viewport_sky.h"
@@ -59,7 +58,7 @@ void for_each_mesh(const lvx_object_c& object, F&& visit) {
 
 }  // namespace
 
-os_main_c::os_main_c(lx_c* app, lx_viewport_page_c* page) : ozmsdk_os_section_c("main"), app(app), page(page) {}
+os_main_c::os_main_c(lx_c* app, lx_viewport_c* window) : ozmsdk_os_section_c("main"), app(app), window(window) {}
 
 os_main_c::~os_main_c() = default;
 
@@ -77,7 +76,7 @@ void os_main_c::load() {
     tex_focus = embedded_texture(hal, image, "focus.tga", viewport_focus_tga, viewport_focus_tga_size);
 
     {
-        std::lock_guard<std::mutex> hold(player_lock);
+        std::lock_guard<std::recursive_mutex> hold(player_lock);
         camera_setup();
     }
 
@@ -116,19 +115,19 @@ void os_main_c::unload() {
 }
 
 void os_main_c::begin_frame() {
-    std::lock_guard<std::mutex> hold(player_lock);
+    std::lock_guard<std::recursive_mutex> hold(player_lock);
     player.update();
     engine()->set_camera(&player, engine()->viewport_w(), engine()->viewport_h());
 }
 
 void os_main_c::transition() {
-    std::lock_guard<std::mutex> hold(player_lock);
+    std::lock_guard<std::recursive_mutex> hold(player_lock);
     if (app && app->doc()) app->doc()->run_actions(true);
 }
 
 void os_main_c::exchange_camera(bool fetch) {
     if (fetch) {
-        // A queued action inside transition: the lock is held already.
+        std::lock_guard<std::recursive_mutex> hold(player_lock);
         camera_setup();
         return;
     }
@@ -141,14 +140,14 @@ void os_main_c::exchange_camera(bool fetch) {
 }
 
 ozmsdkut_player_ve_c os_main_c::player_copy() {
-    std::lock_guard<std::mutex> hold(player_lock);
+    std::lock_guard<std::recursive_mutex> hold(player_lock);
     return player;
 }
 
 void os_main_c::camera_setup() {
-    // The 3D window's client area; without the page's window, the engine's.
+    // The 3D window's client area; without that window, the engine's.
     RECT client{0, 0, engine()->viewport_w(), engine()->viewport_h()};
-    if (page && page->viewport && page->viewport->hwnd) GetClientRect(page->viewport->hwnd, &client);
+    if (window && window->hwnd) GetClientRect(window->hwnd, &client);
     const viewport_view_t view =
         viewport_fetch_view(render_scene_of(app), client.right - client.left, client.bottom - client.top);
     window_size[0] = view.window_w;
@@ -162,7 +161,7 @@ void os_main_c::render_frame() {
     ozmsdk_engine_c* e = engine();
     const bool dx9 = e->running_dx9();
     lvx_scene_c* scene = render_scene_of(app);
-    const bool sky = dx9 && scene && page && page->show_sky;
+    const bool sky = dx9 && scene && window && window->show_sky.load(std::memory_order_relaxed);
 
     ozmsdk_hal_c hal(e);
     const ozmsdk_vec4_c background(theme_color_r(2) / 255.0f, theme_color_g(2) / 255.0f, theme_color_b(2) / 255.0f, 1);
@@ -170,7 +169,7 @@ void os_main_c::render_frame() {
     if (!dx9 && preview) e->render_scene(preview.get());
     if (sky) draw_sky();
     draw_objects(e->clk());
-    if (dx9 && page && page->viewport && page->viewport->tool == &page->focus_tool) draw_focus_plane();
+    if (dx9 && window && window->focus_plane.load(std::memory_order_relaxed)) draw_focus_plane();
     if (dx9) draw_compass();
 }
 
@@ -227,17 +226,17 @@ void os_main_c::draw_objects(int clock) {
     engine()->get_mvpb(mvpb);
     const float pulse = float((std::cos(clock / 100.0) + 1) / 2);
     const ozmsdk_vec4_c highlight(pulse, pulse, 0, 1);
-    const lvx_object_c* selected = app && app->page_obj ? app->page_obj->current : nullptr;
+    const lvx_object_c* selected = window ? window->selected.load(std::memory_order_relaxed) : nullptr;
 
     material_state();
     for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
         const lvx_object_c& object = *frame->objects[i];
         const pblock_c& rows = object.blocks[OBJECT_BLOCK_OBJECT];
-        const int32_t mode = rows.limited_int(OBJECT_VIEWPORT);
+        const int32_t mode = viewport_mode(object);
         if (mode == 0) continue;  // Hide
         for_each_mesh(object, [&](const lvx_mesh_c& mesh) {
-            float rgb[3];
-            viewport_color(mesh.material, rgb, 0);
+            float rgb[3] = {1, 1, 1};
+            if (window) window->palette.color(mesh.material, rgb);
             const ozmsdk_vec4_c diff(rgb[0], rgb[1], rgb[2], 1);
             hal.set_shader_constant_4f("diff", &diff);
             hal.set_shader_constant_4x4f("mvp", &mvp);

@@ -77,6 +77,7 @@ class ui_vpt_sky_c : public viewport_command_c {
     bool checked(lx_viewport_page_c& page) override { return page.show_sky; }
     void run(lx_viewport_page_c& page) override {
         page.show_sky = !page.show_sky;
+        page.share_view();
         if (page.application) page.application->update_cmd_ui();
     }
 };

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
 #include "app/viewport_host.h"
 #include "ozmsdk_engine.h"
@@ -14,6 +16,7 @@
 class os_main_c;
 class lx_viewport_c;
 class lx_viewport_page_c;
+class lvx_object_c;
 
 // Messages the engine thread posts to the 3D window.
 enum LX_VIEWPORT_MESSAGE : UINT {
@@ -33,7 +36,10 @@ public:
     os_main_c* section = nullptr;  // owned by the engine once added
 };
 
-// The 3D window, titled "ozm": its worker thread runs the engine.
+// The 3D window, titled "ozm": its worker thread runs the engine. The
+// window object outlives its engine thread, so the engine reads only what
+// the window holds: the view flags and material colours the GUI thread
+// hands over (share_view), the document's scene, and the window's size.
 class lx_viewport_c : public win32_wnd_c {
 public:
     lx_viewport_c(lx_c* app, lx_viewport_page_c* page);
@@ -41,12 +47,20 @@ public:
     // Worker thread: ignition on Direct3D 9, on the ray-traced back end
     // when that cannot start; then the engine goes and engine_done is set.
     void thread_body() override;
-    // Queues "exit" and waits, handling the messages the engine thread
-    // sends meanwhile, until engine_done or stop_wait_ms; on a timeout the
-    // render log says so and the running engine is left alone.
+    // stop_engine within stop_wait_ms; past it the render log says so and
+    // the engine, which still has "exit" queued, is left running.
     void stop_thread() override;
+    // Queues "exit" (once) and waits, handling the messages the engine
+    // thread sends meanwhile, until engine_done; then the thread is joined.
+    // limit_ms < 0 waits for as long as it takes. True when the engine has
+    // gone.
+    bool stop_engine(int32_t limit_ms);
     // LX_WM_VIEWPORT_STATE.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // The page's view handed over again, then the tool's tick.
+    void wm_timer(uintptr_t id) override;
+    // The engine's window fills this one.
+    void wm_size(int32_t type, int32_t width, int32_t height) override;
 
     // Engine threads of any window that have not ended: one engine runs
     // per process, so Start waits for an engine left running.
@@ -66,6 +80,21 @@ public:
     // Written by the engine thread, read by the GUI thread.
     std::atomic<os_main_c*> section{nullptr};
     int32_t stop_wait_ms = 20000;
+
+    // Handed over by the GUI thread, read by the engine thread: the sky
+    // dome, the focus plane (the Focus tool is current), the object
+    // selected on the Objects page (compared, never followed) and the
+    // materials' colours.
+    std::atomic<bool> show_sky{false};
+    std::atomic<bool> focus_plane{false};
+    std::atomic<const lvx_object_c*> selected{nullptr};
+    viewport_palette_c palette;
+
+private:
+    // The engine's window (this window's child) at the client size.
+    void fit_engine_window(int32_t width, int32_t height);
+
+    bool exit_queued = false;
 };
 
 // Identifiers of the page's commands.
@@ -93,7 +122,8 @@ public:
     void build_toolbar() override;
     void layout(win32_layout_c& vertical) override;
     // The Stop command, also at the program's exit and before another
-    // scene is opened: the engine thread ends, then the window goes.
+    // scene is opened: the engine thread ends, then the window goes. An
+    // engine that outlasts the window's wait is kept in stopping.
     void stop() override;
 
     win32_wnd_c* window_3d() const override;
@@ -103,9 +133,19 @@ public:
     void start();
     // The section of the running engine, or null.
     os_main_c* section() const;
+    // Hands the view the engine draws to the running window: the sky flag,
+    // whether the Focus tool is current, the Objects page's selection and
+    // the materials' colours. At Start, on every change made here and on
+    // each timer tick (edits elsewhere).
+    void share_view();
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs
-    std::atomic<bool> show_sky{false};  // read by the engine thread
+    // A window whose engine did not stop within Stop's wait: hidden, with
+    // "exit" queued. The scene it reads stays until it has gone: the page's
+    // destructor, which runs before the document lets the scene go, waits
+    // for it.
+    std::unique_ptr<lx_viewport_c> stopping;
+    bool show_sky = false;
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;

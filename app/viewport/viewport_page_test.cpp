@@ -10,11 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/context.h"
 #include "app/doc.h"
@@ -23,15 +30,27 @@
 #include "app/scene_pages.h"
 #include "app/viewport/os_main.h"
 #include "app/viewport/viewport_actions.h"
+#include "app/viewport/viewport_batch.h"
+#include "app/viewport/viewport_sky.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
+#include "render/material/color.h"
+#include "render/material/layer.h"
+#include "render/material/material.h"
+#include "render/scene/custom_spectrum.h"
 #include "render/scene/frame.h"
+#include "render/scene/mesh.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
+#include "render/scene/sky.h"
+#include "rt/engine/engine_helper.h"
+#include "rt/engine/ozm_engine.h"
+#include "testing/hal_recording.h"
 #include "testing/program_driving.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
+#include "ui/wnd_calls.h"
 
 namespace {
 
@@ -50,6 +69,81 @@ float angle_between(float a, float b) {
 float distance(const ozmsdk_vec3_c& a, const ozmsdk_vec3_c& b) {
     const ozmsdk_vec3_c d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// Work for the engine thread, run in the section's transition.
+class lx_action_call_c : public lx_action_c {
+public:
+    explicit lx_action_call_c(std::function<void()> body) : body(std::move(body)) {}
+    void get_name(char* out, int32_t size) const override {
+        if (out && size > 0) out[0] = 0;
+    }
+    void execute() override { body(); }
+
+private:
+    std::function<void()> body;
+};
+
+bool starts_with(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// One frame of the section as the recording back end saw it: the lines from
+// one of the section's clears to the next, and the vertices drawn in them.
+struct recorded_frame_t {
+    std::vector<std::string> calls;
+    std::vector<const hal_recording_c::memory_draw_t*> draws;
+
+    int32_t count(const char* start) const {
+        return int32_t(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return starts_with(c, start); }));
+    }
+    // The "diff" colours set, in order.
+    std::vector<std::array<float, 4>> diffs() const {
+        std::vector<std::array<float, 4>> out;
+        std::array<float, 4> d{};
+        for (const std::string& c : calls)
+            if (std::sscanf(c.c_str(), "constant diff %f %f %f %f", &d[0], &d[1], &d[2], &d[3]) == 4) out.push_back(d);
+        return out;
+    }
+    // Draws of meshes: 32-byte vertices.
+    int32_t mesh_draws() const {
+        return int32_t(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+            return starts_with(c, "draw_indexed_from_memory 0 ") && c.find(" stride 32 ") != std::string::npos;
+        }));
+    }
+};
+
+recorded_frame_t second_frame(const hal_recording_c& recording) {
+    std::vector<size_t> clears;
+    for (size_t i = 0; i < recording.calls.size(); ++i)
+        if (starts_with(recording.calls[i], "clear ")) clears.push_back(i);
+    recorded_frame_t frame;
+    if (clears.size() < 3) return frame;
+    frame.calls.assign(recording.calls.begin() + std::ptrdiff_t(clears[1]),
+                       recording.calls.begin() + std::ptrdiff_t(clears[2]));
+    for (const auto& draw : recording.memory_draws)
+        if (draw.call >= clears[1] && draw.call < clears[2]) frame.draws.push_back(&draw);
+    return frame;
+}
+
+// Batches of 16,384 triangles the object's meshes are drawn in.
+int32_t batches_of(const lvx_object_c& object) {
+    int32_t n = 0;
+    for (list_node_t* node = object.meshes.first; node; node = node->next) {
+        const int32_t faces = (*static_cast<lvx_mesh_c**>(node->data))->face_count;
+        n += (faces + viewport_batch_triangles - 1) / viewport_batch_triangles;
+    }
+    return n;
+}
+
+lvx_mesh_c& first_mesh(const lvx_object_c& object) { return **static_cast<lvx_mesh_c**>(object.meshes.first->data); }
+
+// The first layer's colour row made a flat spectrum of that value.
+void flat_colour(material_c& material, double value) {
+    ASSERT_NE(material.layer(0), nullptr);
+    ASSERT_EQ(material.layer(0)->type_id(), LAYER_BASIC);
+    auto* colour = static_cast<spectrum_value_t*>(material.layer(0)->blocks[1].custom_data(0));
+    ASSERT_NE(colour, nullptr);
+    for (double& band : colour->spectrum.v) band = value;
 }
 
 class ViewportPage : public ::testing::Test {
@@ -99,6 +193,48 @@ protected:
     }
 
     ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
+
+    // Runs the body on the engine thread and waits until it has run.
+    void on_engine(std::function<void()> body) {
+        app->doc()->queue_action(std::make_unique<lx_action_call_c>(std::move(body)));
+        settle();
+    }
+
+    // A few frames of the running engine drawn through the recording back
+    // end in place of its own, standing for Direct3D 9: the section is
+    // loaded afresh on it, and afterwards on the engine's own back end again.
+    void record_frames(hal_recording_c& recording) {
+        os_main_c* section = page->section();
+        ASSERT_NE(section, nullptr);
+        auto* engine = static_cast<ozm_engine_c*>(section->engine()->get_internal());
+        hal_c* own = nullptr;
+        ozm_engine_helper_c* own_helper = nullptr;
+        std::unique_ptr<ozm_engine_helper_c> helper;
+        int32_t own_kind = 0;
+        on_engine([&] {
+            own = engine->hal;
+            own_helper = engine->helper;
+            own_kind = engine->params.hal;
+            section->unload();
+            recording.create_default_states();
+            recording.viewport_width = own->viewport_width;
+            recording.viewport_height = own->viewport_height;
+            helper = std::make_unique<ozm_engine_helper_c>(&recording, engine->mvp, &engine->res);
+            engine->hal = &recording;
+            engine->helper = helper.get();
+            engine->params.hal = OZMSDK_HAL_DX9C;
+            section->load();
+        });
+        for (int32_t frames = 0; frames < 4; ++frames) on_engine([] {});
+        on_engine([&] {
+            section->unload();
+            engine->hal = own;
+            engine->helper = own_helper;
+            engine->params.hal = own_kind;
+            section->load();
+            helper.reset();
+        });
+    }
     HWND window_3d() { return page->viewport->hwnd; }
     void send(UINT message, WPARAM wparam, LPARAM lparam) { SendMessageA(window_3d(), message, wparam, lparam); }
 
@@ -196,18 +332,21 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     EXPECT_EQ(page->viewport, nullptr);
 }
 
-// An engine that does not stop within the wait is left running, with its
-// window, and the render log says so; the page is stopped all the same.
+// An engine that does not stop within the wait is left running, hidden,
+// and the render log says so; the page is stopped all the same. The "exit"
+// it was sent still ends it, and the next Start clears its window away.
 TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_and_says_so) {
     start();
     lx_viewport_c* window = page->viewport;
+    const HWND left = window->hwnd;
     window->stop_wait_ms = 0;
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(page->viewport, nullptr);
+    EXPECT_EQ(page->stopping.get(), window);
     // No second engine while that one runs.
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
-    EXPECT_TRUE(IsWindow(window->hwnd));
-    EXPECT_FALSE(IsWindowVisible(window->hwnd));
+    EXPECT_TRUE(IsWindow(left));
+    EXPECT_FALSE(IsWindowVisible(left));
     pump(200);
     bool said = false;
     for (const auto& row : app->page_ren->log_list.rows)
@@ -215,11 +354,56 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
                            std::string::npos;
     EXPECT_TRUE(said);
 
-    // The "exit" it was sent still ends it; then the window can go.
     ASSERT_TRUE(pump_until([&] { return window->engine_done.load(); }, 60000));
-    EXPECT_EQ(window->engine, nullptr);
-    delete window;
-    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 10000));
+    start();
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_FALSE(IsWindow(left));
+    page->stop();
+}
+
+// What an engine left running reads stays until it has gone: opening
+// another scene after a Stop that outwaited its limit waits for that
+// engine, which still runs the "exit" it was sent, before the first scene
+// and the pages go. The engine is held at the scene's frame lock, as a slow
+// frame would hold it: until the scene change has begun, then most of the
+// time for a few seconds.
+TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    start();
+    lvx_scene_c& first = app->doc()->engine()->scene();
+    std::atomic<bool> held{false}, changing{false};
+    std::thread holder([&] {
+        first.frame_mutex.lock();
+        held = true;
+        while (!changing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.frame_mutex.unlock();
+            if (std::chrono::steady_clock::now() > end) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            first.frame_mutex.lock();
+        }
+    });
+    while (!held) Sleep(1);
+    page->viewport->stop_wait_ms = 0;
+    command(LX_CMD_VPT_OFF).execute();
+    EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+
+    int32_t running_when_the_scene_went = -1;
+    const std::function<void()> pages_go = app->doc()->before_close;
+    app->doc()->before_close = [&] {
+        changing = true;
+        pages_go();
+        running_when_the_scene_went = lx_viewport_c::engines_running();
+    };
+    const bool opened = app->document->open(windows_path(other / "scene.lvx").c_str());
+    changing = true;
+    holder.join();
+    app->doc()->before_close = pages_go;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(running_when_the_scene_went, 0);
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
@@ -429,6 +613,179 @@ TEST_F(ViewportPage, fetch_brings_back_the_scenes_camera) {
     EXPECT_NEAR(angle_between(again.pan(), fetched.pan()), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(again.tilt(), fetched.tilt());
     EXPECT_NEAR(distance(again.pos(), fetched.pos()), 0.0f, 1e-4f);
+}
+
+// The section's Direct3D 9 frame, through the recording back end with the
+// engine running: the sky dome in the physical sky's colours, the meshes of
+// every shown object, the pulsing wire over the selected one, normals and
+// pivot only for a shown object, the focus plane only with the Focus tool,
+// and the compass.
+TEST_F(ViewportPage, draws_sky_meshes_selection_focus_plane_and_compass_on_direct3d9) {
+    start();
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    lvx_frame_c* frame = scene.current();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->objects.cnt(), 3);
+    lvx_object_c& box = *frame->objects[1];
+    int32_t all_batches = 0;
+    for (int32_t i = 0; i < frame->objects.cnt(); ++i) all_batches += batches_of(*frame->objects[i]);
+    ASSERT_GT(batches_of(box), 0);
+
+    // The sky shown, the Box selected with its normals and pivot on.
+    command(LX_CMD_VPT_SKY).execute();
+    app->page_obj->select_object(1);
+    on_engine([&] {
+        pblock_c& rows = box.blocks[OBJECT_BLOCK_OBJECT];
+        rows.set_int(OBJECT_VIEW_NORMALS, 1);
+        rows.set_int(OBJECT_VIEW_PIVOT, 1);
+    });
+    page->share_view();
+    hal_recording_c shown;
+    record_frames(shown);
+    for (const char* name : {"lvx_shaded", "lvx_linear", "lvx_flat"})
+        EXPECT_NE(std::find(shown.shader_names.begin(), shown.shader_names.end(), name), shown.shader_names.end())
+            << name;
+    recorded_frame_t f = second_frame(shown);
+    ASSERT_FALSE(f.calls.empty());
+    EXPECT_TRUE(starts_with(f.calls[0], "clear 0 1 ")) << f.calls[0];  // the dome covers the background
+    EXPECT_EQ(f.count("draw_indexed_from_memory 2 vertices 9600 stride 24 primitives 3198"), 1);
+    EXPECT_EQ(f.mesh_draws(), all_batches + batches_of(box));
+    // The wire over the selection: yellow, pulsing, one per mesh batch.
+    int32_t pulses = 0;
+    for (const auto& d : f.diffs()) pulses += d[0] == d[1] && d[2] == 0 && d[3] == 1 && d[0] >= 0 && d[0] <= 1;
+    int32_t box_meshes = 0;
+    for (list_node_t* node = box.meshes.first; node; node = node->next) ++box_meshes;
+    EXPECT_EQ(pulses, box_meshes);  // one wire per mesh
+    EXPECT_GT(f.count("draw_from_memory "), 0);  // normals and pivot lines
+    EXPECT_EQ(f.count("constant col 1 1 1 0.35"), 0);  // no focus plane with Select
+    EXPECT_EQ(f.count("constant col 1 1 1 0.65"), 1);  // the compass
+
+    // The dome's colours: the sky's radiance in each vertex's direction, in
+    // display colour after dividing by 450 (x / 106.8, clamped, ^ 1 / 2.2).
+    const hal_recording_c::memory_draw_t* dome = nullptr;
+    for (const auto* draw : f.draws)
+        if (shown.calls[draw->call].find(" stride 24 ") != std::string::npos) dome = draw;
+    ASSERT_NE(dome, nullptr);
+    int32_t between = 0;
+    for (int32_t v = 0; v < viewport_sky_vertices; ++v) {
+        const float* p = dome->floats.data() + v * 6;
+        const double length = std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]);
+        const double direction[3] = {p[0] / length, p[1] / length, p[2] / length};
+        spectrum_t radiance;
+        scene.atmosphere.radiance(direction, radiance);
+        color3_t rgb;
+        spectrum_to_rgb(radiance, rgb);
+        for (int c = 0; c < 3; ++c) {
+            const double x = std::clamp(rgb[c] / 450.0 / 106.8, 0.0, 1.0);
+            const double expected = std::pow(x, 1 / 2.2);
+            EXPECT_NEAR(p[3 + c], expected, 2e-3) << v << "," << c;
+            between += expected > 0.05 && expected < 0.95;
+        }
+    }
+    EXPECT_GT(between, 100);  // colours the scale decides, not clamped ones
+
+    // The Box hidden: neither its meshes, nor the wire, nor its normals and
+    // pivot. With the Focus tool, the focus plane over it all.
+    on_engine([&] { box.blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_VIEWPORT, 0); });
+    command(LX_CMD_VPT_SKY).execute();
+    page->focus_tool.execute();
+    hal_recording_c hidden;
+    record_frames(hidden);
+    f = second_frame(hidden);
+    ASSERT_FALSE(f.calls.empty());
+    EXPECT_TRUE(starts_with(f.calls[0], "clear 1 1 ")) << f.calls[0];
+    EXPECT_EQ(f.count("draw_indexed_from_memory 2 "), 0);
+    EXPECT_EQ(f.mesh_draws(), all_batches - batches_of(box));
+    EXPECT_EQ(f.count("draw_from_memory "), 0);
+    EXPECT_EQ(f.count("constant col 1 1 1 0.35"), 1);
+    EXPECT_EQ(f.count("constant col 1 1 1 0.65"), 1);
+}
+
+// The engine thread shades a mesh with the colour its material had when the
+// GUI thread last handed the colours over; it never reads the material,
+// which the material editor changes in place on the GUI thread.
+TEST_F(ViewportPage, meshes_are_shaded_with_the_colours_handed_over_not_the_live_material) {
+    start();
+    lvx_frame_c* frame = app->doc()->engine()->scene().current();
+    ASSERT_NE(frame, nullptr);
+    material_c* material = first_mesh(*frame->objects[1]).material;
+    ASSERT_NE(material, nullptr);
+    // Only the timer's hand-overs are stopped, so that the test says when.
+    win32_kill_timer(window_3d());
+    // The mesh draws shaded in that grey.
+    const auto shaded = [&](float grey) {
+        hal_recording_c recording;
+        record_frames(recording);
+        int32_t n = 0;
+        for (const auto& d : second_frame(recording).diffs())
+            n += std::fabs(d[0] - grey) < 0.02f && std::fabs(d[1] - grey) < 0.02f && std::fabs(d[2] - grey) < 0.02f;
+        return n;
+    };
+
+    // A flat reflectance r shows as r ^ (1 / 2.2).
+    const float half = std::pow(0.5f, 1 / 2.2f), quarter = std::pow(0.25f, 1 / 2.2f);
+    flat_colour(*material, 0.5);
+    page->share_view();
+    EXPECT_GT(shaded(half), 0);
+    // Edited in place, as the editor does: the engine keeps the colour
+    // handed over until the next hand-over.
+    flat_colour(*material, 0.25);
+    EXPECT_GT(shaded(half), 0);
+    EXPECT_EQ(shaded(quarter), 0);
+    page->share_view();
+    EXPECT_EQ(shaded(half), 0);
+    EXPECT_GT(shaded(quarter), 0);
+}
+
+// The 3D window fills the page's content window and follows its size; the
+// engine's window fills the 3D window, beyond 640 x 480, and the scene
+// shows across it.
+TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
+    SetWindowPos(app->hwnd, nullptr, 0, 0, 1250, 1000, SWP_NOZORDER);
+    pump(100);
+    start();
+    const auto fills = [&] {
+        RECT host{}, outer{}, inner{}, engine{};
+        GetClientRect(page->host.hwnd, &host);
+        GetWindowRect(window_3d(), &outer);
+        GetClientRect(window_3d(), &inner);
+        const HWND child = GetWindow(window_3d(), GW_CHILD);
+        if (!child) return false;
+        GetClientRect(child, &engine);
+        return outer.right - outer.left == host.right && outer.bottom - outer.top == host.bottom &&
+               engine.right == inner.right && engine.bottom == inner.bottom;
+    };
+    ASSERT_TRUE(pump_until(fills, 30000));
+    RECT inner{};
+    GetClientRect(window_3d(), &inner);
+    ASSERT_GT(inner.right, 800);
+    ASSERT_GT(inner.bottom, 600);
+
+    // The far corner, past 640 x 480, shows the scene: not one flat colour.
+    img_c shot;
+    const auto far_corner_shows = [&] {
+        if (!win32_capture_window(window_3d(), shot, true)) return false;
+        std::map<uint32_t, int64_t> counts;
+        int64_t n = 0;
+        for (int32_t y = 500; y < shot.height; ++y) {
+            for (int32_t x = 660; x < shot.width; ++x, ++n) {
+                const uint8_t* p = shot.buffer + (int64_t(y) * shot.width + x) * 3;
+                ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+            }
+        }
+        int64_t most = 0;
+        for (const auto& [colour, count] : counts) most = std::max(most, count);
+        return n > 0 && double(n - most) / double(n) > 0.05;
+    };
+    EXPECT_TRUE(pump_until(far_corner_shows, 90000));
+    EXPECT_TRUE(shot.save("viewport_large.png", 100));
+
+    // Smaller, then larger again: both windows follow.
+    for (const int32_t width : {900, 1200}) {
+        SetWindowPos(app->hwnd, nullptr, 0, 0, width, 800, SWP_NOZORDER);
+        EXPECT_TRUE(pump_until(fills, 30000)) << width;
+    }
+    page->stop();
 }
 
 // Share of the picture's pixels that differ from its most common colour.

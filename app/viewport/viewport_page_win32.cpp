@@ -4,11 +4,14 @@
 
 #include "app/doc.h"
 #include "app/lx.h"
+#include "app/scene_pages.h"
 #include "app/trace_win32.h"
 #include "app/viewport/os_main.h"
 #include "app/viewport/viewport_actions.h"
 #include "ozmsdk_hal.h"
+#include "render/engine/engine.h"
 #include "ui/layout.h"
+#include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -48,7 +51,7 @@ private:
 lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(application), window(viewport) {}
 
 bool lx_engine_c::init() {
-    section = new os_main_c(app, window->page);
+    section = new os_main_c(app, window);
     add_section(section);
     if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
     return true;
@@ -85,21 +88,23 @@ void lx_viewport_c::thread_body() {
 }
 
 void lx_viewport_c::stop_thread() {
-    if (!thread) return;
-    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
+    if (!thread || stop_engine(stop_wait_ms)) return;
+    if (app)
+        app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
+                           stop_wait_ms);
+}
+
+bool lx_viewport_c::stop_engine(int32_t limit_ms) {
+    if (!thread) return true;
+    if (!exit_queued && app && app->doc())
+        app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
+    exit_queued = true;
     // The engine thread sends messages to this thread's windows (its window
     // is a child of this one): they are handled while waiting, input and
     // posted messages wait.
     const DWORD start = GetTickCount();
     while (!engine_done.load(std::memory_order_acquire)) {
-        if (int32_t(GetTickCount() - start) >= stop_wait_ms) {
-            if (app)
-                app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
-                                   stop_wait_ms);
-            close_thread(thread);
-            thread = nullptr;
-            return;
-        }
+        if (limit_ms >= 0 && int32_t(GetTickCount() - start) >= limit_ms) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -109,12 +114,34 @@ void lx_viewport_c::stop_thread() {
     thread = nullptr;
     // Moves queued after "exit" have no engine left to run them.
     if (app && app->doc()) app->doc()->run_actions(false);
+    return true;
 }
 
 LRESULT lx_viewport_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != LX_WM_VIEWPORT_STATE) return win32_wnd_c::on_message(message, wparam, lparam);
+    // The engine's window came: it may have been made at a size this
+    // window has left since.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    fit_engine_window(client.right, client.bottom);
     if (app) app->update_cmd_ui();
     return 1;
+}
+
+void lx_viewport_c::wm_timer(uintptr_t) {
+    if (page && page->viewport == this) page->share_view();
+}
+
+void lx_viewport_c::wm_size(int32_t type, int32_t width, int32_t height) {
+    win32_wnd_c::wm_size(type, width, height);
+    fit_engine_window(width, height);
+}
+
+void lx_viewport_c::fit_engine_window(int32_t width, int32_t height) {
+    // The engine's window belongs to its thread: moved without waiting
+    // for that thread, it reports its new size to its back end there.
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SetWindowPos(child, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 lx_viewport_page_c::lx_viewport_page_c(lx_c* app)
@@ -122,6 +149,10 @@ lx_viewport_page_c::lx_viewport_page_c(lx_c* app)
 
 lx_viewport_page_c::~lx_viewport_page_c() {
     stop();
+    // The document lets the scene go once the pages have gone: an engine
+    // still running on it is waited for, its "exit" queued.
+    if (stopping) stopping->stop_engine(-1);
+    stopping.reset();
     for (int32_t i = 0; i < LX_VIEWPORT_COMMAND_COUNT; ++i) {
         cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
         if (command.user_data == this) command.user_data = nullptr;
@@ -155,13 +186,28 @@ win32_wnd_c* lx_viewport_page_c::window_3d() const { return viewport && viewport
 void lx_viewport_page_c::set_tool(win32_tool_c* tool) {
     if (!viewport || viewport->tool == tool) return;
     viewport->set_tool(tool);
+    share_view();
     if (application) application->update_cmd_ui();
+}
+
+void lx_viewport_page_c::share_view() {
+    if (!viewport) return;
+    viewport->show_sky.store(show_sky, std::memory_order_relaxed);
+    viewport->focus_plane.store(viewport->tool == &focus_tool, std::memory_order_relaxed);
+    viewport->selected.store(application && application->page_obj ? application->page_obj->current : nullptr,
+                             std::memory_order_relaxed);
+    lx_doc_c* doc = application ? application->doc() : nullptr;
+    viewport->palette.refresh(doc && doc->engine() ? &doc->engine()->scene() : nullptr);
 }
 
 os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
 
 void lx_viewport_page_c::start() {
     if (viewport || !host.hwnd) return;
+    // A window left by a Stop that outwaited its engine goes once that
+    // engine has.
+    if (stopping && !stopping->stop_engine(0)) return;
+    stopping.reset();
     auto* window = new lx_viewport_c(application, this);
     if (!window->create(instance_of(application), host.hwnd, "ozm", OZMSDK_WND_CHILD_BORDER)) {
         delete window;
@@ -170,26 +216,33 @@ void lx_viewport_page_c::start() {
     // Moves left from an engine that ended meanwhile have no window to run on.
     if (application && application->doc()) application->doc()->run_actions(false);
     viewport = window;
+    // The 3D window fills the page's content window as that follows the
+    // page.
+    auto* fill = new win32_vlist_c;
+    fill->add(window->hwnd, 0, 4, 100, 100, 50, 0, 0);
+    host.attach(fill);
+    if (window->tool != &select_tool) window->set_tool(&select_tool);
+    share_view();
     engine_threads.fetch_add(1, std::memory_order_acq_rel);
     if (!window->start_thread()) engine_threads.fetch_sub(1, std::memory_order_acq_rel);
     win32_set_timer(window->hwnd, 20);
     ShowWindow(window->hwnd, SW_SHOWNORMAL);
-    if (window->tool != &select_tool) window->set_tool(&select_tool);
     if (application) application->update_cmd_ui();
 }
 
 void lx_viewport_page_c::stop() {
     if (!viewport) return;
-    lx_viewport_c* window = viewport;
+    std::unique_ptr<lx_viewport_c> window(viewport);
+    viewport = nullptr;
+    host.attach(nullptr);
     window->stop_thread();
     if (!window->engine_done.load(std::memory_order_acquire)) {
-        // An engine that still runs keeps its window and the window object
-        // it was made with; only the page lets go of them.
+        // The engine still runs in its window, on the window object it was
+        // made with: both stay until it has gone, without the tools.
+        win32_kill_timer(window->hwnd);
+        window->set_tool(nullptr);
         ShowWindow(window->hwnd, SW_HIDE);
-        viewport = nullptr;
-    } else {
-        viewport = nullptr;
-        delete window;  // the window goes with it
+        stopping = std::move(window);
     }
     if (application) application->update_cmd_ui();
 }

@@ -12,12 +12,16 @@ constexpr int32_t viewport_hide = 0;
 
 }  // namespace
 
+int32_t viewport_mode(const lvx_object_c& object) {
+    return object.blocks[OBJECT_BLOCK_OBJECT].limited_int(OBJECT_VIEWPORT);
+}
+
 int32_t viewport_pick(const lvx_frame_c& frame, const double* origin, const double* direction) {
     int32_t picked = -1;
     double nearest = 0;
     for (int32_t i = 0; i < frame.objects.cnt(); ++i) {
         const lvx_object_c* object = frame.objects[i];
-        if (!object || object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_VIEWPORT) == viewport_hide) continue;
+        if (!object || viewport_mode(*object) == viewport_hide) continue;
         for (list_node_t* node = object->meshes.first; node; node = node->next) {
             const mesh_geometry_t g = viewport_mesh_geometry(**static_cast<lvx_mesh_c**>(node->data));
             for (int32_t f = 0; f < g.face_count; ++f) {

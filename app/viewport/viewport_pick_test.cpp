@@ -58,6 +58,10 @@ TEST(viewport_pick, the_nearest_visible_object_in_front_of_the_ray_is_picked) {
         {"the nearer listed first", {{10, 1}, {0, 2}}, 0, 0},
         {"a hidden nearer square is skipped", {{0, 2}, {10, 0}}, 0, 0},
         {"only hidden squares", {{0, 0}}, 0, -1},
+        // Stored values outside the list, as a file may hold them: drawn as
+        // the nearest entry, picked the same way.
+        {"a mode below the list is Hide", {{0, -5}}, 0, -1},
+        {"a mode past the list is Solid", {{0, 7}}, 0, 0},
         {"a tie keeps the earlier", {{5, 2}, {5, 2}}, 0.25, 0},
         {"a square behind the origin", {{200, 2}}, 0, -1},
         {"behind the origin, one in front", {{200, 2}, {-3, 2}}, 0, 1},
@@ -70,6 +74,18 @@ TEST(viewport_pick, the_nearest_visible_object_in_front_of_the_ray_is_picked) {
         const double origin[3] = {c.ray_x, 0, 100};
         const double direction[3] = {0, 0, -1};
         EXPECT_EQ(viewport_pick(frame, origin, direction), c.expected) << c.what;
+    }
+}
+
+// The combo's three entries, and values outside them at the nearest one.
+TEST(viewport_pick, the_viewport_mode_is_read_within_the_rows_list) {
+    const struct {
+        int32_t stored, mode;
+    } cases[] = {{-5, 0}, {-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {99, 2}};
+    for (const auto& c : cases) {
+        lvx_object_c object;
+        object.blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_VIEWPORT, c.stored);
+        EXPECT_EQ(viewport_mode(object), c.mode) << c.stored;
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
 #include <vector>
 
+#include "render/material/color.h"
+#include "render/material/spectrum.h"
 #include "render/scene/sky.h"
 
 namespace {
@@ -70,4 +73,31 @@ TEST(ViewportSky, BelowTheHorizonTheDomeHasTheHorizonsColours) {
         for (int j = 0; j <= 20; ++j) brightest = std::max(brightest, vertex(v, j, k)[4]);
     }
     EXPECT_GT(brightest, 0.05f);
+}
+
+// A vertex's colour is the sky's radiance in its direction divided by 450,
+// then made a display colour: / 106.8, clamped to [0, 1], ^ (1 / 2.2). Many
+// of the default day sky's colours lie inside (0, 1), where the scale shows.
+TEST(ViewportSky, TheColoursAreTheRadianceOver450InDisplayColour) {
+    lvx_sky_c sky;
+    std::vector<float> v(viewport_sky_vertices * 6);
+    viewport_sky_dome(sky, v.data());
+    int32_t between = 0;
+    for (int j = 0; j < 41; ++j) {
+        for (int k = 0; k < 41; ++k) {
+            const double polar = j * std::numbers::pi / 40, azimuth = k * 2 * std::numbers::pi / 40;
+            const double direction[3] = {std::cos(azimuth) * std::sin(polar), std::sin(azimuth) * std::sin(polar),
+                                         std::cos(polar)};
+            spectrum_t radiance;
+            sky.radiance(direction, radiance);
+            color3_t rgb;
+            spectrum_to_rgb(radiance, rgb);
+            for (int c = 0; c < 3; ++c) {
+                const double expected = std::pow(std::clamp(rgb[c] / 450.0 / 106.8, 0.0, 1.0), 1 / 2.2);
+                EXPECT_NEAR(vertex(v, j, k)[3 + c], expected, 2e-3) << j << "," << k << "," << c;
+                between += expected > 0.05 && expected < 0.95;
+            }
+        }
+    }
+    EXPECT_GT(between, 300);
 }

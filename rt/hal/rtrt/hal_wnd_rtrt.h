@@ -13,8 +13,9 @@ public:
     ~hal_wnd_rtrt_c() override;
 
     int32_t hal_kind() override;  // OZMSDK_HAL_RTRT
-    // Placed within a work area of 640 x 480 at (0, 0); makes the back end
-    // (hal_rtrt_c) on the frame. No preset states: every creator answers 0.
+    // Placed within a work area of 640 x 480 at (0, 0), or, embedded, within
+    // the parent's client area; makes the back end (hal_rtrt_c) on the
+    // frame. No preset states: every creator answers 0.
     bool create_device(int32_t mode, HWND parent) override;
     // Stops the render and deletes the back end, frees the image, destroys
     // the window.

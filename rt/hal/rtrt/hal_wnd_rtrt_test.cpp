@@ -87,6 +87,34 @@ TEST(HalWndRtrt, CaptionedWindowIsTitledRtrtAndItsBackEndCreatesNothing) {
     window.shutdown();  // twice: nothing left to release
 }
 
+// Embedded at its parent's size, as an engine ignited in a window asks, the
+// preview fills the parent however large, and its image with it.
+TEST(HalWndRtrt, AnEmbeddedWindowFillsItsParentBeyond640x480) {
+    const struct {
+        int32_t width, height;
+    } parents[] = {{900, 700}, {1000, 400}, {300, 200}};
+    for (const auto& size : parents) {
+        win32_wnd_c parent;
+        ASSERT_NE(make_shown_parent(parent, size.width, size.height), nullptr);
+        RECT area{};
+        GetClientRect(parent.hwnd, &area);
+        hal_wnd_rtrt_c window(test_instance());
+        window.width = size.width;
+        window.height = size.height;
+        ASSERT_TRUE(window.create_device(HAL_WND_EMBEDDED, parent.hwnd));
+        pump_messages(0);
+        RECT client{};
+        GetClientRect(window.hwnd, &client);
+        EXPECT_EQ(client.right, area.right) << size.width;
+        EXPECT_EQ(client.bottom, area.bottom) << size.height;
+        window.begin_frame();
+        ASSERT_NE(window.frame.image, nullptr);
+        EXPECT_EQ(window.frame.image->w(), (area.right + 3) & ~3);
+        EXPECT_EQ(window.frame.image->h(), (area.bottom + 3) & ~3);
+        window.shutdown();
+    }
+}
+
 TEST(HalWndRtrt, RendersTheRoomIntoTheWindowAsItsReferenceShowsIt) {
     constexpr int32_t side = 128;
     win32_wnd_c parent;

@@ -11,7 +11,13 @@ hal_wnd_rtrt_c::~hal_wnd_rtrt_c() {
 int32_t hal_wnd_rtrt_c::hal_kind() { return OZMSDK_HAL_RTRT; }
 
 bool hal_wnd_rtrt_c::create_device(int32_t mode, HWND parent) {
-    if (!create_window(mode, parent, hal_wnd_rect_t{0, 0, 640, 480})) return false;
+    // Embedded, the window may fill its parent's client area; any other
+    // window stays within 640 x 480.
+    hal_wnd_rect_t work{0, 0, 640, 480};
+    RECT client{};
+    if (mode == HAL_WND_EMBEDDED && parent && GetClientRect(parent, &client))
+        work = hal_wnd_rect_t{0, 0, client.right, client.bottom};
+    if (!create_window(mode, parent, work)) return false;
     delete hal;
     hal = new hal_rtrt_c(&frame);
     return true;
