@@ -119,7 +119,7 @@ void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
     }
     hal->profile_mark("ozm::render_scene", 2, elapsed_ms(scene_start));
     start = post_clock::now();
-    rendered.render_helper(this, clock.clk);
+    rendered.render_helper(this, int(clock.clk));  // the low 32 bits, as the SDK hands them out
     hal->profile_mark("scn::render_helper", 1, elapsed_ms(start));
 
     hal->profile_mark("ozm::downscale", 0, 0);

@@ -64,7 +64,7 @@ float subframe_yshift(int32_t i, int32_t h) { return (subframe_jitter_y(i) - 0.5
 float lens_offset_x(int32_t i) { return (subframe_jitter_x(i) - 0.5f) * 2 * lens_half_side; }
 float lens_offset_y(int32_t i) { return (subframe_jitter_y(i) - 0.5f) * 2 * lens_half_side; }
 
-bool still_camera_c::full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int32_t clk_ms) {
+bool still_camera_c::full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int64_t clk_ms) {
     bool full;
     if (!seen) {
         seen = true;

@@ -50,12 +50,12 @@ float lens_offset_y(int32_t i);
 // last move. Every call remembers the eye and direction it was given.
 class still_camera_c {
 public:
-    bool full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int32_t clk_ms);
+    bool full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int64_t clk_ms);
 
 private:
     bool seen = false;
     ozmsdk_vec3_c last_eye{0, 0, 0}, last_dir{0, 0, 0};
-    int32_t change_clk = 0;
+    int64_t change_clk = 0;
 };
 
 // The record render_scene consults: one for the process, shared by every
