@@ -25,7 +25,7 @@ engine_view_t engine_view(const ozm_camera_c& camera, int32_t w, int32_t h) {
 }
 
 int32_t subframe_count(bool use_fsaa, int32_t fsaa, bool use_dof, int32_t dof) {
-    return std::max(use_fsaa ? fsaa : 1, use_dof ? dof : 1);
+    return std::clamp(std::max(use_fsaa ? fsaa : 1, use_dof ? dof : 1), 1, subframe_jitter_count);
 }
 
 namespace {
