@@ -67,12 +67,21 @@ public:
         record("add_vertex_format %d shader %d:%s", h, shader, text.c_str());
         return h;
     }
+    // Buffers of no bytes are refused, as by the Direct3D devices.
     int32_t add_vertex_buffer(int32_t bytes, int32_t kind, const void*) override {
+        if (bytes <= 0) {
+            record("add_vertex_buffer -1 bytes %d kind %d", bytes, kind);
+            return -1;
+        }
         int32_t h = created[vertex_buffers]++;
         record("add_vertex_buffer %d bytes %d kind %d", h, bytes, kind);
         return h;
     }
     int32_t add_index_buffer(int32_t count, int32_t index_size, int32_t kind, const void*) override {
+        if (count <= 0) {
+            record("add_index_buffer -1 count %d size %d kind %d", count, index_size, kind);
+            return -1;
+        }
         int32_t h = created[index_buffers]++;
         record("add_index_buffer %d count %d size %d kind %d", h, count, index_size, kind);
         return h;

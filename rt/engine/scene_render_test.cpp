@@ -250,6 +250,26 @@ TEST_F(SceneRender, DepthOfFieldSpreadsTheEyesOnlyOnceTheCameraRested) {
     EXPECT_EQ((engine.camera.O - camera.O).length2(), 0) << "the saved camera comes back";
 }
 
+// A model keeps its drawable meshes when another has no vertices or no
+// triangles (a surface tessellated to fewer than three samples, an import
+// whose faces were all invalid): the devices refuse empty buffers.
+TEST_F(SceneRender, EmptyMeshesAreSkippedAndTheirModelStillDraws) {
+    scene.shd.set_int(SCENE_SHD_MODE, 2);  // the UV grid: every mesh drawn, no material needed
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "model", {0, 0, 0});
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(3);
+    model->meshes[0]->create(0, 0);
+    model->meshes[1]->create(3, 1);
+    model->meshes[1]->tris[0] = {{0, 1, 2}};
+    model->meshes[2]->create(3, 0);
+    engine.render_scene(scene);
+    EXPECT_TRUE(model->built);
+    EXPECT_EQ(count("add_vertex_buffer"), 1);
+    EXPECT_EQ(count("add_index_buffer"), 1);
+    EXPECT_EQ(std::count(hal.calls.begin(), hal.calls.end(), "draw_indexed 0 first 0 count 3 vertices 0+3"), 1);
+    EXPECT_EQ(count("draw_indexed"), 1);
+}
+
 TEST_F(SceneRender, PipelinePassesRunInOrderWithTheScenesConstants) {
     scene.lens.set_int(SCENE_USE_BLOOM, 1);
     scene.lens.set_int(SCENE_BLOOM, 70);
