@@ -77,6 +77,21 @@ private:
     pass_t next;
 };
 
+// An engine of the back end kind drawing through the recorder, with a
+// console that hears its errors.
+void attach(ozm_engine_c& engine, pass_recorder_c& hal, int32_t kind) {
+    hal.create_default_states();
+    engine.hal = &hal;
+    engine.params.hal = kind;
+    engine.console = new console_c(&engine);
+    engine.helper = new ozm_engine_helper_c(&hal, engine.mvp, &engine.res);
+}
+
+long console_errors(const ozm_engine_c& engine) {
+    return std::count_if(engine.console->history.begin(), engine.console->history.end(),
+                         [](const console_line_t& l) { return l.kind == CONSOLE_ERROR; });
+}
+
 // The engine camera of every colour pass.
 class probe_scene_c : public ozm_scene_c {
 public:
@@ -395,18 +410,10 @@ TEST_F(SceneRender, RefusedTargetsAreSaidOnceAndNothingStaleIsDrawn) {
             return w == 8 ? -1 : pass_recorder_c::add_render_target(w, h, format, samples, flags);
         }
     } refusing;
-    refusing.create_default_states();
     ozm_engine_c engine2;
-    engine2.hal = &refusing;
-    engine2.params.hal = OZMSDK_HAL_DX9C;
-    engine2.console = new console_c(&engine2);
-    engine2.helper = new ozm_engine_helper_c(&refusing, engine2.mvp, &engine2.res);
+    attach(engine2, refusing, OZMSDK_HAL_DX9C);
     scene.spfx.set_int(SCENE_USE_FSAA, 1);
     scene.spfx.set_int(SCENE_FSAA, 4);
-    const auto errors = [&] {
-        return std::count_if(engine2.console->history.begin(), engine2.console->history.end(),
-                             [](const console_line_t& l) { return l.kind == CONSOLE_ERROR; });
-    };
     const auto frame_at = [&](int32_t w, int32_t h) {
         refusing.viewport_width = w;
         refusing.viewport_height = h;
@@ -426,12 +433,12 @@ TEST_F(SceneRender, RefusedTargetsAreSaidOnceAndNothingStaleIsDrawn) {
             EXPECT_TRUE(refusing.calls.empty()) << "asked again in frame " << frame;
         }
     }
-    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(console_errors(engine2), 1);
     EXPECT_NE(engine2.console->history.back().text.find("64x48"), std::string::npos);
     frame_at(80, 60);  // levels 40, 20, 10, 5, ...: made again
     ASSERT_FALSE(refusing.passes.empty());
     EXPECT_EQ(refusing.passes.back().target, main_target);
-    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(console_errors(engine2), 1);
 }
 
 // An occlusion shader the device refuses is compiled once and said once;
@@ -445,22 +452,16 @@ TEST_F(SceneRender, ARefusedOcclusionShaderIsAskedForOnceAndTheSceneStillDrawn) 
         }
         int32_t asked = 0;
     } refusing;
-    refusing.create_default_states();
     refusing.viewport_width = 64;
     refusing.viewport_height = 48;
     ozm_engine_c engine10;
-    engine10.hal = &refusing;
-    engine10.params.hal = OZMSDK_HAL_DX10;
-    engine10.console = new console_c(&engine10);
-    engine10.helper = new ozm_engine_helper_c(&refusing, engine10.mvp, &engine10.res);
+    attach(engine10, refusing, OZMSDK_HAL_DX10);
     scene.spfx.set_int(SCENE_USE_SSAO, 1);
     scene.spfx.set_int(SCENE_USE_FSAA, 1);
     scene.spfx.set_int(SCENE_FSAA, 4);
     for (int frame = 0; frame < 2; ++frame) engine10.render_scene(scene);
     EXPECT_EQ(refusing.asked, 1);
-    EXPECT_EQ(std::count_if(engine10.console->history.begin(), engine10.console->history.end(),
-                            [](const console_line_t& l) { return l.kind == CONSOLE_ERROR; }),
-              1);
+    EXPECT_EQ(console_errors(engine10), 1);
     EXPECT_EQ(std::count_if(refusing.passes.begin(), refusing.passes.end(),
                             [](const pass_t& p) { return p.target == main_target; }),
               2);
