@@ -5,6 +5,7 @@
 #include <x86intrin.h>
 
 int32_t get_tick_count() { return os_tick_ms(); }
+int64_t get_tick_count64() { return os_tick_ms64(); }
 
 int64_t cpu_clock_hz() {
     int64_t frequency = os_perf_frequency();

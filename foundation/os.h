@@ -10,6 +10,8 @@
 
 // Milliseconds since the system started; wraps like a 32-bit tick counter.
 int32_t os_tick_ms();
+// The same clock in 64 bits: it does not wrap.
+int64_t os_tick_ms64();
 
 // High-resolution counter and its ticks per second.
 int64_t os_perf_counter();

@@ -45,6 +45,7 @@ size_t whole_huge_pages(size_t bytes) { return (bytes + huge_page - 1) & ~(huge_
 }  // namespace
 
 int32_t os_tick_ms() { return int32_t(uint32_t(uint64_t(monotonic_ns() / 1000000))); }
+int64_t os_tick_ms64() { return monotonic_ns() / 1000000; }
 
 int64_t os_perf_counter() { return monotonic_ns(); }
 

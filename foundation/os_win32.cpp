@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 int32_t os_tick_ms() { return int32_t(GetTickCount()); }
+int64_t os_tick_ms64() { return int64_t(GetTickCount64()); }
 
 int64_t os_perf_counter() {
     LARGE_INTEGER value;

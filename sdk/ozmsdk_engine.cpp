@@ -199,9 +199,9 @@ bool ozmsdk_engine_c::running_dx10() {
 }
 
 int ozmsdk_engine_c::tex_uvgrid() { return internal ? running(internal)->res.tex_uvgrid : -1; }
-int ozmsdk_engine_c::clk() { return internal ? running(internal)->clock.clk : 0; }
+int ozmsdk_engine_c::clk() { return internal ? int(running(internal)->clock.clk) : 0; }
 float ozmsdk_engine_c::frame_time() { return internal ? running(internal)->clock.frame_time : 0; }
-int ozmsdk_engine_c::frame_cnt() { return internal ? running(internal)->clock.frame_cnt : 0; }
+int ozmsdk_engine_c::frame_cnt() { return internal ? int(running(internal)->clock.frame_cnt) : 0; }
 
 bool ozmsdk_engine_c::is_pressed_key(int code) {
     return internal && code >= 0 && code < 256 && running(internal)->keys.keys[code];

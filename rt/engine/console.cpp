@@ -175,7 +175,7 @@ void console_c::execute_line() {
     cursor = 1;
 }
 
-float console_c::update_fade(int32_t clock_ms) {
+float console_c::update_fade(int64_t clock_ms) {
     const float t = float(clock_ms - fade_start) / float(console_fade_ms);
     if (fading) {
         if (t > 1) {

@@ -85,7 +85,7 @@ public:
     // an empty line is left alone.
     void execute_line();
     // Advances the 333 ms fade to the engine clock; the visibility 0..1.
-    float update_fade(int32_t clock_ms);
+    float update_fade(int64_t clock_ms);
     // The typed text with its prompt.
     const char* edit_line() const { return line; }
 
@@ -93,7 +93,7 @@ public:
     bool open = false;
     bool fading = false;
     float fade = 0;
-    int32_t fade_start = 0;
+    int64_t fade_start = 0;
     std::vector<console_line_t> history;  // oldest first, never trimmed
     std::vector<console_var_t> vars;      // in order of creation
     const std::vector<console_command_t>& commands;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-int32_t engine_clock_c::tick(uint64_t previous, uint64_t current, int32_t now_ms) {
+int32_t engine_clock_c::tick(uint64_t previous, uint64_t current, int64_t now_ms) {
     if (sim > 0) {
         frame_time = 1.0f / float(sim);
         clk = (frame_cnt - sim_frame0) * 1000 / sim + sim_clk0;
@@ -10,12 +10,12 @@ int32_t engine_clock_c::tick(uint64_t previous, uint64_t current, int32_t now_ms
         frame_time = float(current - previous) / float(cpu_hz);
         clk = now_ms - start_time;
     }
-    int32_t wait = 0;
-    if (sync > 0) wait = std::max(0, sync_clk0 + (frame_cnt - sync_frame0) * 1000 / sync - clk);
+    int64_t wait = 0;
+    if (sync > 0) wait = std::clamp<int64_t>(sync_clk0 + (frame_cnt - sync_frame0) * 1000 / sync - clk, 0, INT32_MAX);
     rates[rate_index] = 1.0f / std::max(0.0001f, frame_time);
     rate_index = (rate_index + 1) % frame_rate_ring;
     update_rates();
-    return wait;
+    return int32_t(wait);
 }
 
 void engine_clock_c::update_rates() {

@@ -2,6 +2,8 @@
 // The engine's frame clock: the length of the last frame, the engine clock
 // in milliseconds, the frame cap ("sync") and the fixed simulation rate
 // ("sim"), and the frame-rate figures from a ring of the last 16 rates.
+// Times and counts are 64-bit: an engine left running for weeks keeps a
+// clock that neither overflows nor wraps.
 
 #include <cstdint>
 
@@ -16,7 +18,7 @@ public:
     // clock is now_ms - start_time. Answers the milliseconds to sleep for
     // the frame cap (0 without one, or when the frame is late); the clock
     // is not moved by the sleep.
-    int32_t tick(uint64_t previous, uint64_t current, int32_t now_ms);
+    int32_t tick(uint64_t previous, uint64_t current, int64_t now_ms);
 
     // A new frame cap or simulation rate, referred to this frame and clock
     // when it is not 0.
@@ -24,14 +26,15 @@ public:
     void set_sim(int32_t frames_per_second);
 
     float frame_time = 0;  // seconds
-    int32_t frame_cnt = 0;  // +1 after every rendered frame (the engine counts)
+    int64_t frame_cnt = 0;  // +1 after every rendered frame (the engine counts)
     float fps = frame_rate_cap;
     float fps_min = 0, fps_max = 0;
-    int32_t clk = 0;         // ms
-    int32_t start_time = 0;  // system ms at start
+    int64_t clk = 0;         // ms
+    int64_t start_time = 0;  // system ms at start
     int64_t cpu_hz = 1;      // counter ticks per second
-    int32_t sync = 0, sync_frame0 = 0, sync_clk0 = 0;
-    int32_t sim = 0, sim_frame0 = 0, sim_clk0 = 0;
+    int32_t sync = 0, sim = 0;
+    int64_t sync_frame0 = 0, sync_clk0 = 0;
+    int64_t sim_frame0 = 0, sim_clk0 = 0;
     // The ring starts at 1 frame per second.
     float rates[frame_rate_ring] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int32_t rate_index = 0;

@@ -46,6 +46,34 @@ TEST(EngineClock, FrameCapWaitsForTheFramesSlot) {
     EXPECT_EQ(clock.clk, 480);
 }
 
+// An engine left running: 3,000,000 frames at 50 per second are 16.7
+// hours, 60,000,000 ms; a month is 2,592,000,000 ms, past 32 bits signed.
+TEST(EngineClock, ClockAndFrameCapHoldForAnEngineRunningForWeeks) {
+    constexpr int64_t frames = 3000000, month_ms = 2592000000;
+    struct row_t {
+        int32_t sim, sync;
+        int64_t start_time, now_ms;
+        int64_t clk;
+        int32_t wait;
+    };
+    const row_t rows[] = {
+        {50, 0, 0, 0, frames * 20, 0},                             // simulated: 20 ms a frame
+        {0, 0, 4294000000, 4294000000 + month_ms, month_ms, 0},    // real time past the 32-bit tick wrap
+        {0, 50, 1000, 1000 + frames * 20 - 5, frames * 20 - 5, 5}, // the cap's slot 16.7 hours on
+        {0, 50, 0, month_ms, month_ms, 0},                         // a late frame a month on
+    };
+    for (const row_t& row : rows) {
+        engine_clock_c clock;
+        clock.cpu_hz = 1000;
+        clock.start_time = row.start_time;
+        clock.set_sim(row.sim);
+        clock.set_sync(row.sync);
+        clock.frame_cnt = frames;
+        EXPECT_EQ(clock.tick(0, 20, row.now_ms), row.wait) << row.sim << " " << row.sync;
+        EXPECT_EQ(clock.clk, row.clk) << row.sim << " " << row.sync;
+    }
+}
+
 TEST(EngineClock, FrameRateIsTheEighthDistinctRateAndAllCappedAt999) {
     engine_clock_c clock;
     clock.cpu_hz = 1 << 20;

@@ -100,7 +100,7 @@ void ozm_engine_c::draw_budget_bar(int32_t x, int32_t y, float fill) {
     if (fill >= 1) {
         fill = 1;
         r = 1;
-        g = (std::sin(float(clock.clk) / 100) + 1) / 2;
+        g = float(std::sin(double(clock.clk) / 100) + 1) / 2;
     }
     const float top = std::max(r, g);
     const float bar[4] = {r / top, g / top, 0, 0.9f};
@@ -140,8 +140,8 @@ void ozm_engine_c::render_stats() {
 void ozm_engine_c::render_scene_stats() {
     render_text(16, 128, line_t("ozm_engine_c %s", platform).text, 12, 12, red);
     render_text(24, 146,
-                line_t("m_frame_cnt: %d  m_clk: %d  m_frame_time: %.3fms", clock.frame_cnt, clock.clk,
-                       clock.frame_time * 1000.0)
+                line_t("m_frame_cnt: %lld  m_clk: %lld  m_frame_time: %.3fms", static_cast<long long>(clock.frame_cnt),
+                       static_cast<long long>(clock.clk), clock.frame_time * 1000.0)
                     .text,
                 12, 12, yellow);
     if (!scene) {

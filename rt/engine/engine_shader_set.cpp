@@ -9,17 +9,28 @@ engine_shader_set_t::engine_shader_set_t() {
     for (int32_t i = 0; i < brdf_table_size; ++i) brdf_env[i] = brdf_light[i] = -1;
 }
 
+namespace {
+
+// The full form; where the compiler at hand refuses it, the subset form.
+int32_t add_brdf_shader(hal_c& hal, const std::string& name, const char* vertex, const char* pixel,
+                        const std::string& header) {
+    const int32_t full = hal.add_shader(name.c_str(), vertex, nullptr, pixel, header.c_str());
+    if (full >= 0) return full;
+    const std::string subset = brdf_subset_define + header;
+    return hal.add_shader(name.c_str(), vertex, nullptr, pixel, subset.c_str());
+}
+
+}  // namespace
+
 bool engine_build_shader_set(hal_c& hal, engine_shader_set_t& set) {
     for (int32_t i = 0; i < brdf_table_size; ++i) {
         const brdf_permutation_t p = brdf_permutation(i);
         const std::string defines = brdf_defines(p);
-        const std::string env_header = defines + brdf_env_header;
-        set.brdf_env[i] = hal.add_shader(brdf_shader_name(p, false).c_str(), brdf_full_vertex, nullptr,
-                                         brdf_env_pixel, env_header.c_str());
+        set.brdf_env[i] = add_brdf_shader(hal, brdf_shader_name(p, false), brdf_full_vertex, brdf_env_pixel,
+                                          defines + brdf_env_header);
         if (set.brdf_env[i] < 0) return false;
-        const std::string light_header = defines + brdf_light_header;
-        set.brdf_light[i] = hal.add_shader(brdf_shader_name(p, true).c_str(), brdf_light_vertex, nullptr,
-                                           brdf_light_pixel, light_header.c_str());
+        set.brdf_light[i] = add_brdf_shader(hal, brdf_shader_name(p, true), brdf_light_vertex, brdf_light_pixel,
+                                            defines + brdf_light_header);
         if (set.brdf_light[i] < 0) return false;
     }
     struct view_t {

@@ -20,8 +20,9 @@ struct engine_shader_set_t {
 };
 
 // Builds the set on the HAL: the BRDF pairs in index order (environment,
-// then light, for each permutation), then the views, the vertex format
-// (against the first environment shader) and the wire-frame state. False
-// at the first step that fails, whose entry is then -1; entries built
-// before it stay.
+// then light, for each permutation; each in its full form, or in the
+// subset form where the HAL's compiler refuses the full one), then the
+// views, the vertex format (against the first environment shader) and the
+// wire-frame state. False at the first step that fails, whose entry is then
+// -1; entries built before it stay.
 bool engine_build_shader_set(hal_c& hal, engine_shader_set_t& set);

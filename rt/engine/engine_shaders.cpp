@@ -16,12 +16,14 @@ const char* const engine_color_fragment =
     "float4 main(): SV_Target { return col; }\n"
     "#endif\n";
 
+// The input is the mesh vertex the pre-pass draws: its normal is the
+// second texture coordinate, as in the shader set's programs.
 const char* const engine_zpass_header =
     "#ifdef DX9\n"
     "#define SV_Position POSITION\n"
     "#define SV_Target COLOR\n"
     "#endif\n"
-    "struct VsIn { float4 position: POSITION; float2 uv: TEXCOORD0; float3 normal: NORMAL; };\n"
+    "struct VsIn { float4 position: POSITION; float2 uv: TEXCOORD0; float3 normal: TEXCOORD1; };\n"
     "struct PsIn { float4 position: SV_Position; float4 uv: TEXCOORD0; float3 normal: TEXCOORD1;"
     " float4 view: TEXCOORD2; };\n";
 

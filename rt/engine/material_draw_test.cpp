@@ -10,6 +10,7 @@
 
 #include "render/material/layer_basic.h"
 #include "render/material/map.h"
+#include "rt/engine/engine_shaders.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/world/entity_light.h"
 #include "rt/world/entity_model.h"
@@ -36,9 +37,15 @@ protected:
         engine.res.tex_uvgrid = uvgrid;
         engine.res.smp_wrap = wrap;
         engine.res.smp_clamp = clamp;
-        engine.res.shd_color = hal.add_shader("ozm_color", "v", nullptr, "f", nullptr);
-        engine.res.shd_zpass[0] = hal.add_shader("ozm_zpass0", "v", nullptr, "f", nullptr);
-        engine.res.shd_zpass[1] = hal.add_shader("ozm_zpass1", "v", nullptr, "f", nullptr);
+        // The engine's own texts: the back end refuses a draw whose mesh
+        // vertex lacks one of the program's inputs.
+        engine.res.shd_color =
+            hal.add_shader("ozm_color", engine_color_vertex, nullptr, engine_color_fragment, nullptr);
+        engine.res.shd_zpass[0] =
+            hal.add_shader("ozm_zpass0", engine_zpass_vertex, nullptr, engine_zpass_fragment, engine_zpass_header);
+        const std::string opacity_header = std::string("#define OPACMAP\n") + engine_zpass_header;
+        engine.res.shd_zpass[1] =
+            hal.add_shader("ozm_zpass1", engine_zpass_vertex, nullptr, engine_zpass_fragment, opacity_header.c_str());
         engine.scene = &scene;
         engine.helper = new ozm_engine_helper_c(&hal, engine.mvp, &engine.res);
         scene.skybox->env_texture = env_cube;

@@ -113,12 +113,13 @@ public:
     void render_scene_rtrt(ozm_scene_c& rendered);
     // One sub-frame: pre-pass, occlusion, colour pass and helpers into the
     // scene target, the half-size chain, bloom, adaptation, and the tonemap
-    // written (first) or added into the base target. Draws nothing when the
-    // pipeline's shaders or targets cannot be made.
-    void render_pipeline(ozm_scene_c& rendered, bool first);
+    // written (first) or added into the base target. False, drawing
+    // nothing, when the pipeline's shaders or targets cannot be made (said
+    // once on the console until they can).
+    bool render_pipeline(ozm_scene_c& rendered, bool first);
     // Direct3D 10 only: the blurred occlusion into the first occlusion
-    // target; false when its resources cannot be made or mvp cannot be
-    // inverted.
+    // target; false when its resources cannot be made (said once on the
+    // console) or mvp cannot be inverted.
     bool render_ssao1(ozm_scene_c& rendered);
     // The scene colour times the occlusion, or the occlusion alone ("Put SSAO").
     void render_ssao2(ozm_scene_c& rendered);

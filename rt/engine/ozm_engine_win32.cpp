@@ -155,7 +155,7 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
 
     engine_vars_from_hud_flags(*console, record.hud_flags);
     if (hal) helper = new ozm_engine_helper_c(hal, mvp, &res);
-    clock.start_time = get_tick_count();
+    clock.start_time = get_tick_count64();
 
     if (record.spec == 0) record.spec = 4;
     switch (hal_wnd->hal_kind()) {
@@ -171,7 +171,7 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     default: record.hal = OZMSDK_HAL_RTRT; break;
     }
     params = record;
-    mt.srand(clock.start_time);
+    mt.srand(int(clock.start_time));
     return true;
 }
 
@@ -291,7 +291,7 @@ void ozm_engine_c::run_frame(uint64_t& previous) {
 }
 
 void ozm_engine_c::prc_time(uint64_t previous, uint64_t current) {
-    const int32_t wait = clock.tick(previous, current, get_tick_count());
+    const int32_t wait = clock.tick(previous, current, get_tick_count64());
     if (wait > 0) Sleep(DWORD(wait));
 }
 

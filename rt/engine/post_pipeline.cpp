@@ -26,6 +26,7 @@ bool engine_post_t::fit(hal_c& hal, int32_t width, int32_t height, int32_t sampl
 void engine_post_t::forget() {
     shaders = engine_post_shaders_t{};
     shaders_tried = false;
+    reported = false;
     targets.forget();
     ssao.forget();
 }
@@ -86,13 +87,21 @@ void bloom_pass(ozm_engine_c& engine, int32_t target, int32_t source, float dx, 
 
 }  // namespace
 
-void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
+bool ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
     const bool dx10 = params.hal == OZMSDK_HAL_DX10;
     const bool ssao = dx10 && on(rendered.spfx, SCENE_USE_SSAO);
     scene = &rendered;
-    if (!post.fit(*hal, std::max(hal->viewport_width, 1), std::max(hal->viewport_height, 1),
-                  post_sample_count(dx10, params.msaa), dx10))
-        return;
+    const int32_t w = std::max(hal->viewport_width, 1), h = std::max(hal->viewport_height, 1);
+    if (!post.fit(*hal, w, h, post_sample_count(dx10, params.msaa), dx10)) {
+        if (!post.reported && console && post.shaders.vf_screen < 0)
+            console->add_line(CONSOLE_ERROR, "Could not create the post-processing shaders: no scene is drawn");
+        else if (!post.reported && console)
+            console->add_line(CONSOLE_ERROR, "Could not create the %dx%d post-processing targets: no scene is drawn",
+                              w, h);
+        post.reported = true;
+        return false;
+    }
+    post.reported = false;
     const engine_post_targets_t& t = post.targets;
     const hal_default_states_t& d = hal->defaults;
 
@@ -119,7 +128,7 @@ void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
     }
     hal->profile_mark("ozm::render_scene", 2, elapsed_ms(scene_start));
     start = post_clock::now();
-    rendered.render_helper(this, clock.clk);
+    rendered.render_helper(this, int(clock.clk));  // the low 32 bits, as the SDK hands them out
     hal->profile_mark("scn::render_helper", 1, elapsed_ms(start));
 
     hal->profile_mark("ozm::downscale", 0, 0);
@@ -135,21 +144,22 @@ void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
             bloom_pass(*this, t.blur[k], t.hdr[k], 1.0f / float(levels[k].w), 0);
             bloom_pass(*this, t.hdr[k], t.blur[k], 0, 1.0f / float(levels[k].h));
         }
-        const float bloom = float(rendered.lens.get_int(SCENE_BLOOM));
+        const float bloom = float(rendered.lens.limited_int(SCENE_BLOOM));
         for (int32_t k = 2; k < t.last; ++k)
             overlay_pass(*this, t.hdr[0], t.hdr[k], bloom_factor(bloom, k), d.smp_bilinr_c, d.bnd_add);
         hal->profile_mark("ozm::bloom", 2, elapsed_ms(start));
     }
 
     const bool adaptation = on(rendered.tonemapping, SCENE_USE_ADAPTATION);
-    const int32_t iso = rendered.tonemapping.get_int(SCENE_ISO);
+    const int32_t iso = rendered.tonemapping.limited_int(SCENE_ISO);
     if (adaptation) {
         hal->profile_mark("ozm::adaptation", 0, 0);
         start = post_clock::now();
         bind(*hal, t.ave, -1);
         post_begin_pass(*this, post.shaders.adaptation);
         const float gain = adaptation_gain(float(iso));
-        const float delta = adaptation_delta(float(rendered.tonemapping.get_int(SCENE_ADAPTATION)), clock.frame_time);
+        const float delta =
+            adaptation_delta(float(rendered.tonemapping.limited_int(SCENE_ADAPTATION)), clock.frame_time);
         hal->set_shader_constant("gain", &gain, sizeof gain);
         hal->set_shader_constant("delta", &delta, sizeof delta);
         hal->set_texture("base", t.hdr[t.last], d.smp_linear_c);
@@ -161,9 +171,9 @@ void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
     start = post_clock::now();
     const bool vignetting = on(rendered.lens, SCENE_USE_VIGNETTING);
     const post_tonemap_constants_t c =
-        post_tonemap_constants(float(iso), float(rendered.tonemapping.get_int(SCENE_BURN)),
-                               float(rendered.tonemapping.get_int(SCENE_GAMMA)),
-                               float(rendered.lens.get_int(SCENE_VIGNETTING)));
+        post_tonemap_constants(float(iso), float(rendered.tonemapping.limited_int(SCENE_BURN)),
+                               float(rendered.tonemapping.limited_int(SCENE_GAMMA)),
+                               float(rendered.lens.limited_int(SCENE_VIGNETTING)));
     bind(*hal, t.base, -1);
     post_begin_pass(*this, post.shaders.tonemap[adaptation][vignetting]);
     if (vignetting) hal->set_shader_constant("halfhfov", &c.halfhfov, sizeof c.halfhfov);
@@ -174,18 +184,26 @@ void ozm_engine_c::render_pipeline(ozm_scene_c& rendered, bool first) {
     hal->set_texture("hdr", t.hdr[0], d.smp_nearst_c);
     post_draw_pass(*this, first ? d.bnd_put : d.bnd_add);
     hal->profile_mark("ozm::tonemap", 2, elapsed_ms(start));
+    return true;
 }
 
 bool ozm_engine_c::render_ssao1(ozm_scene_c& rendered) {
     if (params.hal != OZMSDK_HAL_DX10) return false;
     const engine_post_targets_t& t = post.targets;
     engine_ssao_t& s = post.ssao;
-    if (!s.fit(*hal, mt, t.w, t.h)) return false;
+    if (!s.fit(*hal, mt, t.w, t.h)) {
+        if (!s.reported && console)
+            console->add_line(CONSOLE_ERROR,
+                              "Could not create the occlusion resources: the scene is drawn without occlusion");
+        s.reported = true;
+        return false;
+    }
+    s.reported = false;
     ozmsdk_mat4_c imvp;
     std::copy_n(mvp, 16, imvp.buf());
     if (!imvp.invert()) return false;
     const hal_default_states_t& d = hal->defaults;
-    const float rad = ssao_radius(rendered.spfx.get_int(SCENE_SSAO));
+    const float rad = ssao_radius(rendered.spfx.limited_int(SCENE_SSAO));
 
     bind(*hal, s.ssao_a, -1);
     post_begin_pass(*this, s.shader_occlusion);

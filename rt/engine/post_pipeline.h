@@ -28,6 +28,7 @@ struct engine_post_t {
     int32_t samples = 0;         // of the scene targets, fixed with the shaders
     engine_post_targets_t targets;
     engine_ssao_t ssao;
+    bool reported = false;  // the engine has said that the pipeline cannot run
 
     // The shaders on the first call and the targets for a w x h window;
     // false when either is missing, so the sub-frame draws nothing.

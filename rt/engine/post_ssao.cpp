@@ -55,6 +55,8 @@ bool engine_ssao_t::fit(hal_c& hal, ozmsdk_mersenne_c& mt, int32_t width, int32_
 
 bool engine_ssao_t::build_tile(hal_c& hal, ozmsdk_mersenne_c& mt) {
     if (tile >= 0) return true;
+    if (tile_tried) return false;
+    tile_tried = true;
     img_c image(ssao_tile_side, ssao_tile_side, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
     ssao_build_tile(mt, image.buf());
     ssao_reflections(refn);
@@ -64,26 +66,33 @@ bool engine_ssao_t::build_tile(hal_c& hal, ozmsdk_mersenne_c& mt) {
 
 bool engine_ssao_t::build_targets(hal_c& hal, int32_t width, int32_t height) {
     if (ssao_a >= 0 && ssao_b >= 0 && w == width && h == height) return true;
-    for (int32_t* target : {&ssao_a, &ssao_b}) {
-        if (*target >= 0) hal.del_texture(*target);
-        *target = -1;
-    }
+    if (refused_w == width && refused_h == height) return false;
+    const auto release = [&] {
+        for (int32_t* target : {&ssao_a, &ssao_b}) {
+            if (*target >= 0) hal.del_texture(*target);
+            *target = -1;
+        }
+    };
+    release();
     w = width;
     h = height;
     ssao_a = hal.add_render_target(w, h, ssao_target_format, 1, 0);
     if (ssao_a >= 0) ssao_b = hal.add_render_target(w, h, ssao_target_format, 1, 0);
-    return ssao_b >= 0;
+    if (ssao_b >= 0) return true;
+    release();
+    refused_w = width;
+    refused_h = height;
+    return false;
 }
 
 bool engine_ssao_t::build_shaders(hal_c& hal) {
-    if (shader_occlusion < 0) {
-        const std::string header = "#define SAMPLES " + std::to_string(ssao_samples) + "\n" + post_header;
-        shader_occlusion = hal.add_shader("ozm_ssao1", post_vertex, nullptr, post_ssao1_pixel, header.c_str());
-    }
-    if (shader_occlusion >= 0 && shader_blur < 0) {
-        const std::string header = std::string("#define N_THRESHOLD\t0.1f\n") + post_header;
-        shader_blur = hal.add_shader("ozm_ssao2", post_vertex, nullptr, post_ssao2_pixel, header.c_str());
-    }
+    if (shaders_tried) return shader_blur >= 0;
+    shaders_tried = true;
+    const std::string occlusion_header = "#define SAMPLES " + std::to_string(ssao_samples) + "\n" + post_header;
+    shader_occlusion = hal.add_shader("ozm_ssao1", post_vertex, nullptr, post_ssao1_pixel, occlusion_header.c_str());
+    if (shader_occlusion < 0) return false;
+    const std::string blur_header = std::string("#define N_THRESHOLD\t0.1f\n") + post_header;
+    shader_blur = hal.add_shader("ozm_ssao2", post_vertex, nullptr, post_ssao2_pixel, blur_header.c_str());
     return shader_blur >= 0;
 }
 

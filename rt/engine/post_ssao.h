@@ -33,10 +33,15 @@ struct engine_ssao_t {
     int32_t shader_occlusion = -1, shader_blur = -1;  // "ozm_ssao1", "ozm_ssao2"
     int32_t w = 0, h = 0;
     float refn[ssao_samples][4] = {};
+    // What the HAL refused is not asked for again: the tile and the shaders
+    // are tried once per device, the targets once per window size.
+    bool tile_tried = false, shaders_tried = false;
+    int32_t refused_w = 0, refused_h = 0;
+    bool reported = false;  // the engine has said that occlusion cannot run
 
     // Builds what is missing for a w x h window: tile and directions,
     // targets and shaders; targets of another size are remade. False when
-    // the HAL refuses any of them (the next call tries again).
+    // the HAL refuses any of them, or refused them before.
     bool fit(hal_c& hal, ozmsdk_mersenne_c& mt, int32_t width, int32_t height);
     // Forgets the handles of a device that is gone.
     void forget();

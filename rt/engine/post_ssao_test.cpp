@@ -63,7 +63,7 @@ TEST(PostSsao, ReflectionsAreUnitDirectionsFromTheHaltonAnglesAndHeights) {
     EXPECT_FLOAT_EQ(ssao_radius(2000), 8.192f);
 }
 
-TEST(PostSsao, ResourcesAreBuiltOnceRefittedToANewSizeAndRetriedAfterAFailure) {
+TEST(PostSsao, ResourcesAreBuiltOnceRefittedToANewSizeAndWhatIsRefusedIsNotAskedAgain) {
     hal_recording_c hal;
     ozmsdk_mersenne_c mt;
     engine_ssao_t ssao;
@@ -85,19 +85,35 @@ TEST(PostSsao, ResourcesAreBuiltOnceRefittedToANewSizeAndRetriedAfterAFailure) {
                                                "add_render_target 4 100x50 format 4 samples 1 flags 0"};
     EXPECT_EQ(hal.calls, refitted);
 
-    // A shader the HAL refuses: false, and the next call compiles it again.
+    // What the HAL refuses is not asked for again every sub-frame: a shader
+    // until the device is new, targets until the window has another size.
     struct refusing_c : hal_recording_c {
         int32_t add_shader(const char* name, const char* v, const char* g, const char* f, const char* h) override {
             return std::string(name) == "ozm_ssao2" && refuse ? -1 : hal_recording_c::add_shader(name, v, g, f, h);
         }
+        int32_t add_render_target(int32_t w, int32_t h, int32_t format, int32_t samples, int32_t flags) override {
+            return w == refused_width ? -1 : hal_recording_c::add_render_target(w, h, format, samples, flags);
+        }
         bool refuse = true;
+        int32_t refused_width = 0;
     } refusing;
     engine_ssao_t second;
     EXPECT_FALSE(second.fit(refusing, mt, 64, 64));
     refusing.refuse = false;
     refusing.calls.clear();
+    EXPECT_FALSE(second.fit(refusing, mt, 64, 64));
+    EXPECT_TRUE(refusing.calls.empty());
+    second.forget();
     EXPECT_TRUE(second.fit(refusing, mt, 64, 64));
-    EXPECT_EQ(refusing.calls, std::vector<std::string>{"add_shader 1 ozm_ssao2 header vertex fragment"});
+
+    refusing.refused_width = 48;
+    refusing.calls.clear();
+    EXPECT_FALSE(second.fit(refusing, mt, 48, 32));
+    EXPECT_EQ(second.ssao_a, -1) << "no target of the old size is kept";
+    const size_t asked = refusing.calls.size();
+    EXPECT_FALSE(second.fit(refusing, mt, 48, 32));
+    EXPECT_EQ(refusing.calls.size(), asked);
+    EXPECT_TRUE(second.fit(refusing, mt, 50, 32));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ void engine_post_targets_t::forget() {
     for (int32_t j = 0; j < post_levels_max; ++j) hdr[j] = blur[j] = -1;
     depth = base = ave = -1;
     w = h = last = 0;
+    refused_w = refused_h = 0;
 }
 
 bool engine_post_targets_t::create(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10) {
@@ -31,8 +32,13 @@ bool engine_post_targets_t::create(hal_c& hal, int32_t width, int32_t height, in
 
 bool engine_post_targets_t::fit(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10) {
     if (ave >= 0 && w == width && h == height) return true;
+    if (refused_w == width && refused_h == height) return false;
     release(hal);
-    return create(hal, width, height, samples, dx10);
+    if (create(hal, width, height, samples, dx10)) return true;
+    release(hal);
+    refused_w = width;
+    refused_h = height;
+    return false;
 }
 
 void engine_post_targets_t::release(hal_c& hal) {

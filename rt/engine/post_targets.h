@@ -20,6 +20,9 @@ constexpr int32_t post_flag_depth_readable = 8;
 struct engine_post_targets_t {
     int32_t w = 0, h = 0;
     int32_t last = 0;  // index of the 1 x 1 level
+    // The window size at which the HAL refused a target: not asked again
+    // until the window has another size.
+    int32_t refused_w = 0, refused_h = 0;
     int32_t hdr[post_levels_max];
     int32_t blur[post_levels_max];  // blur[0] unused
     int32_t depth = -1, base = -1, ave = -1;
@@ -30,10 +33,13 @@ struct engine_post_targets_t {
     // ones made before it kept for release.
     bool create(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10);
     // The targets for the window's current size: nothing when they were
-    // made for it, otherwise the old ones deleted and new ones made.
+    // made for it, otherwise the old ones deleted and new ones made. When
+    // one is refused, none is kept (no target of an older frame is drawn
+    // from) and the size is remembered: false, without asking the HAL, until
+    // the size changes.
     bool fit(hal_c& hal, int32_t width, int32_t height, int32_t samples, bool dx10);
     // Deletes every target made and forgets them.
     void release(hal_c& hal);
-    // Forgets the handles of a device that is gone.
+    // Forgets the handles (and any refusal) of a device that is gone.
     void forget();
 };

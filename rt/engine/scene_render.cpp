@@ -24,10 +24,12 @@ hal_rtrt_c* ray_traced(hal_c* hal, int32_t kind) {
 }  // namespace
 
 void ozm_engine_c::render_scene(ozm_scene_c& rendered) {
+    // The counts come from files: only within the block's limits do they
+    // size the loop and index the jitter tables.
     const pblock_c& spfx = rendered.spfx;
     const bool use_dof = spfx.get_int(SCENE_USE_DOF) != 0;
-    const int32_t n = subframe_count(spfx.get_int(SCENE_USE_FSAA) != 0, spfx.get_int(SCENE_FSAA), use_dof,
-                                     spfx.get_int(SCENE_DOF));
+    const int32_t dof = spfx.limited_int(SCENE_DOF);
+    const int32_t n = subframe_count(spfx.get_int(SCENE_USE_FSAA) != 0, spfx.limited_int(SCENE_FSAA), use_dof, dof);
     // A window that reports no size yet still gets finite matrices.
     const int32_t w = std::max(hal->viewport_width, 1), h = std::max(hal->viewport_height, 1);
     const ozm_camera_c saved = camera;
@@ -36,10 +38,10 @@ void ozm_engine_c::render_scene(ozm_scene_c& rendered) {
     if (rtrt) rtrt->frame()->clear();
 
     // Depth of field only once the camera has rested.
-    const bool lens = scene_still_camera().full_mode(saved.O, saved.Z, clock.clk) && use_dof &&
-                      spfx.get_int(SCENE_DOF) > 1;
+    const bool lens = scene_still_camera().full_mode(saved.O, saved.Z, clock.clk) && use_dof && dof > 1;
     const ozmsdk_vec3_c focus = saved.O + saved.Z * lens_focus_distance;
-    for (int32_t i = 0; i < n; ++i) {
+    bool drawn = true;
+    for (int32_t i = 0; i < n && drawn; ++i) {
         if (lens) {
             const ozmsdk_vec3_c eye = saved.O + saved.X * lens_offset_x(i) + saved.Y * lens_offset_y(i);
             working.set_O(eye);
@@ -49,11 +51,11 @@ void ozm_engine_c::render_scene(ozm_scene_c& rendered) {
         render_camera.xshift = subframe_xshift(i, w);
         render_camera.yshift = subframe_yshift(i, h);
         set_camera(render_camera, w, h);
-        render_pipeline(rendered, i == 0);
+        drawn = render_pipeline(rendered, i == 0);
     }
 
-    // The average of the sub-frames onto the screen.
-    if (post.targets.base >= 0) {
+    // The average of the sub-frames onto the screen, when they were drawn.
+    if (drawn) {
         hal->change_to_main_target();
         post_begin_pass(*this, post.shaders.overlay);
         const float factor = 1.0f / float(n);
@@ -77,11 +79,11 @@ void ozm_engine_c::render_scene_rtrt(ozm_scene_c& rendered) {
         int32_t to_value;
         int32_t value;
     } values[] = {
-        {tone, TONE_ISO_FILM, rendered.tonemapping.get_int(SCENE_ISO)},
-        {tone, TONE_BURN, rendered.tonemapping.get_int(SCENE_BURN)},
-        {tone, TONE_GAMMA, rendered.tonemapping.get_int(SCENE_GAMMA)},
+        {tone, TONE_ISO_FILM, rendered.tonemapping.limited_int(SCENE_ISO)},
+        {tone, TONE_BURN, rendered.tonemapping.limited_int(SCENE_BURN)},
+        {tone, TONE_GAMMA, rendered.tonemapping.limited_int(SCENE_GAMMA)},
         {lens, TONEMAP_LENS_USE_VIGNETTING, rendered.lens.get_int(SCENE_USE_VIGNETTING) != 0},
-        {lens, TONEMAP_LENS_VIGNETTING, rendered.lens.get_int(SCENE_VIGNETTING)},
+        {lens, TONEMAP_LENS_VIGNETTING, rendered.lens.limited_int(SCENE_VIGNETTING)},
     };
     for (const auto& v : values) {
         v.to.set_int(v.to_value, v.value);

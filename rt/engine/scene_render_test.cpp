@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "rt/engine/console.h"
 #include "rt/engine/ozm_engine.h"
 #include "rt/engine/scene_view.h"
+#include "rt/world/entity_model.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
 #include "testing/hal_recording.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
@@ -71,6 +76,21 @@ public:
 private:
     pass_t next;
 };
+
+// An engine of the back end kind drawing through the recorder, with a
+// console that hears its errors.
+void attach(ozm_engine_c& engine, pass_recorder_c& hal, int32_t kind) {
+    hal.create_default_states();
+    engine.hal = &hal;
+    engine.params.hal = kind;
+    engine.console = new console_c(&engine);
+    engine.helper = new ozm_engine_helper_c(&hal, engine.mvp, &engine.res);
+}
+
+long console_errors(const ozm_engine_c& engine) {
+    return std::count_if(engine.console->history.begin(), engine.console->history.end(),
+                         [](const console_line_t& l) { return l.kind == CONSOLE_ERROR; });
+}
 
 // The engine camera of every colour pass.
 class probe_scene_c : public ozm_scene_c {
@@ -177,6 +197,37 @@ TEST_F(SceneRender, NineFsaaSubframesAreJitteredByHaltonPointsAndAveragedWithFac
     EXPECT_FALSE(std::equal(engine.mvp, engine.mvp + 16, unjittered.mvp.buf())) << "the camera moved";
 }
 
+// A package may hold counts past the settings' limits (written by hand or
+// by another tool): they are read within FSAA 4..64 and DOF 16..1024.
+TEST_F(SceneRender, SubframeCountsFromAPackageStayWithinTheSettingsLimits) {
+    struct row_t {
+        int32_t use_fsaa, fsaa, use_dof, dof;
+        size_t subframes;
+    };
+    const row_t rows[] = {{0, 9, 1, 2000, 1024}, {1, 500, 0, 50, 64}, {1, -7, 0, 50, 4}, {0, 9, 1, 3, 16}};
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lvx_subframes_" + std::to_string(std::random_device{}()) + ".ozm");
+    for (const row_t& row : rows) {
+        ozm_scene_c written;
+        written.spfx.set_int(SCENE_USE_FSAA, row.use_fsaa);
+        written.spfx.set_int(SCENE_FSAA, row.fsaa);
+        written.spfx.set_int(SCENE_USE_DOF, row.use_dof);
+        written.spfx.set_int(SCENE_DOF, row.dof);
+        trace_lines_c trace;
+        ASSERT_TRUE(written.save(&trace, path.string().c_str(), false));
+        ASSERT_TRUE(scene.load(&trace, path.string().c_str()));
+        ASSERT_EQ(scene.spfx.get_int(SCENE_DOF), row.dof) << "the file's value as it stands";
+        ASSERT_EQ(scene.spfx.get_int(SCENE_FSAA), row.fsaa);
+        scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+        scene.cameras.clear();
+        hal.passes.clear();
+        engine.render_scene(scene);
+        EXPECT_EQ(scene.cameras.size(), row.subframes) << row.fsaa << " " << row.dof;
+        EXPECT_FLOAT_EQ(hal.passes.back().constants.at("factor")[0], 1.0f / float(row.subframes));
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(SceneRender, DepthOfFieldSpreadsTheEyesOnlyOnceTheCameraRested) {
     scene.spfx.set_int(SCENE_USE_DOF, 1);
     scene.spfx.set_int(SCENE_DOF, 50);
@@ -212,6 +263,26 @@ TEST_F(SceneRender, DepthOfFieldSpreadsTheEyesOnlyOnceTheCameraRested) {
     EXPECT_GT(widest, 0.35f);
     EXPECT_EQ((full[0].O - camera.O).length2(), 0) << "entry 0 is the lens' centre";
     EXPECT_EQ((engine.camera.O - camera.O).length2(), 0) << "the saved camera comes back";
+}
+
+// A model keeps its drawable meshes when another has no vertices or no
+// triangles (a surface tessellated to fewer than three samples, an import
+// whose faces were all invalid): the devices refuse empty buffers.
+TEST_F(SceneRender, EmptyMeshesAreSkippedAndTheirModelStillDraws) {
+    scene.shd.set_int(SCENE_SHD_MODE, 2);  // the UV grid: every mesh drawn, no material needed
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "model", {0, 0, 0});
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(3);
+    model->meshes[0]->create(0, 0);
+    model->meshes[1]->create(3, 1);
+    model->meshes[1]->tris[0] = {{0, 1, 2}};
+    model->meshes[2]->create(3, 0);
+    engine.render_scene(scene);
+    EXPECT_TRUE(model->built);
+    EXPECT_EQ(count("add_vertex_buffer"), 1);
+    EXPECT_EQ(count("add_index_buffer"), 1);
+    EXPECT_EQ(std::count(hal.calls.begin(), hal.calls.end(), "draw_indexed 0 first 0 count 3 vertices 0+3"), 1);
+    EXPECT_EQ(count("draw_indexed"), 1);
 }
 
 TEST_F(SceneRender, PipelinePassesRunInOrderWithTheScenesConstants) {
@@ -328,6 +399,75 @@ TEST_F(SceneRender, SceneTargetsAreMadeAtTheWindowSizeAndRemadeWhenItChanges) {
     EXPECT_EQ(engine.post.targets.last, 5);  // 32x24 16x12 8x6 4x3 2x1 1x1
     engine.post.forget();
     EXPECT_EQ(engine.post.targets.base, -1);
+}
+
+// A target refused part-way through the set: nothing of the half-made set
+// is kept or resolved onto the screen, the console says so once, and the
+// HAL is not asked again every sub-frame until the window changes size.
+TEST_F(SceneRender, RefusedTargetsAreSaidOnceAndNothingStaleIsDrawn) {
+    struct refusing_c : pass_recorder_c {
+        int32_t add_render_target(int32_t w, int32_t h, int32_t format, int32_t samples, int32_t flags) override {
+            return w == 8 ? -1 : pass_recorder_c::add_render_target(w, h, format, samples, flags);
+        }
+    } refusing;
+    ozm_engine_c engine2;
+    attach(engine2, refusing, OZMSDK_HAL_DX9C);
+    scene.spfx.set_int(SCENE_USE_FSAA, 1);
+    scene.spfx.set_int(SCENE_FSAA, 4);
+    const auto frame_at = [&](int32_t w, int32_t h) {
+        refusing.viewport_width = w;
+        refusing.viewport_height = h;
+        refusing.calls.clear();
+        refusing.passes.clear();
+        engine2.render_scene(scene);
+    };
+    frame_at(40, 30);  // levels 20, 10, 5, ...: all made
+    ASSERT_FALSE(refusing.passes.empty());
+    EXPECT_EQ(refusing.passes.back().target, main_target);
+    for (int frame = 0; frame < 3; ++frame) {
+        frame_at(64, 48);  // the level 8 x 6 is refused
+        EXPECT_TRUE(refusing.passes.empty()) << frame;
+        EXPECT_EQ(std::count(refusing.calls.begin(), refusing.calls.end(), "change_to_main_target"), 0) << frame;
+        EXPECT_EQ(engine2.post.targets.base, -1);
+        if (frame > 0) {
+            EXPECT_TRUE(refusing.calls.empty()) << "asked again in frame " << frame;
+        }
+    }
+    EXPECT_EQ(console_errors(engine2), 1);
+    EXPECT_NE(engine2.console->history.back().text.find("64x48"), std::string::npos);
+    frame_at(80, 60);  // levels 40, 20, 10, 5, ...: made again
+    ASSERT_FALSE(refusing.passes.empty());
+    EXPECT_EQ(refusing.passes.back().target, main_target);
+    EXPECT_EQ(console_errors(engine2), 1);
+}
+
+// An occlusion shader the device refuses is compiled once and said once;
+// the scene is still drawn, without occlusion, every sub-frame.
+TEST_F(SceneRender, ARefusedOcclusionShaderIsAskedForOnceAndTheSceneStillDrawn) {
+    struct refusing_c : pass_recorder_c {
+        int32_t add_shader(const char* name, const char* v, const char* g, const char* f, const char* h) override {
+            if (std::string(name) != "ozm_ssao1") return pass_recorder_c::add_shader(name, v, g, f, h);
+            ++asked;
+            return -1;
+        }
+        int32_t asked = 0;
+    } refusing;
+    refusing.viewport_width = 64;
+    refusing.viewport_height = 48;
+    ozm_engine_c engine10;
+    attach(engine10, refusing, OZMSDK_HAL_DX10);
+    scene.spfx.set_int(SCENE_USE_SSAO, 1);
+    scene.spfx.set_int(SCENE_USE_FSAA, 1);
+    scene.spfx.set_int(SCENE_FSAA, 4);
+    for (int frame = 0; frame < 2; ++frame) engine10.render_scene(scene);
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_EQ(console_errors(engine10), 1);
+    EXPECT_EQ(std::count_if(refusing.passes.begin(), refusing.passes.end(),
+                            [](const pass_t& p) { return p.target == main_target; }),
+              2);
+    EXPECT_EQ(std::count_if(refusing.passes.begin(), refusing.passes.end(),
+                            [](const pass_t& p) { return p.shader.rfind("ozm_tonemap", 0) == 0; }),
+              8);
 }
 
 TEST_F(SceneRender, OcclusionRunsOnlyOnDirect3D10BetweenThePrePassAndTheColourPass) {

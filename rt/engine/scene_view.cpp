@@ -25,7 +25,7 @@ engine_view_t engine_view(const ozm_camera_c& camera, int32_t w, int32_t h) {
 }
 
 int32_t subframe_count(bool use_fsaa, int32_t fsaa, bool use_dof, int32_t dof) {
-    return std::max(use_fsaa ? fsaa : 1, use_dof ? dof : 1);
+    return std::clamp(std::max(use_fsaa ? fsaa : 1, use_dof ? dof : 1), 1, subframe_jitter_count);
 }
 
 namespace {
@@ -64,7 +64,7 @@ float subframe_yshift(int32_t i, int32_t h) { return (subframe_jitter_y(i) - 0.5
 float lens_offset_x(int32_t i) { return (subframe_jitter_x(i) - 0.5f) * 2 * lens_half_side; }
 float lens_offset_y(int32_t i) { return (subframe_jitter_y(i) - 0.5f) * 2 * lens_half_side; }
 
-bool still_camera_c::full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int32_t clk_ms) {
+bool still_camera_c::full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int64_t clk_ms) {
     bool full;
     if (!seen) {
         seen = true;

@@ -22,14 +22,16 @@ struct engine_view_t {
 ozmsdk_mat4_c engine_projection(const ozm_camera_c& camera, int32_t w, int32_t h);
 engine_view_t engine_view(const ozm_camera_c& camera, int32_t w, int32_t h);
 
-// Sub-frames of a frame: the larger of the FSAA and DOF counts of those
-// that are on (1 when both are off).
-int32_t subframe_count(bool use_fsaa, int32_t fsaa, bool use_dof, int32_t dof);
-
 // The jitter of sub-frame i (0..1023) on each axis in [0, 1): the Halton
 // points of bases 5 and 7 moved by one half, so sub-frame 0 sits at
 // (0.5, 0.5), the pixel's centre.
 constexpr int32_t subframe_jitter_count = 1024;
+
+// Sub-frames of a frame: the larger of the FSAA and DOF counts of those
+// that are on (1 when both are off), kept within 1..1024 so that every
+// sub-frame has its jitter.
+int32_t subframe_count(bool use_fsaa, int32_t fsaa, bool use_dof, int32_t dof);
+
 float subframe_jitter_x(int32_t i);
 float subframe_jitter_y(int32_t i);
 
@@ -50,12 +52,12 @@ float lens_offset_y(int32_t i);
 // last move. Every call remembers the eye and direction it was given.
 class still_camera_c {
 public:
-    bool full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int32_t clk_ms);
+    bool full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& dir, int64_t clk_ms);
 
 private:
     bool seen = false;
     ozmsdk_vec3_c last_eye{0, 0, 0}, last_dir{0, 0, 0};
-    int32_t change_clk = 0;
+    int64_t change_clk = 0;
 };
 
 // The record render_scene consults: one for the process, shared by every

@@ -95,7 +95,8 @@ TEST(SceneView, SubframesFollowTheLargerCountOfThoseSwitchedOn) {
         int32_t dof, n;
     };
     const row_t rows[] = {{false, 9, false, 50, 1}, {true, 9, false, 50, 9}, {false, 9, true, 50, 50},
-                          {true, 9, true, 4, 9},    {true, 1, true, 1, 1}};
+                          {true, 9, true, 4, 9},    {true, 1, true, 1, 1},    {false, 0, true, 2000, 1024},
+                          {true, -3, true, -8, 1}};
     for (const row_t& row : rows)
         EXPECT_EQ(subframe_count(row.use_fsaa, row.fsaa, row.use_dof, row.dof), row.n) << row.fsaa << " " << row.dof;
 }

@@ -1,5 +1,7 @@
 #include "rt/engine/shader_set_texts.h"
 
+const char* const brdf_subset_define = "#define COMPILER_SUBSET\n";
+
 // Every header starts with the dialect's names for the stage outputs.
 #define DIALECT \
     "#ifdef DX9\n" \
@@ -64,9 +66,9 @@ const char* const view_short_vertex =
 
 // Texture declarations and sampling: a sampler named as the texture on
 // Direct3D 9, a texture and its "_smp" sampler state on Direct3D 10. The
-// environment cube is read at the roughness' mip level on Direct3D 9; the
-// Direct3D 10 compilers here take no level or bias, so there the cube is
-// read at the level the hardware picks.
+// environment cube is read at the roughness' mip level; in the subset form
+// (COMPILER_SUBSET, for Direct3D 10 compilers that take no level) at the
+// level the hardware picks.
 #define TEXTURE_DIALECT \
     "#ifdef DX9\n" \
     "#define TEX2D(t) sampler2D t\n" \
@@ -77,7 +79,11 @@ const char* const view_short_vertex =
     "#define TEX2D(t) Texture2D t\n" \
     "#define TEXCUBE(t) TextureCube t\n" \
     "#define SAMPLE(t, s, uv) t.Sample(s, uv)\n" \
+    "#ifdef COMPILER_SUBSET\n" \
     "#define SAMPLE_CUBE(t, s, d, l) t.Sample(s, d)\n" \
+    "#else\n" \
+    "#define SAMPLE_CUBE(t, s, d, l) t.SampleLevel(s, d, l)\n" \
+    "#endif\n" \
     "#endif\n"
 
 #define SAMPLER(t) \
@@ -87,23 +93,31 @@ const char* const view_short_vertex =
     "TEX2D(" t "); SamplerState " t "_smp;\n" \
     "#endif\n"
 
-// The common pixel maths, written inline (the compilers here take no calls
-// to functions of the text): antigamma, and the Fresnel term through the
+// The common pixel maths, written inline (some compilers take no calls to
+// functions of the text): antigamma, and the Fresnel term through the
 // angles' sines and cosines instead of the angles, R_par = tan(t1 - t3) /
-// tan(t1 + t3), R_perp = sin(t1 - t3) / sin(t1 + t3); the incidence angle
-// t1 = acos(c1) by a polynomial (c1 is never negative).
+// tan(t1 + t3), R_perp = sin(t1 - t3) / sin(t1 + t3). The subset form has
+// no sqrt or acos: square roots are pow(x, 0.5) and the incidence angle
+// t1 = acos(c1) a polynomial within 7e-5 (c1 is never negative).
 #define COMMON_PIXEL \
     "#define GEN_STEP 0.2\n" \
     "#define BUMP_FACTOR 40.0\n" \
     "#define HALF_PI 1.5707963\n" \
-    "#define ANTIGAMMA(c) pow(abs(c), 2.2)\n"
+    "#define ANTIGAMMA(c) pow(abs(c), 2.2)\n" \
+    "#ifdef COMPILER_SUBSET\n" \
+    "#define SQRT(x) pow(x, 0.5)\n" \
+    "#define ACOS(c) ((((-0.0187293 * (c) + 0.0742610) * (c) - 0.2121144) * (c) + 1.5707288) * pow(1 - (c), 0.5))\n" \
+    "#else\n" \
+    "#define SQRT(x) sqrt(x)\n" \
+    "#define ACOS(c) acos(c)\n" \
+    "#endif\n"
 
 #define FRESNEL \
     "    float c1 = saturate(-dot(N, wo));\n" \
-    "    float s1 = pow(1 - c1 * c1, 0.5);\n" \
-    "    float t1 = (((-0.0187293 * c1 + 0.0742610) * c1 - 0.2121144) * c1 + 1.5707288) * pow(1 - c1, 0.5);\n" \
+    "    float s1 = SQRT(1 - c1 * c1);\n" \
+    "    float t1 = ACOS(c1);\n" \
     "    float s3 = s1 / nd;\n" \
-    "    float c3 = pow(max(0, 1 - s3 * s3), 0.5);\n" \
+    "    float c3 = SQRT(max(0, 1 - s3 * s3));\n" \
     "    float sm = s1 * c3 - c1 * s3, sp = s1 * c3 + c1 * s3;\n" \
     "    float cm = c1 * c3 + s1 * s3, cp = c1 * c3 - s1 * s3;\n" \
     "    float rpar = (sm * cp) / max(0.00001, cm * sp);\n" \
@@ -111,7 +125,12 @@ const char* const view_short_vertex =
     "    float F = (rpar * rpar + rperp * rperp) / 2;\n"
 
 // Steps 1 to 5 of both BRDF passes: the normal (parallax walk over the
-// displacement map on Direct3D 10, else the bump map), r0 and R.
+// displacement map on Direct3D 10, else the bump map), r0 and R. The walk
+// samples at the gradients of the unshifted coordinate (a loop whose length
+// depends on the map takes no implicit ones) and ends after 4096 samples at
+// the latest, so that a map without relief under a tiny step cannot hang the
+// device. The subset form unrolls 64 samples, so with the default height
+// (step 0.005) it cannot walk below 0.68.
 #define BRDF_SURFACE \
     "    float3 N = normalize(In.norm);\n" \
     "    float2 t = In.tex;\n" \
@@ -121,12 +140,13 @@ const char* const view_short_vertex =
     "        float3 T = normalize(In.tang), B = normalize(In.bino);\n" \
     "        float stp = 0.001;\n" \
     "        float c = abs(dot(v, N));\n" \
-    "        float sn = pow(1 - c * c, 0.5);\n" \
+    "        float sn = SQRT(1 - c * c);\n" \
     "        float k = stp * sn / max(0.0001, c);\n" \
     "        float h = 1, H = 0, tries = 4;\n" \
     "        float2 walk = float2(dot(T, v), dot(B, v)) * k;\n" \
     "        stp = stp * hdisp;\n" \
     "        float4 d = float4(0.5, 0.5, 1, 0);\n" \
+    "#ifdef COMPILER_SUBSET\n" \
     "        for (int i = 0; i < 64; i++) {\n" \
     "            if (h > H && tries > 0) {\n" \
     "                d = SAMPLE(disp, disp_smp, t + walk);\n" \
@@ -134,6 +154,14 @@ const char* const view_short_vertex =
     "                else { h -= stp; t += walk; H = d.w; }\n" \
     "            }\n" \
     "        }\n" \
+    "#else\n" \
+    "        float2 tdx = ddx(t), tdy = ddy(t);\n" \
+    "        for (int i = 0; i < 4096 && h > H && tries > 0; i++) {\n" \
+    "            d = disp.SampleGrad(disp_smp, t + walk, tdx, tdy);\n" \
+    "            if (h - stp <= d.w) { tries -= 1; stp /= 2; walk /= 2; }\n" \
+    "            else { h -= stp; t += walk; H = d.w; }\n" \
+    "        }\n" \
+    "#endif\n" \
     "        N = normalize(d.xyz * 2 - 1);\n" \
     "    }\n" \
     "#endif\n" \

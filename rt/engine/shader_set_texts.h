@@ -1,11 +1,18 @@
 #pragma once
 // The shader set's program texts, in the HAL's dialect (one text for
-// Direct3D 9 and 10, told apart by the HAL's "DX9"/"DX10" define). Square
-// roots are written as pow(x, 0.5), reflections and the Fresnel angles
-// through dot products, sines and cosines, and every helper inline: what
-// the compilers of every back end accept. Matrices are declared row_major:
-// the engine holds them row by row, and Wine's Direct3D 10 compiler ignores
-// the row-major packing flag.
+// Direct3D 9 and 10, told apart by the HAL's "DX9"/"DX10" define).
+// Reflections and the Fresnel angles are written through dot products,
+// sines and cosines, and every helper inline. The BRDF pixel programs have
+// a full form and, with brdf_subset_define in front of the header, a
+// subset form for compilers that take neither sqrt, acos nor sampling at a
+// chosen level (as Wine's): square roots as pow(x, 0.5), acos as a
+// polynomial, the environment cube at the hardware's level and a parallax
+// walk of 64 samples. Matrices are declared row_major: the engine holds
+// them row by row, and Wine's Direct3D 10 compiler ignores the row-major
+// packing flag.
+
+// The define that selects the subset form.
+extern const char* const brdf_subset_define;
 
 // Headers: vertex input and interpolants. "Full" carries position, texture
 // coordinates, normal, tangent, binormal and radiance-map coordinates, then

@@ -113,18 +113,25 @@ TEST(ShaderSetTexts, TheSkyShadersCompile) {
     }
 }
 
-TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10) {
+// A BRDF pixel stage this compiler refuses in its full form must compile in
+// the subset form the engine falls back to; those are counted.
+TEST(ShaderSetTexts, EveryShaderCompilesForDirect3D10InItsFullFormOrTheSubset) {
     const std::vector<shader_text_t> set = shader_set();
     ASSERT_EQ(set.size(), 261u);
-    int32_t refused = 0;
+    int32_t refused = 0, subset = 0;
     for (const shader_text_t& s : set) {
         const std::string vertex = compile_dx10(s.header, s.vertex, "vs_4_0");
-        const std::string pixel = compile_dx10(s.header, s.pixel, "ps_4_0");
+        std::string pixel = compile_dx10(s.header, s.pixel, "ps_4_0");
+        if (!pixel.empty() && s.name.rfind("ozm_brdf", 0) == 0) {
+            ++subset;
+            pixel = compile_dx10(brdf_subset_define + s.header, s.pixel, "ps_4_0");
+        }
         if (!vertex.empty()) ADD_FAILURE() << s.name << " vertex: " << vertex;
         if (!pixel.empty()) ADD_FAILURE() << s.name << " pixel: " << pixel;
         refused += !vertex.empty() || !pixel.empty();
     }
     EXPECT_EQ(refused, 0);
+    std::cout << subset << " of 256 BRDF pixel stages in the subset form for this Direct3D 10 compiler\n";
 }
 
 // The multisampled tonemaps read the samples of a Texture2DMS, which the

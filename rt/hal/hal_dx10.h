@@ -11,10 +11,13 @@
 
 #include <d3d10.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rt/hal/hal.h"
+#include "rt/hal/vertex_semantics.h"
 
 class trace_c;
 
@@ -62,6 +65,7 @@ struct hal_dx10_shader_t {
     ID3D10GeometryShader* geometry = nullptr;
     ID3D10PixelShader* pixel = nullptr;
     ID3D10Blob* signature = nullptr;  // the vertex stage's code, whose input signature layouts match
+    std::vector<vertex_semantic_t> inputs;  // of the vertex stage
     hal_dx10_stage_buffers_t stages[hal_dx10_stages];
     std::vector<hal_dx10_constant_t> constants;  // sorted by name, byte-wise
     std::vector<hal_dx10_input_t> textures;      // sorted by name
@@ -71,6 +75,7 @@ struct hal_dx10_shader_t {
 struct hal_dx10_vertex_format_t {
     ID3D10InputLayout* layout = nullptr;
     uint32_t strides[hal_max_streams] = {};
+    std::vector<vertex_semantic_t> semantics;
 };
 
 struct hal_dx10_index_buffer_t {
@@ -175,6 +180,13 @@ private:
                  int32_t blend, int32_t depth, const float* rgba, const char* texture_name, int32_t texture,
                  int32_t sampler);
     void bind_stage_range(int32_t stage, int32_t first, int32_t count, bool samplers);
+    // Whether the bound vertex format carries every input of the bound
+    // shader: a layout made against another shader may lack some, and the
+    // device then feeds the shader undefined values. A pair that does not
+    // fit is logged once and never drawn.
+    bool inputs_bound();
+
+    std::map<std::pair<int32_t, int32_t>, bool> input_checks;  // shader and format: whether they fit
 
     // The stride each stream was bound with: a new vertex format with the
     // same buffer and offset must still reach the device.

@@ -176,7 +176,27 @@ void hal_dx10_c::bind_rasterizer_state(int32_t handle) {
 
 void hal_dx10_c::set_topology(int32_t kind) { device->IASetPrimitiveTopology(topology(kind)); }
 
+bool hal_dx10_c::inputs_bound() {
+    if (current_shader < 0 || current_shader >= int32_t(shaders.size()) || current_vertex_format < 0 ||
+        current_vertex_format >= int32_t(vertex_formats.size())) {
+        return true;  // nothing bound: the device draws nothing itself
+    }
+    const auto [check, first] = input_checks.try_emplace({current_shader, current_vertex_format}, true);
+    if (first) {
+        const hal_dx10_shader_t& shader = shaders[size_t(current_shader)];
+        const std::vector<vertex_semantic_t> missing =
+            vertex_inputs_missing(shader.inputs, vertex_formats[size_t(current_vertex_format)].semantics);
+        check->second = missing.empty();
+        if (!missing.empty() && log) {
+            log->error("Shader %s reads %s, which vertex format %d does not carry; it is not drawn with it",
+                       shader.name.c_str(), vertex_semantics_text(missing).c_str(), current_vertex_format);
+        }
+    }
+    return check->second;
+}
+
 void hal_dx10_c::draw(int32_t kind, int32_t first_vertex, int32_t vertex_count) {
+    if (!inputs_bound()) return;
     set_topology(kind);
     if (vertex_count > 0 && topology(kind) != D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) {
         device->Draw(UINT(vertex_count), UINT(first_vertex));
@@ -185,6 +205,7 @@ void hal_dx10_c::draw(int32_t kind, int32_t first_vertex, int32_t vertex_count) 
 }
 
 void hal_dx10_c::draw_indexed(int32_t kind, int32_t first_index, int32_t index_count, int32_t, int32_t) {
+    if (!inputs_bound()) return;
     set_topology(kind);
     if (index_count > 0 && topology(kind) != D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) {
         device->DrawIndexed(UINT(index_count), UINT(first_index), 0);
@@ -225,6 +246,7 @@ void hal_dx10_c::draw_from_memory(int32_t kind, const void* vertices, int32_t co
     pending_vertex_buffer[0] = ring;
     pending_offset[0] = start;
     apply();
+    if (!inputs_bound()) return;
     set_topology(kind);
     if (topology(kind) != D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) device->Draw(UINT(count), 0);
     count_draw(0);

@@ -122,6 +122,7 @@ int32_t hal_dx10_c::add_shader(const char* name, const char* vertex, const char*
             created = device->CreateVertexShader(bytes, size, &record.vertex);
             // Input layouts are checked against the whole vertex code, which
             // carries the input signature: every runtime reads it there.
+            if (SUCCEEDED(created) && !vertex_semantics_from_code(bytes, size_t(size), record.inputs)) created = E_FAIL;
             if (SUCCEEDED(created)) {
                 code->AddRef();
                 record.signature = code;

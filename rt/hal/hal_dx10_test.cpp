@@ -211,6 +211,54 @@ TEST_F(HalDx10, AConstantOfBothStagesIsOneRowAndUploadsOnlyWhenItChanges) {
     EXPECT_EQ(hal->add_shader("broken", "float4 main(: SV_Position", nullptr, nullptr, nullptr), -1);
 }
 
+// A vertex format made for one shader may lack an input of another drawn
+// with it; the device would feed it undefined values, so such a pair is
+// refused and said once.
+TEST_F(HalDx10, AShaderIsNotDrawnWithAFormatLackingOneOfItsInputs) {
+    const char* plain = "float4 main(float4 p: Position): SV_Position { return p; }";
+    const char* normal_header = "struct VsOut { float4 p: SV_Position; float3 c: TEXCOORD0; };\n";
+    const char* normal_vertex =
+        "VsOut main(float4 p: Position, float3 n: NORMAL) { VsOut o; o.p = p; o.c = n; return o; }";
+    const char* normal_pixel = "float4 main(VsOut i): SV_Target { return float4(i.c, 1); }";
+    const char* white = "float4 main(): SV_Target { return float4(1, 1, 1, 1); }";
+    const int32_t position_only = hal->add_shader("position_only", plain, nullptr, white, nullptr);
+    const int32_t coloured = hal->add_shader("coloured", normal_vertex, nullptr, normal_pixel, normal_header);
+    ASSERT_GE(position_only, 0);
+    ASSERT_GE(coloured, 0);
+    EXPECT_EQ(vertex_semantics_text(hal->shaders[size_t(coloured)].inputs), "POSITION0 NORMAL0");
+    const ozmsdk_format_desc_t with_normal[2] = {{0, 1, 0, 2}, {0, 3, 0, 3}};
+    const int32_t p_format = hal->add_vertex_format(with_normal, 1, position_only);
+    const int32_t pn_format = hal->add_vertex_format(with_normal, 2, coloured);
+    ASSERT_GE(p_format, 0);
+    ASSERT_GE(pn_format, 0);
+
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    hal->clear(true, false, grey, 1.0f);
+    trace_lines_c lines;
+    hal->log = &lines;
+    // One triangle over the whole viewport in clip space, with a green normal.
+    const float triangle[15] = {-1, 1, 0, 1, 0, 3, 1, 0, 1, 0, -1, -3, 0, 1, 0};
+    const float positions[6] = {-1, 1, 3, 1, -1, -3};
+    const auto draw = [&](int32_t format, const float* vertices, int32_t stride) {
+        hal->reset(HAL_RESET_ALL);
+        hal->pending_shader = coloured;
+        hal->pending_vertex_format = format;
+        hal->pending_depth_state = hal->defaults.dep_no_test;
+        hal->draw_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, vertices, 3, stride);
+    };
+    const int32_t draws = hal->draw_calls;
+    draw(p_format, positions, 8);
+    draw(p_format, positions, 8);
+    EXPECT_EQ(hal->draw_calls, draws);
+    EXPECT_EQ(at(hal_dx10_read_back(window), 32, 32), (rgba8_t{128, 128, 128, 255}));
+    ASSERT_EQ(lines.lines.size(), 1u) << "said once";
+    EXPECT_NE(lines.lines[0].find("coloured reads NORMAL0"), std::string::npos) << lines.lines[0];
+
+    draw(pn_format, triangle, 20);
+    EXPECT_EQ(hal->draw_calls, draws + 1);
+    EXPECT_EQ(at(hal_dx10_read_back(window), 32, 32), (rgba8_t{0, 255, 0, 255}));
+}
+
 TEST_F(HalDx10, TargetsClearAndResize) {
     int32_t target = hal->add_render_target(32, 16, OZMSDK_IMG_FORMAT_RGBA8, 1, 0);
     int32_t depth = hal->add_render_depth(32, 16, HAL_FORMAT_DEPTH24, 1, HAL_DEPTH_READABLE);

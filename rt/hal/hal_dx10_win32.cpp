@@ -435,15 +435,12 @@ int32_t hal_dx10_c::add_vertex_format(const ozmsdk_format_desc_t* elements, int3
         count > 32) {
         return -1;
     }
-    static const char* const semantics[] = {"", "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
     D3D10_INPUT_ELEMENT_DESC inputs[32] = {};
     hal_dx10_vertex_format_t record;
-    int32_t usage_seen[6] = {};
+    if (!vertex_format_semantics(elements, count, record.semantics)) return -1;
     for (int32_t i = 0; i < count; ++i) {
         const ozmsdk_format_desc_t& e = elements[i];
-        if (e.usage < 1 || e.usage > 5 || e.stream < 0 || e.stream >= hal_max_streams || e.count < 1 || e.count > 4) {
-            return -1;
-        }
+        if (e.stream < 0 || e.stream >= hal_max_streams || e.count < 1 || e.count > 4) return -1;
         static const DXGI_FORMAT floats[] = {DXGI_FORMAT_R32_FLOAT, DXGI_FORMAT_R32G32_FLOAT,
                                              DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32A32_FLOAT};
         static const DXGI_FORMAT halves[] = {DXGI_FORMAT_R16_FLOAT, DXGI_FORMAT_R16G16_FLOAT, DXGI_FORMAT_UNKNOWN,
@@ -455,8 +452,8 @@ int32_t hal_dx10_c::add_vertex_format(const ozmsdk_format_desc_t* elements, int3
         if (e.type == 1) format = halves[e.count - 1];
         if (e.type == 2) format = bytes[e.count - 1];
         D3D10_INPUT_ELEMENT_DESC& in = inputs[i];
-        in.SemanticName = semantics[e.usage];
-        in.SemanticIndex = UINT(usage_seen[e.usage]++);
+        in.SemanticName = vertex_usage_semantic(e.usage);
+        in.SemanticIndex = record.semantics[size_t(i)].index;
         in.Format = format;
         in.InputSlot = UINT(e.stream);
         in.AlignedByteOffset = record.strides[e.stream];

@@ -8,6 +8,7 @@
 #include "rt/world/entity_model.h"
 
 void ozm_shadeable_c::draw(hal_c& hal) const {
+    if (vertex_buffer < 0 || index_buffer < 0) return;  // an empty mesh has nothing to draw
     hal.pending_vertex_buffer[0] = vertex_buffer;
     hal.pending_offset[0] = 0;
     hal.pending_index_buffer = index_buffer;
@@ -145,6 +146,14 @@ void ozm_entity_model_mesh_c::hit_test(ozmsdk_hit_t& hit, const ozmsdk_ray3_c& r
 
 bool ozm_entity_model_mesh_c::build(hal_c& hal, int32_t radmap_texture) {
     model_radmap_tex = radmap_texture;
+    // The devices refuse buffers of no bytes; a mesh without vertices or
+    // triangles (a surface tessellated to too few samples, an import whose
+    // faces were all invalid) is built as nothing to draw, and its model
+    // keeps its other meshes.
+    if (draw_nv() == 0 || draw_ni() == 0) {
+        vertex_buffer = index_buffer = -1;
+        return true;
+    }
     vertex_buffer = hal.add_vertex_buffer(draw_nv() * static_cast<int32_t>(sizeof(mdl_v_t)), HAL_BUFFER_STATIC,
                                           verts.data());
     if (vertex_buffer < 0) return false;

@@ -28,7 +28,7 @@ public:
     virtual int32_t radmap_size() const = 0;
 
     // Binds the buffers as stream 0 and index buffer, applies the pending
-    // state and draws the indexed triangle list.
+    // state and draws the indexed triangle list; nothing without buffers.
     void draw(hal_c& hal) const;
 
     int32_t shader = -1;  // in the scene's shader list; -1 none

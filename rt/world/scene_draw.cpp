@@ -27,7 +27,8 @@ void ozm_scene_c::render(ozm_engine_c* engine, int pass) {
 
 void ozm_scene_c::render_helper(ozm_engine_c* engine, int clock) {
     if (on(vis_f, SCENE_SHOW_HELPERS)) {
-        const int32_t t = clock - sel.sel_clock;
+        // Clocks are the low 32 bits of the engine's: their difference wraps.
+        const int32_t t = int32_t(uint32_t(clock) - uint32_t(sel.sel_clock));
         for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
             if (!on(vis_e, kind)) continue;
             for (ozm_entity_c* e : *entity_lists[kind]) e->render_helper(engine, t);

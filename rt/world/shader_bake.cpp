@@ -6,7 +6,7 @@
 int32_t baked_texture_side(int32_t width, int32_t height) {
     const int32_t larger = width > height ? width : height;
     int32_t side = 1;
-    while (side < larger) side *= 2;
+    while (side < larger && side < baked_texture_max_side) side *= 2;
     return side;
 }
 
@@ -43,9 +43,17 @@ bool bake_procedural_image(const lvx_submap_c& submap, img_c& out) {
 
 bool bake_bitmap_image(const img_c& loaded, int32_t use, bool local_normal_map, img_c& out) {
     if (!out.copy(loaded)) return false;
+    if (out.format > OZMSDK_IMG_FORMAT_RGBA16) {
+        static const int32_t eight_bits[5] = {OZMSDK_IMG_FORMAT_NONE, OZMSDK_IMG_FORMAT_R8, OZMSDK_IMG_FORMAT_RG8,
+                                              OZMSDK_IMG_FORMAT_RGB8, OZMSDK_IMG_FORMAT_RGBA8};
+        if (out.format == OZMSDK_IMG_FORMAT_RGBE8 && !out.convert(OZMSDK_IMG_FORMAT_RGB32F)) return false;
+        const int32_t channels = out.channels();
+        if (channels < 1 || channels > 4 || !out.convert(eight_bits[channels])) return false;
+    }
     out.flip_v();
     const int32_t side = baked_texture_side(out.w(), out.h());
     out.resize(side, side);
+    if (out.w() != side || out.h() != side) return false;
     switch (use) {
     case shader_map_opacity: out.to_gray_scale(); break;
     case shader_map_displacement: out.to_normal_map(OZMSDK_IMG_FORMAT_RGBA8, 1.0f, 2.0f); break;

@@ -22,8 +22,11 @@ enum shader_map_use_e : int32_t {
 constexpr int32_t baked_colour_side = 16;
 constexpr int32_t baked_procedural_side = 256;
 
+// The largest texture side every real-time device takes.
+constexpr int32_t baked_texture_max_side = 8192;
 // The side of the square a w x h bitmap is resized to: the smallest power of
-// two not below the larger side (1 when both are 1 or less).
+// two not below the larger side (1 when both are 1 or less), at most
+// baked_texture_max_side.
 int32_t baked_texture_side(int32_t width, int32_t height);
 
 // One byte of a value in 0..1: x 255 truncated; above 254 gives 255,
@@ -42,5 +45,8 @@ bool bake_procedural_image(const lvx_submap_c& submap, img_c& out);
 // A copy of the loaded bitmap flipped top to bottom and squared to
 // baked_texture_side, then by use: grey for opacity, a normal map (RGBA8)
 // for displacement, and for bump, unless the bitmap already is a local
-// normal map, a normal map in RGB8. False when the copy cannot be made.
+// normal map, a normal map in RGB8. Only 8- and 16-bit channels can be
+// squared: other formats (floating point, packed, shared exponent) are
+// first brought to 8 bits a channel, clamped to 0..1. False when the copy,
+// that conversion (block-compressed formats) or the square cannot be made.
 bool bake_bitmap_image(const img_c& loaded, int32_t use, bool local_normal_map, img_c& out);

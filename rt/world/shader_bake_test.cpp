@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "foundation/image/img.h"
 #include "render/material/procedural_testing.h"
 #include "render/material/submap_gradient.h"
@@ -24,7 +27,8 @@ TEST(ShaderBake, BitmapsGoToTheNextPowerOfTwoSquare) {
         int32_t w, h, side;
     };
     const row_t rows[] = {{300, 200, 512}, {200, 300, 512}, {1, 1, 1},     {0, 0, 1},
-                          {256, 256, 256}, {257, 2, 512},   {2, 3, 4},     {1024, 768, 1024}};
+                          {256, 256, 256}, {257, 2, 512},   {2, 3, 4},     {1024, 768, 1024},
+                          {8193, 10, 8192}, {1, 40000, 8192}};  // no device takes a larger side
     for (const row_t& row : rows) EXPECT_EQ(baked_texture_side(row.w, row.h), row.side) << row.w << "x" << row.h;
 }
 
@@ -71,6 +75,40 @@ TEST(ShaderBake, AProceduralMapIsSampledOnce256SquareAtTheTexelCorners) {
             EXPECT_EQ(p[0], p[2]);
         }
     }
+}
+
+// A floating-point bitmap (an HDR image) is brought to 8 bits a channel,
+// clamped to 0..1, and then squared like any other; a block-compressed one
+// cannot be and is refused.
+TEST(ShaderBake, AFloatBitmapIsSquaredInEightBitsAndABlockCompressedOneRefused) {
+    img_c hdr(3, 2, OZMSDK_IMG_FORMAT_RGBA32F, 1, 1, nullptr);
+    const float texels[2][3][4] = {{{2, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 1, 1}},
+                                   {{0, 1, 0, 0.25f}, {1, 1, 1, 1}, {-1, 0, 0, 1}}};
+    std::memcpy(hdr.buf(), texels, sizeof texels);
+    img_c out;
+    ASSERT_TRUE(bake_bitmap_image(hdr, shader_map_colour, false, out));
+    ASSERT_EQ(out.w(), 4);
+    ASSERT_EQ(out.h(), 4);
+    ASSERT_EQ(out.format, OZMSDK_IMG_FORMAT_RGBA8);
+    // Enlarged by the nearest texel: rows 0, 0, 0, 1 and columns 0, 0, 1, 2
+    // of the flipped image.
+    const struct {
+        int32_t x, y;
+        uint8_t rgba[4];
+    } pixels[] = {{0, 0, {0, 255, 0, 64}}, {3, 0, {0, 0, 0, 255}}, {2, 2, {255, 255, 255, 255}},
+                  {0, 3, {255, 0, 0, 255}}, {2, 3, {128, 128, 128, 255}}, {3, 3, {0, 0, 255, 255}}};
+    for (const auto& p : pixels)
+        EXPECT_EQ(std::vector<uint8_t>(out.pixel_at(p.x, p.y), out.pixel_at(p.x, p.y) + 4),
+                  std::vector<uint8_t>(p.rgba, p.rgba + 4))
+            << p.x << "," << p.y;
+
+    img_c grey(5, 1, OZMSDK_IMG_FORMAT_R32F, 1, 1, nullptr);
+    ASSERT_TRUE(bake_bitmap_image(grey, shader_map_opacity, false, out));
+    EXPECT_EQ(out.w(), 8);
+    EXPECT_EQ(out.h(), 8);
+
+    img_c block(4, 4, OZMSDK_IMG_FORMAT_DXT1, 1, 1, nullptr);
+    EXPECT_FALSE(bake_bitmap_image(block, shader_map_colour, false, out));
 }
 
 TEST(ShaderBake, ABitmapIsFlippedAndSquaredThenShapedByItsUse) {

@@ -100,9 +100,9 @@ public:
     bool running_dx9();
     bool running_dx10();
     int tex_uvgrid();
-    int clk();           // engine clock, milliseconds
+    int clk();           // engine clock, milliseconds (its low 32 bits: compare by difference)
     float frame_time();  // seconds
-    int frame_cnt();     // +1 after every presented frame
+    int frame_cnt();     // +1 after every presented frame (its low 32 bits)
 
     // Keys by DirectInput scan code (0-255); false for any other code.
     bool is_pressed_key(int code);
