@@ -14,6 +14,7 @@
 #include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
@@ -43,17 +44,20 @@ bool has_shader(void* internal, int i) {
 
 // The render scene that the ray-traced back end made of the scene draws the
 // hit object's mesh with a prepared copy of the material, kept in the
-// render scene's own list.
-void give_render_material(lvx_scene_c* render, const ozmsdk_hit_t& hit, const material_c& source) {
-    const lvx_frame_c* frame = render ? render->current() : nullptr;
-    if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
-    lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
-    if (!mesh) return;
+// render scene's own list. The copy is made before the back end pauses its
+// render threads for the change.
+void give_render_material(hal_rtrt_c& back_end, const ozmsdk_hit_t& hit, const material_c& source) {
     auto copy = std::make_unique<material_c>();
     copy->copy_from(source);
     copy->prepare();
-    mesh->material = copy.get();
-    render->materials.add(copy.release());
+    back_end.edit_scene([&](lvx_scene_c& render) {
+        const lvx_frame_c* frame = render.current();
+        if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
+        lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
+        if (!mesh) return;
+        render.materials.add(copy.get());
+        mesh->material = copy.release();
+    });
 }
 
 // A ray as the scene reads it: the origin, and the direction made unit.
@@ -310,7 +314,8 @@ void ozmsdk_scene_c::drop_shader(ozmsdk_hit_t* hit, int i) {
     if (!s || !hit) return;
     s->drop_shader(*hit, i);
     const material_c* shader = material_of(get_shader(i));
-    if (shader && hit->hit) sdk_guarded([&] { give_render_material(s->render_link, *hit, *shader); });
+    if (shader && hit->hit && s->render_link)
+        sdk_guarded([&] { give_render_material(*s->render_link, *hit, *shader); });
 }
 
 void ozmsdk_scene_c::sel_clr() {
