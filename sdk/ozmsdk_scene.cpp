@@ -160,7 +160,8 @@ ozmsdk_uvwable_c* ozmsdk_scene_c::create_uvwable_wrapper(OZMSDK_ENTITY kind, int
     if (!s || (kind != OZMSDK_ENTITY_MODEL && kind != OZMSDK_ENTITY_SURFACE) || !s->exists(kind, i)) return nullptr;
     const auto* model = static_cast<const ozm_entity_model_c*>(s->entity(kind, i));
     if (mesh < 0 || size_t(mesh) >= model->meshes.size()) return nullptr;
-    void* m = model->meshes[size_t(mesh)].get();
+    // The handle's untyped pointer is always the mesh's uvwable part.
+    void* m = static_cast<ozm_uvwable_c*>(model->meshes[size_t(mesh)].get());
     return sdk_guarded<ozmsdk_uvwable_c*>(nullptr, [&] { return new ozmsdk_uvwable_c(m); });
 }
 
