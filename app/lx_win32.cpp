@@ -14,6 +14,7 @@
 #include "foundation/path.h"
 #include "render/editors/editors.h"
 #include "render/editors/explorers.h"
+#include "render/editors/material_preview_threads.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
 #include "ui/layout_list.h"
@@ -208,6 +209,7 @@ void lx_c::log_banner() {
     cpu_identify();
     detect_logical_processors(&out);
     cpu_threads = logical_processor_count() > 0 ? logical_processor_count() : 1;
+    set_material_preview_threads(cpu_threads);
     out.printf(" ");
     out.printf("[B]System defaulted to %d CPU thread(s)", int(cpu_threads));
     out.printf(" ");

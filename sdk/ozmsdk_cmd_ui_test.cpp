@@ -106,6 +106,25 @@ TEST_F(sdk_layout_test, FlexibleWindowsShareWhatTheFixedOnesLeave) {
     EXPECT_EQ(placed(1).right - placed(1).left, 150);
 }
 
+// A row builder that counts its deletions.
+struct counted_row_t : ozmsdk_layout_hlist_c {
+    explicit counted_row_t(int& deleted) : deleted(deleted) {}
+    ~counted_row_t() override { ++deleted; }
+    int& deleted;
+};
+
+TEST_F(sdk_layout_test, AttachingDeletesTheBuilderAndTheWindowKeepsTheLayout) {
+    int deleted = 0;
+    auto* row = new counted_row_t(deleted);
+    row->add(children[0].hwnd, 50);
+    row->add(children[1].hwnd, -1);
+    parent.attach(row);
+    EXPECT_EQ(deleted, 1);
+    parent.move(0, 0, 250, 200);
+    EXPECT_EQ(placed(1).left, 50);
+    EXPECT_EQ(placed(1).right, 250);
+}
+
 TEST_F(sdk_layout_test, FixedItemsWiderThanTheParentLeaveTheFlexibleOnesNothing) {
     ozmsdk_layout_vlist_c* column = ozmsdk_layout_vlist_c::create();
     column->add(children[0].hwnd, 150);

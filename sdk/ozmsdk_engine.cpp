@@ -45,14 +45,34 @@ wrapped_engine_c* restart(ozmsdk_engine_c* owner, void*& internal) {
 
 int ignition_result(bool ran) { return ran ? OZMSDK_IGNITION_OK : OZMSDK_IGNITION_FAILED; }
 
+// True while the ignition of the handle's engine runs: from its init or a
+// section, another ignition would delete the engine whose loop it returns
+// into.
+bool igniting(void* internal) {
+    const auto* engine = static_cast<const wrapped_engine_c*>(internal);
+    return engine && engine->igniting;
+}
+
+// Runs one start-up and loop of the engine, marked as running meanwhile.
+template <typename F>
+int run_ignition(wrapped_engine_c& engine, F&& ignite) {
+    struct running_t {
+        wrapped_engine_c& engine;
+        ~running_t() { engine.igniting = false; }
+    } running{engine};
+    engine.igniting = true;
+    return ignition_result(ignite());
+}
+
 }  // namespace
 
 int ozmsdk_engine_c::ignition(HINSTANCE, ozmsdk_engine_params_t* params) {
     return sdk_guarded(int(OZMSDK_IGNITION_FAILED), [&] {
+        if (igniting(internal)) return int(OZMSDK_IGNITION_FAILED);
         wrapped_engine_c* engine = restart(this, internal);
         if (!params) return int(OZMSDK_IGNITION_FAILED);
         trace_file_c log(engine_log_path().c_str());
-        return ignition_result(engine->ignition(log, *params));
+        return run_ignition(*engine, [&] { return engine->ignition(log, *params); });
     });
 }
 
@@ -80,8 +100,9 @@ int ozmsdk_engine_c::ignition(HINSTANCE instance, int controllers, OZMSDK_HAL ha
 
 int ozmsdk_engine_c::ignition(HINSTANCE instance, int controllers) {
     return sdk_guarded(int(OZMSDK_IGNITION_FAILED), [&] {
+        if (igniting(internal)) return int(OZMSDK_IGNITION_FAILED);
         wrapped_engine_c* engine = restart(this, internal);
-        return ignition_result(engine->ignition_config("config.ini", instance, controllers));
+        return run_ignition(*engine, [&] { return engine->ignition_config("config.ini", instance, controllers); });
     });
 }
 

@@ -49,10 +49,42 @@ struct throwing_section_t : ozmsdk_os_section_c {
     void render_frame() override { throw std::runtime_error("client failure"); }
 };
 
+ozmsdk_engine_params_t small_ray_traced_window() {
+    ozmsdk_engine_params_t record{};
+    record.hinstance = test_instance();
+    record.width = 160;
+    record.height = 120;
+    record.window_mode = 1;
+    record.hal = OZMSDK_HAL_RTRT;
+    return record;
+}
+
+// Calls every ignition form on its engine from inside the first frame of
+// the first engine; every section ends the loop after its first frame.
+struct reigniting_section_t : ozmsdk_os_section_c {
+    explicit reigniting_section_t(std::vector<int>& results) : ozmsdk_os_section_c("reigniting"), results(results) {}
+    void render_frame() override {
+        if (results.empty()) {
+            ozmsdk_engine_params_t record = small_ray_traced_window();
+            results.push_back(engine()->ignition(test_instance(), &record));
+            results.push_back(engine()->ignition(test_instance(), 3, OZMSDK_HAL_RTRT, OZMSDK_SPEC_LOW,
+                                                 OZMSDK_MSAA_NONE, nullptr));
+            results.push_back(engine()->ignition(test_instance(), 3));
+        }
+        engine()->add_pending_cmd("exit");
+    }
+    std::vector<int>& results;
+};
+
 // Adds what make_section gives, or fails its init as asked.
 struct client_engine_t : ozmsdk_engine_c {
     bool init() override {
         log().push_back("init");
+        if (reignite_in_init) {
+            reignite_in_init = false;
+            ozmsdk_engine_params_t record = small_ray_traced_window();
+            init_reignition = ignition(test_instance(), &record);
+        }
         if (init_throws) throw std::runtime_error("client failure");
         if (!init_result) return false;
         for (ozmsdk_os_section_c* section : make_sections()) added.push_back(add_section(section));
@@ -70,17 +102,9 @@ struct client_engine_t : ozmsdk_engine_c {
     std::vector<bool> added;
     bool init_result = true;
     bool init_throws = false;
+    bool reignite_in_init = false;
+    int init_reignition = 0;
 };
-
-ozmsdk_engine_params_t small_ray_traced_window() {
-    ozmsdk_engine_params_t record{};
-    record.hinstance = test_instance();
-    record.width = 160;
-    record.height = 120;
-    record.window_mode = 1;
-    record.hal = OZMSDK_HAL_RTRT;
-    return record;
-}
 
 std::string log_text() { return read_file_bytes(engine_log_path()); }
 
@@ -151,6 +175,28 @@ TEST(SdkEngine, AClientExceptionInACallbackEndsTheLoopWithoutLeavingTheLibrary) 
     ozmsdk_engine_params_t record = small_ray_traced_window();
     EXPECT_EQ(engine.ignition(test_instance(), &record), OZMSDK_IGNITION_OK);
     EXPECT_EQ(engine.frame_cnt(), 1);
+}
+
+// An ignition would delete the engine whose loop it returns into: while
+// the handle's ignition runs, another one on it is refused and the running
+// engine goes on.
+TEST(SdkEngine, AnIgnitionFromInsideTheRunningOneIsRefused) {
+    std::vector<int> results;
+    client_engine_t engine;
+    engine.reignite_in_init = true;
+    engine.make_sections = [&] { return std::vector<ozmsdk_os_section_c*>{new reigniting_section_t(results)}; };
+    ozmsdk_engine_params_t record = small_ray_traced_window();
+    ASSERT_EQ(engine.ignition(test_instance(), &record), OZMSDK_IGNITION_OK);
+    EXPECT_EQ(engine.init_reignition, OZMSDK_IGNITION_FAILED) << "from init";
+    EXPECT_EQ(results, std::vector<int>(3, OZMSDK_IGNITION_FAILED)) << "from a section";
+    EXPECT_EQ(engine.frame_cnt(), 2);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"init", "dispose"}));
+
+    // Once the loop has ended, the handle ignites again.
+    results.clear();
+    record = small_ray_traced_window();
+    EXPECT_EQ(engine.ignition(test_instance(), &record), OZMSDK_IGNITION_OK);
+    EXPECT_EQ(results, std::vector<int>(3, OZMSDK_IGNITION_FAILED));
 }
 
 TEST(SdkEngine, ASectionIsTakenOnceAndReIgnitionStartsWithNoSections) {

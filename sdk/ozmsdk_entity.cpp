@@ -16,7 +16,7 @@
 namespace {
 
 ozm_entity_c* entity_of(void* internal) { return static_cast<ozm_entity_c*>(internal); }
-ozm_entity_camera_c* camera_of(void* internal) { return static_cast<ozm_entity_camera_c*>(internal); }
+ozm_entity_camera_c* camera_of(void* internal) { return static_cast<ozm_entity_camera_c*>(entity_of(internal)); }
 
 // The focal length of the camera's "Lens" value, millimetres; 0 without one.
 float focal_length(void* internal) {

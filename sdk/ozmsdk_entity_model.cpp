@@ -15,7 +15,10 @@
 
 namespace {
 
-ozm_entity_model_c* model_of(void* internal) { return static_cast<ozm_entity_model_c*>(internal); }
+// Entity handles hold the entity's base part, as the scene hands it out.
+ozm_entity_model_c* model_of(void* internal) {
+    return static_cast<ozm_entity_model_c*>(static_cast<ozm_entity_c*>(internal));
+}
 ozm_entity_model_mesh_c& mesh_of(void* internal, int m) { return *model_of(internal)->meshes[size_t(m)]; }
 
 // Radiance-map fragment vectors grow by this many records.

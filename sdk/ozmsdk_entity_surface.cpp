@@ -4,7 +4,10 @@
 
 namespace {
 
-ozm_entity_surface_c* surface_of(void* internal) { return static_cast<ozm_entity_surface_c*>(internal); }
+// Entity handles hold the entity's base part, as the scene hands it out.
+ozm_entity_surface_c* surface_of(void* internal) {
+    return static_cast<ozm_entity_surface_c*>(static_cast<ozm_entity_c*>(internal));
+}
 ozm_entity_surface_nurbs_c& patch_of(void* internal, int p) { return *surface_of(internal)->patches[size_t(p)]; }
 ozm_entity_surface_nurbs_trim_c& trim_of(void* internal, int p, int t) {
     return *patch_of(internal, p).trims[size_t(t)];

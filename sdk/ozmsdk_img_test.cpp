@@ -58,6 +58,7 @@ TEST_F(SdkFiles, CreateTakesTheCallersBytesAndSaveWritesThem) {
     char* bytes = static_cast<char*>(std::malloc(3));
     std::memcpy(bytes, "xyz", 3);
     file.create("made.bin", 3, bytes);
+    EXPECT_EQ(file.get_buf(), bytes) << "taken over, not copied";
     EXPECT_STREQ(file.get_path(), "made.bin");
     ASSERT_TRUE(file.save(at("vfile.bin").c_str()));
     EXPECT_EQ(read("vfile.bin"), "xyz");

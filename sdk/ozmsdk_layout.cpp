@@ -27,12 +27,16 @@ void* sdk_take_layout(ozmsdk_layout_c* layout) {
     if (!layout) return nullptr;
     void* taken = layout->get_internal();
     layout->internal = nullptr;
+    delete layout;
     return taken;
 }
 
 void sdk_attach_layout(win32_wnd_c* window, ozmsdk_layout_c* layout) {
-    if (!window || !layout) return;
-    window->attach(static_cast<win32_layout_c*>(sdk_take_layout(layout)));
+    auto* taken = static_cast<win32_layout_c*>(sdk_take_layout(layout));
+    if (window)
+        window->attach(taken);
+    else
+        delete taken;
 }
 
 ozmsdk_layout_c::ozmsdk_layout_c() = default;

@@ -14,6 +14,7 @@
 #include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
@@ -43,17 +44,20 @@ bool has_shader(void* internal, int i) {
 
 // The render scene that the ray-traced back end made of the scene draws the
 // hit object's mesh with a prepared copy of the material, kept in the
-// render scene's own list.
-void give_render_material(lvx_scene_c* render, const ozmsdk_hit_t& hit, const material_c& source) {
-    const lvx_frame_c* frame = render ? render->current() : nullptr;
-    if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
-    lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
-    if (!mesh) return;
+// render scene's own list. The copy is made before the back end pauses its
+// render threads for the change.
+void give_render_material(hal_rtrt_c& back_end, const ozmsdk_hit_t& hit, const material_c& source) {
     auto copy = std::make_unique<material_c>();
     copy->copy_from(source);
     copy->prepare();
-    mesh->material = copy.get();
-    render->materials.add(copy.release());
+    back_end.edit_scene([&](lvx_scene_c& render) {
+        const lvx_frame_c* frame = render.current();
+        if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
+        lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
+        if (!mesh) return;
+        render.materials.add(copy.get());
+        mesh->material = copy.release();
+    });
 }
 
 // A ray as the scene reads it: the origin, and the direction made unit.
@@ -156,7 +160,8 @@ ozmsdk_uvwable_c* ozmsdk_scene_c::create_uvwable_wrapper(OZMSDK_ENTITY kind, int
     if (!s || (kind != OZMSDK_ENTITY_MODEL && kind != OZMSDK_ENTITY_SURFACE) || !s->exists(kind, i)) return nullptr;
     const auto* model = static_cast<const ozm_entity_model_c*>(s->entity(kind, i));
     if (mesh < 0 || size_t(mesh) >= model->meshes.size()) return nullptr;
-    void* m = model->meshes[size_t(mesh)].get();
+    // The handle's untyped pointer is always the mesh's uvwable part.
+    void* m = static_cast<ozm_uvwable_c*>(model->meshes[size_t(mesh)].get());
     return sdk_guarded<ozmsdk_uvwable_c*>(nullptr, [&] { return new ozmsdk_uvwable_c(m); });
 }
 
@@ -310,7 +315,8 @@ void ozmsdk_scene_c::drop_shader(ozmsdk_hit_t* hit, int i) {
     if (!s || !hit) return;
     s->drop_shader(*hit, i);
     const material_c* shader = material_of(get_shader(i));
-    if (shader && hit->hit) sdk_guarded([&] { give_render_material(s->render_link, *hit, *shader); });
+    if (shader && hit->hit && s->render_link)
+        sdk_guarded([&] { give_render_material(*s->render_link, *hit, *shader); });
 }
 
 void ozmsdk_scene_c::sel_clr() {

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "ozmsdk_img.h"
 #include "ozmsdk_widgets.h"
+#include "render/engine/engine.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
+#include "rt/hal/rtrt/hal_rtrt_frame.h"
+#include "rt/hal/rtrt/rtrt_context.h"
+#include "rt/scene/camera.h"
 #include "rt/world/entity.h"
 #include "rt/world/scene.h"
 #include "rt/world/skybox.h"
@@ -148,30 +155,50 @@ TEST(SdkScene, SelectionByEntityAndByHit) {
     EXPECT_TRUE(scene.sel_empty());
 }
 
-TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRenderScene) {
+// The ray-traced back end renders the scene on threads of its own: they
+// pause while the dropped shader's material goes into the render scene, and
+// the image starts again with it.
+TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     ozmsdk_scene_c scene;
     add_wall(scene);
     scene.add_default_shader();
     scene.add_default_shader();
-    auto* render = new lvx_scene_c;  // the back end's; the scene only borrows it
-    lvx_object_c* object = new lvx_object_c;
-    object->add_mesh(render->get_material("Mtl #001"));
-    render->add_frame()->add_object(object);
-    static_cast<ozm_scene_c*>(scene.get_internal())->render_link = render;
+    auto* inside = static_cast<ozm_scene_c*>(scene.get_internal());
+    hal_rtrt_frame_c view;
+    hal_rtrt_c back_end(&view);
+    back_end.begin_frame(32, 32);
+    ozm_camera_c camera;
+    camera.set_O(ozmsdk_vec3_c(0, -100, 1));
+    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+    const auto convert = [&](lvx_scene_c& render, trace_c* log) {
+        inside->to_lvx_scene(log, render, &camera);
+        inside->render_link = &back_end;
+    };
+    ASSERT_TRUE(back_end.sync_scene(convert, camera, sizeof camera));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (back_end.host().samples() < 4 * 32 * 32 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(back_end.host().samples(), 4u * 32 * 32) << "the render runs";
+    const int32_t materials = back_end.job().scene().materials.cnt();
+    const int32_t restarted = back_end.host().restart_tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     ozmsdk_ray3_c ray(ozmsdk_vec3_c(0, -100, 1), ozmsdk_vec3_c(0, 1, 0));
     ozmsdk_hit_t hit;
     scene.hit_test(&hit, &ray, nullptr);
     ASSERT_TRUE(hit.hit);
     scene.drop_shader(&hit, 1);
+    EXPECT_GT(back_end.host().restart_tick() - restarted, 0) << "the image restarted";
     auto* wall = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
     EXPECT_EQ(wall->mesh_shader(0), 1);
     ozmsdk_scene_c::destroy_entity_wrapper(wall);
-    const material_c* given = object->mesh(0)->material;
+    back_end.suspend();
+    const lvx_scene_c& render = back_end.job().scene();
+    const material_c* given = render.current()->objects[hit.index]->mesh(hit.mesh)->material;
     ASSERT_NE(given, scene.get_shader(1));
     EXPECT_STREQ(given->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "Mtl #002");
-    EXPECT_EQ(render->materials.cnt(), 2);
-    delete render;
+    EXPECT_EQ(render.materials.cnt(), materials + 1);
+    back_end.shutdown();
 }
 
 TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {

@@ -2,6 +2,7 @@
 
 #include "foundation/cpu.h"
 #include "foundation/trace.h"
+#include "render/editors/material_preview_threads.h"
 #include "render/material/spectrum.h"
 
 namespace {
@@ -14,5 +15,6 @@ void sdk_attach(HINSTANCE module) {
     if (!module_instance) module_instance = module;
     trace_null_c quiet;
     detect_logical_processors(&quiet);
+    set_material_preview_threads(logical_processor_count());
     init_spectral_tables();
 }

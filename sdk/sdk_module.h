@@ -8,6 +8,7 @@
 HINSTANCE sdk_instance();
 
 // The load-time set-up: keeps the module handle (the first one given stays),
-// counts the logical processors with a logger that discards its lines and
-// fills the spectral band tables.
+// counts the logical processors with a logger that discards its lines, lets
+// the material editor's previews render on that many threads (one when the
+// count failed) and fills the spectral band tables.
 void sdk_attach(HINSTANCE module);

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "foundation/cpu.h"
+#include "render/editors/material_preview_threads.h"
 #include "ozmsdk_wrapper.h"
 
 namespace {
 
-TEST(SdkModule, AttachKeepsTheFirstModuleAndCountsTheProcessors) {
+// The previews take the machine's count as the system itself reports it.
+TEST(SdkModule, AttachKeepsTheFirstModuleAndSetsThePreviewThreads) {
     const HINSTANCE first = GetModuleHandleA(nullptr);
+    set_material_preview_threads(1);
     sdk_attach(first);
     sdk_attach(reinterpret_cast<HINSTANCE>(0x1000));
     EXPECT_EQ(sdk_instance(), first);
-    EXPECT_GE(logical_processor_count(), 1);
+    const int32_t machine = int32_t(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+    ASSERT_GT(machine, 0);
+    EXPECT_EQ(material_preview_threads(), machine);
+    EXPECT_EQ(logical_processor_count(), machine);
 }
 
 TEST(SdkWrapper, ANewHandleHoldsNothingAndCopiesShareTheObject) {

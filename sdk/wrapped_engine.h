@@ -22,4 +22,5 @@ public:
 
     ozmsdk_engine_c* owner;
     std::vector<ozmsdk_os_section_c*> sections;  // owned, in order of adding
+    bool igniting = false;                       // its start-up or loop is running
 };

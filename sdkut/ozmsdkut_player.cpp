@@ -1,5 +1,7 @@
 #include "ozmsdkut_player.h"
 
+#include <cmath>
+
 #include "ozmsdk_entity.h"
 
 namespace {
@@ -37,10 +39,17 @@ void ozmsdkut_player_c::respawn(ozmsdk_scene_c* scene, int i) {
 }
 
 void ozmsdkut_player_c::fix_angles(float& pan, float& tilt) {
+    // An angle that is not a number (an infinite pan set on the camera, a
+    // mouse delta over a vanishing sensitivity) gives no direction.
+    if (!std::isfinite(pan)) pan = 0;
+    if (!std::isfinite(tilt)) tilt = 0;
     if (tilt < -tilt_limit) tilt = -tilt_limit;
     if (tilt > tilt_limit) tilt = tilt_limit;
-    while (pan < 0) pan += full_turn;
-    while (pan >= full_turn) pan -= full_turn;
+    // One exact remainder instead of repeated turns: a large pan takes the
+    // same time as a small one.
+    pan = std::fmod(pan, full_turn);
+    if (pan < 0) pan += full_turn;
+    if (pan >= full_turn) pan = 0;  // a tiny negative remainder rounded up to a whole turn
 }
 
 void ozmsdkut_player_c::get_vectors(ozmsdk_vec3_c& fwd, ozmsdk_vec3_c& strf) {

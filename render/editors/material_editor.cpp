@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "foundation/os.h"
 #include "render/editors/material_editor_commands.h"
 #include "render/editors/material_library.h"
 #include "render/editors/material_popup.h"
+#include "render/editors/material_preview_threads.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
 #include "ui/app.h"
@@ -217,7 +217,7 @@ void material_editor_c::build_toolbars() {
 void material_editor_c::refresh_preview_settings() {
     if (layout == LAYOUT_COMPACT) return;
     pblock_c& block = material->blocks[MATERIAL_BLOCK_PREVIEW];
-    block.set_int(PREVIEW_THREADS, std::max(os_logical_processors(), 1));
+    block.set_int(PREVIEW_THREADS, material_preview_threads());
     block.refresh_control(PREVIEW_THREADS);
     if (settings.hwnd) settings.change_pblock(&block);
     if (preview_view.hwnd) preview_view.set_image(preview_image());

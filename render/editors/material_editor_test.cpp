@@ -21,6 +21,7 @@
 #include "testing/zip_entries.h"
 #include "render/material/submap_bitmap.h"
 #include "foundation/os.h"
+#include "render/editors/material_preview_threads.h"
 #include "ui/window_capture.h"
 
 namespace {
@@ -65,6 +66,9 @@ protected:
         temp_folder_test::SetUp();
         win32_pblock_binding_install();
         editors_install();
+        // As the program sets it after counting the processors; a count no
+        // test machine is assumed to have, so that it shows where it went.
+        set_material_preview_threads(preview_threads);
         material.add_layer(LAYER_BASIC);
         material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
         auto* colour = static_cast<spectrum_value_t*>(
@@ -102,6 +106,7 @@ protected:
         return editor.render_state() == RENDER_STATE_IDLE;
     }
 
+    static constexpr int32_t preview_threads = 3;
     material_c material;
 };
 
@@ -120,7 +125,7 @@ TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
     EXPECT_EQ(material.layer(0)->listener, &editor);
     EXPECT_EQ(editor.main_bar.buttons.count, 5);
     EXPECT_EQ(editor.preview_bar.buttons.count, 3);
-    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), preview_threads);
     EXPECT_STREQ(material_command(MAT_CMD_SAVE)->caption.c_str(), "Save");
 
     // One layer: no Delete; a second one allows it, and deleting the last of
@@ -197,7 +202,7 @@ TEST_F(material_editor_test, child_and_compact_layouts_leave_out_what_they_do_no
     ASSERT_TRUE(child.create_window(test_instance(), parent.hwnd, false));
     EXPECT_NE(child.browser.hwnd, nullptr);
     EXPECT_EQ(child.preview_view.hwnd, nullptr);
-    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), std::max(os_logical_processors(), 1));
+    EXPECT_EQ(material.blocks[MATERIAL_BLOCK_PREVIEW].get_int(PREVIEW_THREADS), preview_threads);
 }
 
 TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equal) {

@@ -185,7 +185,7 @@ public:
     engine_shader_set_t shaders;  // built last among the resources
     engine_post_t post;           // the post pipeline's, made by its first sub-frame
     engine_scene_convert_t rtrt_convert;  // in place of to_lvx_scene, when set
-    ozmsdk_mersenne_c mt;  // seeded with 5489, then with the start time
+    mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
     dsound_c* sound = nullptr;  // owned
     dinput_c* input = nullptr;  // owned

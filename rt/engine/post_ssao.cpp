@@ -11,7 +11,7 @@
 #include "rt/hal/hal.h"
 #include "rt/math/mersenne.h"
 
-void ssao_build_tile(ozmsdk_mersenne_c& mt, uint8_t tile[ssao_tile_side * ssao_tile_side * 3]) {
+void ssao_build_tile(mersenne_c& mt, uint8_t tile[ssao_tile_side * ssao_tile_side * 3]) {
     constexpr int32_t pixels = ssao_tile_side * ssao_tile_side;
     std::fill(tile, tile + 3 * pixels, uint8_t(0));
     radical_inverse_t axes[3];
@@ -49,11 +49,11 @@ void ssao_reflections(float refn[ssao_samples][4]) {
 
 float ssao_radius(int32_t setting) { return float(setting) * 8192.0f / 2000000.0f; }
 
-bool engine_ssao_t::fit(hal_c& hal, ozmsdk_mersenne_c& mt, int32_t width, int32_t height) {
+bool engine_ssao_t::fit(hal_c& hal, mersenne_c& mt, int32_t width, int32_t height) {
     return build_tile(hal, mt) && build_targets(hal, width, height) && build_shaders(hal);
 }
 
-bool engine_ssao_t::build_tile(hal_c& hal, ozmsdk_mersenne_c& mt) {
+bool engine_ssao_t::build_tile(hal_c& hal, mersenne_c& mt) {
     if (tile >= 0) return true;
     if (tile_tried) return false;
     tile_tried = true;

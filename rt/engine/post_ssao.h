@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class hal_c;
-class ozmsdk_mersenne_c;
+class mersenne_c;
 
 constexpr int32_t ssao_tile_side = 16;
 constexpr int32_t ssao_samples = 16;
@@ -20,7 +20,7 @@ constexpr int32_t ssao_target_format = 4;
 // sequence of bases 5, 7 and 11 (mapped to -1..1 per axis) that lie inside
 // the unit ball, each stored as trunc((v + 1) x 127.5) in a pixel drawn by
 // two numbers of mt (column, then row) among those still empty.
-void ssao_build_tile(ozmsdk_mersenne_c& mt, uint8_t tile[ssao_tile_side * ssao_tile_side * 3]);
+void ssao_build_tile(mersenne_c& mt, uint8_t tile[ssao_tile_side * ssao_tile_side * 3]);
 // Uniform unit directions from the Halton values of bases 5 (angle) and 7
 // (height) at index j, as (x, y, z, 0): the layout of a float4 array.
 void ssao_reflections(float refn[ssao_samples][4]);
@@ -42,12 +42,12 @@ struct engine_ssao_t {
     // Builds what is missing for a w x h window: tile and directions,
     // targets and shaders; targets of another size are remade. False when
     // the HAL refuses any of them, or refused them before.
-    bool fit(hal_c& hal, ozmsdk_mersenne_c& mt, int32_t width, int32_t height);
+    bool fit(hal_c& hal, mersenne_c& mt, int32_t width, int32_t height);
     // Forgets the handles of a device that is gone.
     void forget();
 
 private:
-    bool build_tile(hal_c& hal, ozmsdk_mersenne_c& mt);
+    bool build_tile(hal_c& hal, mersenne_c& mt);
     bool build_targets(hal_c& hal, int32_t width, int32_t height);
     bool build_shaders(hal_c& hal);
 };

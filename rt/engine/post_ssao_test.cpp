@@ -21,7 +21,7 @@ double radical_inverse(uint32_t i, uint32_t b) {
 using rgb_t = std::array<int, 3>;
 
 TEST(PostSsao, TheTileHoldsTheFirst256HaltonPointsInsideTheBallOnePerPixel) {
-    ozmsdk_mersenne_c mt;
+    mersenne_c mt;
     uint8_t tile[16 * 16 * 3];
     ssao_build_tile(mt, tile);
     // The points by hand: bases 5, 7 and 11, rejected outside the unit ball.
@@ -65,7 +65,7 @@ TEST(PostSsao, ReflectionsAreUnitDirectionsFromTheHaltonAnglesAndHeights) {
 
 TEST(PostSsao, ResourcesAreBuiltOnceRefittedToANewSizeAndWhatIsRefusedIsNotAskedAgain) {
     hal_recording_c hal;
-    ozmsdk_mersenne_c mt;
+    mersenne_c mt;
     engine_ssao_t ssao;
     ASSERT_TRUE(ssao.fit(hal, mt, 320, 200));
     const std::vector<std::string> made = {

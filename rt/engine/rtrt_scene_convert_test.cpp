@@ -86,7 +86,7 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
     hal.begin_frame(width, height);
     engine.render_scene_rtrt(scene);
     lvx_scene_c& render = hal.job().scene();
-    EXPECT_EQ(scene.render_link, &render);
+    EXPECT_EQ(scene.render_link, &hal);
     ASSERT_EQ(render.frames.cnt(), 1);
     EXPECT_EQ(render.frames[0]->objects.cnt(), 1);
     EXPECT_EQ(render.materials.cnt(), 1);

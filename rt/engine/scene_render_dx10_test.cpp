@@ -168,7 +168,7 @@ TEST_F(SceneRenderDx10, OcclusionOfAFlatDepthMatchesTheSamplesWorkedOutHere) {
     ASSERT_EQ(pixels.size(), size_t(w * h));
 
     // The engine's generator was never drawn from before: the same tile.
-    ozmsdk_mersenne_c mt;
+    mersenne_c mt;
     uint8_t tile[16 * 16 * 3];
     ssao_build_tile(mt, tile);
     float refn[16][4];

@@ -92,7 +92,7 @@ bool read_stage(ID3D10Device* device, ID3D10ShaderReflection* reflection, int32_
 int32_t hal_dx10_c::add_shader(const char* name, const char* vertex, const char* geometry, const char* fragment,
                                const char* header) {
     const char* texts[hal_dx10_stages] = {vertex, geometry, fragment};
-    if (!vertex && !geometry && !fragment) return -1;
+    if (!vertex && !fragment) return -1;  // a geometry stage alone draws nothing
     const char* profiles[hal_dx10_stages] = {D3D10GetVertexShaderProfile(device),
                                              D3D10GetGeometryShaderProfile(device),
                                              D3D10GetPixelShaderProfile(device)};

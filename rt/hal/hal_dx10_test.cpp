@@ -209,6 +209,12 @@ TEST_F(HalDx10, AConstantOfBothStagesIsOneRowAndUploadsOnlyWhenItChanges) {
     // No shader from nothing, nor from a text the compiler refuses.
     EXPECT_EQ(hal->add_shader("none", nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(hal->add_shader("broken", "float4 main(: SV_Position", nullptr, nullptr, nullptr), -1);
+    // Nor from a geometry stage alone: a shader has a vertex or a pixel stage.
+    const char* geometry = "struct v_t { float4 p : SV_Position; };\n"
+                           "[maxvertexcount(3)] void main(triangle v_t input[3], inout TriangleStream<v_t> output) {\n"
+                           "    output.Append(input[0]); output.Append(input[1]); output.Append(input[2]);\n"
+                           "}\n";
+    EXPECT_EQ(hal->add_shader("geometry only", nullptr, geometry, nullptr, nullptr), -1);
 }
 
 // A vertex format made for one shader may lack an input of another drawn

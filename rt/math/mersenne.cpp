@@ -1,27 +1,16 @@
 #include "rt/math/mersenne.h"
 
-#include <algorithm>
+mersenne_c::mersenne_c() { srand(5489); }
 
-ozmsdk_mersenne_c::ozmsdk_mersenne_c() : state_(new uint32_t[words + 1]) { srand(5489); }
-
-ozmsdk_mersenne_c::ozmsdk_mersenne_c(const ozmsdk_mersenne_c& other) : state_(new uint32_t[words + 1]) {
-    std::copy(other.state_.get(), other.state_.get() + words + 1, state_.get());
-}
-
-ozmsdk_mersenne_c& ozmsdk_mersenne_c::operator=(const ozmsdk_mersenne_c& other) {
-    if (this != &other) std::copy(other.state_.get(), other.state_.get() + words + 1, state_.get());
-    return *this;
-}
-
-void ozmsdk_mersenne_c::srand(int seed) {
-    uint32_t* x = state_.get();
+void mersenne_c::srand(int seed) {
+    uint32_t* x = state;
     x[0] = uint32_t(seed);
     for (uint32_t n = 1; n < words; ++n) x[n] = 1812433253u * (x[n - 1] ^ (x[n - 1] >> 30)) + n;
     x[words] = words;
 }
 
-double ozmsdk_mersenne_c::rand() {
-    uint32_t* x = state_.get();
+double mersenne_c::rand() {
+    uint32_t* x = state;
     uint32_t& i = x[words];
     if (i >= words) {
         for (int n = 0; n < words; ++n) {

@@ -8,7 +8,7 @@ namespace {
 
 // The standard library's MT19937 is the reference; a number is its word
 // over 2^32 - 1.
-void expect_reference_sequence(ozmsdk_mersenne_c& generator, uint32_t seed, int count) {
+void expect_reference_sequence(mersenne_c& generator, uint32_t seed, int count) {
     std::mt19937 reference(seed);
     for (int i = 0; i < count; ++i) {
         const double r = generator.rand();
@@ -19,14 +19,14 @@ void expect_reference_sequence(ozmsdk_mersenne_c& generator, uint32_t seed, int 
 }
 
 TEST(Mersenne, FirstNumberOfTheDefaultSeed) {
-    ozmsdk_mersenne_c generator;
+    mersenne_c generator;
     EXPECT_DOUBLE_EQ(generator.rand(), 3499211612.0 / 4294967295.0);
 }
 
 // Three state vectors' worth: the 624th number uses the last word of the
 // first vector, the 625th the first of the second.
 TEST(Mersenne, SequencesMatchTheReferenceAcrossRegenerations) {
-    ozmsdk_mersenne_c generator;
+    mersenne_c generator;
     expect_reference_sequence(generator, 5489, 3 * 624 + 5);
     generator.srand(12345);
     expect_reference_sequence(generator, 12345, 700);
@@ -35,7 +35,7 @@ TEST(Mersenne, SequencesMatchTheReferenceAcrossRegenerations) {
 }
 
 TEST(Mersenne, ReseedingRestartsAndHandlesAgree) {
-    ozmsdk_mersenne_c first, second;
+    mersenne_c first, second;
     double numbers[10];
     for (double& n : numbers) n = first.rand();
     for (double n : numbers) EXPECT_EQ(second.rand(), n);
@@ -46,14 +46,14 @@ TEST(Mersenne, ReseedingRestartsAndHandlesAgree) {
 // A copy owns a state of its own: it goes on from where its source was,
 // and neither moves the other on; destroying it leaves the source whole.
 TEST(Mersenne, CopiesAreIndependent) {
-    ozmsdk_mersenne_c source;
+    mersenne_c source;
     for (int i = 0; i < 700; ++i) source.rand();
     std::mt19937 reference(5489);
     reference.discard(700);
     {
-        ozmsdk_mersenne_c copy(source);
+        mersenne_c copy(source);
         for (int i = 0; i < 100; ++i) copy.rand();
-        ozmsdk_mersenne_c assigned;
+        mersenne_c assigned;
         assigned = copy;
         std::mt19937 after_copy = reference;
         after_copy.discard(100);

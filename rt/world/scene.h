@@ -20,6 +20,7 @@
 #include "rt/world/shader.h"
 #include "ui/pblock/pblock.h"
 
+class hal_rtrt_c;
 class lvx_camera_c;
 class lvx_object_c;
 class lvx_scene_c;
@@ -142,9 +143,10 @@ public:
     std::vector<std::unique_ptr<ozm_shader_c>> shaders;
     pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
     ozm_sel_c sel;
-    // The render scene the ray-traced back end last made of this scene;
-    // borrowed, never freed here.
-    lvx_scene_c* render_link = nullptr;
+    // The ray-traced back end that last made a render scene of this scene.
+    // Its render threads read that scene, so it is changed only through the
+    // back end's edit_scene. Borrowed, never freed here.
+    hal_rtrt_c* render_link = nullptr;
 
 private:
     static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }

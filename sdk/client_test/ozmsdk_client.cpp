@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -36,8 +37,37 @@ void wrapper_and_values() {
     m.rotate(ozmsdk_vec3_c(0, 0, 1), std::numbers::pi_v<float> / 2);
     const ozmsdk_vec3_c x = m * ozmsdk_vec3_c(1, 0, 0);
     check(std::fabs(x.x) < 1e-6f && std::fabs(x.y + 1) < 1e-6f, "a quarter turn (clockwise) about z takes x to -y");
+}
+
+// The generator's state belongs to the library: handles made, copied and
+// deleted here leave it to the library's own destructor, through the base.
+void mersenne_handles() {
+    std::mt19937 reference(5489);
+    const auto next = [&reference] { return reference() / 4294967295.0; };
     ozmsdk_mersenne_c mt;
     check(std::fabs(mt.rand() - 3499211612.0 / 4294967295.0) < 1e-15, "the generator's first number from the reference seed");
+    next();
+    for (int i = 0; i < 700; ++i) {  // past the first regeneration
+        mt.rand();
+        next();
+    }
+    ozmsdk_wrapper_c* copy = new ozmsdk_mersenne_c(mt);
+    check(copy->get_internal() && copy->get_internal() != mt.get_internal(), "a copy holds a state of its own");
+    std::mt19937 from_copy = reference;
+    bool same = true;
+    for (int i = 0; i < 5; ++i)
+        same = same && std::fabs(static_cast<ozmsdk_mersenne_c*>(copy)->rand() - from_copy() / 4294967295.0) < 1e-15;
+    check(same, "the copy goes on from where its source was");
+    delete copy;
+    check(std::fabs(mt.rand() - next()) < 1e-15, "the source is not moved on by its copy, nor freed with it");
+
+    auto* assigned = new ozmsdk_mersenne_c;
+    *assigned = mt;
+    mt.srand(7);
+    check(std::fabs(assigned->rand() - next()) < 1e-15, "an assigned handle has the state of its source");
+    delete assigned;
+    std::mt19937 seven(7);
+    check(std::fabs(mt.rand() - seven() / 4294967295.0) < 1e-15, "a reseeded handle starts the seed's sequence");
 }
 
 // A small window of its own for the ray-traced back end.
@@ -150,6 +180,7 @@ void exceptions_stay_in_the_client() {
 
 int main() {
     wrapper_and_values();
+    mersenne_handles();
     ray_traced_engine();
     exceptions_stay_in_the_client();
     client_utility_families();

@@ -141,6 +141,19 @@ void memory_files_and_inic(const std::string& dir) {
     ozmsdk_inic_c::parentheses_to_dollars(&memory);
     check(memory.get_size() == 4 && std::memcmp(memory.get_buf(), "a$1$", 4) == 0, "parentheses become dollar signs");
 
+    // The block is taken, not copied; the file's own bytes handed back, as
+    // made or as loaded, stay where they are under the new path.
+    char* block = static_cast<char*>(std::malloc(5));
+    std::memcpy(block, "hello", 5);
+    ozmsdk_vfile_c taken;
+    taken.create("first", 5, block);
+    check(taken.get_buf() == block && taken.get_size() == 5, "the caller's block becomes the file's");
+    taken.create("second", taken.get_size(), taken.get_buf());
+    check(taken.get_buf() == block && std::memcmp(block, "hello", 5) == 0 && std::strcmp(taken.get_path(), "second") == 0,
+          "the file's own block handed back is kept");
+    taken.create(taken.get_path(), 2, taken.get_buf());
+    check(taken.get_size() == 2 && std::strcmp(taken.get_path(), "second") == 0, "under its own path, shortened");
+
     const std::string path = dir + "three.inic";
     write_text(path, "width 7.9\nname \"ozm\"\nitem\n{\n\tdepth 3\n}\n");
     ozmsdk_inic_c tree;
@@ -162,6 +175,11 @@ void memory_files_and_inic(const std::string& dir) {
 
     ozmsdk_vfile_c file;
     check(file.load(path.c_str()) && file.get_size() == int(read_text(path).size()), "the whole file is read");
+    void* loaded = file.get_buf();
+    file.create("renamed.inic", file.get_size(), loaded);
+    check(file.get_buf() == loaded && std::strcmp(file.get_path(), "renamed.inic") == 0 &&
+              std::string(static_cast<const char*>(loaded), size_t(file.get_size())) == read_text(path),
+          "loaded bytes handed back are kept");
     ozmsdk_inic_c from_memory;
     check(from_memory.load(&file) && from_memory.count(from_memory.get_root(), "item") == 1,
            "a memory file parses the same way");

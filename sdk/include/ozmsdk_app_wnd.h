@@ -41,7 +41,7 @@ public:
     void minimize();
     void maximize();
     // The main window arranges its children by the layout from now on and
-    // owns it.
+    // owns it; the builder is deleted.
     void attach(ozmsdk_layout_c* layout);
     // Every command shown on a toolbar of this application repaints its
     // buttons.

@@ -3,7 +3,8 @@
 // three callbacks of the client; toolbars show it as a button. A layout
 // arranges the child windows of one window in a row or a column; it is
 // built once with create, filled, and attached to its window, which owns
-// it from then on.
+// it from then on. Attaching also deletes the builder that create
+// returned: the pointer is not used again.
 
 #include <windows.h>
 
@@ -55,7 +56,8 @@ protected:
     ~ozmsdk_layout_c() override;
 
 private:
-    // The library's side of attach: hands the layout over to a window.
+    // The library's side of attach: hands the layout over to a window and
+    // deletes the builder.
     friend void* sdk_take_layout(ozmsdk_layout_c* layout);
 };
 

@@ -37,7 +37,9 @@ public:
 
     // Each form deletes the engine held so far, makes a new one and blocks
     // until its loop ends: OZMSDK_IGNITION_OK, or OZMSDK_IGNITION_FAILED at
-    // once when the start-up fails. The engine logs its start-up to the
+    // once when the start-up fails. While an ignition of this handle runs
+    // (called from init or a section), another one fails and changes
+    // nothing. The engine logs its start-up to the
     // user's own "trace.txt" (under the local application data, folder
     // "lumivexon"), written anew by every ignition.
     // From a start record; the record's own instance is used.

@@ -81,9 +81,11 @@ public:
     ozmsdk_vfile_c(const ozmsdk_vfile_c&) = delete;
     ozmsdk_vfile_c& operator=(const ozmsdk_vfile_c&) = delete;
 
-    // Takes over size bytes the caller allocated with malloc (the memory
-    // file frees them) under a copy of the path. A previous content is
-    // released first, as by load.
+    // Takes over size bytes the caller allocated with malloc, without a
+    // copy: the memory file frees them with free, even when the call fails
+    // (then it is left empty). The path is copied. A previous content is
+    // released first, as by load; the file's own buffer (get_buf) handed
+    // back stays its own, under the new path.
     void create(const char* path, int size, void* data);
     // The whole file in binary; false when it cannot be read.
     bool load(const char* path);

@@ -37,7 +37,7 @@ public:
     void invalidate();
     void set_window_text(const char* text);
     // The window arranges its children by the layout from now on and owns
-    // it.
+    // it; the builder is deleted.
     void attach(ozmsdk_layout_c* layout);
     // Drops of the toolkit's drags reach the window from now on (OLE must
     // be initialised on the thread).

@@ -4,6 +4,7 @@
 // nothing (frame 0, no time, no input) for the angle and placement cases.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -196,6 +197,32 @@ void angles_through_process_mouse() {
     float pan = 6.2831855f, tilt = 0;
     ozmsdkut_player_c::fix_angles(pan, tilt);
     check(pan == 0, "a whole turn comes to 0");
+
+    // Pans far beyond a turn end in [0, 2 pi) a whole number of turns away
+    // (exactly, in double precision, where a float times a small integer
+    // is exact); infinite and undefined angles become 0.
+    const double turn = 6.2831855f;
+    for (const float distant : {1e9f, -3e8f, 1.3e8f}) {
+        ozmsdkut_player_fly_c player;
+        player.set_pan(distant);
+        player.process_mouse(&idle);
+        player.update();
+        const double fixed = player.get_pan();
+        const double turns = std::round((double(distant) - fixed) / turn);
+        check(fixed >= 0 && fixed < turn, "a far pan brought into [0, 2 pi)");
+        check(double(distant) - fixed == turns * turn, "a far pan moved by whole turns");
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {inf, -inf, nan}) {
+        float bad_pan = bad, bad_tilt = bad;
+        ozmsdkut_player_c::fix_angles(bad_pan, bad_tilt);
+        check(bad_pan == 0 && bad_tilt == 0, "an angle that is not finite becomes 0");
+        ozmsdkut_player_fly_c player;
+        player.set_pan(bad);
+        player.process_mouse(&idle);
+        player.update();
+        check(player.get_pan() == 0, "an infinite pan set on the camera becomes 0");
+    }
 }
 
 void raised_eye_and_respawn() {

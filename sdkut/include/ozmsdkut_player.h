@@ -21,7 +21,8 @@ public:
     // origin with the field of view kept.
     virtual void respawn(ozmsdk_scene_c* scene, int i);
 
-    // Tilt clamped to +-81 degrees, pan brought into [0, 2 pi).
+    // Tilt clamped to +-81 degrees, pan brought into [0, 2 pi); an angle
+    // that is infinite or not a number becomes 0.
     static void fix_angles(float& pan, float& tilt);
     // The camera's viewing and screen-right axes.
     void get_vectors(ozmsdk_vec3_c& fwd, ozmsdk_vec3_c& strf);

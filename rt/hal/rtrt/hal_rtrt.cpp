@@ -163,6 +163,19 @@ void hal_rtrt_c::follow_camera(const ozm_camera_c& camera) {
     resume_workers();
 }
 
+void hal_rtrt_c::edit_scene(const std::function<void(lvx_scene_c& scene)>& edit) {
+    pause_workers();
+    // Resumed however the edit ends.
+    struct resume_t {
+        hal_rtrt_c& self;
+        ~resume_t() {
+            self.context->restart();
+            self.resume_workers();
+        }
+    } resume{*this};
+    edit(render->scene());
+}
+
 void hal_rtrt_c::begin_frame(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     const int32_t w = (width + 3) & ~3;

@@ -53,6 +53,10 @@ public:
     // and the image restarts. True when the camera changed (always on the
     // first call).
     bool sync_scene(const rtrt_scene_convert_t& convert, const ozm_camera_c& camera, int32_t bytes);
+    // Runs edit on the render scene while the render threads are paused,
+    // then restarts the image: no sample mixes the scene before and after.
+    // Before the first sync, with no render, edit just runs.
+    void edit_scene(const std::function<void(lvx_scene_c& scene)>& edit);
     // The window's begin_frame with its client size, each side rounded up to
     // a multiple of 4: when the image and the render frame do not both have
     // that size, both are made anew (the render's samples are lost) and the

@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "foundation/image/img.h"
 #include "foundation/os.h"
 #include "render/engine/engine.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
+#include "render/scene/mesh.h"
+#include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
@@ -276,6 +279,35 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
 
     hal.shutdown();
     EXPECT_FALSE(hal.job().rendering());
+}
+
+// The scene changes while no render thread runs (a mesh's material pointer
+// is what they all read), and the image starts again from it.
+TEST_F(HalRtrtTest, SceneEditsRunWithTheRenderThreadsPausedAndRestartTheImage) {
+    hal.begin_frame(32, 32);
+    ozm_camera_c camera;
+    place_camera(camera);
+    ASSERT_TRUE(hal.sync_scene(build_small_room, camera, sizeof camera));
+    uint64_t at_edit = 0;
+    bool still = false;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(wait_for_samples(4 * 32 * 32));  // four passes
+        const int32_t restarted = hal.host().restart_tick();
+        hal.edit_scene([&](lvx_scene_c& scene) {
+            at_edit = hal.host().samples();
+            // The room (object 0) and the box swap their materials, neither
+            // of which emits light.
+            lvx_frame_c* frame = scene.current();
+            lvx_mesh_c* box = frame->objects[1]->mesh(0);
+            std::swap(box->material, frame->objects[0]->mesh(0)->material);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            still = hal.host().samples() == at_edit;
+        });
+        EXPECT_TRUE(still) << "no samples while the scene changes";
+        // The image restarted at the edit's end, 20 ms on.
+        EXPECT_GT(hal.host().restart_tick() - restarted, 0);
+    }
+    hal.shutdown();
 }
 
 }  // namespace
