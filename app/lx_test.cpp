@@ -405,15 +405,6 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
 
 namespace {
 
-// The whole client rectangle of a window in another window's client
-// coordinates.
-RECT rect_in(HWND window, HWND other) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    MapWindowPoints(HWND_DESKTOP, other, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 std::string window_caption(HWND window) {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -510,7 +501,7 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     const auto shown = [](const lx_page_c& page, HWND last) {
         RECT client{};
         GetClientRect(page.hwnd, &client);
-        const RECT r = rect_in(last, page.hwnd);
+        const RECT r = client_rect_in(last, page.hwnd);
         return r.top >= 0 && r.bottom <= client.bottom && r.bottom > r.top;
     };
     for (size_t i = 0; i < std::size(pages); ++i) {
@@ -533,7 +524,7 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
         EXPECT_EQ(page.scroll_offset(), page.content_height() - client.bottom) << page.name();
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_HOME, 0);
         EXPECT_EQ(page.scroll_offset(), 0) << page.name();
-        EXPECT_EQ(rect_in(page.page_toolbar.hwnd, page.hwnd).top, 0) << page.name();
+        EXPECT_EQ(client_rect_in(page.page_toolbar.hwnd, page.hwnd).top, 0) << page.name();
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_END, 0);
         EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_PRIOR, 0);
@@ -541,7 +532,7 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
         EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
     }
     // The camera's blocks all show: the panel window holds the stack.
-    const RECT exposure = rect_in(camera_panel->hwnd, app->page_cam->panel_window.hwnd);
+    const RECT exposure = client_rect_in(camera_panel->hwnd, app->page_cam->panel_window.hwnd);
     RECT holder{};
     GetClientRect(app->page_cam->panel_window.hwnd, &holder);
     EXPECT_LE(exposure.bottom, holder.bottom);
