@@ -527,6 +527,10 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
         EXPECT_EQ(client_rect_in(page.page_toolbar.hwnd, page.hwnd).top, 0) << page.name();
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_END, 0);
         EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
+        if (&page == app->page_cam) {
+            pump(50);
+            EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_cameras_scrolled.png"));
+        }
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_PRIOR, 0);
         SendMessageA(page.hwnd, WM_KEYDOWN, VK_NEXT, 0);
         EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
@@ -536,7 +540,6 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     RECT holder{};
     GetClientRect(app->page_cam->panel_window.hwnd, &holder);
     EXPECT_LE(exposure.bottom, holder.bottom);
-    EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_cameras_scrolled.png"));
 }
 
 // Moving to another frame with the animation bar: the Objects and Cameras
