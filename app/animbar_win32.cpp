@@ -149,6 +149,7 @@ void lx_animbar_c::go_to(int32_t selector) {
     s->set_frame(selector);
     show_frame(s->current_frame);
     move_slider_to_current();
+    if (application) application->show_current_frame();
 }
 
 void lx_animbar_c::wm_hscroll(HWND, int32_t request) {
@@ -166,6 +167,7 @@ void lx_animbar_c::wm_hscroll(HWND, int32_t request) {
             return;
         }
         s->set_frame(p);
+        if (application) application->show_current_frame();
     }
     show_frame(p >= 0 ? p : s ? s->current_frame : 0);
     if (p < 0) move_slider_to_current();

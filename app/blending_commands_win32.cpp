@@ -13,6 +13,7 @@
 #include "render/frame/tonemap.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock/pchange.h"
 #include "ui/trace_modal.h"
 
 namespace {
@@ -78,6 +79,7 @@ class ui_import_tonemap_c : public blending_command_c {
         page.bind_panels();
         page.refill_timeline();
         refresh_commands(page);
+        pchange_report();
     }
 };
 
@@ -133,6 +135,7 @@ class ui_new_keyframe_c : public blending_command_c {
     void run(lx_blending_page_c& page, tonemap_c&) override {
         page.store_keyframe();
         refresh_commands(page);
+        pchange_report();
     }
 };
 
@@ -147,6 +150,7 @@ class ui_del_keyframe_c : public blending_command_c {
         // Another key of the same frame, read from a file, takes the slot.
         page.refill_timeline();
         refresh_commands(page);
+        pchange_report();
     }
 };
 
@@ -157,6 +161,7 @@ class ui_del_keyframes_c : public blending_command_c {
         page.timeline.clear_keys();
         tonemap.clear_keyframes();
         refresh_commands(page);
+        pchange_report();
     }
 };
 
@@ -166,7 +171,10 @@ public:
 
 private:
     bool enabled(lx_blending_page_c&, tonemap_c&) override { return true; }
-    void run(lx_blending_page_c& page, tonemap_c&) override { page.switch_layers(on); }
+    void run(lx_blending_page_c& page, tonemap_c&) override {
+        page.switch_layers(on);
+        pchange_report();
+    }
 
     bool on;
 };

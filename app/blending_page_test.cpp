@@ -175,6 +175,16 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
     EXPECT_EQ(page->timeline.key_at(10), nullptr);
     EXPECT_FALSE(clear.is_enabled());
     EXPECT_EQ(asked, (std::vector<std::string>{LX_ASK_REMOVE_KEYFRAME, LX_ASK_REMOVE_KEYFRAMES}));
+    // Clicks by their x with no scrolling: the frame is (x - 4) / 7,
+    // truncated toward zero, so the first pixels select frame 0.
+    const struct {
+        int32_t x, frame;
+    } clicks[] = {{2, 0}, {30, 3}, {0, 0}, {11, 1}, {3, 0}, {10, 0}, {4 + 7 * 1000, 1000}};
+    for (const auto& c : clicks) {
+        SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, content_top() + 10));
+        EXPECT_EQ(page->current_frame(), c.frame) << c.x;
+    }
+    click_frame(25);
     // A click past the last frame does nothing.
     SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * 1001 + 3, 10));
     EXPECT_EQ(page->current_frame(), 25);

@@ -7,6 +7,7 @@
 #include "render/frame/tonemap.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock/pchange.h"
 
 namespace {
 
@@ -109,24 +110,36 @@ class ui_clear_dsi_c : public context_command_c {
 
 class ui_sync_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
-    void run(lx_context_page_c&, lx_context_c& host) override { host.sync_tonemap(); }
+    void run(lx_context_page_c&, lx_context_c& host) override {
+        host.sync_tonemap();
+        pchange_report();
+    }
 };
 
 class ui_info_tag_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
     bool checked(lx_context_c& host) override { return host.tonemap().infotag; }
-    void run(lx_context_page_c&, lx_context_c& host) override { host.toggle_infotag(); }
+    void run(lx_context_page_c&, lx_context_c& host) override {
+        host.toggle_infotag();
+        pchange_report();
+    }
 };
 
 class ui_info_hst_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
     bool checked(lx_context_c& host) override { return host.tonemap().histogram; }
-    void run(lx_context_page_c&, lx_context_c& host) override { host.toggle_histogram(); }
+    void run(lx_context_page_c&, lx_context_c& host) override {
+        host.toggle_histogram();
+        pchange_report();
+    }
 };
 
 class ui_reset_tmap_c : public context_command_c {
     bool enabled(lx_context_page_c&, lx_context_c& host) override { return not_busy(host); }
-    void run(lx_context_page_c&, lx_context_c& host) override { host.reset_tonemap(); }
+    void run(lx_context_page_c&, lx_context_c& host) override {
+        host.reset_tonemap();
+        pchange_report();
+    }
 };
 
 ui_load_dsi_c ui_load_dsi;

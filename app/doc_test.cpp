@@ -266,6 +266,40 @@ TEST(Document, save_and_save_as) {
     EXPECT_TRUE(other.unnamed());
 }
 
+// A change made without a snapshot (the program's document keeps none):
+// the question comes before closing and opening until a save or a load.
+TEST(Document, changes_without_snapshots_ask_before_closing_until_saved_or_loaded) {
+    scripted_frame_c frame;
+    frame.answer = DOC_ANSWER_CANCEL;
+    number_doc_c doc(&frame);
+    ASSERT_TRUE(doc.open("d:\\a.num"));
+    EXPECT_TRUE(doc.query_close());
+    EXPECT_TRUE(frame.messages.empty());
+
+    frame.titles.clear();
+    doc.mark_modified();
+    doc.mark_modified();
+    EXPECT_TRUE(doc.is_modified());
+    EXPECT_EQ(doc.undo_state().get_position(), 0);  // no snapshot taken
+    EXPECT_EQ(frame.titles, std::vector<std::string>{"d:\\a.num"}) << "the title is set once, with the mark";
+    EXPECT_FALSE(doc.query_close());
+    EXPECT_FALSE(doc.open("d:\\b.num"));
+    EXPECT_EQ(frame.messages, std::vector<std::string>(2, "Save changes to the current document?"));
+
+    EXPECT_TRUE(doc.save_current());
+    EXPECT_FALSE(doc.is_modified());
+    EXPECT_EQ(frame.titles.back(), "d:\\a.num");
+    EXPECT_TRUE(doc.query_close());
+
+    doc.mark_modified();
+    frame.answer = DOC_ANSWER_NO;
+    ASSERT_TRUE(doc.open("d:\\b.num"));
+    EXPECT_FALSE(doc.is_modified());
+    frame.messages.clear();
+    EXPECT_TRUE(doc.query_close());
+    EXPECT_TRUE(frame.messages.empty());
+}
+
 // Counts its runs and its deletion.
 class counting_action_c : public lx_action_c {
 public:

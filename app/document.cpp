@@ -90,6 +90,12 @@ bool win32_doc_c::ask_to_save() {
 
 bool win32_doc_c::query_close() { return !is_modified() || ask_to_save(); }
 
+void win32_doc_c::mark_modified() {
+    if (is_modified()) return;
+    undo_stack.mark_modified();
+    if (frame && !doc_name.empty()) frame->set_title(doc_name.c_str());
+}
+
 bool win32_doc_c::save_current() {
     if (unnamed()) return save_as();
     if (!save(doc_name.c_str())) {
@@ -97,6 +103,7 @@ bool win32_doc_c::save_current() {
         return false;
     }
     undo_stack.mark_clean();
+    if (frame) frame->set_title(doc_name.c_str());  // without the "*"
     return true;
 }
 

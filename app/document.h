@@ -51,6 +51,8 @@ public:
     bool can_undo() const;
     bool can_redo() const { return position + 1 < top; }
     void mark_clean() { modified = false; }
+    // A change no snapshot was taken of.
+    void mark_modified() { modified = true; }
     void clear();
 
     int32_t capacity() const { return static_cast<int32_t>(snapshots.size()); }
@@ -102,6 +104,10 @@ public:
     const char* name() const { return doc_name.c_str(); }
     bool unnamed() const;
     bool is_modified() const { return undo_stack.is_modified(); }
+    // The content changed without an undo snapshot: closing and opening
+    // ask about the unsaved changes, and a named document's title shows
+    // them, until the next save or load.
+    void mark_modified();
     win32_undo_c& undo_state() { return undo_stack; }
 
 protected:

@@ -11,6 +11,7 @@
 
 #include "app/context.h"
 #include "app/sdi.h"
+#include "ui/pblock/pchange.h"
 #include "ui/toolbar.h"
 
 class lx_blending_page_c;
@@ -70,7 +71,8 @@ public:
     // Opens the start-up scene (-scene:<path>, else the one beside the
     // program), builds the pages, and carries out -rgb:, -dsi: and -start.
     void on_startup() override;
-    // The close guard: refused while a render is not idle.
+    // The close guard: refused while a render is not idle; unsaved changes
+    // to the scene are asked about first.
     void on_end(int32_t id) override;
     // Work handed over from other threads arrives as messages.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -94,6 +96,9 @@ public:
     // enable of every side page: the scene may be edited only while no
     // render runs.
     void enable_pages(bool enabled);
+    // The Objects and Cameras pages list the scene's current frame again
+    // when it has changed since they were filled.
+    void show_current_frame();
     // The side pages that exist, in tab order (Render, Objects, Cameras,
     // Environment, Materials); unbuilt ones are null.
     std::array<lx_page_c*, 5> side_pages() const;
@@ -136,4 +141,5 @@ private:
     std::unique_ptr<lx_context_view_win32_c> view;
     std::unique_ptr<lx_context_c> render_host;
     bool quit_when_idle = false;
+    pchange_hook_t previous_change_hook;  // put back when the program goes
 };

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/animbar.h"
+#include "app/blending_page.h"
 #include "app/context_page.h"
 #include "app/doc.h"
 #include "app/dsi.h"
@@ -25,11 +28,16 @@
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/material/material.h"
+#include "render/scene/camera.h"
+#include "render/scene/frame.h"
 #include "render/scene/object.h"
+#include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
 #include "testing/program_driving.h"
 #include "ui/combobox.h"
+#include "ui/pblock/pchange.h"
+#include "ui/pblocky_panel.h"
 #include "ui/pblock_panel.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
@@ -72,10 +80,11 @@ bool blank(const img_c& image) {
     return true;
 }
 
-// Presses the first button of the next message box of this thread and
-// keeps its text.
+// Presses a button (OK unless told) of the next message box of this thread
+// and keeps its text.
 struct box_probe_t {
     static inline std::string text;
+    static inline WPARAM button = IDOK;
     static BOOL CALLBACK find_text(HWND window, LPARAM) {
         char name[64], caption[512];
         GetClassNameA(window, name, sizeof name);
@@ -87,7 +96,7 @@ struct box_probe_t {
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
         EnumChildWindows(window, find_text, 0);
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         return FALSE;
     }
     static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -392,6 +401,186 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 10000));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
+}
+
+namespace {
+
+std::string window_caption(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+// What the user changes in the scene is asked about before the program
+// closes; a save or a load leaves nothing to ask about.
+TEST_F(FullProgramWindow, closing_after_changing_the_scene_asks_to_save_it) {
+    load_small_scene("unsaved");
+    lx_doc_c& doc = *app->doc();
+    lvx_scene_c& scene = doc.engine()->scene();
+    ASSERT_NE(app->blending_page(), nullptr);
+    EXPECT_FALSE(doc.is_modified()) << "loading and building the pages change nothing";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        // A layer's panel on the Blending page, as its control reports it.
+        {"blending panel",
+         [&] {
+             pblock_c& gain = scene.tonemap.current.master[TONEMAP_SET_BLENDING];
+             gain.set_float(MASTER_POWER_GAIN, 42.0f);
+             gain.notify_changed(MASTER_POWER_GAIN);
+         }},
+        {"blending command", [&] { lx_blending_command(LX_CMD_LB_MUTE).execute(); }},
+        {"blending layers on", [&] { lx_blending_command(LX_CMD_LB_ALL).execute(); }},
+        // The atmosphere editor's tools write the sky and say so.
+        {"atmosphere", [&] { pchange_report(); }},
+        {"material panel", [&] { scene.materials[0]->blocks[0].notify_changed(0); }},
+    };
+    const std::string clean_title = window_caption(app->hwnd);
+    EXPECT_EQ(clean_title.back(), 'x') << clean_title;  // "... - scene.lvx"
+    for (const auto& c : changes) {
+        ASSERT_TRUE(doc.save_current()) << c.what;
+        EXPECT_FALSE(doc.is_modified()) << c.what;
+        EXPECT_EQ(window_caption(app->hwnd), clean_title) << c.what;
+        c.change();
+        EXPECT_TRUE(doc.is_modified()) << c.what;
+        EXPECT_EQ(window_caption(app->hwnd), clean_title + "*") << c.what;
+    }
+
+    // Cancel keeps the program and the changes.
+    box_probe_t::text.clear();
+    box_probe_t::button = IDCANCEL;
+    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    box_probe_t::button = IDOK;
+    EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
+    EXPECT_TRUE(IsWindow(app->hwnd));
+    EXPECT_TRUE(doc.is_modified());
+
+    // A load starts afresh.
+    ASSERT_TRUE(doc.save_current());
+    app->rebuild_ui();
+    pchange_report();
+    ASSERT_TRUE(doc.is_modified());
+    box_probe_t::text.clear();
+    box_probe_t::button = IDNO;
+    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    ASSERT_TRUE(doc.open(windows_path(scene_folder / "scene.lvx").c_str()));
+    box_probe_t::button = IDOK;
+    EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
+    app->rebuild_ui();
+    EXPECT_FALSE(doc.is_modified());
+}
+
+// A side page shorter than its content scrolls: the bar, the wheel over
+// any of its panels and the keys bring its last panel into view. The
+// Cameras page shows every block of the camera, "Camera exposure" last.
+TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
+    load_small_scene("scrolled_pages");
+    SetWindowPos(app->hwnd, nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+    pump(100);
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    auto* camera_panel = dynamic_cast<win32_wnd_c*>(scene.current()->cameras[scene.current_camera]->automation[CAMERA_BLOCK_EXPOSURE]);
+    ASSERT_NE(camera_panel, nullptr);
+    ASSERT_NE(app->page_obj->current, nullptr);
+    auto* object_panel = dynamic_cast<win32_wnd_c*>(app->page_obj->current->automation[OBJECT_BLOCK_EXPORT]);
+    ASSERT_NE(object_panel, nullptr);
+    const struct {
+        lx_page_c* page;
+        HWND last;
+    } pages[] = {
+        {app->page_ren, app->page_ren->kernel_panel.hwnd},
+        {app->page_obj, object_panel->hwnd},
+        {app->page_cam, camera_panel->hwnd},
+        {app->page_env, app->page_env->reflection.hwnd},
+        {app->page_mat, app->page_mat->preview.hwnd},
+    };
+    // The last panel lies whole inside the page.
+    const auto shown = [](const lx_page_c& page, HWND last) {
+        RECT client{};
+        GetClientRect(page.hwnd, &client);
+        const RECT r = client_rect_in(last, page.hwnd);
+        return r.top >= 0 && r.bottom <= client.bottom && r.bottom > r.top;
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        lx_page_c& page = *pages[i].page;
+        app->side_tabs->select(int32_t(i));
+        pump(50);
+        RECT client{};
+        GetClientRect(page.hwnd, &client);
+        const bool taller = page.content_height() > client.bottom;
+        EXPECT_EQ(IsWindowVisible(page.scroll_bar.hwnd) != 0, taller) << page.name();
+        if (!taller) {
+            EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
+            continue;
+        }
+        EXPECT_FALSE(shown(page, pages[i].last)) << page.name();
+        // The wheel turned over the last panel reaches the page.
+        for (int k = 0; k < 100; ++k)
+            SendMessageA(pages[i].last, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+        EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
+        EXPECT_EQ(page.scroll_offset(), page.content_height() - client.bottom) << page.name();
+        SendMessageA(page.hwnd, WM_KEYDOWN, VK_HOME, 0);
+        EXPECT_EQ(page.scroll_offset(), 0) << page.name();
+        EXPECT_EQ(client_rect_in(page.page_toolbar.hwnd, page.hwnd).top, 0) << page.name();
+        SendMessageA(page.hwnd, WM_KEYDOWN, VK_END, 0);
+        EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
+        if (&page == app->page_cam) {
+            pump(50);
+            EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_cameras_scrolled.png"));
+        }
+        SendMessageA(page.hwnd, WM_KEYDOWN, VK_PRIOR, 0);
+        SendMessageA(page.hwnd, WM_KEYDOWN, VK_NEXT, 0);
+        EXPECT_TRUE(shown(page, pages[i].last)) << page.name();
+    }
+    // The camera's blocks all show: the panel window holds the stack.
+    const RECT exposure = client_rect_in(camera_panel->hwnd, app->page_cam->panel_window.hwnd);
+    RECT holder{};
+    GetClientRect(app->page_cam->panel_window.hwnd, &holder);
+    EXPECT_LE(exposure.bottom, holder.bottom);
+}
+
+// Moving to another frame with the animation bar: the Objects and Cameras
+// pages list that frame's objects and cameras and show the panels of the
+// one selected there.
+TEST_F(FullProgramWindow, the_scene_pages_show_the_frame_the_animation_bar_moves_to) {
+    load_small_scene("frames");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    lvx_frame_c& first = *scene.current();
+    lvx_frame_c& second = *scene.add_frame();
+    sample_object(second, "Second A");
+    sample_object(second, "Second B");
+    const double at[3] = {0, -5, 1}, target[3] = {0, 0, 1};
+    sample_camera(second, at, target);
+    second.cameras[0]->blocks[CAMERA_BLOCK_POS].set_text(CAMERA_ALIAS, "Second camera");
+    ASSERT_EQ(scene.current_frame, 0);
+    const auto aliases = [](const win32_listbox_c& list) {
+        std::vector<std::string> out;
+        for (const auto& row : list.rows) out.push_back(row->texts.at(1));
+        return out;
+    };
+    const std::vector<std::string> first_objects = aliases(app->page_obj->list);
+
+    const struct {
+        LX_FRAME_COMMAND command;
+        lvx_frame_c* frame;
+    } steps[] = {{LX_CMD_NEXT_FRAME, &second}, {LX_CMD_FIRST_FRAME, &first}, {LX_CMD_LAST_FRAME, &second}};
+    for (const auto& step : steps) {
+        lx_frame_command(step.command).execute();
+        const int32_t n = step.frame == &second ? 1 : 0;
+        ASSERT_EQ(scene.current_frame, n);
+        const std::vector<std::string> second_objects = {"Second A", "Second B"};
+        EXPECT_EQ(aliases(app->page_obj->list), n ? second_objects : first_objects);
+        EXPECT_EQ(app->page_obj->current, step.frame->objects[0]) << n;
+        EXPECT_EQ(app->page_cam->list.nr(), step.frame->cameras.cnt()) << n;
+        EXPECT_EQ(app->page_cam->shown, step.frame->cameras[scene.current_camera]) << n;
+        EXPECT_NE(step.frame->cameras[scene.current_camera]->panels[0], nullptr) << n;
+        // A click on a row builds the panels of that row's object here.
+        app->page_obj->list.select(app->page_obj->list.nr() - 1, true);
+        EXPECT_EQ(app->page_obj->current, step.frame->objects[step.frame->objects.cnt() - 1]) << n;
+    }
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "app/lx.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/context_page.h"
 #include "app/context_view_win32.h"
@@ -18,6 +19,7 @@
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
 #include "ui/layout_list.h"
+#include "ui/pblock/pchange.h"
 #include "ui/tab.h"
 
 const char* const LX_APPLICATION_TITLE = "LUMIVEXON solo SP2 (x64)";
@@ -55,9 +57,15 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     // meshes: opening another scene takes them down (the viewport stopped
     // first) before the scene goes; rebuild_ui builds them for the new one.
     doc()->before_close = [this] { destroy_pages(); };
+    // What the user changes on the pages and in the editors is the scene's:
+    // the document has unsaved changes from then on.
+    previous_change_hook = pchange_set_hook([this] {
+        if (doc()->scene_loaded()) doc()->mark_modified();
+    });
 }
 
 lx_c::~lx_c() {
+    pchange_set_hook(std::move(previous_change_hook));
     destroy_pages();
     doc()->before_close = nullptr;
     // The document ends a render still running; the host, the view and the
@@ -228,6 +236,9 @@ void lx_c::on_end(int32_t id) {
         }
         return;
     }
+    // Unsaved changes: save, drop or stay. A command-line run has nobody to
+    // ask and changes nothing itself.
+    if (!quit_when_idle && !document->query_close()) return;
     stop_pages();
     quit(quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED);
 }
@@ -240,8 +251,15 @@ void lx_c::notify_pages(int32_t code, int32_t a, int32_t b) {
 }
 
 void lx_c::enable_pages(bool enabled) {
+    // A render of an animation ends on another frame than it started.
+    if (enabled) show_current_frame();
     for (lx_page_c* page : side_pages())
         if (page) page->enable(enabled);
+}
+
+void lx_c::show_current_frame() {
+    for (lx_scene_page_c* page : {static_cast<lx_scene_page_c*>(page_obj), static_cast<lx_scene_page_c*>(page_cam)})
+        if (page) page->follow_frame();
 }
 
 LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

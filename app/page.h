@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ui/scrollbar.h"
 #include "ui/tab.h"
 #include "ui/tool.h"
 #include "ui/toolbar.h"
@@ -40,9 +41,40 @@ public:
     // page's layout below, then the toolbar's buttons.
     void create_layout();
 
+    // Scrolling pages (the side pages) shorter than their content show a
+    // vertical bar; the bar, the wheel anywhere over the page and the
+    // scroll keys while the page has the focus move the content.
+    //
+    // The content's height: the fixed items of the layout, and
+    // min_stretch for each stretching one.
+    int32_t content_height() const;
+    // Places the content for the page's size and scroll offset; after an
+    // item changed its height too.
+    void arrange();
+    // Moves the content so that this many pixels of it lie above the page,
+    // kept within what the content needs.
+    void scroll_to(int32_t offset);
+    int32_t scroll_offset() const { return scroll_bar.position; }
+    // A fixed item of the layout takes that height (a panel built for the
+    // selected item); the content is placed again.
+    void set_item_height(HWND window, int32_t height);
+
+    void wm_size(int32_t type, int32_t width, int32_t height) override;
+    void wm_vscroll(HWND control, int32_t request) override;
+    void wm_mousewheel(int32_t keys, POINT position, int32_t delta) override;
+    void wm_keydown(LPARAM lparam, int32_t key) override;
+    // A click beside the controls gives the page the keys.
+    void wm_lbuttondown(int32_t keys, POINT position) override;
+
+    static constexpr int32_t min_stretch = 120;
+    static constexpr int32_t wheel_step = 48;  // pixels per notch
+    static constexpr int32_t key_step = 24;    // pixels per arrow key
+
     lx_c* application;
     bool wide_buttons;
+    bool scrolls = false;
     win32_toolbar_c page_toolbar;
+    win32_scrollbar_c scroll_bar;
 };
 
 // The page tab: Context, Blending and Viewport pages, owned as its items.

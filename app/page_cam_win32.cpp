@@ -1,6 +1,8 @@
 // The Cameras page: the current frame's cameras and the panels of the one
 // that renders.
 
+#include <algorithm>
+
 #include "app/scene_pages.h"
 #include "app/scene_rows.h"
 #include "render/scene/camera.h"
@@ -11,6 +13,9 @@
 #include "ui/wnd_calls.h"
 
 namespace {
+
+// The panel window's height, or the panel's when that is taller.
+constexpr int32_t min_panel_height = 481;
 
 constexpr int32_t camera_icon_id = 86;
 
@@ -47,12 +52,24 @@ void lx_page_cam_c::layout(win32_layout_c& vertical) {
     add_fixed(vertical, nullptr, 4);
     vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
     add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, panel_window.hwnd, 481);
+    add_fixed(vertical, panel_window.hwnd, min_panel_height);
     for (HWND window : {caption.hwnd, list.hwnd, panel_window.hwnd}) win32_show(window, 1);
 }
 
+void lx_page_cam_c::drop_selection() {
+    if (shown) {
+        panel_window.attach(nullptr);
+        pblocky_destroy_panels(shown);
+    }
+    shown = nullptr;
+    current = -1;
+}
+
 void lx_page_cam_c::reload() {
+    // The camera shown may belong to another frame.
+    drop_selection();
     list.remove_all(false);
+    listed_frame = scene ? scene->current_frame : -1;
     const lvx_frame_c* frame = frame_of(scene);
     if (!frame) return;
     for (int32_t i = 0; i < frame->cameras.cnt(); ++i) {
@@ -70,16 +87,15 @@ void lx_page_cam_c::select_camera(int32_t index) {
     if (index == current) return;
     lvx_camera_c* camera = camera_at(scene, index);
     if (!camera) return;
-    if (shown) {
-        panel_window.attach(nullptr);
-        pblocky_destroy_panels(shown);
-    }
+    drop_selection();
     shown = camera;
     pblocky_create_panel(camera, instance(), panel_window.hwnd, false, 0, 0, -1);
-    if (auto* panel = dynamic_cast<win32_wnd_c*>(camera->panels[0])) {
+    if (auto* panel = dynamic_cast<pblocky_panel_c*>(camera->panels[0])) {
         auto* fill = new win32_vlist_c;
         fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
         panel_window.attach(fill);
+        // Every block shows: the page scrolls when they outgrow it.
+        set_item_height(panel_window.hwnd, std::max(min_panel_height, panel->content_height));
     }
     current = index;
     scene->set_active_camera(index);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The panel window's height, or the panel's when that is taller.
+constexpr int32_t min_panel_height = 310;
+
 void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
     layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
 }
@@ -49,13 +52,25 @@ void lx_page_obj_c::layout(win32_layout_c& vertical) {
     add_fixed(vertical, nullptr, 4);
     add_fixed(vertical, info.hwnd, 64);
     add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, panel_window.hwnd, 310);
+    add_fixed(vertical, panel_window.hwnd, min_panel_height);
     for (HWND window : {objects_caption.hwnd, list.hwnd, selected_caption.hwnd, info.hwnd, panel_window.hwnd})
         win32_show(window, 1);
 }
 
+void lx_page_obj_c::drop_selection() {
+    if (current) {
+        panel_window.attach(nullptr);
+        pblocky_destroy_panels(current);
+        current = nullptr;
+    }
+    info.reset();
+}
+
 void lx_page_obj_c::reload() {
+    // The object shown may belong to another frame.
+    drop_selection();
     list.remove_all(false);
+    listed_frame = scene ? scene->current_frame : -1;
     if (const lvx_frame_c* frame = frame_of(scene)) {
         for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
             const lvx_object_c* object = frame->objects[i];
@@ -74,19 +89,17 @@ void lx_page_obj_c::select_object(int32_t index) {
     if (!frame || index < 0 || index >= frame->objects.cnt()) return;
     lvx_object_c* object = frame->objects[index];
     if (object == current) return;
-    if (current) {
-        panel_window.attach(nullptr);
-        pblocky_destroy_panels(current);
-    }
+    drop_selection();
     current = object;
     pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
-    if (auto* panel = dynamic_cast<win32_wnd_c*>(object->panels[0])) {
+    if (auto* panel = dynamic_cast<pblocky_panel_c*>(object->panels[0])) {
         // The stacked panels fill the panel window.
         auto* fill = new win32_vlist_c;
         fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
         panel_window.attach(fill);
+        // Every block shows: the page scrolls when they outgrow it.
+        set_item_height(panel_window.hwnd, std::max(min_panel_height, panel->content_height));
     }
-    info.reset();
     for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
     list.select(index, true);
 }

@@ -1,7 +1,10 @@
 #include "app/page.h"
 
+#include <algorithm>
+
 #include "app/lx.h"
 #include "ui/layout_list.h"
+#include "ui/scrollable.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -29,6 +32,83 @@ void lx_page_c::create_layout() {
     vertical->add(page_toolbar.hwnd, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, toolbar_height, 0, 0, 0);
     layout(*vertical);
     attach(vertical);
+    if (scrolls) scroll_bar.create(GetModuleHandleA(nullptr), hwnd, 1);
+    arrange();
     build_toolbar();
     win32_show(page_toolbar.hwnd, 1);
 }
+
+int32_t lx_page_c::content_height() const {
+    const win32_layout_c* content = win32_wnd_c::layout;
+    if (!content) return 0;
+    int32_t height = 0;
+    for (list_node_t* node = content->items.first; node; node = node->next) {
+        const auto* item = static_cast<const win32_layout_item_t*>(node->data);
+        height += (item->flags & WIN32_LAYOUT_FIXED_HEIGHT) ? item->height : min_stretch;
+    }
+    return height;
+}
+
+void lx_page_c::arrange() {
+    win32_layout_c* content = win32_wnd_c::layout;
+    if (!content || !hwnd) return;
+    const uint64_t size = win32_client_size(hwnd);
+    const int32_t width = int32_t(size & 0xFFFFFFFF);
+    const int32_t height = int32_t(size >> 32);
+    const int32_t needed = scrolls ? content_height() : 0;
+    const bool bar = needed > height;
+    int32_t offset = 0;
+    if (scroll_bar.hwnd) {
+        win32_move(scroll_bar.hwnd, width - WIN32_SCROLLBAR_SIZE, 0, WIN32_SCROLLBAR_SIZE, height);
+        win32_show(scroll_bar.hwnd, bar);
+        offset = bar ? std::clamp(scroll_bar.position, 0, needed - height) : 0;
+        scroll_bar.set_range(std::max(needed, height), height, false);
+        scroll_bar.position = offset;
+    }
+    content->origin = POINT{0, -offset};
+    content->arrange(bar ? width - WIN32_SCROLLBAR_SIZE : width, std::max(height, needed));
+}
+
+void lx_page_c::set_item_height(HWND window, int32_t height) {
+    const win32_layout_c* content = win32_wnd_c::layout;
+    if (!content) return;
+    for (list_node_t* node = content->items.first; node; node = node->next) {
+        auto* item = static_cast<win32_layout_item_t*>(node->data);
+        if (item->window == window) item->height = height;
+    }
+    arrange();
+}
+
+void lx_page_c::scroll_to(int32_t offset) {
+    if (!scroll_bar.hwnd) return;
+    scroll_bar.position = std::max(offset, 0);
+    arrange();
+}
+
+void lx_page_c::wm_size(int32_t type, int32_t width, int32_t height) {
+    lx_page_c::arrange();
+    win32_wnd_c::wm_size(type, width, height);
+}
+
+void lx_page_c::wm_vscroll(HWND control, int32_t) {
+    if (control == scroll_bar.hwnd) arrange();
+}
+
+void lx_page_c::wm_mousewheel(int32_t, POINT, int32_t delta) {
+    scroll_to(scroll_offset() - delta * wheel_step / WHEEL_DELTA);
+}
+
+void lx_page_c::wm_keydown(LPARAM, int32_t key) {
+    const int32_t page = int32_t(win32_client_size(hwnd) >> 32);
+    switch (key) {
+    case VK_UP: scroll_to(scroll_offset() - key_step); break;
+    case VK_DOWN: scroll_to(scroll_offset() + key_step); break;
+    case VK_PRIOR: scroll_to(scroll_offset() - page); break;
+    case VK_NEXT: scroll_to(scroll_offset() + page); break;
+    case VK_HOME: scroll_to(0); break;
+    case VK_END: scroll_to(content_height()); break;
+    default: break;
+    }
+}
+
+void lx_page_c::wm_lbuttondown(int32_t, POINT) { SetFocus(hwnd); }

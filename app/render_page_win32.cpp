@@ -81,7 +81,9 @@ lx_page_ren_c::lx_page_ren_c(lx_c* app)
     : lx_page_ren_c(app, app ? app->ui_mode : LX_UI_MODE_RENDER, scene_of(app)) {}
 
 lx_page_ren_c::lx_page_ren_c(lx_c* app, int32_t mode, lvx_scene_c* shown)
-    : lx_page_c(app, false), ui_mode(mode), scene(shown) {}
+    : lx_page_c(app, false), ui_mode(mode), scene(shown) {
+    scrolls = true;
+}
 
 lx_page_ren_c::~lx_page_ren_c() = default;
 

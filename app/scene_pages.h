@@ -65,10 +65,16 @@ public:
     lx_scene_page_c(lx_c* app, lvx_scene_c* shown);
     // Empty but for the Materials page's "Mtl Ed".
     void build_toolbar() override {}
+    // After the scene moved to another frame: a page that lists the rows of
+    // a frame other than the current one fills itself again.
+    void follow_frame();
 
 protected:
     HINSTANCE instance() const;
     lvx_scene_c* scene;
+    // The frame whose rows the page lists; -1 for none (pages of the whole
+    // scene).
+    int32_t listed_frame = -1;
 };
 
 class lx_page_obj_c : public lx_scene_page_c {
@@ -94,6 +100,9 @@ public:
     win32_wnd_c panel_window;
     win32_output_c info;
     lvx_object_c* current = nullptr;
+
+private:
+    void drop_selection();  // the current object's panels and info go
 };
 
 class lx_page_cam_c : public lx_scene_page_c {
@@ -118,6 +127,9 @@ public:
     win32_wnd_c panel_window;
     int32_t current = -1;
     lvx_camera_c* shown = nullptr;  // the camera whose panels show
+
+private:
+    void drop_selection();  // the shown camera's panels go
 };
 
 class lx_page_env_c : public lx_scene_page_c {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,12 @@ TEST_F(ScenePages, objects_are_listed_and_the_first_is_selected_with_its_panels_
     EXPECT_EQ(texts(page.info),
               (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Material", "     Walls"}));
     // Toolbar 40, caption 20, ..., the info list 64 and the panel window
-    // 310 at the bottom.
+    // at the bottom: 310, or as tall as the object's stacked blocks.
+    const auto* stack = dynamic_cast<const pblocky_panel_c*>(object(0)->panels[0]);
+    ASSERT_NE(stack, nullptr);
     EXPECT_EQ(placed(page.objects_caption.hwnd, page.hwnd).top, 40);
     EXPECT_EQ(placed(page.panel_window.hwnd, page.hwnd).bottom, 900);
-    EXPECT_EQ(placed(page.panel_window.hwnd, page.hwnd).top, 900 - 310);
+    EXPECT_EQ(placed(page.panel_window.hwnd, page.hwnd).top, 900 - std::max(310, stack->content_height));
     EXPECT_EQ(placed(page.info.hwnd, page.hwnd).bottom - placed(page.info.hwnd, page.hwnd).top, 64);
 
     // A click on the third row selects the lamp: the room's panels go.

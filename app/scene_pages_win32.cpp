@@ -5,6 +5,7 @@
 #include "app/lx.h"
 #include "app/scene_pages.h"
 #include "render/engine/engine.h"
+#include "render/scene/scene.h"
 
 namespace {
 
@@ -18,7 +19,13 @@ int32_t index_of(const listbox_row_t* row) { return row ? int32_t(row->user_data
 
 }  // namespace
 
-lx_scene_page_c::lx_scene_page_c(lx_c* app, lvx_scene_c* shown) : lx_page_c(app, false), scene(shown) {}
+lx_scene_page_c::lx_scene_page_c(lx_c* app, lvx_scene_c* shown) : lx_page_c(app, false), scene(shown) {
+    scrolls = true;
+}
+
+void lx_scene_page_c::follow_frame() {
+    if (scene && listed_frame >= 0 && listed_frame != scene->current_frame) reload();
+}
 
 HINSTANCE lx_scene_page_c::instance() const {
     return application ? application->instance : GetModuleHandleA(nullptr);

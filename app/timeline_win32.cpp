@@ -41,8 +41,10 @@ int32_t win32_timeline_c::frame_at(int32_t x) const { return (x_offset() + x - 4
 
 void win32_timeline_c::wm_lbuttondown(int32_t, POINT position) {
     SetFocus(hwnd);
+    // Truncated toward zero: the first cell reaches 6 px left of frame 0's
+    // tick, so a click at x 0..3 selects frame 0.
     const int32_t frame = frame_at(position.x);
-    if (frame < 0 || frame > frame_count || x_offset() + position.x - 4 < 0) return;
+    if (frame < 0 || frame > frame_count) return;
     if (frame != current_frame) {
         current_frame = frame;
         frame_changed(frame);

@@ -12,9 +12,16 @@ namespace {
 constexpr int32_t fit_max_chars = 240;
 
 // The screen's device context with the normal upright font, for measuring.
+int32_t font_kind(uint32_t flags) {
+    if (flags & GDI_TEXT_SMALL) return THEME_FONT_SMALL;
+    if (flags & GDI_TEXT_FIXED) return THEME_FONT_FIXED;
+    return THEME_FONT_NORMAL;
+}
+
 class screen_measure_c {
 public:
-    screen_measure_c() : dc(GetDC(nullptr)), old_font(SelectObject(dc, theme_font(THEME_FONT_NORMAL))) {}
+    explicit screen_measure_c(uint32_t font = 0)
+        : dc(GetDC(nullptr)), old_font(SelectObject(dc, theme_font(font_kind(font)))) {}
     ~screen_measure_c() {
         SelectObject(dc, old_font);
         ReleaseDC(nullptr, dc);
@@ -23,6 +30,11 @@ public:
         SIZE size = {0, 0};
         GetTextExtentPoint32A(dc, text, int(length), &size);
         return size;
+    }
+    TEXTMETRICA metrics() const {
+        TEXTMETRICA tm = {};
+        GetTextMetricsA(dc, &tm);
+        return tm;
     }
 
 private:
@@ -117,13 +129,8 @@ void gdi_draw_dotted_frame(HDC dc, const RECT& rect) {
 void gdi_text_out(HDC dc, int32_t x, int32_t y, const char* text, uint32_t flags) {
     if (!text) return;
     flags &= 0xFFFFFF;
-    int32_t kind = THEME_FONT_NORMAL;
-    if (flags & GDI_TEXT_SMALL) {
-        kind = THEME_FONT_SMALL;
-    } else if (flags & GDI_TEXT_FIXED) {
-        kind = THEME_FONT_FIXED;
-        y += 3;
-    }
+    const int32_t kind = font_kind(flags);
+    if (kind == THEME_FONT_FIXED) y += 3;
     HGDIOBJ old_font = SelectObject(dc, theme_font(kind, (flags & GDI_TEXT_ROTATED) != 0));
     SetBkMode(dc, TRANSPARENT);
     UINT align = TA_LEFT | TA_TOP;
@@ -147,16 +154,18 @@ void gdi_text_out(HDC dc, int32_t x, int32_t y, const char* text, uint32_t flags
     SelectObject(dc, old_font);
 }
 
-SIZE gdi_text_extent(const char* text) {
+SIZE gdi_text_extent(const char* text, uint32_t font) {
     if (!text) return SIZE{0, 0};
-    return screen_measure_c().extent(text, std::strlen(text));
+    return screen_measure_c(font).extent(text, std::strlen(text));
 }
 
-void gdi_fit_text(const char* text, int32_t width, char* out) {
+TEXTMETRICA gdi_text_metrics(uint32_t font) { return screen_measure_c(font).metrics(); }
+
+void gdi_fit_text(const char* text, int32_t width, char* out, uint32_t font) {
     if (!text) text = "";
     size_t length = std::strlen(text);
     size_t n = std::min(length, size_t(fit_max_chars));
-    screen_measure_c measure;
+    screen_measure_c measure(font);
     if (measure.extent(text, length).cx < width) {
         std::memcpy(out, text, n);
         out[n] = 0;

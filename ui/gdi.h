@@ -49,11 +49,15 @@ void gdi_draw_knob(HDC dc, int32_t x, int32_t y);
 void gdi_draw_dotted_frame(HDC dc, const RECT& rect);
 
 void gdi_text_out(HDC dc, int32_t x, int32_t y, const char* text, uint32_t flags);
-// Size of the text in the normal upright font, measured on the screen.
-SIZE gdi_text_extent(const char* text);
+// Size of the text in the upright font that gdi_text_out's font flags
+// (GDI_TEXT_SMALL, GDI_TEXT_FIXED) choose, measured on the screen.
+SIZE gdi_text_extent(const char* text, uint32_t font = 0);
 // Copies at most 240 characters of the text into out (GDI_FIT_TEXT_SIZE
-// bytes), shortened and ending in "..." when it is not narrower than width.
-void gdi_fit_text(const char* text, int32_t width, char* out);
+// bytes), shortened and ending in "..." when it is not narrower than width
+// in that font.
+void gdi_fit_text(const char* text, int32_t width, char* out, uint32_t font = 0);
+// Ascent, descent and height of that font on the screen.
+TEXTMETRICA gdi_text_metrics(uint32_t font = 0);
 
 // Selects a rectangular clip region and returns it for gdi_clip_end.
 HRGN gdi_clip_rect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);

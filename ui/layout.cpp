@@ -25,6 +25,6 @@ void win32_layout_c::forget(HWND window) {
 
 void win32_layout_c::place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width,
                            int32_t height) const {
-    win32_move(item->window, x + item->x_margin, y + item->y_margin, width - 2 * item->x_margin,
-               height - 2 * item->y_margin);
+    win32_move(item->window, origin.x + x + item->x_margin, origin.y + y + item->y_margin,
+               width - 2 * item->x_margin, height - 2 * item->y_margin);
 }

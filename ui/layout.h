@@ -44,8 +44,12 @@ public:
     // The window's items become spacers of the same size: the window is
     // going, and its handle may soon name another window.
     void forget(HWND window);
-    // Moves the item's window into the slot less its margins.
+    // Moves the item's window into the slot less its margins, shifted by
+    // the origin.
     void place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width, int32_t height) const;
 
     list_c items;  // win32_layout_item_t records in the order added
+    // Added to every position placed: a content scrolled by its window
+    // starts above or left of the client area.
+    POINT origin{0, 0};
 };

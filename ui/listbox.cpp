@@ -167,6 +167,7 @@ void win32_listbox_c::paint_content(HDC dc, const RECT& visible) {
     const uint32_t selection_text = enabled ? uint32_t(GDI_TEXT_ACCENT) : 0u;
     const uint32_t font = (list_flags & WIN32_LIST_FIXED_FONT) ? uint32_t(GDI_TEXT_FIXED) : 0u;
     const int32_t header = header_height();
+    const int32_t text_top = text_y > 0 ? text_y : row_height - 5;
     // The last column reaches the right edge.
     auto column_width = [&](size_t c, int32_t x) {
         int32_t w = columns[c].width;
@@ -218,9 +219,14 @@ void win32_listbox_c::paint_content(HDC dc, const RECT& visible) {
                 first_text = false;
                 const char* text = row.texts[c].c_str();
                 listbox_line_style_t style = listbox_line_style(text);
+                // Only a text wider than its column is shortened.
+                const char* shown = text + style.skip;
                 char fitted[GDI_FIT_TEXT_SIZE];
-                gdi_fit_text(text + style.skip, w - indent - 8, fitted);
-                gdi_text_out(dc, x - sx + 4 + indent, y + row_height - 5, fitted, text_flags | style.color);
+                if (gdi_text_extent(shown, font).cx >= w - indent - 8) {
+                    gdi_fit_text(shown, w - indent - 8, fitted, font);
+                    shown = fitted;
+                }
+                gdi_text_out(dc, x - sx + 4 + indent, y + text_top, shown, text_flags | style.color);
             }
             x += columns[c].width;
         }

@@ -98,6 +98,9 @@ public:
     std::vector<listbox_column_t> columns;
     std::vector<std::unique_ptr<listbox_row_t>> rows;
     int32_t row_height = 18;
+    // Where gdi_text_out puts the row texts below a row's top; 0 for
+    // row_height - 5.
+    int32_t text_y = 0;
     listbox_row_t* hovered = nullptr;
     listbox_row_t* selected = nullptr;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/gdi.h"
 #include "ui/output.h"
 #include "ui/theme.h"
@@ -255,13 +258,14 @@ TEST_F(listbox_test, output_lines_take_the_colour_of_their_mark) {
     ASSERT_EQ(output.nr(), 3);
     EXPECT_EQ(output.rows[1]->texts[0], "[G]render finished");
     auto dc = paint(output);
-    // Rows are 10 pixels high from y = 0.
-    EXPECT_TRUE(band_has(*dc, 0, 10, theme_color(18)));
-    EXPECT_TRUE(band_has(*dc, 10, 20, theme_color(19)));
-    EXPECT_FALSE(band_has(*dc, 10, 20, theme_color(18)));
-    EXPECT_TRUE(band_has(*dc, 20, 30, theme_color(10)));
-    for (int32_t n = 18; n <= 22; ++n) EXPECT_FALSE(band_has(*dc, 20, 30, theme_color(n))) << n;
-    EXPECT_EQ(dc->at(5, 50), theme_color(4));  // empty bands below
+    // Rows are h pixels high from y = 0.
+    const int32_t h = output.row_height;
+    EXPECT_TRUE(band_has(*dc, 0, h, theme_color(18)));
+    EXPECT_TRUE(band_has(*dc, h, 2 * h, theme_color(19)));
+    EXPECT_FALSE(band_has(*dc, h, 2 * h, theme_color(18)));
+    EXPECT_TRUE(band_has(*dc, 2 * h, 3 * h, theme_color(10)));
+    for (int32_t n = 18; n <= 22; ++n) EXPECT_FALSE(band_has(*dc, 2 * h, 3 * h, theme_color(n))) << n;
+    EXPECT_EQ(dc->at(5, 3 * h + 5), theme_color(4));  // empty bands below
     output.reset();
     EXPECT_EQ(output.nr(), 0);
 }
@@ -271,8 +275,51 @@ TEST_F(listbox_test, the_output_view_follows_its_last_line) {
     ASSERT_TRUE(output.create(test_instance(), parent.hwnd));
     win32_move(output.hwnd, 0, 0, 300, 100);
     for (int i = 0; i < 40; ++i) output.append(log_line("line %d", i).c_str());
-    EXPECT_EQ(output.content_height(), 400);
-    EXPECT_EQ(output.vertical_bar.position, 400 - output.visible_height());
+    EXPECT_EQ(output.content_height(), 40 * output.row_height);
+    EXPECT_EQ(output.vertical_bar.position, 40 * output.row_height - output.visible_height());
+}
+
+// A row holds the whole fixed font: two lines that differ only in blanks
+// and underscores look different, and so do the glyphs' lowest pixels of
+// every row.
+TEST_F(listbox_test, log_rows_show_underscores_and_descenders) {
+    const TEXTMETRICA font = gdi_text_metrics(GDI_TEXT_FIXED);
+    const auto painted = [&](const char* line) {
+        win32_output_c output;
+        EXPECT_TRUE(output.create(test_instance(), parent.hwnd));
+        win32_move(output.hwnd, 0, 0, 300, 100);
+        for (int i = 0; i < 3; ++i) output.append(line);
+        EXPECT_GE(output.row_height, font.tmAscent + font.tmDescent);
+        auto dc = paint(output);
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < 3 * output.row_height; ++y)
+            for (int32_t x = 0; x < 300 - WIN32_SCROLLBAR_SIZE; ++x) pixels.push_back(dc->at(x, y));
+        return pixels;
+    };
+    EXPECT_NE(painted("cornell_001_color.png"), painted("cornell 001 color.png"));
+    EXPECT_NE(painted("gjpqy"), painted("acemn"));
+}
+
+// A line longer than the view is kept whole: the column grows to it and
+// the horizontal bar scrolls to its end.
+TEST_F(listbox_test, long_log_lines_can_be_scrolled_to_their_end) {
+    const std::string start(300, 'x');
+    const auto end_painted = [&](const std::string& line) {
+        win32_output_c output;
+        EXPECT_TRUE(output.create(test_instance(), parent.hwnd));
+        win32_move(output.hwnd, 0, 0, 300, 100);
+        output.append("short");
+        output.append(("[B]" + line).c_str());
+        EXPECT_GT(output.content_width(), gdi_text_extent(line.c_str(), GDI_TEXT_FIXED).cx);
+        output.horizontal_bar.position = output.content_width() - output.visible_width();
+        auto dc = paint(output);
+        std::vector<COLORREF> pixels;
+        for (int32_t y = output.row_height; y < 2 * output.row_height; ++y)
+            for (int32_t x = 0; x < output.visible_width(); ++x) pixels.push_back(dc->at(x, y));
+        return pixels;
+    };
+    EXPECT_NE(end_painted(start + "END"), end_painted(start + "FIN"));
+    EXPECT_EQ(end_painted(start + "END"), end_painted(std::string(100, 'y') + start + "END"));
 }
 
 TEST_F(listbox_test, a_selectable_list_draws_marked_lines_in_its_row_colours) {

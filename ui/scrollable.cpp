@@ -73,7 +73,11 @@ void win32_scrollable_c::wm_size(int32_t, int32_t, int32_t) {
 }
 
 void win32_scrollable_c::wm_mousewheel(int32_t keys, POINT point, int32_t delta) {
-    if (flags & WIN32_SCROLL_V) vertical_bar.wm_mousewheel(keys, point, delta);
+    // Without a vertical bar the wheel is the parent's.
+    if (flags & WIN32_SCROLL_V)
+        vertical_bar.wm_mousewheel(keys, point, delta);
+    else
+        win32_wnd_c::wm_mousewheel(keys, point, delta);
 }
 
 void win32_scrollable_c::wm_hscroll(HWND, int32_t) { win32_invalidate(hwnd); }

@@ -192,7 +192,13 @@ void win32_wnd_c::wm_command(int32_t, int32_t) {}
 void win32_wnd_c::wm_notify(int32_t, NMHDR*) {}
 void win32_wnd_c::wm_hscroll(HWND, int32_t) {}
 void win32_wnd_c::wm_vscroll(HWND, int32_t) {}
-void win32_wnd_c::wm_mousewheel(int32_t, POINT, int32_t) {}
+void win32_wnd_c::wm_mousewheel(int32_t keys, POINT position, int32_t delta) {
+    // As the system's default: a child window that does not scroll passes
+    // the wheel to its parent, so a scrolled page moves under its panels.
+    if (!hwnd || !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) return;
+    if (HWND parent = GetParent(hwnd))
+        SendMessageA(parent, WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(position.x, position.y));
+}
 void win32_wnd_c::wm_lbuttondown(int32_t, POINT) {}
 void win32_wnd_c::wm_lbuttonup(int32_t, POINT) {}
 void win32_wnd_c::wm_lbuttondblclk(int32_t keys, POINT position) { wm_lbuttondown(keys, position); }

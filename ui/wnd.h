@@ -60,7 +60,8 @@ public:
     virtual void wm_notify(int32_t id, NMHDR* header);
     virtual void wm_hscroll(HWND control, int32_t request);  // request: the message's wParam
     virtual void wm_vscroll(HWND control, int32_t request);
-    virtual void wm_mousewheel(int32_t keys, POINT position, int32_t delta);  // position on the screen
+    // Position on the screen; a child window passes it to its parent.
+    virtual void wm_mousewheel(int32_t keys, POINT position, int32_t delta);
     virtual void wm_lbuttondown(int32_t keys, POINT position);
     virtual void wm_lbuttonup(int32_t keys, POINT position);
     virtual void wm_lbuttondblclk(int32_t keys, POINT position);  // base: wm_lbuttondown

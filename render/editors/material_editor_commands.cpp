@@ -10,6 +10,7 @@
 #include "render/engine/context.h"
 #include "render/material/material.h"
 #include "ui/app.h"
+#include "ui/pblock/pchange.h"
 #include "ui/trace_modal.h"
 
 namespace {
@@ -40,13 +41,15 @@ void reset(material_editor_c& editor) {
     if (answer != IDOK) return;
     editor.material->reset();
     editor.material->add_layer(LAYER_BASIC);
+    pchange_report();
     editor.refresh_preview_settings();
     editor.tree.select(0, 1);
 }
 
 void load(material_editor_c& editor) {
     explorer_lxm_c files;
-    if (files.open_dialog(editor.instance, editor.hwnd, "Open a material")) editor.load_material(files.path.c_str());
+    if (files.open_dialog(editor.instance, editor.hwnd, "Open a material") && editor.load_material(files.path.c_str()))
+        pchange_report();
 }
 
 void rescan(material_editor_c& editor) {
@@ -108,6 +111,7 @@ void popup(material_editor_c& editor) {
 
 void add_layer(material_editor_c& editor) {
     editor.material->add_layer(LAYER_BASIC);
+    pchange_report();
     editor.tree.select(editor.material->layer_count() - 1, 1);
     editor.layer_bar.update_buttons();
 }
@@ -118,6 +122,7 @@ void delete_layer(material_editor_c& editor) {
     const int32_t old = editor.tree.selected_index;
     editor.release_panels();  // before the layer goes
     m.delete_layer(old);
+    pchange_report();
     const int32_t next = std::max(0, std::min(old, m.layer_count() - 1));
     if (!editor.tree.select(next, 1)) editor.tree.select(next, 0);
     editor.layer_bar.update_buttons();
@@ -125,6 +130,7 @@ void delete_layer(material_editor_c& editor) {
 
 void clone_layer(material_editor_c& editor) {
     editor.material->clone_layer(editor.tree.selected_index);
+    pchange_report();
     editor.tree.select(editor.material->layer_count() - 1, 1);
     editor.layer_bar.update_buttons();
 }
@@ -132,7 +138,9 @@ void clone_layer(material_editor_c& editor) {
 void change_type(material_editor_c& editor, int32_t type) {
     const int32_t index = editor.tree.selected_index;
     editor.release_panels();  // before the layer goes
-    if (editor.material->change_layer_type(index, type)) editor.tree.select(index, 1);
+    if (!editor.material->change_layer_type(index, type)) return;
+    pchange_report();
+    editor.tree.select(index, 1);
 }
 
 class material_command_c : public cmd_ui_c {

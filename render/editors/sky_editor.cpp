@@ -12,6 +12,7 @@
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/layout_list.h"
+#include "ui/pblock/pchange.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -42,7 +43,7 @@ public:
         if (!editor) return;
         explorer_sky_c type;
         if (type.save_dialog(editor->instance, editor->hwnd, "Save the current atmosphere"))
-            editor->sky->save(type.path.c_str());
+            editor->save_file(type.path.c_str());
     }
 };
 
@@ -142,6 +143,7 @@ void sky_editor_tool_c::apply(POINT p) {
     float u = 0, v = 0;
     sky_hit_test(p.x, p.y, u, v, active_zone);
     sky_apply_zone(*editor->sky, active_zone, u, v);
+    pchange_report();
     editor->sky->update();
     editor->refresh_view(0);
     editor->refresh_view(1);
@@ -343,18 +345,21 @@ void sky_editor_c::update_preview(int32_t level) {
 
 void sky_editor_c::set_view(int32_t heading, int32_t tilt, bool fast) {
     sky_set_camera(*sky, heading, tilt);
+    pchange_report();
     sky->update();
     update_preview(fast ? 0 : -1);
 }
 
 void sky_editor_c::zoom_step(int32_t wheel_delta, bool fast) {
     sky_step_zoom(*sky, wheel_delta);
+    pchange_report();
     sky->update();
     update_preview(fast ? 0 : -1);
 }
 
 void sky_editor_c::reset() {
     sky->reset();
+    pchange_report();
     reload();
     update_preview(-1);
 }
@@ -369,6 +374,13 @@ bool sky_editor_c::load_file(const char* path) {
     }
     sky->copy_values(read);
     sky->preview = read.preview;
+    pchange_report();
     reload();
     return true;
+}
+
+bool sky_editor_c::save_file(const char* path) {
+    if (sky->save(path)) return true;
+    win32_messagebox(hwnd, SKY_EDITOR_SAVE_FAILED, SKY_EDITOR_TITLE, OZMSDK_MSB_OK);
+    return false;
 }

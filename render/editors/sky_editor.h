@@ -20,6 +20,7 @@
 
 constexpr const char* SKY_EDITOR_TITLE = "LUMIVEXON Physical Atmosphere Editor";
 constexpr const char* SKY_EDITOR_LOAD_FAILED = "The atmosphere file could not be loaded";
+constexpr const char* SKY_EDITOR_SAVE_FAILED = "The atmosphere file could not be saved";
 
 class sky_editor_c;
 
@@ -94,6 +95,8 @@ public:
     // Reads an atmosphere file into the sky; a file that cannot be read
     // changes nothing and is reported in a message box.
     bool load_file(const char* path);
+    // Writes the sky to the file; a failure is shown in a message box.
+    bool save_file(const char* path);
 
     lvx_sky_c* sky;  // not owned
     editor_plain_c frame, body, location_page, preview_page;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "render/editors/editor_testing.h"
@@ -12,6 +13,7 @@
 #include "render/scene/sky_placing.h"
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock/pchange.h"
 #include "ui/window_capture.h"
 
 namespace {
@@ -211,6 +213,73 @@ TEST_F(sky_editor_test, a_file_that_cannot_be_read_is_reported_and_changes_nothi
     sky.blocks[SKY_BLOCK_EARTH].set_int(SKY_LATDEG, 0);
     EXPECT_TRUE(editor.load_file(path.c_str()));
     EXPECT_EQ(earth(SKY_LATDEG), 21);
+    std::remove(path.c_str());
+    editor.destroy_window();
+}
+
+TEST_F(sky_editor_test, a_file_that_cannot_be_written_is_reported) {
+    sky_editor_c editor(&sky);
+    open(editor);
+    const std::string folder = std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".");
+    struct case_t {
+        std::string path;
+        bool saved;
+    };
+    const case_t cases[] = {
+        {folder + "\\no_such_folder_for_skies\\a.sky", false},
+        {folder + "\\saved_sky.sky", true},
+        {folder, false},  // a folder, not a file
+    };
+    for (const case_t& c : cases) {
+        sky_box_probe_t::seen = 0;
+        sky_box_probe_t::text.clear();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, sky_box_probe_t::press);
+        EXPECT_EQ(editor.save_file(c.path.c_str()), c.saved) << c.path;
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(sky_box_probe_t::seen, c.saved ? 0 : 1) << c.path;
+        if (!c.saved) {
+            EXPECT_EQ(sky_box_probe_t::text, "The atmosphere file could not be saved") << c.path;
+            EXPECT_EQ(sky_box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
+        }
+    }
+    lvx_sky_c read;
+    EXPECT_TRUE(read.load((folder + "\\saved_sky.sky").c_str()));
+    std::remove((folder + "\\saved_sky.sky").c_str());
+    editor.destroy_window();
+}
+
+// Every way the editor changes the sky counts as the user's change; saving
+// it to a file does not.
+TEST_F(sky_editor_test, changes_by_tools_and_commands_are_reported_as_the_users) {
+    sky_editor_c editor(&sky);
+    open(editor);
+    int32_t reports = 0;
+    const pchange_hook_t before = pchange_set_hook([&] { ++reports; });
+    const std::string path = std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".") + "\\reported.sky";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool reported;
+    } cases[] = {
+        {"map click",
+         [&] {
+             editor.map_tool.lbutton_down(0, POINT{2, 2});
+             editor.map_tool.lbutton_up(0, POINT{2, 2});
+         },
+         true},
+        {"preview turned", [&] { editor.set_view(30, 40, true); }, true},
+        {"preview zoomed", [&] { editor.zoom_step(120, true); }, true},
+        {"reset", [&] { editor.reset(); }, true},
+        {"saved", [&] { ASSERT_TRUE(editor.save_file(path.c_str())); }, false},
+        {"loaded", [&] { ASSERT_TRUE(editor.load_file(path.c_str())); }, true},
+        {"panel value", [&] { sky.blocks[SKY_BLOCK_GAS].notify_changed(0); }, true},
+    };
+    for (const auto& c : cases) {
+        reports = 0;
+        c.act();
+        EXPECT_EQ(reports > 0, c.reported) << c.what;
+    }
+    pchange_set_hook(before);
     std::remove(path.c_str());
     editor.destroy_window();
 }

@@ -18,16 +18,29 @@ struct output_source_t {
     str_c named;  // the scene's own path; empty for the default
 };
 
+// A path without a drive that does not start at a root or a network share
+// ("cornell.png", "renders\\shot.png").
+bool relative_path(const char* path) {
+    return path_get_drive(path).empty() && path[0] != '\\' && path[0] != '/';
+}
+
 // Where a kind of output goes: the block's path when its switch is on and
 // the path is set, else "output" with the default extension in the
 // document's folder. An empty path would give a nameless file at the root.
+// A relative path lies in the document's folder too, never in the
+// program's working folder: two scenes in different folders must not
+// overwrite each other's outputs.
 output_source_t output_source(const pblock_c& block, int32_t use, int32_t chosen, const char* document,
                               const char* default_extension) {
     const pvalue_c* value = block.value(chosen);
     const str_c path = value ? value->value.get_text() : str_c();
-    if (block.get_int(use) != 0 && !path.empty())
-        return {path_get_directory(path.c_str()), path_get_title(path.c_str()), path_get_extension(path.c_str()),
-                path};
+    if (block.get_int(use) != 0 && !path.empty()) {
+        const str_c folder = path_get_directory(path.c_str());
+        const str_c document_folder = path_get_directory(document);
+        const bool below_document = relative_path(path.c_str()) && !document_folder.empty();
+        return {below_document ? str_c("%s\\%s", document_folder.c_str(), folder.c_str()) : folder,
+                path_get_title(path.c_str()), path_get_extension(path.c_str()), path};
+    }
     return {path_get_directory(document), str_c("%s", "output"), str_c("%s", default_extension), str_c()};
 }
 

@@ -54,6 +54,18 @@ TEST(scene_output, NamesFollowTheSwitchesAndTheFrameNumber) {
         // without a folder gets its outputs beside it, not at the root.
         {"\\room.lvx", 0, "", 0, "", 5, "\\output_005.tga", "\\output.dsi"},
         {"room.lvx", 1, "shot.png", 0, "", 6, "shot_006.png", "output.dsi"},
+        // Relative targets lie beside the scene, not in the working folder,
+        // so scenes in two folders keep their own pictures.
+        {"D:\\scenes\\room.lvx", 1, "cornell.png", 1, "cornell.dsi", 1, "D:\\scenes\\cornell_001.png",
+         "D:\\scenes\\cornell.dsi"},
+        {"E:\\other\\room.lvx", 1, "cornell.png", 1, "cornell.dsi", 1, "E:\\other\\cornell_001.png",
+         "E:\\other\\cornell.dsi"},
+        {"D:\\scenes\\room.lvx", 1, "renders/shot.png", 1, "fb\\keep.dsi", -1, "D:\\scenes\\renders\\autosave.png",
+         "D:\\scenes\\fb\\autosave.dsi"},
+        {"D:\\scenes\\room.lvx", 1, "..\\out\\shot.tga", 0, "", 2, "D:\\scenes\\..\\out\\shot_002.tga",
+         "D:\\scenes\\output.dsi"},
+        // A path from a root stays where it points.
+        {"D:\\scenes\\room.lvx", 1, "\\out\\shot.png", 1, "/fb/keep.dsi", 3, "\\out\\shot_003.png", "\\fb\\keep.dsi"},
         {"D:\\room.lvx", 0, "", 0, "", 1, "D:\\output_001.tga", "D:\\output.dsi"},
     };
     for (const output_case_t& c : cases) {

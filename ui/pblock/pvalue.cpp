@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/pblock/pblock.h"
+#include "ui/pblock/pchange.h"
 #include "ui/pblock/pcustom.h"
 #include "ui/pblock/pnotifier.h"
 
@@ -63,11 +64,13 @@ void pvalue_c::reset() {
 
 void pvalue_c::notify_changed(pblock_c* block) {
     if (listener) listener->notify(block, id);
-    if (link < 0 || !block) return;
-    if (pvalue_c* linked = block->value(link)) {
-        linked->value.set_int(1);
-        block->refresh_control(link);
+    if (link >= 0 && block) {
+        if (pvalue_c* linked = block->value(link)) {
+            linked->value.set_int(1);
+            block->refresh_control(link);
+        }
     }
+    pchange_report();
 }
 
 void pvalue_c::alloc_combo_entries(int32_t n) { list_texts.assign(size_t(n > 0 ? n : 0), nullptr); }

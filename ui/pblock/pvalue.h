@@ -42,7 +42,8 @@ public:
     // Content = default, then ints and floats clamped into the range.
     void reset();
     // Tells the listener, then turns the linked value on (without telling
-    // its listener) and refreshes its controls.
+    // its listener) and refreshes its controls, then the process's change
+    // hook (pchange.h).
     void notify_changed(pblock_c* block);
 
     void alloc_combo_entries(int32_t n);  // n null entries
