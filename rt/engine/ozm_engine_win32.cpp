@@ -91,6 +91,7 @@ ozm_engine_c::~ozm_engine_c() {
 
 bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     log.reset();
+    running_log = &log;
     log.printf("Quorvane OZM");
     log.printf("Virtual Reality engine");
     log.printf("Written by the Quorvane team");
@@ -175,6 +176,11 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
 }
 
 bool ozm_engine_c::ignition(trace_c& log, ozmsdk_engine_params_t& record) {
+    // The log belongs to the caller and may go once ignition returns.
+    struct log_release_t {
+        trace_c*& log;
+        ~log_release_t() { log = nullptr; }
+    } release{running_log};
     if (!create(log, record)) {
         log.error("Could not create engine");
         return false;
