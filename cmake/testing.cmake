@@ -35,7 +35,8 @@ set(LVX_THREADED_TESTS
     rt/engine/rtrt_scene_convert_test.cpp
     rt/hal/rtrt/hal_rtrt_test.cpp
     rt/world/env_generator_test.cpp
-    rt/world/env_prefilter_test.cpp)
+    rt/world/env_prefilter_test.cpp
+    rt/world/scene_package_threads_test.cpp)
 
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])

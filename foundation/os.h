@@ -25,6 +25,14 @@ bool os_make_directories(const char* path);
 // 0 on success, -1 on failure.
 int os_chdir(const char* path);
 
+// Creates the file, empty, only when nothing of that name exists: of two
+// callers racing for one name, one alone succeeds. False otherwise.
+bool os_create_new_file(const char* path);
+
+// Moves the file from over to, replacing a file of that name. False when
+// it cannot.
+bool os_replace_file(const char* from, const char* to);
+
 struct os_dir_entry_t {
     std::string name;
     bool directory = false;

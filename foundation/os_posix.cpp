@@ -1,6 +1,7 @@
 #include "foundation/os.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,13 @@ bool os_make_directories(const char* path) {
 }
 
 int os_chdir(const char* path) { return chdir(path) == 0 ? 0 : -1; }
+
+bool os_create_new_file(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && close(fd) == 0;
+}
+
+bool os_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
     std::vector<os_dir_entry_t> entries;

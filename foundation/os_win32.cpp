@@ -37,6 +37,15 @@ bool os_make_directories(const char* path) {
 
 int os_chdir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : -1; }
 
+bool os_create_new_file(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+}
+
+bool os_replace_file(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
     std::vector<os_dir_entry_t> entries;
     WIN32_FIND_DATAA data;

@@ -1,6 +1,11 @@
 #pragma once
 // A list of unique names, each with a caller's integer. Names compare
-// case-insensitively (ASCII) unless the list is built for exact case.
+// case-insensitively (ASCII) unless the list is built for exact case. A
+// hash of the names beside the list makes find and add take the same time
+// however long the list grows.
+
+#include <string>
+#include <unordered_map>
 
 #include "foundation/list.h"
 #include "foundation/str.h"
@@ -19,6 +24,15 @@ public:
     // Keeps the first value: a name already present is left as it is.
     void add(const char* name, int value);
     void clear();  // deletes the names, then the nodes
+    // Names leave only all together (clear), so the hash always matches.
+    void init(int32_t) = delete;
+    void remove(list_node_t*) = delete;
+    bool pop(void*) = delete;
 
     bool exact_case;
+
+private:
+    // The name as find compares it: ASCII letters lowered unless exact_case.
+    std::string key(const char* name) const;
+    std::unordered_map<std::string, unique_str_t*> lookup;
 };

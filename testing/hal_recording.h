@@ -133,7 +133,12 @@ public:
     void clear(bool color, bool depth, const float rgba[4], float depth_value) override {
         record("clear %d %d %g %g %g %g %g", color, depth, rgba[0], rgba[1], rgba[2], rgba[3], depth_value);
     }
+    // Refuses what every device refuses: no image, no texels, no size.
     int32_t create_texture(img_c* image, int32_t flags) override {
+        if (!image || !image->buf() || image->width <= 0 || image->height <= 0 || image->mip_count < 1) {
+            record("create_texture -1");
+            return -1;
+        }
         int32_t h = created[textures]++;
         record("create_texture %d %dx%d format %d mips %d flags %d", h, image->width, image->height, image->format,
                image->mip_count, flags);

@@ -21,7 +21,17 @@ const inic_statement_c* inic_group_c::get(const char* k, int32_t index) const {
 }
 
 const inic_group_c* inic_group_c::get_group(const char* k, int32_t index) const {
-    const inic_statement_c* statement = get(k, index);
+    return group_of(get(k, index));
+}
+
+std::vector<const inic_statement_c*> inic_group_c::named(const char* k) const {
+    std::vector<const inic_statement_c*> found;
+    for (const inic_statement_c* statement : statements)
+        if (statement->is_named(k)) found.push_back(statement);
+    return found;
+}
+
+const inic_group_c* inic_group_c::group_of(const inic_statement_c* statement) {
     if (!statement) return nullptr;
     for (int32_t i = 0; i < statement->value_count(); ++i)
         if (statement->value(i)->kind == INIC_GROUP) return statement->value(i)->group;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/inic/inic_node.h"
 #include "foundation/vector.h"
@@ -25,6 +26,12 @@ public:
     const inic_statement_c* get(const char* k, int32_t index) const;
     // The first group value of the index-th statement named k.
     const inic_group_c* get_group(const char* k, int32_t index) const;
+    // Every statement named k, in text order, in one pass: readers that walk
+    // all of them take this instead of get(k, i) for each i, which scans
+    // from the start every time.
+    std::vector<const inic_statement_c*> named(const char* k) const;
+    // The first group value of a statement; null for none.
+    static const inic_group_c* group_of(const inic_statement_c* statement);
 
     // The getters answer the default when no statement is named k. A value
     // of another kind, or no value at all, gives null, 0 or false.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/inic/inic_parser.h"
 
@@ -131,6 +132,17 @@ TEST_F(InicGroup, CountsAndFetchesRecords) {
     EXPECT_EQ(group.get_group("numberDef", 0), nullptr);
     EXPECT_NE(group.get_group("laterDef", 0), nullptr);  // the group need not be the first value
     EXPECT_EQ(group.get_group("missingDef", 0), nullptr);
+
+    // named lists what get answers for 0, 1, ... in the same order.
+    for (const char* k : {"width", "WIDTH", "layerDef", "missing"}) {
+        const std::vector<const inic_statement_c*> all = group.named(k);
+        ASSERT_EQ(int32_t(all.size()), group.count(k)) << k;
+        for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], group.get(k, int32_t(i))) << k;
+    }
+    const std::vector<const inic_statement_c*> layers = material->named("layerDef");
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(inic_group_c::group_of(layers[1]), material->get_group("layerDef", 1));
+    EXPECT_EQ(inic_group_c::group_of(group.get("numberDef", 0)), nullptr);
 }
 
 TEST_F(InicGroup, StringItemsAreNeverNamed) {

@@ -2,11 +2,21 @@
 // engine's, and its drawing through the engine's matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "foundation/image/img.h"
+#include "render/material/map.h"
+#include "render/material/submap.h"
+#include "render/material/submap_bitmap.h"
+#include "rt/engine/engine_helper.h"
 #include "rt/engine/ozm_engine.h"
+#include "rt/world/scene.h"
+#include "rt/world/scene_blocks.h"
 #include "rt/world/skybox.h"
 #include "testing/hal_recording.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
 
 namespace {
 
@@ -85,3 +95,77 @@ TEST(EngineSky, TheSkyBoxDrawsTheDomeThroughTheRotationOnlyView) {
     EXPECT_TRUE(skybox.release(&engine));
     EXPECT_TRUE(recorded(hal, "del_texture 12"));
 }
+
+namespace {
+
+class EngineSkyFrame : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        hal.create_default_states();
+        engine.hal = &hal;
+        engine.params.hal = OZMSDK_HAL_DX9C;
+        ASSERT_TRUE(engine.create_resources());
+        engine.helper = new ozm_engine_helper_c(&hal, engine.mvp, &engine.res);
+        engine.running_log = &log;
+        hal.viewport_width = 1024;
+        hal.viewport_height = 768;
+        ozm_camera_c camera;
+        camera.set_O({100, -50, 20});
+        camera.update();
+        engine.set_camera(camera, 1024, 768);
+        scene.vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+    }
+    // A grey latitude-longitude picture.
+    std::string picture() {
+        img_c grey(16, 8, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+        float* p = reinterpret_cast<float*>(grey.buf());
+        for (int32_t i = 0; i < 16 * 8 * 3; ++i) p[i] = 0.5f;
+        EXPECT_TRUE(grey.save(at("sky.hdr").c_str(), 0));
+        return at("sky.hdr");
+    }
+    void point_env_at(const std::string& path) {
+        auto* map = static_cast<lvx_map_c*>(scene.skybox->env.custom_data(SKYBOX_MAP));
+        map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, path.c_str());
+    }
+    int32_t count(const std::string& call) const { return int32_t(std::count(hal.calls.begin(), hal.calls.end(), call)); }
+
+    hal_recording_c hal;
+    ozm_engine_c engine;
+    ozm_scene_c scene;
+    trace_lines_c log;
+};
+
+// A frame of a scene with an environment picture and the background off
+// (no backplate named): the sky box builds and the dome is drawn with the
+// cube, once per frame; nothing is logged.
+TEST_F(EngineSkyFrame, AnEnvironmentWithoutBackplateDrawsTheDome) {
+    point_env_at(picture());
+    for (int frame = 0; frame < 2; ++frame) {
+        hal.calls.clear();
+        engine.render_scene(scene);
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1) << frame;
+        EXPECT_EQ(count("texture cube " + std::to_string(scene.skybox->env_texture) + " " +
+                        std::to_string(hal.defaults.smp_linear_c)),
+                  1)
+            << frame;
+    }
+    EXPECT_TRUE(scene.skybox->built);
+    EXPECT_GE(scene.skybox->env_texture, 0);
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
+// A sky box that cannot be built says why in the engine's log, once, and
+// draws nothing.
+TEST_F(EngineSkyFrame, AFailedBuildIsLoggedOnceAndDrawsNothing) {
+    point_env_at(at("missing.hdr"));
+    for (int frame = 0; frame < 2; ++frame) engine.render_scene(scene);
+    EXPECT_FALSE(scene.skybox->built);
+    EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0);
+    EXPECT_EQ(log.error_count, 1) << log.text();
+    EXPECT_NE(log.text().find("error: Sky box: the environment picture \"" + at("missing.hdr") + "\" cannot be loaded"),
+              std::string::npos)
+        << log.text();
+}
+
+}  // namespace

@@ -171,6 +171,9 @@ public:
     bool quit = false;
     bool frozen = false;
     ozm_scene_c* scene = nullptr;  // rendered this frame; not owned, cleared by reset_frame
+    // The log create was given, borrowed until ignition ends; builds of what
+    // the frames draw (the sky box) report their failures here.
+    trace_c* running_log = nullptr;
     ozm_camera_c camera;
     // The view-projection matrix the helper lines are drawn through; with
     // proj, mvp0 (no translation) and mvpb (mvp with the line depth bias),

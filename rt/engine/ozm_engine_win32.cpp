@@ -91,6 +91,7 @@ ozm_engine_c::~ozm_engine_c() {
 
 bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
     log.reset();
+    running_log = &log;
     log.printf("Quorvane OZM");
     log.printf("Virtual Reality engine");
     log.printf("Written by the Quorvane team");
@@ -176,11 +177,12 @@ bool ozm_engine_c::create(trace_c& log, ozmsdk_engine_params_t& record) {
 }
 
 bool ozm_engine_c::ignition(trace_c& log, ozmsdk_engine_params_t& record) {
-    // The window and its back end report to the log while the engine runs,
-    // and forget it when ignition returns (the log is the caller's).
+    // The log belongs to the caller and may go once ignition returns: the
+    // engine, its window and its back end forget it then.
     struct forget_log_t {
         ozm_engine_c& engine;
         ~forget_log_t() {
+            engine.running_log = nullptr;
             if (engine.hal_wnd) engine.hal_wnd->set_log(nullptr);
         }
     } forget_log{*this};

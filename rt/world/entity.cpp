@@ -36,8 +36,7 @@ const char* ozm_entity_c::type_name(int32_t) const { return "ozm_entity"; }
 
 bool ozm_entity_c::read_bin(vfile_c& file) {
     char record[entity_record_size];
-    file.read(record, entity_record_size);
-    return true;
+    return file.read(record, entity_record_size) == entity_record_size;
 }
 
 bool ozm_entity_c::write_bin(std::FILE* file, bool) {

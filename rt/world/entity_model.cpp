@@ -282,10 +282,10 @@ void ozm_entity_model_c::write_inic(std::FILE* file) {
 
 void ozm_entity_model_c::read_inic(const inic_group_c* group) {
     ozm_entity_c::read_inic(group);
-    for (size_t i = 0; i < meshes.size(); ++i) {
-        // A mesh without its statement keeps its shader.
-        const inic_statement_c* statement = group->get("shader", static_cast<int32_t>(i));
-        if (!statement) continue;
+    // A mesh without its statement keeps its shader.
+    const std::vector<const inic_statement_c*> statements = group->named("shader");
+    for (size_t i = 0; i < meshes.size() && i < statements.size(); ++i) {
+        const inic_statement_c* statement = statements[i];
         int32_t shader = 0;
         if (statement->value_count() > 0 && statement->value(0)->component_count() == 1) {
             if (const inic_atom_c* atom = statement->value(0)->atom(0)) {

@@ -3,24 +3,19 @@
 // level into the environment file.
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include "foundation/image/img.h"
 #include "render/material/map.h"
-#include "render/material/spectrum.h"
 #include "render/material/submap_bitmap.h"
-#include "render/scene/sky.h"
 #include "rt/world/env_file.h"
+#include "rt/world/env_panorama.h"
 #include "rt/world/env_prefilter.h"
 #include "rt/world/scene.h"
 #include "rt/world/skybox.h"
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 const char* warp_name(int32_t warp) {
     switch (warp) {
@@ -48,33 +43,6 @@ lvx_map_c& point_map(ozm_skybox_c& skybox, const char* image_path, int32_t warp)
     return map;
 }
 
-// Each texel the mean of 2 x 4 directions spread over its cell.
-void resample(const lvx_map_c& map, float scale, img_c& panorama) {
-    const int32_t w = panorama.w(), h = panorama.h();
-    float* out = reinterpret_cast<float*>(panorama.buf());
-    for (int32_t r = 0; r < h; ++r) {
-        for (int32_t c = 0; c < w; ++c) {
-            float mean[3] = {};
-            for (int32_t s = 0; s < 2; ++s) {
-                for (int32_t q = 0; q < 4; ++q) {
-                    const double theta = (r + (2 * s + 1) / 4.0) * pi / h;
-                    const double phi = (c + (2 * q + 1) / 8.0) * 2 * pi / w;
-                    const double d[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
-                                         std::cos(theta)};
-                    double uv[2];
-                    direction_to_uv(uv, d, 0);
-                    spectrum_t spectrum;
-                    map.sample_spectrum(nullptr, nullptr, nullptr, uv, spectrum);
-                    color3_t rgb;
-                    spectrum_to_rgb(spectrum, rgb);
-                    for (int k = 0; k < 3; ++k) mean[k] += rgb[k] * scale;
-                }
-            }
-            for (int k = 0; k < 3; ++k) *out++ = mean[k] / 8;
-        }
-    }
-}
-
 }  // namespace
 
 bool ozm_scene_c::generate_env(int32_t size, const char* image_path, const char* output_path, int32_t warp,
@@ -91,10 +59,8 @@ bool ozm_scene_c::generate_env(int32_t size, const char* image_path, const char*
     std::fprintf(progress, "Warp (%d): %s\n", warp, warp_name(warp));
     img_c panorama;
     if (size > 0) {
-        // The factor that brings the renderer's radiance to the real-time scale.
-        const float scale = float(skybox->env.get_int(skybox_env_power_value)) * 0.0093632955f * 2;
         panorama.create(4 * size, 2 * size, OZMSDK_IMG_FORMAT_RGB32F);
-        if (panorama.buf()) resample(map, scale, panorama);
+        if (panorama.buf()) env_resample(map, env_radiance_scale(skybox->env.get_int(skybox_env_power_value)), panorama);
     }
     std::fprintf(progress, "Target size: %d x %d\n", panorama.w(), panorama.h());
     std::fprintf(progress, "\n");

@@ -1,5 +1,5 @@
 // Welding of a model mesh: equal vertices found through an octree of fixed
-// depth over the mesh box, then chart splitting and vertex-cache order.
+// depth over the box of the vertices, then chart splitting and vertex-cache order.
 
 #include <algorithm>
 #include <array>
@@ -90,7 +90,9 @@ int32_t ozm_entity_model_mesh_c::weld(bool split_charts, bool optimize) {
     const int32_t nv = uvw_nv();
     std::vector<int32_t> remap(static_cast<size_t>(nv)), kept;
     {
-        weld_octree_c tree(bbox, verts, kept);
+        // The vertices' own box: bbox is only current after a compile, and
+        // vertices outside the octree's box are never found again.
+        weld_octree_c tree(vertex_box(), verts, kept);
         for (int32_t j = 0; j < nv; ++j) {
             const int32_t k = tree.find(verts[j]);
             if (k >= 0) {

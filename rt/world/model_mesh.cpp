@@ -56,19 +56,23 @@ void ozm_entity_model_mesh_c::compute_tangents() {
     }
 }
 
-void ozm_entity_model_mesh_c::update_bbox() {
+ozmsdk_box3_c ozm_entity_model_mesh_c::vertex_box() const {
+    ozmsdk_box3_c box = bbox;
     if (!verts.empty()) {
-        bbox.minimum = bbox.maximum = verts[0].p;
+        box.minimum = box.maximum = verts[0].p;
         for (const mdl_v_t& v : verts) {
             for (int32_t k = 0; k < 3; ++k) {
-                bbox.minimum[k] = std::min(bbox.minimum[k], v.p[k]);
-                bbox.maximum[k] = std::max(bbox.maximum[k], v.p[k]);
+                box.minimum[k] = std::min(box.minimum[k], v.p[k]);
+                box.maximum[k] = std::max(box.maximum[k], v.p[k]);
             }
         }
     }
-    bbox.minimum -= ozmsdk_vec3_c(mesh_box_margin);
-    bbox.maximum += ozmsdk_vec3_c(mesh_box_margin);
+    box.minimum -= ozmsdk_vec3_c(mesh_box_margin);
+    box.maximum += ozmsdk_vec3_c(mesh_box_margin);
+    return box;
 }
+
+void ozm_entity_model_mesh_c::update_bbox() { bbox = vertex_box(); }
 
 float ozm_entity_model_mesh_c::area() const {
     float sum = 0;

@@ -55,13 +55,16 @@ public:
     // nv zeroed vertices and nt zeroed triangles in place of the old ones.
     void create(int32_t nv, int32_t nt);
     // Merges vertices of equal position, UV and normal (each within 1e-6)
-    // through an octree over the mesh box; with split_charts every chart of
+    // through an octree over the vertices' box (bbox need not be current); with split_charts every chart of
     // consistent UV winding gets vertices of its own, with optimize the
     // triangles and vertices are ordered for the vertex cache. 3 nt.
     int32_t weld(bool split_charts, bool optimize);
     // Area-weighted tangents and bitangents from the UV gradients, unit length.
     void compute_tangents();
-    // The positions' box widened by mesh_box_margin on every side.
+    // The positions' box widened by mesh_box_margin on every side; without
+    // vertices, bbox widened.
+    ozmsdk_box3_c vertex_box() const;
+    // bbox := vertex_box().
     void update_bbox();
     float area() const;
     // Flood fills over the triangle adjacency, seeds in triangle order;

@@ -57,8 +57,9 @@ public:
     // The .OZM package: a File Pack of one binary member per entity and the
     // script "scene.wrl". save builds the package beside path under a
     // unique name and moves it over path only when every member was
-    // written; a failure keeps the old package. load parses the script
-    // before it touches the scene, so a failed load leaves it as it was.
+    // written; a failure keeps the old package. load reads the whole
+    // package before it touches the scene, so a failed load (a script that
+    // does not parse, a damaged member) leaves it as it was.
     bool save(trace_c* trace, const char* path, bool with_radmaps);
     bool load(trace_c* trace, const char* path);
     // The models, in world space, as a Wavefront OBJ text with CR LF line

@@ -67,9 +67,13 @@ bool ozm_scene_c::to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_ca
         lvx_put_int(output->qty_block, RESOLUTION_QUALITY, own->qty_block.get_int(RESOLUTION_QUALITY));
     }
 
-    // Only "Use" crosses: the render sky row keeps naming its own scene.
+    // The whole sky: "Use", and the atmosphere the "Dome" row stands for.
+    // The row itself names the scene that owns it, so each side keeps its
+    // own and the atmosphere's values cross.
     const ozm_skybox_c& sky = *skybox;
     lvx_put_int(render.sky_block, SCENE_SKY_USE, sky.sky_block.get_int(SKYBOX_SKY_USE));
+    render.atmosphere.copy_values(sky.sky);
+    render.atmosphere.update();
     lvx_put_int(render.environment_block, MAPPING_USE, sky.env.get_int(SKYBOX_USE) != 0 ? 1 : 0);
     lvx_put_int(render.environment_block, MAPPING_ANGLE, sky.env.get_int(SKYBOX_ANGLE));
     lvx_put_float(render.environment_block, MAPPING_POWER, float(sky.env.get_int(skybox_env_power_value)));

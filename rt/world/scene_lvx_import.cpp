@@ -96,10 +96,13 @@ void ozm_scene_c::from_lvx_scene(trace_c* trace, lvx_scene_c& render) {
     const int32_t tone_pairs[][2] = {{SCENE_ISO, TONE_ISO_FILM}, {SCENE_BURN, TONE_BURN}, {SCENE_GAMMA, TONE_GAMMA}};
     for (const auto& pair : tone_pairs) lvx_put_int(tonemapping, pair[0], tone.get_int(pair[1]));
 
-    // The sky row's value names the render scene that owns it (for its
-    // editor); that scene goes away after an import, so only "Use" crosses.
+    // The whole sky: "Use" and the atmosphere's values. The "Dome" row names
+    // the render scene that owns it (for its editor), which goes away after
+    // an import, so the sky box keeps its own row.
     ozm_skybox_c& sky = *skybox;
     lvx_put_int(sky.sky_block, SKYBOX_SKY_USE, render.sky_block.get_int(SCENE_SKY_USE));
+    sky.sky.copy_values(render.atmosphere);
+    sky.sky.update();
     lvx_put_int(sky.env, SKYBOX_USE, render.environment_block.get_int(MAPPING_USE));
     lvx_put_int(sky.env, SKYBOX_ANGLE, render.environment_block.get_int(MAPPING_ANGLE));
     // Through the float, truncated (saturating) by the int row.

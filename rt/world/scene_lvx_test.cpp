@@ -382,6 +382,37 @@ TEST_F(SceneLvxFiles, AMeshComesBackOnItsOwnShaderThroughTheFile) {
     EXPECT_EQ(model_at(imported, 0).meshes[0]->shader, 1);
 }
 
+// The sky crosses whole, through the file and back: its "Use" and every
+// value of the atmosphere, with the sun worked out again from them.
+TEST_F(SceneLvxFiles, ANonDefaultSkyCrossesWholeInBothDirections) {
+    const struct {
+        int32_t block, value, set;
+    } rows[] = {{SKY_BLOCK_EARTH, SKY_LATDEG, 52}, {SKY_BLOCK_SUN, SKY_HOUR, 7},
+                {SKY_BLOCK_GAS, SKY_TURBIDITY, 65}, {SKY_BLOCK_MOON, SKY_MOON_USE, 1}};
+    ozm_scene_c scene;
+    scene.skybox->sky_block.set_int(SKYBOX_SKY_USE, 1);
+    for (const auto& r : rows) {
+        ASSERT_NE(scene.skybox->sky.blocks[r.block].get_int(r.value), r.set);
+        scene.skybox->sky.blocks[r.block].set_int(r.value, r.set);
+    }
+    scene.skybox->sky.update();
+    lvx_sky_c expected;  // the same values, worked out on their own
+    for (const auto& r : rows) expected.blocks[r.block].set_int(r.value, r.set);
+    expected.update();
+    ASSERT_TRUE(scene.save_lvx(&trace, at("sky.lvx").c_str(), nullptr)) << trace.text();
+
+    lvx_scene_c render;
+    ASSERT_TRUE(render.load(at("sky.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(render.sky_block.get_int(SCENE_SKY_USE), 1);
+    ozm_scene_c imported;
+    ASSERT_TRUE(imported.load_lvx(&trace, at("sky.lvx").c_str())) << trace.text();
+    EXPECT_EQ(imported.skybox->sky_block.get_int(SKYBOX_SKY_USE), 1);
+    for (const lvx_sky_c* sky : {&render.atmosphere, &imported.skybox->sky}) {
+        for (const auto& r : rows) EXPECT_EQ(sky->blocks[r.block].get_int(r.value), r.set) << r.block << " " << r.value;
+        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(sky->sun_dir[k], expected.sun_dir[k]) << k;
+    }
+}
+
 TEST_F(SceneLvxFiles, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     ozm_scene_c scene;
     add_triangle_model(scene, -1);

@@ -17,6 +17,15 @@ namespace {
 // Names come from files; groups are built in 512-byte areas.
 constexpr size_t name_size = 512;
 
+// A name as one line of the file: scene scripts allow line breaks in names,
+// which would start lines of their own (faces, material libraries), so
+// every control character becomes "_".
+void one_line_name(const char* name, char (&out)[name_size]) {
+    std::snprintf(out, sizeof out, "%s", name);
+    for (char* c = out; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '_';
+}
+
 class obj_writer_c {
 public:
     obj_writer_c(std::FILE* f, float scale, bool first_uv) : file(f), scale(scale), first_uv(first_uv) {}
@@ -115,7 +124,7 @@ bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool p
     for (int32_t i = 0; i < models; ++i) {
         const ozm_entity_model_c& model = *model_at(i);
         char name[name_size];
-        std::snprintf(name, sizeof name, "%s", model.blocks[0].text(ENTITY_NAME));
+        one_line_name(model.blocks[0].text(ENTITY_NAME), name);
         if (per_mesh_groups) {
             for (size_t k = 0; k < model.meshes.size(); ++k) {
                 const ozm_entity_model_mesh_c& mesh = *model.meshes[k];

@@ -102,6 +102,32 @@ TEST_F(SceneObj, WholeModelGroupCountsAllMeshes) {
         EXPECT_NE(s.find(text), std::string::npos) << text;
 }
 
+// Names may hold line breaks (scene scripts allow them); written as they
+// are they would add lines of their own. Every line of the file must be one
+// the exporter writes, in both layouts.
+TEST_F(SceneObj, NamesWithControlCharactersStayOnOneLine) {
+    ozm_scene_c scene;
+    add_model(scene, "Box\r\nmtllib evil.mtl\nf 1/1/1 2/2/2 99/99/99\tx\x7f", 1);
+    for (const bool per_mesh : {true, false}) {
+        SCOPED_TRACE(per_mesh);
+        ASSERT_TRUE(scene.save_obj(&trace, path.c_str(), 1, per_mesh, true));
+        const std::string s = read_text(path);
+        const std::string name = "Box__mtllib evil.mtl_f 1/1/1 2/2/2 99/99/99_x_";
+        const std::string group = per_mesh ? name + "_mesh_000" : name;
+        EXPECT_NE(s.find("\r\ng " + group + "\r\no " + group + "\r\n"), std::string::npos) << s;
+        EXPECT_NE(s.find("\r\n# " + group + " vertices to come\r\n"), std::string::npos) << s;
+        const std::regex allowed("|g|g .*|o .*|s [0-9]+|#.*|v( -?[0-9]+\\.[0-9]{6}){3}|vt( -?[0-9]+\\.[0-9]{6}){3}|"
+                                 "vn( -?[0-9]+\\.[0-9]{6}){3}|f [1-3]/[1-3]/[1-3] [1-3]/[1-3]/[1-3] [1-3]/[1-3]/[1-3]");
+        size_t start = 0;
+        for (size_t end; (end = s.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = s.substr(start, end - start);
+            EXPECT_TRUE(std::regex_match(line, allowed)) << line;
+            EXPECT_EQ(line.find_first_of(std::string("\r\n\t\x7f", 4)), std::string::npos) << line;
+        }
+        EXPECT_EQ(start, s.size());
+    }
+}
+
 // An outside reader: assimp's command-line tool, when the machine has it.
 TEST_F(SceneObj, OutsideReaderCountsTheGeometry) {
 #ifdef _WIN32

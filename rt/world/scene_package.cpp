@@ -5,13 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "foundation/file_pack.h"
 #include "foundation/inic/inic.h"
+#include "foundation/os.h"
 #include "foundation/trace.h"
 #include "foundation/vfile.h"
 #include "rt/world/entity_kind.h"
@@ -32,26 +33,18 @@ std::string member_name(int32_t kind, int32_t index) {
 
 std::string group_name(int32_t kind) { return std::string(ve_short_name(kind)) + "Def"; }
 
-bool file_exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::u8path(path), ec) || ec;
-}
-
-// A name beside path that no file has yet, created empty, so two saves in
-// the same folder never share a temporary. Empty when none can be made.
+// A name beside path that nothing has yet, created empty, so two saves in
+// the same folder, at once or one after the other, never share a
+// temporary. Each thread draws from a generator of its own. Empty when none
+// can be made.
 std::string create_temporary(const std::string& path) {
-    static std::mt19937_64 random(std::random_device{}() ^
-                                  static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int32_t attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
         const std::string name = path + suffix;
-        if (file_exists(name)) continue;
-        if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-            std::fclose(f);
-            return name;
-        }
-        return {};
+        if (os_create_new_file(name.c_str())) return name;
     }
     return {};
 }
@@ -175,9 +168,7 @@ bool ozm_scene_c::save(trace_c* trace, const char* path, bool with_radmaps) {
     const bool pack_closed = std::fflush(pack.file) == 0 && !std::ferror(pack.file);
     pack.close();
     if (!pack_closed) return fail("Could not write the .OZM file");
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::u8path(temp.package), std::filesystem::u8path(path), ec);
-    if (ec) return fail("Could not write the .OZM file");
+    if (!os_replace_file(temp.package.c_str(), path)) return fail("Could not write the .OZM file");
     temp.package.clear();  // now the package itself
     trace->printf(" ");
     return true;
@@ -187,8 +178,12 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
     trace->printf("Loading .OZM package...");
     trace->printf(" ");
     file_pack_c pack;
-    const auto fail = [trace](const char* message) {
-        trace->error("%s", message);
+    const auto fail = [trace](const char* message, const char* detail = nullptr) {
+        if (detail) {
+            trace->error("%s %s", message, detail);
+        } else {
+            trace->error("%s", message);
+        }
         trace->printf(" ");
         return false;
     };
@@ -200,46 +195,55 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
         // A package stands on its own: its script never reads other files.
         if (!script.load(text, trace, INIC_INCLUDES_REFUSE)) return fail("Could not parse the .WRL script");
     }
-    reset();
+    // The package is read into a scene of its own, which this one takes
+    // over only once every member has been read: a damaged package leaves
+    // this scene as it was.
+    ozm_scene_c loaded;
     const inic_group_c& root = script.root;
 
     trace->printf("Reading world properties...");
     trace->printf(" ");
-    if (const inic_group_c* world = root.get_group("worldDef", 0)) skybox->read_blocks(world);
+    if (const inic_group_c* world = root.get_group("worldDef", 0)) loaded.skybox->read_blocks(world);
 
+    const std::vector<const inic_statement_c*> shader_groups = root.named("shaderDef");
+    trace->printf("Reading %d shaders...", int32_t(shader_groups.size()));
+    trace->printf(" ");
+    for (const inic_statement_c* statement : shader_groups) {
+        material_c material;
+        material.read_group(inic_group_c::group_of(statement));
+        loaded.add_shader(material);
+    }
+
+    for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
+        const std::vector<const inic_statement_c*> groups = root.named(group_name(kind).c_str());
+        if (groups.empty()) continue;
+        trace->printf("Reading %d '%s' entities...", int32_t(groups.size()), ve_name(kind));
+        for (size_t j = 0; j < groups.size(); ++j) {
+            const inic_group_c* g = inic_group_c::group_of(groups[j]);
+            const std::string member = member_name(kind, int32_t(j));
+            vfile_c bin;
+            if (!g || !pack.extract(member.c_str(), &bin)) continue;
+            const int32_t index = loaded.add_entity(kind, member.c_str(), ozmsdk_vec3_c(0, 0, 0));
+            if (index < 0) continue;
+            ozm_entity_c* e = loaded.entity(kind, index);
+            if (!e->read_bin(bin)) return fail("Could not read the damaged member", member.c_str());
+            e->read_inic(g);
+            e->load_inic(g);
+        }
+    }
+
+    // The selection refers to the entities about to go.
+    sel_clr();
+    std::swap(entity_lists, loaded.entity_lists);
+    std::swap(shaders, loaded.shaders);
+    std::swap(terrain, loaded.terrain);
+    std::swap(skybox, loaded.skybox);
+    std::swap(ocean, loaded.ocean);
     trace->printf("Reading scene properties...");
     trace->printf(" ");
     if (const inic_group_c* scene = root.get_group("sceneDef", 0)) {
         pblock_c* scene_blocks[] = {&tonemapping, &spfx, &lens, &vis_f, &vis_e, &shd, &lvx};
         for (pblock_c* block : scene_blocks) block->load_inic(scene);
-    }
-
-    const int32_t shader_count = root.count("shaderDef");
-    trace->printf("Reading %d shaders...", shader_count);
-    trace->printf(" ");
-    for (int32_t i = 0; i < shader_count; ++i) {
-        material_c material;
-        material.read_group(root.get_group("shaderDef", i));
-        add_shader(material);
-    }
-
-    for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
-        const std::string group = group_name(kind);
-        const int32_t c = root.count(group.c_str());
-        if (c == 0) continue;
-        trace->printf("Reading %d '%s' entities...", c, ve_name(kind));
-        for (int32_t j = 0; j < c; ++j) {
-            const inic_group_c* g = root.get_group(group.c_str(), j);
-            const std::string member = member_name(kind, j);
-            vfile_c bin;
-            if (!g || !pack.extract(member.c_str(), &bin)) continue;
-            const int32_t index = add_entity(kind, member.c_str(), ozmsdk_vec3_c(0, 0, 0));
-            if (index < 0) continue;
-            ozm_entity_c* e = entity(kind, index);
-            e->read_bin(bin);
-            e->read_inic(g);
-            e->load_inic(g);
-        }
     }
     trace->printf(" ");
     return true;

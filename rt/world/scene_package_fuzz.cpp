@@ -10,7 +10,9 @@
 
 #include "foundation/trace.h"
 #include "rt/world/entity_kind.h"
+#include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
+#include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
 
 namespace {
@@ -51,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (scene.count(OZMSDK_ENTITY_TAG) != 1) abort();
         if (std::string(scene.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME)) != "before") abort();
         return 0;
+    }
+    // A load that succeeds reported no error and holds only meshes whose
+    // corners name their own vertices.
+    if (trace.error_count != 0) abort();
+    for (int32_t kind : {OZMSDK_ENTITY_MODEL, OZMSDK_ENTITY_SURFACE}) {
+        for (int32_t i = 0; i < scene.count(kind); ++i) {
+            for (const auto& mesh : static_cast<const ozm_entity_model_c*>(scene.entity(kind, i))->meshes)
+                for (const mdl_tri_t& tri : mesh->tris)
+                    for (int32_t v : tri.v)
+                        if (v < 0 || size_t(v) >= mesh->verts.size()) abort();
+        }
     }
     if (!scene.save(&trace, resaved_path.c_str(), false)) abort();
     ozm_scene_c again;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/file_pack.h"
+#include "foundation/files.h"
+#include "foundation/os.h"
 #include "rt/world/entity_kind.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
@@ -225,6 +227,85 @@ TEST_F(ScenePackage, ScriptThatDoesNotParseLeavesTheSceneUntouched) {
         EXPECT_NE(log.text().find("error: Could not parse the .WRL script"), std::string::npos) << log.text();
         ASSERT_EQ(scene.count(OZMSDK_ENTITY_TAG), 1);
         EXPECT_STREQ(scene.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "kept");
+    }
+}
+
+// A member whose record does not read fails the whole load, names the
+// member, and leaves the scene with what it held before.
+TEST_F(ScenePackage, DamagedMemberFailsTheLoadAndChangesNothing) {
+    ozm_scene_c source;
+    source.add_entity(OZMSDK_ENTITY_TAG, "tag", ozmsdk_vec3_c(0, 0, 0));
+    source.add_entity(OZMSDK_ENTITY_MODEL, "model", ozmsdk_vec3_c(0, 0, 0));
+    auto* model = static_cast<ozm_entity_model_c*>(source.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->meshes[0]->create(3, 1);
+    model->meshes[0]->tris[0] = {{0, 1, 2}};
+    ASSERT_TRUE(source.save(&trace, path.c_str(), false));
+    const std::vector<member_t> good = read_members(path);
+
+    const struct {
+        const char* member;
+        std::string (*damage)(std::string);
+    } cases[] = {
+        // The last field of the model record is the triangle's third corner.
+        {"models_000.bin", [](std::string d) { d[d.size() - 4] = 7; return d; }},
+        {"models_000.bin", [](std::string d) { return d.substr(0, d.size() - 1); }},
+        {"tags_000.bin", [](std::string d) { return d.substr(0, d.size() - 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        {
+            file_pack_c pack;
+            ASSERT_TRUE(pack.open(path.c_str(), FILE_PACK_CREATE));
+            for (const member_t& m : good) {
+                const std::string file = (dir / "member.bin").string();
+                std::ofstream(file, std::ios::binary) << (m.name == c.member ? c.damage(m.data) : m.data);
+                ASSERT_TRUE(pack.add(m.name.c_str(), file.c_str()));
+            }
+        }
+        ozm_scene_c scene;
+        scene.add_entity(OZMSDK_ENTITY_CAMERA, "kept", ozmsdk_vec3_c(0, 0, 0));
+        scene.add_shader(material_c());
+        scene.tonemapping.set_int(SCENE_BURN, 40);
+        trace_lines_c log;
+        EXPECT_FALSE(scene.load(&log, path.c_str()));
+        EXPECT_EQ(log.error_count, 1);
+        EXPECT_NE(log.text().find(std::string("error: ") + "Could not read the damaged member " + c.member),
+                  std::string::npos)
+            << log.text();
+        ASSERT_EQ(scene.count(OZMSDK_ENTITY_CAMERA), 1);
+        EXPECT_STREQ(scene.entity(OZMSDK_ENTITY_CAMERA, 0)->blocks[0].text(ENTITY_NAME), "kept");
+        EXPECT_EQ(scene.count(OZMSDK_ENTITY_MODEL), 0);
+        EXPECT_EQ(scene.count(OZMSDK_ENTITY_TAG), 0);
+        EXPECT_EQ(scene.shaders.size(), 1u);
+        EXPECT_EQ(scene.tonemapping.get_int(SCENE_BURN), 40);
+    }
+}
+
+// Paths are 8-bit texts in the active code page, as everywhere else in the
+// system: a folder and a package whose names are not ASCII (a Windows-1252
+// name, and the bytes of a UTF-8 one) take the package and nothing else.
+TEST_F(ScenePackage, NonAsciiNamesRoundTrip) {
+    for (const char* folder : {"caf\xe9", "caf\xc3\xa9 \xe6\x97\xa5"}) {
+        SCOPED_TRACE(folder);
+        const std::string sub = dir.string() + "/" + folder;
+        ASSERT_TRUE(path_mkdir(sub.c_str()));
+        const std::string package = sub + "/" + folder + ".ozm";
+        ozm_scene_c scene;
+        scene.add_entity(OZMSDK_ENTITY_TAG, "tag", ozmsdk_vec3_c(0, 0, 0));
+        trace_lines_c log;
+        ASSERT_TRUE(scene.save(&log, package.c_str(), false)) << log.text();
+        EXPECT_EQ(log.error_count, 0);
+        int32_t files = 0;
+        for (const os_dir_entry_t& e : os_find_files((sub + "/*").c_str())) files += e.directory ? 0 : 1;
+        EXPECT_EQ(files, 1);
+        ozm_scene_c loaded;
+        ASSERT_TRUE(loaded.load(&log, package.c_str())) << log.text();
+        ASSERT_EQ(loaded.count(OZMSDK_ENTITY_TAG), 1);
+        EXPECT_STREQ(loaded.entity(OZMSDK_ENTITY_TAG, 0)->blocks[0].text(ENTITY_NAME), "tag");
+        // Saved again over itself: the package is replaced in place.
+        ASSERT_TRUE(loaded.save(&log, package.c_str(), false)) << log.text();
+        EXPECT_TRUE(file_exists(package.c_str()));
     }
 }
 

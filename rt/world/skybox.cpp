@@ -9,7 +9,7 @@
 #include "render/scene/custom_sky.h"
 #include "render/scene/custom_spectrum.h"
 #include "rt/hal/hal.h"
-#include "rt/world/env_file.h"
+#include "rt/world/env_panorama.h"
 
 namespace {
 
@@ -89,17 +89,29 @@ const char* ozm_skybox_c::map_file(const pblock_c& block) {
 }
 
 bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
+    env_texture = backplate_texture = -1;
     const char* env_path = map_file(env);
     if (!*env_path) {
-        if (logger) logger->error("Sky box: the environment map names no file");
+        if (logger) logger->error("Sky box: the environment map names no picture");
+        return false;
+    }
+    // The picture as the renderer reads it (the same row crosses to render
+    // scenes), prefiltered here as the generator would write it.
+    auto& map = *static_cast<lvx_map_c*>(env.custom_data(SKYBOX_MAP));
+    if (!static_cast<lvx_submap_bitmap_c&>(*map.submap).load_image(nullptr, logger)) {
+        if (logger) logger->error("Sky box: the environment picture \"%s\" cannot be loaded", env_path);
         return false;
     }
     img_c cube;
-    if (!env_file_read(env_path, cube, logger)) return false;
-    if (!cube.convert(OZMSDK_IMG_FORMAT_RGBA32F) || (env_texture = hal.create_texture(&cube, 0)) < 0) {
+    if (!env_cube_of_map(map, env_radiance_scale(100), skybox_env_size, cube) ||
+        !cube.convert(OZMSDK_IMG_FORMAT_RGBA32F) || (env_texture = hal.create_texture(&cube, 0)) < 0) {
         if (logger) logger->error("Sky box: no texture could be made of \"%s\"", env_path);
+        env_texture = -1;
         return false;
     }
+    // The backplate is drawn only while "Use" of "bkg" is on; turning it on
+    // rebuilds.
+    if (!use_background()) return true;
     // A failed build is never released, so the cube goes with it.
     const char* backplate_path = map_file(bkg);
     if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
@@ -112,6 +124,7 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
             }
         }
         hal.del_texture(env_texture);
+        env_texture = backplate_texture = -1;
         return false;
     }
     return true;

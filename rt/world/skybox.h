@@ -2,8 +2,9 @@
 // The scene's sky box: the renderer's physical sky with its "sky" block, and
 // the environment ("env") and background ("bkg") settings. It draws either
 // the background picture over the whole screen or the dome textured with
-// the prefiltered environment cube; both pictures are the files of the
-// blocks' "Map" rows, loaded when it is built.
+// the prefiltered environment cube. Both come from the pictures of the
+// blocks' "Map" rows, as the renderer reads them, when it is built: the
+// environment picture prefiltered into the levels of an environment file.
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,11 @@ enum SKYBOX_SKY_VALUE : int32_t { SKYBOX_SKY_USE = 0, SKYBOX_SKY_DOME = 1 };
 enum SKYBOX_MAPPING_ID : int32_t { SKYBOX_USE = 0, SKYBOX_COLOR = 1, SKYBOX_MAP = 2, SKYBOX_ANGLE = 3, SKYBOX_POWER = 4 };
 constexpr int32_t skybox_env_power_value = 4;
 constexpr int32_t skybox_bkg_power_value = 3;
+// The first level of the cube the sky box prefilters at every build. Each
+// blurred level integrates the whole panorama of 8 N^2 texels per texel,
+// so the cost grows with N^4: at 32 a build takes well under a second, at
+// 64 sixteen times as long.
+constexpr int32_t skybox_env_size = 32;
 
 class ozm_skybox_c : public pnotifier_c, public ozm_renderable_c {
 public:
@@ -44,9 +50,10 @@ public:
     // The file of a block's "Map" row: the path of its bitmap; "" for none.
     static const char* map_file(const pblock_c& block);
 
-    // Loads the environment file of "env" into a cube texture and the
-    // picture of "bkg" into the backplate texture. False, with the reason
-    // on the logger and neither texture left made, when either cannot be.
+    // The picture of "env" prefiltered into a cube texture of first size
+    // skybox_env_size and, while "Use" of "bkg" is on, the picture of "bkg"
+    // as the backplate texture (-1 otherwise). False, with the reason on
+    // the logger and no texture left made, when one it needs cannot be.
     bool build_textures(hal_c& hal, trace_c* logger);
     // Deletes both textures; the handles stay as they are until the next
     // build overwrites them.
@@ -57,7 +64,8 @@ public:
     void render_sky(hal_c& hal, const ozm_sky_resources_t& resources, const float mvp[16]) const;
 
     // The renderable's slots: render_sky with the engine's sky resources and
-    // its rotation-only view-projection, build_textures, release_textures.
+    // its rotation-only view-projection, build_textures with the engine's
+    // log, release_textures.
     void render(ozm_engine_c* engine, int pass) override;
     bool build(ozm_engine_c* engine) override;
     bool release(ozm_engine_c* engine) override;

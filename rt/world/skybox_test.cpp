@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "render/material/map.h"
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
-#include "rt/world/env_file.h"
 #include "rt/world/scene.h"
 #include "rt/world/terrain.h"
 #include "testing/hal_recording.h"
@@ -163,18 +163,28 @@ TEST_F(SkyboxDraw, BackgroundUseDrawsTheBackplateAndNeverTheCube) {
     }
 }
 
+// Keeps the texels of every texture made.
+struct texture_keeping_hal_c : hal_recording_c {
+    int32_t create_texture(img_c* image, int32_t flags) override {
+        const int32_t h = hal_recording_c::create_texture(image, flags);
+        if (h >= 0) {
+            const float* t = reinterpret_cast<const float*>(image->buf());
+            texels.emplace_back(t, t + image->byte_size(0, image->mip_count) / 4);
+        }
+        return h;
+    }
+    std::vector<std::vector<float>> texels;
+};
+
 class SkyboxBuild : public temp_folder_test {
 protected:
-    // An environment file of first size 2 whose levels hold 1 and 2.
-    std::string environment_file(bool with_second_level) {
-        std::string bytes(env_file_magic, env_file_magic_size);
-        for (int32_t n : {2, 1}) {
-            if (n == 1 && !with_second_level) break;
-            bytes.append(reinterpret_cast<const char*>(&n), 4);
-            const float v = float(3 - n);
-            for (int32_t t = 0; t < 18 * n * n; ++t) bytes.append(reinterpret_cast<const char*>(&v), 4);
-        }
-        return write("sky.environment", bytes);
+    // A grey latitude-longitude picture, 0.5 in every channel.
+    std::string grey_picture() {
+        img_c picture(16, 8, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+        float* p = reinterpret_cast<float*>(picture.buf());
+        for (int32_t i = 0; i < 16 * 8 * 3; ++i) p[i] = 0.5f;
+        EXPECT_TRUE(picture.save(at("grey.hdr").c_str(), 0));
+        return at("grey.hdr");
     }
     std::string backplate() {
         img_c picture(8, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
@@ -182,55 +192,81 @@ protected:
         return at("plate.tga");
     }
 
-    hal_recording_c hal;
+    texture_keeping_hal_c hal;
     ozm_skybox_c skybox;
     trace_lines_c log;
 };
 
-TEST_F(SkyboxBuild, TexturesComeFromTheMapRows) {
-    point_at(skybox.env, environment_file(true));
-    point_at(skybox.bkg, backplate());
+// The "env" picture, as the renderer reads it, prefiltered into the cube
+// with every level; the backplate only while the background is on.
+TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
+    point_at(skybox.env, grey_picture());
     ASSERT_TRUE(skybox.build_textures(hal, &log)) << log.text();
     EXPECT_TRUE(log.lines.empty()) << log.text();
-    ASSERT_EQ(hal.calls.size(), 2u);
-    EXPECT_EQ(hal.calls[0], "create_texture 0 2x2 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
-                                " mips 2 flags 0");
-    EXPECT_EQ(hal.calls[1].rfind("create_texture 1 8x4", 0), 0u) << hal.calls[1];
+    ASSERT_EQ(hal.calls.size(), 1u);
+    EXPECT_EQ(hal.calls[0], "create_texture 0 32x32 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
+                                " mips 6 flags 0");
     EXPECT_EQ(skybox.env_texture, 0);
-    EXPECT_EQ(skybox.backplate_texture, 1);
+    EXPECT_EQ(skybox.backplate_texture, -1);
+    // Grey 0.5 decoded from the display gamma (0.5^2.2) at the real-time
+    // scale of power 100 (2 / 106.8, white being about 106.8): the same in
+    // every texel of every level, alpha 1.
+    const std::vector<float>& t = hal.texels[0];
+    ASSERT_EQ(t.size(), size_t(4 * 6 * (1024 + 256 + 64 + 16 + 4 + 1)));
+    const double expected = std::pow(0.5, 2.2) * 200;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i % 4 == 3) {
+            ASSERT_EQ(t[i], 1.0f) << i;
+        } else {
+            ASSERT_NEAR(t[i], expected, 0.01 * expected) << i;
+        }
+    }
 
+    skybox.bkg.set_int(SKYBOX_USE, 1);
+    point_at(skybox.bkg, backplate());
+    hal.calls.clear();
+    ASSERT_TRUE(skybox.build_textures(hal, &log)) << log.text();
+    ASSERT_EQ(hal.calls.size(), 2u);
+    EXPECT_EQ(hal.calls[1].rfind("create_texture 2 8x4", 0), 0u) << hal.calls[1];
+    EXPECT_EQ(skybox.env_texture, 1);
+    EXPECT_EQ(skybox.backplate_texture, 2);
     skybox.release_textures(hal);
-    EXPECT_EQ(hal.calls[2], "del_texture 0");
-    EXPECT_EQ(hal.calls[3], "del_texture 1");
-    EXPECT_EQ(skybox.env_texture, 0);  // kept until the next build
+    EXPECT_EQ(hal.calls[2], "del_texture 1");
+    EXPECT_EQ(hal.calls[3], "del_texture 2");
+    EXPECT_EQ(skybox.env_texture, 1);  // kept until the next build
 }
 
-TEST_F(SkyboxBuild, MissingFilesAreLoggedFailures) {
-    const std::string env = environment_file(false), plate = backplate();
+TEST_F(SkyboxBuild, MissingPicturesAreLoggedFailures) {
+    const std::string env = grey_picture(), plate = backplate();
     const struct {
         const char* what;
         std::string env, bkg;
+        bool background;
         const char* logged;
     } cases[] = {
-        {"no environment map", "", plate, "environment map names no file"},
-        {"environment file missing", at("gone.environment"), plate, "gone.environment"},
-        {"no background map", env, "", "background map names no file"},
-        {"backplate missing", env, at("gone.jpg"), "gone.jpg"},
+        {"no environment map", "", plate, false, "environment map names no picture"},
+        {"environment picture missing", at("gone.hdr"), plate, false, "gone.hdr"},
+        {"no background map", env, "", true, "background map names no file"},
+        {"backplate missing", env, at("gone.jpg"), true, "gone.jpg"},
     };
     for (const auto& c : cases) {
         ozm_skybox_c fresh;
         trace_lines_c lines;
         point_at(fresh.env, c.env);
         point_at(fresh.bkg, c.bkg);
+        fresh.bkg.set_int(SKYBOX_USE, c.background ? 1 : 0);
         hal.calls.clear();
         EXPECT_FALSE(fresh.build_textures(hal, &lines)) << c.what;
         EXPECT_NE(lines.text().find(c.logged), std::string::npos) << c.what << ": " << lines.text();
+        EXPECT_GE(lines.error_count, 1) << c.what;
         // Nothing stays made: a cube made before the backplate failed is deleted.
         const bool cube_made = !hal.calls.empty();
         EXPECT_EQ(cube_made, c.env == env) << c.what;
         if (cube_made) {
-            EXPECT_EQ(hal.calls.back(), "del_texture " + std::to_string(fresh.env_texture)) << c.what;
+            EXPECT_EQ(hal.calls.back().rfind("del_texture ", 0), 0u) << c.what;
         }
+        EXPECT_EQ(fresh.env_texture, -1) << c.what;
+        EXPECT_EQ(fresh.backplate_texture, -1) << c.what;
     }
 }
 

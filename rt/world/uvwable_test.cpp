@@ -46,6 +46,24 @@ TEST(UvwAdjacency, MapperStructsWeldThenUnweld) {
     EXPECT_FALSE(mesh.adjacency);
 }
 
+// A mesh as loaded or made by a plug-in: never compiled, so its box is
+// still empty. The weld finds the shared edge wherever the mesh lies.
+TEST(UvwAdjacency, MeshNeverCompiledStillFindsSharedEdges) {
+    for (const float offset : {0.0f, 100.0f, -2500.5f}) {
+        SCOPED_TRACE(offset);
+        ozm_entity_model_c model;
+        ozm_entity_model_mesh_c mesh(&model);
+        mesh.create(6, 2);
+        const float p[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+        for (int32_t i = 0; i < 6; ++i) mesh.verts[i].p = {p[i][0] + offset, p[i][1], offset};
+        mesh.tris = {{{0, 1, 2}}, {{3, 4, 5}}};
+        mesh.create_uvwmapper_structs(OZMSDK_UVW_GRAPH_ADJACENCY);
+        ASSERT_TRUE(mesh.adjacency);
+        const int32_t expected[] = {-1, 1, -1, /**/ -1, -1, 0};
+        for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(mesh.adjacency[i], expected[i]) << i;
+    }
+}
+
 class UvwPicture : public ::testing::Test {
 protected:
     void SetUp() override {
