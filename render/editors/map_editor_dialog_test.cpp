@@ -39,12 +39,6 @@ protected:
         ASSERT_TRUE(dialog.create_dialog(test_instance(), nullptr, MAP_EDITOR_TITLE, MAP_EDITOR_WIDTH,
                                          MAP_EDITOR_HEIGHT, OZMSDK_DLG_STYLE_FIXED));
     }
-    static cmd_ui_c* command_of(win32_toolbar_c& toolbar, int32_t k) {
-        list_node_t* node = toolbar.buttons.first;
-        for (int32_t i = 0; node && i < k; ++i) node = node->next;
-        return node ? (*static_cast<win32_button_c**>(node->data))->command : nullptr;
-    }
-
     lvx_map_c map{MAP_KIND_COLOR};
 };
 
@@ -71,7 +65,7 @@ TEST_F(map_editor_dialog_test, turning_into_a_kind_resets_everything_to_its_defa
     map.submap->blocks[2].set_float(CHECKER_WIDTH, 0.3f);
     map.submap->blocks[0].set_int(UVW_FLIP_U, 1);
     map.factor_block.set_int(MAP_ACTIVE, 1);
-    cmd_ui_c* checker = command_of(dialog.kinds, 1);
+    cmd_ui_c* checker = toolbar_command(dialog.kinds, 1);
     ASSERT_NE(checker, nullptr);
     EXPECT_STREQ(checker->caption.c_str(), "Checker");
     EXPECT_STREQ(checker->tooltip.c_str(), "Turn into checker map");
@@ -83,17 +77,17 @@ TEST_F(map_editor_dialog_test, turning_into_a_kind_resets_everything_to_its_defa
     EXPECT_EQ(map.submap->editor, &dialog);
 
     // Into noise and back to a bitmap: an empty bitmap, nothing remembered.
-    command_of(dialog.kinds, 2)->execute();
+    toolbar_command(dialog.kinds, 2)->execute();
     EXPECT_EQ(map.submap->type_id(), SUBMAP_NOISE);
     EXPECT_NE(map.submap->panels[1], nullptr);
-    command_of(dialog.kinds, 0)->execute();
+    toolbar_command(dialog.kinds, 0)->execute();
     EXPECT_EQ(map.submap->type_id(), SUBMAP_BITMAP);
     EXPECT_TRUE(map.submap->blocks[2].value(0)->is_default());
 
     // Reloading a procedural map changes nothing.
-    command_of(dialog.kinds, 1)->execute();
+    toolbar_command(dialog.kinds, 1)->execute();
     const img_c before = *dialog.preview.image;
-    command_of(dialog.resources, 0)->execute();
+    toolbar_command(dialog.resources, 0)->execute();
     EXPECT_TRUE(same_pixels(*dialog.preview.image, before));
 }
 
@@ -102,7 +96,7 @@ TEST_F(map_editor_dialog_test, a_closed_dialog_leaves_nothing_on_the_submap) {
     {
         map_editor_dialog_c first(&map);
         open(first);
-        command = command_of(first.kinds, 0);
+        command = toolbar_command(first.kinds, 0);
     }
     EXPECT_EQ(map.submap->editor, nullptr);
     ASSERT_NE(command, nullptr);
