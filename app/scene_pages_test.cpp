@@ -13,9 +13,9 @@
 
 #include "foundation/image/img.h"
 #include "render/editors/material_preview_render.h"
-#include "render/material/layer_basic.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
+#include "render/scene/colour_layer_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
@@ -277,12 +277,7 @@ TEST_F(ScenePages, a_rendered_red_material_shows_red) {
     ASSERT_TRUE(room.save((rooms / "testroom01" / "scene.lvx").string().c_str(), &log, SAVE_GEOMETRY_ALL))
         << log.text();
     material_c& red = *scene.materials[0];
-    red.add_layer(LAYER_BASIC);
-    auto* colour = static_cast<spectrum_value_t*>(
-        red.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
-    colour->mode = SPECTRUM_MODE_RGBSL;
-    colour->rgb = 0x2020E0;  // red, as 0x00BBGGRR
-    colour->update_spectrum();
+    add_colour_layer(red, 0x2020E0);  // red, as 0x00BBGGRR
     red.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
     red.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
     {

@@ -15,6 +15,7 @@
 #include "render/editors/material_popup.h"
 #include "render/material/layer_basic.h"
 #include "render/material/material.h"
+#include "render/scene/colour_layer_testing.h"
 #include "render/scene/test_rooms_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
@@ -66,13 +67,8 @@ protected:
         temp_folder_test::SetUp();
         win32_pblock_binding_install();
         editors_install();
-        material.add_layer(LAYER_BASIC);
+        add_colour_layer(material, 0x20C020);  // green
         material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
-        auto* colour = static_cast<spectrum_value_t*>(
-            material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
-        colour->mode = SPECTRUM_MODE_RGBSL;
-        colour->rgb = 0x20C020;  // green
-        colour->update_spectrum();
     }
     void write_room(int32_t room) {
         lvx_scene_c scene;
@@ -80,6 +76,13 @@ protected:
         trace_lines_c log;
         const std::string path = at("rooms/testroom0" + std::to_string(room + 1) + "/scene.lvx");
         ASSERT_TRUE(scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL)) << log.text();
+    }
+    // A render that runs until it is stopped, in the quick toon room.
+    void ask_for_a_long_render(int32_t threads) {
+        write_room(5);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, threads);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 5000);
     }
     // The editor as the program runs it, but modeless.
     void open_modal_layout(material_editor_c& editor) {
@@ -336,12 +339,9 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
 // From the press of Start the editor is busy: its commands and its close
 // guard do not wait for the render's thread to get going. Stop ends it.
 TEST_F(material_editor_test, start_is_busy_at_once_and_stop_ends_the_render) {
-    write_room(5);
     material_editor_c editor(&material);
     open_modal_layout(editor);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 1);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 5000);
+    ask_for_a_long_render(1);  // after the editor set its own threads
     static DWORD starting_thread = 0;
     starting_thread = 0;
     editor.preview.host.state_changed = [](int32_t state) {
@@ -428,12 +428,9 @@ TEST_F(material_editor_test, a_popup_start_that_fails_keeps_the_preview) {
 // polls read the material's own preview, not the popup's frame that went
 // with it.
 TEST_F(material_editor_test, after_the_popup_the_polls_read_the_material_preview) {
-    write_room(5);
     material_editor_c editor(&material);
     open_modal_layout(editor);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 5000);
+    ask_for_a_long_render(2);  // after the editor set its own threads
     static material_editor_c* shown = nullptr;
     static bool stopped = false;
     shown = &editor;
