@@ -52,7 +52,7 @@ void lx_page_mat_c::reload() {
     if (scene) {
         for (int32_t i = 0; i < scene->materials.cnt(); ++i) {
             const material_c* material = scene->materials[i];
-            const int32_t icon = list.add_image_icon(material->preview);
+            const int32_t icon = lx_material_icon(list, *material);
             const std::string alias = lx_value_text(material->blocks[MATERIAL_BLOCK_PARAMS], PARAMS_ALIAS);
             list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
         }
@@ -62,14 +62,15 @@ void lx_page_mat_c::reload() {
 
 void lx_page_mat_c::select_material(int32_t index, bool open) {
     if (scene && index >= 0 && index < scene->materials.cnt()) current = scene->materials[index];
-    // The preview is in red, green, blue order; the view draws blue first.
-    if (current) preview.set_image(current->preview, true);
+    // The preview is already in the view's drawing order, blue first, as the
+    // render developed it.
+    if (current) preview.set_image(current->preview, false);
     win32_invalidate(preview.hwnd);
     if (!open || !current) return;
     const str_c beside = application ? str_c("%s..\\data\\editor\\", application->module_directory.c_str()) : str_c();
     lx_open_material_editor(*current, instance(), application ? application->hwnd : hwnd,
                             application ? &application->log() : nullptr, beside.c_str());
-    preview.set_image(current->preview, true);
+    preview.set_image(current->preview, false);
     win32_invalidate(preview.hwnd);
 }
 

@@ -76,7 +76,7 @@ void lx_page_obj_c::reload() {
             const lvx_object_c* object = frame->objects[i];
             const lvx_mesh_c* first = object->mesh(0);
             const int32_t icon =
-                first && first->material ? list.add_image_icon(first->material->preview) : -1;
+                first && first->material ? lx_material_icon(list, *first->material) : -1;
             const std::string alias = lx_value_text(object->blocks[OBJECT_BLOCK_OBJECT], OBJECT_ALIAS);
             list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
         }

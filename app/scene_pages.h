@@ -50,6 +50,10 @@ public:
     lx_page_mat_c* page;
 };
 
+// A row icon of the material's preview, which a render leaves in drawing
+// order (blue first) while the list takes red first; the icon's index.
+int32_t lx_material_icon(win32_listbox_c& list, const material_c& material);
+
 // "Mtl Ed": the current material in the material editor, while no render
 // runs.
 class ui_mat_editor_c : public cmd_ui_c {

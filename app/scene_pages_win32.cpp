@@ -5,6 +5,7 @@
 #include "app/lx.h"
 #include "app/scene_pages.h"
 #include "render/engine/engine.h"
+#include "render/material/material.h"
 #include "render/scene/scene.h"
 
 namespace {
@@ -18,6 +19,12 @@ lvx_scene_c* scene_of(lx_c* app) {
 int32_t index_of(const listbox_row_t* row) { return row ? int32_t(row->user_data) : -1; }
 
 }  // namespace
+
+int32_t lx_material_icon(win32_listbox_c& list, const material_c& material) {
+    img_c red_first(material.preview);
+    red_first.swap(0, 2);
+    return list.add_image_icon(red_first);
+}
 
 lx_scene_page_c::lx_scene_page_c(lx_c* app, lvx_scene_c* shown) : lx_page_c(app, false), scene(shown) {
     scrolls = true;

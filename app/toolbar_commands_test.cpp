@@ -15,6 +15,7 @@
 #include "app/sdi.h"
 #include "ui/about.h"
 #include "ui/cmd_ui.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/registry_testing.h"
 #include "ui/theme_testing.h"
 #include "ui/window_capture.h"
@@ -93,6 +94,29 @@ TEST(MainCommands, load_only_until_a_scene_has_loaded_then_save) {
 
     app.unregister_cmd(&load);
     app.unregister_cmd(&save);
+}
+
+// Load and Archive act for the program only: on another frame they open no
+// dialog and touch no pages.
+TEST(MainCommands, load_and_archive_do_nothing_for_a_frame_that_is_not_the_program) {
+    win32_app_sdi_c app(test_instance(), "LUMIVEXON", nullptr);
+    app.document = std::make_unique<lx_doc_c>(&app, nullptr, nullptr);
+    fake_dialog_host_c dialogs;
+    cmd_ui_c& load = lx_main_command(LX_CMD_LOAD);
+    cmd_ui_c& archive = lx_main_command(LX_CMD_ARCHIVE);
+    app.register_cmd(&load);
+    app.register_cmd(&archive);
+    ASSERT_TRUE(load.is_enabled());
+    load.execute();
+    EXPECT_EQ(dialogs.calls, 0);
+    EXPECT_FALSE(static_cast<lx_doc_c*>(app.document.get())->scene_loaded());
+
+    ASSERT_TRUE(app.document->open(outdoor_scene.c_str()));
+    ASSERT_TRUE(archive.is_enabled());
+    archive.execute();
+    EXPECT_EQ(dialogs.calls, 0);
+    app.unregister_cmd(&load);
+    app.unregister_cmd(&archive);
 }
 
 TEST(AboutBox, five_lines_for_the_product_and_build_date) {

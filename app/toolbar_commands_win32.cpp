@@ -20,8 +20,9 @@ int32_t tell_in_message_box(win32_app_c& app, const char* text) { return app.mes
 // The commands reach the program through the application their buttons
 // registered them with; before that they have nothing to act on.
 win32_app_sdi_c* sdi_of(cmd_ui_c& command) { return dynamic_cast<win32_app_sdi_c*>(command.application); }
-// Only the program's own toolbar shows the scene commands.
-lx_c* program_of(cmd_ui_c& command) { return static_cast<lx_c*>(sdi_of(command)); }
+// The scene commands act only for the program itself: another frame that
+// registered them has no pages to rebuild.
+lx_c* program_of(cmd_ui_c& command) { return dynamic_cast<lx_c*>(command.application); }
 lx_doc_c* document_of(cmd_ui_c& command) {
     win32_app_sdi_c* app = sdi_of(command);
     return app ? dynamic_cast<lx_doc_c*>(app->document.get()) : nullptr;

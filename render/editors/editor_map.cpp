@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
+#include "render/editors/drop_sources.h"
 #include "render/editors/map_editor_dialog.h"
 #include "render/editors/media_pool_values.h"
 #include "ui/layout_list.h"
@@ -14,18 +14,14 @@
 namespace {
 
 // Every map row panel alive, on the GUI thread.
-std::vector<editor_map_c*>& live_rows() {
-    static std::vector<editor_map_c*> rows;
+live_set_c<editor_map_c>& live_rows() {
+    static live_set_c<editor_map_c> rows;
     return rows;
 }
 
 }  // namespace
 
-editor_map_c* editor_map_live(const void* address) {
-    for (editor_map_c* row : live_rows())
-        if (row == address) return row;
-    return nullptr;
-}
+editor_map_c* editor_map_live(const void* address) { return live_rows().find(address); }
 
 void wnd_map_3_c::wm_lbuttondown(int32_t, POINT) {
     if (!row || armed) return;
@@ -49,23 +45,17 @@ void wnd_map_3_c::wm_mousemove(int32_t, POINT) {
 
 void wnd_map_3_c::on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT) {
     if (!row) return;
-    DWORD process = 0;
-    GetWindowThreadProcessId(source, &process);
-    if (process == GetCurrentProcessId() && data && size >= int32_t(sizeof(void*))) {
-        const void* address = nullptr;
-        std::memcpy(&address, data, sizeof address);
-        row->drop(kind, address);
-    }
+    if (const void* address = dropped_address(source, data, size)) row->drop(kind, address);
     row->notify_changed();
     win32_invalidate(hwnd);
 }
 
 editor_map_c::editor_map_c(pblock_c* holder, pvalue_c* edited) : editor_listening_c(holder, edited) {
     thumbnail.create(MAP_THUMBNAIL_WIDTH, MAP_THUMBNAIL_HEIGHT, OZMSDK_IMG_FORMAT_RGB8);
-    live_rows().push_back(this);
+    live_rows().add(this);
 }
 
-editor_map_c::~editor_map_c() { std::erase(live_rows(), this); }
+editor_map_c::~editor_map_c() { live_rows().remove(this); }
 
 lvx_map_c* editor_map_c::map() const { return value ? static_cast<lvx_map_c*>(value->custom_data) : nullptr; }
 
@@ -153,7 +143,7 @@ void editor_map_c::drop(int32_t kind, const void* address) {
         const editor_map_c* other = editor_map_live(address);
         if (other && other != this) source = other->map();
     } else if (kind == MAP_DRAG_VALUE) {
-        for (const editor_map_c* other : live_rows())
+        for (const editor_map_c* other : live_rows().all())
             if (other->map() == address) source = other->map();
         if (!source) source = media_pool_map_live(address);
     }

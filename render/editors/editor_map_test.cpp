@@ -6,6 +6,7 @@
 
 #include "render/editors/editor_testing.h"
 #include "render/editors/map_editor_dialog.h"
+#include "render/editors/media_pool.h"
 #include "render/material/submap_checker.h"
 #include "render/scene/custom_map.h"
 #include "ui/pblock/pblock_testing.h"
@@ -165,6 +166,19 @@ TEST_F(editor_map_test, quotes_of_a_name_are_stored_as_underscores) {
     click(color->name.hwnd);
     EXPECT_STREQ(map.path(), "Say _cheese_");
     EXPECT_EQ(window_text(color->name.hwnd), "Say \"cheese\"");
+}
+
+// A pool keeps colours too: the address of one is no map, whatever kind
+// the drag claims.
+TEST_F(editor_map_test, a_media_pool_colour_is_no_map) {
+    lvx_map_c& target = *data<lvx_map_c>(0);
+    lvx_media_pool_c pool;
+    spectrum_value_t colour{};
+    pool.add_color(colour, 0x0000FF);
+    const void* value = pool.colors[0].get();
+    color->view.on_drop(bump->view.hwnd, MAP_DRAG_VALUE, &value, int32_t(sizeof value), centre_of_view());
+    EXPECT_EQ(target.submap->type_id(), SUBMAP_BITMAP);
+    EXPECT_FALSE(target.active());
 }
 
 TEST_F(editor_map_test, a_row_that_goes_is_no_drop_source) {

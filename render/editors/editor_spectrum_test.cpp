@@ -178,6 +178,18 @@ TEST_F(editor_spectrum_test, a_media_pool_colour_is_taken_while_its_pool_lives) 
     EXPECT_EQ(target.mode, SPECTRUM_MODE_RGBSL);
 }
 
+// A pool keeps maps too: the address of one is no colour, whatever kind
+// the drag claims.
+TEST_F(editor_spectrum_test, a_media_pool_map_is_no_colour) {
+    spectrum_value_t& target = *grey->color();
+    const spectrum_value_t before = target;
+    lvx_media_pool_c pool;
+    pool.add_map(lvx_map_c(MAP_KIND_COLOR));
+    const void* value = pool.maps[0].get();
+    grey->swatch.on_drop(glow->swatch.hwnd, COLOR_DRAG_VALUE, &value, int32_t(sizeof value), POINT{});
+    EXPECT_EQ(std::memcmp(&target, &before, sizeof target), 0);
+}
+
 TEST_F(editor_spectrum_test, layout_and_the_swatch_press) {
     EXPECT_EQ(int32_t(win32_client_size(grey->swatch.hwnd) & 0xFFFFFFFF), 18);
     EXPECT_EQ(int32_t(win32_client_size(grey->kelvin_button->hwnd) & 0xFFFFFFFF), 20);

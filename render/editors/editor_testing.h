@@ -15,7 +15,9 @@
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pcustom.h"
 #include "ui/pblock_binding.h"
+#include "ui/button.h"
 #include "ui/pblock_panel.h"
+#include "ui/toolbar.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
 
@@ -92,4 +94,11 @@ inline img_c swapped(const img_c& image) {
 inline bool same_pixels(const img_c& a, const img_c& b) {
     if (a.w() != b.w() || a.h() != b.h() || !a.buf() || !b.buf()) return false;
     return std::memcmp(a.buf(), b.buf(), size_t(a.w()) * size_t(a.h()) * 3) == 0;
+}
+
+// The command of a toolbar's button k, in the order they were added.
+inline cmd_ui_c* toolbar_command(win32_toolbar_c& toolbar, int32_t k) {
+    list_node_t* node = toolbar.buttons.first;
+    for (int32_t i = 0; node && i < k; ++i) node = node->next;
+    return node ? (*static_cast<win32_button_c**>(node->data))->command : nullptr;
 }

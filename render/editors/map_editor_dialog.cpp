@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "foundation/image/img.h"
+#include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/layout_list.h"
 #include "ui/pblocky_panel.h"
@@ -192,6 +193,11 @@ void map_editor_dialog_c::update_preview() {
     preview.set_image(image, true);
     win32_set_window_text(range_line.hwnd, map_editor_range_line(submap.get_max_luminance()).c_str());
     win32_set_window_text(format_line.hwnd, map_editor_format_line(submap.get_format()).c_str());
+}
+
+void map_editor_dialog_c::refuse_image(const char* path, const char* reasons) {
+    const str_c text("%s\n\n%s\n%s", MAP_EDITOR_REFUSED, path, reasons);
+    win32_messagebox(hwnd, text.c_str(), MAP_EDITOR_TITLE, OZMSDK_MSB_OK);
 }
 
 void map_editor_dialog_c::turn_into(int32_t type) {

@@ -19,6 +19,7 @@
 constexpr int32_t MAP_EDITOR_PREVIEW_SIZE = 192;
 constexpr int32_t MAP_EDITOR_WIDTH = 540, MAP_EDITOR_HEIGHT = 295;  // dialog units
 constexpr const char* MAP_EDITOR_TITLE = "LUMIVEXON Map Editor";
+constexpr const char* MAP_EDITOR_REFUSED = "The image file could not be used; the map keeps its image.";
 
 // "  FORMAT_RGB8:  3 channels  x  8 bits/channel" for a pixel-format id.
 str_c map_editor_format_line(int32_t format);
@@ -34,6 +35,8 @@ public:
 
     int32_t wm_initdialog() override;
     void update_preview() override;
+    // A message box with the reasons, over the dialog.
+    void refuse_image(const char* path, const char* reasons) override;
     // The map takes a new submap of the type at its defaults, shown anew.
     void turn_into(int32_t type);
     void reload();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "render/editors/editor_testing.h"
 #include "render/material/submap_checker.h"
 #include "ui/button.h"
@@ -39,12 +44,6 @@ protected:
         ASSERT_TRUE(dialog.create_dialog(test_instance(), nullptr, MAP_EDITOR_TITLE, MAP_EDITOR_WIDTH,
                                          MAP_EDITOR_HEIGHT, OZMSDK_DLG_STYLE_FIXED));
     }
-    static cmd_ui_c* command_of(win32_toolbar_c& toolbar, int32_t k) {
-        list_node_t* node = toolbar.buttons.first;
-        for (int32_t i = 0; node && i < k; ++i) node = node->next;
-        return node ? (*static_cast<win32_button_c**>(node->data))->command : nullptr;
-    }
-
     lvx_map_c map{MAP_KIND_COLOR};
 };
 
@@ -71,7 +70,7 @@ TEST_F(map_editor_dialog_test, turning_into_a_kind_resets_everything_to_its_defa
     map.submap->blocks[2].set_float(CHECKER_WIDTH, 0.3f);
     map.submap->blocks[0].set_int(UVW_FLIP_U, 1);
     map.factor_block.set_int(MAP_ACTIVE, 1);
-    cmd_ui_c* checker = command_of(dialog.kinds, 1);
+    cmd_ui_c* checker = toolbar_command(dialog.kinds, 1);
     ASSERT_NE(checker, nullptr);
     EXPECT_STREQ(checker->caption.c_str(), "Checker");
     EXPECT_STREQ(checker->tooltip.c_str(), "Turn into checker map");
@@ -83,18 +82,88 @@ TEST_F(map_editor_dialog_test, turning_into_a_kind_resets_everything_to_its_defa
     EXPECT_EQ(map.submap->editor, &dialog);
 
     // Into noise and back to a bitmap: an empty bitmap, nothing remembered.
-    command_of(dialog.kinds, 2)->execute();
+    toolbar_command(dialog.kinds, 2)->execute();
     EXPECT_EQ(map.submap->type_id(), SUBMAP_NOISE);
     EXPECT_NE(map.submap->panels[1], nullptr);
-    command_of(dialog.kinds, 0)->execute();
+    toolbar_command(dialog.kinds, 0)->execute();
     EXPECT_EQ(map.submap->type_id(), SUBMAP_BITMAP);
     EXPECT_TRUE(map.submap->blocks[2].value(0)->is_default());
 
     // Reloading a procedural map changes nothing.
-    command_of(dialog.kinds, 1)->execute();
+    toolbar_command(dialog.kinds, 1)->execute();
     const img_c before = *dialog.preview.image;
-    command_of(dialog.resources, 0)->execute();
+    toolbar_command(dialog.resources, 0)->execute();
     EXPECT_TRUE(same_pixels(*dialog.preview.image, before));
+}
+
+TEST_F(map_editor_dialog_test, every_turn_into_command_makes_its_kind) {
+    map_editor_dialog_c dialog(&map);
+    open(dialog);
+    const int32_t kinds[] = {SUBMAP_BITMAP,   SUBMAP_CHECKER, SUBMAP_NOISE,   SUBMAP_GRADIENT,
+                             SUBMAP_ROTATION, SUBMAP_DIRT,    SUBMAP_COLORGEN};
+    for (int32_t k = 0; k < int32_t(std::size(kinds)); ++k) {
+        toolbar_command(dialog.kinds, k)->execute();
+        EXPECT_EQ(map.submap->type_id(), kinds[k]) << k;
+        EXPECT_EQ(map.submap->editor, &dialog) << k;
+    }
+}
+
+// The text of the message box the thread shows next; presses OK.
+std::string box_text;
+void CALLBACK read_and_close_box(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            char name[64];
+            GetClassNameA(window, name, sizeof name);
+            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+            char title[128] = {};
+            GetWindowTextA(window, title, sizeof title);
+            if (std::string(title) != "LUMIVEXON Map Editor") return TRUE;
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM) -> BOOL {
+                    char kind[64], words[1024];
+                    GetClassNameA(child, kind, sizeof kind);
+                    if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0)
+                        box_text = words;
+                    return TRUE;
+                },
+                0);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return FALSE;
+        },
+        0);
+    if (!box_text.empty()) KillTimer(nullptr, timer);
+}
+
+// A picked file that is no image: the bitmap keeps its path and image, and
+// a message over the map editor says why.
+TEST_F(map_editor_dialog_test, a_picked_file_that_is_no_image_is_refused_with_a_reason) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lvx_map_" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::string good = (folder / "good.png").string(), bad = (folder / "bad.png").string();
+    img_c pixels(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    ASSERT_TRUE(pixels.save(good.c_str(), 0));
+    std::ofstream(bad) << "no pixels here";
+
+    map_editor_dialog_c dialog(&map);
+    open(dialog);
+    toolbar_command(dialog.kinds, 0)->execute();  // a bitmap
+    pblock_c& image = map.submap->blocks[2];
+    image.set_text(0, good.c_str());
+    map.submap->notify(&image, 0);
+    box_text.clear();
+    SetTimer(nullptr, 0, 50, read_and_close_box);
+    image.set_text(0, bad.c_str());
+    map.submap->notify(&image, 0);  // as the path row reports a pick
+    EXPECT_EQ(box_text.find(MAP_EDITOR_REFUSED), 0u) << box_text;
+    EXPECT_NE(box_text.find(bad), std::string::npos) << box_text;
+    EXPECT_STREQ(image.text(0), good.c_str());
+    EXPECT_EQ(map.submap->get_width(), 2);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(map_editor_dialog_test, a_closed_dialog_leaves_nothing_on_the_submap) {
@@ -102,7 +171,7 @@ TEST_F(map_editor_dialog_test, a_closed_dialog_leaves_nothing_on_the_submap) {
     {
         map_editor_dialog_c first(&map);
         open(first);
-        command = command_of(first.kinds, 0);
+        command = toolbar_command(first.kinds, 0);
     }
     EXPECT_EQ(map.submap->editor, nullptr);
     ASSERT_NE(command, nullptr);

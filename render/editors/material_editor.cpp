@@ -304,9 +304,9 @@ material_preview_c& material_editor_c::preview_window_in_use() { return popup ? 
 
 void material_editor_c::start_preview() {
     if (render_state() != RENDER_STATE_IDLE) return;
-    if (popup) popup_rendered = true;
     material_preview_c& view = preview_window_in_use();
     if (preview.start(*material, rooms_folder.c_str(), preview_image())) {
+        if (popup) popup_rendered = true;
         view.set_message("");
         return;
     }

@@ -39,6 +39,7 @@ void reset(material_editor_c& editor) {
     int32_t answer = 0;
     ask_box(editor, "The current material will be reset. Do you want to proceed?", OZMSDK_MSB_OKCANCEL, answer);
     if (answer != IDOK) return;
+    editor.release_panels();  // before the layers go
     editor.material->reset();
     editor.material->add_layer(LAYER_BASIC);
     pchange_report();
@@ -103,6 +104,8 @@ void popup(material_editor_c& editor) {
     dialog.modal(editor.instance, editor.hwnd, MATERIAL_POPUP_TITLE, MATERIAL_POPUP_WIDTH, MATERIAL_POPUP_HEIGHT,
                  OZMSDK_DLG_STYLE_FIXED);
     editor.popup = nullptr;
+    // The popup's frame goes with it: the render's image is the material's again.
+    editor.preview.host.set_target(&editor.material->preview);
     // Only a render in the popup replaces the material's preview.
     if (editor.popup_rendered) dialog.copy_frame(editor.material->preview);
     editor.popup_rendered = false;

@@ -15,6 +15,7 @@
 #include "render/editors/material_popup.h"
 #include "render/material/layer_basic.h"
 #include "render/material/material.h"
+#include "render/scene/colour_layer_testing.h"
 #include "render/scene/test_rooms_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
@@ -22,6 +23,7 @@
 #include "render/material/submap_bitmap.h"
 #include "foundation/os.h"
 #include "render/editors/material_preview_threads.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/window_capture.h"
 
 namespace {
@@ -69,13 +71,8 @@ protected:
         // As the program sets it after counting the processors; a count no
         // test machine is assumed to have, so that it shows where it went.
         set_material_preview_threads(preview_threads);
-        material.add_layer(LAYER_BASIC);
+        add_colour_layer(material, 0x20C020);  // green
         material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
-        auto* colour = static_cast<spectrum_value_t*>(
-            material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
-        colour->mode = SPECTRUM_MODE_RGBSL;
-        colour->rgb = 0x20C020;  // green
-        colour->update_spectrum();
     }
     void write_room(int32_t room) {
         lvx_scene_c scene;
@@ -83,6 +80,13 @@ protected:
         trace_lines_c log;
         const std::string path = at("rooms/testroom0" + std::to_string(room + 1) + "/scene.lvx");
         ASSERT_TRUE(scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL)) << log.text();
+    }
+    // A render that runs until it is stopped, in the quick toon room.
+    void ask_for_a_long_render(int32_t threads) {
+        write_room(5);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, threads);
+        material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 5000);
     }
     // The editor as the program runs it, but modeless.
     void open_modal_layout(material_editor_c& editor) {
@@ -111,6 +115,72 @@ protected:
 };
 
 bool enabled(int32_t which) { return material_command(which)->is_enabled(); }
+
+// A basic layer that keeps, as it goes, who still listened to it then.
+class watched_layer_c : public layer_basic_c {
+public:
+    explicit watched_layer_c(pnotifier_c** heard) : heard_at_end(heard) {}
+    ~watched_layer_c() override { *heard_at_end = listener; }
+    pnotifier_c** heard_at_end;
+};
+
+TEST_F(material_editor_test, reset_lets_go_of_the_shown_layer_before_it_goes) {
+    pnotifier_c* heard_at_end = nullptr;
+    material.layers[0] = std::make_unique<watched_layer_c>(&heard_at_end);
+    material.add_layer(LAYER_GROUP);
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+    ASSERT_EQ(material.layer(0)->listener, &editor) << "the first layer is shown";
+
+    box_probe_t::arm(editor.hwnd);
+    material_command(MAT_CMD_RESET)->execute();
+    EXPECT_EQ(box_probe_t::text, "The current material will be reset. Do you want to proceed?");
+    EXPECT_EQ(heard_at_end, nullptr) << "the editor let go of the layer before it was deleted";
+    ASSERT_EQ(material.layer_count(), 1);
+    EXPECT_EQ(material.layer(0)->type_id(), LAYER_BASIC);
+    EXPECT_TRUE(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].value(BLENDING_WEIGHT)->is_default());
+    EXPECT_EQ(material.layer(0)->listener, &editor) << "the new layer is shown";
+    EXPECT_NE(material.layer(0)->panels[0], nullptr);
+    EXPECT_EQ(editor.tree.selected_index, 0);
+    EXPECT_EQ(editor.tree.selected_section, 1);
+}
+
+// Load, Save as and Archive through their file dialogs.
+TEST_F(material_editor_test, load_save_as_and_archive_go_through_their_dialogs) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    fake_dialog_host_c dialogs;
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Kept");
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 70);
+
+    dialogs.choice = at("kept.lxm");
+    material_command(MAT_CMD_SAVE_AS)->execute();
+    EXPECT_EQ(dialogs.last.kind, "save");
+    EXPECT_EQ(dialogs.last.title, "Save the current material");
+    material_c saved;
+    ASSERT_EQ(saved.load(dialogs.choice.c_str()), 1);
+    EXPECT_EQ(saved.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
+
+    material.layer(0)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 30);
+    material_command(MAT_CMD_LOAD)->execute();
+    EXPECT_EQ(dialogs.last.kind, "open");
+    EXPECT_EQ(dialogs.last.title, "Open a material");
+    EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
+    EXPECT_EQ(material.layer(0)->listener, &editor) << "the loaded layer is shown";
+
+    // The archive's progress window closes once its job is done.
+    dialogs.choice = at("kept.zip");
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND progress = FindWindowA(nullptr, "Archive Material"))
+            PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    material_command(MAT_CMD_ARCHIVE)->execute();
+    EXPECT_EQ(dialogs.last.kind, "save");
+    std::vector<std::string> names;
+    for (const zip_entry_t& entry : read_zip_entries(dialogs.choice)) names.push_back(entry.name);
+    EXPECT_EQ(names, std::vector<std::string>{"kept.lxm"});
+}
 
 TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
     material_editor_c editor(&material);
@@ -271,6 +341,33 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
     EXPECT_GT(sum, int64_t(shot.w()) * shot.h() / 4 * 3 * 8) << "the preview is not black";
 }
 
+// From the press of Start the editor is busy: its commands and its close
+// guard do not wait for the render's thread to get going. Stop ends it.
+TEST_F(material_editor_test, start_is_busy_at_once_and_stop_ends_the_render) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    ask_for_a_long_render(1);  // after the editor set its own threads
+    static DWORD starting_thread = 0;
+    starting_thread = 0;
+    editor.preview.host.state_changed = [](int32_t state) {
+        if (state == RENDER_STATE_STARTING && !starting_thread) starting_thread = GetCurrentThreadId();
+    };
+    material_command(MAT_CMD_START)->execute();
+    EXPECT_EQ(starting_thread, GetCurrentThreadId()) << "starting before Start returns";
+    EXPECT_NE(editor.render_state(), RENDER_STATE_IDLE);
+    EXPECT_FALSE(enabled(MAT_CMD_ADD));
+    EXPECT_FALSE(enabled(MAT_CMD_START));
+
+    const DWORD give_up = GetTickCount() + 30000;
+    while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
+    ASSERT_EQ(editor.render_state(), RENDER_STATE_RUNNING);
+    ASSERT_TRUE(enabled(MAT_CMD_STOP));
+    material_command(MAT_CMD_STOP)->execute();
+    ASSERT_TRUE(render_to_the_end(editor));
+    EXPECT_LT(editor.preview.host.samples(), uint64_t(5000) * material_preview_size * material_preview_size);
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+}
+
 TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_editor_stays_usable) {
     trace_lines_c log;
     material_editor_c editor(&material, &log);
@@ -308,6 +405,66 @@ TEST_F(material_editor_test, closing_the_popup_without_rendering_keeps_the_previ
     material_command(MAT_CMD_POPUP)->execute();
     EXPECT_EQ(editor.popup, nullptr);
     EXPECT_TRUE(same_pixels(material.preview, before));
+}
+
+// A Start in the popup that cannot load its test room renders nothing, so
+// closing the popup keeps the material's preview.
+TEST_F(material_editor_test, a_popup_start_that_fails_keeps_the_preview) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    const img_c before = material.preview;
+    static material_editor_c* shown = nullptr;
+    static std::string message;
+    shown = &editor;
+    message.clear();
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        if (!shown->popup || !shown->popup->hwnd) return;
+        KillTimer(nullptr, timer);
+        toolbar_command(shown->popup->toolbar, 0)->execute();  // Start
+        message = shown->popup->preview.message.c_str();
+        PostMessageA(shown->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    });
+    material_command(MAT_CMD_POPUP)->execute();
+    EXPECT_EQ(message, "Test room 1 could not be loaded");
+    EXPECT_TRUE(same_pixels(material.preview, before)) << "not the popup's black frame";
+}
+
+// A popup render stopped by its Stop: once the popup is closed the editor's
+// polls read the material's own preview, not the popup's frame that went
+// with it.
+TEST_F(material_editor_test, after_the_popup_the_polls_read_the_material_preview) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    ask_for_a_long_render(2);  // after the editor set its own threads
+    static material_editor_c* shown = nullptr;
+    static bool stopped = false;
+    shown = &editor;
+    stopped = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        material_popup_c* popup = shown->popup;
+        if (!popup || !popup->hwnd) return;
+        const int32_t state = shown->render_state();
+        if (!stopped && state == RENDER_STATE_IDLE && shown->preview.host.samples() == 0) {
+            toolbar_command(popup->toolbar, 0)->execute();  // Start
+        } else if (!stopped && state == RENDER_STATE_RUNNING && shown->preview.host.samples() > 0) {
+            toolbar_command(popup->toolbar, 1)->execute();  // Stop
+            stopped = true;
+        } else if (stopped && state == RENDER_STATE_IDLE) {
+            shown->preview.wait_threads();
+            KillTimer(nullptr, timer);
+            PostMessageA(popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+        }
+    });
+    material_command(MAT_CMD_POPUP)->execute();
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(editor.preview.host.samples(), uint64_t(1024) * 1024 * 5000);
+    // A develop the editor has not shown yet, of the material's own preview
+    // (filled here so that nothing else holds these pixels).
+    const rgb8_t marked{12, 34, 56};
+    material.preview.fill(&marked);
+    editor.preview.host.developed.fetch_add(1);
+    editor.poll_preview();
+    EXPECT_TRUE(same_pixels(editor.preview_view.image, material.preview));
 }
 
 // Pictures of the child and compact layouts (the modal one is taken with its
@@ -351,7 +508,7 @@ struct popup_run_t {
     static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
         if (!editor->popup || !editor->popup->hwnd) return;
         if (step == 0) {
-            editor->start_preview();
+            toolbar_command(editor->popup->toolbar, 0)->execute();  // Start
             step = 1;
         } else if (step == 1 && !tried_to_close && editor->render_state() == RENDER_STATE_RUNNING) {
             // Accept while the render runs: refused with a message.
@@ -362,6 +519,7 @@ struct popup_run_t {
             editor->poll_preview();
             status = window_text(editor->popup->status.hwnd);
             KillTimer(nullptr, timer);
+            toolbar_command(editor->popup->toolbar, 2)->execute();  // Save As
             PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
         }
     }
@@ -378,6 +536,8 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
     popup_run_t::step = 0;
     popup_run_t::tried_to_close = false;
     popup_run_t::status.clear();
+    fake_dialog_host_c dialogs;
+    dialogs.choice = at("popup.png");
     SetTimer(nullptr, 0, 50, popup_run_t::tick);
     material_command(MAT_CMD_POPUP)->execute();
     EXPECT_EQ(editor.preview.host.supersampling(), 2);
@@ -402,6 +562,15 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
     for (int32_t y = 0; y < material.preview.h(); ++y)
         for (int32_t x = 0; x < material.preview.w(); ++x) sum += material.preview.pixel_at(x, y)[1];
     EXPECT_GT(sum, 0);
+
+    // Save As wrote the frame red first, as image files keep it; reduced
+    // like the preview and put back in drawing order it is the preview.
+    img_c saved;
+    ASSERT_TRUE(saved.load(dialogs.choice.c_str()));
+    ASSERT_EQ(saved.w(), MATERIAL_POPUP_SIZE);
+    saved.resize(material.preview.w(), material.preview.h());
+    EXPECT_FALSE(same_pixels(saved, material.preview)) << "red and blue differ in this room";
+    EXPECT_TRUE(same_pixels(swapped(saved), material.preview));
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ void material_preview_host_c::configure(lvx_scene_c* render_scene, img_c* image,
     kernel = scene->kernels[std::clamp(scene->render_block.limited_int(RENDER_KERNEL), 0, 1)];
 }
 
+void material_preview_host_c::set_target(img_c* image) {
+    std::lock_guard<std::mutex> guard(lock);
+    target = image;
+}
+
 bool material_preview_host_c::create_frame(int32_t width, int32_t height, const channel_enables_t&) {
     const int32_t ss = supersample || std::max(width, height) > material_preview_size ? 2 : 1;
     buffer = std::make_unique<frame_c>();

@@ -30,6 +30,9 @@ public:
     // tonemapping the render uses, the image developed into (size x size
     // RGB8, not owned) and whether "SS" asks for supersampling.
     void configure(lvx_scene_c* scene, img_c* target, bool supersample);
+    // Another image to develop into and copy from, while no worker runs:
+    // the one before is about to go.
+    void set_target(img_c* image);
 
     bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override;
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;

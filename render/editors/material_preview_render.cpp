@@ -73,6 +73,9 @@ bool material_preview_render_c::start(const material_c& edited, const char* edit
 
     copy = std::make_unique<material_c>();
     copy->copy_from(edited);
+    // Starting from here on, not once the thread gets going: until then the
+    // editor would read idle and leave its commands and close guard open.
+    host.set_state(RENDER_STATE_STARTING);
     starter = std::thread([this] {
         std::lock_guard<std::mutex> guard(engine_lock);
         material_c& worn = *engine->scene().materials[0];

@@ -35,7 +35,7 @@ public:
     // Renders the material at its "preview" settings into target (size x
     // size RGB8). False, with nothing started, while a render runs or when
     // the test room cannot be loaded: the failure is logged and
-    // room_error() tells it.
+    // room_error() tells it. True with the state already starting.
     bool start(const material_c& edited, const char* editor_folder, img_c& target);
     // Asks for the stop on a thread of its own; nothing without a render.
     void stop();

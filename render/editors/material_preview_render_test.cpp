@@ -11,6 +11,7 @@
 
 #include "render/material/layer_basic.h"
 #include "render/material/material.h"
+#include "render/scene/colour_layer_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
@@ -42,12 +43,7 @@ protected:
         trace_lines_c log;
         ASSERT_TRUE(room.save((root / "testroom01" / "scene.lvx").string().c_str(), &log, SAVE_GEOMETRY_ALL))
             << log.text();
-        edited.add_layer(LAYER_BASIC);
-        auto* colour = static_cast<spectrum_value_t*>(
-            edited.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
-        colour->mode = SPECTRUM_MODE_RGBSL;
-        colour->rgb = 0x2020E0;  // red, as 0x00BBGGRR
-        colour->update_spectrum();
+        add_colour_layer(edited, 0x2020E0);  // red, as 0x00BBGGRR
         edited.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
         edited.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
         target.create(material_preview_size, material_preview_size, OZMSDK_IMG_FORMAT_RGB8);

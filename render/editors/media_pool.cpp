@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "render/editors/drop_sources.h"
 #include "render/editors/editor_map.h"
 #include "render/editors/editor_spectrum.h"
 #include "render/editors/media_pool_values.h"
@@ -11,39 +12,31 @@
 
 namespace {
 
-std::vector<const void*>& live_values() {
-    static std::vector<const void*> values;
-    return values;
+// The copies of every pool alive, each type in a table of its own.
+live_set_c<const spectrum_value_t>& live_colors() {
+    static live_set_c<const spectrum_value_t> colors;
+    return colors;
 }
 
-const void* find_live(const void* address) {
-    for (const void* value : live_values())
-        if (value == address) return value;
-    return nullptr;
-}
-
-bool same_process(HWND source) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(source, &process);
-    return process == GetCurrentProcessId();
+live_set_c<const lvx_map_c>& live_maps() {
+    static live_set_c<const lvx_map_c> maps;
+    return maps;
 }
 
 }  // namespace
 
-const spectrum_value_t* media_pool_color_live(const void* address) {
-    return static_cast<const spectrum_value_t*>(find_live(address));
-}
+const spectrum_value_t* media_pool_color_live(const void* address) { return live_colors().find(address); }
 
-const lvx_map_c* media_pool_map_live(const void* address) { return static_cast<const lvx_map_c*>(find_live(address)); }
+const lvx_map_c* media_pool_map_live(const void* address) { return live_maps().find(address); }
 
 lvx_media_pool_c::~lvx_media_pool_c() {
-    for (const auto& colour : colors) std::erase(live_values(), colour.get());
-    for (const auto& map : maps) std::erase(live_values(), map.get());
+    for (const auto& colour : colors) live_colors().remove(colour.get());
+    for (const auto& map : maps) live_maps().remove(map.get());
 }
 
 void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT) {
-    if (!same_process(source) || size != int32_t(sizeof(void*))) return;
-    const void* address = *static_cast<void* const*>(data);
+    const void* address = dropped_address(source, data, size);
+    if (!address) return;
     if (kind == COLOR_DRAG_ROW) {
         const editor_spectrum_c* row = editor_spectrum_live(address);
         if (row && row->color()) add_color(*row->color(), row->color()->rgb);
@@ -60,7 +53,7 @@ void lvx_media_pool_c::add_color(const spectrum_value_t& value, uint32_t swatch_
     const rgb8_t fill{uint8_t(swatch_rgb), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb >> 16)};
     thumbnail.fill(&fill);
     colors.push_back(std::make_unique<spectrum_value_t>(value));
-    live_values().push_back(colors.back().get());
+    live_colors().add(colors.back().get());
     add(true, "s", thumbnail, int64_t(intptr_t(colors.back().get())), COLOR_DRAG_VALUE, true);
 }
 
@@ -73,7 +66,7 @@ void lvx_media_pool_c::add_map(const lvx_map_c& source) {
     copy->copy_from(source);
     copy->factor_block.set_int(MAP_ACTIVE, 1);
     maps.push_back(std::move(copy));
-    live_values().push_back(maps.back().get());
+    live_maps().add(maps.back().get());
     add(true, "m", thumbnail, int64_t(intptr_t(maps.back().get())), MAP_DRAG_VALUE, true);
 }
 

@@ -1,7 +1,6 @@
 #include "render/editors/rgb_swatch.h"
 
-#include <cstring>
-
+#include "render/editors/drop_sources.h"
 #include "render/editors/editor_spectrum.h"
 #include "render/material/color.h"
 #include "render/material/spectrum.h"
@@ -66,13 +65,7 @@ void wnd_rgb_3_c::wm_mousemove(int32_t, POINT) {
 
 void wnd_rgb_3_c::on_drop(HWND source, int32_t kind, void* data, int32_t size, POINT) {
     if (!owner_row) return;
-    DWORD process = 0;
-    GetWindowThreadProcessId(source, &process);
-    if (process == GetCurrentProcessId() && data && size >= int32_t(sizeof(void*))) {
-        const void* address = nullptr;
-        std::memcpy(&address, data, sizeof address);
-        owner_row->drop_value(kind, address);
-    }
+    if (const void* address = dropped_address(source, data, size)) owner_row->drop_value(kind, address);
     owner_row->notify_changed();
     win32_invalidate(hwnd);
 }

@@ -233,6 +233,9 @@ int32_t sky_editor_c::wm_initdialog() {
 
     sky->listener = this;
     reload();
+    // The sky's preview image may never have been rendered: draw it now, not
+    // at the first drag.
+    update_preview(-1);
     for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{&frame, &body, &strip}) win32_show(window->hwnd, 1);
     return 0;
 }

@@ -79,6 +79,7 @@ public:
     // The sky no longer reports here and the commands no longer point here.
     ~sky_editor_c() override;
 
+    // Builds the pages, shows the sky and renders its preview in full.
     int32_t wm_initdialog() override;
     void notify(pblock_c* block, int32_t value_id) override;
     // Panels rebound, the sky at frame 0, map, panel and preview shown.

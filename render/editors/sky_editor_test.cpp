@@ -13,6 +13,7 @@
 #include "render/scene/sky_placing.h"
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/pblock/pchange.h"
 #include "ui/window_capture.h"
 
@@ -77,6 +78,14 @@ TEST_F(sky_editor_test, opens_on_the_sky_and_lets_it_go_when_destroyed) {
         ASSERT_NE(editor.panel_view.image, nullptr);
         EXPECT_EQ(editor.panel_view.image->w(), 260);
         EXPECT_EQ(window_text(editor.title.hwnd), "Stereographic preview");
+        // The preview is drawn on opening: the view shows the sky, not black.
+        ASSERT_NE(editor.preview.image, nullptr);
+        int64_t sum = 0;
+        for (int32_t y = 0; y < editor.preview.image->h(); ++y)
+            for (int32_t x = 0; x < editor.preview.image->w(); ++x)
+                for (int32_t c = 0; c < 3; ++c) sum += editor.preview.image->pixel_at(x, y)[c];
+        EXPECT_GT(sum, int64_t(editor.preview.image->w()) * editor.preview.image->h() * 3 * 8);
+        EXPECT_EQ(editor.progress.position, 100);
         EXPECT_EQ(window_text(editor.strip.ok->hwnd), "&Accept");
         EXPECT_EQ(editor.strip.cancel, nullptr);
         ASSERT_EQ(editor.toolbar.buttons.count, 3);
@@ -280,6 +289,26 @@ TEST_F(sky_editor_test, changes_by_tools_and_commands_are_reported_as_the_users)
         EXPECT_EQ(reports > 0, c.reported) << c.what;
     }
     pchange_set_hook(before);
+    std::remove(path.c_str());
+    editor.destroy_window();
+}
+
+// Save, Load and Reset as the toolbar runs them.
+TEST_F(sky_editor_test, the_toolbar_saves_loads_and_resets) {
+    sky_editor_c editor(&sky);
+    open(editor);
+    fake_dialog_host_c dialogs;
+    const std::string path = std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".") + "\\toolbar.sky";
+    dialogs.choice = path;
+    sky.blocks[SKY_BLOCK_EARTH].set_int(SKY_LATDEG, 21);
+    toolbar_command(editor.toolbar, 2)->execute();  // Save
+    EXPECT_EQ(dialogs.last.title, "Save the current atmosphere");
+    sky.blocks[SKY_BLOCK_EARTH].set_int(SKY_LATDEG, 0);
+    toolbar_command(editor.toolbar, 1)->execute();  // Load
+    EXPECT_EQ(dialogs.last.title, "Open an atmosphere");
+    EXPECT_EQ(earth(SKY_LATDEG), 21);
+    toolbar_command(editor.toolbar, 0)->execute();  // Reset
+    EXPECT_EQ(earth(SKY_LATDEG), -40);
     std::remove(path.c_str());
     editor.destroy_window();
 }

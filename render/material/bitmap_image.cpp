@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -125,24 +126,30 @@ void bitmap_set_default_log(trace_c* logger) { default_log = logger; }
 
 trace_c* bitmap_default_log() { return default_log; }
 
-bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger) {
-    max_luminance = 1.0f;
-    if (!logger) logger = default_log;
-    if (path && *path) {
-        warnings_only_c warnings(logger);
-        trace_c* log = logger ? &warnings : nullptr;
-        if (image.load(path, log)) {
-            if (bitmap_format_accepted(image.format)) {
-                if (img_format_is_float(image.format)) image.normalize(max_luminance);
-                return true;
-            }
-            if (logger) {
-                const char* name = img_format_name(image.format);
-                logger->warning("%s: the pixel format %s cannot be used as a texture", path, name ? name : "?");
-            }
+bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why) {
+    if (!path || !*path) return false;
+    warnings_only_c warnings(why);
+    img_c read;
+    if (!read.load(path, why ? &warnings : nullptr)) return false;
+    if (!bitmap_format_accepted(read.format)) {
+        if (why) {
+            const char* name = img_format_name(read.format);
+            why->warning("%s: the pixel format %s cannot be used as a texture", path, name ? name : "?");
         }
-        if (logger) logger->warning("%s: showing the placeholder image instead", path);
+        return false;
     }
+    float luminance = 1.0f;
+    if (img_format_is_float(read.format)) read.normalize(luminance);
+    image = std::move(read);
+    max_luminance = luminance;
+    return true;
+}
+
+bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger) {
+    if (!logger) logger = default_log;
+    if (bitmap_read_image(path, image, max_luminance, logger)) return true;
+    if (path && *path && logger) logger->warning("%s: showing the placeholder image instead", path);
+    max_luminance = 1.0f;
     bitmap_make_placeholder(image);
     return false;
 }

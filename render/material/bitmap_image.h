@@ -30,6 +30,12 @@ void bitmap_make_placeholder(img_c& image);
 void bitmap_set_default_log(trace_c* logger);
 trace_c* bitmap_default_log();
 
+// Reads the file at path into image. False, with image and max_luminance
+// as they were, for an empty path, a file that cannot be read or a format
+// the lookup does not decode; the reasons go to why as warnings (may be
+// null). Float images as below.
+bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why);
+
 // Replaces image with the file at path. Float images are divided by their
 // largest channel value when that exceeds 1, which max_luminance receives;
 // otherwise it is 1. An empty path, a file that cannot be read or a format

@@ -8,4 +8,7 @@ public:
     // Renders the shown submap again (render_submap_preview) and updates
     // the editor's labels.
     virtual void update_preview() = 0;
+    // A file picked for the shown bitmap was refused (path and image stay as
+    // they were); reasons holds one line per cause.
+    virtual void refuse_image(const char* path, const char* reasons) = 0;
 };

@@ -1,8 +1,14 @@
 #include "render/material/submap_bitmap.h"
 
+#include <cstdarg>
+#include <string>
+#include <utility>
+
 #include "foundation/path.h"
+#include "foundation/trace.h"
 #include "render/material/bitmap_image.h"
 #include "render/material/bitmap_path.h"
+#include "render/material/map_editor.h"
 #include "render/scene/scene_explorers.h"
 
 lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
@@ -29,9 +35,34 @@ lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
 // be taken for another image later.
 lvx_submap_bitmap_c::~lvx_submap_bitmap_c() { renew(); }
 
+namespace {
+
+// Why a picked file was refused: the lines for the editor, each also a
+// warning of the log.
+class refusal_c : public trace_c {
+public:
+    explicit refusal_c(trace_c* log) : log(log) {}
+    void warning(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        str_c line;
+        line.vprintf(format, args);
+        va_end(args);
+        text.append(line.c_str()).append("\n");
+        if (log) log->warning("%s", line.c_str());
+    }
+    std::string text;
+
+private:
+    trace_c* log;
+};
+
+}  // namespace
+
 bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger) {
     // Copied first: path may be the "Path" text itself.
     const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
+    if (!path) accepted_path = text;
     if (!text.empty()) renew();
     loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger);
     if (!loaded) renew();
@@ -39,12 +70,32 @@ bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger) {
 }
 
 void lvx_submap_bitmap_c::notify(pblock_c* block, int32_t id) {
-    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
-    if (block == &own && id == BITMAP_PATH && !load_image()) {
-        own.set_text(BITMAP_PATH, "");
-        own.refresh_control(BITMAP_PATH);
-    }
+    if (block == &blocks[SUBMAP_BLOCK_KIND] && id == BITMAP_PATH) take_path();
     lvx_submap_c::notify(block, id);
+}
+
+void lvx_submap_bitmap_c::take_path() {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    const str_c picked("%s", own.text(BITMAP_PATH));
+    if (picked.empty()) {
+        load_image();
+        return;
+    }
+    refusal_c why(bitmap_default_log());
+    img_c read;
+    float luminance = 1.0f;
+    if (bitmap_read_image(picked.c_str(), read, luminance, &why)) {
+        renew();
+        image = std::move(read);
+        max_luminance = luminance;
+        loaded = true;
+        accepted_path = picked;
+        return;
+    }
+    if (why.text.empty()) why.text = "The file could not be read.\n";
+    own.set_text(BITMAP_PATH, accepted_path.c_str());
+    own.refresh_control(BITMAP_PATH);
+    if (editor) editor->refuse_image(picked.c_str(), why.text.c_str());
 }
 
 str_c lvx_submap_bitmap_c::get_display_name() const {
@@ -65,6 +116,7 @@ void lvx_submap_bitmap_c::copy_from(const lvx_submap_c& other) {
         }
     }
     lvx_submap_c::copy_from(other);
+    accepted_path.set(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
 }
 
 bool lvx_submap_bitmap_c::expand_path(const char* folder) {

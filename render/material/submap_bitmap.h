@@ -17,7 +17,10 @@ public:
     lvx_submap_bitmap_c();
     ~lvx_submap_bitmap_c() override;
 
-    // A new "Path" typed in loads it; a path that does not load is emptied.
+    // A new "Path" typed in or picked loads it; a file that does not load
+    // leaves "Path" and the image as they were, and the editor, when there
+    // is one, and the default texture log hear why. An emptied "Path" shows
+    // the placeholder.
     void notify(pblock_c* block, int32_t id) override;
     // "Bitmap", or the file name of the path.
     str_c get_display_name() const override;
@@ -51,4 +54,8 @@ public:
     img_c image;  // never empty: the placeholder when nothing is loaded
     float max_luminance = 1.0f;
     bool loaded = false;  // image holds the file of the last load, not the placeholder
+
+private:
+    void take_path();
+    str_c accepted_path;  // "Path" as last read, to return to when a new one is refused
 };

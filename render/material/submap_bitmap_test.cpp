@@ -20,7 +20,12 @@ namespace {
 class preview_counting_editor_c : public map_editor_c {
 public:
     void update_preview() override { ++previews; }
+    void refuse_image(const char* path, const char* why) override {
+        refused = path;
+        reasons = why;
+    }
     int previews = 0;
+    std::string refused, reasons;
 };
 
 class BitmapSubmap : public temp_folder_test {
@@ -66,7 +71,7 @@ TEST_F(BitmapSubmap, NewBitmapShowsThePlaceholder) {
     EXPECT_FALSE(bitmap.load()) << "nothing to load";
 }
 
-TEST_F(BitmapSubmap, TypedPathLoadsOrIsEmptied) {
+TEST_F(BitmapSubmap, TypedPathLoads) {
     preview_counting_editor_c editor;
     bitmap.editor = &editor;
     const int32_t id = bitmap.id;
@@ -81,14 +86,42 @@ TEST_F(BitmapSubmap, TypedPathLoadsOrIsEmptied) {
     image_block().set_int(BITMAP_INTERPOLATION, BITMAP_BILINEAR);
     expect_color(evaluate_at(bitmap, 0.25, 0.5), 0.5f, 0, 0.5f);
 
-    bitmap_set_default_log(&log);
-    type_path(at("missing.png"));
-    bitmap_set_default_log(nullptr);
-    EXPECT_STREQ(image_block().text(BITMAP_PATH), "") << "a path that does not load is emptied";
-    EXPECT_GE(log.warning_count, 1);
+    // Emptied by hand: the placeholder.
+    type_path("");
     EXPECT_EQ(editor.previews, 2);
     expect_placeholder();
     EXPECT_STREQ(bitmap.get_display_name().c_str(), "Bitmap");
+}
+
+// A file that does not load leaves the path and the image that were there,
+// and the editor and the log hear why.
+TEST_F(BitmapSubmap, PickedFileThatDoesNotLoadKeepsWhatWasThere) {
+    preview_counting_editor_c editor;
+    bitmap.editor = &editor;
+    const std::string good = red_blue("good.png");
+    struct case_t {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing", at("missing.png")},
+        {"not an image", write("notes.png", "these are no pixels")},
+    };
+    for (const case_t& c : cases) {
+        type_path(good);
+        const int32_t id = bitmap.id;
+        editor.refused.clear();
+        log.warning_count = 0;
+        bitmap_set_default_log(&log);
+        type_path(c.path);
+        bitmap_set_default_log(nullptr);
+        EXPECT_EQ(std::string(image_block().text(BITMAP_PATH)), good) << c.what;
+        EXPECT_EQ(bitmap.get_width(), 2) << c.what;
+        EXPECT_TRUE(bitmap.loaded) << c.what;
+        EXPECT_EQ(bitmap.id, id) << c.what << ": the same image";
+        EXPECT_EQ(editor.refused, c.path) << c.what;
+        EXPECT_FALSE(editor.reasons.empty()) << c.what;
+        EXPECT_GE(log.warning_count, 1) << c.what;
+    }
 }
 
 TEST_F(BitmapSubmap, ModesAndFloatImages) {

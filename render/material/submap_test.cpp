@@ -94,6 +94,7 @@ TEST(submap, base_operations_of_a_kind_without_a_resource) {
 class counting_editor_c : public map_editor_c {
 public:
     void update_preview() override { ++updates; }
+    void refuse_image(const char*, const char*) override {}
     int32_t updates = 0;
 };
 
