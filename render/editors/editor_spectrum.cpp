@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<editor_spectrum_c*>& live_rows() {
+std::vector<editor_spectrum_c*>& live_spectrum_rows() {
     static std::vector<editor_spectrum_c*> rows;
     return rows;
 }
@@ -24,7 +24,7 @@ editor_spectrum_c* row_of(const cmd_ui_c* command) { return static_cast<editor_s
 }  // namespace
 
 editor_spectrum_c* editor_spectrum_live(const void* address) {
-    for (editor_spectrum_c* row : live_rows())
+    for (editor_spectrum_c* row : live_spectrum_rows())
         if (row == address) return row;
     return nullptr;
 }
@@ -54,11 +54,11 @@ editor_spectrum_c::editor_spectrum_c(pblock_c* holder, pvalue_c* edited) : edito
     rgb.create(281, "", "");
     kelvin_button = std::make_unique<win32_button_c>(nullptr, &body);
     rgb_button = std::make_unique<win32_button_c>(nullptr, &rgb);
-    live_rows().push_back(this);
+    live_spectrum_rows().push_back(this);
 }
 
 editor_spectrum_c::~editor_spectrum_c() {
-    std::erase(live_rows(), this);
+    std::erase(live_spectrum_rows(), this);
     // The buttons leave their commands before the commands go.
     kelvin_button.reset();
     rgb_button.reset();
@@ -118,7 +118,7 @@ void editor_spectrum_c::drop_value(int32_t kind, const void* address) {
         const editor_spectrum_c* other = editor_spectrum_live(address);
         if (other && other != this) source = other->color();
     } else if (kind == COLOR_DRAG_VALUE) {
-        for (const editor_spectrum_c* other : live_rows())
+        for (const editor_spectrum_c* other : live_spectrum_rows())
             if (other->color() == address) source = other->color();
         if (!source) source = media_pool_color_live(address);
     }
