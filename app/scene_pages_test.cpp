@@ -328,6 +328,17 @@ TEST_F(ScenePages, a_scene_without_materials_leaves_the_preview_empty) {
     EXPECT_EQ(page.preview.image, nullptr);
 }
 
+bool editor_shown = false;
+
+// Accepts the material editor once it shows.
+void CALLBACK close_material_editor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
+    if (!editor) return;
+    KillTimer(nullptr, timer);
+    editor_shown = true;
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+}
+
 // A double click on a row opens the modal material editor on that
 // material; the material keeps it once it is closed, and the page shows
 // the preview again.
@@ -335,19 +346,12 @@ TEST_F(ScenePages, a_double_click_opens_the_material_editor) {
     lx_page_mat_c page(nullptr, &scene);
     place(page);
     page.reload();
-    static bool shown = false;
-    shown = false;
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
-        if (!editor) return;
-        KillTimer(nullptr, timer);
-        shown = true;
-        PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-    });
+    editor_shown = false;
+    SetTimer(nullptr, 0, 100, close_material_editor);
     listbox_row_t* row = page.list.rows.size() > 1 ? page.list.rows[1].get() : nullptr;
     ASSERT_NE(row, nullptr);
     page.list.on_dblclk(row);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(editor_shown);
     EXPECT_EQ(page.current, scene.materials[1]);
     EXPECT_NE(scene.materials[1]->editor, nullptr);
     EXPECT_EQ(scene.materials[0]->editor, nullptr);

@@ -7,6 +7,15 @@ if(LVX_WINDOWS)
     add_link_options(-static)
 endif()
 
+# Sources compile eight to a unit (CMake's unity build): most of a file's
+# compile time goes into the same headers. Names private to a source file
+# (static, or in an unnamed namespace) must therefore differ between the
+# files of a target.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+# A static library's objects need not wait for the libraries it links.
+set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
+
 # Repeated builds on one machine (and clones of the tree in other folders,
 # given CCACHE_BASEDIR) reuse what was compiled before.
 option(LVX_CCACHE "Compile through ccache when it is installed" ON)

@@ -66,9 +66,7 @@ function(lvx_add_test_executable name)
     file(CONFIGURE OUTPUT ${paths} CONTENT
          "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     add_executable(${name} ${sources} ${paths})
-    # The test files compile eight to a unit: most of their time goes into
-    # the same headers. The paths file stays apart (see above).
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
     # Clang parses GoogleTest and the common standard headers once for the

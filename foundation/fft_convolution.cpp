@@ -12,15 +12,15 @@ using complex_t = fft2_c::complex_t;
 
 constexpr int32_t lanes = fft2_c::strip;
 constexpr size_t stride = 2 * size_t(lanes);  // floats per point of a strip
-constexpr int32_t max_log2_side = 15;
-constexpr int32_t max_threads = 64;
+constexpr int32_t max_log2_side_conv = 15;
+constexpr int32_t max_threads_conv = 64;
 // Points of a cache line of complex values: the copies between rows and
 // strips go a line of every row at a time, so both sides stay in cache.
 constexpr int32_t tile = 64 / int32_t(sizeof(complex_t));
 constexpr int32_t ahead = 8;  // rows fetched ahead of a column strip's copy
 
 template <typename T>
-void release(std::vector<T>& v) {
+void release_storage(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
@@ -29,18 +29,18 @@ void release(std::vector<T>& v) {
 bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads) {
     // The previous arrays go first, so both never need memory at once.
     width = height = log2_width = log2_height = log2_longest = channel_count = 0;
-    release(spectrum);
-    release(kernels);
-    release(twiddles);
-    release(reversed);
-    release(scratch);
-    if (log2_w < 1 || log2_w > max_log2_side || log2_h < 1 || log2_h > max_log2_side || channels < 1)
+    release_storage(spectrum);
+    release_storage(kernels);
+    release_storage(twiddles);
+    release_storage(reversed);
+    release_storage(scratch);
+    if (log2_w < 1 || log2_w > max_log2_side_conv || log2_h < 1 || log2_h > max_log2_side_conv || channels < 1)
         return false;
 
     const int32_t w = int32_t(1) << log2_w, h = int32_t(1) << log2_h;
     const int32_t longest = std::max(w, h);
     const size_t half = size_t(w / 2 + 1);
-    thread_count = std::clamp(threads, 1, max_threads);
+    thread_count = std::clamp(threads, 1, max_threads_conv);
     try {
         spectrum.resize(size_t(channels) * size_t(h) * half);
         kernels.resize(size_t(channels) * size_t(h) * half);
@@ -48,11 +48,11 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
         reversed.resize(size_t(longest));
         scratch.resize(stride * size_t(longest) * size_t(thread_count));
     } catch (const std::bad_alloc&) {
-        release(spectrum);
-        release(kernels);
-        release(twiddles);
-        release(reversed);
-        release(scratch);
+        release_storage(spectrum);
+        release_storage(kernels);
+        release_storage(twiddles);
+        release_storage(reversed);
+        release_storage(scratch);
         return false;
     }
     width = w;

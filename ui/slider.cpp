@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t page_pixels = 16;
 constexpr int32_t max_ticks = 1000;
 
-int32_t span_of(int32_t minimum, int32_t maximum) { return std::max(1, maximum - minimum); }
+int32_t slider_span(int32_t minimum, int32_t maximum) { return std::max(1, maximum - minimum); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ slider_geometry_t slider_geometry(int32_t width, int32_t height, bool caption, i
     g.half_knob = int32_t(float(std::min(height, 24)) * 0.3f);
     g.track = width - 2 * g.half_knob - 6;
     int32_t margin = (height - std::min(height, 28)) / 2;
-    int32_t e = int32_t(int64_t(position - minimum) * g.track / span_of(minimum, maximum));
+    int32_t e = int32_t(int64_t(position - minimum) * g.track / slider_span(minimum, maximum));
     g.knob = RECT{e + 3, top + margin + 2, e + 2 * g.half_knob + 4, height - margin - 2};
     g.groove_row = (top + height) / 2;
     return g;
@@ -29,7 +29,7 @@ slider_geometry_t slider_geometry(int32_t width, int32_t height, bool caption, i
 
 void slider_ticks(int32_t half_knob, int32_t track, int32_t minimum, int32_t maximum, int32_t tick_step,
                   void (*mark)(void* context, int32_t index, int32_t x), void* context) {
-    int32_t span = span_of(minimum, maximum);
+    int32_t span = slider_span(minimum, maximum);
     if (int64_t(tick_step) * track < 3 * int64_t(span) || tick_step <= 0) return;
     int32_t end = half_knob + track + 3;
     for (int32_t i = 0; i < max_ticks; ++i) {
@@ -88,7 +88,7 @@ void win32_slider_c::wm_lbuttondown(int32_t, POINT point) {
     if (dragging) return;
     SetFocus(hwnd);
     slider_geometry_t g = geometry();
-    grab_offset = g.half_knob + 3 + int32_t(int64_t(g.track) * (position - minimum) / span_of(minimum, maximum)) -
+    grab_offset = g.half_knob + 3 + int32_t(int64_t(g.track) * (position - minimum) / slider_span(minimum, maximum)) -
                   point.x;
     if (PtInRect(&g.knob, point)) {
         SetCapture(hwnd);

@@ -271,6 +271,11 @@ TEST_F(ViewportPage, joins_the_page_tab_with_its_toolbar_and_stopped_states) {
     }
 }
 
+BOOL CALLBACK count_child(HWND, LPARAM count) {
+    ++*reinterpret_cast<int32_t*>(count);
+    return TRUE;
+}
+
 TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     start();
     lx_viewport_c* first = page->viewport;
@@ -285,9 +290,7 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     // The engine's one window: a failed start-up on one back end leaves
     // none behind over the one that runs.
     int32_t children = 0;
-    EnumChildWindows(
-        first->hwnd, [](HWND, LPARAM count) { return ++*reinterpret_cast<int32_t*>(count), TRUE; },
-        LPARAM(&children));
+    EnumChildWindows(first->hwnd, count_child, LPARAM(&children));
     EXPECT_EQ(children, 1);
     EXPECT_TRUE(page->select_tool.is_checked());
     EXPECT_FALSE(page->focus_tool.is_checked());

@@ -154,15 +154,17 @@ public:
     str_c get_display_name() const override { return str_c("%s", "Say \"cheese\""); }
 };
 
+void CALLBACK cancel_map_editor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA(nullptr, MAP_EDITOR_TITLE);
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
+}
+
 TEST_F(editor_map_test, quotes_of_a_name_are_stored_as_underscores) {
     lvx_map_c& map = *data<lvx_map_c>(0);
     map.submap = std::make_unique<quoted_checker_c>();
-    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        HWND dialog = FindWindowA(nullptr, MAP_EDITOR_TITLE);
-        if (!dialog) return;
-        KillTimer(nullptr, timer);
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
-    });
+    SetTimer(nullptr, 0, 20, cancel_map_editor);
     click(color->name.hwnd);
     EXPECT_STREQ(map.path(), "Say _cheese_");
     EXPECT_EQ(window_text(color->name.hwnd), "Say \"cheese\"");

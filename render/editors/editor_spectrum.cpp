@@ -15,7 +15,7 @@
 namespace {
 
 // Every colour row panel alive, on the GUI thread.
-live_set_c<editor_spectrum_c>& live_rows() {
+live_set_c<editor_spectrum_c>& live_spectrum_rows() {
     static live_set_c<editor_spectrum_c> rows;
     return rows;
 }
@@ -24,7 +24,7 @@ editor_spectrum_c* row_of(const cmd_ui_c* command) { return static_cast<editor_s
 
 }  // namespace
 
-editor_spectrum_c* editor_spectrum_live(const void* address) { return live_rows().find(address); }
+editor_spectrum_c* editor_spectrum_live(const void* address) { return live_spectrum_rows().find(address); }
 
 bool ui_spec_body_c::is_enabled() {
     const spectrum_value_t* c = row_of(this)->color();
@@ -51,11 +51,11 @@ editor_spectrum_c::editor_spectrum_c(pblock_c* holder, pvalue_c* edited) : edito
     rgb.create(281, "", "");
     kelvin_button = std::make_unique<win32_button_c>(nullptr, &body);
     rgb_button = std::make_unique<win32_button_c>(nullptr, &rgb);
-    live_rows().add(this);
+    live_spectrum_rows().add(this);
 }
 
 editor_spectrum_c::~editor_spectrum_c() {
-    live_rows().remove(this);
+    live_spectrum_rows().remove(this);
     // The buttons leave their commands before the commands go.
     kelvin_button.reset();
     rgb_button.reset();
@@ -115,7 +115,7 @@ void editor_spectrum_c::drop_value(int32_t kind, const void* address) {
         const editor_spectrum_c* other = editor_spectrum_live(address);
         if (other && other != this) source = other->color();
     } else if (kind == COLOR_DRAG_VALUE) {
-        for (const editor_spectrum_c* other : live_rows().all())
+        for (const editor_spectrum_c* other : live_spectrum_rows().all())
             if (other->color() == address) source = other->color();
         if (!source) source = media_pool_color_live(address);
     }

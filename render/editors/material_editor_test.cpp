@@ -380,28 +380,29 @@ TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_edit
     EXPECT_TRUE(enabled(MAT_CMD_START));
 }
 
+BOOL CALLBACK find_ready(HWND child, LPARAM found) {
+    char text[128];
+    if (GetWindowTextA(child, text, sizeof text) > 0 && std::string(text) == "Ready!")
+        *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+// Closes the popup by its Accept button once it shows.
+void CALLBACK accept_popup(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = FindWindowA(nullptr, MATERIAL_POPUP_TITLE);
+    if (!popup) return;
+    KillTimer(nullptr, timer);
+    bool ready = false;
+    EnumChildWindows(popup, find_ready, LPARAM(&ready));
+    EXPECT_TRUE(ready) << "the status line starts as Ready!";
+    PostMessageA(popup, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+}
+
 TEST_F(material_editor_test, closing_the_popup_without_rendering_keeps_the_preview) {
     material_editor_c editor(&material);
     open_modal_layout(editor);
     const img_c before = material.preview;
-    // Closes the popup by its Accept button once it shows.
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        HWND popup = FindWindowA(nullptr, MATERIAL_POPUP_TITLE);
-        if (!popup) return;
-        KillTimer(nullptr, timer);
-        char status[128] = {};
-        EnumChildWindows(
-            popup,
-            [](HWND child, LPARAM found) -> BOOL {
-                char text[128];
-                if (GetWindowTextA(child, text, sizeof text) > 0 && std::string(text) == "Ready!")
-                    *reinterpret_cast<bool*>(found) = true;
-                return TRUE;
-            },
-            LPARAM(status));
-        EXPECT_TRUE(status[0]) << "the status line starts as Ready!";
-        PostMessageA(popup, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-    });
+    SetTimer(nullptr, 0, 100, accept_popup);
     material_command(MAT_CMD_POPUP)->execute();
     EXPECT_EQ(editor.popup, nullptr);
     EXPECT_TRUE(same_pixels(material.preview, before));

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int32_t vector_step = 32768;
-constexpr double plane_tolerance = 1e-10;
+constexpr double split_plane_tolerance = 1e-10;
 // Candidate planes per axis at the root's full extent, and the fewest.
 constexpr double root_candidates = 32768.0;
 constexpr int32_t min_candidates = 64;
@@ -404,8 +404,8 @@ lvx_kdtree_c::subtree_t lvx_kdtree_c::build_node(const double lo[3], const doubl
         int32_t left_n = 0, right_n = 0;
         for (int32_t k = first; k < end; ++k) {
             const double* b = item_bounds + size_t(list[k]) * 6;
-            const bool any_left = b[best_axis] - best_split < -plane_tolerance;
-            const bool any_right = b[3 + best_axis] - best_split > plane_tolerance;
+            const bool any_left = b[best_axis] - best_split < -split_plane_tolerance;
+            const bool any_right = b[3 + best_axis] - best_split > split_plane_tolerance;
             const bool left = any_left || !any_right, right = any_right || !any_left;
             sides[k] = uint8_t(left | right << 1);
             left_n += left;

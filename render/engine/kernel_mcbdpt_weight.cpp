@@ -25,7 +25,7 @@
 
 namespace {
 
-bool distant(int32_t kind) { return kind == PATH_KIND_SUN || kind == PATH_KIND_BACKGROUND; }
+bool distant_kind(int32_t kind) { return kind == PATH_KIND_SUN || kind == PATH_KIND_BACKGROUND; }
 
 // Cosines of a vertex's surfaces toward the film or the arriving light:
 // either side on single-sheet layers, none behind the surface otherwise.
@@ -54,7 +54,7 @@ bool lvx_kernel_mcbdpt_c::transition_term(lvx_thread_c& worker, spectrum_t& out,
     bdpt_direction(in, prev.hit.position, mid.hit.position);
     bdpt_eval(worker, *scene->kdtree, mid.hit, true, *mid.brdf, in, d, out);
     const double density = weight_density(worker, mid, prev);
-    const double g = distant(kind) ? density / bdpt_two_pi
+    const double g = distant_kind(kind) ? density / bdpt_two_pi
                                    : density * std::fabs(vec3_dot(d, next.hit.normal)) / (distance2 * bdpt_two_pi);
     spectrum_scale(out, g);
     return true;
@@ -79,7 +79,7 @@ bool lvx_kernel_mcbdpt_c::connection_term(lvx_thread_c& worker, spectrum_t& out,
     bdpt_eval(worker, *scene->kdtree, b.hit, false, *b.brdf, in_b, back, q);
     double g = weight_density(worker, a, a_prev) * weight_density(worker, b, b_next) /
                ((distance2 + distance2) * bdpt_two_pi);
-    if (distant(kind)) g *= factor;
+    if (distant_kind(kind)) g *= factor;
     spectrum_multiply(out, q);
     spectrum_scale(out, g);
     return true;
@@ -113,7 +113,7 @@ bool lvx_kernel_mcbdpt_c::connect_to_camera(lvx_thread_c& worker, spectrum_t& ou
     }
     const double s = projection.film_distance;
     double w = s * s * 0.125 * weight_density(worker, v, v_next) / (distance2 * cos_f * cos_f * cos_f);
-    if (distant(kind)) w *= factor;
+    if (distant_kind(kind)) w *= factor;
     w *= (a1 / a2) * (a3 / a4) * (static_cast<double>(sample.frame_width) / sample.frame_height);
     spectrum_scale(out, w);
     return true;

@@ -12,7 +12,7 @@ namespace {
 constexpr float ambient = 0.35f;
 constexpr float diffuse_weight = 0.65f;
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double toon_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float shade_of(float nl) { return std::max(0.0f, nl) * diffuse_weight + ambient; }
 
@@ -38,7 +38,7 @@ bool toon_on_outline(const ray_query_c& query, const double origin[3], const ray
             ray_hit_t probe;
             query.intersect(probe, origin, direction, 0, -1, -1, nullptr);
             if (!probe.hit || std::fabs(probe.distance - primary.distance) > z ||
-                std::fabs(static_cast<float>(dot(probe.normal, primary.normal))) < cos_n || probe.mesh != primary.mesh)
+                std::fabs(static_cast<float>(toon_dot(probe.normal, primary.normal))) < cos_n || probe.mesh != primary.mesh)
                 return true;
         }
     }
@@ -48,13 +48,13 @@ bool toon_on_outline(const ray_query_c& query, const double origin[3], const ray
 toon_terms_t toon_terms(const double sun[3], const double normal[3], const double direction[3], TOON_MATERIAL_MODE mode,
                         float shininess, bool shading, bool shadow_test, bool sun_blocked) {
     toon_terms_t terms;
-    float nl = static_cast<float>(dot(sun, normal));
+    float nl = static_cast<float>(toon_dot(sun, normal));
     if (shading) {
         if (mode == TOON_MATERIAL_PLASTIC || mode == TOON_MATERIAL_METALLIC) {
             double h[3];
             for (int k = 0; k < 3; ++k) h[k] = sun[k] - direction[k];
-            const double length = std::sqrt(dot(h, h));
-            const double hn = length > 1e-10 ? dot(h, normal) / length : 0.0;
+            const double length = std::sqrt(toon_dot(h, h));
+            const double hn = length > 1e-10 ? toon_dot(h, normal) / length : 0.0;
             terms.highlight = std::pow(std::max(0.0f, static_cast<float>(hn)), shininess);
             if (mode == TOON_MATERIAL_METALLIC) {
                 nl = terms.highlight;

@@ -66,9 +66,9 @@ void transform(const float m[16], const double p[3], double out[3]) {
     for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2];
 }
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double sky_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void cross(const double a[3], const double b[3], double out[3]) {
+void sky_cross(const double a[3], const double b[3], double out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
@@ -81,15 +81,15 @@ double guarded_acos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
 void observed_angles(const double q[3], const double e[3], const double f[3], const double g[3], double heading,
                      double& zenith, double& azimuth) {
     const double v[3] = {q[1], -q[0], q[2]};
-    azimuth = std::atan2(dot(f, v), dot(e, v)) + pi_f + heading;
-    zenith = guarded_acos(-dot(g, v));
+    azimuth = std::atan2(sky_dot(f, v), sky_dot(e, v)) + pi_f + heading;
+    zenith = guarded_acos(-sky_dot(g, v));
 }
 
 void unit_direction(double zenith, double azimuth, double out[3]) {
     out[0] = std::cos(azimuth) * std::sin(zenith);
     out[1] = std::sin(azimuth) * std::sin(zenith);
     out[2] = std::cos(zenith);
-    const double length = std::sqrt(dot(out, out));
+    const double length = std::sqrt(sky_dot(out, out));
     for (int i = 0; i < 3; ++i) out[i] /= length;
 }
 
@@ -157,7 +157,7 @@ void lvx_sky_c::update_positions() {
     observer_f[1] = double(-sp * cl);
     observer_f[2] = cp;
     double up[3];
-    cross(observer_e, observer_f, up);
+    sky_cross(observer_e, observer_f, up);
 
     // The moon seen from the observer, not from the earth's centre: at
     // about 60 earth radii the difference reaches a degree. Its direction
@@ -175,7 +175,7 @@ void lvx_sky_c::update_positions() {
     double away[3] = {-(distance * (ct * equator_dir[0] - st * equator_dir[1]) - place[0]),
                       -(distance * (st * equator_dir[0] + ct * equator_dir[1]) - place[1]),
                       -(distance * equator_dir[2] - place[2])};
-    const double away_length = std::sqrt(dot(away, away));
+    const double away_length = std::sqrt(sky_dot(away, away));
     for (double& a : away) a /= away_length;
     // moon_matrix (1, 0, 0) points from the moon to the observer: a tilt by
     // minus its declination and a turn to its longitude on the earth.
@@ -202,7 +202,7 @@ void lvx_sky_c::update_positions() {
     moon_t[0] = std::sin(moon_azimuth);
     moon_t[1] = -std::cos(moon_azimuth);
     moon_t[2] = 0;
-    cross(moon_dir, moon_t, moon_b);
+    sky_cross(moon_dir, moon_t, moon_b);
     moon_radius = disc_radius(moon_solid_angle);
 }
 

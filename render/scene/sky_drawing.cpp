@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "foundation/image/img.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr int32_t preview_size = 204;
+constexpr int32_t preview_px = 204;
 constexpr int32_t map_width = 260, map_height = 132;
 constexpr rgb8_t grey = {128, 128, 128};
 
@@ -46,9 +46,9 @@ void rotate(const float m[16], const double in[3], double out[3]) {
 void map_marker(img_c& canvas, const double dir[3], const rgb8_t& color) {
     double theta = 0, phi = 0;
     direction_to_angles(dir, theta, phi, false);
-    if (phi < 0) phi += 2 * pi;
-    const int32_t x = int32_t(phi * map_width / (2 * pi)) + 2;
-    const int32_t y = 134 - int32_t(theta * map_height / pi);
+    if (phi < 0) phi += 2 * std::numbers::pi;
+    const int32_t x = int32_t(phi * map_width / (2 * std::numbers::pi)) + 2;
+    const int32_t y = 134 - int32_t(theta * map_height / std::numbers::pi);
     canvas.fill_circle(x, y, 13, &img_white);
     canvas.fill_circle(x, y, 11, &color);
 }
@@ -108,7 +108,7 @@ void azimuth_marks(img_c& work, const lvx_sky_c& sky) {
 
 void zenith_dial(img_c& work, const lvx_sky_c& sky) {
     const int32_t origin[2] = {160, 86}, ax[2] = {45, 0}, ay[2] = {0, 0}, az[2] = {0, -45};
-    const double deg = pi / 180;
+    const double deg = std::numbers::pi / 180;
     const int32_t limit = std::max(int32_t(sky.sun_zenith / deg), int32_t(sky.moon_zenith / deg));
     const double zm = sky.moon_zenith, zs = sky.sun_zenith;
     for (int32_t i = 0; i <= 180; ++i) {
@@ -175,25 +175,25 @@ void sky_render_preview(lvx_sky_c& sky, int32_t level, const std::function<void(
     tonemap.prepare_set(TONEMAP_SET_MAIN);
 
     if (!sky.preview.buffer || sky.preview.format != OZMSDK_IMG_FORMAT_RGB8)
-        sky.preview.create(preview_size, preview_size, OZMSDK_IMG_FORMAT_RGB8);
+        sky.preview.create(preview_px, preview_px, OZMSDK_IMG_FORMAT_RGB8);
     if (progress) progress(0);
     int32_t columns = 0;
-    for (int32_t x = 0; x < preview_size; x += n) {
-        for (int32_t y = 0; y < preview_size; y += n) {
+    for (int32_t x = 0; x < preview_px; x += n) {
+        for (int32_t y = 0; y < preview_px; y += n) {
             spectrum_t radiance;
-            sky.render_preview(radiance, camera, x, y, preview_size, preview_size);
+            sky.render_preview(radiance, camera, x, y, preview_px, preview_px);
             color3_t rgb;
             spectrum_to_rgb(radiance, rgb);
             float c[3] = {rgb.v[0] / 37500.0f, rgb.v[1] / 37500.0f, rgb.v[2] / 37500.0f};
-            tonemap.map_pixel(c, TONEMAP_SET_MAIN, x, y, preview_size, preview_size, true);
+            tonemap.map_pixel(c, TONEMAP_SET_MAIN, x, y, preview_px, preview_px, true);
             rgb8_t block;
             uint8_t* channel = &block.r;
             for (int k = 0; k < 3; ++k) channel[k] = uint8_t(std::clamp(int32_t(c[k] * 255), 0, 255));
-            const int32_t rect[4] = {x, y, std::min(x + n, preview_size) - 1, std::min(y + n, preview_size) - 1};
+            const int32_t rect[4] = {x, y, std::min(x + n, preview_px) - 1, std::min(y + n, preview_px) - 1};
             sky.preview.fill_rect(rect, &block);
         }
         ++columns;
-        if (with_progress && progress) progress(columns * n * 100 / preview_size);
+        if (with_progress && progress) progress(columns * n * 100 / preview_px);
     }
     sky_draw_hud(sky);
 }
@@ -283,9 +283,9 @@ void sky_draw_location_panel(const lvx_sky_c& sky, img_c& canvas, const img_c& c
     const int32_t heading = earth.limited_int(SKY_HEADING);
     const int32_t hour = sun.limited_int(SKY_HOUR), minute = sun.limited_int(SKY_MINUTE);
     paste_centred(work, compass, int32_t(64 * 1.8), int32_t(64 * 1.8), 310, 84);
-    hand(work, 310, 84, heading * 2 * pi / 360, 1.0f);
+    hand(work, 310, 84, heading * 2 * std::numbers::pi / 360, 1.0f);
     paste_centred(work, clock, int32_t(111 * 1.25), int32_t(109 * 1.25), 450, 86);
-    hand(work, 450, 86, (minute + 60 * hour - 720) * 2 * pi / 720, 1.125f);
+    hand(work, 450, 86, (minute + 60 * hour - 720) * 2 * std::numbers::pi / 720, 1.125f);
 
     work.resize(canvas.width, canvas.height);
     std::memcpy(canvas.buffer, work.buffer, size_t(canvas.width) * size_t(canvas.height) * 3);
@@ -293,10 +293,10 @@ void sky_draw_location_panel(const lvx_sky_c& sky, img_c& canvas, const img_c& c
     canvas.draw_text(53, 41, "E", &img_red, false);
     canvas.draw_text(33, 60, "S", &img_red, false);
     canvas.draw_text(13, 41, "W", &img_red, false);
-    int32_t bearing = 90 - int32_t(sky.sun_azimuth * 180 / pi);
+    int32_t bearing = 90 - int32_t(sky.sun_azimuth * 180 / std::numbers::pi);
     if (bearing < -180) bearing += 360;
     canvas.draw_text(10, 74, str_c("%d\xBA", bearing).c_str(), &img_white, false);
-    canvas.draw_text(80, 74, str_c("%d\xBA", int32_t(sky.sun_zenith * 180 / pi)).c_str(), &img_white, false);
+    canvas.draw_text(80, 74, str_c("%d\xBA", int32_t(sky.sun_zenith * 180 / std::numbers::pi)).c_str(), &img_white, false);
     canvas.draw_text(130, 74, str_c("%d", heading).c_str(), &img_white, false);
     canvas.draw_text(200, 74, str_c("%02d:%02d", hour, minute).c_str(), &img_white, false);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float pi_f = 3.14159265f;
+constexpr float pi_float = 3.14159265f;
 
 bool inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return x >= left && x < right && y >= top && y < bottom;
@@ -19,7 +19,7 @@ void write(pblock_c& block, int32_t id, int32_t value) {
     block.refresh_control(id);
 }
 
-int32_t degrees_of(float angle) { return int32_t(angle * 180.0f / pi_f); }
+int32_t degrees_of(float angle) { return int32_t(angle * 180.0f / pi_float); }
 
 }  // namespace
 
@@ -51,12 +51,12 @@ int32_t sky_hit_test(int32_t x, int32_t y, float& u, float& v, int32_t zone) {
 }
 
 float sky_dial_angle(float d, float e) {
-    if (d == 0) return e >= 0 ? pi_f / 2 : 3 * pi_f / 2;
-    if (e == 0) return d >= 0 ? 0.0f : pi_f;
-    const float g = std::fabs(d) > std::fabs(e) ? std::atan(std::fabs(e / d)) : pi_f / 2 - std::atan(std::fabs(d / e));
-    if (d < 0 && e < 0) return g + pi_f;
+    if (d == 0) return e >= 0 ? pi_float / 2 : 3 * pi_float / 2;
+    if (e == 0) return d >= 0 ? 0.0f : pi_float;
+    const float g = std::fabs(d) > std::fabs(e) ? std::atan(std::fabs(e / d)) : pi_float / 2 - std::atan(std::fabs(d / e));
+    if (d < 0 && e < 0) return g + pi_float;
     if (d > 0 && e < 0) return -g;
-    if (d < 0 && e > 0) return pi_f - g;
+    if (d < 0 && e > 0) return pi_float - g;
     return g;
 }
 

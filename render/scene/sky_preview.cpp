@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/image/img_format.h"
 #include "foundation/str.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int32_t map_width = 260, map_height = 132;
 constexpr double landscape_light = 2.5e-5;  // the sun's spectrum to the pictures' brightness
 
@@ -86,10 +86,12 @@ void lvx_sky_c::render_preview(spectrum_t& out, const ozm_camera_c& camera, int3
     const img_c& land = panorama();
     const img_c& ground = floor_map();
     uint8_t texel[4] = {0, 0, 0, 0};
-    const double row = (land.height * theta / pi - 63) * 4 + 63;
+    const double row = (land.height * theta / std::numbers::pi - 63) * 4 + 63;
     if (land.buffer && row < land.height) {
         const int32_t py = clamped_index(row, 0, land.height - 1);
-        int32_t px = clamped_index((3.75 * pi - phi) * land.width / (2 * pi), 0, INT32_MAX) % land.width;
+        int32_t px =
+            clamped_index((3.75 * std::numbers::pi - phi) * land.width / (2 * std::numbers::pi), 0, INT32_MAX) %
+            land.width;
         const int32_t bpp = land.bytes_per_pixel();
         const uint8_t* p = land.buffer + (int64_t(py) * land.width + px) * bpp;
         std::copy(p, p + std::min(bpp, 4), texel);

@@ -76,14 +76,14 @@ void shadow_constant(float (*shadow)[4], int32_t registers, int32_t reg, const v
     end = std::max(end, reg + count);
 }
 
-const char* const plain_vertex =
+const char* const dx9_plain_vertex =
     "float4 scale ;float4 main ( float4 pos : POSITION ) : POSITION{\tpos.xy = pos.xy * scale.xy + scale.zw ;"
     "\treturn pos ;}";
-const char* const plain_fragment = "float4 col ;float4 main () : COLOR{\treturn col ;}";
-const char* const textured_vertex =
+const char* const dx9_plain_fragment = "float4 col ;float4 main () : COLOR{\treturn col ;}";
+const char* const dx9_textured_vertex =
     "struct VsIn{\tfloat4 pos : POSITION ;\tfloat2 tex : TEXCOORD ;} ;float4 scale ;VsIn main ( VsIn In ){"
     "\tIn.pos.xy = In.pos.xy * scale.xy + scale.zw ;\treturn In ;}";
-const char* const textured_fragment =
+const char* const dx9_textured_fragment =
     "sampler2D base : register(s0) ;float4    col  ;float4 main ( float2 tex : TEXCOORD ) : COLOR{"
     "\treturn tex2D( base , tex ) * col ;}";
 
@@ -552,7 +552,7 @@ bool hal_dx9_c::builtin(int32_t& shader, int32_t& format, bool& tried, const cha
 
 void hal_dx9_c::draw_plain(int32_t kind, const float* points, int32_t count, int32_t blend, int32_t depth,
                            const float* rgba) {
-    if (!builtin(plain_shader, plain_format, plain_tried, "hal_plain_2d", plain_vertex, plain_fragment, 1)) return;
+    if (!builtin(plain_shader, plain_format, plain_tried, "hal_plain_2d", dx9_plain_vertex, dx9_plain_fragment, 1)) return;
     static const float white[4] = {1, 1, 1, 1};
     const float scale[4] = {hud_scale_x, hud_scale_y, hud_offset_x, hud_offset_y};
     reset(HAL_RESET_ALL);
@@ -573,8 +573,8 @@ void hal_dx9_c::draw_plain(int32_t kind, const float* points, int32_t count, int
 
 void hal_dx9_c::draw_textured(int32_t kind, const ozmsdk_hal_vt_t* vertices, int32_t count, int32_t texture,
                               int32_t sampler, int32_t blend, int32_t depth, const float* rgba) {
-    if (!builtin(textured_shader, textured_format, textured_tried, "hal_textured_2d", textured_vertex,
-                 textured_fragment, 2)) {
+    if (!builtin(textured_shader, textured_format, textured_tried, "hal_textured_2d", dx9_textured_vertex,
+                 dx9_textured_fragment, 2)) {
         return;
     }
     static const float white[4] = {1, 1, 1, 1};

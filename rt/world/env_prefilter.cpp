@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 struct face_axes_t {
     double a[3], b[3];  // centre direction and row axis; the column axis is a x b
 };
@@ -29,8 +27,8 @@ const float* texel(const img_c& panorama, int32_t row, int32_t column) {
 // The panorama texel whose cell holds d; black outside the image.
 void lookup(const img_c& panorama, const double d[3], double rgb[3]) {
     const int32_t w = panorama.w(), h = panorama.h();
-    const double u = (pi / 2 - std::atan2(d[0], d[1])) / (-2 * pi);
-    const double v = std::acos(std::clamp(d[2], -1.0, 1.0)) / -pi;
+    const double u = (std::numbers::pi / 2 - std::atan2(d[0], d[1])) / (-2 * std::numbers::pi);
+    const double v = std::acos(std::clamp(d[2], -1.0, 1.0)) / -std::numbers::pi;
     int64_t k = int64_t(std::floor(w * u));
     if (k < 0) k += w;
     int64_t o = int64_t(std::floor(h * v));
@@ -51,12 +49,12 @@ struct panorama_angles_t {
 
     panorama_angles_t(int32_t w, int32_t h) {
         for (int32_t r = 0; r < h; ++r) {
-            const double theta = (r + 0.5) * pi / h;
+            const double theta = (r + 0.5) * std::numbers::pi / h;
             st.push_back(std::sin(theta));
             ct.push_back(std::cos(theta));
         }
         for (int32_t c = 0; c < w; ++c) {
-            const double phi = (c + 0.5) * 2 * pi / w;
+            const double phi = (c + 0.5) * 2 * std::numbers::pi / w;
             cp.push_back(std::cos(phi));
             sp.push_back(std::sin(phi));
         }
