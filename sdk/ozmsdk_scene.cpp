@@ -55,6 +55,10 @@ void give_render_material(hal_rtrt_c& back_end, const ozmsdk_hit_t& hit, const m
         if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
         lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
         if (!mesh) return;
+        // The render's light list was built from the emitters at its start:
+        // a mesh may not become an emitter, or stop being one, under it.
+        const bool emitted = mesh->material && mesh->material->emitter_layer;
+        if (emitted != (copy->emitter_layer != nullptr)) return;
         render.materials.add(copy.get());
         mesh->material = copy.release();
     });

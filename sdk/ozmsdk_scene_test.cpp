@@ -198,6 +198,25 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     ASSERT_NE(given, scene.get_shader(1));
     EXPECT_STREQ(given->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "Mtl #002");
     EXPECT_EQ(render.materials.cnt(), materials + 1);
+
+    // An emitter dropped while the render runs: the render's light list was
+    // made without it, so the render keeps the mesh's material (the model
+    // takes it), and the threads go on.
+    back_end.resume();
+    const int32_t emitter = scene.add_default_shader();
+    static_cast<material_c*>(scene.get_shader(emitter))->add_layer(LAYER_EMITTER);
+    scene.drop_shader(&hit, emitter);
+    wall = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    EXPECT_EQ(wall->mesh_shader(0), emitter);
+    ozmsdk_scene_c::destroy_entity_wrapper(wall);
+    const uint64_t before = back_end.host().samples();
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (back_end.host().samples() < before + 32 * 32 && std::chrono::steady_clock::now() < later)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    back_end.suspend();
+    EXPECT_GE(back_end.host().samples(), before + 32 * 32) << "the render goes on";
+    EXPECT_EQ(render.current()->objects[hit.index]->mesh(hit.mesh)->material, given);
+    EXPECT_EQ(render.materials.cnt(), materials + 1);
     back_end.shutdown();
 }
 

@@ -4,15 +4,15 @@
 
 namespace {
 
-pchange_hook_t& installed() {
+pchange_hook_t& change_hook() {
     static pchange_hook_t hook;
     return hook;
 }
 
 }  // namespace
 
-pchange_hook_t pchange_set_hook(pchange_hook_t hook) { return std::exchange(installed(), std::move(hook)); }
+pchange_hook_t pchange_set_hook(pchange_hook_t hook) { return std::exchange(change_hook(), std::move(hook)); }
 
 void pchange_report() {
-    if (installed()) installed()();
+    if (change_hook()) change_hook()();
 }
