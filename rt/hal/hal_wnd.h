@@ -32,6 +32,8 @@ public:
     void wm_lbuttondblclk(int32_t keys, POINT position) override;
     void wm_rbuttondblclk(int32_t keys, POINT position) override;
     void wm_mbuttondblclk(int32_t keys, POINT position) override;
+    // The wheel stays here too: the engine reads it through its input device.
+    void wm_mousewheel(int32_t keys, POINT position, int32_t delta) override;
     void wm_size(int32_t type, int32_t width, int32_t height) override;  // resize
     bool wm_erasebkgnd(HDC dc) override;  // never erased: the device draws every pixel
 

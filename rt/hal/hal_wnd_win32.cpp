@@ -21,6 +21,7 @@ void hal_wnd_c::wm_mousemove(int32_t keys, POINT position) { forward(WM_MOUSEMOV
 void hal_wnd_c::wm_lbuttondblclk(int32_t, POINT) {}
 void hal_wnd_c::wm_rbuttondblclk(int32_t, POINT) {}
 void hal_wnd_c::wm_mbuttondblclk(int32_t, POINT) {}
+void hal_wnd_c::wm_mousewheel(int32_t, POINT, int32_t) {}
 
 void hal_wnd_c::wm_size(int32_t, int32_t new_width, int32_t new_height) { resize(new_width, new_height); }
 

@@ -1,12 +1,15 @@
 #include "ui/pblock/cuid.h"
 
+#include <atomic>
+
 #include "foundation/hash.h"
 
 namespace {
 
-uint32_t counter = 0;
+// Objects are made on any thread (a package loads beside another's save).
+std::atomic<uint32_t> counter{0};
 
-int32_t next_id() { return int32_t(++counter); }
+int32_t next_id() { return int32_t(counter.fetch_add(1, std::memory_order_relaxed) + 1); }
 
 }  // namespace
 
