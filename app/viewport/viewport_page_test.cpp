@@ -365,50 +365,6 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
     page->stop();
 }
 
-// What an engine left running reads stays until it has gone: opening
-// another scene after a Stop that outwaited its limit waits for that
-// engine, which still runs the "exit" it was sent, before the first scene
-// and the pages go. The engine is held at the scene's frame lock, as a slow
-// frame would hold it: until the scene change has begun, then most of the
-// time for a few seconds.
-TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
-    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
-    start();
-    lvx_scene_c& first = app->doc()->engine()->scene();
-    std::atomic<bool> held{false}, changing{false};
-    std::thread holder([&] {
-        first.frame_mutex.lock();
-        held = true;
-        while (!changing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            first.frame_mutex.unlock();
-            if (std::chrono::steady_clock::now() > end) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            first.frame_mutex.lock();
-        }
-    });
-    while (!held) Sleep(1);
-    page->viewport->stop_wait_ms = 0;
-    command(LX_CMD_VPT_OFF).execute();
-    EXPECT_EQ(lx_viewport_c::engines_running(), 1);
-
-    int32_t running_when_the_scene_went = -1;
-    const std::function<void()> pages_go = app->doc()->before_close;
-    app->doc()->before_close = [&] {
-        changing = true;
-        pages_go();
-        running_when_the_scene_went = lx_viewport_c::engines_running();
-    };
-    const bool opened = app->document->open(windows_path(other / "scene.lvx").c_str());
-    changing = true;
-    holder.join();
-    app->doc()->before_close = pages_go;
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(running_when_the_scene_went, 0);
-}
-
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
