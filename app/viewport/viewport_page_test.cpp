@@ -365,6 +365,53 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
     page->stop();
 }
 
+// What an engine left running reads stays until it has gone: opening
+// another scene after a Stop that outwaited its limit waits for that
+// engine, which still runs the "exit" it was sent, before the first scene
+// and the pages go. The engine is held at the scene's frame lock, as slow
+// frames would hold it, from before the Stop until the pages have gone;
+// the holder lets the lock go before the first scene does.
+TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    start();
+    lvx_scene_c& first = app->doc()->engine()->scene();
+    std::atomic<bool> held{false}, changing{false}, pages_gone{false};
+    std::thread holder([&] {
+        first.frame_mutex.lock();
+        held = true;
+        while (!changing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.frame_mutex.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (pages_gone) return;
+            first.frame_mutex.lock();
+        }
+    });
+    while (!held) Sleep(1);
+    page->viewport->stop_wait_ms = 0;
+    command(LX_CMD_VPT_OFF).execute();
+    EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+
+    int32_t running_when_the_scene_went = -1;
+    const std::function<void()> pages_go = app->doc()->before_close;
+    app->doc()->before_close = [&] {
+        changing = true;
+        pages_go();
+        running_when_the_scene_went = lx_viewport_c::engines_running();
+        pages_gone = true;
+        if (holder.joinable()) holder.join();
+    };
+    const bool opened = app->document->open(windows_path(other / "scene.lvx").c_str());
+    app->doc()->before_close = pages_go;
+    if (holder.joinable()) {
+        changing = pages_gone = true;
+        holder.join();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(running_when_the_scene_went, 0);
+}
+
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
