@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "render/editors/material_preview_render.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
+#include "render/scene/colour_layer_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/trace_lines.h"
 #include "ui/pblocky_panel.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -262,6 +267,62 @@ TEST_F(ScenePages, the_materials_page_shows_the_selected_preview) {
     EXPECT_EQ(p[0], 40);
     EXPECT_EQ(p[1], 10);
     EXPECT_EQ(p[2], 200);
+}
+
+// A red material rendered by the material preview shows red on the screen
+// and in its row, not blue.
+TEST_F(ScenePages, a_rendered_red_material_shows_red) {
+    const std::filesystem::path rooms =
+        std::filesystem::temp_directory_path() / ("lvx_rooms_" + std::to_string(std::random_device{}()));
+    lvx_scene_c room;
+    build_room_scene(room);
+    trace_lines_c log;
+    ASSERT_TRUE(room.save((rooms / "testroom01" / "scene.lvx").string().c_str(), &log, SAVE_GEOMETRY_ALL))
+        << log.text();
+    // Red alone: the walls' white under it would reflect more light than
+    // comes in, which the closed room never lets die out.
+    material_c& red = *scene.materials[0];
+    red.reset();
+    add_colour_layer(red, 0x2020E0);  // red, as 0x00BBGGRR
+    red.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_PASSES, 1);
+    red.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    {
+        material_preview_render_c render(&log);
+        ASSERT_TRUE(render.start(red, rooms.string().c_str(), red.preview));
+        const DWORD give_up = GetTickCount() + 60000;
+        while ((render.state() != RENDER_STATE_IDLE || render.host.samples() == 0) && GetTickCount() < give_up)
+            pump_messages(20);
+        render.wait_threads();
+        ASSERT_EQ(render.state(), RENDER_STATE_IDLE);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(rooms, ignored);
+
+    lx_page_mat_c page(nullptr, &scene);
+    place(page);
+    page.reload();
+    // Red first in the row's icon and on the screen, over the whole icon and
+    // the preview's middle: the room's corners are dark.
+    const img_c& icon = *page.list.icons[0];
+    int64_t icon_reds = 0, icon_blues = 0;
+    for (int32_t i = 0; i < icon.width * icon.height; ++i) {
+        icon_reds += icon.buffer[size_t(i) * 4];  // RGBA
+        icon_blues += icon.buffer[size_t(i) * 4 + 2];
+    }
+    EXPECT_GT(icon_reds, icon_blues + icon_blues / 4 + 100) << "the row's icon, red first";
+    win32_show(page.hwnd, 1);
+    win32_show(parent.hwnd, 1);
+    pump_messages(50);
+    img_c picture;
+    ASSERT_TRUE(win32_capture_window(page.preview.hwnd, picture, true));
+    int64_t reds = 0, blues = 0;
+    for (int32_t y = picture.height / 4; y < 3 * picture.height / 4; ++y)
+        for (int32_t x = picture.width / 4; x < 3 * picture.width / 4; ++x) {
+            const uint8_t* p = picture.buffer + (size_t(y) * picture.width + x) * 3;
+            reds += p[0];
+            blues += p[2];
+        }
+    EXPECT_GT(reds, blues + blues / 4) << "the screen, red first";
 }
 
 TEST_F(ScenePages, a_scene_without_materials_leaves_the_preview_empty) {
