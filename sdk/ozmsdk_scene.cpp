@@ -319,8 +319,8 @@ void ozmsdk_scene_c::drop_shader(ozmsdk_hit_t* hit, int i) {
     if (!s || !hit) return;
     s->drop_shader(*hit, i);
     const material_c* shader = material_of(get_shader(i));
-    if (shader && hit->hit && s->render_link)
-        sdk_guarded([&] { give_render_material(*s->render_link, *hit, *shader); });
+    const std::shared_ptr<hal_rtrt_c*> back_end = s->render_link.lock();
+    if (shader && hit->hit && back_end) sdk_guarded([&] { give_render_material(**back_end, *hit, *shader); });
 }
 
 void ozmsdk_scene_c::sel_clr() {

@@ -172,7 +172,7 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
     const auto convert = [&](lvx_scene_c& render, trace_c* log) {
         inside->to_lvx_scene(log, render, &camera);
-        inside->render_link = &back_end;
+        inside->render_link = back_end.scene_link();
     };
     ASSERT_TRUE(back_end.sync_scene(convert, camera, sizeof camera));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

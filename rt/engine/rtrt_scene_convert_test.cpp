@@ -86,7 +86,7 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
     hal.begin_frame(width, height);
     engine.render_scene_rtrt(scene);
     lvx_scene_c& render = hal.job().scene();
-    EXPECT_EQ(scene.render_link, &hal);
+    EXPECT_EQ(*scene.render_link.lock(), &hal);
     ASSERT_EQ(render.frames.cnt(), 1);
     EXPECT_EQ(render.frames[0]->objects.cnt(), 1);
     EXPECT_EQ(render.materials.cnt(), 1);
@@ -121,6 +121,34 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
             const uint8_t* corner = view.image->pixel_at(x, y);
             EXPECT_LT(corner[0] + corner[1] + corner[2], 10) << x << ", " << y;
         }
+}
+
+// A scene keeps no way to a back end that has gone: dropping a material on
+// it later must not reach into the freed back end.
+TEST(RtrtSceneConvert, TheSceneLetsGoOfABackEndThatHasGone) {
+    ozm_scene_c scene;
+    material_c lamp;
+    make_red_lamp(lamp);
+    add_panel(scene, scene.add_shader(lamp));
+    trace_null_c quiet;
+    scene.compile(&quiet);
+
+    hal_rtrt_frame_c view;
+    {
+        hal_rtrt_c hal(&view);
+        ozm_engine_c engine;
+        engine.hal = &hal;
+        engine.params.hal = OZMSDK_HAL_RTRT;
+        ozm_camera_c camera;
+        camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, units_per_metre));
+        camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+        engine.set_camera(camera, 16, 16);
+        hal.begin_frame(16, 16);
+        engine.render_scene_rtrt(scene);
+        ASSERT_FALSE(scene.render_link.expired());
+        hal.shutdown();
+    }
+    EXPECT_TRUE(scene.render_link.expired());
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ void ozm_engine_c::render_scene_rtrt(ozm_scene_c& rendered) {
             rtrt_convert(rendered, render_scene, log);
         else
             rendered.to_lvx_scene(log, render_scene, &camera);  // the viewer first, the one the back end moves
-        rendered.render_link = rtrt;
+        rendered.render_link = rtrt->scene_link();
     };
     rtrt->sync_scene(convert, camera, int32_t(sizeof camera));
 }

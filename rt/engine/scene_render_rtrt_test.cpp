@@ -88,7 +88,7 @@ TEST(SceneRenderRtrt, AnEngineOnTheRayTracedBackEndRendersTheSceneItIsHanded) {
     ASSERT_GT(hal->host().passes_x10(), 20) << "the render restarted or never ran";
     EXPECT_EQ(conversions, 1);
     EXPECT_EQ(converted, &scene);
-    EXPECT_EQ(scene.render_link, hal);
+    EXPECT_EQ(*scene.render_link.lock(), hal);
     const tonemap_c& handed = hal->job().scene().tonemap;
     EXPECT_EQ(handed.tone[TONEMAP_SET_MAIN].get_int(TONE_GAMMA), scene.tonemapping.get_int(SCENE_GAMMA));
     EXPECT_EQ(hal->last_camera(), &engine.camera);

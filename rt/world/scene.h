@@ -144,10 +144,10 @@ public:
     std::vector<std::unique_ptr<ozm_shader_c>> shaders;
     pblock_c tonemapping, spfx, lens, vis_f, vis_e, shd, lvx;
     ozm_sel_c sel;
-    // The ray-traced back end that last made a render scene of this scene.
-    // Its render threads read that scene, so it is changed only through the
-    // back end's edit_scene. Borrowed, never freed here.
-    hal_rtrt_c* render_link = nullptr;
+    // The ray-traced back end that last made a render scene of this scene,
+    // expired once that back end has gone. Its render threads read that
+    // scene, so it is changed only through the back end's edit_scene.
+    std::weak_ptr<hal_rtrt_c*> render_link;
 
 private:
     static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }

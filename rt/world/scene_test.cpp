@@ -12,7 +12,7 @@ TEST(Scene, NewSceneIsEmptyWithTheDefaults) {
     const ozm_scene_c scene;
     for (int32_t kind = 0; kind < entity_kind_count; ++kind) EXPECT_EQ(scene.count(kind), 0);
     EXPECT_TRUE(scene.sel.sel_empty());
-    EXPECT_EQ(scene.render_link, nullptr);
+    EXPECT_TRUE(scene.render_link.expired());
     struct block_t {
         const pblock_c& block;
         const char* name;

@@ -63,6 +63,10 @@ public:
     // scene's output resolution follows. Sizes of 0 or less change nothing.
     void begin_frame(int32_t width, int32_t height);
 
+    // What a scene converted here keeps to reach this back end: it expires
+    // when the back end goes. Engine thread.
+    std::weak_ptr<hal_rtrt_c*> scene_link() const { return link; }
+
     rtrt_context_c& host() { return *context; }
     lvx_engine_c& job() { return *render; }
     hal_rtrt_frame_c* frame() const { return view; }
@@ -84,4 +88,5 @@ private:
     bool suspended = false;            // by the engine; pauses of our own leave it so
     std::vector<uint8_t> camera_copy;  // the camera's bytes at its last change
     hal_rtrt_frame_c* view;            // borrowed: the window's
+    std::shared_ptr<hal_rtrt_c*> link = std::make_shared<hal_rtrt_c*>(this);
 };
