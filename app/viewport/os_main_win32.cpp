@@ -231,8 +231,10 @@ void os_main_c::draw_objects(int clock) {
     material_state();
     for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
         const lvx_object_c& object = *frame->objects[i];
-        const pblock_c& rows = object.blocks[OBJECT_BLOCK_OBJECT];
-        const int32_t mode = viewport_mode(object);
+        // The rows as the GUI thread last handed them over; without a
+        // window (tests of the section alone) as they stand.
+        const viewport_object_view_t view = window ? window->object_views.view(&object) : viewport_object_view_of(object);
+        const int32_t mode = view.mode;
         if (mode == 0) continue;  // Hide
         for_each_mesh(object, [&](const lvx_mesh_c& mesh) {
             float rgb[3] = {1, 1, 1};
@@ -252,16 +254,16 @@ void os_main_c::draw_objects(int clock) {
                 draw_triangles(mesh);
             }
         });
-        if (rows.limited_int(OBJECT_VIEW_NORMALS)) {
-            draw_normals(object, float(rows.limited_float(OBJECT_NLENGTH) * viewport_units_per_cm));
+        if (view.normals_length > 0) {
+            draw_normals(object, view.normals_length);
             material_state();
         }
-        if (rows.limited_int(OBJECT_VIEW_PIVOT)) {
+        if (view.pivot_length > 0) {
             ozmsdk_helper_c helper(engine());
             const ozmsdk_vec3_c o{float(object.O[0]), float(object.O[1]), float(object.O[2])};
             const ozmsdk_vec3_c x{float(object.X[0]), float(object.X[1]), float(object.X[2])};
             const ozmsdk_vec3_c y{float(object.Y[0]), float(object.Y[1]), float(object.Y[2])};
-            helper.draw_pivot(&o, &x, &y, float(rows.limited_float(OBJECT_PLENGTH) * viewport_units_per_cm));
+            helper.draw_pivot(&o, &x, &y, view.pivot_length);
             material_state();
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/viewport/viewport_object_views.h"
 #include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
 #include "app/viewport_host.h"
@@ -84,11 +85,12 @@ public:
     // Handed over by the GUI thread, read by the engine thread: the sky
     // dome, the focus plane (the Focus tool is current), the object
     // selected on the Objects page (compared, never followed) and the
-    // materials' colours.
+    // materials' colours and the objects' views.
     std::atomic<bool> show_sky{false};
     std::atomic<bool> focus_plane{false};
     std::atomic<const lvx_object_c*> selected{nullptr};
     viewport_palette_c palette;
+    viewport_object_views_c object_views;
 
 private:
     // The engine's window (this window's child) at the client size.

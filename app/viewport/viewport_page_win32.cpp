@@ -197,7 +197,9 @@ void lx_viewport_page_c::share_view() {
     viewport->selected.store(application && application->page_obj ? application->page_obj->current : nullptr,
                              std::memory_order_relaxed);
     lx_doc_c* doc = application ? application->doc() : nullptr;
-    viewport->palette.refresh(doc && doc->engine() ? &doc->engine()->scene() : nullptr);
+    lvx_scene_c* scene = doc && doc->engine() ? &doc->engine()->scene() : nullptr;
+    viewport->palette.refresh(scene);
+    viewport->object_views.refresh(scene);
 }
 
 os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }

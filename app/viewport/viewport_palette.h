@@ -7,9 +7,9 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
-#include <utility>
 #include <vector>
+
+#include "app/viewport/viewport_handover.h"
 
 class lvx_scene_c;
 class material_c;
@@ -25,8 +25,7 @@ public:
     void color(const material_c* material, float out[3]) const;
 
 private:
-    using entry_t = std::pair<const material_c*, std::array<float, 3>>;
-    std::vector<entry_t> taken;  // refresh's scratch, the owning thread's alone
-    mutable std::mutex lock;
-    std::vector<entry_t> colours;  // sorted by material, under lock
+    using colours_t = viewport_handover_c<material_c, std::array<float, 3>>;
+    std::vector<colours_t::entry_t> taken;  // refresh's scratch, the owning thread's alone
+    colours_t colours;
 };
