@@ -307,6 +307,10 @@ TEST_F(MaterialDraw, DisplacementTakesOverFromTheBumpMap) {
     EXPECT_TRUE(has("texture disp " + std::to_string(scene.shaders[0]->displacement_texture) + " " +
                     std::to_string(wrap)));
     EXPECT_TRUE(has("constant hdisp 2.5"));
+    // A height of 0 from a file counts as the least the row allows, 0.01.
+    m.blocks[MATERIAL_BLOCK_DISPLACEMENT].set_float(DISPLACEMENT_HEIGHT, 0);
+    run(1);
+    EXPECT_TRUE(has("constant hdisp 10000")) << count("constant hdisp");
 }
 
 // The model's passes: mvp is the engine's view-projection times the model's

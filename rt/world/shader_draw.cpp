@@ -85,7 +85,7 @@ void ozm_shader_c::draw_brdf(ozm_engine_c& engine, const ozm_shadeable_c& mesh, 
         if (displacement) {
             mesh_pass_texture(engine, "disp", displacement_texture);
             mesh_pass_constant(hal, "hdisp",
-                               100 / material->blocks[MATERIAL_BLOCK_DISPLACEMENT].get_float(DISPLACEMENT_HEIGHT));
+                               100 / material->blocks[MATERIAL_BLOCK_DISPLACEMENT].limited_float(DISPLACEMENT_HEIGHT));
         }
         if (bump) mesh_pass_texture(engine, "norm", bump_textures[i]);
         if (p.rough_map) mesh_pass_texture(engine, "rmap", rough_textures[i]);
