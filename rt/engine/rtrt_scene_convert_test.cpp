@@ -62,13 +62,18 @@ void add_panel(ozm_scene_c& scene, int32_t shader) {
     mesh.shader = shader;
 }
 
-TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxScene) {
-    ozm_scene_c scene;
+// The red lamp panel as the only model, compiled.
+void make_lamp_scene(ozm_scene_c& scene) {
     material_c lamp;
     make_red_lamp(lamp);
     add_panel(scene, scene.add_shader(lamp));
     trace_null_c quiet;
     scene.compile(&quiet);
+}
+
+TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxScene) {
+    ozm_scene_c scene;
+    make_lamp_scene(scene);
 
     hal_rtrt_frame_c view;
     hal_rtrt_c hal(&view);
@@ -127,11 +132,7 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
 // it later must not reach into the freed back end.
 TEST(RtrtSceneConvert, TheSceneLetsGoOfABackEndThatHasGone) {
     ozm_scene_c scene;
-    material_c lamp;
-    make_red_lamp(lamp);
-    add_panel(scene, scene.add_shader(lamp));
-    trace_null_c quiet;
-    scene.compile(&quiet);
+    make_lamp_scene(scene);
 
     hal_rtrt_frame_c view;
     {
