@@ -71,6 +71,18 @@ void make_lamp_scene(ozm_scene_c& scene) {
     scene.compile(&quiet);
 }
 
+// The engine on the back end, its camera 3 m in front of the panel looking
+// at its centre, the window at the size given.
+void face_the_panel(ozm_engine_c& engine, hal_rtrt_c& hal, int32_t width, int32_t height) {
+    engine.hal = &hal;
+    engine.params.hal = OZMSDK_HAL_RTRT;
+    ozm_camera_c camera;
+    camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, units_per_metre));
+    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+    engine.set_camera(camera, width, height);
+    hal.begin_frame(width, height);
+}
+
 TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxScene) {
     ozm_scene_c scene;
     make_lamp_scene(scene);
@@ -79,16 +91,7 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
     hal_rtrt_c hal(&view);
     constexpr int32_t width = 64, height = 48;
     ozm_engine_c engine;
-    engine.hal = &hal;
-    engine.params.hal = OZMSDK_HAL_RTRT;
-
-    // 3 m in front of the panel, looking at its centre.
-    ozm_camera_c camera;
-    camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, units_per_metre));
-    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-    engine.set_camera(camera, width, height);
-
-    hal.begin_frame(width, height);
+    face_the_panel(engine, hal, width, height);
     engine.render_scene_rtrt(scene);
     lvx_scene_c& render = hal.job().scene();
     EXPECT_EQ(*scene.render_link.lock(), &hal);
@@ -138,13 +141,7 @@ TEST(RtrtSceneConvert, TheSceneLetsGoOfABackEndThatHasGone) {
     {
         hal_rtrt_c hal(&view);
         ozm_engine_c engine;
-        engine.hal = &hal;
-        engine.params.hal = OZMSDK_HAL_RTRT;
-        ozm_camera_c camera;
-        camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, units_per_metre));
-        camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-        engine.set_camera(camera, 16, 16);
-        hal.begin_frame(16, 16);
+        face_the_panel(engine, hal, 16, 16);
         engine.render_scene_rtrt(scene);
         ASSERT_FALSE(scene.render_link.expired());
         hal.shutdown();
