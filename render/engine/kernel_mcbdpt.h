@@ -147,3 +147,8 @@ int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& h
 // surface there is none. Single-sheet layers are taken as they are.
 void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
                const double wi[3], const double wo[3], spectrum_t& out, bool connection = false);
+// Both of bdpt_eval's values for the same directions at once, either
+// output null when not wanted.
+void bdpt_eval_both(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye,
+                    const brdf_c& brdf, const double wi[3], const double wo[3], spectrum_t* out,
+                    spectrum_t* connection);

@@ -169,8 +169,9 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
         double cosines[4] = {-vec3_dot(seen.dir, ng), -vec3_dot(seen.dir, ns), -vec3_dot(ns, v.incoming),
                              -vec3_dot(v.incoming, ng)};
         bool degenerate = false;
+        const bool sheet = single_sheet(v);
         for (double& x : cosines) {
-            x = single_sheet(v) ? std::fabs(x) : std::max(x, 0.0);
+            x = sheet ? std::fabs(x) : std::max(x, 0.0);
             degenerate = degenerate || x <= 1e-10;
         }
         if (degenerate) {

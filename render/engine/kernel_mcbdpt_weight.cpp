@@ -34,9 +34,7 @@ bool distant_kind(int32_t kind) { return kind == PATH_KIND_SUN || kind == PATH_K
 
 // Cosines of a vertex's surfaces toward the film or the arriving light:
 // either side on single-sheet layers, none behind the surface otherwise.
-double facing(const path_vertex_t& v, double cosine) {
-    return v.brdf && v.brdf->layer->is_single_sheet() ? std::fabs(cosine) : std::max(cosine, 0.0);
-}
+double facing(bool single_sheet, double cosine) { return single_sheet ? std::fabs(cosine) : std::max(cosine, 0.0); }
 
 // Makes a record list at least size long, growing it by whole steps, so a
 // render stops allocating once its paths have reached their longest. The
@@ -52,6 +50,16 @@ void reserve_list(std::vector<T>& list, size_t size) {
 double distance2(const double a[3], const double b[3]) {
     const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     return vec3_dot(d, d);
+}
+
+// The band mean of a x b x scale x e x f x r, multiplied band by band in
+// that order: the product's spectrum is never stored. A factor of 1 where a
+// strategy has none leaves the product exactly as it is.
+double product_mean(const spectrum_t& a, const spectrum_t& b, double scale, const spectrum_t& e, const spectrum_t& f,
+                    const spectrum_t& r) {
+    double sum = 0;
+    for (int i = 0; i < spectrum_bands; ++i) sum += a.v[i] * b.v[i] * scale * e.v[i] * f.v[i] * r.v[i];
+    return sum * 0.0625;
 }
 
 bool same_point(const double a[3], const double b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -71,12 +79,9 @@ void lvx_kernel_mcbdpt_c::vertex_weights(lvx_thread_c& worker, bdpt_vertex_weigh
     // Negated, the directions are exactly those worked out the other way.
     const double back_in[3] = {-to[0], -to[1], -to[2]};
     const double back_to[3] = {-in[0], -in[1], -in[2]};
-    bdpt_eval(worker, tree, v.hit, true, *v.brdf, in, to, out.forward, true);
-    bdpt_eval(worker, tree, v.hit, true, *v.brdf, in, to, out.forward_join);
-    if (parts & BDPT_WEIGHTS_REVERSE) {
-        bdpt_eval(worker, tree, v.hit, false, *v.brdf, back_in, back_to, out.reverse, true);
-        bdpt_eval(worker, tree, v.hit, false, *v.brdf, back_in, back_to, out.reverse_join);
-    }
+    bdpt_eval_both(worker, tree, v.hit, true, *v.brdf, in, to, &out.forward_join, &out.forward);
+    if (parts & BDPT_WEIGHTS_REVERSE)
+        bdpt_eval_both(worker, tree, v.hit, false, *v.brdf, back_in, back_to, &out.reverse_join, &out.reverse);
     if (parts & BDPT_WEIGHTS_FORWARD_DENSITY) out.forward_density = weight_density(worker, v, in);
     if (parts & BDPT_WEIGHTS_REVERSE_DENSITY) out.reverse_density = weight_density(worker, v, back_in);
 }
@@ -98,10 +103,11 @@ void lvx_kernel_mcbdpt_c::camera_term(lvx_thread_c& worker, bdpt_camera_term_t& 
     bdpt_eval(worker, *scene->kdtree, v.hit, false, *v.brdf, w_in, back, out.value);
     const double* ng = v.hit.geometric_normal;
     const double* ns = v.hit.normal;
-    const double a1 = facing(v, -vec3_dot(e, ng));
-    const double a2 = facing(v, -vec3_dot(e, ns));
-    const double a3 = facing(v, -vec3_dot(ns, w_in));
-    const double a4 = facing(v, -vec3_dot(w_in, ng));
+    const bool sheet = v.brdf->layer->is_single_sheet();
+    const double a1 = facing(sheet, -vec3_dot(e, ng));
+    const double a2 = facing(sheet, -vec3_dot(e, ns));
+    const double a3 = facing(sheet, -vec3_dot(ns, w_in));
+    const double a4 = facing(sheet, -vec3_dot(w_in, ng));
     if (a1 <= 1e-10 || a2 <= 1e-10 || a3 <= 1e-10 || a4 <= 1e-10) return;
     const double s = film_distance;
     out.scale = s * s * 0.125 * density / (distance2 * cos_f * cos_f * cos_f);
@@ -289,7 +295,8 @@ void lvx_kernel_mcbdpt_c::weigh(lvx_thread_c& worker, spectrum_t& contribution, 
     // by the camera, 2 .. n the join V(k-2) - V(k-1), n+1 V(n-1) joined to
     // the light end. The band mean of its product, 0 when it cannot make
     // the path or would give it nothing.
-    spectrum_t T;
+    spectrum_t one;
+    spectrum_fill(one, 1.0);
     // The sun starts light paths only when prepared, and they reach only
     // what its aiming grid covers.
     const bool light_starts = kind != PATH_KIND_SUN || scene->sun.prepared();
@@ -297,68 +304,40 @@ void lvx_kernel_mcbdpt_c::weigh(lvx_thread_c& worker, spectrum_t& contribution, 
     const bool far = distant_kind(kind);
     const auto strategy_mean = [&](int32_t k) {
         if (k >= 1 && (!light_starts || (k <= n && !light_reaches))) return 0.0;
-        bool valid = true;
+        double mean = 0;
         if (k == 0) {
-            T = E1;
-            spectrum_multiply(T, forward[size_t(n - 1)]);
+            mean = product_mean(E1, one, 1.0, forward[size_t(n - 1)], one, one);
         } else if (k == 1) {
-            valid = film->valid;
-            if (valid) {
-                if (film->zero) {
-                    T = spectrum_t{};
-                } else {
-                    T = film->value;
-                    double w = film->scale;
-                    if (far) w *= factor;
-                    w *= film->ratio;
-                    spectrum_scale(T, w);
-                }
-                spectrum_multiply(T, E2);
-                if (n >= 2) spectrum_multiply(T, reverse[size_t(n - 2)]);
-            }
+            if (!film->valid || film->zero) return 0.0;
+            double w = film->scale;
+            if (far) w *= factor;
+            w *= film->ratio;
+            mean = product_mean(film->value, one, w, E2, one, n >= 2 ? reverse[size_t(n - 2)] : one);
         } else if (k <= n) {
             // The join V(m) - V(m+1).
             const int32_t m = k - 2;
-            valid = path_vertex_connectable(V(m)) && path_vertex_connectable(V(m + 1));
-            if (valid) {
-                const double d2 = distance2(V(m).hit.position, V(m + 1).hit.position);
-                if (d2 <= 1e-10) {
-                    T = spectrum_t{};
-                } else {
-                    const bdpt_vertex_weights_t& a = record(m);
-                    const bdpt_vertex_weights_t& b = record(m + 1);
-                    double g = a.forward_density * b.reverse_density / ((d2 + d2) * bdpt_two_pi);
-                    if (far) g *= factor;
-                    T = a.forward_join;
-                    spectrum_multiply(T, b.reverse_join);
-                    spectrum_scale(T, g);
-                }
-                spectrum_multiply(T, E2);
-                if (m >= 1) spectrum_multiply(T, forward[size_t(m - 1)]);
-                if (k < n) spectrum_multiply(T, reverse[size_t(n - 3 - m)]);
-            }
+            if (!path_vertex_connectable(V(m)) || !path_vertex_connectable(V(m + 1))) return 0.0;
+            const double d2 = distance2(V(m).hit.position, V(m + 1).hit.position);
+            if (d2 <= 1e-10) return 0.0;
+            const bdpt_vertex_weights_t& a = record(m);
+            const bdpt_vertex_weights_t& b = record(m + 1);
+            double g = a.forward_density * b.reverse_density / ((d2 + d2) * bdpt_two_pi);
+            if (far) g *= factor;
+            mean = product_mean(a.forward_join, b.reverse_join, g, E2, m >= 1 ? forward[size_t(m - 1)] : one,
+                                k < n ? reverse[size_t(n - 3 - m)] : one);
         } else {
             // The eye walk stepping from V(n-1) on to the light end.
             const path_vertex_t& mid = V(n - 1);
-            valid = path_vertex_connectable(mid);
-            if (valid) {
-                double d[3];
-                const double d2 = bdpt_direction(d, mid.hit.position, Ls.hit.position);
-                if (d2 <= 1e-10) {
-                    T = spectrum_t{};
-                } else {
-                    const bdpt_vertex_weights_t& a = record(n - 1);
-                    const double density = a.forward_density;
-                    const double g = far ? density / bdpt_two_pi
-                                         : density * std::fabs(vec3_dot(d, Ls.hit.normal)) / (d2 * bdpt_two_pi);
-                    T = a.forward_join;
-                    spectrum_scale(T, g);
-                }
-                spectrum_multiply(T, E2);
-                if (n >= 2) spectrum_multiply(T, forward[size_t(n - 2)]);
-            }
+            if (!path_vertex_connectable(mid)) return 0.0;
+            double d[3];
+            const double d2 = bdpt_direction(d, mid.hit.position, Ls.hit.position);
+            if (d2 <= 1e-10) return 0.0;
+            const bdpt_vertex_weights_t& a = record(n - 1);
+            const double density = a.forward_density;
+            const double g = far ? density / bdpt_two_pi
+                                 : density * std::fabs(vec3_dot(d, Ls.hit.normal)) / (d2 * bdpt_two_pi);
+            mean = product_mean(a.forward_join, one, g, E2, n >= 2 ? forward[size_t(n - 2)] : one, one);
         }
-        const double mean = valid ? spectrum_mean(T) : 0.0;
         return mean > 0 && std::isfinite(mean) ? mean : 0.0;
     };
 
