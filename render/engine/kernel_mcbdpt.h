@@ -15,6 +15,9 @@
 
 class brdf_c;
 class ray_query_c;
+struct bdpt_camera_term_t;
+struct bdpt_vertex_weights_t;
+struct camera_projection_t;
 struct ray_hit_t;
 
 class lvx_kernel_mcbdpt_c : public lvx_kernel_c {
@@ -44,6 +47,10 @@ public:
     int32_t trace_subpath(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],
                           const double direction[3], int32_t kind, path_vertex_t& terminal) const;
 
+    // The joins below weigh on the worker's records of the current
+    // subpaths (prepare_eye_weights, prepare_light_weights and, for the
+    // light subpath's start, prepare_light_end).
+    //
     // The eye subpath's own light: E's spectrum times cw into sample,
     // weighted when the eye subpath met a light that other strategies
     // reach too.
@@ -64,29 +71,41 @@ public:
     // Multiplies contribution by the weight of strategy `used` (-2 the eye
     // subpath met the light, -1 a light vertex on the film, m >= 0 the join
     // after eye vertex m) among every strategy able to make the path of s
-    // eye vertices and t light vertices ending at Ls.
+    // eye vertices and t light vertices ending at Ls. Works out the weight
+    // records of the worker's lists and of Ls first: the sample's own
+    // connections use weigh on the records made once per subpath.
     void path_contribution(lvx_thread_c& worker, spectrum_t& contribution, const path_vertex_t& C, int32_t s,
                            int32_t t, const path_vertex_t& Ls, int32_t used, int32_t kind,
                            const pixel_sample_t& sample, const spectrum_t& cw) const;
 
-    // The terms of the strategy products; false when the strategy cannot
-    // make the path, true with a value that may be zero otherwise (and then
-    // the strategy takes no share of the path).
-    //
-    // The density of v's discrete choices for a path that reaches it from
-    // the vertex `from`: the same whichever subpath sampled v.
-    double weight_density(lvx_thread_c& worker, const path_vertex_t& v, const path_vertex_t& from) const;
-    //
-    // The eye walk stepping from mid on to next.
-    bool transition_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& prev, const path_vertex_t& mid,
-                         const path_vertex_t& next, int32_t kind) const;
-    // The edge a-b joining an eye-side vertex a to a light-side vertex b.
-    bool connection_term(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& a_prev, const path_vertex_t& a,
-                         const path_vertex_t& b, const path_vertex_t& b_next, int32_t kind, double factor) const;
-    // The vertex v nearest the camera projected onto the film.
-    bool connect_to_camera(lvx_thread_c& worker, spectrum_t& out, const path_vertex_t& C, const path_vertex_t& v,
-                           const path_vertex_t& v_next, int32_t kind, double factor,
-                           const pixel_sample_t& sample) const;
+    // The weight records (bdpt_weights.h) on the worker: of its eye
+    // vertices after the camera vertex C, including where the first lands
+    // on the film of sample; of its light vertices from the light end Ls;
+    // and of the light end for kind (false when kind is no light the
+    // strategies weigh).
+    void prepare_eye_weights(lvx_thread_c& worker, const path_vertex_t& C, const pixel_sample_t& sample) const;
+    void prepare_light_weights(lvx_thread_c& worker, const path_vertex_t& Ls) const;
+    bool prepare_light_end(lvx_thread_c& worker, const path_vertex_t& Ls, int32_t kind, const spectrum_t& cw) const;
+    // path_contribution on the prepared records. projection: where V(0)
+    // lands on the film when s = 0, or null to project it here.
+    void weigh(lvx_thread_c& worker, spectrum_t& contribution, const path_vertex_t& C, int32_t s, int32_t t,
+               const path_vertex_t& Ls, int32_t used, int32_t kind, const pixel_sample_t& sample,
+               const camera_projection_t* projection) const;
+
+    // The density of v's discrete choices for a path that reaches it along
+    // the unit direction in: the same whichever subpath sampled v.
+    double weight_density(lvx_thread_c& worker, const path_vertex_t& v, const double in[3]) const;
+    // The records of connectable v between its camera-side neighbour prev
+    // and its light-side neighbour next: the forward values and the parts
+    // (BDPT_WEIGHTS bits) asked for.
+    void vertex_weights(lvx_thread_c& worker, bdpt_vertex_weights_t& out, const path_vertex_t& prev,
+                        const path_vertex_t& v, const path_vertex_t& next, int32_t parts) const;
+    // v, the first vertex of a path, projected onto the film (projected
+    // false when it does not land on it) and reached from v_next; density
+    // is v's reverse density.
+    void camera_term(lvx_thread_c& worker, bdpt_camera_term_t& out, const path_vertex_t& v,
+                     const path_vertex_t& v_next, double density, bool projected, double film_distance,
+                     const double lens_point[3], const double axis[3], const pixel_sample_t& sample) const;
 
     // Whether pb is seen from pa in front of both surfaces (na, nb the
     // shading normals of a and b; single-sheet layers see both ways), with
@@ -128,3 +147,8 @@ int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& h
 // surface there is none. Single-sheet layers are taken as they are.
 void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
                const double wi[3], const double wo[3], spectrum_t& out, bool connection = false);
+// Both of bdpt_eval's values for the same directions at once, either
+// output null when not wanted.
+void bdpt_eval_both(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye,
+                    const brdf_c& brdf, const double wi[3], const double wo[3], spectrum_t* out,
+                    spectrum_t* connection);

@@ -54,8 +54,10 @@ void lvx_kernel_mcbdpt_c::weight_eye_hit(lvx_thread_c& worker, int32_t code, con
     sample.spectrum = E.spectrum;
     spectrum_multiply(sample.spectrum, cw);
     const int32_t kind = path_kind_code(code);
-    if (length > 0 && (kind == PATH_KIND_EMITTER || kind == PATH_KIND_SUN || kind == PATH_KIND_BACKGROUND))
-        path_contribution(worker, sample.spectrum, C, length, 0, terminal, -2, kind, sample, cw);
+    if (length > 0 && (kind == PATH_KIND_EMITTER || kind == PATH_KIND_SUN || kind == PATH_KIND_BACKGROUND)) {
+        prepare_light_end(worker, terminal, kind, cw);
+        weigh(worker, sample.spectrum, C, length, 0, terminal, -2, kind, sample, nullptr);
+    }
 }
 
 void lvx_kernel_mcbdpt_c::connect_to_light(lvx_thread_c& worker, int32_t kind, const path_vertex_t& Ls,
@@ -78,7 +80,7 @@ void lvx_kernel_mcbdpt_c::connect_to_light(lvx_thread_c& worker, int32_t kind, c
         spectrum_multiply(c, v.throughput);
         spectrum_multiply(c, Ls.throughput);
         spectrum_multiply(c, cw);
-        path_contribution(worker, c, C, i + 1, 0, Ls, i, kind, target, cw);
+        weigh(worker, c, C, i + 1, 0, Ls, i, kind, target, nullptr);
         spectrum_add(target.spectrum, c);
     }
 }
@@ -122,7 +124,7 @@ void lvx_kernel_mcbdpt_c::connect_all(lvx_thread_c& worker, int32_t kind, const 
             spectrum_multiply(c, p);
             spectrum_multiply(c, Ls.throughput);
             spectrum_multiply(c, cw);
-            path_contribution(worker, c, C, a + 1, j + 1, Ls, a, kind, target, cw);
+            weigh(worker, c, C, a + 1, j + 1, Ls, a, kind, target, nullptr);
             if (m != 1) spectrum_scale(c, 1 / m);
             spectrum_add(target.spectrum, c);
         }
@@ -167,8 +169,9 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
         double cosines[4] = {-vec3_dot(seen.dir, ng), -vec3_dot(seen.dir, ns), -vec3_dot(ns, v.incoming),
                              -vec3_dot(v.incoming, ng)};
         bool degenerate = false;
+        const bool sheet = single_sheet(v);
         for (double& x : cosines) {
-            x = single_sheet(v) ? std::fabs(x) : std::max(x, 0.0);
+            x = sheet ? std::fabs(x) : std::max(x, 0.0);
             degenerate = degenerate || x <= 1e-10;
         }
         if (degenerate) {
@@ -184,7 +187,7 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
         spectrum_multiply(c, v.throughput);
         spectrum_multiply(c, Ls.throughput);
         spectrum_multiply(c, cw);
-        path_contribution(worker, c, C, 0, j + 1, Ls, -1, kind, sample, cw);
+        weigh(worker, c, C, 0, j + 1, Ls, -1, kind, sample, &projection);
         worker.light_samples.add(record);
     }
 }

@@ -32,6 +32,7 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
     path_vertex_t terminal;
     const int32_t eye_code = trace_subpath(worker, eye_record, origin, direction, PATH_KIND_EYE, terminal);
     const int32_t eye_layer = path_kind_layer(eye_code);
+    prepare_eye_weights(worker, camera_vertex, sample);
     weight_eye_hit(worker, eye_code, terminal, camera_vertex, sample, eye_record, camera_weight);
 
     for (int32_t type = 0; type < 3; ++type) {
@@ -46,6 +47,8 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
 
         const int32_t kind = path_kind_code(code);
         const int32_t layer = path_kind_layer(code);
+        prepare_light_end(worker, start, kind, camera_weight);
+        prepare_light_weights(worker, start);
         pixel_sample_t own_layer = blank;
         pixel_sample_t& target = layer == eye_layer ? sample : own_layer;
         connect_to_light(worker, kind, start, camera_vertex, target, camera_weight);

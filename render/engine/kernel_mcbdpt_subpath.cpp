@@ -82,31 +82,44 @@ int32_t bdpt_scatter(lvx_thread_c& worker, const ray_query_c& tree, ray_hit_t& h
     return code;
 }
 
-void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
-               const double wi[3], const double wo[3], spectrum_t& out, bool connection) {
-    const auto value = [&](const double w[3], spectrum_t& v) {
-        if (connection) {
-            brdf.eval_connection(worker, tree, hit, eye, v, wi, w);
-        } else {
-            brdf.eval(worker, tree, hit, eye, v, wi, w);
-        }
+void bdpt_eval_both(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye,
+                    const brdf_c& brdf, const double wi[3], const double wo[3], spectrum_t* out,
+                    spectrum_t* connection) {
+    const auto values = [&](const double w[3], spectrum_t* v, spectrum_t* c) {
+        if (v) brdf.eval(worker, tree, hit, eye, *v, wi, w);
+        if (c) brdf.eval_connection(worker, tree, hit, eye, *c, wi, w);
     };
     if (brdf.layer->is_single_sheet()) {
-        value(wo, out);
+        values(wo, out, connection);
         return;
     }
-    if (!(vec3_dot(wo, hit.geometric_normal) > 0)) {
-        out = spectrum_t{};
+    const double cosine = vec3_dot(wo, hit.geometric_normal);
+    if (!(cosine > 0)) {
+        if (out) *out = spectrum_t{};
+        if (connection) *connection = spectrum_t{};
         return;
     }
-    value(wo, out);
+    values(wo, out, connection);
     // Only a shading normal tilted off the true one sends samples below it.
+    // The mirror image of the unit wo lies its cosine below the true
+    // surface: a shading normal nearer the true one than half that cosine
+    // (with room for rounding) cannot see it, and the mirror need not be
+    // made.
+    const double tilt[3] = {hit.normal[0] - hit.geometric_normal[0], hit.normal[1] - hit.geometric_normal[1],
+                            hit.normal[2] - hit.geometric_normal[2]};
+    if (cosine > 1e-6 && cosine * cosine > 4 * vec3_dot(tilt, tilt)) return;
     double mirrored[3];
     reflect_direction(mirrored, wo, hit.geometric_normal);
     if (!(vec3_dot(mirrored, hit.normal) > 0)) return;
-    spectrum_t more;
-    value(mirrored, more);
-    spectrum_add(out, more);
+    spectrum_t more, more_connection;
+    values(mirrored, out ? &more : nullptr, connection ? &more_connection : nullptr);
+    if (out) spectrum_add(*out, more);
+    if (connection) spectrum_add(*connection, more_connection);
+}
+
+void bdpt_eval(lvx_thread_c& worker, const ray_query_c& tree, const ray_hit_t& hit, bool eye, const brdf_c& brdf,
+               const double wi[3], const double wo[3], spectrum_t& out, bool connection) {
+    bdpt_eval_both(worker, tree, hit, eye, brdf, wi, wo, connection ? nullptr : &out, connection ? &out : nullptr);
 }
 
 int32_t lvx_kernel_mcbdpt_c::trace_subpath(lvx_thread_c& worker, pixel_sample_t& record, const double origin[3],

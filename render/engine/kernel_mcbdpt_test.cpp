@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -352,6 +353,67 @@ TEST_F(BdptWeights, every_path_shares_a_weight_of_one_among_all_its_strategies) 
                 sum += w;
             }
             EXPECT_NEAR(sum, 1.0, 1e-9);
+        }
+    }
+}
+
+// A sample's joins weigh on records made once for its whole subpaths: each
+// join must get the weight its path gets from records made for that path
+// alone, for every split of the subpaths, and again once the camera vertex
+// has moved. Glossy surfaces make every value depend on both directions.
+TEST_F(BdptWeights, records_made_once_per_subpath_weigh_each_join_as_its_own_path_does) {
+    t.scene.get_material("white")->layer(0)->blocks[BASIC_BLOCK_ROUGHNESS].set_float(ROUGHNESS_ROUGHNESS, 35);
+    const double to_floor[3] = {-0.2, -0.6, -0.7};
+    const double lamp_down[3] = {0.2, 0.5, -1};
+    const double floor_to_wall[3] = {0.1, 0.9, 0.3};
+    const std::vector<path_vertex_t> eye = {on_floor, on_wall, vertex_along(on_wall.hit.position, to_floor)};
+    uniform_sky(t);
+    trace_null_c trace;
+    t.scene.environment_map.build(&trace, t.scene);
+    path_vertex_t sky;
+    ASSERT_EQ(t.kernel.start_light_path(t.worker, sky, 2), PATH_KIND_BACKGROUND);
+    path_vertex_t moved = C;
+    moved.hit.position[0] += 0.5;
+    for (const int32_t kind : {PATH_KIND_EMITTER, PATH_KIND_BACKGROUND}) {
+        const path_vertex_t& end = kind == PATH_KIND_EMITTER ? lamp : sky;
+        const path_vertex_t first = vertex_along(lamp.hit.position, lamp_down);
+        const std::vector<path_vertex_t> light = {first, vertex_along(first.hit.position, floor_to_wall)};
+        for (const path_vertex_t* camera : {&C, &moved}) {
+            const auto L = static_cast<int32_t>(eye.size());
+            const auto T = static_cast<int32_t>(light.size());
+            t.worker.eye_vertices = eye;
+            t.worker.light_vertices = light;
+            t.kernel.prepare_eye_weights(t.worker, C, sample);
+            t.kernel.prepare_light_weights(t.worker, end);
+            ASSERT_TRUE(t.kernel.prepare_light_end(t.worker, end, kind, t.camera_weight));
+            struct join_t {
+                int32_t s, t, used;
+            };
+            std::vector<join_t> joins;
+            for (int32_t s = 1; s <= L; ++s) joins.push_back({s, 0, s - 1});
+            for (int32_t j = 1; j <= T; ++j) joins.push_back({0, j, -1});
+            for (int32_t s = 1; s <= L; ++s)
+                for (int32_t j = 1; j <= T; ++j) joins.push_back({s, j, s - 1});
+            std::vector<double> once;
+            for (const join_t& join : joins) {
+                spectrum_t c = flat(1);
+                t.kernel.weigh(t.worker, c, *camera, join.s, join.t, end, join.used, kind, sample, nullptr);
+                once.push_back(spectrum_mean(c));
+            }
+            // Joins within the floor or within the wall carry nothing, the
+            // eight others something.
+            EXPECT_GE(std::count_if(once.begin(), once.end(), [](double w) { return w > 0; }), 8);
+            for (size_t i = 0; i < joins.size(); ++i) {
+                const join_t& join = joins[i];
+                SCOPED_TRACE(testing::Message() << char(kind) << (camera == &C ? "" : ", camera moved") << ", s "
+                                                << join.s << ", t " << join.t);
+                t.worker.eye_vertices.assign(eye.begin(), eye.begin() + join.s);
+                t.worker.light_vertices.assign(light.begin(), light.begin() + join.t);
+                spectrum_t c = flat(1);
+                t.kernel.path_contribution(t.worker, c, *camera, join.s, join.t, end, join.used, kind, sample,
+                                           t.camera_weight);
+                EXPECT_EQ(once[i], spectrum_mean(c));
+            }
         }
     }
 }

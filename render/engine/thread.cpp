@@ -9,7 +9,6 @@ lvx_thread_c::lvx_thread_c(const scramble_tables* tables, sample_block_counter_c
     : host(host), sampler(tables, blocks, seed), scene(scene), setup(setup), index(index) {
     eye_vertices.reserve(256);
     light_vertices.reserve(256);
-    for (std::vector<spectrum_t>& s : scratch) s.reserve(256);
 }
 
 lvx_thread_c::~lvx_thread_c() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/thread.h"
+#include "render/engine/bdpt_weights.h"
 #include "render/engine/light_sample.h"
 #include "render/engine/path_vertex.h"
 #include "render/engine/sampler.h"
@@ -71,8 +72,8 @@ public:
     // vertex is the camera ray's first scattering hit.
     std::vector<path_vertex_t> eye_vertices;
     std::vector<path_vertex_t> light_vertices;
-    // Scratch spectra of the bidirectional kernel's connections.
-    std::vector<spectrum_t> scratch[2];
+    // The bidirectional kernel's weight records of the current subpaths.
+    bdpt_weight_lists_t bdpt_weights;
     // The bodies the current path is inside; the kernel clears it at the
     // start of every subpath, the BRDFs push and pop it.
     lvx_media_c media;
