@@ -23,6 +23,7 @@ set(LVX_THREADED_TESTS
     app/render_control_test.cpp
     app/viewport/viewport_palette_test.cpp
     foundation/fft_convolution_test.cpp
+    foundation/fft_even_test.cpp
     foundation/task_team_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
