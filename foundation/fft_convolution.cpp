@@ -8,7 +8,7 @@
 
 namespace {
 
-using complex_t = fft2_c::complex_t;
+using spectrum_value_t = fft_convolution_c::value_t;
 
 constexpr int32_t lanes = fft2_c::strip;
 constexpr size_t stride = 2 * size_t(lanes);  // floats per point of a strip
@@ -16,12 +16,12 @@ constexpr int32_t max_log2_side_conv = 15;
 constexpr int32_t max_threads_conv = 64;
 // Points of a cache line of complex values: the copies between rows and
 // strips go a line of every row at a time, so both sides stay in cache.
-constexpr int32_t tile = 64 / int32_t(sizeof(complex_t));
+constexpr int32_t tile = 64 / int32_t(sizeof(spectrum_value_t));
 constexpr int32_t ahead = 8;  // rows fetched ahead of a column strip's copy
 
-template <typename T>
-void release_storage(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <typename T, typename Allocator>
+void release_storage(std::vector<T, Allocator>& v) {
+    std::vector<T, Allocator>().swap(v);
 }
 
 }  // namespace
@@ -42,8 +42,10 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
     const size_t half = size_t(w / 2 + 1);
     thread_count = std::clamp(threads, 1, max_threads_conv);
     try {
+        // The spectrum's rows are written before they are read; those
+        // past an image's are never touched.
         spectrum.resize(size_t(channels) * size_t(h) * half);
-        kernels.resize(size_t(channels) * size_t(h) * half);
+        kernels.assign(size_t(channels) * size_t(h) * half, 0.0f);
         twiddles.resize(size_t(longest));
         reversed.resize(size_t(longest));
         scratch.resize(stride * size_t(longest) * size_t(thread_count));
@@ -126,8 +128,8 @@ void fft_convolution_c::forward_rows(const image_t& image, int32_t c, int32_t fi
         const int32_t k_end = std::min(half, k0 + tile);
         for (int32_t j = 0; j < count; ++j) {
             const int32_t y = 2 * (first + j);
-            complex_t* a = spectrum_row(c, y);
-            complex_t* b = spectrum_row(c, y + 1);
+            spectrum_value_t* a = spectrum_row(c, y);
+            spectrum_value_t* b = spectrum_row(c, y + 1);
             for (int32_t k = k0; k < k_end; ++k) {
                 const float* s = block + size_t(k) * stride;
                 const float* t = block + size_t((width - k) & (width - 1)) * stride;
@@ -154,7 +156,7 @@ void fft_convolution_c::convolve_columns(int32_t rows, int32_t c, int32_t first,
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
-        const complex_t* in = spectrum_row(c, y) + first;
+        const spectrum_value_t* in = spectrum_row(c, y) + first;
         for (int32_t x = 0; x < count; ++x) {
             point[x] = in[x].re;
             point[lanes + x] = in[x].im;
@@ -185,7 +187,7 @@ void fft_convolution_c::convolve_columns(int32_t rows, int32_t c, int32_t first,
 
     for (int32_t y = 0; y < rows; ++y) {
         const float* point = block + size_t(y) * stride;
-        complex_t* out = spectrum_row(c, y) + first;
+        spectrum_value_t* out = spectrum_row(c, y) + first;
         for (int32_t x = 0; x < count; ++x) out[x] = {point[x], point[lanes + x]};
     }
 }
@@ -200,10 +202,10 @@ void fft_convolution_c::inverse_rows(const image_t& image, int32_t c, int32_t fi
         const int32_t k_end = std::min(width, k0 + tile);
         for (int32_t j = 0; j < count; ++j) {
             const int32_t y = 2 * (first + j);
-            const complex_t* a = spectrum_row(c, y);
-            const complex_t* b = spectrum_row(c, y + 1);
+            const spectrum_value_t* a = spectrum_row(c, y);
+            const spectrum_value_t* b = spectrum_row(c, y + 1);
             for (int32_t k = k0; k < k_end; ++k) {
-                complex_t ak, bk;
+                spectrum_value_t ak, bk;
                 if (k < half) {
                     ak = a[k];
                     bk = b[k];

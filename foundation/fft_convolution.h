@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/fft2.h"
+#include "foundation/large_allocator.h"
 
 class fft_convolution_c {
 public:
@@ -43,6 +44,12 @@ public:
     int32_t width = 0;
     int32_t height = 0;
 
+    // A spectrum value: no initial value, so the spectrum's memory is
+    // first touched where the transforms write it.
+    struct value_t {
+        float re, im;
+    };
+
 private:
     struct image_t {
         const float* in;
@@ -51,7 +58,7 @@ private:
         int32_t columns, rows;
     };
     // Row y of channel c's half spectrum.
-    fft2_c::complex_t* spectrum_row(int32_t c, int32_t y) {
+    value_t* spectrum_row(int32_t c, int32_t y) {
         return spectrum.data() + (size_t(c) * size_t(height) + size_t(y)) * size_t(spectrum_width());
     }
     // Row pairs first .. first + count - 1 (at most a strip) of channel c
@@ -71,8 +78,9 @@ private:
     int32_t log2_longest = 0;
     int32_t thread_count = 1;
     int32_t channel_count = 0;
-    std::vector<fft2_c::complex_t> spectrum;  // per channel, height rows of spectrum_width()
-    std::vector<float> kernels;
+    // Arrays of many megabytes.
+    large_vector_t<value_t> spectrum;  // per channel, height rows of spectrum_width()
+    large_vector_t<float> kernels;
     std::vector<fft2_c::complex_t> twiddles;
     std::vector<int32_t> reversed;  // bit-reversed indices over log2_longest bits
     std::vector<float> scratch;     // one strip per thread
