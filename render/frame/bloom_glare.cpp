@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <new>
 
+#include "foundation/fft_even.h"
 #include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/scene/aperture.h"
@@ -29,40 +33,81 @@ void each_row(int32_t rows, int32_t threads, Row row) {
     });
 }
 
-// The aperture of one channel into the real or the imaginary parts of a
-// cleared grid: O times the grid's span across the map or the iris, centred
-// on the grid's corner.
-void build_aperture(fft2_c& grid, float complex_t::*part, double scale, const lvx_map_c* aperture_map,
-                    const img_c& iris, const lvx_map_c* obstacle_map, int32_t threads) {
-    const int32_t n = grid.width;
-    const int32_t c = n / 2;
-    each_row(n, threads, [&](int32_t j) {
-        const double s = (0.5 - static_cast<double>(j) / n) * scale + 0.5;
-        if (s < 0.0 || s > 1.0) return;
-        complex_t* row = grid.row((c + j) % n);
-        for (int32_t k = 0; k < n; ++k) {
-            const double u = (static_cast<double>(k) / n - 0.5) * scale + 0.5;
-            if (u < 0.0 || u > 1.0) continue;
-            const double uv[2] = {u, s};
-            bool transmits;
-            if (aperture_map) {
-                transmits = aperture_map->sample_scalar(nullptr, nullptr, nullptr, uv) >= 0.5f;
-            } else {
-                const int64_t px = static_cast<int64_t>(std::floor(u * iris.w()));
-                const int64_t py = static_cast<int64_t>(std::floor(iris.h() * s));
-                transmits = px >= 0 && px < iris.w() && py >= 0 && py < iris.h() &&
-                            iris.buf()[(static_cast<size_t>(py) * iris.w() + static_cast<size_t>(px)) * 3 + 1] > 127;
-            }
-            if (transmits)
-                row[(c + k) % n].*part =
-                    obstacle_map ? obstacle_map->sample_scalar(nullptr, nullptr, nullptr, uv) : 1.0f;
+// What one channel's aperture transmits, drawn for an n-grid at scale O:
+// row j and column k of the grid are the point (U, S) of the map or the
+// iris, and the aperture's centre lands on the grid's corner, each cell
+// offset by j - n / 2 and k - n / 2 from it.
+struct aperture_t {
+    int32_t n;
+    double scale;
+    const lvx_map_c* aperture_map;
+    const iris_pixels_c& iris;
+    const lvx_map_c* obstacle_map;
+
+    double s(int32_t j) const { return (0.5 - static_cast<double>(j) / n) * scale + 0.5; }
+    double u(int32_t k) const { return (static_cast<double>(k) / n - 0.5) * scale + 0.5; }
+    static bool inside(double v) { return v >= 0.0 && v <= 1.0; }
+    // The transmission at (U, S) = uv, both inside [0, 1]: 0 where it is closed.
+    float at(const double uv[2]) const {
+        bool transmits;
+        if (aperture_map) {
+            transmits = aperture_map->sample_scalar(nullptr, nullptr, nullptr, uv) >= 0.5f;
+        } else {
+            // The iris drawn n x n; its pixels are white in the opening.
+            const int64_t px = static_cast<int64_t>(std::floor(uv[0] * n));
+            const int64_t py = static_cast<int64_t>(std::floor(n * uv[1]));
+            transmits = px >= 0 && px < n && py >= 0 && py < n &&
+                        iris.level(static_cast<int32_t>(px), static_cast<int32_t>(py)) > 127;
         }
-    });
-}
+        if (!transmits) return 0.0f;
+        return obstacle_map ? obstacle_map->sample_scalar(nullptr, nullptr, nullptr, uv) : 1.0f;
+    }
+    // Calls cell(j, k, transmission) for every cell of rows first .. end - 1
+    // on the map or the iris.
+    template <typename Cell>
+    void each_cell(int32_t first, int32_t end, Cell cell) const {
+        for (int32_t j = first; j < end; ++j) {
+            const double sj = s(j);
+            if (!inside(sj)) continue;
+            for (int32_t k = 0; k < n; ++k) {
+                const double uv[2] = {u(k), sj};
+                if (inside(uv[0])) cell(j, k, at(uv));
+            }
+        }
+    }
+
+    // The farthest any transmitting cell lies from the corner along either
+    // axis.
+    int32_t reach(int32_t threads) const {
+        int32_t share_reach[most_shares] = {};
+        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t share) {
+            each_cell(first, end, [&](int32_t j, int32_t k, float value) {
+                if (value != 0.0f)
+                    share_reach[share] = std::max({share_reach[share], std::abs(j - n / 2), std::abs(k - n / 2)});
+            });
+        });
+        return *std::max_element(std::begin(share_reach), std::end(share_reach));
+    }
+
+    // Into the real or the imaginary parts of a cleared grid of m <= n,
+    // offsets taken modulo m.
+    void draw(fft2_c& grid, float complex_t::*part, int32_t threads) const {
+        const int32_t m = grid.width;
+        const auto cell = [m](int32_t offset) { return ((offset % m) + m) % m; };
+        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t) {
+            each_cell(first, end, [&](int32_t j, int32_t k, float value) {
+                if (value != 0.0f) grid.row(cell(j - n / 2))[cell(k - n / 2)].*part = value;
+            });
+        });
+    }
+};
 
 // The glare kernel's transform of one channel's aperture, or of two
 // channels' as a pair (the second in the imaginary parts): forward, power
-// spectrum, forward again.
+// spectrum, forward again. That is the aperture's autocorrelation, which
+// reaches twice as far from the corner as the aperture itself; on a grid
+// of m points a side it is the n-grid's times (m / n)^4 while the aperture
+// reaches less than a quarter of the way across both grids.
 void glare_transform(fft2_c& grid, bool pair) {
     grid.forward();
     if (pair) grid.power_pair();
@@ -80,66 +125,78 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height) {
 }
 
 bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted) {
-    const int32_t threads = wanted.bands;
     const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
     if (!ready || convolution.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
-        if (!convolution.create(log2, log2, 3, threads)) return false;
+        if (!convolution.create(log2, log2, 3, wanted.bands)) return false;
     }
-    // The transforms that make the kernels need whole grids.
-    const int32_t n = int32_t(1) << log2;
-    if (!ready || work.width != n || key.bands != wanted.bands) {
-        if (!bloom_grid.create(log2, log2, threads) || !work.create(log2, log2, threads)) return false;
-    } else {
-        work.clear();
-    }
-    if (!make_kernel_spectra(record, wanted)) return false;
-    // Kept only while a map has the kernels made afresh every develop.
-    if (!wanted.maps) {
-        bloom_grid.create(-1, -1);
-        work.create(-1, -1);
-    }
-    return true;
+    return make_kernel_spectra(record, wanted);
 }
 
 bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const key_t& wanted) {
     const pblock_c& lens = record.tonemap->lens[record.set];
     const int32_t threads = wanted.bands;
     const int32_t t = std::max(wanted.width, wanted.height);
-    const int32_t n = work.width;
+    const int32_t n = convolution.width;
+    const int32_t log2_n = bloom_glare_grid_log2(wanted.width, wanted.height);
+    const int32_t half = convolution.spectrum_width();
 
-    // Bloom's transform, weighted by the 255 of its scale.
-    const double bloom_weight = wanted.bloom ? 255.0 : 0.0;
+    // Bloom's transform, real since its kernel is even both ways, into
+    // blue's kernel; the other channels' are made from it before blue's.
+    float* bloom = convolution.kernel(2);
     if (wanted.bloom) {
         const double x = std::pow(wanted.bloom / 100.0, 1.5);
         const double falloff = 5000.0 / (static_cast<double>(t) * t * x);
-        each_row(n, threads, [&](int32_t i) {
-            const double dy = 2 * i > n ? i - n : i;
-            complex_t* row = bloom_grid.row(i);
-            for (int32_t j = 0; j < n; ++j) {
-                const double dx = 2 * j > n ? j - n : j;
-                row[j] = {static_cast<float>(1.0 / (falloff * (dx * dx + dy * dy) + 1.0)), 0.0f};
-            }
+        try {
+            quadrant.resize(static_cast<size_t>(half) * half);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        each_row(half, threads, [&](int32_t i) {
+            float* row = quadrant.data() + static_cast<size_t>(i) * half;
+            for (int32_t j = 0; j < half; ++j)
+                row[j] = static_cast<float>(1.0 / (falloff * (double(j) * j + double(i) * i) + 1.0));
         });
-        bloom_grid.forward();
+        if (!even_spectrum(log2_n, quadrant.data(), bloom, static_cast<size_t>(half), threads)) return false;
     }
 
-    // Glare's, weighted by the square of its scale on the way in and out.
-    // Both kernels are even, so their transforms are real: the real parts
-    // carry them, and the convolution keeps the columns up to n / 2.
+    // Glare's, weighted by the square of its scale on the way in and out,
+    // worked out on a grid just large enough for the apertures'
+    // autocorrelations. Both kernels are even, so their transforms are
+    // real: the real parts carry them, and the convolution keeps the
+    // columns up to n / 2.
     const double v = (wanted.glare / 100.0) * (wanted.glare / 100.0);
     const double p = v * n * n * 0.03125;
-    const double glare_weight = p * p;
-    const int32_t half = convolution.spectrum_width();
+    double scales[3];
+    for (int32_t i = 0; i < 3; ++i) scales[i] = (1.0 - (2 - i) * wanted.aberration / 1000.0) * t / 256.0;
+    const lvx_map_c* aperture_map = active_map(lens, TONEMAP_LENS_APERTURE);
+    const lvx_map_c* obstacle_map = active_map(lens, TONEMAP_LENS_OBSTACLE);
+    const lvx_diaphragm_c defaults;
+    const lvx_diaphragm_c& diaphragm = record.diaphragm ? *record.diaphragm : defaults;
+    const iris_pixels_c iris(aperture_shape(diaphragm), diaphragm.fnumber(), n, n);
+    const aperture_t apertures[3] = {{n, scales[0], aperture_map, iris, obstacle_map},
+                                     {n, scales[1], aperture_map, iris, obstacle_map},
+                                     {n, scales[2], aperture_map, iris, obstacle_map}};
+    int32_t m = n;
+    if (wanted.glare) {
+        // Without aberration the channels share the first aperture.
+        int32_t reach = 0;
+        for (int32_t c = 0; c < (wanted.aberration ? 3 : 1); ++c) reach = std::max(reach, apertures[c].reach(threads));
+        m = 2;
+        while (m < n && m < 4 * reach + 1) m *= 2;
+    }
+    const double shrink = static_cast<double>(m) / n;
+    const double glare_weight = p * p * shrink * shrink * shrink * shrink;
     // Channel c's kernel from the glare transform's real (or imaginary) parts.
     const auto compose = [&](int32_t c, float complex_t::*part) {
         float* kernel = convolution.kernel(c);
         each_row(n, threads, [&](int32_t y) {
-            const complex_t* bloom = bloom_grid.row(y);
-            const complex_t* glare = work.row(y);
+            const float* b = bloom + static_cast<size_t>(y) * half;
             float* out = kernel + static_cast<size_t>(y) * half;
+            const int32_t lag_y = 2 * y > n ? y - n : y;
+            const complex_t* glare = wanted.glare && 2 * std::abs(lag_y) < m ? work.row((lag_y + m) % m) : nullptr;
             for (int32_t x = 0; x < half; ++x) {
-                const double b = wanted.bloom ? bloom_weight * bloom[x].re : 0.0;
-                out[x] = static_cast<float>(wanted.glare ? b + glare_weight * (glare[x].*part) : b);
+                const double bx = wanted.bloom ? 255.0 * b[x] : 0.0;
+                out[x] = static_cast<float>(glare && 2 * x < m ? bx + glare_weight * (glare[x].*part) : bx);
             }
         });
     };
@@ -148,17 +205,11 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
         return true;
     }
 
-    const lvx_map_c* aperture_map = active_map(lens, TONEMAP_LENS_APERTURE);
-    const lvx_map_c* obstacle_map = active_map(lens, TONEMAP_LENS_OBSTACLE);
-    img_c iris;
-    if (!aperture_map) {
-        if (!iris.create(n, n, OZMSDK_IMG_FORMAT_RGB8)) return false;
-        if (record.diaphragm) draw_iris(*record.diaphragm, iris, false);
-        else draw_iris(lvx_diaphragm_c(), iris, false);
-    }
-    double scales[3];
-    for (int32_t i = 0; i < 3; ++i) scales[i] = (1.0 - (2 - i) * wanted.aberration / 1000.0) * t / 256.0;
-    build_aperture(work, &complex_t::re, scales[0], aperture_map, iris, obstacle_map, threads);
+    if ((!ready || work.width != m || key.bands != wanted.bands) &&
+        !work.create(bloom_glare_grid_log2(m, m), bloom_glare_grid_log2(m, m), threads))
+        return false;
+    work.clear();
+    apertures[0].draw(work, &complex_t::re, threads);
     if (wanted.aberration == 0) {
         // One aperture for all channels.
         glare_transform(work, false);
@@ -166,12 +217,12 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
         return true;
     }
     // Red and green as a pair, each with its own aperture; then blue.
-    build_aperture(work, &complex_t::im, scales[1], aperture_map, iris, obstacle_map, threads);
+    apertures[1].draw(work, &complex_t::im, threads);
     glare_transform(work, true);
     compose(0, &complex_t::re);
     compose(1, &complex_t::im);
     work.clear();
-    build_aperture(work, &complex_t::re, scales[2], aperture_map, iris, obstacle_map, threads);
+    apertures[2].draw(work, &complex_t::re, threads);
     glare_transform(work, false);
     compose(2, &complex_t::re);
     return true;

@@ -17,6 +17,7 @@
 // Strengths outside their rows' ranges count as the nearest end.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/fft_convolution.h"
 #include "render/frame/develop.h"
@@ -59,12 +60,15 @@ private:
         bool operator==(const key_t&) const = default;
     };
     bool make_kernels(const develop_worker_t& record, const key_t& key);
-    // The kernels' spectra into the convolution, made in the two grids.
+    // The kernels' spectra into the convolution.
     bool make_kernel_spectra(const develop_worker_t& record, const key_t& key);
 
     key_t key{};
     bool ready = false;
     fft_convolution_c convolution;  // with the kernels of red, green and blue
-    fft2_c bloom_grid, work;
+    // Scratch of the kernels' making, kept for the next settings: bloom's
+    // quadrant and the grid of the glare apertures' transforms.
+    std::vector<float> quadrant;
+    fft2_c work;
     img_c kept_reduced, kept_light;
 };
