@@ -76,28 +76,22 @@ struct aperture_t {
         }
     }
 
-    // The farthest any transmitting cell lies from the corner along either
-    // axis.
-    int32_t reach(int32_t threads) const {
-        int32_t share_reach[most_shares] = {};
-        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t share) {
-            each_cell(first, end, [&](int32_t j, int32_t k, float value) {
-                if (value != 0.0f)
-                    share_reach[share] = std::max({share_reach[share], std::abs(j - n / 2), std::abs(k - n / 2)});
-            });
+    // The farthest any transmitting cell of rows first .. end - 1 lies from
+    // the corner along either axis, at least `reach`.
+    int32_t reach(int32_t first, int32_t end, int32_t at_least) const {
+        each_cell(first, end, [&](int32_t j, int32_t k, float value) {
+            if (value != 0.0f) at_least = std::max({at_least, std::abs(j - n / 2), std::abs(k - n / 2)});
         });
-        return *std::max_element(std::begin(share_reach), std::end(share_reach));
+        return at_least;
     }
 
-    // Into the real or the imaginary parts of a cleared grid of m <= n,
-    // offsets taken modulo m.
-    void draw(fft2_c& grid, float complex_t::*part, int32_t threads) const {
+    // Rows first .. end - 1 into the real or the imaginary parts of a
+    // cleared grid of m <= n, offsets taken modulo m.
+    void draw(int32_t first, int32_t end, fft2_c& grid, float complex_t::*part) const {
         const int32_t m = grid.width;
         const auto cell = [m](int32_t offset) { return ((offset % m) + m) % m; };
-        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t) {
-            each_cell(first, end, [&](int32_t j, int32_t k, float value) {
-                if (value != 0.0f) grid.row(cell(j - n / 2))[cell(k - n / 2)].*part = value;
-            });
+        each_cell(first, end, [&](int32_t j, int32_t k, float value) {
+            if (value != 0.0f) grid.row(cell(j - n / 2))[cell(k - n / 2)].*part = value;
         });
     }
 };
@@ -176,55 +170,63 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
     const aperture_t apertures[3] = {{n, scales[0], aperture_map, iris, obstacle_map},
                                      {n, scales[1], aperture_map, iris, obstacle_map},
                                      {n, scales[2], aperture_map, iris, obstacle_map}};
+    // Red and green travel as a pair, each with its own aperture, blue on
+    // its own; without aberration all share red's.
+    const int32_t channels = wanted.aberration ? 3 : 1;
     int32_t m = n;
     if (wanted.glare) {
-        // Without aberration the channels share the first aperture.
-        int32_t reach = 0;
-        for (int32_t c = 0; c < (wanted.aberration ? 3 : 1); ++c) reach = std::max(reach, apertures[c].reach(threads));
+        int32_t share_reach[most_shares] = {};
+        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t share) {
+            for (int32_t c = 0; c < channels; ++c) share_reach[share] = apertures[c].reach(first, end, share_reach[share]);
+        });
+        const int32_t reach = *std::max_element(std::begin(share_reach), std::end(share_reach));
         m = 2;
         while (m < n && m < 4 * reach + 1) m *= 2;
+        // Small grids are quicker on one thread than shared.
+        const int32_t grid_threads = m >= 1024 ? threads : 1;
+        const int32_t log2_m = bloom_glare_grid_log2(m, m);
+        for (int32_t g = 0; g < (channels == 3 ? 2 : 1); ++g) {
+            if (work[g].width == m && work[g].threads() == grid_threads) {
+                work[g].clear();
+            } else if (!work[g].create(log2_m, log2_m, grid_threads)) {
+                return false;
+            }
+        }
+        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t) {
+            apertures[0].draw(first, end, work[0], &complex_t::re);
+            if (channels == 3) {
+                apertures[1].draw(first, end, work[0], &complex_t::im);
+                apertures[2].draw(first, end, work[1], &complex_t::re);
+            }
+        });
+        glare_transform(work[0], channels == 3);
+        if (channels == 3) glare_transform(work[1], false);
     }
     const double shrink = static_cast<double>(m) / n;
     const double glare_weight = p * p * shrink * shrink * shrink * shrink;
-    // Channel c's kernel from the glare transform's real (or imaginary) parts.
-    const auto compose = [&](int32_t c, float complex_t::*part) {
-        float* kernel = convolution.kernel(c);
-        each_row(n, threads, [&](int32_t y) {
-            const float* b = bloom + static_cast<size_t>(y) * half;
-            float* out = kernel + static_cast<size_t>(y) * half;
-            const int32_t lag_y = 2 * y > n ? y - n : y;
-            const complex_t* glare = wanted.glare && 2 * std::abs(lag_y) < m ? work.row((lag_y + m) % m) : nullptr;
+    // Each channel's kernel: bloom's plus glare's from the real (or
+    // imaginary) parts of its transform; blue's last, in the place of
+    // bloom's.
+    const struct {
+        const fft2_c* grid;
+        float complex_t::*part;
+    } sources[3] = {{&work[0], &complex_t::re},
+                    {&work[0], channels == 3 ? &complex_t::im : &complex_t::re},
+                    {channels == 3 ? &work[1] : &work[0], &complex_t::re}};
+    each_row(n, threads, [&](int32_t y) {
+        const float* b = bloom + static_cast<size_t>(y) * half;
+        const int32_t lag_y = 2 * y > n ? y - n : y;
+        const bool glare_row = wanted.glare && 2 * std::abs(lag_y) < m;
+        for (int32_t c = 0; c < 3; ++c) {
+            float* out = convolution.kernel(c) + static_cast<size_t>(y) * half;
+            const complex_t* glare = glare_row ? sources[c].grid->row((lag_y + m) % m) : nullptr;
+            const auto part = sources[c].part;
             for (int32_t x = 0; x < half; ++x) {
                 const double bx = wanted.bloom ? 255.0 * b[x] : 0.0;
                 out[x] = static_cast<float>(glare && 2 * x < m ? bx + glare_weight * (glare[x].*part) : bx);
             }
-        });
-    };
-    if (!wanted.glare) {
-        for (int32_t c = 0; c < 3; ++c) compose(c, &complex_t::re);
-        return true;
-    }
-
-    if ((!ready || work.width != m || key.bands != wanted.bands) &&
-        !work.create(bloom_glare_grid_log2(m, m), bloom_glare_grid_log2(m, m), threads))
-        return false;
-    work.clear();
-    apertures[0].draw(work, &complex_t::re, threads);
-    if (wanted.aberration == 0) {
-        // One aperture for all channels.
-        glare_transform(work, false);
-        for (int32_t c = 0; c < 3; ++c) compose(c, &complex_t::re);
-        return true;
-    }
-    // Red and green as a pair, each with its own aperture; then blue.
-    apertures[1].draw(work, &complex_t::im, threads);
-    glare_transform(work, true);
-    compose(0, &complex_t::re);
-    compose(1, &complex_t::im);
-    work.clear();
-    apertures[2].draw(work, &complex_t::re, threads);
-    glare_transform(work, false);
-    compose(2, &complex_t::re);
+        }
+    });
     return true;
 }
 

@@ -67,8 +67,9 @@ private:
     bool ready = false;
     fft_convolution_c convolution;  // with the kernels of red, green and blue
     // Scratch of the kernels' making, kept for the next settings: bloom's
-    // quadrant and the grid of the glare apertures' transforms.
+    // quadrant and the grids of the glare apertures' transforms (red and
+    // green as a pair, blue).
     std::vector<float> quadrant;
-    fft2_c work;
+    fft2_c work[2];
     img_c kept_reduced, kept_light;
 };
