@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "foundation/task_team.h"
 #include "foundation/thread.h"
 
 namespace {
@@ -69,21 +70,23 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
 }
 
 template <typename Each>
-void fft_convolution_c::in_strips(int32_t total, Each each) {
+void fft_convolution_c::in_strips(int32_t total, task_team_c* team, Each each) {
     const int32_t strips = (total + lanes - 1) / lanes;
     // Small grids are not worth a thread.
     const int32_t shares = kernels.size() >= 32768 ? std::min(thread_count, strips) : 1;
     // Each thread takes the next strip as it comes free, so a thread the
     // system holds back leaves its strips to the others.
     std::atomic<int32_t> next{0};
-    run_shares(shares, shares, [&](int32_t share, int32_t, int32_t) {
+    const auto share = [&](int32_t index, int32_t, int32_t) {
         for (int32_t strip; (strip = next.fetch_add(1, std::memory_order_relaxed)) < strips;)
-            each(strip * lanes, std::min(total, (strip + 1) * lanes), share);
-    });
+            each(strip * lanes, std::min(total, (strip + 1) * lanes), index);
+    };
+    if (team) team->run_shares(shares, shares, share);
+    else run_shares(shares, shares, share);
 }
 
 void fft_convolution_c::convolve(const float* in, float* out, size_t pixel_stride, size_t row_stride,
-                                 int32_t columns, int32_t rows, int32_t channels) {
+                                 int32_t columns, int32_t rows, int32_t channels, task_team_c* team) {
     const image_t image{in, out, pixel_stride, row_stride, std::clamp(columns, 0, width), std::clamp(rows, 0, height)};
     channels = std::min(channels, channel_count);
     if (image.columns == 0 || image.rows == 0 || channels < 1) return;
@@ -92,13 +95,13 @@ void fft_convolution_c::convolve(const float* in, float* out, size_t pixel_strid
     const auto block = [&](int32_t share) { return scratch.data() + size_t(share) * block_size; };
     // Each pass ends before the next begins; the channels go together, so
     // the threads meet three times whatever their number.
-    in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(pairs, team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) forward_rows(image, c, first, end - first, block(share));
     });
-    in_strips(spectrum_width(), [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(spectrum_width(), team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) convolve_columns(2 * pairs, c, first, end - first, block(share));
     });
-    in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(pairs, team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) inverse_rows(image, c, first, end - first, block(share));
     });
 }

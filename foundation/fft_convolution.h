@@ -15,6 +15,8 @@
 #include "foundation/fft2.h"
 #include "foundation/large_allocator.h"
 
+class task_team_c;
+
 class fft_convolution_c {
 public:
     // Replaces any previous grid with a 2^log2_w x 2^log2_h one for images
@@ -37,9 +39,10 @@ public:
     // forward transform (as fft2_c's) and its kernel to the same pixels of
     // out, laid out the same way: for a kernel spectrum that is fft2_c's
     // transform of a grid g, the circular convolution with g divided by
-    // width x height. in and out may be the same values.
+    // width x height. in and out may be the same values. The passes run on
+    // create's threads, those of the team when one is given.
     void convolve(const float* in, float* out, size_t pixel_stride, size_t row_stride, int32_t columns,
-                  int32_t rows, int32_t channels);
+                  int32_t rows, int32_t channels, task_team_c* team = nullptr);
 
     int32_t width = 0;
     int32_t height = 0;
@@ -71,7 +74,7 @@ private:
     // Calls each(first, end, share) for every strip of 0 .. total - 1,
     // share numbering the thread that runs it.
     template <typename Each>
-    void in_strips(int32_t total, Each each);
+    void in_strips(int32_t total, task_team_c* team, Each each);
 
     int32_t log2_width = 0;
     int32_t log2_height = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/fft2.h"
+#include "foundation/task_team.h"
 #include "foundation/thread.h"
 
 namespace {
@@ -16,19 +17,22 @@ constexpr size_t even_stride = 2 * size_t(even_lanes);  // floats per point of a
 // Calls each(first, end, share) for every strip of even_lanes line pairs of
 // 0 .. pairs - 1, threads taking the next strip as they come free.
 template <typename Each>
-void each_line_strip(int32_t pairs, int32_t threads, Each each) {
+void each_line_strip(int32_t pairs, int32_t threads, task_team_c* team, Each each) {
     const int32_t strips = (pairs + even_lanes - 1) / even_lanes;
     std::atomic<int32_t> next{0};
     const int32_t shares = std::min(threads, strips);
-    run_shares(shares, shares, [&](int32_t share, int32_t, int32_t) {
+    const auto share = [&](int32_t index, int32_t, int32_t) {
         for (int32_t strip; (strip = next.fetch_add(1, std::memory_order_relaxed)) < strips;)
-            each(strip * even_lanes, std::min(pairs, (strip + 1) * even_lanes), share);
-    });
+            each(strip * even_lanes, std::min(pairs, (strip + 1) * even_lanes), index);
+    };
+    if (team) team->run_shares(shares, shares, share);
+    else run_shares(shares, shares, share);
 }
 
 }  // namespace
 
-bool even_spectrum(int32_t log2_n, float* quadrant, float* out, size_t out_stride, int32_t threads) {
+bool even_spectrum(int32_t log2_n, float* quadrant, float* out, size_t out_stride, int32_t threads,
+                   task_team_c* team) {
     if (log2_n < 1 || log2_n > 15) return false;
     const int32_t n = int32_t(1) << log2_n;
     const int32_t side = n / 2 + 1;
@@ -63,7 +67,7 @@ bool even_spectrum(int32_t log2_n, float* quadrant, float* out, size_t out_strid
 
     // Rows: the transform of each quadrant row over x, kept in place for
     // u = 0 .. n / 2 (even lines have real transforms).
-    each_line_strip(pairs, threads, [&](int32_t first, int32_t end, int32_t share) {
+    each_line_strip(pairs, threads, team, [&](int32_t first, int32_t end, int32_t share) {
         float* b = block(share);
         const int32_t count = end - first;
         load(b, first, count, [&](int32_t y, int32_t x) { return quadrant[size_t(y) * side + size_t(x)]; });
@@ -79,7 +83,7 @@ bool even_spectrum(int32_t log2_n, float* quadrant, float* out, size_t out_strid
     });
     // Columns: each over y, for every v.
     const float scale = float(1.0 / (double(n) * double(n)));  // a power of two: exact
-    each_line_strip(pairs, threads, [&](int32_t first, int32_t end, int32_t share) {
+    each_line_strip(pairs, threads, team, [&](int32_t first, int32_t end, int32_t share) {
         float* b = block(share);
         const int32_t count = end - first;
         load(b, first, count, [&](int32_t u, int32_t y) { return quadrant[size_t(y) * side + size_t(u)]; });

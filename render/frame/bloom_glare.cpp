@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/fft_even.h"
+#include "foundation/task_team.h"
 #include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/scene/aperture.h"
@@ -25,10 +26,10 @@ const lvx_map_c* active_map(const pblock_c& lens, int32_t value) {
     return map && map->active() ? map : nullptr;
 }
 
-// Calls row(y) for y = 0 .. rows - 1 over that many threads.
+// Calls row(y) for y = 0 .. rows - 1 over that many of the team's threads.
 template <typename Row>
-void each_row(int32_t rows, int32_t threads, Row row) {
-    run_shares(rows, threads, [&](int32_t first, int32_t end, int32_t) {
+void each_row(task_team_c& team, int32_t rows, int32_t threads, Row row) {
+    team.run_shares(rows, threads, [&](int32_t first, int32_t end, int32_t) {
         for (int32_t y = first; y < end; ++y) row(y);
     });
 }
@@ -118,15 +119,15 @@ int32_t bloom_glare_grid_log2(int32_t width, int32_t height) {
     return log2;
 }
 
-bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted) {
+bool bloom_glare_c::make_kernels(const develop_worker_t& record, const key_t& wanted, task_team_c& team) {
     const int32_t log2 = bloom_glare_grid_log2(wanted.width, wanted.height);
     if (!ready || convolution.width != (int32_t(1) << log2) || key.bands != wanted.bands) {
         if (!convolution.create(log2, log2, 3, wanted.bands)) return false;
     }
-    return make_kernel_spectra(record, wanted);
+    return make_kernel_spectra(record, wanted, team);
 }
 
-bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const key_t& wanted) {
+bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const key_t& wanted, task_team_c& team) {
     const pblock_c& lens = record.tonemap->lens[record.set];
     const int32_t threads = wanted.bands;
     const int32_t t = std::max(wanted.width, wanted.height);
@@ -145,12 +146,13 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
         } catch (const std::bad_alloc&) {
             return false;
         }
-        each_row(half, threads, [&](int32_t i) {
+        each_row(team, half, threads, [&](int32_t i) {
             float* row = quadrant.data() + static_cast<size_t>(i) * half;
             for (int32_t j = 0; j < half; ++j)
                 row[j] = static_cast<float>(1.0 / (falloff * (double(j) * j + double(i) * i) + 1.0));
         });
-        if (!even_spectrum(log2_n, quadrant.data(), bloom, static_cast<size_t>(half), threads)) return false;
+        if (!even_spectrum(log2_n, quadrant.data(), bloom, static_cast<size_t>(half), threads, &team))
+            return false;
     }
 
     // Glare's, weighted by the square of its scale on the way in and out,
@@ -176,7 +178,7 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
     int32_t m = n;
     if (wanted.glare) {
         int32_t share_reach[most_shares] = {};
-        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t share) {
+        team.run_shares(n, threads, [&](int32_t first, int32_t end, int32_t share) {
             for (int32_t c = 0; c < channels; ++c) share_reach[share] = apertures[c].reach(first, end, share_reach[share]);
         });
         const int32_t reach = *std::max_element(std::begin(share_reach), std::end(share_reach));
@@ -192,7 +194,7 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
                 return false;
             }
         }
-        run_shares(n, threads, [&](int32_t first, int32_t end, int32_t) {
+        team.run_shares(n, threads, [&](int32_t first, int32_t end, int32_t) {
             apertures[0].draw(first, end, work[0], &complex_t::re);
             if (channels == 3) {
                 apertures[1].draw(first, end, work[0], &complex_t::im);
@@ -213,7 +215,7 @@ bool bloom_glare_c::make_kernel_spectra(const develop_worker_t& record, const ke
     } sources[3] = {{&work[0], &complex_t::re},
                     {&work[0], channels == 3 ? &complex_t::im : &complex_t::re},
                     {channels == 3 ? &work[1] : &work[0], &complex_t::re}};
-    each_row(n, threads, [&](int32_t y) {
+    each_row(team, n, threads, [&](int32_t y) {
         const float* b = bloom + static_cast<size_t>(y) * half;
         const int32_t lag_y = 2 * y > n ? y - n : y;
         const bool glare_row = wanted.glare && 2 * std::abs(lag_y) < m;
@@ -267,8 +269,11 @@ bool bloom_glare_c::apply(develop_worker_t& record) {
         wanted.angle = diaphragm.angle();
         wanted.maps = active_map(lens, TONEMAP_LENS_APERTURE) || active_map(lens, TONEMAP_LENS_OBSTACLE);
     }
+    // One team of threads for every pass of the kernels and the
+    // convolution: they start once, not once per pass.
+    task_team_c team(wanted.bands);
     if (!ready || !(key == wanted) || wanted.maps) {
-        if (!make_kernels(record, wanted)) {
+        if (!make_kernels(record, wanted, team)) {
             ready = false;
             return false;
         }
@@ -282,6 +287,6 @@ bool bloom_glare_c::apply(develop_worker_t& record) {
     const img_c& reduced = *record.reduced;
     const size_t row_floats = static_cast<size_t>(reduced.w()) * 3;
     convolution.convolve(float_row(reduced, 0), float_row(*record.light, 0), 3, row_floats, reduced.w(), reduced.h(),
-                         3);
+                         3, &team);
     return true;
 }

@@ -22,6 +22,8 @@
 #include "foundation/fft_convolution.h"
 #include "render/frame/develop.h"
 
+class task_team_c;
+
 // log2 of the grid side for an output of width x height pixels.
 int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
 
@@ -59,9 +61,9 @@ private:
         bool maps;
         bool operator==(const key_t&) const = default;
     };
-    bool make_kernels(const develop_worker_t& record, const key_t& key);
+    bool make_kernels(const develop_worker_t& record, const key_t& key, task_team_c& team);
     // The kernels' spectra into the convolution.
-    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key);
+    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key, task_team_c& team);
 
     key_t key{};
     bool ready = false;
