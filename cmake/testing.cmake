@@ -29,6 +29,7 @@ set(LVX_THREADED_TESTS
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
     render/engine/kdtree_build_test.cpp
+    render/frame/bloom_glare_test.cpp
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
     render/material/map_threads_test.cpp

@@ -65,38 +65,31 @@ bool even_spectrum(int32_t log2_n, float* quadrant, float* out, size_t out_strid
         }
     };
 
+    // A pass over the lines: each loaded, transformed, and its points 0 ..
+    // points - 1 handed to store(line, point, value).
+    const auto pass = [&](auto value, int32_t points, auto store) {
+        each_line_strip(pairs, threads, team, [&](int32_t first, int32_t end, int32_t share) {
+            float* b = block(share);
+            const int32_t count = end - first;
+            load(b, first, count, value);
+            fft_strip_butterflies(b, even_stride, count, log2_n, twiddles.data(), 1.0f);
+            for (int32_t k = 0; k < points; ++k) {
+                const float* point = b + size_t(k) * even_stride;
+                for (int32_t j = 0; j < count; ++j) {
+                    const int32_t line = 2 * (first + j);
+                    store(line, k, point[j]);
+                    if (line + 1 < side) store(line + 1, k, point[even_lanes + j]);
+                }
+            }
+        });
+    };
     // Rows: the transform of each quadrant row over x, kept in place for
     // u = 0 .. n / 2 (even lines have real transforms).
-    each_line_strip(pairs, threads, team, [&](int32_t first, int32_t end, int32_t share) {
-        float* b = block(share);
-        const int32_t count = end - first;
-        load(b, first, count, [&](int32_t y, int32_t x) { return quadrant[size_t(y) * side + size_t(x)]; });
-        fft_strip_butterflies(b, even_stride, count, log2_n, twiddles.data(), 1.0f);
-        for (int32_t u = 0; u < side; ++u) {
-            const float* point = b + size_t(u) * even_stride;
-            for (int32_t j = 0; j < count; ++j) {
-                const int32_t y = 2 * (first + j);
-                quadrant[size_t(y) * side + size_t(u)] = point[j];
-                if (y + 1 < side) quadrant[size_t(y + 1) * side + size_t(u)] = point[even_lanes + j];
-            }
-        }
-    });
+    pass([&](int32_t y, int32_t x) { return quadrant[size_t(y) * side + size_t(x)]; }, side,
+         [&](int32_t y, int32_t u, float value) { quadrant[size_t(y) * side + size_t(u)] = value; });
     // Columns: each over y, for every v.
     const float scale = float(1.0 / (double(n) * double(n)));  // a power of two: exact
-    each_line_strip(pairs, threads, team, [&](int32_t first, int32_t end, int32_t share) {
-        float* b = block(share);
-        const int32_t count = end - first;
-        load(b, first, count, [&](int32_t u, int32_t y) { return quadrant[size_t(y) * side + size_t(u)]; });
-        fft_strip_butterflies(b, even_stride, count, log2_n, twiddles.data(), 1.0f);
-        for (int32_t v = 0; v < n; ++v) {
-            const float* point = b + size_t(v) * even_stride;
-            float* row = out + size_t(v) * out_stride;
-            for (int32_t j = 0; j < count; ++j) {
-                const int32_t u = 2 * (first + j);
-                row[u] = point[j] * scale;
-                if (u + 1 < side) row[u + 1] = point[even_lanes + j] * scale;
-            }
-        }
-    });
+    pass([&](int32_t u, int32_t y) { return quadrant[size_t(y) * side + size_t(u)]; }, n,
+         [&](int32_t u, int32_t v, float value) { out[size_t(v) * out_stride + size_t(u)] = value * scale; });
     return true;
 }
