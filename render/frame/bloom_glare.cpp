@@ -78,7 +78,7 @@ struct aperture_t {
     }
 
     // The farthest any transmitting cell of rows first .. end - 1 lies from
-    // the corner along either axis, at least `reach`.
+    // the corner along either axis, or at_least when that is farther.
     int32_t reach(int32_t first, int32_t end, int32_t at_least) const {
         each_cell(first, end, [&](int32_t j, int32_t k, float value) {
             if (value != 0.0f) at_least = std::max({at_least, std::abs(j - n / 2), std::abs(k - n / 2)});
