@@ -324,11 +324,14 @@ TEST(BloomGlare, GlareOfTheWideOutputIsTheApertureSpectrumOnTheFullGrid) {
     const double p = 0.36 * n * n / 32;  // v = 0.6^2
     fft2_c grid;
     ASSERT_TRUE(grid.create(11, 11));
-    for (const bool open_map : {false, true}) {
-        post_fixture_t f(width, height);
-        f.use_glare(60, 100);
-        if (open_map) f.set_map(TONEMAP_LENS_APERTURE, [](double, double) { return 1.0f; });
-        for (int c = 0; c < 3; ++c) f.at(f.reduced, px, py)[c] = 1.0f + c;
+    // One object for both, so the second's kernels are made in the first's
+    // scratch, sized for the wider aperture.
+    post_fixture_t f(width, height);
+    f.use_glare(60, 100);
+    f.set_map(TONEMAP_LENS_APERTURE, [](double, double) { return 1.0f; });
+    for (int c = 0; c < 3; ++c) f.at(f.reduced, px, py)[c] = 1.0f + c;
+    for (const bool open_map : {true, false}) {
+        static_cast<lvx_map_c*>(f.lens().custom_data(TONEMAP_LENS_APERTURE))->factor_block.set_int(MAP_ACTIVE, open_map);
         ASSERT_TRUE(f.post.apply(f.record));
         for (int c = 0; c < 3; ++c) {
             grid.clear();
