@@ -24,11 +24,13 @@ set(LVX_THREADED_TESTS
     app/viewport/viewport_object_views_test.cpp
     app/viewport/viewport_palette_test.cpp
     foundation/fft_convolution_test.cpp
+    foundation/fft_even_test.cpp
     foundation/task_team_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_test.cpp
     render/engine/kdtree_build_test.cpp
+    render/frame/bloom_glare_test.cpp
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
     render/material/map_threads_test.cpp

@@ -22,6 +22,7 @@ public:
     // whose transforms use up to that many threads (at least 1). False, the
     // grid left empty, for a side outside 1..2^15 or when memory runs short.
     bool create(int log2_w, int log2_h, int threads = 1);
+    int32_t threads() const { return thread_count; }  // as create settled them
     void clear();
     void set(int x, int y, float value);  // imaginary part becomes 0
     complex_t* row(int y) { return data.data() + size_t(y) * size_t(width); }

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <new>
 
+#include "foundation/task_team.h"
 #include "foundation/thread.h"
 
 namespace {
 
-using complex_t = fft2_c::complex_t;
+using spectrum_value_t = fft_convolution_c::value_t;
 
 constexpr int32_t lanes = fft2_c::strip;
 constexpr size_t stride = 2 * size_t(lanes);  // floats per point of a strip
@@ -16,12 +17,12 @@ constexpr int32_t max_log2_side_conv = 15;
 constexpr int32_t max_threads_conv = 64;
 // Points of a cache line of complex values: the copies between rows and
 // strips go a line of every row at a time, so both sides stay in cache.
-constexpr int32_t tile = 64 / int32_t(sizeof(complex_t));
+constexpr int32_t tile = 64 / int32_t(sizeof(spectrum_value_t));
 constexpr int32_t ahead = 8;  // rows fetched ahead of a column strip's copy
 
-template <typename T>
-void release_storage(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <typename T, typename Allocator>
+void release_storage(std::vector<T, Allocator>& v) {
+    std::vector<T, Allocator>().swap(v);
 }
 
 }  // namespace
@@ -42,8 +43,10 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
     const size_t half = size_t(w / 2 + 1);
     thread_count = std::clamp(threads, 1, max_threads_conv);
     try {
+        // The spectrum's rows are written before they are read; those
+        // past an image's are never touched.
         spectrum.resize(size_t(channels) * size_t(h) * half);
-        kernels.resize(size_t(channels) * size_t(h) * half);
+        kernels.assign(size_t(channels) * size_t(h) * half, 0.0f);
         twiddles.resize(size_t(longest));
         reversed.resize(size_t(longest));
         scratch.resize(stride * size_t(longest) * size_t(thread_count));
@@ -67,21 +70,23 @@ bool fft_convolution_c::create(int log2_w, int log2_h, int channels, int threads
 }
 
 template <typename Each>
-void fft_convolution_c::in_strips(int32_t total, Each each) {
+void fft_convolution_c::in_strips(int32_t total, task_team_c* team, Each each) {
     const int32_t strips = (total + lanes - 1) / lanes;
     // Small grids are not worth a thread.
     const int32_t shares = kernels.size() >= 32768 ? std::min(thread_count, strips) : 1;
     // Each thread takes the next strip as it comes free, so a thread the
     // system holds back leaves its strips to the others.
     std::atomic<int32_t> next{0};
-    run_shares(shares, shares, [&](int32_t share, int32_t, int32_t) {
+    const auto share = [&](int32_t index, int32_t, int32_t) {
         for (int32_t strip; (strip = next.fetch_add(1, std::memory_order_relaxed)) < strips;)
-            each(strip * lanes, std::min(total, (strip + 1) * lanes), share);
-    });
+            each(strip * lanes, std::min(total, (strip + 1) * lanes), index);
+    };
+    if (team) team->run_shares(shares, shares, share);
+    else run_shares(shares, shares, share);
 }
 
 void fft_convolution_c::convolve(const float* in, float* out, size_t pixel_stride, size_t row_stride,
-                                 int32_t columns, int32_t rows, int32_t channels) {
+                                 int32_t columns, int32_t rows, int32_t channels, task_team_c* team) {
     const image_t image{in, out, pixel_stride, row_stride, std::clamp(columns, 0, width), std::clamp(rows, 0, height)};
     channels = std::min(channels, channel_count);
     if (image.columns == 0 || image.rows == 0 || channels < 1) return;
@@ -90,13 +95,13 @@ void fft_convolution_c::convolve(const float* in, float* out, size_t pixel_strid
     const auto block = [&](int32_t share) { return scratch.data() + size_t(share) * block_size; };
     // Each pass ends before the next begins; the channels go together, so
     // the threads meet three times whatever their number.
-    in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(pairs, team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) forward_rows(image, c, first, end - first, block(share));
     });
-    in_strips(spectrum_width(), [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(spectrum_width(), team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) convolve_columns(2 * pairs, c, first, end - first, block(share));
     });
-    in_strips(pairs, [&](int32_t first, int32_t end, int32_t share) {
+    in_strips(pairs, team, [&](int32_t first, int32_t end, int32_t share) {
         for (int32_t c = 0; c < channels; ++c) inverse_rows(image, c, first, end - first, block(share));
     });
 }
@@ -126,8 +131,8 @@ void fft_convolution_c::forward_rows(const image_t& image, int32_t c, int32_t fi
         const int32_t k_end = std::min(half, k0 + tile);
         for (int32_t j = 0; j < count; ++j) {
             const int32_t y = 2 * (first + j);
-            complex_t* a = spectrum_row(c, y);
-            complex_t* b = spectrum_row(c, y + 1);
+            spectrum_value_t* a = spectrum_row(c, y);
+            spectrum_value_t* b = spectrum_row(c, y + 1);
             for (int32_t k = k0; k < k_end; ++k) {
                 const float* s = block + size_t(k) * stride;
                 const float* t = block + size_t((width - k) & (width - 1)) * stride;
@@ -154,7 +159,7 @@ void fft_convolution_c::convolve_columns(int32_t rows, int32_t c, int32_t first,
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
-        const complex_t* in = spectrum_row(c, y) + first;
+        const spectrum_value_t* in = spectrum_row(c, y) + first;
         for (int32_t x = 0; x < count; ++x) {
             point[x] = in[x].re;
             point[lanes + x] = in[x].im;
@@ -185,7 +190,7 @@ void fft_convolution_c::convolve_columns(int32_t rows, int32_t c, int32_t first,
 
     for (int32_t y = 0; y < rows; ++y) {
         const float* point = block + size_t(y) * stride;
-        complex_t* out = spectrum_row(c, y) + first;
+        spectrum_value_t* out = spectrum_row(c, y) + first;
         for (int32_t x = 0; x < count; ++x) out[x] = {point[x], point[lanes + x]};
     }
 }
@@ -200,10 +205,10 @@ void fft_convolution_c::inverse_rows(const image_t& image, int32_t c, int32_t fi
         const int32_t k_end = std::min(width, k0 + tile);
         for (int32_t j = 0; j < count; ++j) {
             const int32_t y = 2 * (first + j);
-            const complex_t* a = spectrum_row(c, y);
-            const complex_t* b = spectrum_row(c, y + 1);
+            const spectrum_value_t* a = spectrum_row(c, y);
+            const spectrum_value_t* b = spectrum_row(c, y + 1);
             for (int32_t k = k0; k < k_end; ++k) {
-                complex_t ak, bk;
+                spectrum_value_t ak, bk;
                 if (k < half) {
                     ak = a[k];
                     bk = b[k];

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "foundation/fft2.h"
+#include "foundation/large_allocator.h"
+
+class task_team_c;
 
 class fft_convolution_c {
 public:
@@ -36,12 +39,19 @@ public:
     // forward transform (as fft2_c's) and its kernel to the same pixels of
     // out, laid out the same way: for a kernel spectrum that is fft2_c's
     // transform of a grid g, the circular convolution with g divided by
-    // width x height. in and out may be the same values.
+    // width x height. in and out may be the same values. The passes run on
+    // create's threads, those of the team when one is given.
     void convolve(const float* in, float* out, size_t pixel_stride, size_t row_stride, int32_t columns,
-                  int32_t rows, int32_t channels);
+                  int32_t rows, int32_t channels, task_team_c* team = nullptr);
 
     int32_t width = 0;
     int32_t height = 0;
+
+    // A spectrum value: no initial value, so the spectrum's memory is
+    // first touched where the transforms write it.
+    struct value_t {
+        float re, im;
+    };
 
 private:
     struct image_t {
@@ -51,7 +61,7 @@ private:
         int32_t columns, rows;
     };
     // Row y of channel c's half spectrum.
-    fft2_c::complex_t* spectrum_row(int32_t c, int32_t y) {
+    value_t* spectrum_row(int32_t c, int32_t y) {
         return spectrum.data() + (size_t(c) * size_t(height) + size_t(y)) * size_t(spectrum_width());
     }
     // Row pairs first .. first + count - 1 (at most a strip) of channel c
@@ -64,15 +74,16 @@ private:
     // Calls each(first, end, share) for every strip of 0 .. total - 1,
     // share numbering the thread that runs it.
     template <typename Each>
-    void in_strips(int32_t total, Each each);
+    void in_strips(int32_t total, task_team_c* team, Each each);
 
     int32_t log2_width = 0;
     int32_t log2_height = 0;
     int32_t log2_longest = 0;
     int32_t thread_count = 1;
     int32_t channel_count = 0;
-    std::vector<fft2_c::complex_t> spectrum;  // per channel, height rows of spectrum_width()
-    std::vector<float> kernels;
+    // Arrays of many megabytes.
+    large_vector_t<value_t> spectrum;  // per channel, height rows of spectrum_width()
+    large_vector_t<float> kernels;
     std::vector<fft2_c::complex_t> twiddles;
     std::vector<int32_t> reversed;  // bit-reversed indices over log2_longest bits
     std::vector<float> scratch;     // one strip per thread

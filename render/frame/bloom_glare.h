@@ -17,9 +17,12 @@
 // Strengths outside their rows' ranges count as the nearest end.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/fft_convolution.h"
 #include "render/frame/develop.h"
+
+class task_team_c;
 
 // log2 of the grid side for an output of width x height pixels.
 int32_t bloom_glare_grid_log2(int32_t width, int32_t height);
@@ -58,13 +61,17 @@ private:
         bool maps;
         bool operator==(const key_t&) const = default;
     };
-    bool make_kernels(const develop_worker_t& record, const key_t& key);
-    // The kernels' spectra into the convolution, made in the two grids.
-    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key);
+    bool make_kernels(const develop_worker_t& record, const key_t& key, task_team_c& team);
+    // The kernels' spectra into the convolution.
+    bool make_kernel_spectra(const develop_worker_t& record, const key_t& key, task_team_c& team);
 
     key_t key{};
     bool ready = false;
     fft_convolution_c convolution;  // with the kernels of red, green and blue
-    fft2_c bloom_grid, work;
+    // Scratch of the kernels' making, kept for the next settings: bloom's
+    // quadrant and the grids of the glare apertures' transforms (red and
+    // green as a pair, blue).
+    std::vector<float> quadrant;
+    fft2_c work[2];
     img_c kept_reduced, kept_light;
 };

@@ -309,3 +309,53 @@ TEST(BloomGlare, KernelsMadeAgainUnderAMapMatchFreshOnes) {
         EXPECT_EQ(std::memcmp(kept.light.buf(), fresh.light.buf(), bytes), 0) << "step " << step;
     }
 }
+
+// On a wide output the aperture spans few grid cells, so its transforms
+// take a smaller grid than the frame's: a point's pattern is still the
+// power spectrum of the aperture on the frame's grid, here worked out
+// there from the iris or from an "Aperture" map open everywhere (whose
+// autocorrelation reaches farthest), v N^2 / 32 times the point per way
+// in and out.
+TEST(BloomGlare, GlareOfTheWideOutputIsTheApertureSpectrumOnTheFullGrid) {
+    constexpr int32_t width = 1920, height = 6, n = 2048;
+    constexpr int32_t px = 1000, py = 2;
+    img_c iris(n, n, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    draw_iris(lvx_diaphragm_c(), iris, false);
+    const double p = 0.36 * n * n / 32;  // v = 0.6^2
+    fft2_c grid;
+    ASSERT_TRUE(grid.create(11, 11));
+    // One object for both, so the second's kernels are made in the first's
+    // scratch, sized for the wider aperture.
+    post_fixture_t f(width, height);
+    f.use_glare(60, 100);
+    f.set_map(TONEMAP_LENS_APERTURE, [](double, double) { return 1.0f; });
+    for (int c = 0; c < 3; ++c) f.at(f.reduced, px, py)[c] = 1.0f + c;
+    for (const bool open_map : {true, false}) {
+        static_cast<lvx_map_c*>(f.lens().custom_data(TONEMAP_LENS_APERTURE))->factor_block.set_int(MAP_ACTIVE, open_map);
+        ASSERT_TRUE(f.post.apply(f.record));
+        for (int c = 0; c < 3; ++c) {
+            grid.clear();
+            const double o = (1.0 - (2 - c) * 0.1) * width / 256;
+            for (int32_t j = 0; j < n; ++j)
+                for (int32_t k = 0; k < n; ++k) {
+                    const double s = (0.5 - double(j) / n) * o + 0.5, u = (double(k) / n - 0.5) * o + 0.5;
+                    if (s < 0 || s > 1 || u < 0 || u > 1) continue;
+                    const size_t ix = size_t(u * n), iy = size_t(s * n);
+                    if (open_map || (ix < size_t(n) && iy < size_t(n) && iris.buf()[(iy * n + ix) * 3 + 1] > 127))
+                        grid.set((k + n / 2) % n, (j + n / 2) % n, 1.0f);
+                }
+            grid.forward();
+            const fft2_c::complex_t& dc = grid.row(0)[0];
+            const double top = p * p * (double(dc.re) * dc.re + double(dc.im) * dc.im) / (double(n) * n) * (1 + c);
+            ASSERT_GT(top, 0.0);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const fft2_c::complex_t& a = grid.row((y - py + n) % n)[(x - px + n) % n];
+                    const double expected =
+                        p * p * (double(a.re) * a.re + double(a.im) * a.im) / (double(n) * n) * (1 + c);
+                    ASSERT_NEAR(f.at(f.light, x, y)[c], expected, 2e-6 * top)
+                        << (open_map ? "map " : "iris ") << c << " " << x << " " << y;
+                }
+        }
+    }
+}

@@ -26,40 +26,52 @@ void set_pixel(uint8_t* pixel, uint8_t level) {
 }
 
 // Draws into an RGB8 buffer of width x height.
-void rasterise(const aperture_shape_t& shape, float fnumber, uint8_t* pixels, int32_t width, int32_t height) {
-    const float t = float(height / 2 - 4);
-    const float s = std::sqrt(fnumber);
-    std::vector<float> cx(size_t(shape.corners)), cy(size_t(shape.corners));
-    for (int32_t k = 0; k < shape.corners; ++k) {
-        const float phi = corner_angle(k, shape.corners, shape.angle);
-        cx[size_t(k)] = std::cos(phi);
-        cy[size_t(k)] = std::sin(phi);
-    }
+void rasterise(const iris_pixels_c& iris, uint8_t* pixels, int32_t width, int32_t height) {
     for (int32_t r = 0; r < height; ++r) {
-        const float y = float(r + 2 - height / 2) / t;
         uint8_t* pixel = pixels + size_t(r) * size_t(width) * 3;
-        for (int32_t j = 0; j < width; ++j, pixel += 3) {
-            const float x = float(j + 2 - width / 2) / t;
-            const float q = x * x + y * y;
-            if (q < 1.0f) set_pixel(pixel, lens_body_grey);
-            bool open;
-            if (shape.corners > 0) {
-                const float px = x * s, py = y * s;
-                open = true;
-                for (int32_t k = 0; k < shape.corners && open; ++k) {
-                    const int32_t next = k + 1 == shape.corners ? 0 : k + 1;
-                    const float ex = cx[size_t(next)] - cx[size_t(k)], ey = cy[size_t(next)] - cy[size_t(k)];
-                    open = ex * (cy[size_t(k)] - py) - ey * (cx[size_t(k)] - px) <= 0.0f;
-                }
-            } else {
-                open = q * fnumber < 1.0f;
-            }
-            if (open) set_pixel(pixel, opening_white);
-        }
+        for (int32_t j = 0; j < width; ++j, pixel += 3)
+            if (const uint8_t level = iris.level(j, r)) set_pixel(pixel, level);
     }
 }
 
 }  // namespace
+
+iris_pixels_c::iris_pixels_c(const aperture_shape_t& shape, float fnumber, int32_t width, int32_t height)
+    : corners(shape.corners > 0 ? shape.corners : 0), width(width), height(height) {
+    // Below f/1 the opening would outgrow the lens body; not a number is f/1 too.
+    if (!(fnumber >= 1.0f)) fnumber = 1.0f;
+    this->fnumber = fnumber;
+    t = float(height / 2 - 4);
+    s = std::sqrt(fnumber);
+    cx.resize(size_t(corners));
+    cy.resize(size_t(corners));
+    for (int32_t k = 0; k < corners; ++k) {
+        const float phi = corner_angle(k, corners, shape.angle);
+        cx[size_t(k)] = std::cos(phi);
+        cy[size_t(k)] = std::sin(phi);
+    }
+}
+
+uint8_t iris_pixels_c::level(int32_t j, int32_t r) const {
+    if (t <= 0.0f) return 0;  // no room for a lens body
+    const float y = float(r + 2 - height / 2) / t;
+    const float x = float(j + 2 - width / 2) / t;
+    const float q = x * x + y * y;
+    bool open;
+    if (corners > 0) {
+        const float px = x * s, py = y * s;
+        open = true;
+        for (int32_t k = 0; k < corners && open; ++k) {
+            const int32_t next = k + 1 == corners ? 0 : k + 1;
+            const float ex = cx[size_t(next)] - cx[size_t(k)], ey = cy[size_t(next)] - cy[size_t(k)];
+            open = ex * (cy[size_t(k)] - py) - ey * (cx[size_t(k)] - px) <= 0.0f;
+        }
+    } else {
+        open = q * fnumber < 1.0f;
+    }
+    if (open) return opening_white;
+    return q < 1.0f ? lens_body_grey : 0;
+}
 
 aperture_shape_t aperture_shape(int32_t iris, int32_t angle) {
     aperture_shape_t shape;
@@ -99,17 +111,15 @@ void sample_aperture(const lvx_diaphragm_c& diaphragm, double out[2], double a, 
 
 void draw_iris(const aperture_shape_t& shape, float fnumber, img_c& image, bool supersample) {
     if (image.format != OZMSDK_IMG_FORMAT_RGB8 || !image.buffer) return;
-    // Below f/1 the opening would outgrow the lens body; not a number is f/1 too.
-    if (!(fnumber >= 1.0f)) fnumber = 1.0f;
     const int32_t width = image.width, height = image.height;
     if ((supersample ? height : height / 2) - 4 <= 0) return;  // no room for a lens body
     if (!supersample) {
-        rasterise(shape, fnumber, image.buffer, width, height);
+        rasterise(iris_pixels_c(shape, fnumber, width, height), image.buffer, width, height);
         return;
     }
     img_c large;
     if (!large.create(width * 2, height * 2, OZMSDK_IMG_FORMAT_RGB8)) return;
-    rasterise(shape, fnumber, large.buffer, large.width, large.height);
+    rasterise(iris_pixels_c(shape, fnumber, large.width, large.height), large.buffer, large.width, large.height);
     large.resize(width, height);
     if (large.width != width || large.height != height || large.format != OZMSDK_IMG_FORMAT_RGB8) return;
     std::memcpy(image.buffer, large.buffer, size_t(width) * size_t(height) * 3);

@@ -5,6 +5,7 @@
 // highlights and glare agree.
 
 #include <cstdint>
+#include <vector>
 
 class img_c;
 class lvx_diaphragm_c;
@@ -35,3 +36,20 @@ void sample_aperture(const lvx_diaphragm_c& diaphragm, double out[2], double a, 
 // formats, and ones too small to hold a lens body, are left alone.
 void draw_iris(const aperture_shape_t& shape, float fnumber, img_c& image, bool supersample);
 void draw_iris(const lvx_diaphragm_c& diaphragm, img_c& image, bool supersample);
+
+// The pixels draw_iris draws without supersampling into an image of width
+// x height, one at a time: for a glare aperture that reads a few of them
+// from a large picture.
+class iris_pixels_c {
+public:
+    iris_pixels_c(const aperture_shape_t& shape, float fnumber, int32_t width, int32_t height);
+    // 255 in the opening, 64 elsewhere on the lens body, 0 for a pixel
+    // draw_iris leaves alone (all of them in an image too small for a
+    // lens body). Safe for many threads.
+    uint8_t level(int32_t x, int32_t y) const;
+
+private:
+    int32_t corners, width, height;
+    float fnumber, t, s;
+    std::vector<float> cx, cy;
+};
