@@ -219,7 +219,9 @@ TEST_F(OzmEngine, WindowAndBackEndReportToTheEnginesLogWhileItRuns) {
         EXPECT_FALSE(failing.ignition(log, record));
         ASSERT_NE(failing.hal_wnd, nullptr);
         EXPECT_EQ(failing.hal_wnd->log, nullptr) << kind;
-        if (failing.hal_wnd->hal) EXPECT_EQ(failing.hal_wnd->hal->log, nullptr) << kind;
+        if (failing.hal_wnd->hal) {
+            EXPECT_EQ(failing.hal_wnd->hal->log, nullptr) << kind;
+        }
     }
 }
 
