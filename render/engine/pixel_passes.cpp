@@ -28,6 +28,21 @@ uint32_t sobol_second(uint32_t k) {
     return out;
 }
 
+// A nested scramble of a 32-bit fraction from a seed (Laine and Karras's
+// hash): each digit is flipped by a function of the digits above it, which
+// keeps a net's strata and randomises within them more than a plain shift.
+uint32_t reverse_bits(uint32_t v) { return van_der_corput(v); }
+
+uint32_t nested_scramble(uint32_t v, uint32_t seed) {
+    v = reverse_bits(v);
+    v ^= v * 0x3d20adeau;
+    v += seed;
+    v *= (seed >> 16) | 1u;
+    v ^= v * 0x05526c56u;
+    v ^= v * 0x53a22864u;
+    return reverse_bits(v);
+}
+
 // The number nearest golden-ratio times n that shares no factor with n: a
 // stride that takes every residue once and spreads the consecutive ones.
 uint64_t spreading_step(uint64_t n) {
@@ -60,8 +75,8 @@ void pixel_passes_c::position(uint64_t n, double& fx, double& fy) const {
     const uint64_t x = (step_x * (r / height) + skew * y + (offsets & 0xffffffffu) % width) % width;
     const uint64_t shift = mix64((y * width + x) ^ (render_key * 0x9e3779b97f4a7c15ull));
     const auto k = static_cast<uint32_t>(pass);
-    const uint32_t u = van_der_corput(k) ^ static_cast<uint32_t>(shift);
-    const uint32_t v = sobol_second(k) ^ static_cast<uint32_t>(shift >> 32);
+    const uint32_t u = nested_scramble(van_der_corput(k), static_cast<uint32_t>(shift));
+    const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(shift >> 32));
     constexpr double unit = 1.0 / 4294967296.0;
     fx = static_cast<double>(x) + u * unit;
     fy = static_cast<double>(y) + v * unit;
