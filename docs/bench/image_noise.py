@@ -12,6 +12,9 @@ reference luminance is above a tenth of its largest, grown by one pixel on
 every side, so the filter's reach at the light's edge is left out too).
 --compare scales B to A's mean outside the light and prints the scale and
 the relative RMS difference of 8 x 8 pixel block means outside the light.
+--spread IMAGE.pfm IMAGE.pfm [...] (renders of one scene with other seeds)
+prints, by class of pixel, the relative standard deviation between them:
+the light's inner pixels, its edge, the pixels beside it, the rest.
 """
 import math
 import struct
@@ -60,9 +63,39 @@ def rel_rmse(ref, img, take):
     return math.sqrt(mse) / mean
 
 
+def spread(paths, rgb):
+    images = [read_pfm(p, rgb) for p in paths]
+    w, h = images[0][0], images[0][1]
+    n = len(images)
+    mean = [sum(im[2][i] for im in images) / n for i in range(w * h)]
+    top = max(mean)
+    bright = [v > 0.1 * top for v in mean]
+
+    def kind(i):
+        x, y = i % w, i // w
+        near = [bright[(y + dy) * w + x + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                if 0 <= x + dx < w and 0 <= y + dy < h]
+        if not bright[i]:
+            return "beside" if any(near) else "rest"
+        return "inner" if all(near) else "edge"
+
+    sums = {}
+    for i in range(w * h):
+        var = sum((im[2][i] - mean[i]) ** 2 for im in images) / (n - 1)
+        s = sums.setdefault(kind(i), [0, 0.0, 0.0])
+        s[0] += 1
+        s[1] += var
+        s[2] += mean[i]
+    for k, (count, var, m) in sorted(sums.items()):
+        print(f"{k}: {count} pixels, relative standard deviation {math.sqrt(var / count) / (m / count):.4f}")
+
+
 def main(argv):
     rgb = "--rgb" in argv
     args = [a for a in argv if a != "--rgb"]
+    if args and args[0] == "--spread":
+        spread(args[1:], rgb)
+        return
     if args and args[0] == "--compare":
         wa, ha, a = read_pfm(args[1], False)
         wb, hb, b = read_pfm(args[2], True)
