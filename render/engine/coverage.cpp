@@ -29,13 +29,16 @@ void lvx_coverage_c::sample_pixel() {
     const frame_c* frame = worker->host->frame();
     const int32_t width = frame->width();
     const int32_t height = frame->height();
+    if (width < 1 || height < 1) return;
     lvx_rqmc_c& sampler = worker->sampler;
     sampler.next_sample();
-    const double fx = sampler.pixel_x_dim() * width;
-    const double fy = sampler.pixel_y_dim() * height;
+    const uint64_t key = sampler.render_key();
+    if (passes.width() != width || passes.height() != height || passes.key() != key)
+        passes.reset(width, height, key);
+    double fx, fy;
+    passes.position(sampler.sample_number(), fx, fy);
     const double px = std::floor(fx);
     const double py = std::floor(fy);
-    if (!(px >= 0 && px < width && py >= 0 && py < height)) return;
     pixel_sample_t sample;
     sample.film_x = fx;
     sample.film_y = fy;

@@ -373,6 +373,31 @@ TEST(BdptPhysics, a_lamp_seen_directly_shows_power_over_area_times_colour) {
     EXPECT_EQ(r.block_y(0, 0, 0, side), 0);
 }
 
+// The same lamp, pixel by pixel: after whole passes every pixel off the
+// frame's edge shows exactly that value, since every pass gives each pixel
+// one sample and each sample of an even region brings the same, whatever
+// its place in the pixel's filter.
+TEST(BdptPhysics, a_lamp_filling_the_view_renders_every_pixel_alike_after_whole_passes) {
+    physics_render_c r;
+    constexpr double watts = 50, half = 3;
+    sample_mesh_t panel;
+    const double a[3] = {-half, 2, -half}, b[3] = {-half, 2, half}, c[3] = {half, 2, half}, d[3] = {half, 2, -half};
+    panel.quad(a, d, c, b);
+    r.add(panel, flat_emitter(r.scene, "Panel", watts), 3);
+    r.look({0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(r.render(2));
+
+    const double expected = luminance(flat(watts / (2 * half * 2 * half))) * r.exposure();
+    int32_t off = 0;
+    for (int32_t y = 1; y < side - 1; ++y)
+        for (int32_t x = 1; x < side - 1; ++x) {
+            const double value = r.host.buffer.get_color(FRAME_CHANNEL(3), x, y)[1];
+            if (std::fabs(value / expected - 1) > 1e-4 && ++off <= 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << value << " against " << expected;
+        }
+    EXPECT_EQ(off, 0);
+}
+
 // The inside of a sphere of radius 2 m, flat facets facing in; the facets
 // of the cap above z_cap go to cap, the others to wall. Returns the cap's
 // share of the area and its area in square metres.

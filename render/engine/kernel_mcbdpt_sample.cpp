@@ -2,10 +2,24 @@
 
 #include "render/engine/kernel_mcbdpt.h"
 
+#include <cmath>
+
+#include "render/engine/context.h"
 #include "render/engine/path_vertex.h"
+#include "render/engine/render_setup.h"
 #include "render/engine/thread.h"
+#include "render/frame/frame.h"
 #include "render/material/brdf.h"
+#include "render/scene/camera.h"
 #include "render/scene/scene.h"
+
+namespace {
+
+// The offset from a pixel's centre, in pixels, that the tent filter of
+// radius 1 gives the uniform number u: its inverse distribution.
+double tent_offset(double u) { return u < 0.5 ? std::sqrt(2 * u) - 1 : 1 - std::sqrt(2 * (1 - u)); }
+
+}  // namespace
 
 void lvx_kernel_mcbdpt_c::begin_render() {
     paths = settings.get_int(UNBIASED_PATHS);
@@ -15,25 +29,53 @@ void lvx_kernel_mcbdpt_c::begin_render() {
 
 void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sample, const double origin[3],
                                         const double direction[3], const spectrum_t& camera_weight) {
-    pixel_sample_t eye_record = sample;
-    const pixel_sample_t blank = sample;
+    // The frame's pixels are tent-filtered. Light joined to the film
+    // spreads over the filter's reach by where it lands; the eye's side of
+    // the sample instead looks through a film point drawn from the filter
+    // about its pixel's centre (left in the sample's film position) and
+    // lands whole in that pixel, so where the image is even (a lamp seen
+    // directly) every sample brings the same. A point drawn outside the
+    // frame brings nothing, as no light path lands there either; the eye
+    // subpath still follows the given ray for the auxiliary channels.
+    // Supersampled frames keep the given ray and its spread.
+    const frame_c* frame = worker.host ? worker.host->frame() : nullptr;
+    const lvx_camera_c* camera = worker.setup ? worker.setup->camera : nullptr;
+    bool eye_counts = true;
+    double eye_origin[3], eye_direction[3];
+    for (int i = 0; i < 3; ++i) {
+        eye_origin[i] = origin[i];
+        eye_direction[i] = direction[i];
+    }
+    pixel_sample_t blank = sample;
+    if (frame && frame->supersampling() == 1 && camera) {
+        sample.film_x = sample.pixel_x + 0.5 + tent_offset(sample.film_x - sample.pixel_x);
+        sample.film_y = sample.pixel_y + 0.5 + tent_offset(sample.film_y - sample.pixel_y);
+        eye_counts = sample.film_x >= 0 && sample.film_x < sample.frame_width && sample.film_y >= 0 &&
+                     sample.film_y < sample.frame_height;
+        if (eye_counts) camera->primary_ray(worker, eye_origin, eye_direction, sample);
+        // At the centre, the splat puts a record whole into its pixel.
+        blank.film_x = sample.pixel_x + 0.5;
+        blank.film_y = sample.pixel_y + 0.5;
+    }
+    pixel_sample_t eye_record = blank;
+    pixel_sample_t own = blank;
     worker.light_samples.reset();
 
     path_vertex_t camera_vertex;
     for (int i = 0; i < 3; ++i) {
-        camera_vertex.incoming[i] = direction[i];
-        camera_vertex.hit.position[i] = origin[i];
-        camera_vertex.hit.normal[i] = direction[i];
+        camera_vertex.incoming[i] = eye_direction[i];
+        camera_vertex.hit.position[i] = eye_origin[i];
+        camera_vertex.hit.normal[i] = eye_direction[i];
     }
     camera_vertex.density = 1.0;
     camera_vertex.scatter = BRDF_SAMPLE_DIFFUSE;
 
     worker.eye_vertices.clear();
     path_vertex_t terminal;
-    const int32_t eye_code = trace_subpath(worker, eye_record, origin, direction, PATH_KIND_EYE, terminal);
+    const int32_t eye_code = trace_subpath(worker, eye_record, eye_origin, eye_direction, PATH_KIND_EYE, terminal);
     const int32_t eye_layer = path_kind_layer(eye_code);
     prepare_eye_weights(worker, camera_vertex, sample);
-    weight_eye_hit(worker, eye_code, terminal, camera_vertex, sample, eye_record, camera_weight);
+    if (eye_counts) weight_eye_hit(worker, eye_code, terminal, camera_vertex, own, eye_record, camera_weight);
 
     for (int32_t type = 0; type < 3; ++type) {
         worker.light_vertices.clear();
@@ -50,12 +92,15 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
         prepare_light_end(worker, start, kind, camera_weight);
         prepare_light_weights(worker, start);
         pixel_sample_t own_layer = blank;
-        pixel_sample_t& target = layer == eye_layer ? sample : own_layer;
-        connect_to_light(worker, kind, start, camera_vertex, target, camera_weight);
-        connect_all(worker, kind, start, camera_vertex, target, camera_weight);
+        pixel_sample_t& target = layer == eye_layer ? own : own_layer;
+        if (eye_counts) {
+            connect_to_light(worker, kind, start, camera_vertex, target, camera_weight);
+            connect_all(worker, kind, start, camera_vertex, target, camera_weight);
+        }
         connect_light_to_camera(worker, kind, start, camera_vertex, sample, layer, camera_weight);
         if (layer != eye_layer) worker.light_samples.add(own_layer, layer);
     }
-    worker.light_samples.add(sample, eye_layer);
+    worker.light_samples.add(own, eye_layer);
+    sample.spectrum = own.spectrum;
     worker.flush_light_samples();
 }

@@ -214,12 +214,15 @@ TEST(BdptKernel, paths_split_the_image_into_emitters_direct_and_indirect_light) 
             const double value = recorded(t.worker);
             total[m] += value;
             if (settings[m] != BDPT_PATHS_EMITTERS) continue;
-            // Only what the camera ray met first: the lamp's own light.
+            // Only what the camera ray met first: the lamp's own light. The
+            // sample keeps the film point its ray went through; one drawn
+            // outside the frame brings nothing.
+            const bool inside = s.film_x >= 0 && s.film_x < t.width && s.film_y >= 0 && s.film_y < t.height;
             double origin[3], direction[3];
             t.camera->primary_ray(t.worker, origin, direction, s);
             ray_hit_t hit;
             t.scene.kdtree->intersect(hit, origin, direction, 0, -1.0, -1.0, nullptr);
-            const bool lamp = hit.hit && hit.mesh->material->emitter_layer;
+            const bool lamp = inside && hit.hit && hit.mesh->material->emitter_layer;
             const double expected = lamp ? spectrum_mean(radiance_along(t, origin, direction)) * 0.5 : 0.0;
             ASSERT_NEAR(value, expected, 1e-9 * (1 + expected)) << "sample " << i;
         }

@@ -1,5 +1,7 @@
 #include "render/engine/sampler.h"
 
+#include <algorithm>
+
 // Ten dimensions belong to the pixel, lens and light-start accessors; these
 // tables give the other 86 to the first nine vertices of each subpath.
 const lvx_rqmc_c::vertex_dims_t lvx_rqmc_c::scatter1_dims = {
@@ -29,4 +31,10 @@ lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* bl
     generators.set_dimensions(dimension_count);
     // Every dimension is 0 at sample 0, which also leaves the generators there.
     for (cached_t& c : cache) c = {0, 0.0};
+    // The render key: the scrambles of the first bases, which the seed shuffled.
+    key = 0x9e3779b97f4a7c15ull;
+    if (tables) {
+        const size_t n = std::min<size_t>(tables->digits.size(), 256);
+        for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<uint64_t>(tables->digits[i])) * 0x100000001b3ull;
+    }
 }

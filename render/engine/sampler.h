@@ -32,6 +32,9 @@ public:
         }
     }
     uint64_t sample_number() const { return sample; }
+    // A number that the render's seed decides, the same for all its
+    // samplers: the film positions' orders and shifts come from it.
+    uint64_t render_key() const { return key; }
 
     // One fixed dimension each; every read within a sample gives one value.
     double pixel_x_dim() { return dimension(0); }
@@ -87,6 +90,7 @@ private:
     const scramble_tables* tables;
     sample_block_counter_c* blocks;
     uint64_t sample = 0;
+    uint64_t key = 0;
     int32_t block_position = sample_block_size;  // no block held
     rqmc_c generators;
     cached_t cache[dimension_count];

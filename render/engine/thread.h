@@ -10,6 +10,7 @@
 #include "render/engine/bdpt_weights.h"
 #include "render/engine/light_sample.h"
 #include "render/engine/path_vertex.h"
+#include "render/engine/pixel_passes.h"
 #include "render/engine/sampler.h"
 #include "render/frame/frame_format.h"
 #include "render/material/color.h"
@@ -20,16 +21,16 @@ class lvx_scene_c;
 class lvx_thread_c;
 struct render_setup_t;
 
-// The image-plane sampler: picks each sample's film position anywhere in the
-// frame from the worker's quasi-random sequence (no tiles, no scan order).
+// The image-plane sampler: gives each sample of the worker's sequence its
+// film position, pass by pass over every pixel (no tiles, no scan order).
 class lvx_coverage_c {
 public:
     virtual ~lvx_coverage_c() = default;
-    // One sample: dropped when its pixel falls outside the frame, otherwise
-    // rendered and counted.
+    // One sample at its film position, rendered and counted.
     void sample_pixel();
 
     lvx_thread_c* worker = nullptr;  // set when the worker's thread starts
+    pixel_passes_c passes;           // laid out again when the frame's size or the render changes
 };
 
 class lvx_thread_c {
