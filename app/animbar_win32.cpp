@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "app/context.h"
+#include "app/fixed_layout_win32.h"
 #include "app/frame_label.h"
 #include "app/lx.h"
 #include "render/scene/scene.h"
@@ -34,32 +35,28 @@ ui_frame_c ui_prev_frame(FRAME_SELECT_PREVIOUS);
 ui_frame_c ui_next_frame(FRAME_SELECT_NEXT);
 ui_frame_c ui_last_frame(FRAME_SELECT_LAST);
 
-struct command_face_t {
+struct frame_command_face_t {
     cmd_ui_c* command;
     int32_t icon;
     const char* caption;
     const char* tooltip;
 };
 
-const command_face_t faces[LX_FRAME_COMMAND_COUNT] = {
+const frame_command_face_t frame_faces[LX_FRAME_COMMAND_COUNT] = {
     {&ui_first_frame, 304, "First", "Go to first frame"},
     {&ui_prev_frame, 305, "Prev", "Go to prev frame"},
     {&ui_next_frame, 306, "Next", "Go to next frame"},
     {&ui_last_frame, 307, "Last", "Go to last frame"},
 };
 
-void add_fixed_width(win32_layout_c& layout, HWND window, int32_t width) {
-    layout.add(window, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
-}
-
 }  // namespace
 
-cmd_ui_c& lx_frame_command(LX_FRAME_COMMAND which) { return *faces[which].command; }
+cmd_ui_c& lx_frame_command(LX_FRAME_COMMAND which) { return *frame_faces[which].command; }
 
 lx_animbar_c::lx_animbar_c(lx_c* app, lx_context_c* render_host) : application(app), host(render_host) {}
 
 lx_animbar_c::~lx_animbar_c() {
-    for (const command_face_t& face : faces)
+    for (const frame_command_face_t& face : frame_faces)
         if (face.command->user_data == this) face.command->user_data = nullptr;
 }
 
@@ -85,11 +82,11 @@ bool lx_animbar_c::create_bar(HWND parent) {
         toolbar.create(instance, hwnd, WIN32_TOOLBAR_HORIZONTAL | WIN32_TOOLBAR_ICONS_ONLY);
 
     auto* row = new win32_hlist_c;
-    add_fixed_width(*row, toolbar.hwnd, 140);
-    add_fixed_width(*row, nullptr, 4);
+    lx_add_fixed_width(*row, toolbar.hwnd, 140);
+    lx_add_fixed_width(*row, nullptr, 4);
     row->add(slider.hwnd, 0, 0, 0, 0, 1, 0, 0);
-    add_fixed_width(*row, nullptr, 4);
-    add_fixed_width(*row, label_column.hwnd, 92);
+    lx_add_fixed_width(*row, nullptr, 4);
+    lx_add_fixed_width(*row, label_column.hwnd, 92);
     attach(row);
 
     const int32_t count = std::min(frame_count(), max_slider_frames);
@@ -114,7 +111,7 @@ bool lx_animbar_c::create_bar(HWND parent) {
 }
 
 void lx_animbar_c::build_toolbar() {
-    for (const command_face_t& face : faces) {
+    for (const frame_command_face_t& face : frame_faces) {
         face.command->create(face.icon, face.caption, face.tooltip);
         face.command->user_data = this;
     }

@@ -189,14 +189,14 @@ ui_del_keyframes_c ui_del_keyframes;
 ui_switch_layers_c ui_lb_mute(false);
 ui_switch_layers_c ui_lb_all(true);
 
-struct command_face_t {
+struct blending_command_face_t {
     cmd_ui_c* command;
     int32_t icon;
     const char* caption;
     const char* tooltip;
 };
 
-const command_face_t faces[LX_BLENDING_COMMAND_COUNT] = {
+const blending_command_face_t blending_faces[LX_BLENDING_COMMAND_COUNT] = {
     {&ui_import_tonemap, 162, "Import", "Import tonemapping configuration"},
     {&ui_export_tonemap, 163, "Export", "Export tonemapping configuration"},
     {&ui_save_keyframes, 267, "Keys", "Save keyframes only"},
@@ -214,9 +214,9 @@ cmd_ui_c& lx_blending_command(LX_BLENDING_COMMAND which) {
     static bool faced = false;
     if (!faced) {
         faced = true;
-        for (const command_face_t& face : faces) face.command->create(face.icon, face.caption, face.tooltip);
+        for (const blending_command_face_t& face : blending_faces) face.command->create(face.icon, face.caption, face.tooltip);
     }
-    return *faces[which].command;
+    return *blending_faces[which].command;
 }
 
 lx_blending_prompt_t& lx_blending_prompt() {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/context.h"
+#include "app/fixed_layout_win32.h"
 #include "app/lx.h"
 #include "foundation/image/img.h"
 #include "render/frame/tonemap.h"
@@ -14,14 +15,6 @@ namespace {
 constexpr int32_t timeline_frames = keyframe_last_frame;
 constexpr int32_t layer_panel_height = 75;
 constexpr int32_t right_column_width = 184;
-
-void add_fixed_height(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
-}
-
-void add_fixed_width(win32_layout_c& layout, HWND window, int32_t width) {
-    layout.add(window, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
-}
 
 }  // namespace
 
@@ -73,14 +66,14 @@ void lx_blending_page_c::layout(win32_layout_c& vertical) {
     preview.create(instance, upper_right.hwnd, "", 0);
     master_panel.arrange(right_column_width);
     auto* column = new win32_vlist_c;
-    add_fixed_height(*column, master_panel.hwnd, master_panel.inner_h);
-    add_fixed_height(*column, nullptr, 4);
+    lx_add_fixed_height(*column, master_panel.hwnd, master_panel.inner_h);
+    lx_add_fixed_height(*column, nullptr, 4);
     column->add(preview.hwnd, 0, 0, 0, 0, 1, 0, 0);
     upper_right.attach(column);
     auto* upper = new win32_hlist_c;
     upper->add(timeline.hwnd, 0, 0, 0, 0, 1, 0, 0);
-    add_fixed_width(*upper, nullptr, 4);
-    add_fixed_width(*upper, upper_right.hwnd, right_column_width);
+    lx_add_fixed_width(*upper, nullptr, 4);
+    lx_add_fixed_width(*upper, upper_right.hwnd, right_column_width);
     upper_row.attach(upper);
 
     lower_row.create(instance, hwnd, "", 0);
@@ -92,21 +85,21 @@ void lx_blending_page_c::layout(win32_layout_c& vertical) {
         for (int32_t l = side * 5; l < side * 5 + 5; ++l) {
             layer_panels[l].create(instance, parent.hwnd, t ? &t->current.layer(TONEMAP_SET_BLENDING, l) : nullptr,
                                    WIN32_AUTOMATION_NO_TITLE);
-            add_fixed_height(*stack, layer_panels[l].hwnd, layer_panel_height);
-            add_fixed_height(*stack, nullptr, 12);
+            lx_add_fixed_height(*stack, layer_panels[l].hwnd, layer_panel_height);
+            lx_add_fixed_height(*stack, nullptr, 12);
             win32_show(layer_panels[l].hwnd, 1);
         }
         parent.attach(stack);
     }
     auto* lower = new win32_hlist_c;
     lower->add(left_column.hwnd, 0, 0, 0, 0, 1, 0, 0);
-    add_fixed_width(*lower, nullptr, 4);
+    lx_add_fixed_width(*lower, nullptr, 4);
     lower->add(right_column.hwnd, 0, 0, 0, 0, 1, 0, 0);
     lower_row.attach(lower);
 
     vertical.add(upper_row.hwnd, 0, 0, 0, 0, 50, 0, 0);
-    add_fixed_height(vertical, nullptr, 4);
-    add_fixed_height(vertical, lower_row.hwnd, 423);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, lower_row.hwnd, 423);
 
     timeline.set_frame_count(timeline_frames);
     refill_timeline();

@@ -156,14 +156,14 @@ ui_info_tag_c ui_info_tag;
 ui_info_hst_c ui_info_hst;
 ui_reset_tmap_c ui_reset_tmap;
 
-struct command_face_t {
+struct context_command_face_t {
     cmd_ui_c* command;
     int32_t icon;
     const char* caption;
     const char* tooltip;
 };
 
-const command_face_t faces[LX_CONTEXT_COMMAND_COUNT] = {
+const context_command_face_t context_faces[LX_CONTEXT_COMMAND_COUNT] = {
     {&ui_load_dsi, 160, "Load", "Load .DSI"},
     {&ui_save_dsi, 313, "Save", "Save .DSI"},
     {&ui_save_rgb8, 284, "RGB8", "Save tonemapped 8-bpp image"},
@@ -178,17 +178,17 @@ const command_face_t faces[LX_CONTEXT_COMMAND_COUNT] = {
 
 }  // namespace
 
-cmd_ui_c& lx_context_command(LX_CONTEXT_COMMAND which) { return *faces[which].command; }
+cmd_ui_c& lx_context_command(LX_CONTEXT_COMMAND which) { return *context_faces[which].command; }
 
 void lx_context_commands_bind(lx_context_page_c* page) {
-    for (const command_face_t& face : faces) {
+    for (const context_command_face_t& face : context_faces) {
         face.command->create(face.icon, face.caption, face.tooltip);
         face.command->user_data = page;
     }
 }
 
 void lx_context_commands_unbind(lx_context_page_c* page) {
-    for (const command_face_t& face : faces)
+    for (const context_command_face_t& face : context_faces)
         if (face.command->user_data == page) face.command->user_data = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/context_placement.h"
+#include "app/fixed_layout_win32.h"
 #include "app/lx.h"
 #include "foundation/image/img.h"
 #include "render/frame/tonemap.h"
@@ -19,14 +20,6 @@ constexpr int32_t readout_flags = WIN32_STATIC_PLAIN | WIN32_STATIC_VALUE;
 // less 8 px.
 constexpr int32_t thumbnail_width = 210;
 constexpr int32_t thumbnail_height = 141;
-
-void add_fixed_height(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
-}
-
-void add_fixed_width(win32_layout_c& layout, HWND window, int32_t width) {
-    layout.add(window, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
-}
 
 void set_label(win32_static_c& label, const char* text) {
     if (label.hwnd) win32_set_window_text(label.hwnd, text);
@@ -86,7 +79,7 @@ void lx_context_page_c::layout(win32_layout_c& vertical) {
     if (full()) {
         animbar = std::make_unique<lx_animbar_c>(application, host);
         animbar->create_bar(hwnd);
-        add_fixed_height(vertical, animbar->hwnd, 34);
+        lx_add_fixed_height(vertical, animbar->hwnd, 34);
         win32_show(animbar->hwnd, 1);
     }
 
@@ -121,12 +114,12 @@ void lx_context_page_c::layout_upper_strip(win32_layout_c& vertical) {
 
     auto* strip = new win32_hlist_c;
     strip->add(panel_tabs.hwnd, 0, 0, 0, 0, 1, 0, 0);
-    add_fixed_width(*strip, toolbar_one.hwnd, 42);
-    add_fixed_width(*strip, thumbnail.hwnd, thumbnail_width + 4);
-    add_fixed_width(*strip, toolbar_two.hwnd, 42);
+    lx_add_fixed_width(*strip, toolbar_one.hwnd, 42);
+    lx_add_fixed_width(*strip, thumbnail.hwnd, thumbnail_width + 4);
+    lx_add_fixed_width(*strip, toolbar_two.hwnd, 42);
     upper_strip.attach(strip);
-    add_fixed_height(vertical, upper_strip.hwnd, thumbnail_height + 4);
-    add_fixed_height(vertical, nullptr, 1);
+    lx_add_fixed_height(vertical, upper_strip.hwnd, thumbnail_height + 4);
+    lx_add_fixed_height(vertical, nullptr, 1);
 
     toolbar_one.add_separator();
     toolbar_one.add(&lx_context_command(LX_CMD_RESET_TMAP));
@@ -152,20 +145,20 @@ void lx_context_page_c::layout_info_row(win32_layout_c& vertical) {
     sync_time_label.create(instance, info_row.hwnd, "", readout_flags);
     zoom_label.create(instance, info_row.hwnd, lx_zoom_text(view.zoom, LX_ZOOM_ONE).text, readout_flags);
     auto* row = new win32_hlist_c;
-    add_fixed_width(*row, channel_selector.hwnd, 124);
-    add_fixed_width(*row, nullptr, 5);
-    add_fixed_width(*row, position_label.hwnd, 130);
-    add_fixed_width(*row, nullptr, 5);
+    lx_add_fixed_width(*row, channel_selector.hwnd, 124);
+    lx_add_fixed_width(*row, nullptr, 5);
+    lx_add_fixed_width(*row, position_label.hwnd, 130);
+    lx_add_fixed_width(*row, nullptr, 5);
     row->add(colour_label.hwnd, 0, 0, 0, 0, 1, 0, 0);
-    add_fixed_width(*row, nullptr, 5);
-    add_fixed_width(*row, luminance_label.hwnd, 102);
-    add_fixed_width(*row, nullptr, 5);
-    add_fixed_width(*row, sync_time_label.hwnd, 122);
-    add_fixed_width(*row, nullptr, 5);
-    add_fixed_width(*row, zoom_label.hwnd, 48);
+    lx_add_fixed_width(*row, nullptr, 5);
+    lx_add_fixed_width(*row, luminance_label.hwnd, 102);
+    lx_add_fixed_width(*row, nullptr, 5);
+    lx_add_fixed_width(*row, sync_time_label.hwnd, 122);
+    lx_add_fixed_width(*row, nullptr, 5);
+    lx_add_fixed_width(*row, zoom_label.hwnd, 48);
     info_row.attach(row);
-    add_fixed_height(vertical, info_row.hwnd, 16);
-    add_fixed_height(vertical, nullptr, 1);
+    lx_add_fixed_height(vertical, info_row.hwnd, 16);
+    lx_add_fixed_height(vertical, nullptr, 1);
 
     for (const char* entry : lx_channel_entries) SendMessageA(channel_selector.hwnd, CB_ADDSTRING, 0, LPARAM(entry));
     SendMessageA(channel_selector.hwnd, CB_SETCURSEL, 0, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/scene_pages.h"
+#include "app/fixed_layout_win32.h"
 #include "app/scene_rows.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
@@ -15,13 +16,9 @@
 namespace {
 
 // The panel window's height, or the panel's when that is taller.
-constexpr int32_t min_panel_height = 481;
+constexpr int32_t min_camera_panel_height = 481;
 
 constexpr int32_t camera_icon_id = 86;
-
-void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
-}
 
 const lvx_frame_c* frame_of(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
 
@@ -48,11 +45,11 @@ void lx_page_cam_c::layout(win32_layout_c& vertical) {
     caption.create(instance(), hwnd, "Scene cameras", 0);
     panel_window.create(instance(), hwnd, "", OZMSDK_WND_CHILD);
 
-    add_fixed(vertical, caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
     vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, panel_window.hwnd, min_panel_height);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, panel_window.hwnd, min_camera_panel_height);
     for (HWND window : {caption.hwnd, list.hwnd, panel_window.hwnd}) win32_show(window, 1);
 }
 
@@ -95,7 +92,7 @@ void lx_page_cam_c::select_camera(int32_t index) {
         fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
         panel_window.attach(fill);
         // Every block shows: the page scrolls when they outgrow it.
-        set_item_height(panel_window.hwnd, std::max(min_panel_height, panel->content_height));
+        set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, panel->content_height));
     }
     current = index;
     scene->set_active_camera(index);

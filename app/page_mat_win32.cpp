@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/doc.h"
+#include "app/fixed_layout_win32.h"
 #include "app/lx.h"
 #include "app/trace_win32.h"
 #include "render/editors/material_editor.h"
@@ -17,16 +18,7 @@
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
 
-namespace {
-
-void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
-}
-
-}  // namespace
-
 lx_page_mat_c::lx_page_mat_c(lx_c* app, lvx_scene_c* shown) : lx_scene_page_c(app, shown) {}
-
 
 void lx_page_mat_c::layout(win32_layout_c& vertical) {
     list.create(instance(), hwnd, 0);
@@ -36,13 +28,13 @@ void lx_page_mat_c::layout(win32_layout_c& vertical) {
     preview_caption.create(instance(), hwnd, "Material preview", 0);
     preview.create(instance(), hwnd, 0);
 
-    add_fixed(vertical, materials_caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, materials_caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
     vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, preview_caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, preview.hwnd, 154);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, preview_caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, preview.hwnd, 154);
     for (HWND window : {materials_caption.hwnd, list.hwnd, preview_caption.hwnd, preview.hwnd})
         win32_show(window, 1);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/scene_pages.h"
+#include "app/fixed_layout_win32.h"
 #include "app/scene_rows.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
@@ -17,13 +18,9 @@
 namespace {
 
 // The panel window's height, or the panel's when that is taller.
-constexpr int32_t min_panel_height = 310;
+constexpr int32_t min_object_panel_height = 310;
 
-void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
-}
-
-const lvx_frame_c* frame_of(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
+const lvx_frame_c* current_frame(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
 
 }  // namespace
 
@@ -44,15 +41,15 @@ void lx_page_obj_c::layout(win32_layout_c& vertical) {
     selected_caption.create(instance(), hwnd, "Selected object", 0);
     panel_window.create(instance(), hwnd, "", OZMSDK_WND_CHILD);
 
-    add_fixed(vertical, objects_caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, objects_caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
     vertical.add(list.hwnd, 0, 0, 0, 0, 50, 0, 0);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, selected_caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, info.hwnd, 64);
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, panel_window.hwnd, min_panel_height);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, selected_caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, info.hwnd, 64);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, panel_window.hwnd, min_object_panel_height);
     for (HWND window : {objects_caption.hwnd, list.hwnd, selected_caption.hwnd, info.hwnd, panel_window.hwnd})
         win32_show(window, 1);
 }
@@ -71,7 +68,7 @@ void lx_page_obj_c::reload() {
     drop_selection();
     list.remove_all(false);
     listed_frame = scene ? scene->current_frame : -1;
-    if (const lvx_frame_c* frame = frame_of(scene)) {
+    if (const lvx_frame_c* frame = current_frame(scene)) {
         for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
             const lvx_object_c* object = frame->objects[i];
             const lvx_mesh_c* first = object->mesh(0);
@@ -85,7 +82,7 @@ void lx_page_obj_c::reload() {
 }
 
 void lx_page_obj_c::select_object(int32_t index) {
-    const lvx_frame_c* frame = frame_of(scene);
+    const lvx_frame_c* frame = current_frame(scene);
     if (!frame || index < 0 || index >= frame->objects.cnt()) return;
     lvx_object_c* object = frame->objects[index];
     if (object == current) return;
@@ -98,7 +95,7 @@ void lx_page_obj_c::select_object(int32_t index) {
         fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
         panel_window.attach(fill);
         // Every block shows: the page scrolls when they outgrow it.
-        set_item_height(panel_window.hwnd, std::max(min_panel_height, panel->content_height));
+        set_item_height(panel_window.hwnd, std::max(min_object_panel_height, panel->content_height));
     }
     for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
     list.select(index, true);

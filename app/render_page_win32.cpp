@@ -2,6 +2,7 @@
 
 #include "app/context.h"
 #include "app/doc.h"
+#include "app/fixed_layout_win32.h"
 #include "app/lx.h"
 #include "app/render_control.h"
 #include "render/engine/engine.h"
@@ -12,13 +13,9 @@
 
 namespace {
 
-lvx_scene_c* scene_of(lx_c* app) {
+lvx_scene_c* doc_scene_of(lx_c* app) {
     lx_doc_c* doc = app ? app->doc() : nullptr;
     return doc && doc->engine() ? &doc->engine()->scene() : nullptr;
-}
-
-void add_fixed(win32_layout_c& layout, HWND window, int32_t height) {
-    layout.add(window, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, height, 0, 0, 0);
 }
 
 }  // namespace
@@ -78,7 +75,7 @@ ui_stop_c& lx_ui_stop() {
 }
 
 lx_page_ren_c::lx_page_ren_c(lx_c* app)
-    : lx_page_ren_c(app, app ? app->ui_mode : LX_UI_MODE_RENDER, scene_of(app)) {}
+    : lx_page_ren_c(app, app ? app->ui_mode : LX_UI_MODE_RENDER, doc_scene_of(app)) {}
 
 lx_page_ren_c::lx_page_ren_c(lx_c* app, int32_t mode, lvx_scene_c* shown)
     : lx_page_c(app, false), ui_mode(mode), scene(shown) {
@@ -116,8 +113,8 @@ void lx_page_ren_c::layout(win32_layout_c& vertical) {
     HINSTANCE instance = application ? application->instance : GetModuleHandleA(nullptr);
     log_list.create(instance, hwnd);
     caption.create(instance, hwnd, "Render log", 0);
-    add_fixed(vertical, caption.hwnd, 20);
-    add_fixed(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, caption.hwnd, 20);
+    lx_add_fixed_height(vertical, nullptr, 4);
     vertical.add(log_list.hwnd, 0, 0, 0, 0, 50, 0, 0);
     win32_show(caption.hwnd, 1);
     win32_show(log_list.hwnd, 1);
@@ -130,12 +127,12 @@ void lx_page_ren_c::layout(win32_layout_c& vertical) {
         scene->kernel_listener = this;
         kernel_panel.change_pblock(lx_kernel_block(*scene));
     }
-    add_fixed(vertical, nullptr, 4);
-    add_fixed(vertical, output_panel.hwnd, output_panel.inner_h);
-    add_fixed(vertical, nullptr, 12);
-    add_fixed(vertical, render_panel.hwnd, render_panel.inner_h);
-    add_fixed(vertical, nullptr, 12);
-    add_fixed(vertical, kernel_panel.hwnd, 116);
+    lx_add_fixed_height(vertical, nullptr, 4);
+    lx_add_fixed_height(vertical, output_panel.hwnd, output_panel.inner_h);
+    lx_add_fixed_height(vertical, nullptr, 12);
+    lx_add_fixed_height(vertical, render_panel.hwnd, render_panel.inner_h);
+    lx_add_fixed_height(vertical, nullptr, 12);
+    lx_add_fixed_height(vertical, kernel_panel.hwnd, 116);
     for (win32_automation_c* panel : {&output_panel, &render_panel, &kernel_panel}) win32_show(panel->hwnd, 1);
 }
 

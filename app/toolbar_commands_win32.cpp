@@ -135,14 +135,14 @@ ui_theme_c ui_dark(0);
 ui_theme_c ui_light(1);
 ui_about_c ui_about;
 
-struct command_face_t {
+struct main_command_face_t {
     cmd_ui_c* command;
     int32_t icon;
     const char* caption;
     const char* tooltip;
 };
 
-const command_face_t faces[LX_CMD_COUNT] = {
+const main_command_face_t main_faces[LX_CMD_COUNT] = {
     {&ui_load, 160, "Load", "Load .LVX scene"},
     {&ui_save, 161, "Save", "Save .LVX scene"},
     {&ui_archive, 216, "Archive", "Archive .LVX scene"},
@@ -155,7 +155,7 @@ const command_face_t faces[LX_CMD_COUNT] = {
 
 }  // namespace
 
-cmd_ui_c& lx_main_command(LX_MAIN_COMMAND which) { return *faces[which].command; }
+cmd_ui_c& lx_main_command(LX_MAIN_COMMAND which) { return *main_faces[which].command; }
 
 lx_theme_store_t& lx_theme_store() {
     static lx_theme_store_t store{LX_REGISTRY_KEY, tell_in_message_box};
@@ -163,7 +163,7 @@ lx_theme_store_t& lx_theme_store() {
 }
 
 void lx_c::build_toolbar() {
-    for (const command_face_t& face : faces) face.command->create(face.icon, face.caption, face.tooltip);
+    for (const main_command_face_t& face : main_faces) face.command->create(face.icon, face.caption, face.tooltip);
     // A bar between entries marks a new group.
     static constexpr LX_MAIN_COMMAND full[] = {LX_CMD_LOAD, LX_CMD_SAVE, LX_CMD_ARCHIVE, LX_CMD_COUNT,
                                                LX_CMD_BACKGROUND, LX_CMD_FOREGROUND, LX_CMD_COUNT, LX_CMD_DARK,

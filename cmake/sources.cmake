@@ -30,7 +30,8 @@ endfunction()
 #                 [DESKTOP])
 # A static library of the folders' sources (below this CMakeLists.txt), with
 # its test executable (DESKTOP: its tests share the desktop, see
-# lvx_add_test_executable), fuzz targets and, in native builds, its benchmarks.
+# lvx_add_test_executable), fuzz targets and, in native builds without
+# sanitizers, its benchmarks (tools/bench.sh builds them in native-release).
 function(lvx_add_library name)
     cmake_parse_arguments(ARG "DESKTOP" "TESTS" "FOLDERS;LIBS" ${ARGN})
     lvx_glob_sources(FOUND ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_FOLDERS})
@@ -45,7 +46,7 @@ function(lvx_add_library name)
         lvx_add_test_executable(${ARG_TESTS} SOURCES ${FOUND_TESTS} LIBS ${name} ${desktop})
     endif()
     lvx_add_fuzzers(LIBS ${name} SOURCES ${FOUND_FUZZERS})
-    if(FOUND_BENCHES AND NOT LVX_WINDOWS AND NOT LVX_TSAN)
+    if(FOUND_BENCHES AND NOT LVX_WINDOWS AND NOT LVX_SANITIZE AND NOT LVX_TSAN)
         find_package(benchmark QUIET)
         if(benchmark_FOUND)
             add_executable(${name}_bench ${FOUND_BENCHES})

@@ -72,6 +72,12 @@ function(lvx_add_test_executable name)
     # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    # The tests' own code does little of the work it checks: mingw compiles
+    # a large unit at -O1 in three quarters of the time -O2 takes. The
+    # libraries under test keep their level; unoptimised builds stay so.
+    if(LVX_WINDOWS AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O[23]")
+        target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+    endif()
     # Clang parses GoogleTest and the common standard headers once for the
     # whole executable (GCC's precompiled headers load about as slowly as
     # they parse).

@@ -16,11 +16,11 @@
 namespace {
 
 ozm_entity_c* entity_of(void* internal) { return static_cast<ozm_entity_c*>(internal); }
-ozm_entity_camera_c* camera_of(void* internal) { return static_cast<ozm_entity_camera_c*>(entity_of(internal)); }
+ozm_entity_camera_c* entity_camera_of(void* internal) { return static_cast<ozm_entity_camera_c*>(entity_of(internal)); }
 
 // The focal length of the camera's "Lens" value, millimetres; 0 without one.
 float focal_length(void* internal) {
-    const ozm_entity_camera_c* e = camera_of(internal);
+    const ozm_entity_camera_c* e = entity_camera_of(internal);
     const auto* lens =
         e ? static_cast<const lvx_lens_c*>(e->blocks[CAMERA_ENTITY_OPTICS].custom_data(CAMERA_ENTITY_LENS)) : nullptr;
     return lens ? lens->diameter() : 0.0f;
@@ -30,7 +30,7 @@ float focal_length(void* internal) {
 float field_of_view(void* internal, float half) { return 2 * std::atan(half / focal_length(internal)); }
 
 void write_optics(void* internal, int32_t value, float number) {
-    ozm_entity_camera_c* e = camera_of(internal);
+    ozm_entity_camera_c* e = entity_camera_of(internal);
     if (!e) return;
     pblock_c& optics = e->blocks[CAMERA_ENTITY_OPTICS];
     optics.set_float(value, number);
@@ -81,9 +81,9 @@ ozmsdk_entity_camera_c::ozmsdk_entity_camera_c(void* entity) : ozmsdk_entity_c(e
 float ozmsdk_entity_camera_c::get_hfov() { return field_of_view(internal, 18.0f); }
 float ozmsdk_entity_camera_c::get_vfov() { return field_of_view(internal, 13.5f); }
 float ozmsdk_entity_camera_c::get_dfov() { return field_of_view(internal, 22.5f); }
-void ozmsdk_entity_camera_c::get_strf(ozmsdk_vec3_c* out) { *out = camera_of(internal)->camera.X; }
-void ozmsdk_entity_camera_c::get_lift(ozmsdk_vec3_c* out) { *out = camera_of(internal)->camera.Y; }
-void ozmsdk_entity_camera_c::get_wfwd(ozmsdk_vec3_c* out) { *out = camera_of(internal)->camera.Z; }
+void ozmsdk_entity_camera_c::get_strf(ozmsdk_vec3_c* out) { *out = entity_camera_of(internal)->camera.X; }
+void ozmsdk_entity_camera_c::get_lift(ozmsdk_vec3_c* out) { *out = entity_camera_of(internal)->camera.Y; }
+void ozmsdk_entity_camera_c::get_wfwd(ozmsdk_vec3_c* out) { *out = entity_camera_of(internal)->camera.Z; }
 void ozmsdk_entity_camera_c::set_autofocus(bool on) { write_optics(internal, CAMERA_ENTITY_AUTO_FOCUS, on); }
 void ozmsdk_entity_camera_c::set_targetdist(float cm) { write_optics(internal, CAMERA_ENTITY_TARGET_DIST, cm); }
 void ozmsdk_entity_camera_c::set_use_zclip(bool on) { write_optics(internal, CAMERA_ENTITY_USE_Z_CLIP, on); }
@@ -94,7 +94,7 @@ void ozmsdk_entity_camera_c::set_from_dir(ozmsdk_vec3_c* dir) {
     // right axes of a camera aimed that way.
     ozm_camera_c aimed;
     aimed.set_from_dir(*dir);
-    camera_of(internal)->set_XY(aimed.Z, aimed.X);
+    entity_camera_of(internal)->set_XY(aimed.Z, aimed.X);
 }
 
 ozmsdk_entity_light_c::ozmsdk_entity_light_c(void* entity) : ozmsdk_entity_c(entity) {}

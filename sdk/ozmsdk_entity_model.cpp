@@ -19,7 +19,7 @@ namespace {
 ozm_entity_model_c* model_of(void* internal) {
     return static_cast<ozm_entity_model_c*>(static_cast<ozm_entity_c*>(internal));
 }
-ozm_entity_model_mesh_c& mesh_of(void* internal, int m) { return *model_of(internal)->meshes[size_t(m)]; }
+ozm_entity_model_mesh_c& model_mesh_of(void* internal, int m) { return *model_of(internal)->meshes[size_t(m)]; }
 
 // Radiance-map fragment vectors grow by this many records.
 constexpr int32_t fragment_grow_step = 16384;
@@ -59,34 +59,34 @@ bool ozmsdk_entity_model_c::create(int n) {
 }
 
 bool ozmsdk_entity_model_c::create_mesh(int m, int nv, int nt, int) {
-    return nv >= 0 && nt >= 0 && sdk_guarded([&] { mesh_of(internal, m).create(nv, nt); });
+    return nv >= 0 && nt >= 0 && sdk_guarded([&] { model_mesh_of(internal, m).create(nv, nt); });
 }
 
 void ozmsdk_entity_model_c::set_mesh_v(int m, int i, ozmsdk_vec3_c* position, ozmsdk_vec3_c* normal) {
-    mdl_v_t& v = mesh_of(internal, m).verts[size_t(i)];
+    mdl_v_t& v = model_mesh_of(internal, m).verts[size_t(i)];
     v.p = *position;
     v.n = *normal;
     vec3_basis(v.n.buf(), v.t.buf(), v.b.buf());
 }
 
 void ozmsdk_entity_model_c::set_mesh_uv(int m, int i, int set, ozmsdk_vec2_c* uv) {
-    mdl_v_t& v = mesh_of(internal, m).verts[size_t(i)];
+    mdl_v_t& v = model_mesh_of(internal, m).verts[size_t(i)];
     (set == 0 ? v.uv : v.uv2) = *uv;
 }
 
 void ozmsdk_entity_model_c::set_mesh_t(int m, int t, int a, int b, int c) {
-    mesh_of(internal, m).tris[size_t(t)] = mdl_tri_t{{a, b, c}};
+    model_mesh_of(internal, m).tris[size_t(t)] = mdl_tri_t{{a, b, c}};
 }
 
-void ozmsdk_entity_model_c::set_mesh_shader(int m, int shader) { mesh_of(internal, m).shader = shader; }
+void ozmsdk_entity_model_c::set_mesh_shader(int m, int shader) { model_mesh_of(internal, m).shader = shader; }
 int ozmsdk_entity_model_c::nm() { return int(model_of(internal)->meshes.size()); }
-int ozmsdk_entity_model_c::mesh_nv(int m) { return mesh_of(internal, m).uvw_nv(); }
-int ozmsdk_entity_model_c::mesh_nt(int m) { return mesh_of(internal, m).uvw_nt(); }
-int ozmsdk_entity_model_c::mesh_shader(int m) { return mesh_of(internal, m).shader; }
-void ozmsdk_entity_model_c::mesh_v(int m, int i, ozmsdk_v_t* out) { *out = mesh_of(internal, m).verts[size_t(i)]; }
+int ozmsdk_entity_model_c::mesh_nv(int m) { return model_mesh_of(internal, m).uvw_nv(); }
+int ozmsdk_entity_model_c::mesh_nt(int m) { return model_mesh_of(internal, m).uvw_nt(); }
+int ozmsdk_entity_model_c::mesh_shader(int m) { return model_mesh_of(internal, m).shader; }
+void ozmsdk_entity_model_c::mesh_v(int m, int i, ozmsdk_v_t* out) { *out = model_mesh_of(internal, m).verts[size_t(i)]; }
 
 void ozmsdk_entity_model_c::mesh_t(int m, int t, ozmsdk_t_t* out) {
-    const mdl_tri_t& tri = mesh_of(internal, m).tris[size_t(t)];
+    const mdl_tri_t& tri = model_mesh_of(internal, m).tris[size_t(t)];
     *out = {tri.v[0], tri.v[1], tri.v[2]};
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-inic_c& held(void* internal) { return *static_cast<inic_c*>(internal); }
+inic_c& held_inic(void* internal) { return *static_cast<inic_c*>(internal); }
 
 const inic_group_c* group_of(void* node) { return static_cast<const inic_group_c*>(node); }
 
@@ -28,22 +28,22 @@ const char* handed_back(const char* text, char* out, int out_size) {
 
 ozmsdk_inic_c::ozmsdk_inic_c() { internal = new inic_c; }
 
-ozmsdk_inic_c::~ozmsdk_inic_c() { delete &held(internal); }
+ozmsdk_inic_c::~ozmsdk_inic_c() { delete &held_inic(internal); }
 
 bool ozmsdk_inic_c::load(const char* path) {
-    return path && sdk_guarded(false, [&] { return held(internal).load(path); });
+    return path && sdk_guarded(false, [&] { return held_inic(internal).load(path); });
 }
 
 bool ozmsdk_inic_c::load(ozmsdk_vfile_c* file) {
     const vfile_c* source = sdk_unwrap<vfile_c>(file);
-    return source && sdk_guarded(false, [&] { return held(internal).load(*source); });
+    return source && sdk_guarded(false, [&] { return held_inic(internal).load(*source); });
 }
 
 bool ozmsdk_inic_c::save(const char* path) {
-    return path && sdk_guarded(false, [&] { return held(internal).save(path, true); });
+    return path && sdk_guarded(false, [&] { return held_inic(internal).save(path, true); });
 }
 
-void* ozmsdk_inic_c::get_root() { return &held(internal).root; }
+void* ozmsdk_inic_c::get_root() { return &held_inic(internal).root; }
 
 void* ozmsdk_inic_c::get_group(void* group, const char* name, int n) {
     if (!group || !name) return nullptr;

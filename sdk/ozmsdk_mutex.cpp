@@ -3,14 +3,14 @@
 
 namespace {
 
-mutex_c* held(void* internal) { return static_cast<mutex_c*>(internal); }
+mutex_c* held_mutex(void* internal) { return static_cast<mutex_c*>(internal); }
 
 }  // namespace
 
 ozmsdk_mutex_c::ozmsdk_mutex_c() { internal = new mutex_c; }
 
-ozmsdk_mutex_c::~ozmsdk_mutex_c() { delete held(internal); }
+ozmsdk_mutex_c::~ozmsdk_mutex_c() { delete held_mutex(internal); }
 
-void ozmsdk_mutex_c::wait() { held(internal)->wait(); }
+void ozmsdk_mutex_c::wait() { held_mutex(internal)->wait(); }
 
-void ozmsdk_mutex_c::release() { held(internal)->release(); }
+void ozmsdk_mutex_c::release() { held_mutex(internal)->release(); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-pblock_c& held(void* internal) { return *static_cast<pblock_c*>(internal); }
+pblock_c& held_pblock(void* internal) { return *static_cast<pblock_c*>(internal); }
 
 constexpr int32_t check_width = 24;  // pixels of the check box before a number
 
@@ -96,10 +96,10 @@ ozmsdk_pblock_c::ozmsdk_pblock_c(const char* name, const char* description, void
     create(name, description, owner);
 }
 
-ozmsdk_pblock_c::~ozmsdk_pblock_c() { delete &held(internal); }
+ozmsdk_pblock_c::~ozmsdk_pblock_c() { delete &held_pblock(internal); }
 
 void ozmsdk_pblock_c::create(const char* name, const char* description, void* owner) {
-    pblock_c& block = held(internal);
+    pblock_c& block = held_pblock(internal);
     block.name = name;
     block.description = description;
     block.owner = owner;
@@ -107,7 +107,7 @@ void ozmsdk_pblock_c::create(const char* name, const char* description, void* ow
 }
 
 void ozmsdk_pblock_c::destroy() {
-    held(internal).destroy();
+    held_pblock(internal).destroy();
     row = nullptr;
 }
 
@@ -116,15 +116,15 @@ bool ozmsdk_pblock_c::clone(ozmsdk_pblock_c* other) {
     if (!source) return false;
     if (source == internal) return true;
     row = nullptr;  // the rows are replaced
-    return sdk_guarded([&] { held(internal).clone(*source); });
+    return sdk_guarded([&] { held_pblock(internal).clone(*source); });
 }
 
-int ozmsdk_pblock_c::nv() { return held(internal).value_count(); }
+int ozmsdk_pblock_c::nv() { return held_pblock(internal).value_count(); }
 
-int ozmsdk_pblock_c::nr() { return held(internal).row_count(); }
+int ozmsdk_pblock_c::nr() { return held_pblock(internal).row_count(); }
 
 void ozmsdk_pblock_c::begin_row() {
-    pblock_c& block = held(internal);
+    pblock_c& block = held_pblock(internal);
     row = sdk_guarded(static_cast<prow_c*>(nullptr), [&] {
         block.alloc_vectors();
         return append_row(block, false, nullptr);
@@ -135,7 +135,7 @@ void ozmsdk_pblock_c::end_row() { row = nullptr; }
 
 int ozmsdk_pblock_c::add_check(const char* name, const char* description, bool def) {
     return sdk_guarded(-1, [&] {
-        pvalue_c& value = append(held(internal), row != nullptr, name, description, PDATA_INT, PBLOCK_CTRL_CHECK);
+        pvalue_c& value = append(held_pblock(internal), row != nullptr, name, description, PDATA_INT, PBLOCK_CTRL_CHECK);
         value.def.set_int(def ? 1 : 0);
         return int(value.id);
     });
@@ -143,7 +143,7 @@ int ozmsdk_pblock_c::add_check(const char* name, const char* description, bool d
 
 int ozmsdk_pblock_c::add_combo(const char* name, const char* description, int def, int count, const char** entries) {
     return sdk_guarded(-1, [&] {
-        pvalue_c& value = append(held(internal), row != nullptr, name, description, PDATA_INT, PBLOCK_CTRL_COMBO);
+        pvalue_c& value = append(held_pblock(internal), row != nullptr, name, description, PDATA_INT, PBLOCK_CTRL_COMBO);
         value.def.set_int(def);
         if (entries && count > 0) {
             value.alloc_combo_entries(count);
@@ -155,7 +155,7 @@ int ozmsdk_pblock_c::add_combo(const char* name, const char* description, int de
 
 int ozmsdk_pblock_c::add_string(const char* name, const char* description, const char* def, bool editable) {
     return sdk_guarded(-1, [&] {
-        pvalue_c& value = append(held(internal), row != nullptr, name, description, PDATA_STRING,
+        pvalue_c& value = append(held_pblock(internal), row != nullptr, name, description, PDATA_STRING,
                                  editable ? PBLOCK_CTRL_EDIT : PBLOCK_CTRL_TEXT);
         value.def.set_text(def ? def : "");
         return int(value.id);
@@ -164,46 +164,46 @@ int ozmsdk_pblock_c::add_string(const char* name, const char* description, const
 
 int ozmsdk_pblock_c::add_spinner(const char* name, const char* description, float def, float min, float max,
                                  float step) {
-    return add_number(held(internal), row != nullptr, name, description, PBLOCK_CTRL_SPINNER,
+    return add_number(held_pblock(internal), row != nullptr, name, description, PBLOCK_CTRL_SPINNER,
                       floats(def, min, max, step));
 }
 
 int ozmsdk_pblock_c::add_spinner(const char* name, const char* description, int def, int min, int max, int step) {
-    return add_number(held(internal), row != nullptr, name, description, PBLOCK_CTRL_SPINNER,
+    return add_number(held_pblock(internal), row != nullptr, name, description, PBLOCK_CTRL_SPINNER,
                       ints(def, min, max, step));
 }
 
 int ozmsdk_pblock_c::add_slider(const char* name, const char* description, int def, int min, int max, int step) {
-    return add_number(held(internal), row != nullptr, name, description, PBLOCK_CTRL_SLIDER, ints(def, min, max, step));
+    return add_number(held_pblock(internal), row != nullptr, name, description, PBLOCK_CTRL_SLIDER, ints(def, min, max, step));
 }
 
 int ozmsdk_pblock_c::add_c_spinner(const char* check_name, const char* check_description, bool check_def,
                                    const char* name, const char* description, float def, float min, float max,
                                    float step) {
-    return add_checked_number(held(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
+    return add_checked_number(held_pblock(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
                               description, PBLOCK_CTRL_SPINNER, floats(def, min, max, step));
 }
 
 int ozmsdk_pblock_c::add_c_spinner(const char* check_name, const char* check_description, bool check_def,
                                    const char* name, const char* description, int def, int min, int max, int step) {
-    return add_checked_number(held(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
+    return add_checked_number(held_pblock(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
                               description, PBLOCK_CTRL_SPINNER, ints(def, min, max, step));
 }
 
 int ozmsdk_pblock_c::add_c_slider(const char* check_name, const char* check_description, bool check_def,
                                   const char* name, const char* description, int def, int min, int max, int step) {
-    return add_checked_number(held(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
+    return add_checked_number(held_pblock(internal), static_cast<prow_c*>(row), check_name, check_description, check_def, name,
                               description, PBLOCK_CTRL_SLIDER, ints(def, min, max, step));
 }
 
-void ozmsdk_pblock_c::reset() { held(internal).reset(); }
+void ozmsdk_pblock_c::reset() { held_pblock(internal).reset(); }
 
 void ozmsdk_pblock_c::set_units(int id, const char* text) {
-    if (pvalue_c* value = held(internal).value(id)) value->units = text;
+    if (pvalue_c* value = held_pblock(internal).value(id)) value->units = text;
 }
 
 void ozmsdk_pblock_c::set_int(int id, int n) {
-    pblock_c& block = held(internal);
+    pblock_c& block = held_pblock(internal);
     sdk_guarded([&] {
         block.set_int(id, n);
         block.refresh_control(id);
@@ -211,7 +211,7 @@ void ozmsdk_pblock_c::set_int(int id, int n) {
 }
 
 void ozmsdk_pblock_c::set_float(int id, float x) {
-    pblock_c& block = held(internal);
+    pblock_c& block = held_pblock(internal);
     sdk_guarded([&] {
         // A text value takes the number with all five decimals.
         const pvalue_c* value = block.value(id);
@@ -226,36 +226,36 @@ void ozmsdk_pblock_c::set_float(int id, float x) {
 void ozmsdk_pblock_c::set_bool(int id, bool b) { set_int(id, b ? 1 : 0); }
 
 void ozmsdk_pblock_c::set_string(int id, const char* text) {
-    pblock_c& block = held(internal);
+    pblock_c& block = held_pblock(internal);
     sdk_guarded([&] {
         block.set_text(id, text ? text : "");
         block.refresh_control(id);
     });
 }
 
-int ozmsdk_pblock_c::get_int(int id) { return held(internal).get_int(id); }
+int ozmsdk_pblock_c::get_int(int id) { return held_pblock(internal).get_int(id); }
 
-float ozmsdk_pblock_c::get_float(int id) { return held(internal).get_float(id); }
+float ozmsdk_pblock_c::get_float(int id) { return held_pblock(internal).get_float(id); }
 
 bool ozmsdk_pblock_c::get_bool(int id) { return get_int(id) != 0; }
 
 bool ozmsdk_pblock_c::get_string(int id, char* out, int out_size) {
-    return sdk_guarded(false, [&] { return sdk_copy_value_text(held(internal), id, out, out_size); });
+    return sdk_guarded(false, [&] { return sdk_copy_value_text(held_pblock(internal), id, out, out_size); });
 }
 
 bool ozmsdk_pblock_c::save_inic(FILE* file, const char* indent, bool all) {
-    return file && sdk_guarded(false, [&] { return held(internal).save_inic(file, indent ? indent : "", all); });
+    return file && sdk_guarded(false, [&] { return held_pblock(internal).save_inic(file, indent ? indent : "", all); });
 }
 
 bool ozmsdk_pblock_c::save_inic(const char* path, bool all) {
-    return path && sdk_guarded(false, [&] { return held(internal).save_inic_file(path, all); });
+    return path && sdk_guarded(false, [&] { return held_pblock(internal).save_inic_file(path, all); });
 }
 
 bool ozmsdk_pblock_c::load_inic(const char* path) {
-    return path && sdk_guarded(false, [&] { return held(internal).load_inic_file(path); });
+    return path && sdk_guarded(false, [&] { return held_pblock(internal).load_inic_file(path); });
 }
 
 bool ozmsdk_pblock_c::load_inic(void* group) {
     return group &&
-           sdk_guarded(false, [&] { return held(internal).load_inic(static_cast<const inic_group_c*>(group)); });
+           sdk_guarded(false, [&] { return held_pblock(internal).load_inic(static_cast<const inic_group_c*>(group)); });
 }

@@ -9,12 +9,12 @@
 
 namespace {
 
-socket_c* held(void* internal) { return static_cast<socket_c*>(internal); }
+socket_c* held_socket(void* internal) { return static_cast<socket_c*>(internal); }
 
 // A socket that holds no connection answers every transfer with an error.
 template <typename F>
 OZMSDK_SOCKET transfer(void* internal, F&& body) {
-    socket_c* socket = held(internal);
+    socket_c* socket = held_socket(internal);
     if (!socket) return OZMSDK_SOCKET_ERROR;
     return sdk_guarded(OZMSDK_SOCKET_ERROR, [&] { return body(*socket); });
 }
@@ -40,7 +40,7 @@ bool ozmsdk_socket_c::get_local_ip(char* out, int out_size) {
 void ozmsdk_socket_c::create(void* socket) { internal = socket; }
 
 void ozmsdk_socket_c::set_timeout(int milliseconds) {
-    if (socket_c* socket = held(internal)) socket->set_timeout(milliseconds);
+    if (socket_c* socket = held_socket(internal)) socket->set_timeout(milliseconds);
 }
 
 OZMSDK_SOCKET ozmsdk_socket_c::send(const void* data, int length, bool wait) {
@@ -82,11 +82,11 @@ OZMSDK_SOCKET ozmsdk_socket_c::recv_string(char* buffer, int size, bool wait) {
 }
 
 void ozmsdk_socket_c::close() {
-    if (socket_c* socket = held(internal)) socket->close();
+    if (socket_c* socket = held_socket(internal)) socket->close();
 }
 
 void ozmsdk_socket_c::destroy() {
-    delete held(internal);
+    delete held_socket(internal);
     internal = nullptr;
 }
 
@@ -109,12 +109,12 @@ ozmsdk_socket_server_c::ozmsdk_socket_server_c() {
 ozmsdk_socket_server_c::~ozmsdk_socket_server_c() { destroy(); }
 
 bool ozmsdk_socket_server_c::listen(int port, const char* host) {
-    socket_c* socket = held(internal);
+    socket_c* socket = held_socket(internal);
     return socket && sdk_guarded(false, [&] { return static_cast<socket_server_c*>(socket)->listen(port, 1, host); });
 }
 
 int ozmsdk_socket_server_c::port() {
-    socket_c* socket = held(internal);
+    socket_c* socket = held_socket(internal);
     return socket ? static_cast<socket_server_c*>(socket)->port() : 0;
 }
 
@@ -125,7 +125,7 @@ OZMSDK_SOCKET ozmsdk_socket_server_c::accept(ozmsdk_socket_c** out, char* addres
     return sdk_guarded(OZMSDK_SOCKET_ERROR, [&] {
         auto* accepted = new ozmsdk_socket_c;
         *out = accepted;
-        socket_c* socket = held(internal);
+        socket_c* socket = held_socket(internal);
         if (!socket) return OZMSDK_SOCKET_ERROR;
         std::unique_ptr<socket_c> connection;
         str_c peer;

@@ -5,7 +5,7 @@
 
 namespace {
 
-socket_msg_c& held(void* internal) { return *static_cast<socket_msg_c*>(internal); }
+socket_msg_c& held_socket_msg(void* internal) { return *static_cast<socket_msg_c*>(internal); }
 
 }  // namespace
 
@@ -13,53 +13,53 @@ ozmsdk_socket_msg_c::ozmsdk_socket_msg_c() { internal = new socket_msg_c; }
 
 ozmsdk_socket_msg_c::ozmsdk_socket_msg_c(int code, int version) { internal = new socket_msg_c(code, version); }
 
-ozmsdk_socket_msg_c::~ozmsdk_socket_msg_c() { delete &held(internal); }
+ozmsdk_socket_msg_c::~ozmsdk_socket_msg_c() { delete &held_socket_msg(internal); }
 
 void ozmsdk_socket_msg_c::add_int(int n) {
-    sdk_guarded([&] { held(internal).add_int(n); });
+    sdk_guarded([&] { held_socket_msg(internal).add_int(n); });
 }
 
 void ozmsdk_socket_msg_c::add_char(char c) {
-    sdk_guarded([&] { held(internal).add_char(c); });
+    sdk_guarded([&] { held_socket_msg(internal).add_char(c); });
 }
 
 void ozmsdk_socket_msg_c::add_string(const char* text) {
-    sdk_guarded([&] { held(internal).add_string(text); });
+    sdk_guarded([&] { held_socket_msg(internal).add_string(text); });
 }
 
 void ozmsdk_socket_msg_c::add(const void* data, int length) {
     if (!data || length <= 0) return;
-    sdk_guarded([&] { held(internal).add(data, length); });
+    sdk_guarded([&] { held_socket_msg(internal).add(data, length); });
 }
 
-void ozmsdk_socket_msg_c::validate() { held(internal).validate(); }
+void ozmsdk_socket_msg_c::validate() { held_socket_msg(internal).validate(); }
 
 bool ozmsdk_socket_msg_c::send(ozmsdk_socket_c* socket, bool wait) {
     socket_c* connection = sdk_unwrap<socket_c>(socket);
-    return connection && sdk_guarded(false, [&] { return held(internal).send(*connection, wait); });
+    return connection && sdk_guarded(false, [&] { return held_socket_msg(internal).send(*connection, wait); });
 }
 
 bool ozmsdk_socket_msg_c::recv(ozmsdk_socket_c* socket, bool wait) {
     socket_c* connection = sdk_unwrap<socket_c>(socket);
-    return connection && sdk_guarded(false, [&] { return held(internal).recv(*connection, wait); });
+    return connection && sdk_guarded(false, [&] { return held_socket_msg(internal).recv(*connection, wait); });
 }
 
-int ozmsdk_socket_msg_c::code() { return held(internal).code(); }
+int ozmsdk_socket_msg_c::code() { return held_socket_msg(internal).code(); }
 
-int ozmsdk_socket_msg_c::version() { return held(internal).version(); }
+int ozmsdk_socket_msg_c::version() { return held_socket_msg(internal).version(); }
 
-int ozmsdk_socket_msg_c::size() { return held(internal).data().cnt(); }
+int ozmsdk_socket_msg_c::size() { return held_socket_msg(internal).data().cnt(); }
 
-const void* ozmsdk_socket_msg_c::buf() { return held(internal).data().buf(); }
+const void* ozmsdk_socket_msg_c::buf() { return held_socket_msg(internal).data().buf(); }
 
-bool ozmsdk_socket_msg_c::get_int(int* out) { return out && held(internal).get_int(out); }
+bool ozmsdk_socket_msg_c::get_int(int* out) { return out && held_socket_msg(internal).get_int(out); }
 
-bool ozmsdk_socket_msg_c::get_char(char* out) { return out && held(internal).get_char(out); }
+bool ozmsdk_socket_msg_c::get_char(char* out) { return out && held_socket_msg(internal).get_char(out); }
 
 bool ozmsdk_socket_msg_c::get(void* buffer, int length) {
-    return (buffer || length == 0) && held(internal).get(buffer, length);
+    return (buffer || length == 0) && held_socket_msg(internal).get(buffer, length);
 }
 
 bool ozmsdk_socket_msg_c::get_string(char* buffer, int size) {
-    return buffer && size > 0 && held(internal).get_string(buffer, size);
+    return buffer && size > 0 && held_socket_msg(internal).get_string(buffer, size);
 }

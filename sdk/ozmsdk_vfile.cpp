@@ -22,19 +22,19 @@ struct sdk_vfile_c : vfile_c {
     ~sdk_vfile_c() { release(); }
 };
 
-sdk_vfile_c& held(void* internal) { return static_cast<sdk_vfile_c&>(*static_cast<vfile_c*>(internal)); }
+sdk_vfile_c& held_vfile(void* internal) { return static_cast<sdk_vfile_c&>(*static_cast<vfile_c*>(internal)); }
 
 }  // namespace
 
 ozmsdk_vfile_c::ozmsdk_vfile_c() { internal = static_cast<vfile_c*>(new sdk_vfile_c); }
 
-ozmsdk_vfile_c::~ozmsdk_vfile_c() { delete &held(internal); }
+ozmsdk_vfile_c::~ozmsdk_vfile_c() { delete &held_vfile(internal); }
 
 // The block is the file's from the first line on, whatever fails after. It
 // may be the file's own buffer handed back (from get_buf): that one stays
 // as it is held, at most its size long.
 void ozmsdk_vfile_c::create(const char* path, int size, void* data) {
-    sdk_vfile_c& file = held(internal);
+    sdk_vfile_c& file = held_vfile(internal);
     auto* bytes = static_cast<uint8_t*>(data);
     const bool same = bytes && bytes == file.buffer;
     const bool owned = same && file.owns_buffer;
@@ -59,17 +59,17 @@ void ozmsdk_vfile_c::create(const char* path, int size, void* data) {
 }
 
 bool ozmsdk_vfile_c::load(const char* path) {
-    sdk_vfile_c& file = held(internal);
+    sdk_vfile_c& file = held_vfile(internal);
     file.release();
     return path && sdk_guarded(false, [&] { return file.load(path, 0); });
 }
 
-bool ozmsdk_vfile_c::save(const char* path) { return path && held(internal).save(path); }
+bool ozmsdk_vfile_c::save(const char* path) { return path && held_vfile(internal).save(path); }
 
-void ozmsdk_vfile_c::destroy() { held(internal).release(); }
+void ozmsdk_vfile_c::destroy() { held_vfile(internal).release(); }
 
-const char* ozmsdk_vfile_c::get_path() { return held(internal).get_path(); }
+const char* ozmsdk_vfile_c::get_path() { return held_vfile(internal).get_path(); }
 
-void* ozmsdk_vfile_c::get_buf() { return held(internal).get_buf(); }
+void* ozmsdk_vfile_c::get_buf() { return held_vfile(internal).get_buf(); }
 
-int ozmsdk_vfile_c::get_size() { return held(internal).get_size(); }
+int ozmsdk_vfile_c::get_size() { return held_vfile(internal).get_size(); }

@@ -19,7 +19,7 @@ void fixed(win32_layout_c& list, HWND window, int32_t flag, int32_t size) {
 
 void flexible(win32_layout_c& list, HWND window) { list.add(window, 0, 0, 0, 0, 50, 0, 0); }
 
-win32_wnd_c* window_of(ozmsdk_win32_panel_c& panel) { return static_cast<win32_wnd_c*>(panel.get_internal()); }
+win32_wnd_c* panel_window_of(ozmsdk_win32_panel_c& panel) { return static_cast<win32_wnd_c*>(panel.get_internal()); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ int32_t wrapped_dlg_c::wm_initdialog() {
     fixed(*row, nullptr, WIN32_LAYOUT_FIXED_WIDTH, margin);
     flexible(*row, inner.hwnd());
     fixed(*row, nullptr, WIN32_LAYOUT_FIXED_WIDTH, margin);
-    window_of(outer)->attach(row);
+    panel_window_of(outer)->attach(row);
     attach(column);
     win32_show(outer.hwnd(), 1);
     win32_show(inner.hwnd(), 1);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
+constexpr float pi_f = 3.14159265358979f;
 
 void put(float*& out, const ozmsdk_vec3_c& p, float u, float v) {
     *out++ = p.x;
@@ -24,7 +24,7 @@ float viewport_heading(const ozmsdk_vec3_c& forward) {
     return camera.pan;
 }
 
-float viewport_compass_rotation(const ozmsdk_vec3_c& forward) { return -(pi + viewport_heading(forward)); }
+float viewport_compass_rotation(const ozmsdk_vec3_c& forward) { return -(pi_f + viewport_heading(forward)); }
 
 void viewport_compass_quad(const ozmsdk_vec3_c& forward, float* out) {
     const float a = viewport_compass_rotation(forward);
