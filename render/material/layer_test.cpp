@@ -230,16 +230,19 @@ TEST_F(Layer, FresnelIsTheDielectricReflectance) {
 TEST_F(Layer, WeightIsTheRowTimesTheWeightMap) {
     pblock_c& blending = basic.blocks[LAYER_BLOCK_BLENDING];
     blending.set_int(BLENDING_WEIGHT, 40);
+    basic.update();
     EXPECT_EQ(basic.get_weight(worker, tree, hit), 40);
     test_submap_c& map = set_map(blending, BLENDING_MAP, [](double u, double, bool) {
         return color3_t{{0, float(u) * 2, 0}};  // u = 0.25 gives 0.5
     });
+    basic.update();
     EXPECT_DOUBLE_EQ(basic.get_weight(worker, tree, hit), 20);
     EXPECT_EQ(map.last_uv[1], hit.uv[1]);
 
     layer_emitter_c emitter;
     emitter.blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 1);
     set_map(emitter.blocks[LAYER_BLOCK_BLENDING], BLENDING_MAP, 0.0f);
+    emitter.update();
     EXPECT_EQ(emitter.get_weight(worker, tree, hit), 100);
 }
 
