@@ -258,6 +258,7 @@ TEST_F(BasicLayer, BumpTiltsTheNormalInTheTangentFrame) {
 
     // A normal map of (0.75, 0.5, 1) is the tangent-space vector (0.5, 0, 1).
     test_submap_c& map = set_map(block(BASIC_BLOCK_ROUGHNESS), ROUGHNESS_BUMP, test_submap_c::constant(0.75f, 0.5f, 1.0f));
+    layer.update();
     map.normal_map = true;
     layer.apply_bump(worker, tree, hit);
     EXPECT_DOUBLE_EQ(hit.tangent_u[0], 1);

@@ -33,7 +33,9 @@ protected:
         set_color(basic.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_COLOR0, c0);
         set_color(basic.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_COLOR1, c90);
     }
+    // As a render blends: after the layer's update.
     spectrum_t blend(float roughness, double cosine, bool coating = false) {
+        basic.update();
         spectrum_t out;
         basic.eval_color(worker, tree, hit, out, roughness, cosine, coating);
         return out;
