@@ -110,6 +110,10 @@ public:
     void intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
                    double min_distance, double max_distance, const lvx_object_c* only_object,
                    const kd_ray_t* outer) const;
+    // Whether intersect would find a triangle up to max_distance (negative:
+    // none) for the ray class: the answer of a shadow ray, which ends at
+    // the first surface in the way and writes no hit record.
+    bool occluded(const double origin[3], const double direction[3], int32_t mode, double max_distance) const;
 
     // The heightfield form: a displacement map sampled into refine x refine
     // heights over the unit square, two triangles per cell, repeating in u
@@ -187,6 +191,7 @@ public:
     int32_t walk_root = -1;
     std::vector<mesh_info_t> mesh_infos;
     uint8_t classes_seen_everywhere = 0;  // the classes bits every mesh has
+    bool shells_anywhere = false;         // some mesh's shell finishes hits
     size_t query_bytes() const;
 
 private:
@@ -235,6 +240,12 @@ private:
     void traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const;
     void collect_mesh_info(lvx_mesh_c* mesh);
 
+    // Fills the query and its range [tmin, tmax]; false when the ray can
+    // meet nothing, with blocked set when the camera's clipping plane lies
+    // past the end of the segment.
+    bool start_query(query_t& ray, const double origin[3], const double direction[3], int32_t mode, double min_distance,
+                     double max_distance, const lvx_object_c* only_object, const kd_ray_t* outer, double& tmin,
+                     double& tmax, bool& blocked) const;
     void traverse(query_t& ray, double& tmin, double& tmax) const;
     void intersect_leaf(const int32_t* leaf, int32_t count, query_t& ray, double tmax) const;
     int32_t intersect_packs(const int32_t* leaf, int32_t k, query_t& ray, double limit) const;

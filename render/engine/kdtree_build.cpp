@@ -559,6 +559,7 @@ void lvx_kdtree_c::make_empty() {
     walk_words = large_vector_t<int32_t>();
     walk_root = -1;
     mesh_infos.clear();
+    shells_anywhere = false;
     memory_bytes = uint32_t(sizeof(kd_node_t));
 }
 
@@ -622,6 +623,7 @@ void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
     // out.
     if (mesh->shell) {
         info.shell = 1;
+        shells_anywhere = true;
     } else if (const material_c* material = mesh->material) {
         info.one_sided = material->blocks[MATERIAL_BLOCK_PARAMS].get_int(PARAMS_TWOSIDED) == 0;
         const pvalue_c* row = material->blocks[MATERIAL_BLOCK_PARAMS].value(PARAMS_OPACITY);
@@ -642,6 +644,7 @@ bool lvx_kdtree_c::build_scene(trace_c* sink, lvx_scene_c* of, int32_t capacity)
     walk_words = large_vector_t<int32_t>();
     walk_root = -1;
     mesh_infos.clear();
+    shells_anywhere = false;
     std::vector<lvx_mesh_c*> meshes;
     int64_t total = 0;
     if (const lvx_frame_c* frame = scene ? scene->current() : nullptr) {

@@ -44,6 +44,8 @@ struct lvx_kdtree_c::query_t : kd_ray_t {
     uint8_t class_bit;     // the mesh_info_t classes bit of the ray class
     bool sees_all;         // every triangle is seen: no need to ask each mesh
     double near_limit;     // the camera's clipping plane when it applies, else no limit
+    // Any accepted triangle ends the query: a shadow ray's (no shells).
+    bool first_hit;
     // The closest accepted triangle so far; -1 when a shell found it and
     // has written the hit already.
     int32_t tri;
@@ -155,6 +157,7 @@ int32_t lvx_kdtree_c::intersect_packs(const int32_t* leaf, int32_t k, query_t& r
             if (miss[i]) continue;
             const mesh_info_t& info = mesh_infos[size_t(tri[i]->info)];
             if (ray.sees_all || sees(ray, info)) accept_hit(ray, *tri[i], info, leaf[k - i], limit, b1[i], b2[i], t[i]);
+            if (ray.first_hit && ray.found) return -1;
         }
     }
     return k;
@@ -175,8 +178,10 @@ void lvx_kdtree_c::intersect_leaf(const int32_t* leaf, int32_t count, query_t& r
         const mesh_info_t& info = mesh_infos[size_t(tri.info)];
         if (!ray.sees_all && !sees(ray, info)) continue;
         double b1, b2, t;
-        if (kd_walk::hit_triangle(ray.origin, ray.direction, tri.p0, tri.e1, tri.e2, b1, b2, t))
+        if (kd_walk::hit_triangle(ray.origin, ray.direction, tri.p0, tri.e1, tri.e2, b1, b2, t)) {
             accept_hit(ray, tri, info, leaf[k], limit, b1, b2, t);
+            if (ray.first_hit && ray.found) return;
+        }
     }
 }
 
@@ -204,19 +209,18 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     intersect(hit, origin, direction, mode, min_distance, max_distance, only_object, nullptr);
 }
 
-void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
-                             double min_distance, double max_distance, const lvx_object_c* only_object,
-                             const kd_ray_t* outer) const {
-    hit.hit = 0;
-    if (walk_root < 0) return;
-    query_t ray;
+bool lvx_kdtree_c::start_query(query_t& ray, const double origin[3], const double direction[3], int32_t mode,
+                               double min_distance, double max_distance, const lvx_object_c* only_object,
+                               const kd_ray_t* outer, double& e0, double& e1, bool& blocked) const {
+    blocked = false;
+    if (walk_root < 0) return false;
     for (int32_t a = 0; a < 3; ++a) {
         ray.origin[a] = origin[a];
         ray.direction[a] = direction[a];
         ray.parallel[a] = std::fabs(direction[a]) < tiny;
         ray.inverse[a] = ray.parallel[a] ? 0.0 : 1.0 / direction[a];
     }
-    ray.hit = &hit;
+    ray.hit = nullptr;
     ray.max_distance = max_distance;
     ray.only_object = only_object;
     ray.mode = mode;
@@ -230,6 +234,7 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
     ray.sees_all = !only_object && (classes_seen_everywhere & ray.class_bit);
     ray.near_limit = -std::numeric_limits<double>::infinity();
     ray.found = false;
+    ray.first_hit = false;
     ray.tri = -1;
     ray.distance = std::numeric_limits<double>::infinity();
     ray.b1 = ray.b2 = 0;
@@ -244,21 +249,53 @@ void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const doubl
             ray.near_limit = double(clip_cm * float(units_per_cm)) / dot(camera->forward, direction);
             // A segment that ends before the clipping plane counts as blocked.
             if (max_distance > 0 && ray.near_limit > max_distance) {
-                hit.hit = 1;
-                return;
+                blocked = true;
+                return false;
             }
         }
     }
 
-    double e0, e1;
     ray_box_range(origin, direction, box_min, box_max, e0, e1);
     if (max_distance >= 0 && max_distance < e1) e1 = max_distance;
     if (min_distance >= 0 && min_distance > e0) e0 = min_distance;
     if (e0 < kd_min_distance) e0 = kd_min_distance;
-    if (!(e1 > e0)) return;
+    return e1 > e0;
+}
+
+void lvx_kdtree_c::intersect(ray_hit_t& hit, const double origin[3], const double direction[3], int32_t mode,
+                             double min_distance, double max_distance, const lvx_object_c* only_object,
+                             const kd_ray_t* outer) const {
+    hit.hit = 0;
+    query_t ray;
+    double e0, e1;
+    bool blocked;
+    if (!start_query(ray, origin, direction, mode, min_distance, max_distance, only_object, outer, e0, e1, blocked)) {
+        if (blocked) hit.hit = 1;
+        return;
+    }
+    ray.hit = &hit;
     traverse(ray, e0, e1);
     // Shells may find surfaces past the range the traversal covered.
     if (ray.found && ray.distance > e1) ray.found = false;
     if (ray.found && ray.tri >= 0) fill_hit(ray);
     else if (!ray.found) hit.hit = 0;
+}
+
+bool lvx_kdtree_c::occluded(const double origin[3], const double direction[3], int32_t mode,
+                            double max_distance) const {
+    // Shells write hit records of their own.
+    if (shells_anywhere) {
+        ray_hit_t hit;
+        intersect(hit, origin, direction, mode, -1.0, max_distance, nullptr);
+        return hit.hit != 0;
+    }
+    query_t ray;
+    double e0, e1;
+    bool blocked;
+    if (!start_query(ray, origin, direction, mode, -1.0, max_distance, nullptr, nullptr, e0, e1, blocked))
+        return blocked;
+    ray.first_hit = true;
+    traverse(ray, e0, e1);
+    // Accepted triangles lie inside the walked range.
+    return ray.found && ray.distance <= e1;
 }

@@ -16,12 +16,15 @@ struct ray_t {
 };
 
 // The query against the reference: same hit, distance, triangle and
-// interpolated values.
+// interpolated values; the shadow ray blocked exactly when a hit is due.
 void expect_matches(const lvx_kdtree_c& tree, const lvx_scene_c& scene, const ray_t& r, int32_t mode = -1,
                     const lvx_object_c* only = nullptr) {
     ray_hit_t hit;
     tree.intersect(hit, r.o, r.d, mode, -1, r.max_distance, only);
     const reference_hit_t want = brute_force(scene, r.o, r.d, mode, r.max_distance, only);
+    if (!only) {
+        EXPECT_EQ(tree.occluded(r.o, r.d, mode, r.max_distance), want.found);
+    }
     ASSERT_EQ(hit.hit, want.found) << "origin " << r.o[0] << " " << r.o[1] << " " << r.o[2] << " direction " << r.d[0]
                                    << " " << r.d[1] << " " << r.d[2] << " max " << r.max_distance;
     if (!want.found) return;
@@ -238,6 +241,10 @@ TEST(kdtree_traverse, one_sided_back_faces_let_the_ray_through) {
     tree.intersect(hit, below, down, -1, -1, -1, nullptr);  // on to the square below
     ASSERT_EQ(hit.hit, 1);
     EXPECT_DOUBLE_EQ(hit.distance, 0.5);
+    // Shadow rays likewise pass the one-sided square from behind only.
+    EXPECT_FALSE(tree.occluded(below, up, 1, -1));
+    EXPECT_TRUE(tree.occluded(above, down, 1, 1.5));
+    EXPECT_FALSE(tree.occluded(above, down, 1, 0.9));
 }
 
 TEST(kdtree_traverse, camera_rays_start_at_the_clipping_plane) {
@@ -264,6 +271,9 @@ TEST(kdtree_traverse, camera_rays_start_at_the_clipping_plane) {
     tree.intersect(hit, o, d, 0, -1, 1.5, nullptr);  // ends before the plane: blocked
     EXPECT_EQ(hit.hit, 1);
     EXPECT_EQ(hit.mesh, nullptr);
+    EXPECT_TRUE(tree.occluded(o, d, 0, 1.5));
+    EXPECT_FALSE(tree.occluded(o, d, 0, 2.5));  // the square at 1 lies before the plane
+    EXPECT_TRUE(tree.occluded(o, d, 0, 3.5));
 }
 
 TEST(kdtree_traverse, slab_ranges) {

@@ -40,10 +40,8 @@ bool lvx_kernel_mcbdpt_c::visibility(lvx_thread_c& worker, const path_vertex_t& 
     out.cos_b = -vec3_dot(out.dir, nb);
     if (single_sheet(b)) out.cos_b = std::fabs(out.cos_b);
     if (out.cos_b < 1e-10) return false;
-    ray_hit_t hit;
     ++worker.rays_cast;
-    scene->kdtree->intersect(hit, pa, out.dir, mode, -1.0, std::sqrt(out.distance2) - kd_min_distance, nullptr);
-    return !hit.hit;
+    return !scene->kdtree->occluded(pa, out.dir, mode, std::sqrt(out.distance2) - kd_min_distance);
 }
 
 void lvx_kernel_mcbdpt_c::weight_eye_hit(lvx_thread_c& worker, int32_t code, const path_vertex_t& terminal,

@@ -146,13 +146,14 @@ public:
     // Prepares the scene as a render does, builds the emitter sampler and
     // starts the kernel's render.
     void prepare(int32_t paths = 0) {
-        channel_enables_t enables;
-        scene.prepare_render(nullptr, &enables);
+        // The colours first: the render's preparation reads them.
         for (const auto& [material, albedo] : albedos) {
             auto* color = static_cast<spectrum_value_t*>(
                 material->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
             color->spectrum = flat(albedo);
         }
+        channel_enables_t enables;
+        scene.prepare_render(nullptr, &enables);
         scene.emitters.build(nullptr, scene.emitter_meshes);
         kernel.settings.set_int(UNBIASED_PATHS, paths);
         kernel.begin_render();

@@ -79,6 +79,15 @@ public:
     // start of every subpath, the BRDFs push and pop it.
     lvx_media_c media;
     light_sample_list_t light_samples;
+    // The point on the lens of the current sample, which every projection
+    // of the sample onto the film shares: the camera (not owned) and sample
+    // number it was drawn for. Workers live one render, in which cameras do
+    // not change.
+    struct lens_point_t {
+        const void* camera = nullptr;
+        uint64_t sample = 0;
+        double point[2] = {};
+    } lens_point;
     // Rays the kernels traced for this worker, for the throughput figures:
     // only its own thread writes it; read it while the workers are paused.
     uint64_t rays_cast = 0;

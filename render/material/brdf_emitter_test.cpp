@@ -55,9 +55,9 @@ TEST_F(EmitterBrdf, PowerIsPerAreaOrSpreadOverTheMesh) {
 }
 
 TEST_F(EmitterBrdf, EmitsItsColourTimesPowerAndOpacityInEveryDirection) {
-    const brdf_c& brdf = made(1, 0, 100, 100);  // 40 over an area of 2
     static_cast<spectrum_value_t*>(layer.blocks[EMITTER_BLOCK_COLOR].custom_data(EMITTER_COLOR))->spectrum =
         ramp_spectrum(0.2, 1.0);
+    const brdf_c& brdf = made(1, 0, 100, 100);  // 40 over an area of 2; the colour read as it is built
     const double a[3] = {0, 0, -1}, b[3] = {0.6, 0, 0.8}, c[3] = {0.8, 0, -0.6};
     spectrum_t out, other;
     brdf.eval(worker, tree, hit, true, out, a, b);

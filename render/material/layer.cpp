@@ -52,6 +52,8 @@ layer_c::layer_c() {
          BLENDING_PARENT, "Parent", "Parent layer", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_TEXT, -1,
              PBLOCK_TAG_DEFAULT, -1, PBLOCK_TAG_END,
          PBLOCK_TAG_END});
+    // The kinds read theirs again once their blocks exist.
+    layer_c::read_rows();
 }
 
 // Out of line: brdf_c is complete only here.
@@ -63,7 +65,13 @@ void layer_c::notify(pblock_c* block, int32_t id) {
 
 void layer_c::update() {
     brdf.reset();
+    read_rows();
     brdf = create_brdf();
+}
+
+void layer_c::read_rows() {
+    weight_row = read_mapped(LAYER_BLOCK_BLENDING, BLENDING_MAP);
+    weight_row.value = blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT);
 }
 
 void layer_c::fresnel(double& out, bool exiting, double ratio, double cosine, bool& total_reflection) const {
@@ -95,9 +103,9 @@ void layer_c::eval_color(lvx_thread_c& thread, const ray_query_c& tree, const ra
 
 double layer_c::get_weight(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const {
     if (type_id() == LAYER_EMITTER) return 100;
-    double w = blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT);
+    double w = weight_row.value;
     float scale;
-    if (mapped_scalar(thread, tree, hit, LAYER_BLOCK_BLENDING, BLENDING_MAP, scale)) w *= scale;
+    if (scalar_at(weight_row, thread, tree, hit, scale)) w *= scale;
     return w;
 }
 
@@ -113,19 +121,33 @@ const spectrum_value_t* layer_c::color_row(int32_t block, int32_t value) const {
     return v && v->custom == &custom_spectrum ? static_cast<const spectrum_value_t*>(v->custom_data) : nullptr;
 }
 
-void layer_c::mapped_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t color_value,
-                           int32_t map_value, spectrum_t& out) const {
-    if (const lvx_map_c* map = map_row(block, map_value); map && map->active()) {
-        map->sample_spectrum(&thread, &tree, &hit, hit.uv, out);
-    } else if (const spectrum_value_t* color = color_row(block, color_value)) {
-        out = color->spectrum;
+layer_c::mapped_row_t layer_c::read_mapped(int32_t block, int32_t map_value) const {
+    mapped_row_t row;
+    if (const lvx_map_c* map = map_row(block, map_value); map && map->active()) row.map = map;
+    return row;
+}
+
+layer_c::mapped_row_t layer_c::read_color(int32_t block, int32_t color_value, int32_t map_value) const {
+    mapped_row_t row = read_mapped(block, map_value);
+    if (const spectrum_value_t* color = color_row(block, color_value)) {
+        row.has_color = true;
+        row.color = color->spectrum;
+    }
+    return row;
+}
+
+void layer_c::color_at(const mapped_row_t& row, lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
+                       spectrum_t& out) {
+    if (row.map) {
+        row.map->sample_spectrum(&thread, &tree, &hit, hit.uv, out);
+    } else if (row.has_color) {
+        out = row.color;
     }
 }
 
-bool layer_c::mapped_scalar(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t map_value,
-                            float& out) const {
-    const lvx_map_c* map = map_row(block, map_value);
-    if (!map || !map->active()) return false;
-    out = map->sample_scalar(&thread, &tree, &hit, hit.uv);
+bool layer_c::scalar_at(const mapped_row_t& row, lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
+                        float& out) {
+    if (!row.map) return false;
+    out = row.map->sample_scalar(&thread, &tree, &hit, hit.uv);
     return true;
 }

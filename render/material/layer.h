@@ -3,7 +3,10 @@
 // builds from them and the accessors through which the BRDF, the media
 // stack and the engine read it at a hit. Render workers call every const
 // operation at once: they read blocks and sample maps, and write only the
-// caller's outputs (and, for apply_bump, the caller's hit record).
+// caller's outputs (and, for apply_bump, the caller's hit record). The
+// accessors at a hit read the rows as the last update found them (a render
+// updates every layer before it starts), so that no render call looks a
+// row up in a block; the others read the blocks as they are.
 
 #include <cstdint>
 #include <memory>
@@ -59,8 +62,8 @@ public:
     virtual void eval_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, spectrum_t& out,
                             float roughness, double cosine, bool coating) const;
 
-    // Accessors at a hit. Where the base does nothing the output keeps
-    // whatever it held.
+    // Accessors at a hit, by the rows of the last update. Where the base
+    // does nothing the output keeps whatever it held.
     virtual void get_color(lvx_thread_c&, const ray_query_c&, const ray_hit_t&, spectrum_t&) const {}
     virtual void get_color90(lvx_thread_c&, const ray_query_c&, const ray_hit_t&, spectrum_t&) const {}
     virtual void get_coating_color(lvx_thread_c&, const ray_query_c&, const ray_hit_t&, spectrum_t&) const {}
@@ -80,7 +83,8 @@ public:
     // tangents and the normal.
     virtual void apply_bump(lvx_thread_c&, const ray_query_c&, ray_hit_t&) const {}
     // Blending weight at the hit in percent: 100 for emitters, else the
-    // "Weight" row times the weight map when it is active.
+    // "Weight" row times the weight map when it is active (as of the last
+    // update).
     virtual double get_weight(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const;
     // True with the absorption distance in scene units when absorption is on.
     virtual bool get_absorption(double&) const { return false; }
@@ -92,7 +96,8 @@ public:
     virtual int32_t map_count() const = 0;
     virtual lvx_map_c* get_map(int32_t index) const = 0;
 
-    // pblocky_c: the shared type names; update rebuilds the BRDF.
+    // pblocky_c: the shared type names; update reads the rows again and
+    // rebuilds the BRDF.
     const char* type_name(int32_t type) const override { return layer_type_name(type); }
     void update() override;
 
@@ -100,14 +105,33 @@ public:
     pnotifier_c* listener = nullptr;  // not owned
 
 protected:
+    // A row that a map stands in for at a hit, as an update read it. The
+    // map belongs to the row and lives until the row changes, which happens
+    // only while no render runs.
+    struct mapped_row_t {
+        const lvx_map_c* map = nullptr;  // when active
+        bool has_color = false;
+        spectrum_t color{};  // the colour row's bands
+        double value = 0;    // the scalar row's value
+    };
+
+    // Reads the rows the accessors at a hit use; update calls it before it
+    // builds the BRDF. The kind reads its own after the base's.
+    virtual void read_rows();
     // Rows of this layer's blocks by position.
     lvx_map_c* map_row(int32_t block, int32_t value) const;
     const spectrum_value_t* color_row(int32_t block, int32_t value) const;
+    // The map row (only when active) and the colour row's 16 bands.
+    mapped_row_t read_mapped(int32_t block, int32_t map_value) const;
+    mapped_row_t read_color(int32_t block, int32_t color_value, int32_t map_value) const;
     // The map's spectrum at the hit when it is active, else the colour
-    // row's 16 bands.
-    void mapped_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t color_value,
-                      int32_t map_value, spectrum_t& out) const;
+    // row's bands; out untouched without either.
+    static void color_at(const mapped_row_t& row, lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
+                         spectrum_t& out);
     // The map's scalar value at the hit, when the map row is active.
-    bool mapped_scalar(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t map_value,
-                       float& out) const;
+    static bool scalar_at(const mapped_row_t& row, lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
+                          float& out);
+
+private:
+    mapped_row_t weight_row;  // "Weight" and its map
 };

@@ -165,6 +165,7 @@ layer_basic_c::layer_basic_c() {
          PBLOCK_TAG_END});
     create_reflectance(blocks[BASIC_BLOCK_COA_REFLECTANCE], "coa_reflectance", this);
     create_fresnel(blocks[BASIC_BLOCK_COA_FRESNEL], "coa_fresnel", this);
+    read_rows();
 }
 
 std::unique_ptr<brdf_c> layer_basic_c::create_brdf() {
@@ -177,44 +178,67 @@ std::unique_ptr<brdf_c> layer_basic_c::create_brdf() {
                                           blocks[BASIC_BLOCK_COATING].get_int(COATING_MODE));
 }
 
+void layer_basic_c::read_rows() {
+    layer_c::read_rows();
+    color0 = read_color(BASIC_BLOCK_REFLECTANCE, REFLECTANCE_COLOR0, REFLECTANCE_MAP0);
+    color90 = read_color(BASIC_BLOCK_REFLECTANCE, REFLECTANCE_COLOR1, REFLECTANCE_MAP1);
+    coating0 = read_color(BASIC_BLOCK_COA_REFLECTANCE, REFLECTANCE_COLOR0, REFLECTANCE_MAP0);
+    coating90 = read_color(BASIC_BLOCK_COA_REFLECTANCE, REFLECTANCE_COLOR1, REFLECTANCE_MAP1);
+    transmittance_color = read_packed(BASIC_BLOCK_TRANSMITTANCE, TRANSMITTANCE_COLOR, TRANSMITTANCE_MAP);
+    sss_color = read_packed(BASIC_BLOCK_SSS, SSS_COLOR, SSS_MAP);
+    const pblock_c& rough = blocks[BASIC_BLOCK_ROUGHNESS];
+    roughness = read_mapped(BASIC_BLOCK_ROUGHNESS, ROUGHNESS_MAP);
+    roughness.value = rough.limited_float(ROUGHNESS_ROUGHNESS);
+    anisotropy = read_mapped(BASIC_BLOCK_ROUGHNESS, ROUGHNESS_ANISOMAP);
+    anisotropy.value = rough.limited_float(ROUGHNESS_ANISOTROPY);
+    rotation = read_mapped(BASIC_BLOCK_ROUGHNESS, ROUGHNESS_ROTMAP);
+    rotation.value = rough.limited_float(ROUGHNESS_ROTATION);
+    bump = read_mapped(BASIC_BLOCK_ROUGHNESS, ROUGHNESS_BUMP);
+    const pblock_c& coating = blocks[BASIC_BLOCK_COATING];
+    thickness = read_mapped(BASIC_BLOCK_COATING, COATING_THICKMAP);
+    thickness.value = coating.limited_float(COATING_THICKNESS);
+    thickness_min = coating.limited_float(COATING_MIN);
+    thickness_max = coating.limited_float(COATING_MAX);
+}
+
+layer_c::mapped_row_t layer_basic_c::read_packed(int32_t block, int32_t color_value, int32_t map_value) const {
+    mapped_row_t row = read_mapped(block, map_value);
+    if (const spectrum_value_t* color = color_row(block, color_value)) {
+        color3_t rgb{{float(color->rgb & 0xff) / 255.0f, float((color->rgb >> 8) & 0xff) / 255.0f,
+                      float((color->rgb >> 16) & 0xff) / 255.0f}};
+        rgb_to_spectrum(row.color, rgb, true);
+        row.has_color = true;
+    }
+    return row;
+}
+
 void layer_basic_c::get_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, spectrum_t& out) const {
-    mapped_color(thread, tree, hit, BASIC_BLOCK_REFLECTANCE, REFLECTANCE_COLOR0, REFLECTANCE_MAP0, out);
+    color_at(color0, thread, tree, hit, out);
 }
 
 void layer_basic_c::get_color90(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                 spectrum_t& out) const {
-    mapped_color(thread, tree, hit, BASIC_BLOCK_REFLECTANCE, REFLECTANCE_COLOR1, REFLECTANCE_MAP1, out);
+    color_at(color90, thread, tree, hit, out);
 }
 
 void layer_basic_c::get_coating_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                       spectrum_t& out) const {
-    mapped_color(thread, tree, hit, BASIC_BLOCK_COA_REFLECTANCE, REFLECTANCE_COLOR0, REFLECTANCE_MAP0, out);
+    color_at(coating0, thread, tree, hit, out);
 }
 
 void layer_basic_c::get_coating_color90(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                         spectrum_t& out) const {
-    mapped_color(thread, tree, hit, BASIC_BLOCK_COA_REFLECTANCE, REFLECTANCE_COLOR1, REFLECTANCE_MAP1, out);
-}
-
-void layer_basic_c::packed_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t color_value,
-                                 int32_t map_value, spectrum_t& out) const {
-    if (const lvx_map_c* map = map_row(block, map_value); map && map->active()) {
-        map->sample_spectrum(&thread, &tree, &hit, hit.uv, out);
-    } else if (const spectrum_value_t* color = color_row(block, color_value)) {
-        color3_t rgb{{float(color->rgb & 0xff) / 255.0f, float((color->rgb >> 8) & 0xff) / 255.0f,
-                      float((color->rgb >> 16) & 0xff) / 255.0f}};
-        rgb_to_spectrum(out, rgb, true);
-    }
+    color_at(coating90, thread, tree, hit, out);
 }
 
 void layer_basic_c::get_transmittance_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                             spectrum_t& out) const {
-    packed_color(thread, tree, hit, BASIC_BLOCK_TRANSMITTANCE, TRANSMITTANCE_COLOR, TRANSMITTANCE_MAP, out);
+    color_at(transmittance_color, thread, tree, hit, out);
 }
 
 void layer_basic_c::get_sss_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                   spectrum_t& out) const {
-    packed_color(thread, tree, hit, BASIC_BLOCK_SSS, SSS_COLOR, SSS_MAP, out);
+    color_at(sss_color, thread, tree, hit, out);
 }
 
 const lvx_nd_c* layer_basic_c::nd_row(int32_t block) const {
@@ -242,37 +266,33 @@ bool layer_basic_c::get_fresnel_curve(float& cutoff, float& bending) const {
 }
 
 float layer_basic_c::get_coating_thickness(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const {
-    const pblock_c& coating = blocks[BASIC_BLOCK_COATING];
     float v;
-    if (!mapped_scalar(thread, tree, hit, BASIC_BLOCK_COATING, COATING_THICKMAP, v))
-        return coating.limited_float(COATING_THICKNESS);
-    const float lo = coating.limited_float(COATING_MIN), hi = coating.limited_float(COATING_MAX);
-    return hi + v * (lo - hi);
+    if (!scalar_at(thickness, thread, tree, hit, v)) return float(thickness.value);
+    return thickness_max + v * (thickness_min - thickness_max);
 }
 
 float layer_basic_c::get_roughness(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const {
     float v;
-    if (mapped_scalar(thread, tree, hit, BASIC_BLOCK_ROUGHNESS, ROUGHNESS_MAP, v)) return unit_clamp(v) * 99.0f;
-    return blocks[BASIC_BLOCK_ROUGHNESS].limited_float(ROUGHNESS_ROUGHNESS);
+    if (scalar_at(roughness, thread, tree, hit, v)) return unit_clamp(v) * 99.0f;
+    return float(roughness.value);
 }
 
 float layer_basic_c::get_anisotropy(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const {
     float v;
-    if (mapped_scalar(thread, tree, hit, BASIC_BLOCK_ROUGHNESS, ROUGHNESS_ANISOMAP, v)) return v;
-    return blocks[BASIC_BLOCK_ROUGHNESS].limited_float(ROUGHNESS_ANISOTROPY) / 100.0f;
+    if (scalar_at(anisotropy, thread, tree, hit, v)) return v;
+    return float(anisotropy.value) / 100.0f;
 }
 
 float layer_basic_c::get_anisotropy_rotation(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit) const {
     float v;
-    if (mapped_scalar(thread, tree, hit, BASIC_BLOCK_ROUGHNESS, ROUGHNESS_ROTMAP, v)) return v * 360.0f;
-    return blocks[BASIC_BLOCK_ROUGHNESS].limited_float(ROUGHNESS_ROTATION);
+    if (scalar_at(rotation, thread, tree, hit, v)) return v * 360.0f;
+    return float(rotation.value);
 }
 
 void layer_basic_c::apply_bump(lvx_thread_c& thread, const ray_query_c& tree, ray_hit_t& hit) const {
-    const lvx_map_c* bump = map_row(BASIC_BLOCK_ROUGHNESS, ROUGHNESS_BUMP);
-    if (!bump || !bump->active()) return;
+    if (!bump.map) return;
     float b[3];
-    bump->bump_normal(&thread, &tree, &hit, hit.uv, b);
+    bump.map->bump_normal(&thread, &tree, &hit, hit.uv, b);
     const double lt = length_squared(hit.tangent_u), lb = length_squared(hit.tangent_v);
     if (!(lt > 1e-10) || !(lb > 1e-10)) return;
     scale_to_unit(hit.tangent_u, lt);

@@ -79,8 +79,19 @@ public:
     // Indices outside 0..10 give slot 10.
     lvx_map_c* get_map(int32_t index) const override;
 
+protected:
+    void read_rows() override;
+
 private:
     const lvx_nd_c* nd_row(int32_t block) const;
-    void packed_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit, int32_t block, int32_t color_value,
-                      int32_t map_value, spectrum_t& out) const;
+    // The map row and the row's packed 8-bit colour as a spectrum.
+    mapped_row_t read_packed(int32_t block, int32_t color_value, int32_t map_value) const;
+
+    // The rows of the last update.
+    mapped_row_t color0, color90, coating0, coating90;
+    mapped_row_t transmittance_color, sss_color;
+    mapped_row_t roughness, anisotropy, rotation;  // the values as the rows hold them
+    mapped_row_t bump;
+    mapped_row_t thickness;  // "Thickness", its map
+    float thickness_min = 0, thickness_max = 0;
 };

@@ -106,6 +106,7 @@ TEST_F(BasicLayer, ColoursComeFromTheRowsOrTheirMaps) {
     for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_EQ(out[b], color(BASIC_BLOCK_REFLECTANCE, 0).spectrum[b]);
 
     set_map(block(BASIC_BLOCK_COA_REFLECTANCE), REFLECTANCE_MAP1, test_submap_c::constant(0.2f, 0.4f, 0.6f));
+    layer.update();
     layer.get_coating_color90(worker, tree, hit, out);
     spectrum_t expected;
     color3_t rgb{{0.2f, 0.4f, 0.6f}};
@@ -123,6 +124,7 @@ TEST_F(BasicLayer, TransmittanceColourIsThePackedRgbInAnyMode) {
     row.mode = SPECTRUM_MODE_BLACKBODY;
     row.rgb = 0x3366ccu;  // red 0xcc in the low byte
     for (double& band : row.spectrum.v) band = 5;
+    layer.update();
     spectrum_t out, expected;
     color3_t rgb{{0xcc / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f}};
     rgb_to_spectrum(expected, rgb, true);
@@ -130,10 +132,12 @@ TEST_F(BasicLayer, TransmittanceColourIsThePackedRgbInAnyMode) {
     for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_DOUBLE_EQ(out[b], expected[b]);
 
     color(BASIC_BLOCK_SSS, SSS_COLOR).rgb = 0x3366ccu;
+    layer.update();
     layer.get_sss_color(worker, tree, hit, out);
     for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_DOUBLE_EQ(out[b], expected[b]);
 
     set_map(block(BASIC_BLOCK_SSS), SSS_MAP, 1.0f);
+    layer.update();
     layer.get_sss_color(worker, tree, hit, out);
     EXPECT_NEAR(out[8], 1.0, 1e-3);
 }
@@ -158,8 +162,11 @@ TEST_F(BasicLayer, IndicesAndTheFresnelCurveComeFromTheIndexRows) {
 TEST_F(BasicLayer, RoughnessFromTheRowOrTheMapUpTo99) {
     EXPECT_EQ(roughness(), 100);
     block(BASIC_BLOCK_ROUGHNESS).set_float(ROUGHNESS_ROUGHNESS, 37.5f);
+    EXPECT_EQ(roughness(), 100);  // rows are read when the BRDF is rebuilt
+    layer.update();
     EXPECT_EQ(roughness(), 37.5f);
     block(BASIC_BLOCK_ROUGHNESS).set_float(ROUGHNESS_ROUGHNESS, -20.0f);  // from a file
+    layer.update();
     EXPECT_EQ(roughness(), 0);
 
     const struct {
@@ -167,6 +174,7 @@ TEST_F(BasicLayer, RoughnessFromTheRowOrTheMapUpTo99) {
     } cases[] = {{1.0f, 99}, {0.5f, 49.5f}, {1.7f, 99}, {-0.5f, 0}, {NAN, 0}};
     for (const auto& c : cases) {
         set_map(block(BASIC_BLOCK_ROUGHNESS), ROUGHNESS_MAP, c.map);
+        layer.update();
         EXPECT_FLOAT_EQ(roughness(), c.roughness) << c.map;
     }
 }
@@ -178,6 +186,7 @@ TEST_F(BasicLayer, ThicknessMapRunsFromMaxToMin) {
     } cases[] = {{0, 500}, {1, 100}, {0.25f, 400}};
     for (const auto& c : cases) {
         set_map(block(BASIC_BLOCK_COATING), COATING_THICKMAP, c.map);
+        layer.update();
         EXPECT_FLOAT_EQ(layer.get_coating_thickness(worker, tree, hit), c.thickness) << c.map;
     }
 }
@@ -185,10 +194,12 @@ TEST_F(BasicLayer, ThicknessMapRunsFromMaxToMin) {
 TEST_F(BasicLayer, AnisotropyMapIsUnscaledAndRotationMapIsAFullTurn) {
     block(BASIC_BLOCK_ROUGHNESS).set_float(ROUGHNESS_ANISOTROPY, 30);
     block(BASIC_BLOCK_ROUGHNESS).set_float(ROUGHNESS_ROTATION, 45);
+    layer.update();
     EXPECT_FLOAT_EQ(layer.get_anisotropy(worker, tree, hit), 0.3f);
     EXPECT_FLOAT_EQ(layer.get_anisotropy_rotation(worker, tree, hit), 45);
     set_map(block(BASIC_BLOCK_ROUGHNESS), ROUGHNESS_ANISOMAP, 0.3f);
     set_map(block(BASIC_BLOCK_ROUGHNESS), ROUGHNESS_ROTMAP, 0.25f);
+    layer.update();
     EXPECT_FLOAT_EQ(layer.get_anisotropy(worker, tree, hit), 0.3f);
     EXPECT_FLOAT_EQ(layer.get_anisotropy_rotation(worker, tree, hit), 90);
 }
@@ -247,6 +258,7 @@ TEST_F(BasicLayer, BumpTiltsTheNormalInTheTangentFrame) {
 
     // A normal map of (0.75, 0.5, 1) is the tangent-space vector (0.5, 0, 1).
     test_submap_c& map = set_map(block(BASIC_BLOCK_ROUGHNESS), ROUGHNESS_BUMP, test_submap_c::constant(0.75f, 0.5f, 1.0f));
+    layer.update();
     map.normal_map = true;
     layer.apply_bump(worker, tree, hit);
     EXPECT_DOUBLE_EQ(hit.tangent_u[0], 1);

@@ -37,6 +37,7 @@ layer_emitter_c::layer_emitter_c() {
              PBLOCK_TAG_DEFAULT, 100.0, PBLOCK_TAG_RANGE, 0.0, 683.0, PBLOCK_TAG_STEP, 1.0,
              PBLOCK_TAG_UNITS, "%", PBLOCK_TAG_END,
          PBLOCK_TAG_END});
+    read_rows();
 }
 
 double layer_emitter_c::power() const {
@@ -53,7 +54,12 @@ std::unique_ptr<brdf_c> layer_emitter_c::create_brdf() {
 
 void layer_emitter_c::get_color(lvx_thread_c& thread, const ray_query_c& tree, const ray_hit_t& hit,
                                 spectrum_t& out) const {
-    mapped_color(thread, tree, hit, EMITTER_BLOCK_COLOR, EMITTER_COLOR, EMITTER_MAP, out);
+    color_at(color, thread, tree, hit, out);
+}
+
+void layer_emitter_c::read_rows() {
+    layer_c::read_rows();
+    color = read_color(EMITTER_BLOCK_COLOR, EMITTER_COLOR, EMITTER_MAP);
 }
 
 lvx_map_c* layer_emitter_c::get_map(int32_t) const { return map_row(EMITTER_BLOCK_COLOR, EMITTER_MAP); }

@@ -31,4 +31,10 @@ public:
 
     // Intensity x 10^multiplier x efficacy x 0.004, the multiplier kept in 0..3.
     double power() const;
+
+protected:
+    void read_rows() override;
+
+private:
+    mapped_row_t color;  // as of the last update
 };

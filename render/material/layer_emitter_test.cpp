@@ -84,6 +84,7 @@ TEST_F(EmitterLayer, ColourFromTheRowOrTheMapWhichIsEverySlot) {
     for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_EQ(out[b], row->spectrum[b]);
 
     test_submap_c& map = set_map(layer.blocks[EMITTER_BLOCK_COLOR], EMITTER_MAP, 0.0f);
+    layer.update();
     layer.get_color(worker, tree, hit, out);
     for (int32_t b = 0; b < spectrum_bands; ++b) EXPECT_NEAR(out[b], 0, 1e-9);
     EXPECT_EQ(map.last_uv[0], hit.uv[0]);

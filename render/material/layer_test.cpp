@@ -33,7 +33,9 @@ protected:
         set_color(basic.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_COLOR0, c0);
         set_color(basic.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_COLOR1, c90);
     }
+    // As a render blends: after the layer's update.
     spectrum_t blend(float roughness, double cosine, bool coating = false) {
+        basic.update();
         spectrum_t out;
         basic.eval_color(worker, tree, hit, out, roughness, cosine, coating);
         return out;
@@ -230,16 +232,19 @@ TEST_F(Layer, FresnelIsTheDielectricReflectance) {
 TEST_F(Layer, WeightIsTheRowTimesTheWeightMap) {
     pblock_c& blending = basic.blocks[LAYER_BLOCK_BLENDING];
     blending.set_int(BLENDING_WEIGHT, 40);
+    basic.update();
     EXPECT_EQ(basic.get_weight(worker, tree, hit), 40);
     test_submap_c& map = set_map(blending, BLENDING_MAP, [](double u, double, bool) {
         return color3_t{{0, float(u) * 2, 0}};  // u = 0.25 gives 0.5
     });
+    basic.update();
     EXPECT_DOUBLE_EQ(basic.get_weight(worker, tree, hit), 20);
     EXPECT_EQ(map.last_uv[1], hit.uv[1]);
 
     layer_emitter_c emitter;
     emitter.blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, 1);
     set_map(emitter.blocks[LAYER_BLOCK_BLENDING], BLENDING_MAP, 0.0f);
+    emitter.update();
     EXPECT_EQ(emitter.get_weight(worker, tree, hit), 100);
 }
 

@@ -26,7 +26,9 @@ protected:
             material.layer(i)->blocks[LAYER_BLOCK_BLENDING].set_int(BLENDING_WEIGHT, weight);
         }
     }
+    // As a render picks: after it has prepared the material.
     int32_t pick(double u, double* sum = nullptr) {
+        material.prepare();
         double s = -1;
         const layer_c* picked = material.pick_layer(worker, tree, hit, u, s);
         if (sum) *sum = s;

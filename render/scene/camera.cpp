@@ -203,11 +203,21 @@ void lvx_camera_photographic_c::find_focus(const ray_query_c& tree, double& dist
 
 void lvx_camera_photographic_c::lens_sample(lvx_thread_c& worker, double lens[2], double p[3], double f[3],
                                             double r[3], double u[3]) const {
-    const double a = worker.sampler.lens_dim1();
-    const double b = worker.sampler.lens_dim2();
-    const double c = worker.sampler.lens_dim3();
     shutter_basis(worker, p, f, r, u);
-    sample_aperture(aperture, lens, a, b, c, aperture_radius);
+    // The aperture's trigonometry once per sample: its light vertices are
+    // projected through the same lens point.
+    lvx_thread_c::lens_point_t& cached = worker.lens_point;
+    const uint64_t number = worker.sampler.sample_number();
+    if (cached.camera != this || cached.sample != number) {
+        const double a = worker.sampler.lens_dim1();
+        const double b = worker.sampler.lens_dim2();
+        const double c = worker.sampler.lens_dim3();
+        sample_aperture(aperture, cached.point, a, b, c, aperture_radius);
+        cached.camera = this;
+        cached.sample = number;
+    }
+    lens[0] = cached.point[0];
+    lens[1] = cached.point[1];
 }
 
 void lvx_camera_photographic_c::primary_ray(lvx_thread_c& worker, double origin[3], double direction[3],
