@@ -16,6 +16,19 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # A static library's objects need not wait for the libraries it links.
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
+# The renderer's hot paths (lvx_add_library's HOT sources: the kd-tree, the
+# kernels and samplers, materials and BRDFs, the frame and its developing)
+# may compile at a higher level than the rest, which keeps the build type's
+# for its compile time: the Windows presets give -O3 here.
+set(LVX_HOT_OPTIONS "" CACHE STRING "Compile options added to the renderer's hot sources")
+if(LVX_HOT_OPTIONS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Objects of both levels hold copies of the same inline functions and
+    # templates, and the linker keeps one copy of each: a caller must not
+    # count on the registers its own copy leaves alone (interprocedural
+    # register allocation), as the copy kept may be the other level's.
+    add_compile_options(-fno-ipa-ra)
+endif()
+
 # Repeated builds on one machine (and clones of the tree in other folders,
 # given CCACHE_BASEDIR) reuse what was compiled before.
 option(LVX_CCACHE "Compile through ccache when it is installed" ON)

@@ -27,15 +27,39 @@ function(lvx_glob_sources prefix dir)
 endfunction()
 
 # lvx_add_library(NAME FOLDERS dir... [LIBS lib...] [TESTS test_executable]
-#                 [DESKTOP])
+#                 [DESKTOP] [HOT pattern...])
 # A static library of the folders' sources (below this CMakeLists.txt), with
 # its test executable (DESKTOP: its tests share the desktop, see
 # lvx_add_test_executable), fuzz targets and, in native builds without
 # sanitizers, its benchmarks (tools/bench.sh builds them in native-release).
+# The sources matching a HOT glob (below this CMakeLists.txt) are a render's
+# hot paths: they compile in batches of their own, NAME_hot, with the options
+# in LVX_HOT_OPTIONS added (see compiler.cmake).
 function(lvx_add_library name)
-    cmake_parse_arguments(ARG "DESKTOP" "TESTS" "FOLDERS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DESKTOP" "TESTS" "FOLDERS;LIBS;HOT" ${ARGN})
     lvx_glob_sources(FOUND ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_FOLDERS})
-    add_library(${name} STATIC ${FOUND_SOURCES})
+    set(hot "")
+    foreach(pattern IN LISTS ARG_HOT)
+        file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+        list(APPEND hot ${matched})
+    endforeach()
+    # Only the library's own sources for this platform, in their order.
+    set(hot_sources "")
+    foreach(source IN LISTS FOUND_SOURCES)
+        if(source IN_LIST hot)
+            list(APPEND hot_sources ${source})
+        endif()
+    endforeach()
+    if(hot_sources)
+        list(REMOVE_ITEM FOUND_SOURCES ${hot_sources})
+        add_library(${name}_hot OBJECT ${hot_sources})
+        target_link_libraries(${name}_hot PUBLIC ${ARG_LIBS})
+        target_compile_options(${name}_hot PRIVATE ${LVX_HOT_OPTIONS})
+        lvx_instrument_for_fuzzing(${name}_hot)
+        add_library(${name} STATIC ${FOUND_SOURCES} $<TARGET_OBJECTS:${name}_hot>)
+    else()
+        add_library(${name} STATIC ${FOUND_SOURCES})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     lvx_instrument_for_fuzzing(${name})
     if(ARG_TESTS AND FOUND_TESTS)

@@ -200,8 +200,45 @@ void cornell_arguments(benchmark::internal::Benchmark* bench) {
     if (all > 1) bench->Arg(all);
 }
 
+// The program's start-up scene (app/scene: 640 x 480, its supersampling and
+// thread count) from the start to a limit of `passes` passes, as the program
+// renders it from its command line: the native figure beside the Windows
+// build's.
+void engine_program_scene(benchmark::State& state) {
+    uint64_t samples = 0;
+    const std::clock_t cpu_start = std::clock();
+    for (auto _ : state) {
+        lvx_engine_c engine;
+        trace_null_c trace;
+        if (!engine.scene().load(LVX_PROGRAM_SCENE, &trace)) {
+            state.SkipWithError("the program's scene did not load");
+            return;
+        }
+        lvx_scene_c& scene = engine.scene();
+        lvx_kernel_c* kernel = scene.kernels[RENDER_KERNEL_BIDIRECTIONAL];
+        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
+        kernel->settings.set_int(UNBIASED_USE_MAX_TIME, 0);
+        kernel->settings.set_int(UNBIASED_USE_MAX_PASSES, 1);
+        kernel->settings.set_int(UNBIASED_MAX_PASSES, static_cast<int32_t>(state.range(0)));
+        // The program's frame: the scene's supersampling, the kernel's storage.
+        const auto* resolution = static_cast<const lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+        test_render_host_c host(engine, resolution->supersampling(), kernel->frame_storage());
+        engine.start("nopath", &trace, &host);
+        if (!host.wait_until_idle(std::chrono::minutes(30))) {
+            state.SkipWithError("the render did not reach its limit");
+            return;
+        }
+        samples += host.buffer.total_samples();
+    }
+    const double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    state.counters["cpu_s"] = cpu_seconds / static_cast<double>(state.iterations());
+    state.counters["samples/cpu_s"] = cpu_seconds > 0 ? static_cast<double>(samples) / cpu_seconds : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(engine_program_scene)->ArgName("passes")->Arg(1)->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(engine_toon_room)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_cornell_256)->Apply(cornell_arguments)->ArgNames({"workers"})->Iterations(2)->UseRealTime()

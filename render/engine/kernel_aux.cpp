@@ -10,9 +10,9 @@
 
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double aux_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void cross(const double a[3], const double b[3], double out[3]) {
+void aux_cross(const double a[3], const double b[3], double out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
@@ -76,16 +76,16 @@ bool aux_matte(const ray_query_c& query, const ray_hit_t* hit, bool matte_object
 void aux_velocity(const double p[3], const lvx_object_c& now, const lvx_object_c& next, double v_far_cm,
                   const double right[3], const double up[3], const double forward[3], float out[3]) {
     double z[3], z_next[3], rel[3];
-    cross(now.X, now.Y, z);
-    cross(next.X, next.Y, z_next);
+    aux_cross(now.X, now.Y, z);
+    aux_cross(next.X, next.Y, z_next);
     for (int i = 0; i < 3; ++i) rel[i] = p[i] - now.O[i];
-    const double l[3] = {dot(rel, now.X), dot(rel, now.Y), dot(rel, z)};
+    const double l[3] = {aux_dot(rel, now.X), aux_dot(rel, now.Y), aux_dot(rel, z)};
     // A reach of 0 cm would fill the channel with infinities.
     const double reach = std::max(1.0, v_far_cm) * units_per_cm;
     double m[3];
     for (int i = 0; i < 3; ++i)
         m[i] = (next.O[i] + l[0] * next.X[i] + l[1] * next.Y[i] + l[2] * z_next[i] - p[i]) / reach;
-    out[0] = static_cast<float>(dot(m, right));
-    out[1] = static_cast<float>(dot(m, up));
-    out[2] = static_cast<float>(dot(m, forward));
+    out[0] = static_cast<float>(aux_dot(m, right));
+    out[1] = static_cast<float>(aux_dot(m, up));
+    out[2] = static_cast<float>(aux_dot(m, forward));
 }

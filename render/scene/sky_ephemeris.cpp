@@ -1,11 +1,11 @@
 #include "render/scene/sky_ephemeris.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double rad = pi / 180;
+constexpr double rad = std::numbers::pi / 180;
 constexpr double j2000 = 2451545.0;
 
 double centuries(double jd) { return (jd - j2000) / 36525.0; }
@@ -31,7 +31,7 @@ void to_equatorial(sky_ephemeris_t& e, double obliquity) {
     const double cb = std::cos(e.latitude), sb = std::sin(e.latitude);
     const double ce = std::cos(obliquity), se = std::sin(obliquity);
     const double ra = std::atan2(sl * cb * ce - sb * se, cl * cb);
-    e.right_ascension = ra < 0 ? ra + 2 * pi : ra;
+    e.right_ascension = ra < 0 ? ra + 2 * std::numbers::pi : ra;
     e.declination = std::asin(sb * ce + cb * se * sl);
 }
 
