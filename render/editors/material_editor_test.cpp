@@ -527,10 +527,12 @@ struct popup_run_t {
 };
 
 TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_preview) {
-    write_room(5);  // the toon room: quick at 512 x 512
+    // The sphere room, whose walls are warmer than white: red and blue
+    // differ in it.
+    write_room(0);
     material_editor_c editor(&material);
     open_modal_layout(editor);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 0);
     material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
     const img_c before = material.preview;
     popup_run_t::editor = &editor;
