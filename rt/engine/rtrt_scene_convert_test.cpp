@@ -102,16 +102,17 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
 
     // Frames as the engine runs them: the window size first, then the
     // sync. The conversion set the render's size from the scene's own
-    // resolution; the next frame puts the window's back. Three passes, so
-    // the image shows every pixel of its own.
+    // resolution; the next frame puts the window's back. Eight passes' worth
+    // of samples, so that every pixel has its own even when one worker's
+    // share of a pass lags behind the others.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
         hal.begin_frame(width, height);
         engine.render_scene_rtrt(scene);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (hal.host().samples() < uint64_t(3 * width * height) && std::chrono::steady_clock::now() < end);
+    } while (hal.host().samples() < uint64_t(8 * width * height) && std::chrono::steady_clock::now() < end);
     hal.suspend();
-    ASSERT_GE(hal.host().samples(), uint64_t(3 * width * height));
+    ASSERT_GE(hal.host().samples(), uint64_t(8 * width * height));
     view.present();
     hal.shutdown();
     // Converted once: the later syncs kept the same render scene.
