@@ -11,9 +11,9 @@ uint64_t mix64(uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// The first two dimensions of the Sobol sequence, 32 bits each: together a
-// (0, 2)-sequence in base 2.
-uint32_t van_der_corput(uint32_t k) {
+// The 32 bits in reverse order: of an index, the van der Corput sequence,
+// the first dimension of the Sobol sequence.
+uint32_t reverse_bits(uint32_t k) {
     k = (k << 16) | (k >> 16);
     k = ((k & 0x00ff00ffu) << 8) | ((k & 0xff00ff00u) >> 8);
     k = ((k & 0x0f0f0f0fu) << 4) | ((k & 0xf0f0f0f0u) >> 4);
@@ -21,6 +21,8 @@ uint32_t van_der_corput(uint32_t k) {
     return ((k & 0x55555555u) << 1) | ((k & 0xaaaaaaaau) >> 1);
 }
 
+// The second dimension of the Sobol sequence: with the first, a
+// (0, 2)-sequence in base 2, 32 bits each.
 uint32_t sobol_second(uint32_t k) {
     uint32_t out = 0;
     for (uint32_t v = 1u << 31; k; k >>= 1, v ^= v >> 1)
@@ -31,7 +33,6 @@ uint32_t sobol_second(uint32_t k) {
 // A nested scramble of a 32-bit fraction from a seed (Laine and Karras's
 // hash): each digit is flipped by a function of the digits above it, which
 // keeps a net's strata and randomises within them more than a plain shift.
-uint32_t reverse_bits(uint32_t v) { return van_der_corput(v); }
 
 uint32_t nested_scramble(uint32_t v, uint32_t seed) {
     v = reverse_bits(v);
@@ -75,7 +76,7 @@ void pixel_passes_c::position(uint64_t n, double& fx, double& fy) const {
     const uint64_t x = (step_x * (r / height) + skew * y + (offsets & 0xffffffffu) % width) % width;
     const uint64_t shift = mix64((y * width + x) ^ (render_key * 0x9e3779b97f4a7c15ull));
     const auto k = static_cast<uint32_t>(pass);
-    const uint32_t u = nested_scramble(van_der_corput(k), static_cast<uint32_t>(shift));
+    const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(shift));
     const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(shift >> 32));
     constexpr double unit = 1.0 / 4294967296.0;
     fx = static_cast<double>(x) + u * unit;
