@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/image/img.h"
+#include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
@@ -86,12 +87,15 @@ TEST(EngineSky, TheSkyBoxDrawsTheDomeThroughTheRotationOnlyView) {
     EXPECT_TRUE(recorded(hal, "shader 8"));
     EXPECT_TRUE(recorded(hal, "draw_from_memory 0 count 3 stride 16"));
 
-    // Without the files of the "Map" rows the build fails and nothing is drawn.
+    // Without a file in the "env" map the dome has the "Color" row's cube.
     hal.calls.clear();
-    ozm_skybox_c unbuilt;
-    unbuilt.draw(&engine, 0);
-    EXPECT_FALSE(unbuilt.built);
-    EXPECT_TRUE(hal.calls.empty());
+    ozm_skybox_c plain;
+    plain.draw(&engine, 0);
+    EXPECT_TRUE(plain.built);
+    EXPECT_TRUE(recorded(hal, "create_texture 0 1x1 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
+                                  " mips 1 flags 0"));
+    EXPECT_TRUE(recorded(hal, "texture cube 0 " + std::to_string(hal.defaults.smp_linear_c)));
+    EXPECT_TRUE(recorded(hal, "draw_indexed 2 first 0 count 800 vertices 0+441"));
     EXPECT_TRUE(skybox.release(&engine));
     EXPECT_TRUE(recorded(hal, "del_texture 12"));
 }
@@ -129,6 +133,29 @@ protected:
         map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, path.c_str());
     }
     int32_t count(const std::string& call) const { return int32_t(std::count(hal.calls.begin(), hal.calls.end(), call)); }
+    // Frames until the sky box has made its cube; the last frame's calls
+    // stay in hal.calls.
+    void frames_until_the_cube_is_made() {
+        for (int32_t waited = 0; waited < 120000; waited += 2) {
+            hal.calls.clear();
+            engine.render_scene(scene);
+            if (!scene.skybox->making_cube()) return;
+            sleep_ms(2);
+        }
+        FAIL() << "no cube after two minutes";
+    }
+    // The dome is drawn once with the environment texture, sized so.
+    void expect_dome_with(const std::string& size) {
+        const std::string texture = std::to_string(scene.skybox->env_texture);
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1);
+        EXPECT_EQ(count("texture cube " + texture + " " + std::to_string(hal.defaults.smp_linear_c)), 1);
+        EXPECT_NE(std::find_if(hal.calls.begin(), hal.calls.end(),
+                               [&](const std::string& call) {
+                                   return call.rfind("create_texture " + texture + " " + size + " ", 0) == 0;
+                               }),
+                  hal.calls.end())
+            << "texture " << texture << " of " << size;
+    }
 
     hal_recording_c hal;
     ozm_engine_c engine;
@@ -136,36 +163,45 @@ protected:
     trace_lines_c log;
 };
 
-// A frame of a scene with an environment picture and the background off
-// (no backplate named): the sky box builds and the dome is drawn with the
-// cube, once per frame; nothing is logged.
+// Frames of a scene with an environment picture and the background off
+// (no backplate named): the dome is drawn at once, with the "Color" row's
+// cube until the picture's is made off the frame loop, then with that;
+// nothing is logged.
 TEST_F(EngineSkyFrame, AnEnvironmentWithoutBackplateDrawsTheDome) {
     point_env_at(picture());
+    engine.render_scene(scene);
+    expect_dome_with("1x1");
+    // The frame that finds the cube made shows it.
+    frames_until_the_cube_is_made();
+    expect_dome_with("32x32");
+    EXPECT_TRUE(scene.skybox->built);
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
+// A scene without an environment picture, as every new scene is: frames
+// draw the dome in its colour and log nothing.
+TEST_F(EngineSkyFrame, NoEnvironmentPictureIsNoError) {
     for (int frame = 0; frame < 2; ++frame) {
         hal.calls.clear();
         engine.render_scene(scene);
         EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1) << frame;
-        EXPECT_EQ(count("texture cube " + std::to_string(scene.skybox->env_texture) + " " +
-                        std::to_string(hal.defaults.smp_linear_c)),
-                  1)
-            << frame;
     }
     EXPECT_TRUE(scene.skybox->built);
-    EXPECT_GE(scene.skybox->env_texture, 0);
-    EXPECT_TRUE(log.lines.empty()) << log.text();
+    EXPECT_EQ(log.text(), "");
 }
 
-// A sky box that cannot be built says why in the engine's log, once, and
-// draws nothing.
-TEST_F(EngineSkyFrame, AFailedBuildIsLoggedOnceAndDrawsNothing) {
+// A picture that cannot be loaded is said once in the engine's log; the
+// dome keeps its colour.
+TEST_F(EngineSkyFrame, AMissingPictureIsLoggedOnceAndTheDomeKeepsItsColour) {
     point_env_at(at("missing.hdr"));
-    for (int frame = 0; frame < 2; ++frame) engine.render_scene(scene);
-    EXPECT_FALSE(scene.skybox->built);
-    EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0);
+    frames_until_the_cube_is_made();
+    for (int frame = 0; frame < 2; ++frame) {
+        hal.calls.clear();
+        engine.render_scene(scene);
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1) << frame;
+    }
     EXPECT_EQ(log.error_count, 1) << log.text();
-    EXPECT_NE(log.text().find("error: Sky box: the environment picture \"" + at("missing.hdr") + "\" cannot be loaded"),
-              std::string::npos)
-        << log.text();
+    EXPECT_EQ(log.text(), "error: Sky box: the environment picture \"" + at("missing.hdr") + "\" cannot be loaded\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
+#include "rt/world/skybox.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ hal_rtrt_c* ray_traced(hal_c* hal, int32_t kind) {
 }  // namespace
 
 void ozm_engine_c::render_scene(ozm_scene_c& rendered) {
+    // A sky cube made since the last frame shows from this one on.
+    rendered.skybox->take_finished_cube(*hal, running_log);
     // The counts come from files: only within the block's limits do they
     // size the loop and index the jitter tables.
     const pblock_c& spfx = rendered.spfx;

@@ -1,8 +1,8 @@
 #pragma once
-// An environment map's picture made into what the real-time sky draws: the
-// latitude-longitude panorama the prefilter takes (env_prefilter.h), and
-// from it the prefiltered cube with the levels of the environment file.
+// An environment map's picture made into the latitude-longitude panorama
+// the prefilter takes (env_prefilter.h).
 
+#include <atomic>
 #include <cstdint>
 
 class img_c;
@@ -14,10 +14,6 @@ float env_radiance_scale(int32_t power);
 
 // Each texel of panorama (RGB32F, W = 4 N columns, H = 2 N rows) the mean
 // of 2 x 4 directions spread over its cell, read from map (its picture
-// loaded) and times scale.
-void env_resample(const lvx_map_c& map, float scale, img_c& panorama);
-
-// The cube of map's picture (loaded) at first size n0 > 0: an n0 x n0
-// RGB32F cube image with its full mip chain, level k the k-th level of an
-// environment file made with size n0. False when memory runs out.
-bool env_cube_of_map(const lvx_map_c& map, float scale, int32_t n0, img_c& cube);
+// loaded) and times scale. Rows are shared out over six threads; a set
+// stop ends it between rows, the rest left as it was.
+void env_resample(const lvx_map_c& map, float scale, img_c& panorama, const std::atomic<bool>* stop = nullptr);

@@ -83,11 +83,12 @@ struct face_work_t {
     const img_c* panorama;
     int32_t face, n, roughness;
     float* out;
+    const std::atomic<bool>* stop;
 };
 
 uintptr_t face_thread(void* argument) {
     const face_work_t& work = *static_cast<const face_work_t*>(argument);
-    env_prefilter_face(*work.panorama, work.face, work.n, work.roughness, work.out);
+    env_prefilter_face(*work.panorama, work.face, work.n, work.roughness, work.out, work.stop);
     return 0;
 }
 
@@ -108,13 +109,15 @@ void env_face_direction(int32_t face, int32_t n, int32_t i, int32_t j, double a,
     for (int k = 0; k < 3; ++k) dir[k] /= length;
 }
 
-void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t roughness, float* out) {
+void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t roughness, float* out,
+                        const std::atomic<bool>* stop) {
     const int32_t s = roughness == 0 ? 4 : 1;
     double exponent = 1;
     if (roughness > 0 && roughness < 100) roughness_to_exponent(exponent, float(roughness));
     // Only the wider lobes integrate over the panorama.
     const panorama_angles_t angles(roughness > 0 ? panorama.w() : 0, roughness > 0 ? panorama.h() : 0);
     for (int32_t i = 0; i < n; ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         for (int32_t j = 0; j < n; ++j) {
             double mean[3] = {};
             for (int32_t m = 0; m < s; ++m) {
@@ -135,12 +138,13 @@ void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t 
     }
 }
 
-void env_prefilter_level(const img_c& panorama, int32_t n, int32_t roughness, float* level) {
+void env_prefilter_level(const img_c& panorama, int32_t n, int32_t roughness, float* level,
+                         const std::atomic<bool>* stop) {
     face_work_t work[6];
     thread_handle_t threads[6];
     const size_t face_floats = size_t(3) * size_t(n) * size_t(n);
     for (int32_t f = 0; f < 6; ++f) {
-        work[f] = {&panorama, f, n, roughness, level + face_floats * size_t(f)};
+        work[f] = {&panorama, f, n, roughness, level + face_floats * size_t(f), stop};
         threads[f] = create_thread(face_thread, &work[f]);
         // A face whose thread cannot be started is made here instead.
         if (!threads[f]) face_thread(&work[f]);

@@ -5,6 +5,7 @@
 // to (r + 1) pi / H from +Z, column c the azimuth c 2 pi / W to
 // (c + 1) 2 pi / W from +X toward +Y.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +20,15 @@ void env_face_direction(int32_t face, int32_t n, int32_t i, int32_t j, double a,
 // the panorama texel under each of 4 x 4 positions per texel and averages
 // them; above 0 each texel's direction d averages the whole panorama,
 // weighted by (d . e)^exponent over the texel centres e facing d (by d . e
-// itself at roughness 100), the exponent that of the roughness.
-void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t roughness, float* out);
+// itself at roughness 100), the exponent that of the roughness. A set stop
+// ends it between rows, the rest of the face left as it was.
+void env_prefilter_face(const img_c& panorama, int32_t face, int32_t n, int32_t roughness, float* out,
+                        const std::atomic<bool>* stop = nullptr);
 
 // All six faces of a level into level (6 n n RGB texels, faces in order),
-// one thread per face; returns once all six are done.
-void env_prefilter_level(const img_c& panorama, int32_t n, int32_t roughness, float* level);
+// one thread per face; returns once all six are done (or stopped).
+void env_prefilter_level(const img_c& panorama, int32_t n, int32_t roughness, float* level,
+                         const std::atomic<bool>* stop = nullptr);
 
 // The levels of a file made with first size n0: sizes n0, n0 >> 1, ..., 1,
 // roughness 0 first, then 20 more per level up to 100. None for n0 <= 0.

@@ -90,44 +90,91 @@ const char* ozm_skybox_c::map_file(const pblock_c& block) {
 
 bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     env_texture = backplate_texture = -1;
-    const char* env_path = map_file(env);
-    if (!*env_path) {
-        if (logger) logger->error("Sky box: the environment map names no picture");
-        return false;
-    }
-    // The picture as the renderer reads it (the same row crosses to render
-    // scenes), prefiltered here as the generator would write it.
-    auto& map = *static_cast<lvx_map_c*>(env.custom_data(SKYBOX_MAP));
-    if (!static_cast<lvx_submap_bitmap_c&>(*map.submap).load_image(nullptr, logger)) {
-        if (logger) logger->error("Sky box: the environment picture \"%s\" cannot be loaded", env_path);
-        return false;
-    }
-    img_c cube;
-    if (!env_cube_of_map(map, env_radiance_scale(100), skybox_env_size, cube) ||
-        !cube.convert(OZMSDK_IMG_FORMAT_RGBA32F) || (env_texture = hal.create_texture(&cube, 0)) < 0) {
-        if (logger) logger->error("Sky box: no texture could be made of \"%s\"", env_path);
-        env_texture = -1;
-        return false;
-    }
+    cube_shown = false;
     // The backplate is drawn only while "Use" of "bkg" is on; turning it on
     // rebuilds.
-    if (!use_background()) return true;
-    // A failed build is never released, so the cube goes with it.
-    const char* backplate_path = map_file(bkg);
-    if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
-    if (!*backplate_path || backplate_texture < 0) {
-        if (logger) {
-            if (*backplate_path) {
-                logger->error("Sky box: the background \"%s\" cannot be loaded", backplate_path);
-            } else {
-                logger->error("Sky box: the background map names no file");
+    if (use_background()) {
+        const char* backplate_path = map_file(bkg);
+        if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
+        if (backplate_texture < 0) {
+            if (logger) {
+                if (*backplate_path) {
+                    logger->error("Sky box: the background \"%s\" cannot be loaded", backplate_path);
+                } else {
+                    logger->error("Sky box: the background map names no file");
+                }
             }
+            backplate_texture = -1;
+            return false;
         }
-        hal.del_texture(env_texture);
+    }
+
+    const auto& map = *static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP));
+    cube_key = *map_file(env) ? skybox_cube_key(map) : skybox_cube_key_t{};
+    // A making for another file is of no more use.
+    if (cube_job && !(cube_job->key == cube_key)) cube_job.reset();
+    if (!cube_key.path.empty() && !cube_job && failed_key != cube_key && !skybox_cube_cache().find(cube_key))
+        cube_job = std::make_unique<skybox_cube_job_c>(cube_key, skybox_map_copy(map), cube_maker);
+    // One that had no thread of its own is done already.
+    collect_finished_cube(logger);
+    if (!cube_key.path.empty()) show_kept_cube(hal, logger);
+    if (!cube_shown) env_texture = colour_cube(hal);
+    if (env_texture < 0) {
+        // A failed build is never released: the backplate goes with it.
+        if (logger) logger->error("Sky box: no texture could be made of the environment");
+        if (backplate_texture >= 0) hal.del_texture(backplate_texture);
         env_texture = backplate_texture = -1;
         return false;
     }
     return true;
+}
+
+void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
+    // Unbuilt, the sky box has no textures to change.
+    if (collect_finished_cube(logger) && built && !cube_shown) show_kept_cube(hal, logger);
+}
+
+bool ozm_skybox_c::collect_finished_cube(trace_c* logger) {
+    if (!cube_job || !cube_job->done()) return false;
+    const std::unique_ptr<skybox_cube_job_c> job = std::move(cube_job);
+    if (!job->made) {
+        failed_key = job->key;
+        if (logger) logger->error("Sky box: %s", job->why.c_str());
+        return false;
+    }
+    skybox_cube_cache().keep(job->key, std::make_shared<const img_c>(std::move(job->cube)));
+    return true;
+}
+
+bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
+    const std::shared_ptr<const img_c> kept = skybox_cube_cache().find(cube_key);
+    if (!kept) return false;
+    // The back ends take images to convert in place; the kept one stays whole.
+    img_c upload;
+    const int32_t texture = upload.copy(*kept) ? hal.create_texture(&upload, 0) : -1;
+    if (texture < 0) {
+        if (logger) logger->error("Sky box: no texture could be made of \"%s\"", cube_key.path.c_str());
+        return false;
+    }
+    if (env_texture >= 0) hal.del_texture(env_texture);
+    env_texture = texture;
+    cube_shown = true;
+    return true;
+}
+
+int32_t ozm_skybox_c::colour_cube(hal_c& hal) const {
+    // At the scale the pictures are made to, "Power" 100.
+    color3_t rgb;
+    spectrum_to_rgb(static_cast<const spectrum_value_t*>(env.custom_data(SKYBOX_COLOR))->spectrum, rgb);
+    const float scale = env_radiance_scale(100);
+    img_c cube(1, 1, OZMSDK_IMG_FORMAT_RGBA32F, 0, 1, nullptr);
+    float* texel = reinterpret_cast<float*>(cube.buf());
+    if (!texel) return -1;
+    for (int32_t face = 0; face < 6; ++face, texel += 4) {
+        for (int k = 0; k < 3; ++k) texel[k] = float(rgb[k]) * scale;
+        texel[3] = 1;
+    }
+    return hal.create_texture(&cube, 0);
 }
 
 void ozm_skybox_c::release_textures(hal_c& hal) {

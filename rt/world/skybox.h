@@ -2,16 +2,21 @@
 // The scene's sky box: the renderer's physical sky with its "sky" block, and
 // the environment ("env") and background ("bkg") settings. It draws either
 // the background picture over the whole screen or the dome textured with
-// the prefiltered environment cube. Both come from the pictures of the
-// blocks' "Map" rows, as the renderer reads them, when it is built: the
-// environment picture prefiltered into the levels of an environment file.
+// the environment cube. The backplate is loaded from the "bkg" map's file
+// when built. The cube comes from the "env" map's file, an environment
+// file or a picture prefiltered into one's levels (skybox_cube.h), made on
+// a thread of its own and kept per file (skybox_cube_job.h); until it is
+// ready, and when the map names no file, the dome shows the "Color" row.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "render/scene/sky.h"
 #include "rt/world/renderable.h"
 #include "rt/world/sky_dome.h"
+#include "rt/world/skybox_cube_job.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pnotifier.h"
 
@@ -25,11 +30,6 @@ enum SKYBOX_SKY_VALUE : int32_t { SKYBOX_SKY_USE = 0, SKYBOX_SKY_DOME = 1 };
 enum SKYBOX_MAPPING_ID : int32_t { SKYBOX_USE = 0, SKYBOX_COLOR = 1, SKYBOX_MAP = 2, SKYBOX_ANGLE = 3, SKYBOX_POWER = 4 };
 constexpr int32_t skybox_env_power_value = 4;
 constexpr int32_t skybox_bkg_power_value = 3;
-// The first level of the cube the sky box prefilters at every build. Each
-// blurred level integrates the whole panorama of 8 N^2 texels per texel,
-// so the cost grows with N^4: at 32 a build takes well under a second, at
-// 64 sixteen times as long.
-constexpr int32_t skybox_env_size = 32;
 
 class ozm_skybox_c : public pnotifier_c, public ozm_renderable_c {
 public:
@@ -50,11 +50,20 @@ public:
     // The file of a block's "Map" row: the path of its bitmap; "" for none.
     static const char* map_file(const pblock_c& block);
 
-    // The picture of "env" prefiltered into a cube texture of first size
-    // skybox_env_size and, while "Use" of "bkg" is on, the picture of "bkg"
-    // as the backplate texture (-1 otherwise). False, with the reason on
-    // the logger and no texture left made, when one it needs cannot be.
+    // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
+    // file (-1 otherwise), and the environment texture: the cube of the
+    // "env" map's file when one is kept for it, otherwise a one-texel cube
+    // of the "Color" row, with the cube's making started unless it is
+    // already under way or failed before for the same file. False, with
+    // the reason on the logger and no texture left made, when a texture it
+    // needs cannot be made.
     bool build_textures(hal_c& hal, trace_c* logger);
+    // At a frame's start: a finished making's cube into the cache and, while
+    // built, in place of the colour cube; a failed one said on the logger,
+    // once. Never waits.
+    void take_finished_cube(hal_c& hal, trace_c* logger);
+    // A cube is being made for the last build.
+    bool making_cube() const { return cube_job != nullptr; }
     // Deletes both textures; the handles stay as they are until the next
     // build overwrites them.
     void release_textures(hal_c& hal);
@@ -74,4 +83,20 @@ public:
     pblock_c sky_block, env, bkg;
     int32_t env_texture = -1;
     int32_t backplate_texture = -1;
+    // What makes the cube; a test may slow it down or count it.
+    skybox_cube_maker_t cube_maker = skybox_cube_make;
+
+private:
+    // The kept cube of cube_key as the environment texture in place of the
+    // one there; false when none is kept or it cannot be made a texture.
+    bool show_kept_cube(hal_c& hal, trace_c* logger);
+    int32_t colour_cube(hal_c& hal) const;
+    // A finished making's cube into the cache (true) or its failure on the
+    // logger; false while none is finished.
+    bool collect_finished_cube(trace_c* logger);
+
+    skybox_cube_key_t cube_key;  // the file the last build asked for; path "" for none
+    bool cube_shown = false;     // the environment texture is cube_key's cube
+    std::unique_ptr<skybox_cube_job_c> cube_job;  // making cube_key's cube
+    std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
 };

@@ -12,6 +12,7 @@
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
 #include "rt/world/scene.h"
+#include "rt/world/skybox_testing.h"
 #include "rt/world/terrain.h"
 #include "testing/hal_recording.h"
 #include "testing/inic_text.h"
@@ -22,11 +23,6 @@ namespace {
 
 std::string blocks_text(const ozm_skybox_c& skybox) {
     return captured_file_output([&](std::FILE* file) { skybox.write_blocks(file); });
-}
-
-void point_at(pblock_c& block, const std::string& path) {
-    auto* map = static_cast<lvx_map_c*>(block.custom_data(SKYBOX_MAP));
-    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, path.c_str());
 }
 
 // Names, descriptions, ids and defaults of a block, one line per value.
@@ -163,34 +159,34 @@ TEST_F(SkyboxDraw, BackgroundUseDrawsTheBackplateAndNeverTheCube) {
     }
 }
 
-// Keeps the texels of every texture made.
-struct texture_keeping_hal_c : hal_recording_c {
-    int32_t create_texture(img_c* image, int32_t flags) override {
-        const int32_t h = hal_recording_c::create_texture(image, flags);
-        if (h >= 0) {
-            const float* t = reinterpret_cast<const float*>(image->buf());
-            texels.emplace_back(t, t + image->byte_size(0, image->mip_count) / 4);
-        }
-        return h;
-    }
-    std::vector<std::vector<float>> texels;
-};
-
 class SkyboxBuild : public temp_folder_test {
 protected:
-    // A grey latitude-longitude picture, 0.5 in every channel.
-    std::string grey_picture() {
-        img_c picture(16, 8, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+    // A latitude-longitude picture w x w / 2, every texel f(row, column).
+    template <typename F>
+    std::string picture(const std::string& name, int32_t w, F f) {
+        img_c picture(w, w / 2, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
         float* p = reinterpret_cast<float*>(picture.buf());
-        for (int32_t i = 0; i < 16 * 8 * 3; ++i) p[i] = 0.5f;
-        EXPECT_TRUE(picture.save(at("grey.hdr").c_str(), 0));
-        return at("grey.hdr");
+        for (int32_t r = 0; r < w / 2; ++r)
+            for (int32_t c = 0; c < w; ++c, p += 3) p[0] = p[1] = p[2] = f(r, c);
+        EXPECT_TRUE(picture.save(at(name).c_str(), 0));
+        return at(name);
+    }
+    std::string grey_picture() {
+        return picture("grey.hdr", 16, [](int32_t, int32_t) { return 0.5f; });
     }
     std::string backplate() {
         img_c picture(8, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
         EXPECT_TRUE(picture.save(at("plate.tga").c_str(), 90));
         return at("plate.tga");
     }
+    // A build as the engine's draw runs it, then frame starts until the
+    // cube is made.
+    void build_and_wait() {
+        skybox.built = skybox.build_textures(hal, &log);
+        ASSERT_TRUE(skybox.built) << log.text();
+        ASSERT_TRUE(wait_for_cube(skybox, hal, &log));
+    }
+    const std::vector<float>& env_texels() const { return hal.texels.at(size_t(skybox.env_texture)); }
 
     texture_keeping_hal_c hal;
     ozm_skybox_c skybox;
@@ -198,20 +194,24 @@ protected:
 };
 
 // The "env" picture, as the renderer reads it, prefiltered into the cube
-// with every level; the backplate only while the background is on.
+// with every level; until it is ready the dome has the "Color" row's cube.
 TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
     point_at(skybox.env, grey_picture());
-    ASSERT_TRUE(skybox.build_textures(hal, &log)) << log.text();
+    build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
-    ASSERT_EQ(hal.calls.size(), 1u);
-    EXPECT_EQ(hal.calls[0], "create_texture 0 32x32 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
-                                " mips 6 flags 0");
-    EXPECT_EQ(skybox.env_texture, 0);
+    const std::string rgba32f = " format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F);
+    ASSERT_EQ(hal.calls.size(), 3u);
+    EXPECT_EQ(hal.calls[0], "create_texture 0 1x1" + rgba32f + " mips 1 flags 0");
+    // A picture 16 wide has little to give, but the cube keeps the six
+    // levels of roughness 0 to 100.
+    EXPECT_EQ(hal.calls[1], "create_texture 1 32x32" + rgba32f + " mips 6 flags 0");
+    EXPECT_EQ(hal.calls[2], "del_texture 0");
+    EXPECT_EQ(skybox.env_texture, 1);
     EXPECT_EQ(skybox.backplate_texture, -1);
     // Grey 0.5 decoded from the display gamma (0.5^2.2) at the real-time
     // scale of power 100 (2 / 106.8, white being about 106.8): the same in
     // every texel of every level, alpha 1.
-    const std::vector<float>& t = hal.texels[0];
+    const std::vector<float>& t = env_texels();
     ASSERT_EQ(t.size(), size_t(4 * 6 * (1024 + 256 + 64 + 16 + 4 + 1)));
     const double expected = std::pow(0.5, 2.2) * 200;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -222,52 +222,157 @@ TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
         }
     }
 
+    // The background on: the kept cube again, at once, and the backplate.
     skybox.bkg.set_int(SKYBOX_USE, 1);
     point_at(skybox.bkg, backplate());
+    skybox.release_textures(hal);
     hal.calls.clear();
     ASSERT_TRUE(skybox.build_textures(hal, &log)) << log.text();
+    EXPECT_FALSE(skybox.making_cube());
     ASSERT_EQ(hal.calls.size(), 2u);
-    EXPECT_EQ(hal.calls[1].rfind("create_texture 2 8x4", 0), 0u) << hal.calls[1];
-    EXPECT_EQ(skybox.env_texture, 1);
+    EXPECT_EQ(hal.calls[0].rfind("create_texture 2 8x4", 0), 0u) << hal.calls[0];
+    EXPECT_EQ(hal.calls[1], "create_texture 3 32x32" + rgba32f + " mips 6 flags 0");
     EXPECT_EQ(skybox.backplate_texture, 2);
+    EXPECT_EQ(skybox.env_texture, 3);
     skybox.release_textures(hal);
-    EXPECT_EQ(hal.calls[2], "del_texture 1");
+    EXPECT_EQ(hal.calls[2], "del_texture 3");
     EXPECT_EQ(hal.calls[3], "del_texture 2");
-    EXPECT_EQ(skybox.env_texture, 1);  // kept until the next build
+    EXPECT_EQ(skybox.env_texture, 3);  // kept until the next build
 }
 
-TEST_F(SkyboxBuild, MissingPicturesAreLoggedFailures) {
-    const std::string env = grey_picture(), plate = backplate();
-    const struct {
-        const char* what;
-        std::string env, bkg;
-        bool background;
-        const char* logged;
-    } cases[] = {
-        {"no environment map", "", plate, false, "environment map names no picture"},
-        {"environment picture missing", at("gone.hdr"), plate, false, "gone.hdr"},
-        {"no background map", env, "", true, "background map names no file"},
-        {"backplate missing", env, at("gone.jpg"), true, "gone.jpg"},
+// Level 0 as fine as the picture: faces a quarter of its width. The
+// blurred levels are made coarser and stretched; checked against what a
+// picture white on one side of the XZ plane and black on the other must
+// give: that side's colour around the two Y axes up to roughness 80 (whose
+// lobes stay inside the half at the 8-texel level's centre), and at the
+// widest lobe (the cosine, level 5) around the other four axes the mean of
+// the two, by symmetry.
+TEST_F(SkyboxBuild, AWidePictureGivesAFinerCubeWhoseLevelsStayTrue) {
+    point_at(skybox.env, picture("halves.hdr", 512, [](int32_t, int32_t column) { return column < 256 ? 1.0f : 0.0f; }));
+    build_and_wait();
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+    EXPECT_EQ(hal.calls[1], "create_texture 1 128x128 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
+                                " mips 8 flags 0");
+    const std::vector<float>& t = env_texels();
+    ASSERT_EQ(t.size(), size_t(4 * 6 * (128 * 128 + 64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 16 + 4 + 1)));
+    // Mean red of the 2 x 2 texels at the centre of face f of the level of
+    // size n starting at float `level`.
+    const auto centre = [&](size_t level, int32_t n, int32_t f) {
+        float sum = 0;
+        for (int32_t i = n / 2 - 1; i <= n / 2; ++i)
+            for (int32_t j = n / 2 - 1; j <= n / 2; ++j)
+                sum += t[level + 4 * ((size_t(f) * size_t(n) + size_t(i)) * size_t(n) + size_t(j))];
+        return sum / 4;
     };
-    for (const auto& c : cases) {
+    // +Y is face 2, -Y face 3.
+    const float y_plus = centre(0, 128, 2), y_minus = centre(0, 128, 3);
+    const float white = std::max(y_plus, y_minus);
+    EXPECT_GT(white, 100.0f);
+    size_t level = 0;
+    for (int32_t n = 128, k = 0; k < 5; n /= 2, ++k) {
+        EXPECT_NEAR(centre(level, n, 2), y_plus, 0.03 * white) << "+Y, level " << k;
+        EXPECT_NEAR(centre(level, n, 3), y_minus, 0.03 * white) << "-Y, level " << k;
+        level += size_t(24) * size_t(n) * size_t(n);
+    }
+    EXPECT_NEAR(y_plus + y_minus, white, 0.03 * white);
+    // level is level 5's start now, of size 4.
+    for (int32_t f : {0, 1, 4, 5}) EXPECT_NEAR(centre(level, 4, f), white / 2, 0.03 * white) << "face " << f;
+    // The "Color" row's white is the picture's white.
+    EXPECT_NEAR(hal.texels[0][0], white, 0.02 * white);
+}
+
+// No environment picture is no fault: the dome has the "Color" row, and
+// the background draws alone.
+TEST_F(SkyboxBuild, WithoutEnvironmentPictureTheColourAndTheBackplateDraw) {
+    for (const bool background : {false, true}) {
         ozm_skybox_c fresh;
         trace_lines_c lines;
-        point_at(fresh.env, c.env);
+        point_at(fresh.bkg, backplate());
+        fresh.bkg.set_int(SKYBOX_USE, background ? 1 : 0);
+        hal.calls.clear();
+        ASSERT_TRUE(fresh.build_textures(hal, &lines)) << background << lines.text();
+        EXPECT_FALSE(fresh.making_cube());
+        EXPECT_EQ(lines.text(), "") << background;
+        EXPECT_EQ(fresh.backplate_texture >= 0, background);
+        ASSERT_GE(fresh.env_texture, 0);
+        // White "Color": 200 on each face, as a white picture gives; alpha 1.
+        const std::vector<float>& t = hal.texels.at(size_t(fresh.env_texture));
+        ASSERT_EQ(t.size(), 24u);
+        for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], i % 4 == 3 ? 1.0f : 200.0f, 1.0f) << i;
+    }
+}
+
+// A generated environment file named by the map is read as it stands:
+// the cube holds the file's texels, level by level.
+TEST_F(SkyboxBuild, AnEnvironmentFileIsTheCube) {
+    const std::string pic = picture("ramp.hdr", 32, [](int32_t row, int32_t column) {
+        return float(row * 32 + column) / 512;
+    });
+    const std::string file = at("ramp.environment");
+    const std::string progress = captured_file_output(
+        [&](std::FILE* out) { ASSERT_TRUE(ozm_scene_c::generate_env(8, pic.c_str(), file.c_str(), 0, out)); });
+    point_at(skybox.env, file);
+    build_and_wait();
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+    EXPECT_EQ(hal.calls[1], "create_texture 1 8x8 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
+                                " mips 4 flags 0");
+    // The file: 27 bytes of header, then per level its size and RGB floats.
+    const std::string bytes = read_file_bytes(file);
+    std::vector<float> expected;
+    size_t at_byte = 27;
+    for (int32_t n = 8; n >= 1; n /= 2) {
+        int32_t size = 0;
+        std::memcpy(&size, bytes.data() + at_byte, 4);
+        ASSERT_EQ(size, n);
+        at_byte += 4;
+        for (int32_t i = 0; i < 6 * n * n; ++i, at_byte += 12) {
+            float rgb[3];
+            std::memcpy(rgb, bytes.data() + at_byte, 12);
+            expected.insert(expected.end(), {rgb[0], rgb[1], rgb[2], 1.0f});
+        }
+    }
+    ASSERT_EQ(at_byte, bytes.size());
+    EXPECT_EQ(env_texels(), expected);
+    EXPECT_NE(expected[0], expected[4 * 63]) << "the ramp shows";
+}
+
+TEST_F(SkyboxBuild, MissingFilesAreLoggedOnce) {
+    const std::string env = grey_picture(), plate = backplate();
+    // The backplate fails the build; nothing stays made.
+    const struct {
+        const char* what;
+        std::string bkg;
+        const char* logged;
+    } failing[] = {
+        {"no background map", "", "error: Sky box: the background map names no file"},
+        {"backplate missing", at("gone.jpg"), "gone.jpg\" cannot be loaded"},
+    };
+    for (const auto& c : failing) {
+        ozm_skybox_c fresh;
+        trace_lines_c lines;
+        point_at(fresh.env, env);
         point_at(fresh.bkg, c.bkg);
-        fresh.bkg.set_int(SKYBOX_USE, c.background ? 1 : 0);
+        fresh.bkg.set_int(SKYBOX_USE, 1);
         hal.calls.clear();
         EXPECT_FALSE(fresh.build_textures(hal, &lines)) << c.what;
         EXPECT_NE(lines.text().find(c.logged), std::string::npos) << c.what << ": " << lines.text();
-        EXPECT_GE(lines.error_count, 1) << c.what;
-        // Nothing stays made: a cube made before the backplate failed is deleted.
-        const bool cube_made = !hal.calls.empty();
-        EXPECT_EQ(cube_made, c.env == env) << c.what;
-        if (cube_made) {
-            EXPECT_EQ(hal.calls.back().rfind("del_texture ", 0), 0u) << c.what;
-        }
+        EXPECT_EQ(lines.error_count, 1) << c.what;
+        EXPECT_TRUE(hal.calls.empty()) << c.what;
         EXPECT_EQ(fresh.env_texture, -1) << c.what;
         EXPECT_EQ(fresh.backplate_texture, -1) << c.what;
     }
+
+    // A missing environment picture: the dome keeps its colour, said once,
+    // however often the sky box is rebuilt.
+    point_at(skybox.env, at("gone.hdr"));
+    build_and_wait();
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        skybox.release_textures(hal);
+        ASSERT_TRUE(skybox.build_textures(hal, &log));
+        EXPECT_FALSE(skybox.making_cube());
+    }
+    EXPECT_EQ(log.text(), "error: Sky box: the environment picture \"" + at("gone.hdr") + "\" cannot be loaded\n");
+    EXPECT_EQ(hal.texels.at(size_t(skybox.env_texture)).size(), 24u);
 }
 
 TEST(SkyboxScene, ResetMakesAFreshSkyTerrainAndOcean) {
