@@ -542,6 +542,54 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     EXPECT_LE(exposure.bottom, holder.bottom);
 }
 
+// Dragging a side page's bar with the mouse as the system delivers it: the
+// content follows every move, the release lets the mouse go, and the next
+// click elsewhere (a side tab) reaches its window.
+TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse_go) {
+    load_small_scene("dragged_bar");
+    SetWindowPos(app->hwnd, HWND_TOP, 0, 0, 1000, 600, 0);
+    SetForegroundWindow(app->hwnd);
+    app->side_tabs->select(2);
+    pump(100);
+    lx_page_c& page = *app->page_cam;
+    ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd));
+    ASSERT_EQ(page.scroll_offset(), 0);
+    const HWND toolbar = page.page_toolbar.hwnd;
+    const auto send_mouse = [](POINT screen, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = LONG(screen.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+        pump(100);
+    };
+    // The thumb starts at the bar's top.
+    POINT at{7, 5};
+    ClientToScreen(page.scroll_bar.hwnd, &at);
+    send_mouse(at, 0);
+    send_mouse(at, MOUSEEVENTF_LEFTDOWN);
+    int32_t offset = 0;
+    for (int32_t step = 1; step <= 4; ++step) {
+        send_mouse(POINT{at.x, at.y + 15 * step}, 0);
+        EXPECT_GT(page.scroll_offset(), offset) << "move " << step;
+        offset = page.scroll_offset();
+        EXPECT_EQ(client_rect_in(toolbar, page.hwnd).top, -offset) << "move " << step;
+    }
+    send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(page.scroll_offset(), offset);
+
+    RECT strip{};
+    GetClientRect(app->side_tabs->hwnd, &strip);
+    const RECT tab = win32_tab_rect(0, 5, strip.right, strip.bottom, WIN32_TAB_TOP);
+    POINT render_tab{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(app->side_tabs->hwnd, &render_tab);
+    send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN);
+    send_mouse(render_tab, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(app->side_tabs->current, 0);
+}
+
 // Moving to another frame with the animation bar: the Objects and Cameras
 // pages list that frame's objects and cameras and show the panels of the
 // one selected there.
