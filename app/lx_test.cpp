@@ -23,6 +23,7 @@
 #include "app/page.h"
 #include "app/render_page.h"
 #include "app/scene_pages.h"
+#include "app/statusbar.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
@@ -148,6 +149,58 @@ TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
     const int32_t code =
         run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized", 60000);
     EXPECT_EQ(code, LX_EXIT_LOAD_FAILED);
+}
+
+// What the program's own thread sends to its windows while it starts.
+struct sent_log_t {
+    struct sent_t {
+        HWND window;
+        UINT message;
+        std::string text;  // WM_SETTEXT's
+    };
+    static inline std::vector<sent_t> sent;
+    static LRESULT CALLBACK record(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && (call->message == WM_PAINT || call->message == WM_SETTEXT))
+            sent.push_back({call->hwnd, call->message,
+                            call->message == WM_SETTEXT && call->lParam ? reinterpret_cast<const char*>(call->lParam) : ""});
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+};
+
+// The start-up load and the pages take seconds on a busy machine: the
+// maximised window paints its toolbar and status bar, the status telling of
+// the load, before the scene is read (the title names it after the read).
+TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
+    const fs::path scene = fresh_scene("start_paint");
+    win32_theme_c theme{nullptr};
+    lx_c app(module(), nullptr, LX_UI_MODE_FULL);
+    app.command_line.parse(("lumivexon.exe -scene:" + windows_path(scene / "scene.lvx")).c_str());
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
+    sent_log_t::sent.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_log_t::record, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    app.on_startup();
+    UnhookWindowsHookEx(hook);
+
+    const auto first = [](HWND window, UINT message, const char* text) {
+        const auto& sent = sent_log_t::sent;
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i].window == window && sent[i].message == message && sent[i].text.find(text) != std::string::npos)
+                return i;
+        return sent.size();
+    };
+    const HWND status = app.statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const size_t titled = first(app.hwnd, WM_SETTEXT, "scene.lvx");
+    ASSERT_LT(titled, sent_log_t::sent.size());
+    EXPECT_LT(first(app.toolbar.hwnd, WM_PAINT, ""), titled);
+    EXPECT_LT(first(app.statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd, WM_PAINT, ""), titled);
+    const size_t loading = first(status, WM_SETTEXT, "Loading");
+    EXPECT_LT(loading, first(status, WM_PAINT, ""));
+    EXPECT_LT(first(status, WM_PAINT, ""), titled);
+    char shown[64] = "";
+    GetWindowTextA(status, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Ready!");
 }
 
 class ProgramWindow : public ::testing::Test {
