@@ -111,7 +111,7 @@ void lx_c::on_startup() {
     // shows itself, and what it is doing, before that instead of a black
     // frame.
     win32_static_c& status = statusbar->texts[lx_statusbar_c::TEXT_TIME];
-    win32_set_window_text(status.hwnd, "Loading the scene...");
+    win32_set_window_text(status.hwnd, LX_STATUS_LOADING);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const bool opened = document->open(path.c_str());
     win32_set_window_text(status.hwnd, "Ready!");
