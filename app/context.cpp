@@ -191,6 +191,12 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         view->update_commands();
     }
 
+    // A kept frame holds the time of the renders that filled it; the status
+    // counts on from there.
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        earlier_ms = keep ? std::min<int64_t>(earlier_ms + stats.elapsed_ms, INT32_MAX) : 0;
+    }
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     sync_requested.store(false, std::memory_order_relaxed);
     sample_count.store(0, std::memory_order_relaxed);
@@ -279,9 +285,9 @@ void lx_context_c::pass_work() {
         {
             std::lock_guard<std::mutex> lock(image_mutex);
             stats = now_stats;
+            show_image_stats(now_stats, lx_sync_progress(count, pixels));
         }
         last_status = elapsed;
-        view->show_stats(now_stats, count, now_stats.passes_x100 % 100, lx_sync_progress(count, pixels));
         // The statistics change only here, and so does the kernel's answer.
         if (kernel && kernel->is_finished(now_stats)) {
             limit_reached.store(true, std::memory_order_relaxed);
@@ -417,7 +423,20 @@ void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();
     if (frame_buffer) frame_buffer->clear();
+    // The status describes the empty frame, not the render that was in it.
+    earlier_ms = 0;
+    stats = render_stats_t{};
+    show_image_stats(stats, -1);
     if (redevelop) sync_locked();
+}
+
+void lx_context_c::show_image_stats(const render_stats_t& run, int32_t sync_bar) {
+    if (!frame_buffer) return;
+    const uint64_t held = frame_buffer->total_samples();
+    render_stats_t image = make_render_stats(int32_t(std::min<int64_t>(int64_t{earlier_ms} + run.elapsed_ms, INT32_MAX)),
+                                             held, frame_buffer->width(), frame_buffer->height());
+    image.samples_per_second = run.samples_per_second;
+    view->show_stats(image, held, sync_bar < 0 ? 0 : image.passes_x100 % 100, std::max(sync_bar, 0));
 }
 
 void lx_context_c::flush_output(int32_t) {
@@ -430,7 +449,7 @@ void lx_context_c::flush_output(int32_t) {
         std::lock_guard<std::mutex> lock(image_mutex);
         if (frame_buffer) stats = make_render_stats(elapsed, count, frame_buffer->width(), frame_buffer->height());
         last_status = elapsed;
-        view->show_stats(stats, count, 0, 0);
+        show_image_stats(stats, -1);
         sync_locked();
     }
     const lvx_scene_c* s = scene();

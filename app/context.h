@@ -189,6 +189,12 @@ private:
     void sync_locked();
     // Worker 0's part of the pass callback.
     void pass_work();
+    // The status bar's figures of the frame as it stands: all its samples
+    // and the time of every render that added to it, at this render's
+    // rate. The first bar shows the pass under way, the second how far the
+    // next sync is; sync_bar -1 when no render runs (both bars empty).
+    // Under the image lock or on worker 0.
+    void show_image_stats(const render_stats_t& run, int32_t sync_bar);
     bool save_display_rgb8(const char* path);
     bool save_developed(const char* path, int32_t format);
     bool write_outputs(int32_t frame_number);  // under the image lock
@@ -226,7 +232,10 @@ private:
     int32_t start_tick = 0;
     int32_t last_status = 0;
     int32_t last_autosave = 0;
-    render_stats_t stats{};  // written under the image lock
+    render_stats_t stats{};  // this render's; written under the image lock
+    // Rendering time already in a kept frame, from the renders before;
+    // written under the image lock.
+    int32_t earlier_ms = 0;
 
     std::mutex image_mutex;
 

@@ -131,6 +131,10 @@ bool lx_context_c::load_dsi(const char* path) {
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     const bool built = build_images(true);
     view->update_commands();
+    // The file keeps the samples, not the time they took.
+    earlier_ms = 0;
+    stats = render_stats_t{};
+    show_image_stats(stats, -1);
     sync_locked();
     return built;
 }

@@ -47,9 +47,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         if (host) sync_counts.push_back(host->samples());
     }
-    void show_stats(const render_stats_t& stats, uint64_t, int32_t, int32_t) override {
+    void show_stats(const render_stats_t& stats, uint64_t samples, int32_t, int32_t) override {
         std::lock_guard<std::mutex> lock(mutex);
         status.push_back(stats);
+        status_samples.push_back(samples);
     }
     void enable_pages(bool enabled) override {
         {
@@ -70,6 +71,7 @@ public:
     bool blending_shown = false;
     std::vector<uint64_t> sync_counts;
     std::vector<render_stats_t> status;
+    std::vector<uint64_t> status_samples;
     std::vector<bool> pages_enabled;
     std::atomic<int32_t> animation_refreshes{0};
     std::atomic<int32_t> closes{0};
@@ -286,10 +288,48 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     host.sample_done(0);
     ASSERT_EQ(view.status.size(), 1u);
     EXPECT_EQ(view.status[0].elapsed_ms, 1001);
-    EXPECT_EQ(view.status[0].passes_x100, 8 * 100 / 256);
+    // The kept frame's passes: the 300 samples before and these 8.
+    EXPECT_EQ(view.status[0].passes_x100, (300 + 8) * 100 / 256);
     EXPECT_EQ(view.status[0].samples_per_second, 8 * 1000 / 1001);
     host.sample_done(0);
     EXPECT_EQ(view.status.size(), 1u);
+}
+
+// The status describes the frame shown: a render resumed on it counts on
+// from the samples and the time already in it, and a cleared frame shows
+// nothing rendered.
+TEST_F(Context, status_figures_describe_the_frame_across_a_resume_and_a_clear) {
+    // 16 x 16 stored pixels: 256 samples a pass.
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    clock.now = 1000;
+    for (int32_t i = 0; i < 512; ++i) host.sample_done(i % 2);
+    clock.now = 3000;
+    host.flush_output(0);
+    ASSERT_FALSE(view.status.empty());
+    EXPECT_EQ(view.status.back().elapsed_ms, 2000);
+    EXPECT_EQ(view.status.back().passes_x100, 200);
+    EXPECT_EQ(view.status_samples.back(), 512u);
+
+    // Resumed: 129 more samples in 1001 ms.
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    clock.now = 10000;
+    for (int32_t i = 0; i < 128; ++i) host.sample_done(0);
+    clock.now = 11001;
+    host.sample_done(0);
+    EXPECT_EQ(view.status.back().elapsed_ms, 2000 + 1001);
+    EXPECT_EQ(view.status.back().passes_x100, (512 + 129) * 100 / 256);
+    EXPECT_EQ(view.status.back().samples_per_second, 129 * 1000 / 1001);  // this render's rate
+    EXPECT_EQ(view.status_samples.back(), 512u + 129u);
+    clock.now = 12000;
+    host.flush_output(0);
+    EXPECT_EQ(view.status.back().elapsed_ms, 2000 + 2000);
+    EXPECT_EQ(view.status.back().passes_x100, (512 + 129) * 100 / 256);
+
+    host.clear(true);
+    EXPECT_EQ(view.status.back().elapsed_ms, 0);
+    EXPECT_EQ(view.status.back().passes_x100, 0);
+    EXPECT_EQ(view.status.back().samples_per_second, 0);
+    EXPECT_EQ(view.status_samples.back(), 0u);
 }
 
 // The panels change the blending set on the GUI thread while worker 0

@@ -23,6 +23,7 @@
 #include "app/page.h"
 #include "app/render_page.h"
 #include "app/scene_pages.h"
+#include "app/statusbar.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
@@ -148,6 +149,58 @@ TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
     const int32_t code =
         run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized", 60000);
     EXPECT_EQ(code, LX_EXIT_LOAD_FAILED);
+}
+
+// What the program's own thread sends to its windows while it starts.
+struct sent_log_t {
+    struct sent_t {
+        HWND window;
+        UINT message;
+        std::string text;  // WM_SETTEXT's
+    };
+    static inline std::vector<sent_t> sent;
+    static LRESULT CALLBACK record(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && (call->message == WM_PAINT || call->message == WM_SETTEXT))
+            sent.push_back({call->hwnd, call->message,
+                            call->message == WM_SETTEXT && call->lParam ? reinterpret_cast<const char*>(call->lParam) : ""});
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+};
+
+// The start-up load and the pages take seconds on a busy machine: the
+// maximised window paints its toolbar and status bar, the status telling of
+// the load, before the scene is read (the title names it after the read).
+TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
+    const fs::path scene = fresh_scene("start_paint");
+    win32_theme_c theme{nullptr};
+    lx_c app(module(), nullptr, LX_UI_MODE_FULL);
+    app.command_line.parse(("lumivexon.exe -scene:" + windows_path(scene / "scene.lvx")).c_str());
+    ASSERT_TRUE(app.create_dialog(module(), nullptr, app.title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
+    sent_log_t::sent.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_log_t::record, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    app.on_startup();
+    UnhookWindowsHookEx(hook);
+
+    const auto first = [](HWND window, UINT message, const char* text) {
+        const auto& sent = sent_log_t::sent;
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i].window == window && sent[i].message == message && sent[i].text.find(text) != std::string::npos)
+                return i;
+        return sent.size();
+    };
+    const HWND status = app.statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const size_t titled = first(app.hwnd, WM_SETTEXT, "scene.lvx");
+    ASSERT_LT(titled, sent_log_t::sent.size());
+    EXPECT_LT(first(app.toolbar.hwnd, WM_PAINT, ""), titled);
+    EXPECT_LT(first(app.statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd, WM_PAINT, ""), titled);
+    const size_t loading = first(status, WM_SETTEXT, "Loading");
+    EXPECT_LT(loading, first(status, WM_PAINT, ""));
+    EXPECT_LT(first(status, WM_PAINT, ""), titled);
+    char shown[64] = "";
+    GetWindowTextA(status, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Ready!");
 }
 
 class ProgramWindow : public ::testing::Test {
@@ -540,6 +593,54 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     RECT holder{};
     GetClientRect(app->page_cam->panel_window.hwnd, &holder);
     EXPECT_LE(exposure.bottom, holder.bottom);
+}
+
+// Dragging a side page's bar with the mouse as the system delivers it: the
+// content follows every move, the release lets the mouse go, and the next
+// click elsewhere (a side tab) reaches its window.
+TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse_go) {
+    load_small_scene("dragged_bar");
+    SetWindowPos(app->hwnd, HWND_TOP, 0, 0, 1000, 600, 0);
+    SetForegroundWindow(app->hwnd);
+    app->side_tabs->select(2);
+    pump(100);
+    lx_page_c& page = *app->page_cam;
+    ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd));
+    ASSERT_EQ(page.scroll_offset(), 0);
+    const HWND toolbar = page.page_toolbar.hwnd;
+    const auto send_mouse = [](POINT screen, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = LONG(screen.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+        pump(100);
+    };
+    // The thumb starts at the bar's top.
+    POINT at{7, 5};
+    ClientToScreen(page.scroll_bar.hwnd, &at);
+    send_mouse(at, 0);
+    send_mouse(at, MOUSEEVENTF_LEFTDOWN);
+    int32_t offset = 0;
+    for (int32_t step = 1; step <= 4; ++step) {
+        send_mouse(POINT{at.x, at.y + 15 * step}, 0);
+        EXPECT_GT(page.scroll_offset(), offset) << "move " << step;
+        offset = page.scroll_offset();
+        EXPECT_EQ(client_rect_in(toolbar, page.hwnd).top, -offset) << "move " << step;
+    }
+    send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(page.scroll_offset(), offset);
+
+    RECT strip{};
+    GetClientRect(app->side_tabs->hwnd, &strip);
+    const RECT tab = win32_tab_rect(0, 5, strip.right, strip.bottom, WIN32_TAB_TOP);
+    POINT render_tab{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(app->side_tabs->hwnd, &render_tab);
+    send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN);
+    send_mouse(render_tab, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(app->side_tabs->current, 0);
 }
 
 // Moving to another frame with the animation bar: the Objects and Cameras

@@ -21,6 +21,7 @@
 #include "ui/layout_list.h"
 #include "ui/pblock/pchange.h"
 #include "ui/tab.h"
+#include "ui/wnd_calls.h"
 
 const char* const LX_APPLICATION_TITLE = "LUMIVEXON solo SP2 (x64)";
 const char* const LX_LEGAL_LINE = "(c) Quorvane. All rights reserved.";
@@ -106,7 +107,15 @@ void lx_c::on_startup() {
     const char* given = command_line.value("scene");
     str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
     path_to_active_os(path.data());
-    if (!document->open(path.c_str())) {
+    // The load and the pages take a while on a busy machine: the window
+    // shows itself, and what it is doing, before that instead of a black
+    // frame.
+    win32_static_c& status = statusbar->texts[lx_statusbar_c::TEXT_TIME];
+    win32_set_window_text(status.hwnd, LX_STATUS_LOADING);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const bool opened = document->open(path.c_str());
+    win32_set_window_text(status.hwnd, "Ready!");
+    if (!opened) {
         if (quit_when_idle) fail_command_line("the scene could not be loaded");
         return;
     }

@@ -51,6 +51,8 @@ public:
     // Places the content for the page's size and scroll offset; after an
     // item changed its height too.
     void arrange();
+    // Places the content that many pixels up, leaving the bar as it is.
+    void place_content(int32_t offset);
     // Moves the content so that this many pixels of it lie above the page,
     // kept within what the content needs.
     void scroll_to(int32_t offset);

@@ -75,6 +75,7 @@ void lx_page_cam_c::reload() {
         const char* type = camera->type_name(camera->type_id());
         list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), type});
     }
+    list.fit_column(0);  // the row numbers show whole
     // The active camera comes from the scene file: kept to the list.
     scene->set_active_camera(scene->current_camera);
     list.select(scene->current_camera, true);

@@ -78,6 +78,7 @@ void lx_page_obj_c::reload() {
             list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
         }
     }
+    list.fit_column(0);  // the row numbers show whole
     list.select(0, true);
 }
 

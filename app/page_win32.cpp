@@ -50,6 +50,23 @@ int32_t lx_page_c::content_height() const {
 }
 
 void lx_page_c::arrange() {
+    if (!win32_wnd_c::layout || !hwnd) return;
+    if (scroll_bar.hwnd) {
+        const uint64_t size = win32_client_size(hwnd);
+        const int32_t width = int32_t(size & 0xFFFFFFFF);
+        const int32_t height = int32_t(size >> 32);
+        const int32_t needed = scrolls ? content_height() : 0;
+        const bool bar = needed > height;
+        win32_move(scroll_bar.hwnd, width - WIN32_SCROLLBAR_SIZE, 0, WIN32_SCROLLBAR_SIZE, height);
+        win32_show(scroll_bar.hwnd, bar);
+        const int32_t offset = bar ? std::clamp(scroll_bar.position, 0, needed - height) : 0;
+        scroll_bar.set_range(std::max(needed, height), height, false);
+        scroll_bar.position = offset;
+    }
+    place_content(scroll_bar.hwnd ? scroll_bar.position : 0);
+}
+
+void lx_page_c::place_content(int32_t offset) {
     win32_layout_c* content = win32_wnd_c::layout;
     if (!content || !hwnd) return;
     const uint64_t size = win32_client_size(hwnd);
@@ -57,14 +74,6 @@ void lx_page_c::arrange() {
     const int32_t height = int32_t(size >> 32);
     const int32_t needed = scrolls ? content_height() : 0;
     const bool bar = needed > height;
-    int32_t offset = 0;
-    if (scroll_bar.hwnd) {
-        win32_move(scroll_bar.hwnd, width - WIN32_SCROLLBAR_SIZE, 0, WIN32_SCROLLBAR_SIZE, height);
-        win32_show(scroll_bar.hwnd, bar);
-        offset = bar ? std::clamp(scroll_bar.position, 0, needed - height) : 0;
-        scroll_bar.set_range(std::max(needed, height), height, false);
-        scroll_bar.position = offset;
-    }
     content->origin = POINT{0, -offset};
     content->arrange(bar ? width - WIN32_SCROLLBAR_SIZE : width, std::max(height, needed));
 }
@@ -91,7 +100,8 @@ void lx_page_c::wm_size(int32_t type, int32_t width, int32_t height) {
 }
 
 void lx_page_c::wm_vscroll(HWND control, int32_t) {
-    if (control == scroll_bar.hwnd) arrange();
+    // The bar is being dragged: setting its range again would end the drag.
+    if (control == scroll_bar.hwnd) place_content(scroll_bar.position);
 }
 
 void lx_page_c::wm_mousewheel(int32_t, POINT, int32_t delta) {

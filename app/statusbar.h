@@ -10,6 +10,9 @@
 #include "ui/static.h"
 #include "ui/wnd.h"
 
+// The first text while the start-up scene loads.
+inline constexpr const char* LX_STATUS_LOADING = "Loading the scene...";
+
 class lx_statusbar_c : public win32_wnd_c {
 public:
     // Texts in order: render time, passes, samples, efficiency, title.
@@ -17,6 +20,8 @@ public:
 
     // The bar, its five texts with their first words and the two bars
     // (range 100), laid out and shown; false when a window cannot be made.
+    // Each text is wide enough for its words and figures in the theme's
+    // font.
     bool create(HINSTANCE instance, HWND parent);
     // The figures of the running render replace the first four texts; the
     // bars take the positions (clamped to 0..100).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lx.h"
+#include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
@@ -24,6 +25,23 @@ RECT placed(HWND child) {
     return r;
 }
 
+// Every text lies whole inside its frame: drawn 4 px in, in the theme's
+// font, ending before the frame's last pixel.
+void expect_texts_fit(const lx_statusbar_c& bar, const char* when) {
+    for (const win32_static_c& text : bar.texts) {
+        const std::string shown = status_text_of(text);
+        RECT client{};
+        GetClientRect(text.hwnd, &client);
+        HDC dc = GetDC(text.hwnd);
+        HGDIOBJ old = SelectObject(dc, theme_font(0));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, shown.c_str(), int(shown.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(text.hwnd, dc);
+        EXPECT_LE(4 + size.cx, client.right - 1) << when << ": " << shown;
+    }
+}
+
 TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     win32_wnd_c parent;
     ASSERT_NE(parent.create_window(test_instance(), nullptr, "status", 1100, 16, OZMSDK_WND_POPUP_PLAIN), nullptr);
@@ -39,15 +57,16 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);
     for (const win32_progress_c& p : bar.progress) EXPECT_EQ(p.range, 100);
 
-    // 4 px in, the texts with 5 px between, the first bar takes the rest,
-    // the second 64 px ends 4 px before the edge.
+    // 4 px in, the texts with 5 px between (at least as wide as these, and
+    // wider where the font needs it), the first bar takes the rest, the
+    // second 64 px ends 4 px before the edge.
     const int32_t widths[] = {140, 155, 120, 150, 180};
     int32_t x = 4;
     for (int i = 0; i < 5; ++i) {
         RECT r = placed(bar.texts[i].hwnd);
         EXPECT_EQ(r.left, x) << i;
-        EXPECT_EQ(r.right - r.left, widths[i]) << i;
-        x += widths[i] + 5;
+        EXPECT_GE(r.right - r.left, widths[i]) << i;
+        x = r.right + 5;
     }
     RECT first = placed(bar.progress[0].hwnd), second = placed(bar.progress[1].hwnd);
     EXPECT_EQ(first.left, x);
@@ -55,7 +74,12 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(second.right - second.left, 64);
     EXPECT_EQ(second.right, 1100 - 4);
 
+    expect_texts_fit(bar, "first words");
+    win32_set_window_text(bar.texts[0].hwnd, LX_STATUS_LOADING);
+    expect_texts_fit(bar, "loading");
+
     bar.show_stats({3725000, 15000, 125}, 999999, 140, -3);
+    expect_texts_fit(bar, "figures");
     EXPECT_EQ(status_text_of(bar.texts[0]), "Rendertime:  01h 02m 05s");
     EXPECT_EQ(status_text_of(bar.texts[1]), "Passes:  150.0 :: 8.2");
     EXPECT_EQ(status_text_of(bar.texts[2]), "Samples:  1000.00 K");
@@ -65,6 +89,9 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(bar.progress[1].position, 0);
     bar.show_stats({0, 0, 0}, 1000000, 30, 60);
     EXPECT_EQ(status_text_of(bar.texts[2]), "Samples:  1.00 M");
+    // A day-long render of a thousand passes at a million samples a second.
+    bar.show_stats({88 * 3600000 + 58 * 60000 + 58000, 99999, 99999999}, 888888, 0, 0);
+    expect_texts_fit(bar, "long render");
     pump_messages(50);
     EXPECT_TRUE(win32_save_window_png(parent.hwnd, "lx_statusbar.png"));
 }

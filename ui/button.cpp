@@ -12,8 +12,14 @@
 namespace {
 
 constexpr int32_t check_size = 15;
+// A check box's caption starts this far right of the box.
+constexpr int32_t check_caption_gap = 7;
 
 }  // namespace
+
+int32_t win32_check_width(const char* caption) {
+    return check_size + check_caption_gap + int32_t(gdi_text_extent(caption).cx) + 1;
+}
 
 void win32_tooltip_c::show_at(int32_t x, int32_t y) {
     SIZE size = gdi_text_extent(text.c_str());
@@ -158,14 +164,18 @@ void win32_button_c::paint_caption(HDC dc, const RECT& rect, bool has_icon, bool
     GetClientRect(hwnd, &client);
     char fitted[GDI_FIT_TEXT_SIZE];
     bool flat = (flags & WIN32_BUTTON_FLAT) != 0;
-    gdi_fit_text(text.c_str(), flat ? client.right - client.bottom - 4 : client.right - 7, fitted);
+    // A check box's caption has the room right of the box.
+    const int32_t room = flat ? client.right - client.bottom - 4
+                         : is_check() ? client.right - box.right - check_caption_gap
+                                      : client.right - 7;
+    gdi_fit_text(text.c_str(), room, fitted);
     uint32_t look = flat ? uint32_t(GDI_TEXT_SMALL) : 0u;
     if (disabled)
         look |= GDI_TEXT_EMBOSSED;
     else if (highlighted && flat && !is_check())
         look |= GDI_TEXT_BLACK;
     if (is_check())
-        gdi_text_out(dc, box.right + 7, box.bottom / 2 + 4, fitted, look | GDI_TEXT_BASELINE);
+        gdi_text_out(dc, box.right + check_caption_gap, box.bottom / 2 + 4, fitted, look | GDI_TEXT_BASELINE);
     else if (has_icon)
         gdi_text_out(dc, offset + client.bottom + 3, rect.bottom / 2 + offset + 4, fitted, look | GDI_TEXT_BASELINE);
     else

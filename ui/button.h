@@ -34,6 +34,9 @@ public:
     str_c text;
 };
 
+// The width a check box needs to show the caption whole beside its box.
+int32_t win32_check_width(const char* caption);
+
 class win32_button_c : public win32_wnd_c {
 public:
     // With a command the button lists itself with it, with an application

@@ -52,6 +52,23 @@ void win32_listbox_c::add_checkbox(const char* title, int32_t width, int32_t ico
     columns.push_back({1, width, title ? title : "", icon_index});
 }
 
+void win32_listbox_c::fit_column(int32_t column) {
+    if (column < 0 || column >= nc() || columns[size_t(column)].kind != 0) return;
+    const uint32_t font = (list_flags & WIN32_LIST_FIXED_FONT) ? uint32_t(GDI_TEXT_FIXED) : 0u;
+    bool first_text = true;
+    for (int32_t c = 0; c < column; ++c) first_text = first_text && columns[size_t(c)].kind != 0;
+    int32_t& width = columns[size_t(column)].width;
+    for (const auto& row : rows) {
+        if (size_t(column) >= row->texts.size()) continue;
+        const char* text = row->texts[size_t(column)].c_str();
+        const int32_t indent = first_text && row->icon >= 0 && !(list_flags & WIN32_LIST_NO_ICONS) ? 20 : 0;
+        // The paint shortens a text not narrower than the column less the
+        // icon and 8 pixels.
+        width = std::max(width, int32_t(gdi_text_extent(text + listbox_line_style(text).skip, font).cx) + indent + 9);
+    }
+    update_scrollbars();
+}
+
 int32_t win32_listbox_c::add_icon(int32_t icon_id) {
     auto icon = std::make_unique<img_c>();
     if (!icon->create_icon(icon_id)) return -1;

@@ -59,6 +59,9 @@ public:
     bool create(HINSTANCE instance, HWND parent, int32_t new_flags);
     void add_column(const char* title, int32_t width);
     void add_checkbox(const char* title, int32_t width, int32_t icon_index);
+    // Widens a text column so that every row's text in it shows whole
+    // (beside the row's icon in the first text column); never narrows it.
+    void fit_column(int32_t column);
     // A toolkit icon as a 16 x 16 row icon; its index, or -1.
     int32_t add_icon(int32_t icon_id);
     // A 16 x 16 copy of an image as a row icon; its index, or -1.

@@ -1,6 +1,7 @@
 #include "ui/pblock_panel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ui/button.h"
 #include "ui/combobox.h"
@@ -51,6 +52,29 @@ void move_to(win32_wnd_c* control, const automation_box_t& box) {
 
 void show(win32_wnd_c* control) {
     if (control) win32_show(control->hwnd, 1);
+}
+
+// The width a control needs to show its text whole in its own font: an
+// edit box's margins and border included; toolkit controls paint in the
+// theme's font.
+int32_t text_room(const win32_wnd_c* control) {
+    if (!control) return 0;
+    char text[WIN32_WINDOW_TEXT_SIZE];
+    win32_get_window_text(control->hwnd, text);
+    const auto font = reinterpret_cast<HFONT>(win32_send_message(control->hwnd, WM_GETFONT, 0, 0));
+    if (!font) return int32_t(gdi_text_extent(text).cx);
+    HDC dc = GetDC(control->hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control->hwnd, dc);
+    const auto margins = uint32_t(win32_send_message(control->hwnd, EM_GETMARGINS, 0, 0));
+    RECT window{}, client{};
+    GetWindowRect(control->hwnd, &window);
+    GetClientRect(control->hwnd, &client);
+    const int32_t border = int32_t(window.right - window.left) - int32_t(client.right);
+    return int32_t(size.cx) + int32_t(LOWORD(margins)) + int32_t(HIWORD(margins)) + border + 1;
 }
 
 }  // namespace
@@ -200,8 +224,21 @@ void win32_automation_c::build_controls() {
 }
 
 automation_layout_t win32_automation_c::layout_for(int32_t width) const {
-    return automation_layout(*block, width, label_width, title != nullptr,
-                             [](const pvalue_c& value) { return int32_t(gdi_text_extent(value.units).cx); });
+    auto units_width = [](const pvalue_c& value) { return int32_t(gdi_text_extent(value.units).cx); };
+    // The narrowest column in which the value's texts show whole, from the
+    // placements of the layout.
+    auto least_width = [&](int32_t k) -> int32_t {
+        const pvalue_c& value = *block->value(k);
+        const int32_t u = automation_has_units(value) ? (units_width(value) + 3) / 4 * 4 : 0;
+        switch (value.ctrl) {
+        case PBLOCK_CTRL_CHECK: return automation_has_units(value) ? 20 + units_width(value) : 0;
+        case PBLOCK_CTRL_SPINNER: return text_room(companions[size_t(k)].get()) + u + 15;
+        case PBLOCK_CTRL_EDIT:
+        case PBLOCK_CTRL_TEXT: return text_room(main_controls[size_t(k)].get()) + 4;
+        default: return 0;
+        }
+    };
+    return automation_layout(*block, width, label_width, title != nullptr, units_width, least_width);
 }
 
 void win32_automation_c::arrange(int32_t width) {

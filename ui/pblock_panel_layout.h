@@ -18,7 +18,7 @@ struct automation_box_t {
 struct automation_layout_t {
     automation_box_t title;                   // zero without a title
     std::vector<automation_box_t> labels;     // per row
-    std::vector<automation_box_t> frames;     // per row; zero when the row has none
+    std::vector<automation_box_t> frames;     // per line (a row's first line has the row's index); zero for none
     std::vector<automation_box_t> mains;      // per value
     std::vector<automation_box_t> companions; // per value; zero without one
     std::vector<automation_box_t> units;      // per value; zero without a units label
@@ -32,6 +32,13 @@ constexpr int32_t AUTOMATION_TITLE_HEIGHT = 20;
 bool automation_has_units(const pvalue_c& value);
 
 // The block's values must carry the kinds the panel built them with.
-// units_width gives the text width of a value's units label.
+// units_width gives the text width of a value's units label. least_width,
+// when given, tells the narrowest column in which value k's texts show
+// whole (0: any). A row whose columns leave a text short takes the room
+// from the columns that have more than they need; when the row is still
+// too short for its texts, the values from the first short one on go to
+// a line of their own below (and so on). Rows whose texts fit are laid out
+// as they always were.
 automation_layout_t automation_layout(const pblock_c& block, int32_t width, int32_t label_width, bool title,
-                                      const std::function<int32_t(const pvalue_c&)>& units_width);
+                                      const std::function<int32_t(const pvalue_c&)>& units_width,
+                                      const std::function<int32_t(int32_t)>& least_width = {});

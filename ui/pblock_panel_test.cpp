@@ -94,6 +94,44 @@ TEST(automation_layout, rows_of_checks_combos_and_pickers) {
     EXPECT_EQ(placed.inner_height, 22 + 19 + 22 + 19);
 }
 
+// Two checks with units on one row, the first 102 wide: texts that need
+// more room take it from the other column, then go to a line of their own.
+TEST(automation_layout, short_texts_take_room_from_their_neighbour_then_wrap) {
+    pblock_c block;
+    block.create("flags", "Flags", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  PBLOCK_TAG_LABEL, "Flags",
+                  0, "A", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_UNITS, "a",
+                      PBLOCK_TAG_WIDTH, 102, PBLOCK_TAG_END,
+                  1, "B", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_UNITS, "b", PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  PBLOCK_TAG_END});
+    // As drawn: A 102, B (248 - (49 + 103 + 4)) = 92.
+    struct least_t {
+        int32_t a, b;
+        std::vector<int32_t> widths;
+        int32_t b_x, b_y;  // B's check box
+        size_t lines;
+    };
+    const least_t cases[] = {
+        {98, 92, {102, 92}, 152 + 5, 23, 1},    // both fit: as drawn
+        {98, 95, {99, 95}, 149 + 5, 23, 1},     // B takes 3 of A's 4 spare pixels
+        {98, 99, {102, 195}, 49 + 5, 42, 2},    // 4 are not enough: B goes below, the whole width its own
+        {103, 20, {103, 91}, 153 + 5, 23, 1},   // A takes 1 of B's spare pixels
+    };
+    for (const least_t& c : cases) {
+        automation_layout_t placed = automation_layout(block, 248, 48, true, units_of_12,
+                                                       [&](int32_t k) { return k == 0 ? c.a : c.b; });
+        SCOPED_TRACE(c.b);
+        EXPECT_EQ(placed.widths, c.widths);
+        EXPECT_EQ(placed.mains[1], (automation_box_t{c.b_x, c.b_y, 15, 15}));
+        EXPECT_EQ(placed.units[1], (automation_box_t{c.b_x + 19, c.b_y, 12, 15}));
+        EXPECT_EQ(placed.labels.size(), 1u);
+        EXPECT_EQ(placed.frames.size(), c.lines);
+        EXPECT_EQ(placed.inner_height, 22 + 19 * int32_t(c.lines));
+    }
+}
+
 TEST(automation_layout, a_block_without_values_has_only_its_title) {
     pblock_c block;
     block.create("empty", "Empty", nullptr, {PBLOCK_TAG_BEGIN, PBLOCK_TAG_END});

@@ -40,8 +40,11 @@ bool win32_scrollbar_c::create(HINSTANCE instance, HWND parent, int32_t new_orie
 void win32_scrollbar_c::set_range(int32_t new_total, int32_t new_page, bool to_end) {
     total = std::max(1, new_total);
     page = std::max(1, new_page);
+    const bool held = dragging && GetCapture() == hwnd;
     dragging = 0;
     drag_start = drag_point = POINT{0, 0};
+    // A dropped drag lets the mouse go, or every later click would come here.
+    if (held) ReleaseCapture();
     if (to_end) {
         position = std::max(0, total - page);
     } else {
@@ -137,10 +140,10 @@ void win32_scrollbar_c::wm_mousemove(int32_t, POINT point) {
 
 void win32_scrollbar_c::wm_lbuttonup(int32_t, POINT point) {
     if (!dragging) return;
-    ReleaseCapture();
     drag_point = point;
     follow_drag();
     end_drag();
+    ReleaseCapture();
 }
 
 void win32_scrollbar_c::wm_mousewheel(int32_t, POINT, int32_t delta) {
@@ -154,3 +157,14 @@ void win32_scrollbar_c::wm_mousewheel(int32_t, POINT, int32_t delta) {
 }
 
 void win32_scrollbar_c::wm_enable(bool) { win32_invalidate(hwnd); }
+
+LRESULT win32_scrollbar_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    // Another window took the mouse (a dialog, a menu): the drag ends where
+    // it is, so the next press on the thumb starts a new one.
+    if (message == WM_CAPTURECHANGED && dragging) {
+        end_drag();
+        win32_invalidate(hwnd);
+        return 0;
+    }
+    return win32_wnd_c::on_message(message, wparam, lparam);
+}

@@ -32,6 +32,8 @@ public:
     void wm_mousewheel(int32_t keys, POINT point, int32_t delta) override;
     void wm_enable(bool enabled) override;
     bool wm_erasebkgnd(HDC) override { return true; }
+    // WM_CAPTURECHANGED ends a drag.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     bool vertical() const { return (orientation & 1) != 0; }
 

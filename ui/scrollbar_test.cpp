@@ -79,6 +79,38 @@ TEST_F(scrollbar_test, dragging_the_thumb_notifies_each_change_and_stops_at_the_
     EXPECT_EQ(log, (call_log_t{scrolled(90), scrolled(900), scrolled(0)}));
 }
 
+// A drag that ends without its release (the range set anew by the parent,
+// the mouse taken by another window) leaves the mouse free and the thumb
+// ready for the next press.
+TEST_F(scrollbar_test, a_drag_ended_early_lets_the_mouse_go) {
+    const struct {
+        const char* how;
+        void (*end)(win32_scrollbar_c& bar, HWND other);
+    } cases[] = {
+        {"set_range", [](win32_scrollbar_c& bar, HWND) { bar.set_range(1000, 100, false); }},
+        {"capture taken", [](win32_scrollbar_c&, HWND other) { SetCapture(other); }},
+    };
+    for (const auto& c : cases) {
+        send(WM_LBUTTONDOWN, 7, 10);
+        ASSERT_TRUE(bar.dragging) << c.how;
+        ASSERT_EQ(GetCapture(), bar.hwnd) << c.how;
+        send(WM_MOUSEMOVE, 7, 28);
+        EXPECT_EQ(bar.position, 90) << c.how;
+        c.end(bar, parent.hwnd);
+        EXPECT_FALSE(bar.dragging) << c.how;
+        EXPECT_NE(GetCapture(), bar.hwnd) << c.how;
+        ReleaseCapture();
+        // The thumb now starts at 18: a press there drags it again.
+        send(WM_LBUTTONDOWN, 7, 25);
+        EXPECT_TRUE(bar.dragging) << c.how;
+        send(WM_MOUSEMOVE, 7, 27);
+        EXPECT_EQ(bar.position, 100) << c.how;
+        send(WM_LBUTTONUP, 7, 7);
+        EXPECT_EQ(bar.position, 0) << c.how;
+        EXPECT_EQ(GetCapture(), nullptr) << c.how;
+    }
+}
+
 TEST_F(scrollbar_test, a_wheel_notch_moves_a_vertical_thumb_ten_pixels_only) {
     send(WM_MOUSEWHEEL, 0, -WHEEL_DELTA);  // towards the user: down
     EXPECT_EQ(bar.position, 50);

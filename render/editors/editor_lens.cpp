@@ -1,14 +1,23 @@
 #include "render/editors/editor_lens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "ui/gdi.h"
 #include "ui/layout_docking.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pvalue.h"
 #include "ui/wnd_calls.h"
+
+namespace {
+
+constexpr const char* focal_text = " Focal length";
+constexpr const char* mm_text = "mm";
+
+}  // namespace
 
 lens_fov_t lens_fields_of_view(float f) {
     // Half the width, height and diagonal of a 36 x 27 mm frame.
@@ -32,17 +41,19 @@ void editor_lens_c::create(void* new_instance, pwindow_t parent) {
     layout_fill(column, preset_grid.hwnd);
     attach(column);
 
-    focal_label.create(instance, focal_row.hwnd, " Focal length", WIN32_STATIC_PLAIN);
+    focal_label.create(instance, focal_row.hwnd, focal_text, WIN32_STATIC_PLAIN);
     focal_edit.create(instance, focal_row.hwnd, "", 0);
-    mm_label.create(instance, focal_row.hwnd, "mm", WIN32_STATIC_VALUE);
+    mm_label.create(instance, focal_row.hwnd, mm_text, WIN32_STATIC_VALUE);
     focal_spin.create(instance, focal_row.hwnd);
     win32_set_ctrl_id(focal_spin.hwnd, 125);
     win32_set_ctrl_id(focal_edit.hwnd, 126);
     auto* focal = new win32_hlist_c;
-    layout_fixed(focal, focal_label.hwnd, 70);
+    // The labels at least 70 and 19 wide, and as wide as their texts: the
+    // edit box gives the room.
+    layout_fixed(focal, focal_label.hwnd, std::max(70, int32_t(gdi_text_extent(focal_text).cx)));
     layout_fixed(focal, nullptr, 5);
     layout_fill(focal, focal_edit.hwnd, 1);
-    layout_fixed(focal, mm_label.hwnd, 19);
+    layout_fixed(focal, mm_label.hwnd, std::max(19, int32_t(gdi_text_extent(mm_text).cx)));
     layout_fixed(focal, focal_spin.hwnd, 11, 1);
     layout_fixed(focal, nullptr, 5);
     focal_row.attach(focal);

@@ -15,6 +15,8 @@ namespace {
 
 int32_t rounded(double v) { return int32_t(std::floor(v + 0.5)); }
 
+constexpr const char* lock_caption = "Lock aspect ratio";
+
 }  // namespace
 
 resolution_size_t resolution_locked(resolution_size_t edited, double ratio, bool width_edited) {
@@ -78,12 +80,13 @@ void editor_resolution_c::create(void* new_instance, pwindow_t parent) {
     size_row.pairs.add(win32_pedit_t{height_edit.hwnd, height_spin.hwnd});
     bind_row(size_row, shown->res_block);
 
-    lock.create(instance, lock_row.hwnd, "Lock aspect ratio", WIN32_BUTTON_CHECK);
+    lock.create(instance, lock_row.hwnd, lock_caption, WIN32_BUTTON_CHECK);
     win32_set_ctrl_id(lock.hwnd, 123);
     win32_send_message(lock.hwnd, BM_SETCHECK, 1, 0);
     auto* centred = new win32_hlist_c;
     layout_fill(centred, nullptr);
-    layout_fixed(centred, lock.hwnd, 105);
+    // At least 105 wide, and as wide as the caption needs.
+    layout_fixed(centred, lock.hwnd, std::max(105, win32_check_width(lock_caption)));
     layout_fill(centred, nullptr);
     lock_row.attach(centred);
 

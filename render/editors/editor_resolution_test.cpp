@@ -94,7 +94,8 @@ TEST_F(editor_resolution_test, presets_fit_the_panel_and_set_the_ratio) {
 
 TEST_F(editor_resolution_test, layout_and_disabling) {
     EXPECT_EQ(window_text(res->lock.hwnd), "Lock aspect ratio");
-    EXPECT_EQ(int32_t(win32_client_size(res->lock.hwnd) & 0xFFFFFFFF), 105);
+    // At least 105 wide; wider where the caption needs it.
+    EXPECT_GE(int32_t(win32_client_size(res->lock.hwnd) & 0xFFFFFFFF), 105);
     EXPECT_EQ(int32_t(win32_client_size(res->size_row.hwnd) >> 32), 17);
     EXPECT_EQ(value->res_block.window, res->size_row.hwnd);
     res->enable(false);
