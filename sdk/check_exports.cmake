@@ -3,7 +3,11 @@
 # expression, such as OZMSDK_(VALUE_)?API) has exported members, and every
 # member function such a class declares without a body (neither pure,
 # deleted nor defaulted: its definition is the library's) is exported,
-# matched by class, name and number of parameters.
+# matched by class, name and number of parameters. Then by signature: the
+# members other than constructors and destructors are defined, as declared,
+# in a unit that CXX compiles against the headers (INCLUDES, folders
+# separated by "|", and the build defines BUILD_DEFINES, likewise); the
+# demangled names of the functions that unit defines must be exported.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -36,6 +40,26 @@ macro(count_member table key)
     math(EXPR ${table}_${slot} "${${table}_${slot}} + 1")
 endmacro()
 
+# Scratch files of this run: one check per DLL and header folder may run
+# beside another.
+get_filename_component(dll_name ${DLL} NAME_WE)
+string(MD5 headers_key "${HEADERS}")
+string(SUBSTRING "${headers_key}" 0 8 headers_key)
+set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${dll_name}_${headers_key})
+
+# The lines of mangled names, demangled, into out_var, a list.
+function(demangle mangled out_var)
+    file(WRITE ${scratch}_mangled.txt "${mangled}")
+    # -n: the 32-bit tools would strip a leading underscore first.
+    execute_process(COMMAND ${CXXFILT} -n INPUT_FILE ${scratch}_mangled.txt OUTPUT_VARIABLE demangled
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "c++filt failed")
+    endif()
+    string(REPLACE "\n" ";" demangled "${demangled}")
+    set(${out_var} "${demangled}" PARENT_SCOPE)
+endfunction()
+
 # The exported functions, demangled, each once: class|name|parameters.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -52,14 +76,8 @@ foreach(row IN LISTS rows)
     string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
     string(APPEND mangled "${name}\n")
 endforeach()
-set(list_file ${CMAKE_CURRENT_BINARY_DIR}/ozmsdk_exports.txt)
-file(WRITE ${list_file} "${mangled}")
-# -n: the 32-bit tools would strip a leading underscore first.
-execute_process(COMMAND ${CXXFILT} -n INPUT_FILE ${list_file} OUTPUT_VARIABLE demangled RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "c++filt failed")
-endif()
-string(REPLACE "\n" ";" exports "${demangled}")
+demangle("${mangled}" exports)
+list(TRANSFORM exports STRIP)
 list(REMOVE_DUPLICATES exports)
 set(exported_classes "")
 foreach(export IN LISTS exports)
@@ -117,15 +135,36 @@ foreach(header IN LISTS headers)
             string(REGEX REPLACE "^(static|virtual|explicit|inline) +" "" head "${head}")
             if(head MATCHES "(operator *\\(\\)) *\\((.*)\\)[^()]*$")
                 set(name "operator()")
+                set(spelt "operator()")
                 set(parameters "${CMAKE_MATCH_2}")
             elseif(head MATCHES "(operator[^(]+|~?[A-Za-z_][A-Za-z0-9_]*) *\\((.*)\\)[^()]*$")
                 string(REPLACE " " "" name "${CMAKE_MATCH_1}")
+                set(spelt "${CMAKE_MATCH_1}")
                 set(parameters "${CMAKE_MATCH_2}")
             else()
                 message(FATAL_ERROR "${header}: cannot read the declaration '${head}' of ${class}")
             endif()
             count_parameters("${parameters}" n)
             count_member(declared "${class}|${name}|${n}")
+            if(NOT name STREQUAL class AND NOT name MATCHES "^~")
+                # The declaration's own words, less what only a declaration
+                # in the class may say; the return type trails, where the
+                # class's own names are in scope.
+                string(REGEX MATCH "\\)[^()]*$" trailer "${head}")
+                string(REGEX REPLACE "^\\)|override|final" "" trailer "${trailer}")
+                string(REGEX REPLACE "(operator *\\(\\)|operator[^(]+|~?[A-Za-z_][A-Za-z0-9_]*) *\\(.*$" ""
+                       result "${head}")
+                string(REGEX REPLACE "(^| )(static|virtual|inline|explicit) " "\\1" result " ${result}")
+                string(STRIP "${result}" result)
+                string(REGEX REPLACE " *=[^,]*" "" unnamed_defaults "${parameters}")
+                if(result STREQUAL "")
+                    set(definition "${class}::${spelt}(${unnamed_defaults}) ${trailer}")
+                else()
+                    set(definition "auto ${class}::${spelt}(${unnamed_defaults}) ${trailer} -> ${result}")
+                endif()
+                string(APPEND definitions "${definition} { __builtin_trap(); }\n")
+                list(APPEND defined_names "${class}::${spelt}")
+            endif()
         endif()
     endforeach()
 endforeach()
@@ -157,4 +196,62 @@ if(missing)
     string(REPLACE ";" "\n  " missing "${missing}")
     message(FATAL_ERROR "declared for export but missing from ${DLL}:\n  ${missing}")
 endif()
-message(STATUS "${n_classes} classes and ${n_members} out-of-line members found in ${DLL}")
+
+# The signatures: the unit's definitions, named as the compiler mangles
+# them, against the exports.
+string(REPLACE "|" ";" include_dirs "${INCLUDES}")
+string(REPLACE "|" ";" build_defines "${BUILD_DEFINES}")
+set(unit "")
+foreach(define IN LISTS build_defines)
+    string(APPEND unit "#define ${define}\n")
+endforeach()
+foreach(header IN LISTS headers)
+    string(APPEND unit "#include \"${header}\"\n")
+endforeach()
+set(unit_file ${scratch}_signatures.cpp)
+file(WRITE ${unit_file} "${unit}${definitions}")
+set(flags "")
+foreach(dir IN LISTS include_dirs)
+    list(APPEND flags -I${dir})
+endforeach()
+execute_process(COMMAND ${CXX} -std=c++20 -w -c ${unit_file} -o ${unit_file}.o ${flags}
+                RESULT_VARIABLE rc ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the declared members of ${HEADERS} do not compile as definitions:\n${errors}")
+endif()
+execute_process(COMMAND ${NM} --defined-only -g ${unit_file}.o OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${unit_file}.o")
+endif()
+string(REGEX MATCHALL "[^ \r\n]+(\r?\n|$)" names "${symbols}")
+set(mangled_defined "")
+foreach(symbol IN LISTS names)
+    string(STRIP "${symbol}" symbol)
+    # 32-bit objects put one more underscore in front than the export table.
+    string(REGEX REPLACE "^__Z" "_Z" symbol "${symbol}")
+    if(symbol MATCHES "^_Z")
+        string(APPEND mangled_defined "${symbol}\n")
+    endif()
+endforeach()
+demangle("${mangled_defined}" demangled_defined)
+set(wrong "")
+set(n_signatures 0)
+foreach(signature IN LISTS demangled_defined)
+    string(STRIP "${signature}" signature)
+    if(NOT signature MATCHES "^([A-Za-z_][A-Za-z0-9_]*::(operator *\\(\\)|[^(]+))\\(")
+        continue()
+    endif()
+    if(NOT CMAKE_MATCH_1 IN_LIST defined_names)
+        continue()
+    endif()
+    math(EXPR n_signatures "${n_signatures} + 1")
+    if(NOT signature IN_LIST exports)
+        list(APPEND wrong "${signature}")
+    endif()
+endforeach()
+if(wrong)
+    string(REPLACE ";" "\n  " wrong "${wrong}")
+    message(FATAL_ERROR "declared in ${HEADERS} but not exported from ${DLL} with that signature:\n  ${wrong}")
+endif()
+message(STATUS "${n_classes} classes and ${n_members} out-of-line members found in ${DLL}, "
+               "${n_signatures} signatures matched")

@@ -43,6 +43,8 @@ ozmsdk_layout_c::ozmsdk_layout_c() = default;
 
 ozmsdk_layout_c::~ozmsdk_layout_c() { delete static_cast<win32_layout_c*>(internal); }
 
+void ozmsdk_layout_c::destroy(ozmsdk_layout_c* layout) { delete layout; }
+
 ozmsdk_layout_hlist_c::ozmsdk_layout_hlist_c() {
     internal = sdk_guarded<void*>(nullptr, [] { return static_cast<win32_layout_c*>(new win32_hlist_c); });
 }

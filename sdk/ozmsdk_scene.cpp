@@ -1,12 +1,15 @@
 #include "ozmsdk_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ozmsdk_camera.h"
 #include "ozmsdk_img.h"
 #include "render/editors/material_editor.h"
+#include "render/engine/kdtree.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
@@ -43,17 +46,24 @@ bool has_shader(void* internal, int i) {
 }
 
 // The render scene that the ray-traced back end made of the scene draws the
-// hit object's mesh with a prepared copy of the material, kept in the
-// render scene's own list. The copy is made before the back end pauses its
-// render threads for the change.
-void give_render_material(hal_rtrt_c& back_end, const ozmsdk_hit_t& hit, const material_c& source) {
+// hit entity's mesh with a prepared copy of the material, kept in the
+// render scene's own list. The entity's render object is found through the
+// conversion's table: an entity that made none (a light, a camera) takes no
+// material there. The copy is made before the back end pauses its render
+// threads for the change; the tree's rules for the mesh (sidedness, cut-out
+// map) follow the material within the pause.
+void give_render_material(hal_rtrt_c& back_end, const std::vector<ozm_entity_ref_t>& objects,
+                          const ozmsdk_hit_t& hit, const material_c& source) {
+    const auto found = std::find(objects.begin(), objects.end(), ozm_entity_ref_t{hit.kind, hit.index});
+    if (found == objects.end()) return;
+    const auto object = int32_t(found - objects.begin());
     auto copy = std::make_unique<material_c>();
     copy->copy_from(source);
     copy->prepare();
     back_end.edit_scene([&](lvx_scene_c& render) {
         const lvx_frame_c* frame = render.current();
-        if (!frame || hit.index < 0 || hit.index >= frame->objects.cnt()) return;
-        lvx_mesh_c* mesh = frame->objects[hit.index]->mesh(hit.mesh);
+        if (!frame || object >= frame->objects.cnt()) return;
+        lvx_mesh_c* mesh = frame->objects[object]->mesh(hit.mesh);
         if (!mesh) return;
         // The render's light list was built from the emitters at its start:
         // a mesh may not become an emitter, or stop being one, under it.
@@ -61,6 +71,7 @@ void give_render_material(hal_rtrt_c& back_end, const ozmsdk_hit_t& hit, const m
         if (emitted != (copy->emitter_layer != nullptr)) return;
         render.materials.add(copy.get());
         mesh->material = copy.release();
+        if (render.kdtree) render.kdtree->update_mesh_material(mesh);
     });
 }
 
@@ -320,7 +331,8 @@ void ozmsdk_scene_c::drop_shader(ozmsdk_hit_t* hit, int i) {
     s->drop_shader(*hit, i);
     const material_c* shader = material_of(get_shader(i));
     const std::shared_ptr<hal_rtrt_c*> back_end = s->render_link.lock();
-    if (shader && hit->hit && back_end) sdk_guarded([&] { give_render_material(**back_end, *hit, *shader); });
+    if (shader && hit->hit && back_end)
+        sdk_guarded([&] { give_render_material(**back_end, s->render_objects, *hit, *shader); });
 }
 
 void ozmsdk_scene_c::sel_clr() {

@@ -9,6 +9,8 @@
 #include "ozmsdk_img.h"
 #include "ozmsdk_widgets.h"
 #include "render/engine/engine.h"
+#include "render/engine/kdtree.h"
+#include "render/engine/ray_hit.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -17,8 +19,12 @@
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/hal/rtrt/rtrt_context.h"
+#include "rt/engine/ozm_engine.h"
 #include "rt/scene/camera.h"
 #include "rt/world/entity.h"
+#include "rt/world/entity_model.h"
+#include "rt/world/entity_surface.h"
+#include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
 #include "rt/world/skybox.h"
 #include "rt/world/terrain.h"
@@ -173,6 +179,7 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     const auto convert = [&](lvx_scene_c& render, trace_c* log) {
         inside->to_lvx_scene(log, render, &camera);
         inside->render_link = back_end.scene_link();
+        inside->render_objects = {{OZMSDK_ENTITY_MODEL, 0}};
     };
     ASSERT_TRUE(back_end.sync_scene(convert, camera, sizeof camera));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -217,6 +224,99 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     EXPECT_GE(back_end.host().samples(), before + 32 * 32) << "the render goes on";
     EXPECT_EQ(render.current()->objects[hit.index]->mesh(hit.mesh)->material, given);
     EXPECT_EQ(render.materials.cnt(), materials + 1);
+    back_end.shutdown();
+}
+
+// The render objects come from models first, then surfaces; lights make
+// none. A shader dropped on each kind reaches the render object made of
+// that entity, or nothing there.
+TEST(SdkScene, ADroppedShaderReachesTheRenderObjectOfTheEntityHit) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);  // model 0, 20 units along +y
+    auto* inside = static_cast<ozm_scene_c*>(scene.get_internal());
+    // A surface square beside the wall, at x 30 .. 50, in the same plane.
+    const int32_t surface_index = inside->add_entity(OZMSDK_ENTITY_SURFACE, "sheet", ozmsdk_vec3_c(40, 20, 0));
+    ASSERT_EQ(surface_index, 0);
+    auto& sheet = static_cast<ozm_entity_surface_c&>(*inside->entity(OZMSDK_ENTITY_SURFACE, 0));
+    sheet.create(1);  // one empty patch: compile keeps the mesh as made here
+    ozm_entity_model_mesh_c& mesh = *sheet.meshes[0];
+    mesh.create(4, 2);
+    const ozmsdk_vec3_c corners[4] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    for (int32_t k = 0; k < 4; ++k) {
+        mesh.verts[size_t(k)].p = corners[k];
+        mesh.verts[size_t(k)].n = ozmsdk_vec3_c(0, -1, 0);
+    }
+    mesh.tris = {{{0, 1, 2}}, {{0, 2, 3}}};
+    ozmsdk_vec3_c lamp_at(0, 10, 0);  // in front of the wall
+    ASSERT_EQ(scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", &lamp_at), 0);
+    scene.compile(nullptr);
+    for (int i = 0; i < 3; ++i) scene.add_default_shader();  // "Mtl #001" .. "Mtl #003"
+    static_cast<material_c*>(scene.get_shader(2))->blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 0);
+
+    hal_rtrt_frame_c view;
+    hal_rtrt_c back_end(&view);
+    ozm_engine_c engine;
+    engine.hal = &back_end;
+    engine.params.hal = OZMSDK_HAL_RTRT;
+    ozm_camera_c camera;
+    camera.set_O(ozmsdk_vec3_c(0, -100, 1));
+    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+    engine.set_camera(camera, 16, 16);
+    back_end.begin_frame(16, 16);
+    engine.render_scene_rtrt(*inside);
+    ASSERT_FALSE(inside->render_link.expired());
+    const lvx_scene_c& render = back_end.job().scene();
+    ASSERT_EQ(render.current()->objects.cnt(), 2);
+    const auto name_of = [&](int32_t object) {
+        return std::string(render.current()->objects[object]->mesh(0)->material->blocks[MATERIAL_BLOCK_PARAMS].text(
+            PARAMS_ALIAS));
+    };
+    ASSERT_EQ(name_of(0), "Mtl #001");  // the wall's mesh has no shader: the first material
+    ASSERT_EQ(name_of(1), "Mtl #001");
+    const int32_t materials = render.materials.cnt();
+    // The render's tree is built before its first samples.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (back_end.host().samples() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(back_end.host().samples(), 0u);
+    // From behind the surface, where nothing else stands.
+    const double behind[3] = {40, 100, 0}, back[3] = {0, -1, 0};
+    const auto seen_from_behind = [&] {
+        ray_hit_t seen;
+        render.kdtree->intersect(seen, behind, back, -1, -1, -1, nullptr);
+        return seen.hit == 1;
+    };
+    ASSERT_NE(render.kdtree, nullptr);
+
+    const auto hit_from = [&](float x, OZMSDK_ENTITY kind) {
+        ozmsdk_ray3_c ray(ozmsdk_vec3_c(x, -100, 0), ozmsdk_vec3_c(0, 1, 0));
+        ozmsdk_hit_t hit;
+        scene.hit_test(&hit, &ray, nullptr);
+        EXPECT_TRUE(hit.hit && hit.kind == kind && hit.index == 0) << "the ray at x " << x << " meets kind " << kind;
+        return hit;
+    };
+    const auto shader_of = [&](OZMSDK_ENTITY kind) {
+        return static_cast<ozm_entity_model_c&>(*inside->entity(kind, 0)).meshes[0]->shader;
+    };
+
+    ozmsdk_hit_t lamp = hit_from(0, OZMSDK_ENTITY_LIGHT);
+    scene.drop_shader(&lamp, 1);
+    EXPECT_EQ(shader_of(OZMSDK_ENTITY_MODEL), -1);
+    ozmsdk_hit_t surface = hit_from(40, OZMSDK_ENTITY_SURFACE);
+    back_end.suspend();
+    EXPECT_TRUE(seen_from_behind()) << "two-sided at first";
+    back_end.resume();
+    scene.drop_shader(&surface, 2);  // one-sided
+    EXPECT_EQ(shader_of(OZMSDK_ENTITY_SURFACE), 2);
+    ozmsdk_hit_t wall = hit_from(-5, OZMSDK_ENTITY_MODEL);
+    scene.drop_shader(&wall, 1);
+    EXPECT_EQ(shader_of(OZMSDK_ENTITY_MODEL), 1);
+
+    back_end.suspend();
+    EXPECT_EQ(name_of(0), "Mtl #002") << "the wall: the model's drop only";
+    EXPECT_EQ(name_of(1), "Mtl #003") << "the surface";
+    EXPECT_FALSE(seen_from_behind()) << "the render's tree reads the surface as one-sided now";
+    EXPECT_EQ(render.materials.cnt(), materials + 2) << "nothing for the lamp";
     back_end.shutdown();
 }
 

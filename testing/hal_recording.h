@@ -168,7 +168,13 @@ public:
         record("add_render_depth %d %dx%d format %d samples %d flags %d", h, width, height, format, samples, flags);
         return h;
     }
+    // Refuses what a Direct3D 10 device refuses: a format it cannot lay
+    // out, or one for a shader that was never made.
     int32_t add_vertex_format(const ozmsdk_format_desc_t* elements, int32_t count, int32_t shader) override {
+        if (shader < 0 || shader >= created[shaders] || !vertex_format_valid(elements, count)) {
+            record("add_vertex_format -1 shader %d count %d", shader, count);
+            return -1;
+        }
         int32_t h = created[vertex_formats]++;
         format_semantics.emplace_back();
         vertex_format_semantics(elements, count, format_semantics.back());

@@ -115,6 +115,11 @@ public:
     // the first surface in the way and writes no hit record.
     bool occluded(const double origin[3], const double direction[3], int32_t mode, double max_distance) const;
 
+    // The mesh's sidedness and cut-out map read again from its material,
+    // for a mesh given another material after the build. No query may run
+    // meanwhile.
+    void update_mesh_material(const lvx_mesh_c* mesh);
+
     // The heightfield form: a displacement map sampled into refine x refine
     // heights over the unit square, two triangles per cell, repeating in u
     // and v. Texture-space points are (u, v, height), heights within
@@ -239,6 +244,9 @@ private:
     double height_at(int32_t column, int32_t row) const;
     void traverse_heightfield(kd_ray_t& ray, double tmin, double tmax, double lowest) const;
     void collect_mesh_info(lvx_mesh_c* mesh);
+    // Sidedness and cut-out map from the mesh's material: a mesh without
+    // one shows both faces and cuts nothing out.
+    static void take_material_rules(mesh_info_t& info);
 
     // Fills the query and its range [tmin, tmax]; false when the ray can
     // meet nothing, with blocked set when the camera's clipping plane lies

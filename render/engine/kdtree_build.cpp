@@ -611,6 +611,24 @@ bool lvx_kdtree_c::make_walk_words(const int32_t* record_of) {
     return true;
 }
 
+void lvx_kdtree_c::take_material_rules(mesh_info_t& info) {
+    info.one_sided = 0;
+    info.opacity = nullptr;
+    const material_c* material = info.mesh->material;
+    if (!material) return;
+    info.one_sided = material->blocks[MATERIAL_BLOCK_PARAMS].get_int(PARAMS_TWOSIDED) == 0;
+    const pvalue_c* row = material->blocks[MATERIAL_BLOCK_PARAMS].value(PARAMS_OPACITY);
+    if (row && row->custom == &custom_map) {
+        const auto* map = static_cast<const lvx_map_c*>(row->custom_data);
+        if (map && map->active()) info.opacity = map;
+    }
+}
+
+void lvx_kdtree_c::update_mesh_material(const lvx_mesh_c* mesh) {
+    for (mesh_info_t& info : mesh_infos)
+        if (info.mesh == mesh && !info.shell) take_material_rules(info);
+}
+
 void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
     mesh_info_t info{mesh, mesh->geometry().faces, mesh->object, nullptr, 0, 0, 0};
     const lvx_object_c* object = mesh->object;
@@ -619,18 +637,12 @@ void lvx_kdtree_c::collect_mesh_info(lvx_mesh_c* mesh) {
     if (ghost) info.classes = 1 | 4;
     else info.classes = uint8_t((exclude == EXCLUDE_CAMERA ? 0 : 1) | (exclude == EXCLUDE_GI ? 0 : 2 | 4));
     // A shell's triangles only lead the ray into it: the shell decides what
-    // is hit. A mesh without a material shows both faces and cuts nothing
-    // out.
+    // is hit.
     if (mesh->shell) {
         info.shell = 1;
         shells_anywhere = true;
-    } else if (const material_c* material = mesh->material) {
-        info.one_sided = material->blocks[MATERIAL_BLOCK_PARAMS].get_int(PARAMS_TWOSIDED) == 0;
-        const pvalue_c* row = material->blocks[MATERIAL_BLOCK_PARAMS].value(PARAMS_OPACITY);
-        if (row && row->custom == &custom_map) {
-            const auto* map = static_cast<const lvx_map_c*>(row->custom_data);
-            if (map && map->active()) info.opacity = map;
-        }
+    } else {
+        take_material_rules(info);
     }
     classes_seen_everywhere = uint8_t((mesh_infos.empty() ? 7 : classes_seen_everywhere) & info.classes);
     mesh_infos.push_back(info);

@@ -2,6 +2,7 @@
 
 #include "render/engine/kdtree.h"
 #include "render/engine/kdtree_testing.h"
+#include "render/material/material_testing.h"
 #include "render/scene/camera.h"
 
 namespace {
@@ -245,6 +246,41 @@ TEST(kdtree_traverse, one_sided_back_faces_let_the_ray_through) {
     EXPECT_FALSE(tree.occluded(below, up, 1, -1));
     EXPECT_TRUE(tree.occluded(above, down, 1, 1.5));
     EXPECT_FALSE(tree.occluded(above, down, 1, 0.9));
+}
+
+// A mesh given another material after the build is seen by the new
+// material's rules: its sidedness and its cut-out map.
+TEST(kdtree_traverse, a_mesh_given_another_material_is_seen_by_its_rules) {
+    kd_test_scene_c scene;
+    lvx_mesh_c* mesh = scene.add_object(unit_square_at(-1))->mesh(0);  // normal +z, two-sided
+    lvx_kdtree_c tree;
+    scene.build(tree);
+    material_c one_sided, cut_out, plain;
+    one_sided.blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 0);
+    cut_out.blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 1);
+    set_map(cut_out.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY, 0.0f);  // nothing left
+    plain.blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 1);
+    const struct {
+        material_c* material;
+        bool from_above, from_below;
+    } cases[] = {
+        {&one_sided, true, false},
+        {&cut_out, false, false},
+        {&plain, true, true},
+        {nullptr, true, true},  // no material: both faces, nothing cut
+    };
+    const double above[3] = {0.5, 0.2, 0}, down[3] = {0, 0, -1};
+    const double below[3] = {0.5, 0.2, -2}, up[3] = {0, 0, 1};
+    for (const auto& c : cases) {
+        mesh->material = c.material;
+        tree.update_mesh_material(mesh);
+        ray_hit_t hit;
+        tree.intersect(hit, above, down, -1, -1, -1, nullptr);
+        EXPECT_EQ(hit.hit == 1, c.from_above) << (c.material ? "material" : "none") << " from above";
+        tree.intersect(hit, below, up, -1, -1, -1, nullptr);
+        EXPECT_EQ(hit.hit == 1, c.from_below) << (c.material ? "material" : "none") << " from below";
+        EXPECT_EQ(tree.occluded(below, up, 1, 2), c.from_below);
+    }
 }
 
 TEST(kdtree_traverse, camera_rays_start_at_the_clipping_plane) {

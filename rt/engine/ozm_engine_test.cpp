@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <filesystem>
 #include <sstream>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "render/scene/scene.h"
+#include "rt/hal/hal.h"
 #include "rt/hal/hal_wnd.h"
+#include "rt/hal/hal_wnd_dx9.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -62,12 +66,24 @@ struct room_engine_t : ozm_engine_c {
 
 struct no_section_engine_t : ozm_engine_c {};
 
-// Notes where the window and its back end report during a frame, then ends.
+// Notes where the window and its back end report during a frame, has the
+// ray-traced back end read a scene file that is not there (then the room),
+// and ends.
 struct log_watching_section_t : os_section_c {
     void begin_frame() override {
         window_log = engine->hal_wnd->log;
         back_end_log = engine->hal_wnd->hal ? engine->hal_wnd->hal->log : nullptr;
         engine->add_pending_cmd("exit");
+    }
+    void render_frame() override {
+        auto* back_end = dynamic_cast<hal_rtrt_c*>(engine->hal_wnd->hal);
+        if (!back_end) return;
+        const std::filesystem::path scenes = std::filesystem::path(lvx_test_data_dir) / "scenes";
+        const auto convert = [&](lvx_scene_c& scene, trace_c* log) {
+            scene.load((scenes / "missing.lvx").string().c_str(), log);
+            scene.load((scenes / "room" / "room.lvx").string().c_str(), log);
+        };
+        back_end->sync_scene(convert, engine->camera, sizeof engine->camera);
     }
     trace_c* window_log = nullptr;
     trace_c* back_end_log = nullptr;
@@ -191,7 +207,8 @@ TEST_F(OzmEngine, FramesWithNoSectionCurrentLeaveTheSectionStagesOut) {
 // A failed device reset or a draw the ring cannot take reaches the engine's
 // log while the engine runs; after ignition the log is the caller's again.
 TEST_F(OzmEngine, WindowAndBackEndReportToTheEnginesLogWhileItRuns) {
-    // Through frames, on the back end every machine has.
+    // Through frames, on the back end every machine has: the scene file it
+    // could not read is said in the engine's log.
     {
         trace_lines_c log;
         log_watching_engine_t engine;
@@ -199,13 +216,37 @@ TEST_F(OzmEngine, WindowAndBackEndReportToTheEnginesLogWhileItRuns) {
         ASSERT_TRUE(engine.ignition(log, record)) << log.text();
         EXPECT_EQ(engine.section->window_log, &log);
         EXPECT_EQ(engine.section->back_end_log, &log);
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.rfind("error: Could not read scene file ", 0) == 0 &&
+                   line.find("missing.lvx") != std::string::npos;
+        })) << log.text();
         EXPECT_EQ(engine.hal_wnd->log, nullptr);
         EXPECT_EQ(engine.hal_wnd->hal->log, nullptr);
     }
     // A Direct3D back end, once made (its resources need shader compilers
-    // that this machine may lack), and forgotten by an ignition that fails
-    // after it.
-    for (int32_t kind : {int32_t(OZMSDK_HAL_DX10)}) {
+    // that this machine may lack), made to fail: a memory draw larger than
+    // the Direct3D 10 ring, a Direct3D 9 reset to more back buffers than the
+    // device allows. Then forgotten by an ignition that fails after it.
+    const struct {
+        int32_t kind;
+        const char* line;
+        std::function<void(hal_wnd_c&)> fail;
+    } back_ends[] = {
+        {OZMSDK_HAL_DX10, "error: A memory draw of 65544 bytes is larger than the 65536-byte vertex ring; it is not drawn",
+         [](hal_wnd_c& window) {
+             const std::vector<float> too_many(2 * 8193, 32.0f);
+             const float white[4] = {1, 1, 1, 1};
+             window.hal->draw_plain(OZMSDK_PRIM_POINT_LIST, too_many.data(), 8193, -1, -1, white);
+         }},
+        {OZMSDK_HAL_DX9C, "error: Could not reset the Direct3D 9 device to 100x80",
+         [](hal_wnd_c& window) {
+             auto& dx9 = static_cast<hal_wnd_dx9_c&>(window);
+             dx9.present_parameters.BackBufferCount = 4;
+             dx9.resize(100, 80);
+         }},
+    };
+    for (const auto& b : back_ends) {
+        const int32_t kind = b.kind;
         trace_lines_c log;
         log_watching_engine_t made;
         ozmsdk_engine_params_t record = small_window(kind);
@@ -213,6 +254,10 @@ TEST_F(OzmEngine, WindowAndBackEndReportToTheEnginesLogWhileItRuns) {
         if (!made.hal_wnd->hal) continue;  // no device on this machine
         EXPECT_EQ(made.hal_wnd->log, &log) << kind;
         EXPECT_EQ(made.hal_wnd->hal->log, &log) << kind;
+        const size_t before = log.lines.size();
+        b.fail(*made.hal_wnd);
+        ASSERT_EQ(log.lines.size(), before + 1) << kind << "\n" << log.text();
+        EXPECT_EQ(log.lines.back(), b.line) << kind;
 
         no_section_engine_t failing;
         record = small_window(kind);

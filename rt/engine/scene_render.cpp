@@ -95,10 +95,13 @@ void ozm_engine_c::render_scene_rtrt(ozm_scene_c& rendered) {
     tonemap.prepare_set(TONEMAP_SET_MAIN);
 
     const rtrt_scene_convert_t convert = [&](lvx_scene_c& render_scene, trace_c* log) {
-        if (rtrt_convert)
+        rendered.render_objects.clear();
+        if (rtrt_convert) {
             rtrt_convert(rendered, render_scene, log);
-        else
+        } else {
             rendered.to_lvx_scene(log, render_scene, &camera);  // the viewer first, the one the back end moves
+            rendered.render_objects = rendered.render_object_sources();
+        }
         rendered.render_link = rtrt->scene_link();
     };
     rtrt->sync_scene(convert, camera, int32_t(sizeof camera));

@@ -126,16 +126,23 @@ const char* const view_short_vertex =
 
 // Steps 1 to 5 of both BRDF passes: the normal (parallax walk over the
 // displacement map on Direct3D 10, else the bump map), r0 and R. The walk
-// samples at the gradients of the unshifted coordinate (a loop whose length
-// depends on the map takes no implicit ones) and ends after 4096 samples at
-// the latest, so that a map without relief under a tiny step cannot hang the
-// device. The subset form unrolls 64 samples, so with the default height
-// (step 0.005) it cannot walk below 0.68.
+// goes down the view ray in steps of 0.001 x hdisp in height, lengthened
+// when need be so that PARALLAX_STEPS of them reach the bottom of the map:
+// a real-time walk takes a bounded number of samples whatever the height.
+// Where a step would pass under the map it is halved, four times at most,
+// each halving costing at most two samples; PARALLAX_SAMPLES bounds the
+// whole walk. The full form samples at the gradients of the unshifted
+// coordinate (a loop whose length depends on the map takes no implicit
+// ones) and leaves the loop as soon as the walk ends; the subset form is
+// its 64 samples written out one after the other, each skipped once the
+// walk has ended, as the compilers it serves run no loops.
 #define BRDF_SURFACE \
     "    float3 N = normalize(In.norm);\n" \
     "    float2 t = In.tex;\n" \
     "#if defined(DISPMAP) && defined(DX10)\n" \
     "    {\n" \
+    "#define PARALLAX_STEPS 56\n" \
+    "#define PARALLAX_SAMPLES 64\n" \
     "        float3 v = normalize(In.wo);\n" \
     "        float3 T = normalize(In.tang), B = normalize(In.bino);\n" \
     "        float stp = 0.001;\n" \
@@ -145,18 +152,19 @@ const char* const view_short_vertex =
     "        float h = 1, H = 0, tries = 4;\n" \
     "        float2 walk = float2(dot(T, v), dot(B, v)) * k;\n" \
     "        stp = stp * hdisp;\n" \
+    "        float lengthen = max(1, 1 / (stp * PARALLAX_STEPS));\n" \
+    "        stp *= lengthen;\n" \
+    "        walk *= lengthen;\n" \
     "        float4 d = float4(0.5, 0.5, 1, 0);\n" \
     "#ifdef COMPILER_SUBSET\n" \
-    "        for (int i = 0; i < 64; i++) {\n" \
-    "            if (h > H && tries > 0) {\n" \
-    "                d = SAMPLE(disp, disp_smp, t + walk);\n" \
-    "                if (h - stp <= d.w) { tries -= 1; stp /= 2; walk /= 2; }\n" \
-    "                else { h -= stp; t += walk; H = d.w; }\n" \
-    "            }\n" \
-    "        }\n" \
+    "#define WALK_1 if (h > H && tries > 0) { d = SAMPLE(disp, disp_smp, t + walk);" \
+    " if (h - stp <= d.w) { tries -= 1; stp /= 2; walk /= 2; } else { h -= stp; t += walk; H = d.w; } }\n" \
+    "#define WALK_4 WALK_1 WALK_1 WALK_1 WALK_1\n" \
+    "#define WALK_16 WALK_4 WALK_4 WALK_4 WALK_4\n" \
+    "        WALK_16 WALK_16 WALK_16 WALK_16\n" \
     "#else\n" \
     "        float2 tdx = ddx(t), tdy = ddy(t);\n" \
-    "        for (int i = 0; i < 4096 && h > H && tries > 0; i++) {\n" \
+    "        for (int i = 0; i < PARALLAX_SAMPLES && h > H && tries > 0; i++) {\n" \
     "            d = disp.SampleGrad(disp_smp, t + walk, tdx, tdy);\n" \
     "            if (h - stp <= d.w) { tries -= 1; stp /= 2; walk /= 2; }\n" \
     "            else { h -= stp; t += walk; H = d.w; }\n" \

@@ -7,7 +7,8 @@
 // subset form for compilers that take neither sqrt, acos nor sampling at a
 // chosen level (as Wine's): square roots as pow(x, 0.5), acos as a
 // polynomial, the environment cube at the hardware's level and a parallax
-// walk of 64 samples. Matrices are declared row_major: the engine holds
+// walk that runs all of its 64 samples (the full form's stops when it has
+// met the map). Matrices are declared row_major: the engine holds
 // them row by row, and Wine's Direct3D 10 compiler ignores the row-major
 // packing flag.
 

@@ -15,6 +15,7 @@
 #include "foundation/image/img.h"
 #include "rt/hal/hal_dx10_testing.h"
 #include "rt/hal/hal_wnd_dx10.h"
+#include "testing/hal_recording.h"
 #include "testing/trace_lines.h"
 #include "rt/hal/hal_wnd_testing.h"
 #include "ui/wnd_testing.h"
@@ -263,6 +264,47 @@ TEST_F(HalDx10, AShaderIsNotDrawnWithAFormatLackingOneOfItsInputs) {
     draw(pn_format, triangle, 20);
     EXPECT_EQ(hal->draw_calls, draws + 1);
     EXPECT_EQ(at(hal_dx10_read_back(window), 32, 32), (rgba8_t{0, 255, 0, 255}));
+}
+
+// The recording back end that other tests draw on refuses the vertex
+// formats a Direct3D 10 device refuses, and takes those it takes.
+TEST_F(HalDx10, TheRecordingBackEndTakesTheVertexFormatsTheDeviceTakes) {
+    const char* plain = "float4 main(float4 p: Position): SV_Position { return p; }";
+    const char* white = "float4 main(): SV_Target { return float4(1, 1, 1, 1); }";
+    const int32_t shader = hal->add_shader("plain", plain, nullptr, white, nullptr);
+    ASSERT_GE(shader, 0);
+    hal_recording_c recording;
+    ASSERT_EQ(recording.add_shader("plain", plain, nullptr, white, nullptr), 0);
+    const ozmsdk_format_desc_t position = {0, 1, 0, 3};
+    std::vector<ozmsdk_format_desc_t> many(33, ozmsdk_format_desc_t{0, 2, 0, 2});
+    many[0] = position;
+    const struct {
+        const char* what;
+        std::vector<ozmsdk_format_desc_t> elements;
+        bool taken;
+    } cases[] = {
+        {"floats, halves and bytes", {position, {1, 2, 1, 2}, {7, 3, 2, 4}, {0, 4, 1, 4}, {0, 5, 2, 1}}, true},
+        {"32 elements", std::vector<ozmsdk_format_desc_t>(many.begin(), many.begin() + 32), true},
+        {"33 elements", many, false},
+        {"no element", {}, false},
+        {"usage 0", {position, {0, 0, 0, 2}}, false},
+        {"usage 6", {position, {0, 6, 0, 2}}, false},
+        {"stream -1", {position, {-1, 2, 0, 2}}, false},
+        {"stream 8", {position, {8, 2, 0, 2}}, false},
+        {"no component", {position, {0, 2, 0, 0}}, false},
+        {"five components", {position, {0, 2, 0, 5}}, false},
+        {"three halves", {position, {0, 2, 1, 3}}, false},
+        {"three bytes", {position, {0, 2, 2, 3}}, false},
+        {"type 3", {position, {0, 2, 3, 2}}, false},
+    };
+    for (const auto& c : cases) {
+        const auto count = int32_t(c.elements.size());
+        EXPECT_EQ(hal->add_vertex_format(c.elements.data(), count, shader) >= 0, c.taken) << c.what << ": the device";
+        EXPECT_EQ(recording.add_vertex_format(c.elements.data(), count, 0) >= 0, c.taken) << c.what << ": recorded";
+    }
+    // Nor for a shader that was never made.
+    EXPECT_EQ(hal->add_vertex_format(&position, 1, shader + 1), -1);
+    EXPECT_EQ(recording.add_vertex_format(&position, 1, 1), -1);
 }
 
 TEST_F(HalDx10, TargetsClearAndResize) {

@@ -431,8 +431,8 @@ void hal_dx10_c::resolve_target(int32_t destination, int32_t source) {
 }
 
 int32_t hal_dx10_c::add_vertex_format(const ozmsdk_format_desc_t* elements, int32_t count, int32_t shader) {
-    if (shader < 0 || shader >= int32_t(shaders.size()) || !shaders[size_t(shader)].signature || count <= 0 ||
-        count > 32) {
+    if (shader < 0 || shader >= int32_t(shaders.size()) || !shaders[size_t(shader)].signature ||
+        !vertex_format_valid(elements, count)) {
         return -1;
     }
     D3D10_INPUT_ELEMENT_DESC inputs[32] = {};
@@ -440,7 +440,6 @@ int32_t hal_dx10_c::add_vertex_format(const ozmsdk_format_desc_t* elements, int3
     if (!vertex_format_semantics(elements, count, record.semantics)) return -1;
     for (int32_t i = 0; i < count; ++i) {
         const ozmsdk_format_desc_t& e = elements[i];
-        if (e.stream < 0 || e.stream >= hal_max_streams || e.count < 1 || e.count > 4) return -1;
         static const DXGI_FORMAT floats[] = {DXGI_FORMAT_R32_FLOAT, DXGI_FORMAT_R32G32_FLOAT,
                                              DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32A32_FLOAT};
         static const DXGI_FORMAT halves[] = {DXGI_FORMAT_R16_FLOAT, DXGI_FORMAT_R16G16_FLOAT, DXGI_FORMAT_UNKNOWN,

@@ -73,7 +73,8 @@ TEST(DirectSound, WithoutAnOutputDeviceLogsAndGoesOn) {
 TEST(DirectSound, OnTheNullDevicePrimaryBufferAndSampleSlots) {
     if (!under_wine()) GTEST_SKIP() << "needs Wine's sound drivers";
     set_alsa_null_device(true);
-    EXPECT_EQ(run_in_own_process("DirectSoundProcess.OnTheNullDevice:DirectSoundProcess.SlotsStopRewind*"), 0u);
+    EXPECT_EQ(run_in_own_process("DirectSoundProcess.OnTheNullDevice:DirectSoundProcess.SlotsStopRewind*:"
+                                 "DirectSoundProcess.ReopeningEmpties*"), 0u);
     set_alsa_null_device(false);
 }
 
@@ -191,6 +192,19 @@ TEST_F(DirectSoundProcess, SlotsStopRewindAndReleaseTheirBuffers) {
     EXPECT_EQ(play, 0u);
     EXPECT_EQ(observed->Release(), 0u) << "the slot released its reference";
     // Slot 6 still plays; closing the device releases it.
+}
+
+// A slot given a sound without buffers is emptied by the close that a new
+// init makes, and counted out once however often the device is opened.
+TEST_F(DirectSoundProcess, ReopeningEmptiesASlotWithoutBuffersOnce) {
+    ASSERT_TRUE(dsound_start(sound, test_instance(), window.hwnd, log));
+    ASSERT_TRUE(sound.hold(0, std::make_unique<sound_c>(std::vector<std::byte>(8)), nullptr));
+    EXPECT_EQ(sound.active, 1);
+    for (int opened = 0; opened < 2; ++opened) {
+        ASSERT_TRUE(sound.init(test_instance(), window.hwnd));
+        EXPECT_EQ(sound.active, 0) << "after opening again " << opened + 1 << " time(s)";
+        EXPECT_FALSE(sound.samples[0].holds_sound());
+    }
 }
 
 }  // namespace

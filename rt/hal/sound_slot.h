@@ -95,11 +95,10 @@ public:
         buffers = std::move(playing);
     }
 
-    // Nothing unless the slot has buffers; a set still playing is stopped
-    // and rewound first. Then the sound and the buffers go.
+    // A buffer set still playing is stopped and rewound first; then the
+    // sound and the buffers go, whichever of them the slot holds.
     void release() {
-        if (!buffers) return;
-        if (buffers->playing()) {
+        if (buffers && buffers->playing()) {
             buffers->stop();
             buffers->rewind();
         }

@@ -102,6 +102,19 @@ TEST(SoundSlot, DestroyingASlotReleasesWhatItHolds) {
     for (const fake_buffer_t& b : buffers) EXPECT_EQ(b.references, 0);
 }
 
+// A sound given without buffers is still the slot's to free: the slot is
+// empty after a release, so a device counting its slots counts it once.
+TEST(SoundSlot, ASoundWithoutBuffersGoesWithTheRelease) {
+    sample_c<fake_buffer_t> slot;
+    slot.hold(std::make_unique<sound_c>(std::vector<std::byte>(8)), nullptr);
+    slot.uses = 2;
+    ASSERT_TRUE(slot.holds_sound());
+    slot.release();
+    EXPECT_FALSE(slot.holds_sound());
+    EXPECT_EQ(slot.sound, nullptr);
+    EXPECT_EQ(slot.uses, 0);
+}
+
 TEST(SoundSlot, BufferSetResults) {
     std::string calls;
     set_t empty({});

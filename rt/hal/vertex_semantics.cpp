@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "rt/hal/hal.h"
+
 const char* vertex_usage_semantic(int32_t usage) {
     static const char* const names[] = {"POSITION", "TEXCOORD", "NORMAL", "TANGENT", "BINORMAL"};
     return usage >= 1 && usage <= 5 ? names[usage - 1] : nullptr;
@@ -16,6 +18,18 @@ bool vertex_format_semantics(const ozmsdk_format_desc_t* elements, int32_t count
         const char* name = vertex_usage_semantic(elements[i].usage);
         if (!name) return false;
         out.push_back({name, seen[elements[i].usage]++});
+    }
+    return true;
+}
+
+bool vertex_format_valid(const ozmsdk_format_desc_t* elements, int32_t count) {
+    if (!elements || count < 1 || count > 32) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const ozmsdk_format_desc_t& e = elements[i];
+        const bool typed = e.type == 0 || ((e.type == 1 || e.type == 2) && e.count != 3);
+        if (!vertex_usage_semantic(e.usage) || e.stream < 0 || e.stream >= hal_max_streams || e.count < 1 ||
+            e.count > 4 || !typed)
+            return false;
     }
     return true;
 }

@@ -23,6 +23,11 @@ const char* vertex_usage_semantic(int32_t usage);
 // The semantics of a format's elements: each usage's name, numbered 0, 1,
 // 2 in element order. False when an element has an unknown usage.
 bool vertex_format_semantics(const ozmsdk_format_desc_t* elements, int32_t count, std::vector<vertex_semantic_t>& out);
+// Whether a Direct3D 10 device can lay vertices out by the format: 1 to
+// 32 elements, each of a known usage, in a stream below hal_max_streams,
+// with 1 to 4 components of a type that has a device format (floats of any
+// count; halves and bytes 1, 2 or 4).
+bool vertex_format_valid(const ozmsdk_format_desc_t* elements, int32_t count);
 // A semantic as written in a program ("TexCoord1", "NORMAL"): its name in
 // upper case and its trailing number (0 without one).
 vertex_semantic_t vertex_semantic_parse(const std::string& text);

@@ -32,6 +32,13 @@ class ozm_skybox_c;
 class ozm_terrain_c;
 class trace_c;
 
+// An entity as its kind and its index in the kind's list.
+struct ozm_entity_ref_t {
+    int32_t kind;
+    int32_t index;
+    bool operator==(const ozm_entity_ref_t&) const = default;
+};
+
 class ozm_scene_c : public ozm_renderable_c {
 public:
     ozm_scene_c();
@@ -82,6 +89,9 @@ public:
     // camera entities as photographic cameras, camera positions in metres.
     // Camera entities give the forward axis of their compiled camera.
     bool to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_camera_c* camera) const;
+    // The entities to_lvx_scene makes render objects of, in the order of
+    // the frame's objects: every model, then every surface.
+    std::vector<ozm_entity_ref_t> render_object_sources() const;
     // to_lvx_scene written as a scene file with its geometry; the writer's
     // result.
     bool save_lvx(trace_c* trace, const char* path, const ozm_camera_c* camera) const;
@@ -148,6 +158,10 @@ public:
     // expired once that back end has gone. Its render threads read that
     // scene, so it is changed only through the back end's edit_scene.
     std::weak_ptr<hal_rtrt_c*> render_link;
+    // The entity each object of that render scene's frame was made from, in
+    // the frame's order, as at its conversion; empty when the render scene
+    // was not made by to_lvx_scene. Kept and read with render_link.
+    std::vector<ozm_entity_ref_t> render_objects;
 
 private:
     static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }

@@ -107,12 +107,14 @@ bool ozm_scene_c::to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_ca
         render.get_material("Default")->add_layer(LAYER_BASIC);
     }
 
+    const std::vector<ozm_entity_ref_t> sources = render_object_sources();
     for (const int32_t kind : {int32_t(OZMSDK_ENTITY_MODEL), int32_t(OZMSDK_ENTITY_SURFACE)}) {
         msg_proc_geom(trace, lvx_exchange_format, count(kind));
-        for (const ozm_entity_c* e : *entity_lists[kind]) {
+        for (const ozm_entity_ref_t source : sources) {
+            if (source.kind != kind) continue;
             auto* object = new lvx_object_c;
             frame.add_object(object);
-            to_lvx_meshes(render, *object, static_cast<const ozm_entity_model_c&>(*e));
+            to_lvx_meshes(render, *object, static_cast<const ozm_entity_model_c&>(*entity(kind, source.index)));
             trace->step();
         }
     }
@@ -129,6 +131,13 @@ bool ozm_scene_c::to_lvx_scene(trace_c* trace, lvx_scene_c& render, const ozm_ca
         trace->step();
     }
     return true;
+}
+
+std::vector<ozm_entity_ref_t> ozm_scene_c::render_object_sources() const {
+    std::vector<ozm_entity_ref_t> sources;
+    for (const int32_t kind : {int32_t(OZMSDK_ENTITY_MODEL), int32_t(OZMSDK_ENTITY_SURFACE)})
+        for (int32_t i = 0; i < count(kind); ++i) sources.push_back({kind, i});
+    return sources;
 }
 
 void ozm_scene_c::to_lvx_camera(lvx_scene_c&, lvx_camera_c& camera, const ozm_entity_camera_c& entity_camera) const {

@@ -46,7 +46,8 @@ bool bake_procedural_image(const lvx_submap_c& submap, img_c& out);
 // baked_texture_side, then by use: grey for opacity, a normal map (RGBA8)
 // for displacement, and for bump, unless the bitmap already is a local
 // normal map, a normal map in RGB8. Only 8- and 16-bit channels can be
-// squared: other formats (floating point, packed, shared exponent) are
-// first brought to 8 bits a channel, clamped to 0..1. False when the copy,
-// that conversion (block-compressed formats) or the square cannot be made.
+// squared: floating-point formats (RGBE8 among them) are first brought to 8
+// bits a channel, clamped to 0..1. Packed, shared-exponent and
+// block-compressed formats have no such conversion and are refused. False
+// when the copy, that conversion or the square cannot be made.
 bool bake_bitmap_image(const img_c& loaded, int32_t use, bool local_normal_map, img_c& out);

@@ -80,7 +80,7 @@ TEST(ShaderBake, AProceduralMapIsSampledOnce256SquareAtTheTexelCorners) {
 // A floating-point bitmap (an HDR image) is brought to 8 bits a channel,
 // clamped to 0..1, and then squared like any other; a block-compressed one
 // cannot be and is refused.
-TEST(ShaderBake, AFloatBitmapIsSquaredInEightBitsAndABlockCompressedOneRefused) {
+TEST(ShaderBake, AFloatBitmapIsSquaredInEightBitsAndPackedOrBlockCompressedOnesRefused) {
     img_c hdr(3, 2, OZMSDK_IMG_FORMAT_RGBA32F, 1, 1, nullptr);
     const float texels[2][3][4] = {{{2, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 1, 1}},
                                    {{0, 1, 0, 0.25f}, {1, 1, 1, 1}, {-1, 0, 0, 1}}};
@@ -107,8 +107,16 @@ TEST(ShaderBake, AFloatBitmapIsSquaredInEightBitsAndABlockCompressedOneRefused) 
     EXPECT_EQ(out.w(), 8);
     EXPECT_EQ(out.h(), 8);
 
-    img_c block(4, 4, OZMSDK_IMG_FORMAT_DXT1, 1, 1, nullptr);
-    EXPECT_FALSE(bake_bitmap_image(block, shader_map_colour, false, out));
+    img_c rgbe(2, 2, OZMSDK_IMG_FORMAT_RGBE8, 1, 1, nullptr);
+    EXPECT_TRUE(bake_bitmap_image(rgbe, shader_map_colour, false, out));
+    EXPECT_EQ(out.format, OZMSDK_IMG_FORMAT_RGB8);
+
+    // Packed, shared-exponent and block-compressed texels are refused.
+    for (const int32_t format : {OZMSDK_IMG_FORMAT_RGB565, OZMSDK_IMG_FORMAT_RGBA4, OZMSDK_IMG_FORMAT_RGB10A2,
+                                 OZMSDK_IMG_FORMAT_RGB9E5, OZMSDK_IMG_FORMAT_DXT1, OZMSDK_IMG_FORMAT_DXT5}) {
+        img_c refused(4, 4, format, 1, 1, nullptr);
+        EXPECT_FALSE(bake_bitmap_image(refused, shader_map_colour, false, out)) << format;
+    }
 }
 
 TEST(ShaderBake, ABitmapIsFlippedAndSquaredThenShapedByItsUse) {

@@ -67,6 +67,20 @@ void layout_of_a_row() {
     RECT l = left.window_rect(), r = right.window_rect(), t = top.window_rect();
     check(l.right - l.left == 96 && r.right - r.left == 96, "the flexible windows are 96 pixels wide");
     check(l.left - t.left == 108 && r.left - t.left == 204, "placed one after the other after the gap");
+
+    // Builders given up before attaching are freed; the windows they listed
+    // stay, laid out by the layout the panel owns.
+    ozmsdk_layout_vlist_c* column = ozmsdk_layout_vlist_c::create();
+    column->add(left.hwnd(), 40);
+    ozmsdk_layout_c::destroy(column);
+    ozmsdk_layout_hlist_c* unused = ozmsdk_layout_hlist_c::create();
+    unused->add(right.hwnd(), 10);
+    ozmsdk_layout_c::destroy(unused);
+    ozmsdk_layout_c::destroy(nullptr);
+    check(IsWindow(left.hwnd()) && IsWindow(right.hwnd()), "freeing a builder leaves its windows");
+    top.move(0, 0, 400, 100);
+    l = left.window_rect();
+    check(l.right - l.left == 146, "the attached layout still arranges the row");
 }
 
 }  // namespace

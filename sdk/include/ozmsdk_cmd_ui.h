@@ -4,7 +4,8 @@
 // arranges the child windows of one window in a row or a column; it is
 // built once with create, filled, and attached to its window, which owns
 // it from then on. Attaching also deletes the builder that create
-// returned: the pointer is not used again.
+// returned: the pointer is not used again. A builder that is not to be
+// attached is freed with destroy.
 
 #include <windows.h>
 
@@ -49,6 +50,9 @@ public:
     virtual void add(HWND window, int size) = 0;
     // An empty gap of a fixed size.
     virtual void add_separator(int size) = 0;
+    // Frees a builder that was never attached, with its layout; the windows
+    // added stay as they are. Null is ignored.
+    static void destroy(ozmsdk_layout_c* layout);
 
 protected:
     ozmsdk_layout_c();

@@ -120,9 +120,14 @@ public:
     void* create_material_editor(HINSTANCE instance, HWND parent, void* material);
     void* create_material_editor(HINSTANCE instance, HWND parent, int i);
     static void destroy_material_editor(void* editor);
-    // Gives shader i to the entity of the hit record and, when the
-    // ray-traced back end has made a render scene of this scene, a copy of
-    // its material to the hit object's mesh there.
+    // Gives shader i to the entity of the hit record (every mesh of a model
+    // or surface; other kinds take none) and, when the ray-traced back end
+    // has made a render scene of this scene, a copy of its material to the
+    // hit mesh of the render object made of that entity. Call it on the
+    // engine's thread while such a render runs. A material that would make
+    // the mesh begin or stop emitting light does not reach the running
+    // render, whose lights were gathered at its start: the entity takes it,
+    // the render keeps the old one until it is started again.
     void drop_shader(ozmsdk_hit_t* hit, int i);
 
     // The selection.
