@@ -35,13 +35,13 @@ void lvx_coverage_c::sample_pixel() {
     const uint64_t key = sampler.render_key();
     if (passes.width() != width || passes.height() != height || passes.key() != key)
         passes.reset(width, height, key);
-    double fx, fy;
-    passes.position(sampler.sample_number(), fx, fy);
-    const double px = std::floor(fx);
-    const double py = std::floor(fy);
+    const film_sample_t film = passes.sample(sampler.sample_number());
+    sampler.set_pixel(film.pass, film.pixel_key);
+    const double px = std::floor(film.x);
+    const double py = std::floor(film.y);
     pixel_sample_t sample;
-    sample.film_x = fx;
-    sample.film_y = fy;
+    sample.film_x = film.x;
+    sample.film_y = film.y;
     sample.pixel_x = static_cast<int32_t>(px);
     sample.pixel_y = static_cast<int32_t>(py);
     frame->prefetch(sample.pixel_x, sample.pixel_y);

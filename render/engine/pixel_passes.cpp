@@ -2,14 +2,9 @@
 
 #include <numeric>
 
-namespace {
+#include "render/engine/bit_mix.h"
 
-// A 64-bit finaliser: every input bit moves about half the output bits.
-uint64_t mix64(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+namespace {
 
 // The 32 bits in reverse order: of an index, the van der Corput sequence,
 // the first dimension of the Sobol sequence.
@@ -64,7 +59,7 @@ void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key) {
     skew = static_cast<uint64_t>(0.6180339887498949 * width);
 }
 
-void pixel_passes_c::position(uint64_t n, double& fx, double& fy) const {
+film_sample_t pixel_passes_c::sample(uint64_t n) const {
     const auto width = static_cast<uint64_t>(w), height = static_cast<uint64_t>(h);
     const uint64_t pixels = width * height;
     const uint64_t pass = n / pixels, r = n % pixels;
@@ -74,11 +69,10 @@ void pixel_passes_c::position(uint64_t n, double& fx, double& fy) const {
     const uint64_t offsets = mix64(pass ^ render_key);
     const uint64_t y = (step_y * (r % height) + (offsets >> 32) % height) % height;
     const uint64_t x = (step_x * (r / height) + skew * y + (offsets & 0xffffffffu) % width) % width;
-    const uint64_t shift = mix64((y * width + x) ^ (render_key * 0x9e3779b97f4a7c15ull));
+    const uint64_t pixel_key = mix64((y * width + x) ^ (render_key * 0x9e3779b97f4a7c15ull));
     const auto k = static_cast<uint32_t>(pass);
-    const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(shift));
-    const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(shift >> 32));
+    const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(pixel_key));
+    const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(pixel_key >> 32));
     constexpr double unit = 1.0 / 4294967296.0;
-    fx = static_cast<double>(x) + u * unit;
-    fy = static_cast<double>(y) + v * unit;
+    return {static_cast<double>(x) + u * unit, static_cast<double>(y) + v * unit, pass, pixel_key};
 }

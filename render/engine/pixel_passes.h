@@ -5,18 +5,25 @@
 // Within a pixel, the positions of its successive passes follow a
 // (0, 2)-sequence under a digital shift of that pixel's own, so every pixel
 // is evenly covered by its own samples: an even region of the image, a lamp
-// seen directly, gets the same from every pass.
+// seen directly, gets the same from every pass. The pass number and the
+// pixel's key give the sample's other dimensions a sequence of the pixel's
+// own too (lvx_rqmc_c::set_pixel).
 
 #include <cstdint>
+
+struct film_sample_t {
+    double x, y;         // in pixels with fraction: 0 <= x < width, 0 <= y < height
+    uint64_t pass;       // the sample's place among its pixel's samples
+    uint64_t pixel_key;  // a hash of the pixel and the render, the pixel's own randomisation
+};
 
 class pixel_passes_c {
 public:
     // For a frame of width x height pixels (both at least 1); key varies the
     // orders and shifts from one render to the next.
     void reset(int32_t width, int32_t height, uint64_t key);
-    // The film position of sample n, in pixels with fraction:
-    // 0 <= fx < width, 0 <= fy < height.
-    void position(uint64_t n, double& fx, double& fy) const;
+    // Where sample n falls on the film, and whose it is.
+    film_sample_t sample(uint64_t n) const;
 
     int32_t width() const { return w; }
     int32_t height() const { return h; }
