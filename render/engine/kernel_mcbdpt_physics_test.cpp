@@ -484,7 +484,9 @@ TEST(BdptPhysics, a_floor_under_a_lamp_falls_off_with_distance_squared_and_the_c
     lamp.quad(l0, l1, l2, l3);  // facing down
     r.add(lamp, flat_emitter(r.scene, "Lamp", watts));
     r.look({0, 0, eye}, {0, 1e-4, 0});
-    ASSERT_TRUE(r.render(4));
+    // Every pixel's samples are independent of its neighbours', so a block's
+    // mean converges as that of independent samples.
+    ASSERT_TRUE(r.render(16));
     ASSERT_TRUE(r.all_finite());
 
     // Radiance from the power over square metres; geometry in scene units.
