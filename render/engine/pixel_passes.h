@@ -1,7 +1,8 @@
 #pragma once
 // Where each sample of a render falls on the film. Sample n belongs to pass
-// n / (width x height), and every pass visits each pixel exactly once, in an
-// order of its own that spreads over the whole frame as the pass goes on.
+// n / (width x height), and every pass visits each pixel exactly once, in a
+// pseudo-random order of its own: the pixels any part of a pass reaches are
+// scattered over the frame without a pattern.
 // Within a pixel, the positions of its successive passes follow a
 // (0, 2)-sequence under a digital shift of that pixel's own, so every pixel
 // is evenly covered by its own samples: an even region of the image, a lamp
@@ -33,7 +34,4 @@ private:
     int32_t w = 0;
     int32_t h = 0;
     uint64_t render_key = 0;
-    uint64_t step_x = 1;  // coprime to the width
-    uint64_t step_y = 1;  // coprime to the height
-    uint64_t skew = 0;    // shifts each row's columns
 };

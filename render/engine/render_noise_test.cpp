@@ -1,7 +1,8 @@
 // A render's error must look like noise: on an evenly lit wall, whose image
 // is known, no column or row frequency may stand out of the error's
-// spectrum, and the error must shrink with the samples at least as fast as
-// it would with independent ones.
+// spectrum, whichever kernel renders it on however many workers, and the
+// error must shrink with the samples at least as fast as it would with
+// independent ones.
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,17 @@ void set_flat(spectrum_value_t& colour, double value) {
 }
 
 // A wall of the given albedo filling the view of a camera square in front of
-// it, under radiance 1 from all around that the kernel also samples as a
-// light: every pixel shows albedo x the environment.
+// it, under radiance 1 from all around that the bidirectional kernel also
+// samples as a light: every pixel shows albedo x the environment. The toon
+// kernel sees it in the sun's light, the same in every pixel.
 class lit_wall_c {
 public:
     static constexpr double albedo = 0.5;
 
-    explicit lit_wall_c(int32_t supersampling) : host(engine, supersampling, FRAME_STORAGE_FULL) {
-        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
-        scene.render_block.set_int(RENDER_CPU_THREADS, 1);
+    lit_wall_c(RENDER_KERNEL_TYPE kernel, int32_t supersampling, int32_t workers)
+        : kernel(kernel), host(engine, supersampling, FRAME_STORAGE_FULL) {
+        scene.render_block.set_int(RENDER_KERNEL, kernel);
+        scene.render_block.set_int(RENDER_CPU_THREADS, workers);
         scene.render_block.set_int(RENDER_USE_SEED, 1);
         scene.render_block.set_int(RENDER_SEED, 4711);
         auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
@@ -75,12 +78,18 @@ public:
         auto& map = *static_cast<lvx_map_c*>(environment.custom_data(MAPPING_MAP));
         map.factor_block.set_int(MAP_ACTIVE, 1);
         map.submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
+
+        scene.kernels[RENDER_KERNEL_TOON]->settings.set_int(TOON_KERNEL_OUTLINE, 0);
+        const double sun[3] = {0.3, -1, 0.5}, length = std::sqrt(0.09 + 1 + 0.25);
+        for (int i = 0; i < 3; ++i) scene.atmosphere.sun_dir[i] = sun[i] / length;
     }
 
     // The frame after that many passes, as the output's pixels (each the
-    // mean of its supersampled block) over the value every pixel should show.
+    // mean of its supersampled block) over the value every pixel should show:
+    // for the toon kernel, the value its samples all bring, with its
+    // noise-free shading the mean of every sample over the samples taken.
     std::vector<double> render(int32_t passes) {
-        scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->limit_passes(passes);
+        scene.kernels[kernel]->limit_passes(passes);
         engine.start("nopath", &trace, &host);
         EXPECT_TRUE(host.wait_until_idle());
         host.buffer.update_scale();
@@ -88,8 +97,16 @@ public:
         std::fill(std::begin(one.v), std::end(one.v), 1.0);
         color3_t xyz;
         spectrum_to_xyz(one, xyz);
-        const double expected = albedo * xyz[1] * camera->weight.v[0];
+        double expected = albedo * xyz[1] * camera->weight.v[0];
         const int32_t s = host.buffer.supersampling();
+        if (kernel == RENDER_KERNEL_TOON) {
+            // The frame's scale is its pixels over its samples: its mean is
+            // that of the samples.
+            expected = 0;
+            for (int32_t y = 0; y < height * s; ++y)
+                for (int32_t x = 0; x < width * s; ++x)
+                    expected += host.buffer.get_color(FRAME_CHANNEL_LAYER0, x, y)[1] / (double(width) * height * s * s);
+        }
         std::vector<double> image(size_t(width) * height, 0.0);
         for (int32_t y = 0; y < height * s; ++y)
             for (int32_t x = 0; x < width * s; ++x) {
@@ -101,6 +118,7 @@ public:
     }
 
 private:
+    RENDER_KERNEL_TYPE kernel;
     trace_null_c trace;
     lvx_engine_c engine;
     lvx_scene_c& scene = engine.scene();
@@ -130,7 +148,7 @@ double peak_over_mean(const std::vector<double>& series) {
         peak = std::max(peak, re * re + im * im);
         total += re * re + im * im;
     }
-    return peak / (total / (m / 2 - 1));
+    return total > 0 ? peak / (total / (m / 2 - 1)) : 0.0;  // a flat series has no peak
 }
 
 // The largest peak_over_mean of 2000 series of independent normal noise of
@@ -170,18 +188,43 @@ image_error_t measure(const std::vector<double>& image) {
     return e;
 }
 
+// Several workers share a pass out in blocks of sample numbers, and a render
+// stops wherever its limit falls: the pixels a part of a pass reaches must
+// be scattered without a pattern too, which the toon kernel's image, whose
+// only error is how many samples each pixel took, shows starkly.
 TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
+    struct case_t {
+        RENDER_KERNEL_TYPE kernel;
+        int32_t workers, supersampling;
+    } cases[] = {{RENDER_KERNEL_BIDIRECTIONAL, 1, 1},
+                 {RENDER_KERNEL_BIDIRECTIONAL, 1, 2},
+                 {RENDER_KERNEL_BIDIRECTIONAL, 4, 2},
+                 {RENDER_KERNEL_TOON, 1, 1},
+                 {RENDER_KERNEL_TOON, 1, 2},
+                 {RENDER_KERNEL_TOON, 4, 1},
+                 {RENDER_KERNEL_TOON, 4, 2}};
     const double column_bound = white_noise_bound(width - 2 * border);
     const double row_bound = white_noise_bound(height - 2 * border);
-    double one_sample_rms = 0;  // of one pass without supersampling: one sample a pixel
-    for (const int32_t supersampling : {1, 2}) {
-        lit_wall_c wall(supersampling);
+    double one_sample_rms = 0;  // of one pass on one worker without supersampling: one sample a pixel
+    for (const case_t& c : cases) {
+        lit_wall_c wall(c.kernel, c.supersampling, c.workers);
         for (const int32_t passes : {1, 8}) {
             const image_error_t e = measure(wall.render(passes));
-            const std::string what = std::to_string(passes) + " passes, supersampling " + std::to_string(supersampling);
+            const std::string what = std::string(c.kernel == RENDER_KERNEL_TOON ? "toon" : "bidirectional") + ", " +
+                                     std::to_string(c.workers) + " workers, " + std::to_string(passes) +
+                                     " passes, supersampling " + std::to_string(c.supersampling);
             EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
+            // One worker takes whole passes, each pixel the same count of
+            // samples, which leaves the toon kernel no error to look at.
+            if (c.kernel == RENDER_KERNEL_TOON && c.workers == 1) {
+                EXPECT_LT(e.rms, 1e-5) << what;
+                continue;
+            }
             EXPECT_LT(peak_over_mean(e.columns), column_bound) << what << ": a column frequency stands out";
             EXPECT_LT(peak_over_mean(e.rows), row_bound) << what << ": a row frequency stands out";
+            // Blocks of sample numbers end anywhere within a pass: the
+            // pixels' counts differ by chance.
+            if (c.workers > 1) continue;
             if (one_sample_rms == 0) {
                 one_sample_rms = e.rms;
                 ASSERT_GT(one_sample_rms, 0.0);
@@ -190,7 +233,7 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
             // Independent samples would leave the error of one over the
             // square root of their number; a pixel's own sequence does at
             // least as well.
-            const double samples = passes * supersampling * supersampling;
+            const double samples = passes * c.supersampling * c.supersampling;
             EXPECT_LT(e.rms, one_sample_rms / std::sqrt(samples) * 1.05) << what;
         }
     }
