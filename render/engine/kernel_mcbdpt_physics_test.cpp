@@ -19,6 +19,7 @@
 #include "render/material/map.h"
 #include "render/material/submap_testing.h"
 #include "render/material/vec3.h"
+#include "render/scene/custom_spectrum_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 
@@ -26,17 +27,6 @@ namespace {
 
 // The smallest frame the resolution allows.
 constexpr int32_t side = resolution_min;
-
-spectrum_value_t& colour_row(pblock_c& block, int32_t row) {
-    return *static_cast<spectrum_value_t*>(block.custom_data(row));
-}
-
-// A colour row holding the same value in every band.
-void set_flat(spectrum_value_t& colour, double value) {
-    colour.mode = SPECTRUM_MODE_SPECTRUM;
-    std::fill(std::begin(colour.samples), std::end(colour.samples), value);
-    colour.update_spectrum();
-}
 
 material_c* flat_diffuse(lvx_scene_c& scene, const char* name, double albedo) {
     material_c* material = scene.get_material(name);

@@ -20,6 +20,7 @@
 #include "render/engine/render_host_testing.h"
 #include "render/material/map.h"
 #include "render/material/submap_testing.h"
+#include "render/scene/custom_spectrum_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 
@@ -28,16 +29,6 @@ namespace {
 constexpr int32_t width = 256, height = resolution_min;
 // Pixels this near the frame's edge miss what the filter spreads outside.
 constexpr int32_t border = 2;
-
-spectrum_value_t& colour_row(pblock_c& block, int32_t row) {
-    return *static_cast<spectrum_value_t*>(block.custom_data(row));
-}
-
-void set_flat(spectrum_value_t& colour, double value) {
-    colour.mode = SPECTRUM_MODE_SPECTRUM;
-    std::fill(std::begin(colour.samples), std::end(colour.samples), value);
-    colour.update_spectrum();
-}
 
 // A wall of the given albedo filling the view of a camera square in front of
 // it, under radiance 1 from all around that the bidirectional kernel also
