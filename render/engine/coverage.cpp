@@ -1,5 +1,6 @@
 #include "render/engine/thread.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/engine/context.h"
@@ -31,7 +32,11 @@ void lvx_coverage_c::sample_pixel() {
     const int32_t height = frame->height();
     if (width < 1 || height < 1) return;
     lvx_rqmc_c& sampler = worker->sampler;
-    sampler.next_sample();
+    // Blocks of a sixty-fourth of a pass at most: the workers' blocks are
+    // then never far apart, so every pixel has had its passes but the
+    // current one, whichever worker stopped where.
+    const int64_t pixels = int64_t{width} * height;
+    sampler.next_sample(static_cast<int32_t>(std::clamp<int64_t>(pixels / 64, 1, sample_block_size)));
     const uint64_t key = sampler.render_key();
     if (passes.width() != width || passes.height() != height || passes.key() != key)
         passes.reset(width, height, key);

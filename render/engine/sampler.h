@@ -22,12 +22,13 @@ public:
     lvx_rqmc_c(const lvx_rqmc_c&) = delete;
     lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;
 
-    // Moves to the next sample number, taking a new block after the last one.
-    // Its Halton dimensions are those of point sample_number() until
+    // Moves to the next sample number, taking a new block of block_size
+    // numbers after the last one; every worker of a render passes the same
+    // size. Its Halton dimensions are those of point sample_number() until
     // set_pixel names the pixel.
-    void next_sample() {
-        if (block_position >= sample_block_size - 1) {
-            sample = blocks->take() * sample_block_size;
+    void next_sample(int32_t block_size = sample_block_size) {
+        if (block_position >= block_size - 1) {
+            sample = blocks->take() * static_cast<uint64_t>(block_size);
             block_position = 0;
         } else {
             ++sample;

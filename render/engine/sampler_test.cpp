@@ -147,6 +147,23 @@ TEST(Sampler, WorkersTakeBlocksInTheOrderTheyAsk) {
     EXPECT_EQ(b.sample_number(), 1u);
 }
 
+// A small frame's blocks are small: its workers' numbers stay near each
+// other, within one or two passes.
+TEST(Sampler, BlocksTakeTheSizeAsked) {
+    render_fixture_t render;
+    lvx_rqmc_c a(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c b(render.tables.get(), &render.blocks, 2);
+    const int32_t size = 5;
+    std::vector<uint64_t> numbers;
+    for (int32_t i = 0; i < 7; ++i) {
+        b.next_sample(size);
+        numbers.push_back(b.sample_number());
+        if (i == 0) a.next_sample(size);
+    }
+    EXPECT_EQ(a.sample_number(), 5u);
+    EXPECT_EQ(numbers, (std::vector<uint64_t>{0, 1, 2, 3, 4, 10, 11}));
+}
+
 TEST(Sampler, AnotherRenderLeavesTheBlockCounterAlone) {
     // A material preview starting beside a render must not make the render
     // repeat sample numbers it has already used.
