@@ -1,5 +1,6 @@
 #include "render/engine/thread.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/engine/context.h"
@@ -31,17 +32,21 @@ void lvx_coverage_c::sample_pixel() {
     const int32_t height = frame->height();
     if (width < 1 || height < 1) return;
     lvx_rqmc_c& sampler = worker->sampler;
-    sampler.next_sample();
+    // Blocks of a sixty-fourth of a pass at most: the workers' blocks are
+    // then never far apart, so every pixel has had its passes but the
+    // current one, whichever worker stopped where.
+    const int64_t pixels = int64_t{width} * height;
+    sampler.next_sample(static_cast<int32_t>(std::clamp<int64_t>(pixels / 64, 1, sample_block_size)));
     const uint64_t key = sampler.render_key();
     if (passes.width() != width || passes.height() != height || passes.key() != key)
         passes.reset(width, height, key);
-    double fx, fy;
-    passes.position(sampler.sample_number(), fx, fy);
-    const double px = std::floor(fx);
-    const double py = std::floor(fy);
+    const film_sample_t film = passes.sample(sampler.sample_number());
+    sampler.set_pixel(film.pass, film.pixel_key);
+    const double px = std::floor(film.x);
+    const double py = std::floor(film.y);
     pixel_sample_t sample;
-    sample.film_x = fx;
-    sample.film_y = fy;
+    sample.film_x = film.x;
+    sample.film_y = film.y;
     sample.pixel_x = static_cast<int32_t>(px);
     sample.pixel_y = static_cast<int32_t>(py);
     frame->prefetch(sample.pixel_x, sample.pixel_y);

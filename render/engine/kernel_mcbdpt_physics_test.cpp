@@ -19,6 +19,7 @@
 #include "render/material/map.h"
 #include "render/material/submap_testing.h"
 #include "render/material/vec3.h"
+#include "render/scene/custom_spectrum_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 
@@ -26,17 +27,6 @@ namespace {
 
 // The smallest frame the resolution allows.
 constexpr int32_t side = resolution_min;
-
-spectrum_value_t& colour_row(pblock_c& block, int32_t row) {
-    return *static_cast<spectrum_value_t*>(block.custom_data(row));
-}
-
-// A colour row holding the same value in every band.
-void set_flat(spectrum_value_t& colour, double value) {
-    colour.mode = SPECTRUM_MODE_SPECTRUM;
-    std::fill(std::begin(colour.samples), std::end(colour.samples), value);
-    colour.update_spectrum();
-}
 
 material_c* flat_diffuse(lvx_scene_c& scene, const char* name, double albedo) {
     material_c* material = scene.get_material(name);
@@ -484,7 +474,9 @@ TEST(BdptPhysics, a_floor_under_a_lamp_falls_off_with_distance_squared_and_the_c
     lamp.quad(l0, l1, l2, l3);  // facing down
     r.add(lamp, flat_emitter(r.scene, "Lamp", watts));
     r.look({0, 0, eye}, {0, 1e-4, 0});
-    ASSERT_TRUE(r.render(4));
+    // Every pixel's samples are independent of its neighbours', so a block's
+    // mean converges as that of independent samples.
+    ASSERT_TRUE(r.render(16));
     ASSERT_TRUE(r.all_finite());
 
     // Radiance from the power over square metres; geometry in scene units.

@@ -1,15 +1,8 @@
 #include "render/engine/pixel_passes.h"
 
-#include <numeric>
+#include "render/engine/bit_mix.h"
 
 namespace {
-
-// A 64-bit finaliser: every input bit moves about half the output bits.
-uint64_t mix64(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
 
 // The 32 bits in reverse order: of an index, the van der Corput sequence,
 // the first dimension of the Sobol sequence.
@@ -44,13 +37,26 @@ uint32_t nested_scramble(uint32_t v, uint32_t seed) {
     return reverse_bits(v);
 }
 
-// The number nearest golden-ratio times n that shares no factor with n: a
-// stride that takes every residue once and spreads the consecutive ones.
-uint64_t spreading_step(uint64_t n) {
-    uint64_t step = static_cast<uint64_t>(0.6180339887498949 * static_cast<double>(n));
-    if (step == 0) step = 1;
-    while (std::gcd(step, n) != 1) ++step;
-    return step;
+// A keyed pseudo-random permutation of 0 .. count - 1: a four-round Feistel
+// network on the smallest even number of bits that holds count - 1, walking
+// the cycle until it lands below count (four steps on average at most).
+// Any run of consecutive indices thus takes pixels scattered as by chance,
+// so a pass cut short anywhere, or shared out between workers, leaves no
+// pattern in which pixels it reached.
+uint64_t permute(uint64_t i, uint64_t count, uint64_t key) {
+    int32_t half = 1;
+    while ((uint64_t{1} << (2 * half)) < count) ++half;
+    const uint64_t mask = (uint64_t{1} << half) - 1;
+    do {
+        uint64_t left = i >> half, right = i & mask;
+        for (uint64_t round = 1; round <= 4; ++round) {
+            const uint64_t next = left ^ (mix64(right ^ (key + round * 0x9e3779b97f4a7c15ull)) & mask);
+            left = right;
+            right = next;
+        }
+        i = (left << half) | right;
+    } while (i >= count);
+    return i;
 }
 
 }  // namespace
@@ -59,26 +65,19 @@ void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key) {
     w = width;
     h = height;
     render_key = key;
-    step_x = spreading_step(static_cast<uint64_t>(width));
-    step_y = spreading_step(static_cast<uint64_t>(height));
-    skew = static_cast<uint64_t>(0.6180339887498949 * width);
 }
 
-void pixel_passes_c::position(uint64_t n, double& fx, double& fy) const {
-    const auto width = static_cast<uint64_t>(w), height = static_cast<uint64_t>(h);
-    const uint64_t pixels = width * height;
-    const uint64_t pass = n / pixels, r = n % pixels;
-    // An affine map of each coordinate, offset afresh every pass: row and
-    // column are both one-to-one in r, and each pixel's place in the pass
-    // moves from pass to pass. Every product stays below 2^32 x 2^32.
-    const uint64_t offsets = mix64(pass ^ render_key);
-    const uint64_t y = (step_y * (r % height) + (offsets >> 32) % height) % height;
-    const uint64_t x = (step_x * (r / height) + skew * y + (offsets & 0xffffffffu) % width) % width;
-    const uint64_t shift = mix64((y * width + x) ^ (render_key * 0x9e3779b97f4a7c15ull));
+film_sample_t pixel_passes_c::sample(uint64_t n) const {
+    const auto width = static_cast<uint64_t>(w);
+    const uint64_t pixels = width * static_cast<uint64_t>(h);
+    const uint64_t pass = n / pixels;
+    // Each pass takes the pixels in an order of its own.
+    const uint64_t pixel = permute(n % pixels, pixels, mix64(pass ^ render_key));
+    const uint64_t y = pixel / width, x = pixel % width;
+    const uint64_t pixel_key = mix64(pixel ^ (render_key * 0x9e3779b97f4a7c15ull));
     const auto k = static_cast<uint32_t>(pass);
-    const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(shift));
-    const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(shift >> 32));
+    const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(pixel_key));
+    const uint32_t v = nested_scramble(sobol_second(k), static_cast<uint32_t>(pixel_key >> 32));
     constexpr double unit = 1.0 / 4294967296.0;
-    fx = static_cast<double>(x) + u * unit;
-    fy = static_cast<double>(y) + v * unit;
+    return {static_cast<double>(x) + u * unit, static_cast<double>(y) + v * unit, pass, pixel_key};
 }

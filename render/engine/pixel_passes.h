@@ -1,22 +1,30 @@
 #pragma once
 // Where each sample of a render falls on the film. Sample n belongs to pass
-// n / (width x height), and every pass visits each pixel exactly once, in an
-// order of its own that spreads over the whole frame as the pass goes on.
+// n / (width x height), and every pass visits each pixel exactly once, in a
+// pseudo-random order of its own: the pixels any part of a pass reaches are
+// scattered over the frame without a pattern.
 // Within a pixel, the positions of its successive passes follow a
 // (0, 2)-sequence under a digital shift of that pixel's own, so every pixel
 // is evenly covered by its own samples: an even region of the image, a lamp
-// seen directly, gets the same from every pass.
+// seen directly, gets the same from every pass. The pass number and the
+// pixel's key give the sample's other dimensions a sequence of the pixel's
+// own too (lvx_rqmc_c::set_pixel).
 
 #include <cstdint>
+
+struct film_sample_t {
+    double x, y;         // in pixels with fraction: 0 <= x < width, 0 <= y < height
+    uint64_t pass;       // the sample's place among its pixel's samples
+    uint64_t pixel_key;  // a hash of the pixel and the render, the pixel's own randomisation
+};
 
 class pixel_passes_c {
 public:
     // For a frame of width x height pixels (both at least 1); key varies the
     // orders and shifts from one render to the next.
     void reset(int32_t width, int32_t height, uint64_t key);
-    // The film position of sample n, in pixels with fraction:
-    // 0 <= fx < width, 0 <= fy < height.
-    void position(uint64_t n, double& fx, double& fy) const;
+    // Where sample n falls on the film, and whose it is.
+    film_sample_t sample(uint64_t n) const;
 
     int32_t width() const { return w; }
     int32_t height() const { return h; }
@@ -26,7 +34,4 @@ private:
     int32_t w = 0;
     int32_t h = 0;
     uint64_t render_key = 0;
-    uint64_t step_x = 1;  // coprime to the width
-    uint64_t step_y = 1;  // coprime to the height
-    uint64_t skew = 0;    // shifts each row's columns
 };

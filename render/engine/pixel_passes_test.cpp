@@ -22,8 +22,9 @@ TEST(PixelPasses, every_pass_visits_each_pixel_once) {
             for (const uint64_t pass : {uint64_t{0}, uint64_t{1}, uint64_t{37}}) {
                 std::vector<int32_t> hits(pixels, 0);
                 for (uint64_t n = pass * pixels; n < (pass + 1) * pixels; ++n) {
-                    double fx, fy;
-                    passes.position(n, fx, fy);
+                    const film_sample_t film = passes.sample(n);
+                    const double fx = film.x, fy = film.y;
+                    ASSERT_EQ(film.pass, pass);
                     ASSERT_TRUE(fx >= 0 && fx < size.width && fy >= 0 && fy < size.height) << fx << ", " << fy;
                     ++hits[size_t(std::floor(fy)) * size.width + size_t(std::floor(fx))];
                 }
@@ -44,8 +45,8 @@ TEST(PixelPasses, a_pixels_passes_spread_over_its_area) {
         // By pixel, the cells its samples of the first cells^2 passes took.
         std::vector<std::vector<int32_t>> taken(pixels, std::vector<int32_t>(size_t(cells * cells), 0));
         for (uint64_t n = 0; n < pixels * uint64_t(cells * cells); ++n) {
-            double fx, fy;
-            passes.position(n, fx, fy);
+            const film_sample_t film = passes.sample(n);
+            const double fx = film.x, fy = film.y;
             const double px = std::floor(fx), py = std::floor(fy);
             const auto cx = int32_t((fx - px) * cells), cy = int32_t((fy - py) * cells);
             ++taken[size_t(py) * 12 + size_t(px)][size_t(cy * cells + cx)];
@@ -65,9 +66,8 @@ TEST(PixelPasses, a_pass_spreads_over_the_frame_in_an_order_of_the_render) {
     std::vector<int32_t> tiles(256, 0);
     int32_t same = 0;
     for (uint64_t n = 0; n < 256 * 256 / 16; ++n) {
-        double fx, fy, ox, oy;
-        passes.position(n, fx, fy);
-        other.position(n, ox, oy);
+        const film_sample_t film = passes.sample(n), moved = other.sample(n);
+        const double fx = film.x, fy = film.y, ox = moved.x, oy = moved.y;
         ++tiles[size_t(fy / 16) * 16 + size_t(fx / 16)];
         same += std::floor(fx) == std::floor(ox) && std::floor(fy) == std::floor(oy);
     }

@@ -29,7 +29,7 @@ lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* bl
     : twister(static_cast<uint32_t>(seed)), tables(tables), blocks(blocks) {
     blocks->reset();
     generators.set_dimensions(dimension_count);
-    // Every dimension is 0 at sample 0, which also leaves the generators there.
+    // Every dimension is 0 at point 0, which also leaves the generators there.
     for (cached_t& c : cache) c = {0, 0.0};
     // The render key: the scrambles of the first bases, which the seed shuffled.
     key = 0x9e3779b97f4a7c15ull;

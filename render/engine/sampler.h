@@ -2,6 +2,7 @@
 // The random-number source of one render worker: scrambled Halton dimensions
 // for the path tracer's sampling decisions, a Mersenne Twister for the rest.
 
+#include "render/engine/bit_mix.h"
 #include "render/engine/rqmc.h"
 #include "render/engine/sample_block_counter.h"
 #include "render/engine/scramble_tables.h"
@@ -21,15 +22,34 @@ public:
     lvx_rqmc_c(const lvx_rqmc_c&) = delete;
     lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;
 
-    // Moves to the next sample number, taking a new block after the last one.
-    void next_sample() {
-        if (block_position >= sample_block_size - 1) {
-            sample = blocks->take() * sample_block_size;
+    // Moves to the next sample number, taking a new block of block_size
+    // numbers after the last one; every worker of a render passes the same
+    // size. Its Halton dimensions are those of point sample_number() until
+    // set_pixel names the pixel.
+    void next_sample(int32_t block_size = sample_block_size) {
+        if (block_position >= block_size - 1) {
+            sample = blocks->take() * static_cast<uint64_t>(block_size);
             block_position = 0;
         } else {
             ++sample;
             ++block_position;
         }
+        point = sample;
+        pixel_offsets = false;
+        ++stamp;
+    }
+    // Gives the current sample the sequence of its pixel: every Halton
+    // dimension reads point `index` (the pixel's pass), moved by an offset
+    // that pixel_key and the dimension choose (a Cranley-Patterson rotation).
+    // A pixel's samples thus follow one low-discrepancy sequence, and its
+    // neighbours' follow others independent of it: sample numbers run through
+    // the film in a regular order, and shared points would show that order
+    // as stripes. Call after next_sample, before any dimension is read.
+    void set_pixel(uint64_t index, uint64_t pixel_key) {
+        point = index;
+        key_of_pixel = pixel_key;
+        pixel_offsets = true;
+        ++stamp;
     }
     uint64_t sample_number() const { return sample; }
     // A number that the render's seed decides, the same for all its
@@ -67,15 +87,23 @@ private:
     static const vertex_dims_t scatter1_dims, scatter2_dims, scatter3_dims, layer_dims, roulette_dims;
 
     struct cached_t {
-        uint64_t sample;
+        uint64_t stamp;
         double value;
     };
 
     double dimension(int32_t d) {
         cached_t& c = cache[d];
-        if (c.sample != sample) {
-            c.sample = sample;
-            c.value = radical_inverse_scrambled(generators[d], sample, tables);
+        if (c.stamp != stamp) {
+            c.stamp = stamp;
+            radical_inverse_t& g = generators[d];
+            // A worker's samples of one pass share their point.
+            double v = point == g.last_index ? g.last_value : radical_inverse_scrambled(g, point, tables);
+            if (pixel_offsets) {
+                v += static_cast<double>(mix64(key_of_pixel + static_cast<uint64_t>(d + 1) * 0x9e3779b97f4a7c15ull) >> 11) *
+                     0x1p-53;
+                if (v >= 1.0) v -= 1.0;
+            }
+            c.value = v;
         }
         return c.value;
     }
@@ -91,6 +119,10 @@ private:
     sample_block_counter_c* blocks;
     uint64_t sample = 0;
     uint64_t key = 0;
+    uint64_t point = 0;         // the Halton index the dimensions read
+    uint64_t key_of_pixel = 0;  // chooses the offsets when pixel_offsets is set
+    bool pixel_offsets = false;
+    uint64_t stamp = 0;  // changes with every next_sample and set_pixel: the caches' key
     int32_t block_position = sample_block_size;  // no block held
     rqmc_c generators;
     cached_t cache[dimension_count];

@@ -147,6 +147,23 @@ TEST(Sampler, WorkersTakeBlocksInTheOrderTheyAsk) {
     EXPECT_EQ(b.sample_number(), 1u);
 }
 
+// A small frame's blocks are small: its workers' numbers stay near each
+// other, within one or two passes.
+TEST(Sampler, BlocksTakeTheSizeAsked) {
+    render_fixture_t render;
+    lvx_rqmc_c a(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c b(render.tables.get(), &render.blocks, 2);
+    const int32_t size = 5;
+    std::vector<uint64_t> numbers;
+    for (int32_t i = 0; i < 7; ++i) {
+        b.next_sample(size);
+        numbers.push_back(b.sample_number());
+        if (i == 0) a.next_sample(size);
+    }
+    EXPECT_EQ(a.sample_number(), 5u);
+    EXPECT_EQ(numbers, (std::vector<uint64_t>{0, 1, 2, 3, 4, 10, 11}));
+}
+
 TEST(Sampler, AnotherRenderLeavesTheBlockCounterAlone) {
     // A material preview starting beside a render must not make the render
     // repeat sample numbers it has already used.
@@ -197,4 +214,40 @@ TEST(Sampler, AFixedSeedGivesTheSameNumbersInEveryRun) {
         }
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// Named by its pixel, a sample reads point `pass` of each dimension's
+// sequence, moved around the unit circle by an offset of that pixel and
+// dimension: one pixel's passes keep the sequence's spacing, and two pixels'
+// offsets differ.
+TEST(Sampler, APixelReadsItsOwnRotationOfTheSequence) {
+    render_fixture_t render;
+    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    auto read_all = [&](uint64_t pass, uint64_t pixel_key) {
+        sampler.next_sample();
+        sampler.set_pixel(pass, pixel_key);
+        std::vector<double> values;
+        for (const auto& accessor : halton_accessors()) values.push_back(accessor.read(sampler));
+        return values;
+    };
+    const auto accessors = halton_accessors();
+    const std::vector<double> start = read_all(0, 77), other = read_all(0, 78);
+    int32_t same = 0;
+    for (size_t a = 0; a < accessors.size(); ++a) {
+        EXPECT_TRUE(start[a] >= 0 && start[a] < 1) << accessors[a].name;
+        same += start[a] == other[a];
+    }
+    EXPECT_EQ(same, 0);
+    for (const uint64_t pass : {uint64_t{1}, uint64_t{2}, uint64_t{9}, uint64_t{1000}}) {
+        const std::vector<double> moved = read_all(pass, 77);
+        const std::vector<double> points = dimension_values(render.tables.get(), pass);
+        for (size_t a = 0; a < accessors.size(); ++a) {
+            const double step = moved[a] - start[a] + (moved[a] < start[a] ? 1.0 : 0.0);
+            EXPECT_NEAR(step, points[size_t(accessors[a].expected_dimension)], 1e-12)
+                << accessors[a].name << ", pass " << pass;
+        }
+    }
+    // The next sample without a pixel reads the plain sequence again.
+    sampler.next_sample();
+    EXPECT_NEAR(sampler.light_dim1(), dimension_values(render.tables.get(), sampler.sample_number())[5], 1e-12);
 }
