@@ -74,6 +74,7 @@ private:
 
     int32_t tex_compass = -1, tex_crosshair = -1, tex_focus = -1;
     int32_t sh_shaded = -1, sh_linear = -1, sh_flat = -1;
+    bool flat_textured = false;  // sh_flat samples its texture
     int32_t format_mesh = -1, format_colour = -1, format_quad = -1;
     int32_t wire_state = -1;
     int32_t window_size[2] = {1, 1};

@@ -4,6 +4,7 @@
 
 #include "app/doc.h"
 #include "app/lx.h"
+#include "app/trace_win32.h"
 #include "app/viewport/viewport_art.h"
 #include "app/viewport/viewport_band.h"
 #include "app/viewport/viewport_batch.h"
@@ -46,8 +47,15 @@ int32_t embedded_texture(ozmsdk_hal_c& hal, ozmsdk_img_c& image, const char* nam
     return texture;
 }
 
-int32_t shader(ozmsdk_hal_c& hal, const viewport_shader_text_t& text) {
-    return hal.add_shader(text.name, text.vertex, nullptr, text.fragment, text.header);
+// The shader in its full form, else in the form this compiler takes; the
+// render log says what is drawn without.
+int32_t shader(ozmsdk_hal_c& hal, const viewport_shader_text_t& text, trace_c* log, bool& full) {
+    return viewport_make_shader(
+        text,
+        [&](const char* name, const char* vertex, const char* fragment, const char* header) {
+            return hal.add_shader(name, vertex, nullptr, fragment, header);
+        },
+        log, full);
 }
 
 template <class F>
@@ -80,9 +88,11 @@ void os_main_c::load() {
         camera_setup();
     }
 
-    sh_shaded = shader(hal, viewport_shaded_shader);
-    sh_linear = shader(hal, viewport_linear_shader);
-    sh_flat = shader(hal, viewport_flat_shader);
+    trace_c* log = app ? &app->log() : nullptr;
+    bool full = true;
+    sh_shaded = shader(hal, viewport_shaded_shader, log, full);
+    sh_linear = shader(hal, viewport_linear_shader, log, full);
+    sh_flat = shader(hal, viewport_flat_shader, log, flat_textured);
     wire_state = hal.add_rasterizer_state(OZMSDK_CULL_FRONT, OZMSDK_FILL_WIREFRAME);
 
     // Stream 0, 32-bit floats: position, then texture coordinates.
@@ -170,7 +180,8 @@ void os_main_c::render_frame() {
     if (sky) draw_sky();
     draw_objects(e->clk());
     if (dx9 && window && window->focus_plane.load(std::memory_order_relaxed)) draw_focus_plane();
-    if (dx9) draw_compass();
+    // The rose is a picture: not without its texture.
+    if (dx9 && flat_textured) draw_compass();
 }
 
 void os_main_c::draw_sky() {
