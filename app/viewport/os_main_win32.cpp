@@ -1,5 +1,7 @@
 #include "app/viewport/os_main.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/doc.h"
@@ -195,15 +197,22 @@ void os_main_c::draw_sky() {
     hal.set_blend_state(hal.bnd_put());
     hal.set_depth_state(hal.dep_no_test());
     hal.apply();
-    viewport_sky_dome(render_scene_of(app)->atmosphere, vertices.data());
+    // The sky as the GUI thread last handed it over.
+    if (!window->atmosphere.dome(vertices.data())) return;
     viewport_sky_strip(indices.data());
     hal.draw_linear(vertices.data(), indices.data(), viewport_sky_draw_floats);
 }
 
 void os_main_c::material_state() {
     ozmsdk_hal_c hal(engine());
-    const lvx_scene_c* scene = render_scene_of(app);
-    const double* sun = scene->atmosphere.sun_dir;
+    // The sun as the GUI thread last handed it over; without a window
+    // (tests of the section alone) as it stands.
+    std::array<double, 3> sun{};
+    if (window) {
+        sun = window->atmosphere.sun_dir();
+    } else if (const lvx_scene_c* scene = render_scene_of(app)) {
+        std::copy_n(scene->atmosphere.sun_dir, 3, sun.begin());
+    }
     const ozmsdk_vec4_c ldir{float(sun[0]), float(sun[1]), float(sun[2]), 1};
     const ozmsdk_vec4_c white(1, 1, 1, 1);
     hal.reset();
@@ -271,9 +280,10 @@ void os_main_c::draw_objects(int clock) {
         }
         if (view.pivot_length > 0) {
             ozmsdk_helper_c helper(engine());
-            const ozmsdk_vec3_c o{float(object.O[0]), float(object.O[1]), float(object.O[2])};
-            const ozmsdk_vec3_c x{float(object.X[0]), float(object.X[1]), float(object.X[2])};
-            const ozmsdk_vec3_c y{float(object.Y[0]), float(object.Y[1]), float(object.Y[2])};
+            const float (&p)[3][3] = view.pivot;
+            const ozmsdk_vec3_c o{p[0][0], p[0][1], p[0][2]};
+            const ozmsdk_vec3_c x{p[1][0], p[1][1], p[1][2]};
+            const ozmsdk_vec3_c y{p[2][0], p[2][1], p[2][2]};
             helper.draw_pivot(&o, &x, &y, view.pivot_length);
             material_state();
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/viewport/viewport_atmosphere.h"
 #include "app/viewport/viewport_object_views.h"
 #include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
@@ -84,13 +85,14 @@ public:
 
     // Handed over by the GUI thread, read by the engine thread: the sky
     // dome, the focus plane (the Focus tool is current), the object
-    // selected on the Objects page (compared, never followed) and the
-    // materials' colours and the objects' views.
+    // selected on the Objects page (compared, never followed), the
+    // materials' colours, the objects' views and the atmosphere.
     std::atomic<bool> show_sky{false};
     std::atomic<bool> focus_plane{false};
     std::atomic<const lvx_object_c*> selected{nullptr};
     viewport_palette_c palette;
     viewport_object_views_c object_views;
+    viewport_atmosphere_c atmosphere;
 
 private:
     // The engine's window (this window's child) at the client size.
@@ -136,9 +138,9 @@ public:
     // The section of the running engine, or null.
     os_main_c* section() const;
     // Hands the view the engine draws to the running window: the sky flag,
-    // whether the Focus tool is current, the Objects page's selection and
-    // the materials' colours. At Start, on every change made here and on
-    // each timer tick (edits elsewhere).
+    // whether the Focus tool is current, the Objects page's selection, the
+    // materials' colours, the objects' views and the atmosphere. At Start,
+    // on every change made here and on each timer tick (edits elsewhere).
     void share_view();
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs

@@ -10,6 +10,7 @@
 #include "app/viewport/viewport_actions.h"
 #include "ozmsdk_hal.h"
 #include "render/engine/engine.h"
+#include "render/scene/scene.h"
 #include "ui/layout.h"
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
@@ -200,6 +201,7 @@ void lx_viewport_page_c::share_view() {
     lvx_scene_c* scene = doc && doc->engine() ? &doc->engine()->scene() : nullptr;
     viewport->palette.refresh(scene);
     viewport->object_views.refresh(scene);
+    if (scene) viewport->atmosphere.refresh(scene->atmosphere);
 }
 
 os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
