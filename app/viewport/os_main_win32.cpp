@@ -68,12 +68,17 @@ void for_each_mesh(const lvx_object_c& object, F&& visit) {
 
 }  // namespace
 
-os_main_c::os_main_c(lx_c* app, lx_viewport_c* window) : ozmsdk_os_section_c("main"), app(app), window(window) {}
+os_main_c::os_main_c(lx_c* app, lx_viewport_c* window)
+    : ozmsdk_os_section_c("main"), app(app), window(window), own_link(app) {}
+
+viewport_link_c<lx_c>& os_main_c::link() { return window ? window->link : own_link; }
 
 os_main_c::~os_main_c() = default;
 
 void os_main_c::load() {
     ozmsdk_engine_c* e = engine();
+    const auto use = link().use();
+    lx_c* application = use.get();
     e->add_pending_cmd("set sync  30");
     e->add_pending_cmd("set decals 0");
     e->add_pending_cmd("set axes   0");
@@ -87,10 +92,10 @@ void os_main_c::load() {
 
     {
         std::lock_guard<std::recursive_mutex> hold(player_lock);
-        camera_setup();
+        camera_setup(render_scene_of(application));
     }
 
-    trace_c* log = app ? &app->log() : nullptr;
+    trace_c* log = application ? &application->log() : nullptr;
     bool full = true;
     sh_shaded = shader(hal, viewport_shaded_shader, log, full);
     sh_linear = shader(hal, viewport_linear_shader, log, full);
@@ -109,9 +114,9 @@ void os_main_c::load() {
     indices.assign(viewport_batch_indices, 0);
 
     // The ray-traced back end draws a scene of its own: the document's file.
-    if (!e->running_dx9() && app && app->doc() && app->doc()->scene_loaded()) {
+    if (!e->running_dx9() && application && application->doc() && application->doc()->scene_loaded()) {
         preview = std::make_unique<ozmsdk_scene_c>();
-        if (!preview->load_lvx(nullptr, app->doc()->name())) preview.reset();
+        if (!preview->load_lvx(nullptr, application->doc()->name())) preview.reset();
     }
 }
 
@@ -134,13 +139,21 @@ void os_main_c::begin_frame() {
 
 void os_main_c::transition() {
     std::lock_guard<std::recursive_mutex> hold(player_lock);
-    if (app && app->doc()) app->doc()->run_actions(true);
+    const auto use = link().use();
+    if (use.was_cut()) {
+        // Left running by a page that has gone: the "exit" it queued is out
+        // of reach with the document, so the engine ends itself.
+        if (!exit_queued) engine()->add_pending_cmd("exit");
+        exit_queued = true;
+        return;
+    }
+    if (lx_c* application = use.get(); application && application->doc()) application->doc()->run_actions(true);
 }
 
 void os_main_c::exchange_camera(bool fetch) {
     if (fetch) {
         std::lock_guard<std::recursive_mutex> hold(player_lock);
-        camera_setup();
+        camera_setup(render_scene_of(link().use().get()));
         return;
     }
     ozmsdkut_player_ve_c copy = player_copy();
@@ -156,12 +169,12 @@ ozmsdkut_player_ve_c os_main_c::player_copy() {
     return player;
 }
 
-void os_main_c::camera_setup() {
+void os_main_c::camera_setup(const lvx_scene_c* scene) {
     // The 3D window's client area; without that window, the engine's.
     RECT client{0, 0, engine()->viewport_w(), engine()->viewport_h()};
     if (window && window->hwnd) GetClientRect(window->hwnd, &client);
     const viewport_view_t view =
-        viewport_fetch_view(render_scene_of(app), client.right - client.left, client.bottom - client.top);
+        viewport_fetch_view(scene, client.right - client.left, client.bottom - client.top);
     window_size[0] = view.window_w;
     window_size[1] = view.window_h;
     render_size[0] = view.render_w;
@@ -172,7 +185,10 @@ void os_main_c::camera_setup() {
 void os_main_c::render_frame() {
     ozmsdk_engine_c* e = engine();
     const bool dx9 = e->running_dx9();
-    lvx_scene_c* scene = render_scene_of(app);
+    // The scene is read for the whole frame, and nothing else of the
+    // application.
+    const auto use = link().use();
+    lvx_scene_c* scene = render_scene_of(use.get());
     const bool sky = dx9 && scene && window && window->show_sky.load(std::memory_order_relaxed);
 
     ozmsdk_hal_c hal(e);
@@ -180,7 +196,7 @@ void os_main_c::render_frame() {
     hal.clear(!sky, true, &background, 1.0f);
     if (!dx9 && preview) e->render_scene(preview.get());
     if (sky) draw_sky();
-    draw_objects(e->clk());
+    draw_objects(scene, e->clk());
     if (dx9 && window && window->focus_plane.load(std::memory_order_relaxed)) draw_focus_plane();
     // The rose is a picture: not without its texture.
     if (dx9 && flat_textured) draw_compass();
@@ -203,14 +219,14 @@ void os_main_c::draw_sky() {
     hal.draw_linear(vertices.data(), indices.data(), viewport_sky_draw_floats);
 }
 
-void os_main_c::material_state() {
+void os_main_c::material_state(const lvx_scene_c* scene) {
     ozmsdk_hal_c hal(engine());
     // The sun as the GUI thread last handed it over; without a window
     // (tests of the section alone) as it stands.
     std::array<double, 3> sun{};
     if (window) {
         sun = window->atmosphere.sun_dir();
-    } else if (const lvx_scene_c* scene = render_scene_of(app)) {
+    } else if (scene) {
         std::copy_n(scene->atmosphere.sun_dir, 3, sun.begin());
     }
     const ozmsdk_vec4_c ldir{float(sun[0]), float(sun[1]), float(sun[2]), 1};
@@ -232,8 +248,7 @@ void os_main_c::draw_triangles(const lvx_mesh_c& mesh) {
                         [&](int32_t floats) { hal.draw_normal(vertices.data(), indices.data(), floats); });
 }
 
-void os_main_c::draw_objects(int clock) {
-    lvx_scene_c* scene = render_scene_of(app);
+void os_main_c::draw_objects(lvx_scene_c* scene, int clock) {
     if (!scene) return;
     // A render's animation or the frame commands may change the frame
     // meanwhile, releasing the meshes drawn here.
@@ -248,7 +263,7 @@ void os_main_c::draw_objects(int clock) {
     const ozmsdk_vec4_c highlight(pulse, pulse, 0, 1);
     const lvx_object_c* selected = window ? window->selected.load(std::memory_order_relaxed) : nullptr;
 
-    material_state();
+    material_state(scene);
     for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
         const lvx_object_c& object = *frame->objects[i];
         // The rows as the GUI thread last handed them over; without a
@@ -276,7 +291,7 @@ void os_main_c::draw_objects(int clock) {
         });
         if (view.normals_length > 0) {
             draw_normals(object, view.normals_length);
-            material_state();
+            material_state(scene);
         }
         if (view.pivot_length > 0) {
             ozmsdk_helper_c helper(engine());
@@ -285,7 +300,7 @@ void os_main_c::draw_objects(int clock) {
             const ozmsdk_vec3_c x{p[1][0], p[1][1], p[1][2]};
             const ozmsdk_vec3_c y{p[2][0], p[2][1], p[2][2]};
             helper.draw_pivot(&o, &x, &y, view.pivot_length);
-            material_state();
+            material_state(scene);
         }
     }
 }

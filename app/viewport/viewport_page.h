@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/viewport/viewport_atmosphere.h"
+#include "app/viewport/viewport_link.h"
 #include "app/viewport/viewport_object_views.h"
 #include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
@@ -40,8 +41,9 @@ public:
 
 // The 3D window, titled "ozm": its worker thread runs the engine. The
 // window object outlives its engine thread, so the engine reads only what
-// the window holds: the view flags and material colours the GUI thread
-// hands over (share_view), the document's scene, and the window's size.
+// the window holds: the view flags, colours, views and sky the GUI thread
+// hands over (share_view), the window's size, and through the link the
+// application: its document's scene and action queue.
 class lx_viewport_c : public win32_wnd_c {
 public:
     lx_viewport_c(lx_c* app, lx_viewport_page_c* page);
@@ -93,6 +95,9 @@ public:
     viewport_palette_c palette;
     viewport_object_views_c object_views;
     viewport_atmosphere_c atmosphere;
+    // Everything the engine thread reads of the application goes through
+    // it; cut when the engine is left running (the page's destructor).
+    viewport_link_c<lx_c> link{app};
 
 private:
     // The engine's window (this window's child) at the client size.
@@ -147,12 +152,20 @@ public:
     // A window whose engine did not stop within Stop's wait: hidden, with
     // "exit" queued. The scene it reads stays until it has gone: the page's
     // destructor, which runs before the document lets the scene go, waits
-    // for it.
+    // for it up to close_wait_ms, then leaves it running (abandon).
     std::unique_ptr<lx_viewport_c> stopping;
+    int32_t close_wait_ms = 5000;
     bool show_sky = false;
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;
+
+private:
+    // The engine of stopping has outlasted every wait: it is cut off from
+    // the application and left running, and the window object it reads to
+    // its end is never deleted. A frame still drawing keeps the scene it
+    // reads: the document then leaves it allocated when it closes.
+    void abandon_stopping();
 };
 
 // The maker the program installs for the page tab.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -410,6 +411,76 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     }
     ASSERT_TRUE(opened);
     EXPECT_EQ(running_when_the_scene_went, 0);
+}
+
+// An engine that does not stop at all does not hold up opening another
+// scene: the page waits close_wait_ms for it, says so in the render log
+// and leaves it running, cut off from the program. Held inside its draw it
+// still reads the first scene, which is kept; held between frames it reads
+// nothing of the program, and the scene goes. Either way it ends by itself
+// once it runs again, and the next Start makes a fresh engine.
+TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    for (const bool in_draw : {true, false}) {
+        SCOPED_TRACE(in_draw ? "held in its draw" : "held between frames");
+        start();
+        // The engine is held at the scene's frame lock, which it takes in
+        // its draw, or at its player's, which it takes between draws.
+        std::mutex& frame_lock = app->doc()->engine()->scene().frame_mutex;
+        std::recursive_mutex& player_lock = page->section()->player_lock;
+        std::mutex m;
+        std::condition_variable changed;
+        bool holding = false, opened = false, released_by_open = false;
+        std::thread holder([&] {
+            std::unique_lock<std::mutex> frame(frame_lock, std::defer_lock);
+            std::unique_lock<std::recursive_mutex> player(player_lock, std::defer_lock);
+            if (in_draw) {
+                frame.lock();
+            } else {
+                player.lock();
+            }
+            std::unique_lock<std::mutex> hold(m);
+            holding = true;
+            changed.notify_all();
+            released_by_open = changed.wait_for(hold, std::chrono::minutes(2), [&] { return opened; });
+        });
+        {
+            std::unique_lock<std::mutex> hold(m);
+            changed.wait(hold, [&] { return holding; });
+        }
+        page->viewport->stop_wait_ms = 0;
+        // Between frames, long enough for a frame under way to end.
+        page->close_wait_ms = in_draw ? 300 : 3000;
+        const std::string wait = "engine has still not stopped " + std::to_string(page->close_wait_ms) +
+                                 " ms after the Viewport page closed";
+        const bool loaded = app->document->open(windows_path(other / "scene.lvx").c_str());
+        {
+            std::lock_guard<std::mutex> hold(m);
+            opened = true;
+        }
+        changed.notify_all();
+        holder.join();
+        EXPECT_TRUE(released_by_open);  // not by the holder's own time limit
+        ASSERT_TRUE(loaded);
+        app->rebuild_ui();
+        EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+        pump(200);
+        // The render log's rows, all columns, since the page was rebuilt.
+        std::string said;
+        for (const auto& row : app->page_ren->log_list.rows)
+            for (const std::string& text : row->texts) said += text + "\n";
+        EXPECT_NE(said.find(wait), std::string::npos) << said;
+        EXPECT_EQ(said.find("with the scene it is drawing kept") != std::string::npos, in_draw) << said;
+
+        // Let go, the engine ends by itself.
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 60000));
+        page = lx_viewport_page(app.get());
+        ASSERT_NE(page, nullptr);
+        app->page_tab->select(2);
+        ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 10000));
+    }
+    start();
+    page->stop();
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
