@@ -54,10 +54,9 @@ public:
     // stop_engine within stop_wait_ms; past it the render log says so and
     // the engine, which still has "exit" queued, is left running.
     void stop_thread() override;
-    // Queues "exit" (once) and waits, handling the messages the engine
-    // thread sends meanwhile, until engine_done; then the thread is joined.
-    // limit_ms < 0 waits for as long as it takes. True when the engine has
-    // gone.
+    // Queues "exit" (once) and waits up to limit_ms, handling the messages
+    // the engine thread sends meanwhile, until engine_done; then the thread
+    // is joined. True when the engine has gone.
     bool stop_engine(int32_t limit_ms);
     // LX_WM_VIEWPORT_STATE.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -80,7 +80,8 @@ void lx_viewport_c::thread_body() {
         section.store(nullptr, std::memory_order_release);
         made->section = nullptr;
         if (ignite(*made, OZMSDK_HAL_RTRT, hwnd) != OZMSDK_IGNITION_OK) {
-            if (const auto use = link.use(); use.get()) use.get()->log().warning("the 3D viewport's engine did not start");
+            if (const auto use = link.use(); use.get())
+                use.get()->log().warning("the 3D viewport's engine did not start");
         }
     }
     section.store(nullptr, std::memory_order_release);
@@ -109,7 +110,7 @@ bool lx_viewport_c::stop_engine(int32_t limit_ms) {
     // posted messages wait.
     const DWORD start = GetTickCount();
     while (!engine_done.load(std::memory_order_acquire)) {
-        if (limit_ms >= 0 && int32_t(GetTickCount() - start) >= limit_ms) return false;
+        if (int32_t(GetTickCount() - start) >= limit_ms) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
