@@ -115,7 +115,6 @@ TEST(ViewportShaders, every_shader_is_made_on_a_direct3d9_device_and_shades_by_t
         if (s == &viewport_shaded_shader) shaded = handle;
     }
     ASSERT_GE(shaded, 0);
-    if (getenv("PROBE_MSG")) { hal->add_shader("dotty", "float4 ldir; float4 main(float3 pos: POSITION, float3 n: NORMAL): POSITION { return float4(pos, dot(ldir.xyz, n)); }", nullptr, nullptr, nullptr); printf("%s\n", engine_log.text().c_str()); }
 
     // Three squares facing the light, across it and away from it.
     img_c white(1, 1, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
