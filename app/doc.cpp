@@ -23,6 +23,9 @@ void lx_doc_c::close() {
         }
         host->attach(nullptr, nullptr, log);
     }
+    // Left on purpose: its reader may still read it.
+    if (engine_left) (void)render_engine.release();
+    engine_left = false;
     render_engine.reset();
     loaded = false;
     drop_actions();

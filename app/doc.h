@@ -74,6 +74,12 @@ public:
     // thread reads the scene and must end before the scene goes.
     std::function<void()> before_close;
 
+    // For a reader on another thread that cannot let the scene go (an
+    // engine thread that did not stop): the next close leaves the engine,
+    // with its scene, allocated for good rather than free it under that
+    // reader.
+    void leave_engine_at_close() { engine_left = true; }
+
     // How long closing waits for a stopped render before it says so.
     int32_t close_wait_ms = 120000;
     bool scene_loaded() const { return loaded; }
@@ -85,6 +91,7 @@ private:
     lx_context_c* host;
     trace_c* log;
     bool loaded = false;
+    bool engine_left = false;
     // Recursive: an action may queue another while the queue is drained.
     std::recursive_mutex queue_mutex;
     std::deque<std::unique_ptr<lx_action_c>> actions;

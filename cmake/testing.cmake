@@ -21,6 +21,8 @@ set(LVX_THREADED_TESTS
     app/context_test.cpp
     app/doc_test.cpp
     app/render_control_test.cpp
+    app/viewport/viewport_atmosphere_test.cpp
+    app/viewport/viewport_link_test.cpp
     app/viewport/viewport_object_views_test.cpp
     app/viewport/viewport_palette_test.cpp
     foundation/fft_convolution_test.cpp

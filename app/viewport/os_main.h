@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/viewport/viewport_link.h"
 #include "ozmsdk_section.h"
 #include "ozmsdkut_player_ve.h"
 
@@ -21,6 +22,7 @@ class lx_c;
 class lx_viewport_c;
 class lvx_mesh_c;
 class lvx_object_c;
+class lvx_scene_c;
 class ozmsdk_hal_c;
 class ozmsdk_scene_c;
 
@@ -36,7 +38,8 @@ public:
     void begin_frame() override;
     void render_frame() override;
     void render_hud() override;
-    // Runs the document's queued actions, holding the player's lock.
+    // Runs the document's queued actions, holding the player's lock; cut
+    // off from the application, ends the engine.
     void transition() override;
 
     // fetch: the scene's active camera becomes the viewport camera (engine
@@ -47,6 +50,8 @@ public:
     // The player as the engine thread last left it (GUI thread).
     ozmsdkut_player_ve_c player_copy();
 
+    // Read on the engine thread only through link(); the GUI thread's
+    // calls read it directly.
     lx_c* app;
     lx_viewport_c* window;
     // Written by the engine thread under player_lock; the GUI thread reads
@@ -56,15 +61,18 @@ public:
     std::recursive_mutex player_lock;
 
 private:
+    // The window's link to the application; without a window (tests of the
+    // section alone) one of the section's own.
+    viewport_link_c<lx_c>& link();
     // Window and render sizes and the player from the scene's active
     // camera; the caller holds player_lock.
-    void camera_setup();
+    void camera_setup(const lvx_scene_c* scene);
     void draw_sky();
-    void draw_objects(int clock);
+    void draw_objects(lvx_scene_c* scene, int clock);
     void draw_focus_plane();
     void draw_compass();
     // The shaded-mesh state every object starts from.
-    void material_state();
+    void material_state(const lvx_scene_c* scene);
     // The textured-quad state of the focus plane and the compass, blended.
     void flat_state(ozmsdk_hal_c& hal, const ozmsdk_mat4_c& mvp, const ozmsdk_vec4_c& col, int32_t texture,
                     int32_t sampler);
@@ -74,6 +82,7 @@ private:
 
     int32_t tex_compass = -1, tex_crosshair = -1, tex_focus = -1;
     int32_t sh_shaded = -1, sh_linear = -1, sh_flat = -1;
+    bool flat_textured = false;  // sh_flat samples its texture
     int32_t format_mesh = -1, format_colour = -1, format_quad = -1;
     int32_t wire_state = -1;
     int32_t window_size[2] = {1, 1};
@@ -83,4 +92,6 @@ private:
     // The ray-traced preview's own copy of the document's scene, for an
     // engine that does not run Direct3D 9.
     std::unique_ptr<ozmsdk_scene_c> preview;
+    viewport_link_c<lx_c> own_link;
+    bool exit_queued = false;
 };

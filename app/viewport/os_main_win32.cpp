@@ -1,9 +1,12 @@
 #include "app/viewport/os_main.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/doc.h"
 #include "app/lx.h"
+#include "app/trace_win32.h"
 #include "app/viewport/viewport_art.h"
 #include "app/viewport/viewport_band.h"
 #include "app/viewport/viewport_batch.h"
@@ -46,8 +49,15 @@ int32_t embedded_texture(ozmsdk_hal_c& hal, ozmsdk_img_c& image, const char* nam
     return texture;
 }
 
-int32_t shader(ozmsdk_hal_c& hal, const viewport_shader_text_t& text) {
-    return hal.add_shader(text.name, text.vertex, nullptr, text.fragment, text.header);
+// The shader in its full form, else in the form this compiler takes; the
+// render log says what is drawn without.
+int32_t shader(ozmsdk_hal_c& hal, const viewport_shader_text_t& text, trace_c* log, bool& full) {
+    return viewport_make_shader(
+        text,
+        [&](const char* name, const char* vertex, const char* fragment, const char* header) {
+            return hal.add_shader(name, vertex, nullptr, fragment, header);
+        },
+        log, full);
 }
 
 template <class F>
@@ -58,12 +68,17 @@ void for_each_mesh(const lvx_object_c& object, F&& visit) {
 
 }  // namespace
 
-os_main_c::os_main_c(lx_c* app, lx_viewport_c* window) : ozmsdk_os_section_c("main"), app(app), window(window) {}
+os_main_c::os_main_c(lx_c* app, lx_viewport_c* window)
+    : ozmsdk_os_section_c("main"), app(app), window(window), own_link(app) {}
+
+viewport_link_c<lx_c>& os_main_c::link() { return window ? window->link : own_link; }
 
 os_main_c::~os_main_c() = default;
 
 void os_main_c::load() {
     ozmsdk_engine_c* e = engine();
+    const auto use = link().use();
+    lx_c* application = use.get();
     e->add_pending_cmd("set sync  30");
     e->add_pending_cmd("set decals 0");
     e->add_pending_cmd("set axes   0");
@@ -77,12 +92,14 @@ void os_main_c::load() {
 
     {
         std::lock_guard<std::recursive_mutex> hold(player_lock);
-        camera_setup();
+        camera_setup(render_scene_of(application));
     }
 
-    sh_shaded = shader(hal, viewport_shaded_shader);
-    sh_linear = shader(hal, viewport_linear_shader);
-    sh_flat = shader(hal, viewport_flat_shader);
+    trace_c* log = application ? &application->log() : nullptr;
+    bool full = true;
+    sh_shaded = shader(hal, viewport_shaded_shader, log, full);
+    sh_linear = shader(hal, viewport_linear_shader, log, full);
+    sh_flat = shader(hal, viewport_flat_shader, log, flat_textured);
     wire_state = hal.add_rasterizer_state(OZMSDK_CULL_FRONT, OZMSDK_FILL_WIREFRAME);
 
     // Stream 0, 32-bit floats: position, then texture coordinates.
@@ -97,9 +114,9 @@ void os_main_c::load() {
     indices.assign(viewport_batch_indices, 0);
 
     // The ray-traced back end draws a scene of its own: the document's file.
-    if (!e->running_dx9() && app && app->doc() && app->doc()->scene_loaded()) {
+    if (!e->running_dx9() && application && application->doc() && application->doc()->scene_loaded()) {
         preview = std::make_unique<ozmsdk_scene_c>();
-        if (!preview->load_lvx(nullptr, app->doc()->name())) preview.reset();
+        if (!preview->load_lvx(nullptr, application->doc()->name())) preview.reset();
     }
 }
 
@@ -122,13 +139,21 @@ void os_main_c::begin_frame() {
 
 void os_main_c::transition() {
     std::lock_guard<std::recursive_mutex> hold(player_lock);
-    if (app && app->doc()) app->doc()->run_actions(true);
+    const auto use = link().use();
+    if (use.was_cut()) {
+        // Left running by a page that has gone: the "exit" it queued is out
+        // of reach with the document, so the engine ends itself.
+        if (!exit_queued) engine()->add_pending_cmd("exit");
+        exit_queued = true;
+        return;
+    }
+    if (lx_c* application = use.get(); application && application->doc()) application->doc()->run_actions(true);
 }
 
 void os_main_c::exchange_camera(bool fetch) {
     if (fetch) {
         std::lock_guard<std::recursive_mutex> hold(player_lock);
-        camera_setup();
+        camera_setup(render_scene_of(link().use().get()));
         return;
     }
     ozmsdkut_player_ve_c copy = player_copy();
@@ -144,12 +169,12 @@ ozmsdkut_player_ve_c os_main_c::player_copy() {
     return player;
 }
 
-void os_main_c::camera_setup() {
+void os_main_c::camera_setup(const lvx_scene_c* scene) {
     // The 3D window's client area; without that window, the engine's.
     RECT client{0, 0, engine()->viewport_w(), engine()->viewport_h()};
     if (window && window->hwnd) GetClientRect(window->hwnd, &client);
     const viewport_view_t view =
-        viewport_fetch_view(render_scene_of(app), client.right - client.left, client.bottom - client.top);
+        viewport_fetch_view(scene, client.right - client.left, client.bottom - client.top);
     window_size[0] = view.window_w;
     window_size[1] = view.window_h;
     render_size[0] = view.render_w;
@@ -160,7 +185,10 @@ void os_main_c::camera_setup() {
 void os_main_c::render_frame() {
     ozmsdk_engine_c* e = engine();
     const bool dx9 = e->running_dx9();
-    lvx_scene_c* scene = render_scene_of(app);
+    // The scene is read for the whole frame, and nothing else of the
+    // application.
+    const auto use = link().use();
+    lvx_scene_c* scene = render_scene_of(use.get());
     const bool sky = dx9 && scene && window && window->show_sky.load(std::memory_order_relaxed);
 
     ozmsdk_hal_c hal(e);
@@ -168,9 +196,10 @@ void os_main_c::render_frame() {
     hal.clear(!sky, true, &background, 1.0f);
     if (!dx9 && preview) e->render_scene(preview.get());
     if (sky) draw_sky();
-    draw_objects(e->clk());
+    draw_objects(scene, e->clk());
     if (dx9 && window && window->focus_plane.load(std::memory_order_relaxed)) draw_focus_plane();
-    if (dx9) draw_compass();
+    // The rose is a picture: not without its texture.
+    if (dx9 && flat_textured) draw_compass();
 }
 
 void os_main_c::draw_sky() {
@@ -184,15 +213,22 @@ void os_main_c::draw_sky() {
     hal.set_blend_state(hal.bnd_put());
     hal.set_depth_state(hal.dep_no_test());
     hal.apply();
-    viewport_sky_dome(render_scene_of(app)->atmosphere, vertices.data());
+    // The sky as the GUI thread last handed it over.
+    if (!window->atmosphere.dome(vertices.data())) return;
     viewport_sky_strip(indices.data());
     hal.draw_linear(vertices.data(), indices.data(), viewport_sky_draw_floats);
 }
 
-void os_main_c::material_state() {
+void os_main_c::material_state(const lvx_scene_c* scene) {
     ozmsdk_hal_c hal(engine());
-    const lvx_scene_c* scene = render_scene_of(app);
-    const double* sun = scene->atmosphere.sun_dir;
+    // The sun as the GUI thread last handed it over; without a window
+    // (tests of the section alone) as it stands.
+    std::array<double, 3> sun{};
+    if (window) {
+        sun = window->atmosphere.sun_dir();
+    } else if (scene) {
+        std::copy_n(scene->atmosphere.sun_dir, 3, sun.begin());
+    }
     const ozmsdk_vec4_c ldir{float(sun[0]), float(sun[1]), float(sun[2]), 1};
     const ozmsdk_vec4_c white(1, 1, 1, 1);
     hal.reset();
@@ -212,8 +248,7 @@ void os_main_c::draw_triangles(const lvx_mesh_c& mesh) {
                         [&](int32_t floats) { hal.draw_normal(vertices.data(), indices.data(), floats); });
 }
 
-void os_main_c::draw_objects(int clock) {
-    lvx_scene_c* scene = render_scene_of(app);
+void os_main_c::draw_objects(lvx_scene_c* scene, int clock) {
     if (!scene) return;
     // A render's animation or the frame commands may change the frame
     // meanwhile, releasing the meshes drawn here.
@@ -228,7 +263,7 @@ void os_main_c::draw_objects(int clock) {
     const ozmsdk_vec4_c highlight(pulse, pulse, 0, 1);
     const lvx_object_c* selected = window ? window->selected.load(std::memory_order_relaxed) : nullptr;
 
-    material_state();
+    material_state(scene);
     for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
         const lvx_object_c& object = *frame->objects[i];
         // The rows as the GUI thread last handed them over; without a
@@ -256,15 +291,16 @@ void os_main_c::draw_objects(int clock) {
         });
         if (view.normals_length > 0) {
             draw_normals(object, view.normals_length);
-            material_state();
+            material_state(scene);
         }
         if (view.pivot_length > 0) {
             ozmsdk_helper_c helper(engine());
-            const ozmsdk_vec3_c o{float(object.O[0]), float(object.O[1]), float(object.O[2])};
-            const ozmsdk_vec3_c x{float(object.X[0]), float(object.X[1]), float(object.X[2])};
-            const ozmsdk_vec3_c y{float(object.Y[0]), float(object.Y[1]), float(object.Y[2])};
+            const float (&p)[3][3] = view.pivot;
+            const ozmsdk_vec3_c o{p[0][0], p[0][1], p[0][2]};
+            const ozmsdk_vec3_c x{p[1][0], p[1][1], p[1][2]};
+            const ozmsdk_vec3_c y{p[2][0], p[2][1], p[2][2]};
             helper.draw_pivot(&o, &x, &y, view.pivot_length);
-            material_state();
+            material_state(scene);
         }
     }
 }

@@ -16,13 +16,19 @@ viewport_object_view_t viewport_object_view_of(const lvx_object_c& object) {
         view.normals_length = float(rows.limited_float(OBJECT_NLENGTH) * viewport_units_per_cm);
     if (rows.limited_int(OBJECT_VIEW_PIVOT))
         view.pivot_length = float(rows.limited_float(OBJECT_PLENGTH) * viewport_units_per_cm);
+    for (int i = 0; i < 3; ++i) {
+        view.pivot[0][i] = float(object.O[i]);
+        view.pivot[1][i] = float(object.X[i]);
+        view.pivot[2][i] = float(object.Y[i]);
+    }
     return view;
 }
 
 bool viewport_object_views_c::refresh(lvx_scene_c* scene) {
     taken.clear();
     if (scene) {
-        std::lock_guard<std::mutex> hold(scene->frame_mutex);
+        std::unique_lock<std::mutex> hold(scene->frame_mutex, std::try_to_lock);
+        if (!hold.owns_lock()) return false;
         if (const lvx_frame_c* frame = scene->current()) {
             for (int32_t i = 0; i < frame->objects.cnt(); ++i)
                 taken.emplace_back(frame->objects[i], viewport_object_view_of(*frame->objects[i]));

@@ -1,6 +1,7 @@
 #pragma once
 // How the viewport shows each object of the scene's current frame: its
-// "Viewport" mode and its normals and pivot helpers with their lengths. The
+// "Viewport" mode, its normals and pivot helpers with their lengths and the
+// pivot's origin and axes. The
 // rows belong to the GUI thread, whose panels edit them in place; the
 // engine thread reads what the GUI thread took from them and handed over
 // here. Platform-neutral.
@@ -17,6 +18,7 @@ struct viewport_object_view_t {
     int32_t mode = 0;  // viewport_mode: 0 Hide, 1 Wireframe, 2 Solid mesh
     float normals_length = 0;  // 0: normals not shown
     float pivot_length = 0;    // 0: pivot not shown
+    float pivot[3][3] = {};    // origin, X axis, Y axis
     bool operator==(const viewport_object_view_t&) const = default;
 };
 
@@ -26,8 +28,11 @@ viewport_object_view_t viewport_object_view_of(const lvx_object_c& object);
 class viewport_object_views_c {
 public:
     // The GUI thread: takes the view of each object of the scene's current
-    // frame (under the scene's frame lock) and hands the set over when it
-    // differs from the one held. True when it handed a new set over.
+    // frame and hands the set over when it differs from the one held. True
+    // when it handed a new set over. The frame is read under the scene's
+    // frame lock, which the engine thread holds while it draws: refresh
+    // does not wait for it, but keeps the set held and is called again (the
+    // window's timer does, every 20 ms).
     bool refresh(lvx_scene_c* scene);
     // Any thread: the object's view at the last hand-over; an object that
     // was not in the frame then is hidden.

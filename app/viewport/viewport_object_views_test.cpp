@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/viewport/viewport_view.h"
@@ -39,6 +42,25 @@ TEST(ViewportObjectViews, RowsReachTheReaderOnlyWhenHandedOver) {
     EXPECT_EQ(views.view(box).mode, 2);
     EXPECT_TRUE(views.refresh(&scene));
     EXPECT_EQ(views.view(box).mode, 0);
+
+    // The pivot's origin and axes, moved in place as the Objects page does.
+    lvx_object_c& moved = *scene.current()->objects[1];
+    rows(scene, 1).set_int(OBJECT_VIEW_PIVOT, 1);
+    const double before[3][3] = {{moved.O[0], moved.O[1], moved.O[2]},
+                                 {moved.X[0], moved.X[1], moved.X[2]},
+                                 {moved.Y[0], moved.Y[1], moved.Y[2]}};
+    EXPECT_TRUE(views.refresh(&scene));
+    const double after[3][3] = {{1.5, -2, 3}, {0, 0, 1}, {0, -1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        moved.O[i] = after[0][i];
+        moved.X[i] = after[1][i];
+        moved.Y[i] = after[2][i];
+    }
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(views.view(box).pivot[a][i], float(before[a][i])) << a << i;
+    EXPECT_TRUE(views.refresh(&scene));
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(views.view(box).pivot[a][i], float(after[a][i])) << a << i;
 
     const lvx_object_c stranger;
     EXPECT_EQ(views.view(&stranger).mode, 0);
@@ -78,6 +100,47 @@ TEST(ViewportObjectViews, AReaderThreadSeesOnlyHandedOverViewsWhileTheRowsAreEdi
     done = true;
     reader.join();
     EXPECT_EQ(mixed.load(), 0);
+}
+
+// The engine thread holds the frame lock for the whole of its draw: the
+// GUI thread's refresh returns without waiting for that draw to end, keeps
+// what it held, and hands the edit over at the first refresh after it.
+TEST(ViewportObjectViews, RefreshDoesNotWaitForADrawHoldingTheFrame) {
+    lvx_scene_c scene;
+    build_room_scene(scene);
+    const lvx_object_c* box = scene.current()->objects[1];
+    viewport_object_views_c views;
+    views.refresh(&scene);
+    ASSERT_EQ(views.view(box).mode, 2);
+
+    std::mutex m;
+    std::condition_variable changed;
+    bool drawing = false, refreshed = false, refreshed_while_drawing = false;
+    std::thread draw([&] {
+        std::lock_guard<std::mutex> frame(scene.frame_mutex);
+        std::unique_lock<std::mutex> hold(m);
+        drawing = true;
+        changed.notify_all();
+        // A draw that lasts until the refresh has returned; a refresh that
+        // waits for it ends it only after a minute, and the test fails.
+        refreshed_while_drawing = changed.wait_for(hold, std::chrono::minutes(1), [&] { return refreshed; });
+    });
+    {
+        std::unique_lock<std::mutex> hold(m);
+        changed.wait(hold, [&] { return drawing; });
+    }
+    rows(scene, 1).set_int(OBJECT_VIEWPORT, 0);
+    EXPECT_FALSE(views.refresh(&scene));
+    {
+        std::lock_guard<std::mutex> hold(m);
+        refreshed = true;
+    }
+    changed.notify_all();
+    draw.join();
+    EXPECT_TRUE(refreshed_while_drawing);
+    EXPECT_EQ(views.view(box).mode, 2);  // the set held
+    EXPECT_TRUE(views.refresh(&scene));
+    EXPECT_EQ(views.view(box).mode, 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/viewport/viewport_atmosphere.h"
+#include "app/viewport/viewport_link.h"
 #include "app/viewport/viewport_object_views.h"
 #include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
@@ -39,8 +41,9 @@ public:
 
 // The 3D window, titled "ozm": its worker thread runs the engine. The
 // window object outlives its engine thread, so the engine reads only what
-// the window holds: the view flags and material colours the GUI thread
-// hands over (share_view), the document's scene, and the window's size.
+// the window holds: the view flags, colours, views and sky the GUI thread
+// hands over (share_view), the window's size, and through the link the
+// application: its document's scene and action queue.
 class lx_viewport_c : public win32_wnd_c {
 public:
     lx_viewport_c(lx_c* app, lx_viewport_page_c* page);
@@ -51,10 +54,9 @@ public:
     // stop_engine within stop_wait_ms; past it the render log says so and
     // the engine, which still has "exit" queued, is left running.
     void stop_thread() override;
-    // Queues "exit" (once) and waits, handling the messages the engine
-    // thread sends meanwhile, until engine_done; then the thread is joined.
-    // limit_ms < 0 waits for as long as it takes. True when the engine has
-    // gone.
+    // Queues "exit" (once) and waits up to limit_ms, handling the messages
+    // the engine thread sends meanwhile, until engine_done; then the thread
+    // is joined. True when the engine has gone.
     bool stop_engine(int32_t limit_ms);
     // LX_WM_VIEWPORT_STATE.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -84,13 +86,17 @@ public:
 
     // Handed over by the GUI thread, read by the engine thread: the sky
     // dome, the focus plane (the Focus tool is current), the object
-    // selected on the Objects page (compared, never followed) and the
-    // materials' colours and the objects' views.
+    // selected on the Objects page (compared, never followed), the
+    // materials' colours, the objects' views and the atmosphere.
     std::atomic<bool> show_sky{false};
     std::atomic<bool> focus_plane{false};
     std::atomic<const lvx_object_c*> selected{nullptr};
     viewport_palette_c palette;
     viewport_object_views_c object_views;
+    viewport_atmosphere_c atmosphere;
+    // Everything the engine thread reads of the application goes through
+    // it; cut when the engine is left running (the page's destructor).
+    viewport_link_c<lx_c> link{app};
 
 private:
     // The engine's window (this window's child) at the client size.
@@ -136,21 +142,29 @@ public:
     // The section of the running engine, or null.
     os_main_c* section() const;
     // Hands the view the engine draws to the running window: the sky flag,
-    // whether the Focus tool is current, the Objects page's selection and
-    // the materials' colours. At Start, on every change made here and on
-    // each timer tick (edits elsewhere).
+    // whether the Focus tool is current, the Objects page's selection, the
+    // materials' colours, the objects' views and the atmosphere. At Start,
+    // on every change made here and on each timer tick (edits elsewhere).
     void share_view();
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs
     // A window whose engine did not stop within Stop's wait: hidden, with
     // "exit" queued. The scene it reads stays until it has gone: the page's
     // destructor, which runs before the document lets the scene go, waits
-    // for it.
+    // for it up to close_wait_ms, then leaves it running (abandon).
     std::unique_ptr<lx_viewport_c> stopping;
+    int32_t close_wait_ms = 5000;
     bool show_sky = false;
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;
+
+private:
+    // The engine of stopping has outlasted every wait: it is cut off from
+    // the application and left running, and the window object it reads to
+    // its end is never deleted. A frame still drawing keeps the scene it
+    // reads: the document then leaves it allocated when it closes.
+    void abandon_stopping();
 };
 
 // The maker the program installs for the page tab.

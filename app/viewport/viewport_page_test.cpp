@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -412,6 +413,76 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     EXPECT_EQ(running_when_the_scene_went, 0);
 }
 
+// An engine that does not stop at all does not hold up opening another
+// scene: the page waits close_wait_ms for it, says so in the render log
+// and leaves it running, cut off from the program. Held inside its draw it
+// still reads the first scene, which is kept; held between frames it reads
+// nothing of the program, and the scene goes. Either way it ends by itself
+// once it runs again, and the next Start makes a fresh engine.
+TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    for (const bool in_draw : {true, false}) {
+        SCOPED_TRACE(in_draw ? "held in its draw" : "held between frames");
+        start();
+        // The engine is held at the scene's frame lock, which it takes in
+        // its draw, or at its player's, which it takes between draws.
+        std::mutex& frame_lock = app->doc()->engine()->scene().frame_mutex;
+        std::recursive_mutex& player_lock = page->section()->player_lock;
+        std::mutex m;
+        std::condition_variable changed;
+        bool holding = false, opened = false, released_by_open = false;
+        std::thread holder([&] {
+            std::unique_lock<std::mutex> frame(frame_lock, std::defer_lock);
+            std::unique_lock<std::recursive_mutex> player(player_lock, std::defer_lock);
+            if (in_draw) {
+                frame.lock();
+            } else {
+                player.lock();
+            }
+            std::unique_lock<std::mutex> hold(m);
+            holding = true;
+            changed.notify_all();
+            released_by_open = changed.wait_for(hold, std::chrono::minutes(2), [&] { return opened; });
+        });
+        {
+            std::unique_lock<std::mutex> hold(m);
+            changed.wait(hold, [&] { return holding; });
+        }
+        page->viewport->stop_wait_ms = 0;
+        // Between frames, long enough for a frame under way to end.
+        page->close_wait_ms = in_draw ? 300 : 3000;
+        const std::string wait = "engine has still not stopped " + std::to_string(page->close_wait_ms) +
+                                 " ms after the Viewport page closed";
+        const bool loaded = app->document->open(windows_path(other / "scene.lvx").c_str());
+        {
+            std::lock_guard<std::mutex> hold(m);
+            opened = true;
+        }
+        changed.notify_all();
+        holder.join();
+        EXPECT_TRUE(released_by_open);  // not by the holder's own time limit
+        ASSERT_TRUE(loaded);
+        app->rebuild_ui();
+        EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+        pump(200);
+        // The render log's rows, all columns, since the page was rebuilt.
+        std::string said;
+        for (const auto& row : app->page_ren->log_list.rows)
+            for (const std::string& text : row->texts) said += text + "\n";
+        EXPECT_NE(said.find(wait), std::string::npos) << said;
+        EXPECT_EQ(said.find("with the scene it is drawing kept") != std::string::npos, in_draw) << said;
+
+        // Let go, the engine ends by itself.
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 60000));
+        page = lx_viewport_page(app.get());
+        ASSERT_NE(page, nullptr);
+        app->page_tab->select(2);
+        ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 10000));
+    }
+    start();
+    page->stop();
+}
+
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
@@ -741,6 +812,95 @@ TEST_F(ViewportPage, meshes_are_shaded_with_the_colours_handed_over_not_the_live
     page->share_view();
     EXPECT_EQ(shaded(half), 0);
     EXPECT_GT(shaded(quarter), 0);
+}
+
+// The engine thread lights the meshes by the sun, draws the sky dome and
+// places the pivots as the GUI thread last handed them over; it never reads
+// the sky, which the atmosphere editor changes in place, nor the objects'
+// pivots, which the Objects page moves.
+TEST_F(ViewportPage, sky_sun_and_pivots_are_drawn_as_handed_over_not_as_edited) {
+    start();
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    lvx_frame_c* frame = scene.current();
+    ASSERT_NE(frame, nullptr);
+    lvx_object_c& box = *frame->objects[1];
+    box.blocks[OBJECT_BLOCK_OBJECT].set_int(OBJECT_VIEW_PIVOT, 1);
+    const double pivot_length = box.blocks[OBJECT_BLOCK_OBJECT].get_float(OBJECT_PLENGTH) * 8192 / 20000;
+    command(LX_CMD_VPT_SKY).execute();
+    // Only the timer's hand-overs are stopped, so that the test says when.
+    win32_kill_timer(window_3d());
+    struct drawn_t {
+        std::array<float, 4> ldir{};
+        std::vector<float> dome;
+        std::array<float, 3> pivot_tip{};  // of the X arrow: origin + length x X
+    };
+    // Keeps the vertices of the helper's line draws too.
+    struct line_recording_c : hal_recording_c {
+        std::vector<memory_draw_t> line_draws;
+        void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override {
+            const size_t call = calls.size();
+            hal_recording_c::draw_from_memory(kind, vertices, count, stride);
+            const auto* first = static_cast<const float*>(vertices);
+            if (calls.size() > call && first) line_draws.push_back({call, {first, first + count * stride / 4}});
+        }
+    };
+    const auto drawn = [&] {
+        line_recording_c recording;
+        record_frames(recording);
+        const recorded_frame_t f = second_frame(recording);
+        drawn_t d;
+        for (const std::string& c : f.calls)
+            std::sscanf(c.c_str(), "constant ldir %f %f %f %f", &d.ldir[0], &d.ldir[1], &d.ldir[2], &d.ldir[3]);
+        for (const auto* draw : f.draws)
+            if (recording.calls[draw->call].find(" stride 24 ") != std::string::npos) d.dome = draw->floats;
+        // The X arrow is the pivot's first line draw in the second frame.
+        size_t from = 0;
+        for (int32_t clears = 0; from < recording.calls.size(); ++from)
+            if (starts_with(recording.calls[from], "clear ") && ++clears == 2) break;
+        bool tip = false;
+        for (const auto& draw : recording.line_draws) {
+            if (tip || draw.call < from || !starts_with(recording.calls[draw.call], "draw_from_memory 4 count 40 "))
+                continue;
+            tip = true;
+            std::copy_n(draw.floats.begin() + 3, 3, d.pivot_tip.begin());
+        }
+        EXPECT_TRUE(tip);
+        EXPECT_FALSE(d.dome.empty());
+        return d;
+    };
+    const auto expect_sun = [](const drawn_t& d, const double sun[3]) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(d.ldir[size_t(i)], sun[i], 1e-6) << i;
+    };
+    const auto expect_tip = [&](const drawn_t& d, const double origin[3]) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(d.pivot_tip[size_t(i)], origin[i] + pivot_length * box.X[i], 1e-3) << i;
+    };
+
+    scene.atmosphere.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, 9);
+    scene.atmosphere.update();
+    const double morning[3] = {scene.atmosphere.sun_dir[0], scene.atmosphere.sun_dir[1], scene.atmosphere.sun_dir[2]};
+    const double here[3] = {box.O[0], box.O[1], box.O[2]};
+    page->share_view();
+    const drawn_t before = drawn();
+    expect_sun(before, morning);
+    expect_tip(before, here);
+
+    // Edited in place, as the atmosphere editor and the Objects page do.
+    scene.atmosphere.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, 16);
+    scene.atmosphere.update();
+    const double afternoon[3] = {scene.atmosphere.sun_dir[0], scene.atmosphere.sun_dir[1],
+                                 scene.atmosphere.sun_dir[2]};
+    const double there[3] = {here[0] + 100, here[1] - 50, here[2] + 25};
+    std::copy_n(there, 3, box.O);
+    const drawn_t kept = drawn();
+    expect_sun(kept, morning);
+    expect_tip(kept, here);
+    EXPECT_EQ(kept.dome, before.dome);
+
+    page->share_view();
+    const drawn_t after = drawn();
+    expect_sun(after, afternoon);
+    expect_tip(after, there);
+    EXPECT_NE(after.dome, before.dome);
 }
 
 // The 3D window fills the page's content window and follows its size; the

@@ -10,6 +10,7 @@
 #include "app/viewport/viewport_actions.h"
 #include "ozmsdk_hal.h"
 #include "render/engine/engine.h"
+#include "render/scene/scene.h"
 #include "ui/layout.h"
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
@@ -53,7 +54,9 @@ lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(appli
 bool lx_engine_c::init() {
     section = new os_main_c(app, window);
     add_section(section);
-    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
+    const auto use = window->link.use();
+    if (lx_c* application = use.get(); application && application->doc())
+        application->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
     return true;
 }
 
@@ -72,11 +75,14 @@ void lx_viewport_c::thread_body() {
     if (ozmsdk_hal_c::available_dx9()) result = ignite(*made, OZMSDK_HAL_DX9C, hwnd);
     if (result != OZMSDK_IGNITION_OK) {
         // The render log takes lines from any thread.
-        if (app) app->log().printf("3D viewport: Direct3D 9 did not start; the scene shows ray-traced");
+        if (const auto use = link.use(); use.get())
+            use.get()->log().printf("3D viewport: Direct3D 9 did not start; the scene shows ray-traced");
         section.store(nullptr, std::memory_order_release);
         made->section = nullptr;
-        if (ignite(*made, OZMSDK_HAL_RTRT, hwnd) != OZMSDK_IGNITION_OK && app)
-            app->log().warning("the 3D viewport's engine did not start");
+        if (ignite(*made, OZMSDK_HAL_RTRT, hwnd) != OZMSDK_IGNITION_OK) {
+            if (const auto use = link.use(); use.get())
+                use.get()->log().warning("the 3D viewport's engine did not start");
+        }
     }
     section.store(nullptr, std::memory_order_release);
     // The engine's windows and device go on the thread they belong to.
@@ -104,7 +110,7 @@ bool lx_viewport_c::stop_engine(int32_t limit_ms) {
     // posted messages wait.
     const DWORD start = GetTickCount();
     while (!engine_done.load(std::memory_order_acquire)) {
-        if (limit_ms >= 0 && int32_t(GetTickCount() - start) >= limit_ms) return false;
+        if (int32_t(GetTickCount() - start) >= limit_ms) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -150,13 +156,30 @@ lx_viewport_page_c::lx_viewport_page_c(lx_c* app)
 lx_viewport_page_c::~lx_viewport_page_c() {
     stop();
     // The document lets the scene go once the pages have gone: an engine
-    // still running on it is waited for, its "exit" queued.
-    if (stopping) stopping->stop_engine(-1);
+    // still running on it is waited for, its "exit" queued, for a while.
+    if (stopping && !stopping->stop_engine(close_wait_ms)) abandon_stopping();
     stopping.reset();
     for (int32_t i = 0; i < LX_VIEWPORT_COMMAND_COUNT; ++i) {
         cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
         if (command.user_data == this) command.user_data = nullptr;
     }
+}
+
+void lx_viewport_page_c::abandon_stopping() {
+    lx_viewport_c* left = stopping.release();  // read by its engine thread to its end
+    // Out of the page's windows: destroying them would wait on the engine's
+    // window, a child of this one, whose thread is held.
+    if (left->hwnd) SetParent(left->hwnd, HWND_MESSAGE);
+    left->page = nullptr;
+    const bool scene_free = left->link.cut(close_wait_ms);
+    lx_doc_c* doc = application ? application->doc() : nullptr;
+    if (!scene_free && doc) doc->leave_engine_at_close();
+    if (application)
+        application->log().warning(
+            "the 3D viewport's engine has still not stopped %d ms after the Viewport page closed; it is left "
+            "running, cut off from the program%s",
+            close_wait_ms,
+            scene_free ? "" : ", with the scene it is drawing kept in memory");
 }
 
 void lx_viewport_page_c::build_toolbar() {
@@ -200,6 +223,7 @@ void lx_viewport_page_c::share_view() {
     lvx_scene_c* scene = doc && doc->engine() ? &doc->engine()->scene() : nullptr;
     viewport->palette.refresh(scene);
     viewport->object_views.refresh(scene);
+    if (scene) viewport->atmosphere.refresh(scene->atmosphere);
 }
 
 os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }

@@ -2,8 +2,10 @@
 // and samplers, read from the compiler's constant tables.
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "foundation/trace.h"
 #include "rt/hal/hal_dx9.h"
 
 namespace {
@@ -34,7 +36,44 @@ bool usable(const compiled_t& c, bool pixel) {
     return kind == (pixel ? 0xFFFFu : 0xFFFEu) && tokens[size / 4 - 1] == 0x0000FFFF;
 }
 
-compiled_t compile(const char* text, const char* header, const char* profile, bool pixel) {
+// The compiler's messages on one line: its line breaks become "; ".
+std::string one_line(ID3DXBuffer* messages) {
+    std::string text;
+    if (messages)
+        text.assign(static_cast<const char*>(messages->GetBufferPointer()), messages->GetBufferSize());
+    while (!text.empty() && (text.back() == '\0' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            out += "; ";
+        } else {
+            out += c;
+        }
+    }
+    return out.empty() ? std::string("the compiler gave no usable code and no message") : out;
+}
+
+// Whether the messages name an error: "error X1234" from the system's
+// compiler, "E1234:" from others, which may name one and still return
+// code (Wine's gives up on what it has not implemented that way).
+bool names_error(const std::string& messages) {
+    if (messages.find("error X") != std::string::npos) return true;
+    for (size_t at = messages.find('E'); at != std::string::npos; at = messages.find('E', at + 1)) {
+        size_t digits = 0;
+        while (digits < 4 && at + 1 + digits < messages.size() &&
+               std::isdigit(static_cast<unsigned char>(messages[at + 1 + digits])))
+            ++digits;
+        if (digits == 4 && at + 5 < messages.size() && messages[at + 5] == ':' && (at == 0 || messages[at - 1] == ' '))
+            return true;
+    }
+    return false;
+}
+
+// A stage that does not compile is reported with the compiler's messages.
+compiled_t compile(const char* name, const char* text, const char* header, const char* profile, bool pixel,
+                   trace_c* log) {
     std::string source = "#define DX9\n";
     if (header) source += header;
     source += text;
@@ -42,8 +81,14 @@ compiled_t compile(const char* text, const char* header, const char* profile, bo
     ID3DXBuffer* errors = nullptr;
     HRESULT hr = D3DXCompileShader(source.c_str(), UINT(source.size()), nullptr, nullptr, "main", profile,
                                    compile_flags, &c.code, &errors, &c.table);
+    const std::string messages = one_line(errors);
+    if (FAILED(hr) || !usable(c, pixel) || names_error(messages)) {
+        c.release();
+        if (log)
+            log->error("Shader %s: the %s stage (%s) did not compile: %s", name, pixel ? "pixel" : "vertex", profile,
+                       messages.c_str());
+    }
     if (errors) errors->Release();
-    if (FAILED(hr) || !usable(c, pixel)) c.release();
     return c;
 }
 
@@ -74,12 +119,12 @@ int32_t hal_dx9_c::add_shader(const char* name, const char* vertex, const char* 
     compiled_t vs, ps;
     bool ok = true;
     if (vertex) {
-        vs = compile(vertex, header, D3DXGetVertexShaderProfile(device), false);
+        vs = compile(s.name.c_str(), vertex, header, D3DXGetVertexShaderProfile(device), false, log);
         ok = vs.code && SUCCEEDED(device->CreateVertexShader(static_cast<const DWORD*>(vs.code->GetBufferPointer()),
                                                              &s.vertex));
     }
     if (ok && fragment) {
-        ps = compile(fragment, header, D3DXGetPixelShaderProfile(device), true);
+        ps = compile(s.name.c_str(), fragment, header, D3DXGetPixelShaderProfile(device), true, log);
         ok = ps.code && SUCCEEDED(device->CreatePixelShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()),
                                                             &s.pixel));
     }
