@@ -94,7 +94,9 @@ function(lvx_add_test_executable name)
     endif()
 
     set(shards ${LVX_TEST_SHARDS})
-    set(properties TIMEOUT 1800)
+    # The slowest shard takes about a minute and a half on two busy
+    # processors: one still running after ten minutes hangs, and fails.
+    set(properties TIMEOUT 600)
     if(ARG_DESKTOP AND LVX_WINDOWS)
         # A shard per desktop, each holding a desktop of its own.
         set(shards ${LVX_WINE_DESKTOPS})

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the native sanitizer target (tests and fuzz
-# targets), the ThreadSanitizer tests, the Windows target and the 32-bit
-# program and DLLs, and runs every test: Windows tests under Wine, the
-# threaded ones under ThreadSanitizer; the 32-bit binaries, which nothing here
-# can run, are checked by tools/check-32bit.sh.
+# targets), the ThreadSanitizer tests, the Windows target and the whole
+# 32-bit target (unoptimised: every source, tests included, compiles and links
+# for 32-bit), and runs every test: Windows tests under Wine, the threaded
+# ones under ThreadSanitizer; the 32-bit binaries, which nothing here can run,
+# are checked by tools/check-32bit.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,15 +54,20 @@ fi
 # The 32-bit libraries and build run beside the Windows tests.
 windows32_log=build/windows32-build.log
 setsid bash -c 'tools/setup.sh --32bit && cmake --preset windows32-check >/dev/null &&
-                cmake --build --preset windows32-check -j "$1" --target lumivexon ozmsdk32 ozmsdkut32' \
+                cmake --build --preset windows32-check -j "$1"' \
     - "$jobs" >"$windows32_log" 2>&1 &
 windows32_build=$!
 trap 'stop_windows_build; kill -- -"$windows32_build" 2>/dev/null || true; lvx_wine_stop' EXIT
 
 echo "== windows (under Wine)"
 # A Wine process now and then exits at start-up before the test program runs
-# (no output at all); such a test gets one more run.
+# (no output at all); such a test gets one more run. Which tests needed it is
+# said at the end; one whose failed run had started its test program fails
+# the run all the same (tools/retried-tests.sh).
 ctest --preset windows -j "$jobs" --repeat until-pass:2 || status=1
+retries_status=0
+retries=$(tools/retried-tests.sh build/windows/Testing/Temporary/LastTest.log) || retries_status=1
+echo "$retries"
 
 echo "== windows 32-bit build and its checks"
 windows32_status=0
@@ -69,7 +75,11 @@ wait "$windows32_build" || windows32_status=$?
 cat "$windows32_log"
 if [ "$windows32_status" != 0 ]; then
     echo "the 32-bit windows build failed"
-    exit 1
+    status=1
+else
+    tools/check-32bit.sh build/windows build/windows32-check || status=1
 fi
-tools/check-32bit.sh build/windows build/windows32-check || status=1
+
+echo "== windows tests: $retries"
+[ "$retries_status" = 0 ] || status=1
 exit $status

@@ -18,6 +18,7 @@ export LC_ALL=C.UTF-8
 
 lvx_started_xvfb=""
 lvx_started_wineservers=""
+lvx_started_holders=""
 
 # Starts a virtual display on the first free number: $lvx_display.
 lvx_start_display() {
@@ -41,6 +42,20 @@ lvx_start_wineserver() {
     fi
 }
 
+# Keeps the desktop of the prefix $1 on the display $2 open while its
+# wineserver runs, if this shell started that server. Wine closes a desktop a
+# second after its last program ends and opens it again (a new explorer) for
+# the next one: a program starting while its desktop closes races with the
+# closing, and each reopening costs the next program a tenth of a second or
+# more. The holder is a command prompt reading a pipe that nobody writes to.
+lvx_hold_desktop() {
+    case " $lvx_started_wineservers " in *" $1 "*) ;; *) return 0 ;; esac
+    local pipe="$1.desktop-hold"
+    [ -p "$pipe" ] || mkfifo "$pipe"
+    WINEPREFIX="$1" DISPLAY="$2" /usr/lib/wine/wine64 cmd /c "set /p line=" <>"$pipe" >/dev/null 2>&1 &
+    lvx_started_holders="$lvx_started_holders $!"
+}
+
 lvx_wine_start() {
     local desktops=${1:-1}
     mkdir -p "$WINEPREFIX"
@@ -61,6 +76,7 @@ lvx_wine_start() {
         touch "$WINEPREFIX/.lvx-ready"
     fi
     lvx_start_wineserver "$WINEPREFIX"
+    lvx_hold_desktop "$WINEPREFIX" "$DISPLAY"
 
     LVX_DESKTOP_DISPLAYS=$DISPLAY
     local k prefix
@@ -74,6 +90,7 @@ lvx_wine_start() {
         lvx_start_display || return 1
         LVX_DESKTOP_DISPLAYS="$LVX_DESKTOP_DISPLAYS $lvx_display"
         lvx_start_wineserver "$prefix"
+        lvx_hold_desktop "$prefix" "$lvx_display"
     done
     export LVX_DESKTOP_DISPLAYS
     trap lvx_wine_stop EXIT
@@ -82,7 +99,9 @@ lvx_wine_start() {
 lvx_wine_stop() {
     local prefix pid
     for prefix in $lvx_started_wineservers; do WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; done
+    for pid in $lvx_started_holders; do kill "$pid" 2>/dev/null || true; done
     for pid in $lvx_started_xvfb; do kill "$pid" 2>/dev/null || true; done
     lvx_started_wineservers=""
+    lvx_started_holders=""
     lvx_started_xvfb=""
 }

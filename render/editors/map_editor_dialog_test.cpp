@@ -110,30 +110,25 @@ TEST_F(map_editor_dialog_test, every_turn_into_command_makes_its_kind) {
 
 // The text of the message box the thread shows next; presses OK.
 std::string box_text;
+BOOL CALLBACK read_box_text(HWND child, LPARAM) {
+    char kind[64], words[1024];
+    GetClassNameA(child, kind, sizeof kind);
+    if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0) box_text = words;
+    return TRUE;
+}
+BOOL CALLBACK read_and_press_ok(HWND window, LPARAM) {
+    char name[64];
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    char title[128] = {};
+    GetWindowTextA(window, title, sizeof title);
+    if (std::string(title) != "LUMIVEXON Map Editor") return TRUE;
+    EnumChildWindows(window, read_box_text, 0);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return FALSE;
+}
 void CALLBACK read_and_close_box(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
-            char name[64];
-            GetClassNameA(window, name, sizeof name);
-            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-            char title[128] = {};
-            GetWindowTextA(window, title, sizeof title);
-            if (std::string(title) != "LUMIVEXON Map Editor") return TRUE;
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM) -> BOOL {
-                    char kind[64], words[1024];
-                    GetClassNameA(child, kind, sizeof kind);
-                    if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0)
-                        box_text = words;
-                    return TRUE;
-                },
-                0);
-            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            return FALSE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), read_and_press_ok, 0);
     if (!box_text.empty()) KillTimer(nullptr, timer);
 }
 

@@ -147,6 +147,12 @@ TEST_F(material_editor_test, reset_lets_go_of_the_shown_layer_before_it_goes) {
 }
 
 // Load, Save as and Archive through their file dialogs.
+// Closes the archive's progress window once it shows.
+void CALLBACK close_archive_progress(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND progress = FindWindowA(nullptr, "Archive Material"))
+        PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
 TEST_F(material_editor_test, load_save_as_and_archive_go_through_their_dialogs) {
     material_editor_c editor(&material);
     open_modal_layout(editor);
@@ -171,10 +177,7 @@ TEST_F(material_editor_test, load_save_as_and_archive_go_through_their_dialogs) 
 
     // The archive's progress window closes once its job is done.
     dialogs.choice = at("kept.zip");
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-        if (HWND progress = FindWindowA(nullptr, "Archive Material"))
-            PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
+    SetTimer(nullptr, 0, 100, close_archive_progress);
     material_command(MAT_CMD_ARCHIVE)->execute();
     EXPECT_EQ(dialogs.last.kind, "save");
     std::vector<std::string> names;
@@ -408,40 +411,40 @@ TEST_F(material_editor_test, closing_the_popup_without_rendering_keeps_the_previ
     EXPECT_TRUE(same_pixels(material.preview, before));
 }
 
+// Presses the popup's Start once the popup shows, keeps its preview's
+// message and closes it.
+struct failed_popup_start_t {
+    static inline material_editor_c* shown = nullptr;
+    static inline std::string message;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+        if (!shown->popup || !shown->popup->hwnd) return;
+        KillTimer(nullptr, timer);
+        toolbar_command(shown->popup->toolbar, 0)->execute();  // Start
+        message = shown->popup->preview.message.c_str();
+        PostMessageA(shown->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    }
+};
+
 // A Start in the popup that cannot load its test room renders nothing, so
 // closing the popup keeps the material's preview.
 TEST_F(material_editor_test, a_popup_start_that_fails_keeps_the_preview) {
     material_editor_c editor(&material);
     open_modal_layout(editor);
     const img_c before = material.preview;
-    static material_editor_c* shown = nullptr;
-    static std::string message;
-    shown = &editor;
-    message.clear();
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        if (!shown->popup || !shown->popup->hwnd) return;
-        KillTimer(nullptr, timer);
-        toolbar_command(shown->popup->toolbar, 0)->execute();  // Start
-        message = shown->popup->preview.message.c_str();
-        PostMessageA(shown->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-    });
+    failed_popup_start_t::shown = &editor;
+    failed_popup_start_t::message.clear();
+    SetTimer(nullptr, 0, 100, failed_popup_start_t::tick);
     material_command(MAT_CMD_POPUP)->execute();
-    EXPECT_EQ(message, "Test room 1 could not be loaded");
+    EXPECT_EQ(failed_popup_start_t::message, "Test room 1 could not be loaded");
     EXPECT_TRUE(same_pixels(material.preview, before)) << "not the popup's black frame";
 }
 
-// A popup render stopped by its Stop: once the popup is closed the editor's
-// polls read the material's own preview, not the popup's frame that went
-// with it.
-TEST_F(material_editor_test, after_the_popup_the_polls_read_the_material_preview) {
-    material_editor_c editor(&material);
-    open_modal_layout(editor);
-    ask_for_a_long_render(2);  // after the editor set its own threads
-    static material_editor_c* shown = nullptr;
-    static bool stopped = false;
-    shown = &editor;
-    stopped = false;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+// Starts a render in the popup, stops it once it has samples and closes
+// the popup when the render has ended.
+struct stopped_popup_render_t {
+    static inline material_editor_c* shown = nullptr;
+    static inline bool stopped = false;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
         material_popup_c* popup = shown->popup;
         if (!popup || !popup->hwnd) return;
         const int32_t state = shown->render_state();
@@ -455,9 +458,21 @@ TEST_F(material_editor_test, after_the_popup_the_polls_read_the_material_preview
             KillTimer(nullptr, timer);
             PostMessageA(popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
         }
-    });
+    }
+};
+
+// A popup render stopped by its Stop: once the popup is closed the editor's
+// polls read the material's own preview, not the popup's frame that went
+// with it.
+TEST_F(material_editor_test, after_the_popup_the_polls_read_the_material_preview) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    ask_for_a_long_render(2);  // after the editor set its own threads
+    stopped_popup_render_t::shown = &editor;
+    stopped_popup_render_t::stopped = false;
+    SetTimer(nullptr, 0, 50, stopped_popup_render_t::tick);
     material_command(MAT_CMD_POPUP)->execute();
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stopped_popup_render_t::stopped);
     EXPECT_LT(editor.preview.host.samples(), uint64_t(1024) * 1024 * 5000);
     // A develop the editor has not shown yet, of the material's own preview
     // (filled here so that nothing else holds these pixels).
