@@ -29,19 +29,20 @@ std::string text_of(HWND window) {
     return text;
 }
 
+struct text_search_t {
+    std::string text;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_window_showing(HWND window, LPARAM data) {
+    auto* s = reinterpret_cast<text_search_t*>(data);
+    if (IsWindowVisible(window) && text_of(window) == s->text) s->found.push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> windows_showing(HWND top, const std::string& text) {
-    struct search_t {
-        std::string text;
-        std::vector<HWND> found;
-    } search{text, {}};
-    EnumChildWindows(
-        top,
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<search_t*>(data);
-            if (IsWindowVisible(window) && text_of(window) == s->text) s->found.push_back(window);
-            return TRUE;
-        },
-        LPARAM(&search));
+    text_search_t search{text, {}};
+    EnumChildWindows(top, collect_window_showing, LPARAM(&search));
     return search.found;
 }
 
