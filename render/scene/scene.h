@@ -25,6 +25,7 @@
 
 class lvx_frame_c;
 class lvx_kdtree_c;
+class lvx_context_c;
 class lvx_kernel_c;
 class lvx_mesh_c;
 class material_c;
@@ -172,8 +173,9 @@ public:
     // objects measured, emitting meshes gathered, the kd-tree built, and
     // statistics printed. Fills enables with the frame channels the render
     // needs. Runs while no worker does; data of an earlier preparation is
-    // released first.
-    void prepare_render(trace_c* trace, channel_enables_t* enables);
+    // released first. The camera's ISO reaches the tonemapping through the
+    // render's host when there is one.
+    void prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host = nullptr);
     // Frees what preparation built; the scene can be prepared again.
     void release_render_data();
 
