@@ -380,6 +380,28 @@ TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_edit
     EXPECT_TRUE(enabled(MAT_CMD_START));
 }
 
+// A Start for which no thread can be made leaves the editor idle, says so
+// on the preview and in the log, and the editor closes.
+TEST_F(material_editor_test, a_start_without_a_thread_leaves_the_editor_idle_and_closable) {
+    write_room(0);
+    trace_lines_c log;
+    material_editor_c editor(&material, &log);
+    open_modal_layout(editor);
+    editor.preview.start_thread = [](thread_entry_t, void*) -> thread_handle_t { return nullptr; };
+    material_command(MAT_CMD_START)->execute();
+    pump_messages(100);
+    ASSERT_EQ(editor.render_state(), RENDER_STATE_IDLE);
+    EXPECT_STREQ(editor.preview_view.message.c_str(), "The preview render could not be started");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no thread"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+
+    ShowWindow(editor.hwnd, SW_SHOWNA);
+    SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    pump_messages(50);
+    EXPECT_FALSE(IsWindowVisible(editor.hwnd)) << "the dialog ends without asking";
+}
+
 BOOL CALLBACK find_ready(HWND child, LPARAM found) {
     char text[128];
     if (GetWindowTextA(child, text, sizeof text) > 0 && std::string(text) == "Ready!")
