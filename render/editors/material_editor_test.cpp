@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "render/editors/editor_testing.h"
@@ -304,6 +305,60 @@ TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equa
     EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BAD_FILE);
     EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
     EXPECT_EQ(editor.tree.selected_index, 0);
+}
+
+// Save into a library folder that does not exist yet makes it; what stands
+// in the way of the folder or of the file is said, with the path.
+TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot_save) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Lib");
+    const std::filesystem::path folder = editor.browser.block.text(BROWSE_VALUE_CURRENT);
+    const std::filesystem::path file = folder / "lib.lxm";
+
+    std::filesystem::remove_all(folder);
+    box_probe_t::arm(editor.hwnd);
+    material_command(MAT_CMD_SAVE)->execute();
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    material_c back;
+    EXPECT_EQ(back.load(file.string().c_str()), 1);
+    pump_messages(120);  // no box came up to take the probe's press
+    EXPECT_EQ(box_probe_t::text, "");
+
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        std::string said;  // the whole text, or its start before the system's reason
+        bool whole;
+    } cases[] = {
+        {"a file where the folder goes",
+         [&] {
+             std::filesystem::remove_all(folder);
+             write(std::filesystem::relative(folder, root).string(), "in the way");
+         },
+         "The material could not be saved: the library folder '" + folder.string() +
+             "\\' could not be created.",
+         true},
+        {"a folder where the file goes",
+         [&] {
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_directories(file);
+         },
+         "The material could not be saved to '" + file.string() + "': ",
+         false},
+    };
+    for (const auto& c : cases) {
+        c.block();
+        box_probe_t::arm(editor.hwnd);
+        material_command(MAT_CMD_SAVE)->execute();
+        if (c.whole) {
+            EXPECT_EQ(box_probe_t::text, c.said) << c.what;
+        } else {
+            EXPECT_EQ(box_probe_t::text.substr(0, c.said.size()), c.said) << c.what;
+            EXPECT_GT(box_probe_t::text.size(), c.said.size() + 1) << c.what << ": a reason follows";
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(file)) << c.what;
+    }
 }
 
 TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itself) {
