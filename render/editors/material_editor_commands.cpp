@@ -111,7 +111,6 @@ struct archive_job_t {
 uintptr_t archive_thread(void* argument) {
     auto* job = static_cast<archive_job_t*>(argument);
     material_editor_archive(*job->editor, job->zip_path.c_str(), job->log);
-    job->log->done();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,9 @@
 #include "foundation/os.h"
 #include "render/editors/material_preview_threads.h"
 #include "ui/file_dialog_testing.h"
+#include "ui/trace_modal.h"
 #include "ui/window_capture.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -172,11 +175,12 @@ TEST_F(material_editor_test, load_save_as_and_archive_go_through_their_dialogs) 
 
     // The archive's progress window closes once its job is done.
     dialogs.choice = at("kept.zip");
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
         if (HWND progress = FindWindowA(nullptr, "Archive Material"))
             PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     material_command(MAT_CMD_ARCHIVE)->execute();
+    KillTimer(nullptr, timer);  // it would close a later test's window
     EXPECT_EQ(dialogs.last.kind, "save");
     std::vector<std::string> names;
     for (const zip_entry_t& entry : read_zip_entries(dialogs.choice)) names.push_back(entry.name);
@@ -656,6 +660,49 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
 }  // namespace
 
 namespace {
+
+// The Archive command with a bitmap that is gone: its progress window names
+// the file, where it was and why, and ends with one summary that counts it.
+TEST_F(material_editor_test, archive_progress_names_a_missing_bitmap_and_sums_up_once) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    fake_dialog_host_c dialogs;
+    auto* map = static_cast<lvx_map_c*>(material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->factor_block.set_int(MAP_ACTIVE, 1);
+    const std::string gone = at("my_tex_01.png");
+    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, gone.c_str());
+
+    // The window's lines once the job is done and its last lines are in.
+    static std::vector<std::string> shown;
+    static int32_t ticks_done = 0;
+    shown.clear();
+    ticks_done = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND window = FindWindowA(nullptr, "Archive Material");
+        auto* progress = dynamic_cast<trace_modal_c*>(win32_wnd_from_handle(window));
+        if (!progress || !progress->finished || ++ticks_done < 4) return;
+        shown.clear();
+        for (const auto& row : progress->output.rows) shown.push_back(row->texts[0]);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    dialogs.choice = at("tex.zip");
+    material_command(MAT_CMD_ARCHIVE)->execute();
+    KillTimer(nullptr, timer);
+
+    // The archive names bitmaps by their paths in lower case.
+    std::string named = gone;
+    std::transform(named.begin(), named.end(), named.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string warning = "warning: Could not add my_tex_01.png (" + named +
+                                ") to the .ZIP file: the file does not exist";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), warning), 1) << testing::PrintToString(shown);
+    const auto summaries = std::count_if(shown.begin(), shown.end(), [](const std::string& line) {
+        return line.rfind("Done!", 0) == 0;
+    });
+    EXPECT_EQ(summaries, 1) << testing::PrintToString(shown);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Done! - 0 error(s), 1 warning(s)");
+}
 
 TEST_F(material_editor_test, archive_holds_the_material_and_its_maps) {
     material_editor_c editor(&material);

@@ -166,7 +166,9 @@ public:
     // maps use under "maps\", the packed scene pointing at those. Staged in
     // a private temporary folder that is removed afterwards; the scene keeps
     // its paths. Progress and errors go to trace, which ends with its done
-    // line; false, without the zip, when anything failed.
+    // line. A bitmap that cannot be added is a warning with its path and
+    // why, and the rest is archived; false, without the zip, when anything
+    // else failed.
     bool archive(const char* zip_path, trace_c* trace);
 
     // Makes the current frame render-ready: cameras and materials updated,
