@@ -73,6 +73,9 @@ public:
     // Run first by close, on the closing thread: the 3D viewport's engine
     // thread reads the scene and must end before the scene goes.
     std::function<void()> before_close;
+    // Run by a load that fails, before the message that says so: the
+    // program shows the render log, where the load wrote why.
+    std::function<void()> after_failed_load;
 
     // How long closing waits for a stopped render before it says so.
     int32_t close_wait_ms = 120000;

@@ -187,6 +187,36 @@ protected:
     FullProgramWindow() : ProgramWindow(LX_UI_MODE_FULL) {}
 };
 
+// A start-up scene that cannot be read: the message as ever, and with it the
+// Render page alone, whose log says at once where and why.
+TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_log_at_once) {
+    scene_folder = fresh_scene("unreadable");
+    const fs::path broken = scene_folder / "broken.lvx";
+    std::ofstream(broken) << "// a scene cut short\nscene\n{\n\tframes = {\n";
+    app->command_line.parse(("lumivexon.exe -minimized -scene:" + windows_path(broken)).c_str());
+    box_probe_t::text.clear();
+    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    app->on_startup();
+    EXPECT_EQ(box_probe_t::text, "Could not load the document");
+    EXPECT_FALSE(app->doc()->scene_loaded());
+
+    ASSERT_NE(app->page_ren, nullptr);
+    EXPECT_TRUE(IsWindowVisible(app->page_ren->log_list.hwnd));
+    EXPECT_EQ(app->context_page(), nullptr);
+    EXPECT_EQ(app->page_obj, nullptr);
+    std::string log;
+    for (const auto& row : app->page_ren->log_list.rows) log += row->texts[0] + "\n";
+    EXPECT_NE(log.find("broken.lvx"), std::string::npos) << log;
+    EXPECT_NE(log.find("syntax error"), std::string::npos) << log;
+    // Nothing to render.
+    EXPECT_FALSE(app->doc()->start_render(true));
+
+    // A good scene afterwards builds every page again.
+    load_small_scene("after_unreadable");
+    EXPECT_NE(app->context_page(), nullptr);
+    EXPECT_NE(app->page_obj, nullptr);
+}
+
 TEST_F(ProgramWindow, command_line_switches_choose_splash_time_and_window_state) {
     const struct {
         const char* line;
