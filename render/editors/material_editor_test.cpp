@@ -58,12 +58,15 @@ struct box_probe_t {
         EnumThreadWindows(GetCurrentThreadId(), press, 0);
         if (!text.empty()) KillTimer(nullptr, timer);
     }
+    static inline UINT_PTR armed = 0;
     static void arm(HWND skip = nullptr) {
         skipped = skip;
         text.clear();
         caption.clear();
-        SetTimer(nullptr, 0, 50, tick);
+        armed = SetTimer(nullptr, 0, 50, tick);
     }
+    // Where no box came: the timer must not press a later test's window.
+    static void disarm() { KillTimer(nullptr, armed); }
 };
 
 class material_editor_test : public temp_folder_test {
@@ -328,6 +331,7 @@ TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot
     EXPECT_EQ(back.load(file.string().c_str()), 1);
     pump_messages(120);  // no box came up to take the probe's press
     EXPECT_EQ(box_probe_t::text, "");
+    box_probe_t::disarm();
 
     const struct {
         const char* what;
