@@ -111,6 +111,7 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
     document = str_c("%s", document_path ? document_path : "");
     log = render_log;
     std::lock_guard<std::mutex> lock(image_mutex);
+    prepared_iso = -1;  // the last scene's
     take_blending_settings();
 }
 
@@ -404,7 +405,25 @@ void lx_context_c::sync_locked() {
     sync_requested.store(false, std::memory_order_relaxed);
 }
 
-void lx_context_c::take_blending_settings() { blending_settings.copy_set_from(tonemap(), TONEMAP_SET_BLENDING); }
+void lx_context_c::take_blending_settings() {
+    tonemap_c& t = tonemap();
+    if (prepared_iso >= 0) {
+        t.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, prepared_iso);
+        prepared_iso = -1;
+        view->refresh_panels();
+    }
+    blending_settings.copy_set_from(t, TONEMAP_SET_BLENDING);
+}
+
+void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        t.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
+        blending_settings.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+        prepared_iso = iso;
+    }
+    view->blending_settings_changed();
+}
 
 void lx_context_c::sync() {
     std::lock_guard<std::mutex> lock(image_mutex);

@@ -87,6 +87,10 @@ public:
     void flush_output(int32_t elapsed_ms) override;
     void next_frame() override;
     int32_t set_state(int32_t state) override;
+    // The main set and the blending image's copy take the ISO at once; the
+    // scene's blending set, which the panels edit, at the editing thread's
+    // next develop, which the view asks for.
+    void take_film_iso(tonemap_c& tonemap, int32_t iso) override;
 
     // As the render's, with null enables for colour alone; a size that is
     // not positive gives the 24 x 24 placeholder frame at supersampling 2,
@@ -182,8 +186,9 @@ private:
                       TONEMAP_SET set);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
-    // The scene's blending set into blending_settings. Under the image lock,
-    // on the thread that edits the tonemapping.
+    // The scene's blending set, with an ISO a preparation handed over since,
+    // into blending_settings. Under the image lock, on the thread that edits
+    // the tonemapping.
     void take_blending_settings();
     void rebuild_blending_frame();
     void sync_locked();
@@ -214,6 +219,9 @@ private:
     tonemap_c own_tonemap;  // develops without a scene
     // What the blending image is developed from; under the image lock.
     tonemap_c blending_settings;
+    // The camera's ISO for the scene's blending set, -1 for none; under the
+    // image lock.
+    int32_t prepared_iso = -1;
 
     std::unique_ptr<frame_c> frame_buffer;
     std::unique_ptr<frame_c> blending_buffer;

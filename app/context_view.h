@@ -44,6 +44,10 @@ public:
     virtual void refresh_animation_bar() {}
     // The Context page's tonemapping panels rebind to the blending set's blocks.
     virtual void refresh_panels() {}
+    // A render's start gave the scene's blending set a value: the editing
+    // thread takes it with a develop of the blending image
+    // (lx_context_c::develop(1)).
+    virtual void blending_settings_changed() {}
     // The command line asks to close the program once a render is over.
     virtual bool quit_when_idle() { return false; }
     // Closes the main window as its Cancel command does.

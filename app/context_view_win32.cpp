@@ -49,6 +49,12 @@ void lx_context_view_win32_c::refresh_panels() {
     post_locked();
 }
 
+void lx_context_view_win32_c::blending_settings_changed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.blending_settings = true;
+    post_locked();
+}
+
 void lx_context_view_win32_c::show_sync_time(int32_t milliseconds) {
     std::lock_guard<std::mutex> lock(mutex);
     pending.sync_time = true;
@@ -105,6 +111,7 @@ void lx_context_view_win32_c::on_posted() {
         posted = false;
     }
     if (!app) return;
+    if (work.blending_settings) app->host().develop(1);
 
     if (lx_context_page_c* page = app->context_page()) {
         // A page built since the last time shows the host's image from now on.

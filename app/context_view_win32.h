@@ -35,6 +35,7 @@ public:
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
     void refresh_panels() override;
+    void blending_settings_changed() override;
     bool quit_when_idle() override;
     void close_program() override;
 
@@ -55,6 +56,7 @@ private:
         bool blending_image = false;
         bool animation = false;
         bool panels = false;
+        bool blending_settings = false;
         bool sync_time = false;
         int32_t sync_ms = 0;
         bool stats = false;

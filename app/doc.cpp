@@ -37,6 +37,7 @@ bool lx_doc_c::load(const char* path) {
     trace_null_c silent;
     loaded = render_engine->scene().load(path, log ? log : &silent);
     if (host) host->attach(render_engine.get(), path, log);
+    if (!loaded && after_failed_load) after_failed_load();
     return loaded;
 }
 

@@ -73,6 +73,9 @@ public:
     // Run first by close, on the closing thread: the 3D viewport's engine
     // thread reads the scene and must end before the scene goes.
     std::function<void()> before_close;
+    // Run by a load that fails, before the message that says so: the
+    // program shows the render log, where the load wrote why.
+    std::function<void()> after_failed_load;
 
     // For a reader on another thread that cannot let the scene go (an
     // engine thread that did not stop): the next close leaves the engine,

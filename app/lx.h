@@ -85,10 +85,17 @@ public:
     // machine's thread count, the command buttons.
     void rebuild_ui();
     void build_pages();
+    // After a scene that could not be loaded: the Render page alone, without
+    // a scene, so the log shows why at once.
+    void build_log_page();
     // The page tab's pages, before they go and before the program quits.
     void stop_pages();
     void destroy_pages();
     void log_banner();
+    // A side page into the side tab strip, as its id-th tab.
+    void add_side_page(lx_page_c& page, int64_t id);
+    // The log on the Render page, the tabs and the content shown.
+    void show_pages();
     // The main toolbar's commands, by UI mode.
     void build_toolbar();
     // notify(code, a, b) of every side page.

@@ -240,6 +240,36 @@ protected:
     FullProgramWindow() : ProgramWindow(LX_UI_MODE_FULL) {}
 };
 
+// A start-up scene that cannot be read: the message as ever, and with it the
+// Render page alone, whose log says at once where and why.
+TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_log_at_once) {
+    scene_folder = fresh_scene("unreadable");
+    const fs::path broken = scene_folder / "broken.lvx";
+    std::ofstream(broken) << "// a scene cut short\nscene\n{\n\tframes = {\n";
+    app->command_line.parse(("lumivexon.exe -minimized -scene:" + windows_path(broken)).c_str());
+    box_probe_t::text.clear();
+    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    app->on_startup();
+    EXPECT_EQ(box_probe_t::text, "Could not load the document");
+    EXPECT_FALSE(app->doc()->scene_loaded());
+
+    ASSERT_NE(app->page_ren, nullptr);
+    EXPECT_TRUE(IsWindowVisible(app->page_ren->log_list.hwnd));
+    EXPECT_EQ(app->context_page(), nullptr);
+    EXPECT_EQ(app->page_obj, nullptr);
+    std::string log;
+    for (const auto& row : app->page_ren->log_list.rows) log += row->texts[0] + "\n";
+    EXPECT_NE(log.find("broken.lvx"), std::string::npos) << log;
+    EXPECT_NE(log.find("syntax error"), std::string::npos) << log;
+    // Nothing to render.
+    EXPECT_FALSE(app->doc()->start_render(true));
+
+    // A good scene afterwards builds every page again.
+    load_small_scene("after_unreadable");
+    EXPECT_NE(app->context_page(), nullptr);
+    EXPECT_NE(app->page_obj, nullptr);
+}
+
 TEST_F(ProgramWindow, command_line_switches_choose_splash_time_and_window_state) {
     const struct {
         const char* line;
@@ -465,6 +495,44 @@ std::string window_caption(HWND window) {
 }
 
 }  // namespace
+
+// The Context page's ISO differs from the camera's: the start gives the
+// panel the camera's, and the thumbnail the render leaves is the blending
+// set's as the panel shows it, not the one from before the start.
+TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso) {
+    load_small_scene("iso_start");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    lx_context_c& host = app->host();
+    const int32_t camera_iso = scene.current()->cameras[scene.current_camera]->iso();
+    const int32_t context_iso = camera_iso == 400 ? 100 : 400;
+    pblock_c& tone = scene.tonemap.tone[TONEMAP_SET_BLENDING];
+    tone.set_int(TONE_ISO_FILM, context_iso);
+    tone.notify_changed(TONE_ISO_FILM);  // as the panel's slider reports it
+
+    host.clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 30000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    pump(300);
+    EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
+    const auto& shown = app->context_page()->tone_panel.companions[TONE_ISO_FILM];
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(window_caption(shown->hwnd), std::to_string(camera_iso));
+
+    const auto thumbnail = [&] {
+        auto lock = host.lock_images();
+        const img_c& image = *host.blending_image();
+        return std::vector<uint8_t>(image.buffer, image.buffer + size_t(image.width) * image.height * 3);
+    };
+    const std::vector<uint8_t> left = thumbnail();
+    host.develop(1);
+    EXPECT_TRUE(thumbnail() == left) << "the render's last sync used a stale blending set";
+    // The two sensitivities give different thumbnails, so the check above
+    // can tell them apart.
+    tone.set_int(TONE_ISO_FILM, context_iso);
+    host.develop(1);
+    EXPECT_FALSE(thumbnail() == left);
+}
 
 // What the user changes in the scene is asked about before the program
 // closes; a save or a load leaves nothing to ask about.

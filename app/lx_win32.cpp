@@ -58,6 +58,7 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     // meshes: opening another scene takes them down (the viewport stopped
     // first) before the scene goes; rebuild_ui builds them for the new one.
     doc()->before_close = [this] { destroy_pages(); };
+    doc()->after_failed_load = [this] { build_log_page(); };
     // What the user changes on the pages and in the editors is the scene's:
     // the document has unsaved changes from then on.
     previous_change_hook = pchange_set_hook([this] {
@@ -69,6 +70,7 @@ lx_c::~lx_c() {
     pchange_set_hook(std::move(previous_change_hook));
     destroy_pages();
     doc()->before_close = nullptr;
+    doc()->after_failed_load = nullptr;
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
     document.reset();
@@ -175,26 +177,41 @@ void lx_c::build_pages() {
         page_mat = new lx_page_mat_c(this);
     }
     int64_t id = 1;
-    for (lx_page_c* page : side_pages()) {
-        if (!page) continue;
-        page->create(instance, side_tabs->hwnd, page->name(), OZMSDK_WND_CHILD);
-        page->create_layout();
-        side_tabs->add_page(true, page->name(), page, id++);
-    }
+    for (lx_page_c* page : side_pages())
+        if (page) add_side_page(*page, id++);
 
     page_tab->add_context_page();
     if (ui_mode == LX_UI_MODE_FULL) {
         page_tab->add_blending_page();
         page_tab->add_viewport_page();
     }
-
-    render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
-
-    for (win32_tab_c* tabs : {static_cast<win32_tab_c*>(page_tab.get()), side_tabs.get()}) {
-        if (tabs->count() > 0) tabs->select(0);
-    }
-    ShowWindow(side_tabs->hwnd, SW_SHOW);
+    if (page_tab->count() > 0) page_tab->select(0);
     ShowWindow(page_tab->hwnd, SW_SHOW);
+    show_pages();
+}
+
+void lx_c::build_log_page() {
+    destroy_pages();
+    side_tabs = std::make_unique<win32_tab_c>();
+    side_tabs->create_tabs(instance, content.hwnd, 0);
+    auto* row = new win32_hlist_c;
+    row->add(side_tabs->hwnd, 0, 0, 0, 0, 50, 0, 0);
+    content.attach(row);
+    page_ren = new lx_page_ren_c(this, ui_mode, nullptr);
+    add_side_page(*page_ren, 1);
+    show_pages();
+}
+
+void lx_c::add_side_page(lx_page_c& page, int64_t id) {
+    page.create(instance, side_tabs->hwnd, page.name(), OZMSDK_WND_CHILD);
+    page.create_layout();
+    side_tabs->add_page(true, page.name(), &page, id);
+}
+
+void lx_c::show_pages() {
+    render_log->bind(&page_ren->log_list, &statusbar->progress[0]);
+    if (side_tabs->count() > 0) side_tabs->select(0);
+    ShowWindow(side_tabs->hwnd, SW_SHOW);
     ShowWindow(content.hwnd, SW_SHOW);
 }
 

@@ -310,7 +310,7 @@ void material_editor_c::start_preview() {
         view.set_message("");
         return;
     }
-    view.set_message(preview.room_error().c_str());
+    view.set_message(preview.start_error().c_str());
 }
 
 void material_editor_c::stop_preview() {

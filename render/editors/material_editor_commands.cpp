@@ -1,8 +1,12 @@
 #include "render/editors/material_editor_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "foundation/os.h"
+#include "foundation/path.h"
 #include "foundation/thread.h"
 #include "render/editors/explorers.h"
 #include "render/editors/material_editor.h"
@@ -57,9 +61,31 @@ void rescan(material_editor_c& editor) {
     if (editor.browser.hwnd) editor.browser.refresh(false);
 }
 
+// Writes the material; a file that cannot be written is said with why.
+void save_to(material_editor_c& editor, const char* path) {
+    errno = 0;
+    if (editor.material->save(path)) {
+        rescan(editor);
+        return;
+    }
+    const char* reason = errno ? std::strerror(errno) : "the file could not be written";
+    const str_c text("The material could not be saved to '%s': %s.", path, reason);
+    int32_t answer = 0;
+    ask_box(editor, text.c_str(), OZMSDK_MSB_OK, answer);
+}
+
 void save(material_editor_c& editor) {
     str_c name;
     const str_c path = editor.library_path(&name);
+    // The library folder is made on the first save into it.
+    const str_c folder = path_get_directory(path.c_str());
+    if (!os_make_directories(folder.c_str())) {
+        int32_t answer = 0;
+        const str_c text("The material could not be saved: the library folder '%s' could not be created.",
+                         folder.c_str());
+        ask_box(editor, text.c_str(), OZMSDK_MSB_OK, answer);
+        return;
+    }
     if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
         std::fclose(existing);
         int32_t answer = 0;
@@ -67,13 +93,13 @@ void save(material_editor_c& editor) {
         ask_box(editor, question.c_str(), OZMSDK_MSB_OKCANCEL, answer);
         if (answer != IDOK) return;
     }
-    if (editor.material->save(path.c_str())) rescan(editor);
+    save_to(editor, path.c_str());
 }
 
 void save_as(material_editor_c& editor) {
     explorer_lxm_c files;
     if (!files.save_dialog(editor.instance, editor.hwnd, "Save the current material")) return;
-    if (editor.material->save(files.path.c_str())) rescan(editor);
+    save_to(editor, files.path.c_str());
 }
 
 struct archive_job_t {
@@ -85,7 +111,6 @@ struct archive_job_t {
 uintptr_t archive_thread(void* argument) {
     auto* job = static_cast<archive_job_t*>(argument);
     material_editor_archive(*job->editor, job->zip_path.c_str(), job->log);
-    job->log->done();
     return 0;
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "render/editors/editor_testing.h"
@@ -24,7 +26,9 @@
 #include "foundation/os.h"
 #include "render/editors/material_preview_threads.h"
 #include "ui/file_dialog_testing.h"
+#include "ui/trace_modal.h"
 #include "ui/window_capture.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -54,12 +58,15 @@ struct box_probe_t {
         EnumThreadWindows(GetCurrentThreadId(), press, 0);
         if (!text.empty()) KillTimer(nullptr, timer);
     }
+    static inline UINT_PTR armed = 0;
     static void arm(HWND skip = nullptr) {
         skipped = skip;
         text.clear();
         caption.clear();
-        SetTimer(nullptr, 0, 50, tick);
+        armed = SetTimer(nullptr, 0, 50, tick);
     }
+    // Where no box came: the timer must not press a later test's window.
+    static void disarm() { KillTimer(nullptr, armed); }
 };
 
 class material_editor_test : public temp_folder_test {
@@ -177,8 +184,9 @@ TEST_F(material_editor_test, load_save_as_and_archive_go_through_their_dialogs) 
 
     // The archive's progress window closes once its job is done.
     dialogs.choice = at("kept.zip");
-    SetTimer(nullptr, 0, 100, close_archive_progress);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, close_archive_progress);
     material_command(MAT_CMD_ARCHIVE)->execute();
+    KillTimer(nullptr, timer);  // it would close a later test's window
     EXPECT_EQ(dialogs.last.kind, "save");
     std::vector<std::string> names;
     for (const zip_entry_t& entry : read_zip_entries(dialogs.choice)) names.push_back(entry.name);
@@ -309,6 +317,61 @@ TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equa
     EXPECT_EQ(editor.tree.selected_index, 0);
 }
 
+// Save into a library folder that does not exist yet makes it; what stands
+// in the way of the folder or of the file is said, with the path.
+TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot_save) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Lib");
+    const std::filesystem::path folder = editor.browser.block.text(BROWSE_VALUE_CURRENT);
+    const std::filesystem::path file = folder / "lib.lxm";
+
+    std::filesystem::remove_all(folder);
+    box_probe_t::arm(editor.hwnd);
+    material_command(MAT_CMD_SAVE)->execute();
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    material_c back;
+    EXPECT_EQ(back.load(file.string().c_str()), 1);
+    pump_messages(120);  // no box came up to take the probe's press
+    EXPECT_EQ(box_probe_t::text, "");
+    box_probe_t::disarm();
+
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        std::string said;  // the whole text, or its start before the system's reason
+        bool whole;
+    } cases[] = {
+        {"a file where the folder goes",
+         [&] {
+             std::filesystem::remove_all(folder);
+             write(std::filesystem::relative(folder, root).string(), "in the way");
+         },
+         "The material could not be saved: the library folder '" + folder.string() +
+             "\\' could not be created.",
+         true},
+        {"a folder where the file goes",
+         [&] {
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_directories(file);
+         },
+         "The material could not be saved to '" + file.string() + "': ",
+         false},
+    };
+    for (const auto& c : cases) {
+        c.block();
+        box_probe_t::arm(editor.hwnd);
+        material_command(MAT_CMD_SAVE)->execute();
+        if (c.whole) {
+            EXPECT_EQ(box_probe_t::text, c.said) << c.what;
+        } else {
+            EXPECT_EQ(box_probe_t::text.substr(0, c.said.size()), c.said) << c.what;
+            EXPECT_GT(box_probe_t::text.size(), c.said.size() + 1) << c.what << ": a reason follows";
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(file)) << c.what;
+    }
+}
+
 TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itself) {
     write_room(0);
     material_editor_c editor(&material);
@@ -381,6 +444,28 @@ TEST_F(material_editor_test, an_unloadable_room_is_logged_and_shown_and_the_edit
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_TRUE(enabled(MAT_CMD_ADD));
     EXPECT_TRUE(enabled(MAT_CMD_START));
+}
+
+// A Start for which no thread can be made leaves the editor idle, says so
+// on the preview and in the log, and the editor closes.
+TEST_F(material_editor_test, a_start_without_a_thread_leaves_the_editor_idle_and_closable) {
+    write_room(0);
+    trace_lines_c log;
+    material_editor_c editor(&material, &log);
+    open_modal_layout(editor);
+    editor.preview.start_thread = [](thread_entry_t, void*) -> thread_handle_t { return nullptr; };
+    material_command(MAT_CMD_START)->execute();
+    pump_messages(100);
+    ASSERT_EQ(editor.render_state(), RENDER_STATE_IDLE);
+    EXPECT_STREQ(editor.preview_view.message.c_str(), "The preview render could not be started");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no thread"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(enabled(MAT_CMD_START));
+
+    ShowWindow(editor.hwnd, SW_SHOWNA);
+    SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    pump_messages(50);
+    EXPECT_FALSE(IsWindowVisible(editor.hwnd)) << "the dialog ends without asking";
 }
 
 BOOL CALLBACK find_ready(HWND child, LPARAM found) {
@@ -594,6 +679,56 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
 }  // namespace
 
 namespace {
+
+// The Archive command with a bitmap that is gone: its progress window names
+// the file, where it was and why, and ends with one summary that counts it.
+// Reads the archive's progress lines once its job is done and its last
+// lines are in, then closes it.
+struct archive_lines_t {
+    static inline std::vector<std::string> shown;
+    static inline int32_t ticks_done = 0;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND window = FindWindowA(nullptr, "Archive Material");
+        auto* progress = dynamic_cast<trace_modal_c*>(win32_wnd_from_handle(window));
+        if (!progress || !progress->finished || ++ticks_done < 4) return;
+        shown.clear();
+        for (const auto& row : progress->output.rows) shown.push_back(row->texts[0]);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+};
+
+TEST_F(material_editor_test, archive_progress_names_a_missing_bitmap_and_sums_up_once) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    fake_dialog_host_c dialogs;
+    auto* map = static_cast<lvx_map_c*>(material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->factor_block.set_int(MAP_ACTIVE, 1);
+    const std::string gone = at("my_tex_01.png");
+    map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, gone.c_str());
+
+    // The window's lines once the job is done and its last lines are in.
+    archive_lines_t::shown.clear();
+    archive_lines_t::ticks_done = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, archive_lines_t::tick);
+    dialogs.choice = at("tex.zip");
+    material_command(MAT_CMD_ARCHIVE)->execute();
+    KillTimer(nullptr, timer);
+    const std::vector<std::string>& shown = archive_lines_t::shown;
+
+    // The archive names bitmaps by their paths in lower case.
+    std::string named = gone;
+    std::transform(named.begin(), named.end(), named.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string warning = "warning: Could not add my_tex_01.png (" + named +
+                                ") to the .ZIP file: the file does not exist";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), warning), 1) << testing::PrintToString(shown);
+    const auto summaries = std::count_if(shown.begin(), shown.end(), [](const std::string& line) {
+        return line.rfind("Done!", 0) == 0;
+    });
+    EXPECT_EQ(summaries, 1) << testing::PrintToString(shown);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Done! - 0 error(s), 1 warning(s)");
+}
 
 TEST_F(material_editor_test, archive_holds_the_material_and_its_maps) {
     material_editor_c editor(&material);

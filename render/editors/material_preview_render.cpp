@@ -31,10 +31,20 @@ material_preview_render_c::~material_preview_render_c() {
     wait_threads();
 }
 
+namespace {
+
+void join_and_close(thread_handle_t& thread) {
+    join_thread(thread);
+    close_thread(thread);
+    thread = nullptr;
+}
+
+}  // namespace
+
 void material_preview_render_c::wait_threads() {
-    if (starter.joinable()) starter.join();
+    join_and_close(starter);
     std::lock_guard<std::mutex> guard(thread_lock);
-    if (stopper.joinable()) stopper.join();
+    join_and_close(stopper);
 }
 
 bool material_preview_render_c::load_room(const char* editor_folder, int32_t room) {
@@ -43,12 +53,11 @@ bool material_preview_render_c::load_room(const char* editor_folder, int32_t roo
     trace_null_c silent;
     if (engine->scene().load(path.c_str(), &silent) && engine->scene().materials.cnt() > 0) {
         room_loaded = room;
-        room_failure = str_c();
         return true;
     }
     engine.reset();
     room_loaded = -1;
-    room_failure = str_c("Test room %d could not be loaded", room + 1);
+    start_failure = str_c("Test room %d could not be loaded", room + 1);
     if (log) log->error("the test room %s could not be loaded", path.c_str());
     return false;
 }
@@ -56,6 +65,7 @@ bool material_preview_render_c::load_room(const char* editor_folder, int32_t roo
 bool material_preview_render_c::start(const material_c& edited, const char* editor_folder, img_c& target) {
     if (state() != RENDER_STATE_IDLE) return false;
     wait_threads();  // the last start and stop have returned
+    start_failure = str_c();
     const pblock_c& preview = edited.blocks[MATERIAL_BLOCK_PREVIEW];
     const int32_t room = preview.limited_int(PREVIEW_ROOM);
     if ((room != room_loaded || !engine) && !load_room(editor_folder, room)) return false;
@@ -76,22 +86,37 @@ bool material_preview_render_c::start(const material_c& edited, const char* edit
     // Starting from here on, not once the thread gets going: until then the
     // editor would read idle and leave its commands and close guard open.
     host.set_state(RENDER_STATE_STARTING);
-    starter = std::thread([this] {
-        std::lock_guard<std::mutex> guard(engine_lock);
-        material_c& worn = *engine->scene().materials[0];
-        worn.reset();
-        worn.copy_from(*copy);
-        engine->start("nopath", &quiet, &host);
-    });
-    return true;
+    starter = start_thread(run_start, this);
+    if (starter) return true;
+    host.set_state(RENDER_STATE_IDLE);
+    start_failure = str_c("The preview render could not be started");
+    if (log) log->error("the preview render could not be started: no thread could be made for it");
+    return false;
+}
+
+uintptr_t material_preview_render_c::run_start(void* argument) {
+    auto& preview = *static_cast<material_preview_render_c*>(argument);
+    std::lock_guard<std::mutex> guard(preview.engine_lock);
+    material_c& worn = *preview.engine->scene().materials[0];
+    worn.reset();
+    worn.copy_from(*preview.copy);
+    preview.engine->start("nopath", &preview.quiet, &preview.host);
+    return 0;
 }
 
 void material_preview_render_c::stop() {
     if (stop_asked.exchange(true)) return;
     std::lock_guard<std::mutex> guard(thread_lock);
-    if (stopper.joinable()) stopper.join();  // of an earlier render: long over
-    stopper = std::thread([this] {
-        std::lock_guard<std::mutex> engine_guard(engine_lock);
-        engine->stop("nopath", true);
-    });
+    join_and_close(stopper);  // of an earlier render: long over
+    stopper = start_thread(run_stop, this);
+    if (stopper) return;
+    stop_asked.store(false);
+    if (log) log->error("the preview render could not be stopped: no thread could be made for it");
+}
+
+uintptr_t material_preview_render_c::run_stop(void* argument) {
+    auto& preview = *static_cast<material_preview_render_c*>(argument);
+    std::lock_guard<std::mutex> guard(preview.engine_lock);
+    preview.engine->stop("nopath", true);
+    return 0;
 }

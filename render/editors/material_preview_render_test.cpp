@@ -108,7 +108,7 @@ TEST_F(material_preview_render_test, loads_a_room_once_and_reports_one_it_cannot
     EXPECT_FALSE(preview.start(edited, root.string().c_str(), target));
     EXPECT_EQ(preview.state(), RENDER_STATE_IDLE);
     EXPECT_EQ(preview.loaded_room(), -1);
-    EXPECT_STREQ(preview.room_error().c_str(), "Test room 3 could not be loaded");
+    EXPECT_STREQ(preview.start_error().c_str(), "Test room 3 could not be loaded");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("testroom03"), std::string::npos) << log.lines[0];
 }

@@ -5,6 +5,7 @@
 
 #include "render/frame/frame.h"
 #include "render/frame/frame_format.h"
+#include "render/frame/tonemap.h"
 #include "render/material/color.h"
 
 #include <atomic>
@@ -54,6 +55,11 @@ public:
     // host starts it on a thread of its own once the stop has returned.
     virtual void next_frame() {}
     virtual int32_t camera_index() { return 0; }
+    // The scene's preparation hands over the current camera's ISO for the
+    // "ISO film" rows of the scene's tonemapping, on the thread that starts
+    // the render. A host whose tonemapping another thread edits takes it
+    // over on that thread.
+    virtual void take_film_iso(tonemap_c& tonemap, int32_t iso) { tonemap.set_film_iso(iso); }
     // The answer to RENDER_STATE_RUNNING is the result of the start.
     virtual int32_t set_state(int32_t state) = 0;
 

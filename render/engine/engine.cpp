@@ -55,7 +55,7 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
 
     tables = scramble_tables_create(scramble_dimensions, render_seed);
     channel_enables_t enables{};
-    render_scene.prepare_render(trace, &enables);
+    render_scene.prepare_render(trace, &enables, host);
     trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
     const auto* resolution =
         static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));

@@ -157,3 +157,10 @@ void tonemap_c::copy_set_from(const tonemap_c& source, TONEMAP_SET s) {
     histogram = source.histogram;
     infotag = source.infotag;
 }
+
+void tonemap_c::set_film_iso(int32_t iso) {
+    for (pblock_c& block : tone) {
+        block.set_int(TONE_ISO_FILM, iso);
+        block.refresh_control(TONE_ISO_FILM);
+    }
+}

@@ -110,6 +110,9 @@ public:
     // copy while the source is being edited; maps are cloned, constants
     // left for the next prepare_set.
     void copy_set_from(const tonemap_c& source, TONEMAP_SET s);
+    // The camera's film sensitivity into the "ISO film" row of both sets,
+    // each row's control refreshed.
+    void set_film_iso(int32_t iso);
 
     // The tonemap groups at the file's position: both sets' blocks, the
     // keyframes, the overlay switches.

@@ -1,8 +1,31 @@
 #include "render/material/archive_bitmaps.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/path.h"
+#include "foundation/trace.h"
+#include "foundation/zip.h"
+
+namespace {
+
+// Why the file at path did not go into the archive.
+str_c why_not_added(const char* path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return str_c("the file does not exist");
+    errno = 0;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        std::fclose(file);
+        return str_c("the archive could not take it");
+    }
+    return str_c("the file could not be read (%s)", errno ? std::strerror(errno) : "no reason given");
+}
+
+}  // namespace
 
 bool same_text_any_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -25,4 +48,17 @@ size_t archive_bitmaps_c::add(const char* path) {
     for (int32_t n = 2; used(name); ++n) name.printf("%s_%d%s", title.c_str(), int(n), extension.c_str());
     entries.push_back({str_c("%s", path), name});
     return entries.size() - 1;
+}
+
+void archive_bitmaps_c::deflate(zip_c& zip, int32_t level, trace_c& log) const {
+    if (entries.empty()) return;
+    log.start(int32_t(entries.size()), "Deflating %d unique bitmaps...", int(entries.size()));
+    for (const entry_t& bitmap : entries) {
+        if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), level, nullptr))
+            log.printf(" - %s", bitmap.name.c_str());
+        else
+            log.warning("Could not add %s (%s) to the .ZIP file: %s", bitmap.name.c_str(), bitmap.path.c_str(),
+                        why_not_added(bitmap.path.c_str()).c_str());
+        log.step();
+    }
 }

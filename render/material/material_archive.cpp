@@ -88,15 +88,7 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
         log->error("Could not add the material script to the .ZIP file...");
     if (!script.empty()) std::remove(script.c_str());
 
-    const size_t count = bitmaps.entries.size();
-    if (count) log->start(int32_t(count), "Deflating %d unique bitmaps...", int(count));
-    for (const archive_bitmaps_c::entry_t& bitmap : bitmaps.entries) {
-        if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), archive_level, nullptr))
-            log->printf(" - %s", bitmap.name.c_str());
-        else
-            log->warning("%s", bitmap.name.c_str());
-        log->step();
-    }
+    bitmaps.deflate(zip, archive_level, *log);
     if (!zip.close()) log->error("Could not complete the .ZIP file...");
     log->printf(" ");
     log->done();

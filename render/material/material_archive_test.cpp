@@ -165,8 +165,13 @@ TEST_F(MaterialArchive, AMissingBitmapIsAWarningAndTheRestIsStored) {
     set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), at("tex/c.png"));
     material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
     const std::vector<std::string> tail(log.lines.end() - 6, log.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"Deflating 3 unique bitmaps...", " - a.png", "warning: gone.png",
-                                               " - c.png", " ", "Done! - 0 error(s), 1 warning(s)"}));
+    // Named by its path as the archive keeps it: in lower case.
+    std::string gone = at("tex/gone.png");
+    for (char& c : gone) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string missing =
+        "warning: Could not add gone.png (" + gone + ") to the .ZIP file: the file does not exist";
+    EXPECT_EQ(tail, (std::vector<std::string>{"Deflating 3 unique bitmaps...", " - a.png", missing, " - c.png", " ",
+                                               "Done! - 0 error(s), 1 warning(s)"}));
     EXPECT_EQ(names(read_archive(at("m.zip"))), (std::vector<std::string>{"m.lxm", "maps/a.png", "maps/c.png"}));
 }
 

@@ -25,6 +25,7 @@
 
 class lvx_frame_c;
 class lvx_kdtree_c;
+class lvx_context_c;
 class lvx_kernel_c;
 class lvx_mesh_c;
 class material_c;
@@ -165,15 +166,18 @@ public:
     // maps use under "maps\", the packed scene pointing at those. Staged in
     // a private temporary folder that is removed afterwards; the scene keeps
     // its paths. Progress and errors go to trace, which ends with its done
-    // line; false, without the zip, when anything failed.
+    // line. A bitmap that cannot be added is a warning with its path and
+    // why, and the rest is archived; false, without the zip, when anything
+    // else failed.
     bool archive(const char* zip_path, trace_c* trace);
 
     // Makes the current frame render-ready: cameras and materials updated,
     // objects measured, emitting meshes gathered, the kd-tree built, and
     // statistics printed. Fills enables with the frame channels the render
     // needs. Runs while no worker does; data of an earlier preparation is
-    // released first.
-    void prepare_render(trace_c* trace, channel_enables_t* enables);
+    // released first. The camera's ISO reaches the tonemapping through the
+    // render's host when there is one.
+    void prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host = nullptr);
     // Frees what preparation built; the scene can be prepared again.
     void release_render_data();
 

@@ -80,7 +80,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     zip_c zip;
     bool created = false;
     // The scene script and its meshes are in the archive; a bitmap that is
-    // missing is an error, but the rest of the archive still serves.
+    // missing is a warning, and the rest of the archive still serves.
     bool whole_scene = true;
     if (staging.empty()) {
         log.error("Could not create a temporary folder...");
@@ -135,15 +135,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
                 log.step();
             }
 
-            const size_t count = bitmaps.entries.size();
-            if (count) log.start(int32_t(count), "Deflating %d unique bitmaps...", int(count));
-            for (const archive_bitmaps_c::entry_t& bitmap : bitmaps.entries) {
-                if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), archive_level,
-                            nullptr))
-                    log.printf(" - %s", bitmap.name.c_str());
-                else
-                    log.error("Could not add %s (%s) to the .ZIP file...", bitmap.name.c_str(), bitmap.path.c_str());
-            }
+            bitmaps.deflate(zip, archive_level, log);
         } else {
             whole_scene = false;
         }

@@ -148,19 +148,23 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
 }
 
-// A bitmap whose file is gone is an error that names it; the archive still
-// holds the scene, its meshes and every bitmap that is there, each entry
-// dated as its file. A map without a file packs nothing and is no error.
-TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_error_named_in_the_log_and_the_rest_is_archived) {
+// A bitmap whose file is gone is a warning that names it, its path and why,
+// as in a material's archive; the archive still holds the scene, its meshes
+// and every bitmap that is there, each entry dated as its file. A map
+// without a file packs nothing and is no warning.
+TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_warning_named_in_the_log_and_the_rest_is_archived) {
     lvx_scene_c scene;
     ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
     std::filesystem::remove(stone_map);
     static_cast<lvx_map_c*>(scene.environment_block.custom_data(MAPPING_MAP))->factor_block.set_int(MAP_ACTIVE, 1);
     trace_lines_c log;
-    EXPECT_FALSE(scene.archive(at("out.zip").c_str(), &log));
+    EXPECT_TRUE(scene.archive(at("out.zip").c_str(), &log));
     const std::string text = log.text();
-    EXPECT_NE(text.find("Done! - 1 error(s)"), std::string::npos) << text;
-    EXPECT_NE(text.find("Could not add wood_2.png (" + stone_map + ") to the .ZIP file..."), std::string::npos) << text;
+    EXPECT_NE(text.find("Done! - 0 error(s), 1 warning(s)"), std::string::npos) << text;
+    EXPECT_NE(text.find("warning: Could not add wood_2.png (" + stone_map +
+                        ") to the .ZIP file: the file does not exist"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find(" - 3 bitmaps"), std::string::npos) << text;
     EXPECT_EQ(tested_members(at("out.zip")),
               (std::vector<std::string>{"scene.lvx", "frames/frame_000_00.bin", "maps/wood.png"}));

@@ -24,6 +24,16 @@ bool relative_path(const char* path) {
     return path_get_drive(path).empty() && path[0] != '\\' && path[0] != '/';
 }
 
+// One separator between folder and file, and none before a file without a
+// folder: a root folder must not turn into a network path ("\\file"), nor a
+// bare document name into a file at the root.
+str_c in_folder(const str_c& folder, const str_c& file) {
+    if (folder.empty()) return file;
+    const char last = folder.c_str()[folder.length() - 1];
+    const bool ends_in_separator = last == '\\' || last == '/';
+    return str_c("%s%s%s", folder.c_str(), ends_in_separator ? "" : "\\", file.c_str());
+}
+
 // Where a kind of output goes: the block's path when its switch is on and
 // the path is set, else "output" with the default extension in the
 // document's folder. An empty path would give a nameless file at the root.
@@ -38,7 +48,7 @@ output_source_t output_source(const pblock_c& block, int32_t use, int32_t chosen
         const str_c folder = path_get_directory(path.c_str());
         const str_c document_folder = path_get_directory(document);
         const bool below_document = relative_path(path.c_str()) && !document_folder.empty();
-        return {below_document ? str_c("%s\\%s", document_folder.c_str(), folder.c_str()) : folder,
+        return {below_document ? in_folder(document_folder, folder) : folder,
                 path_get_title(path.c_str()), path_get_extension(path.c_str()), path};
     }
     return {path_get_directory(document), str_c("%s", "output"), str_c("%s", default_extension), str_c()};
@@ -57,16 +67,6 @@ bool output_type_allowed(const output_source_t& image, const output_source_t& ds
         return false;
     }
     return true;
-}
-
-// One separator between folder and file, and none before a file without a
-// folder: a root folder must not turn into a network path ("\\file"), nor a
-// bare document name into a file at the root.
-str_c in_folder(const str_c& folder, const str_c& file) {
-    if (folder.empty()) return file;
-    const char last = folder.c_str()[folder.length() - 1];
-    const bool ends_in_separator = last == '\\' || last == '/';
-    return str_c("%s%s%s", folder.c_str(), ends_in_separator ? "" : "\\", file.c_str());
 }
 
 // Copies the path, in the system's form, when it fits the buffer.

@@ -64,6 +64,8 @@ TEST(scene_output, NamesFollowTheSwitchesAndTheFrameNumber) {
          "D:\\scenes\\fb\\autosave.dsi"},
         {"D:\\scenes\\room.lvx", 1, "..\\out\\shot.tga", 0, "", 2, "D:\\scenes\\..\\out\\shot_002.tga",
          "D:\\scenes\\output.dsi"},
+        // Beside a scene at a root without a drive: the root, not a share.
+        {"\\room.lvx", 1, "cornell.png", 1, "fb\\keep.dsi", 1, "\\cornell_001.png", "\\fb\\keep.dsi"},
         // A path from a root stays where it points.
         {"D:\\scenes\\room.lvx", 1, "\\out\\shot.png", 1, "/fb/keep.dsi", 3, "\\out\\shot_003.png", "\\fb\\keep.dsi"},
         {"D:\\room.lvx", 0, "", 0, "", 1, "D:\\output_001.tga", "D:\\output.dsi"},

@@ -8,6 +8,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/trace.h"
+#include "render/engine/context.h"
 #include "render/engine/kdtree.h"
 #include "render/frame/frame_format.h"
 #include "render/material/material.h"
@@ -66,7 +67,7 @@ lvx_camera_c* camera_at(const lvx_frame_c* frame, int32_t index) {
 
 }  // namespace
 
-void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables) {
+void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host) {
     trace_null_c quiet;
     if (!trace) trace = &quiet;
     // A second preparation without a release would leak the tree and list
@@ -135,11 +136,10 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables) {
     enable_layer(enables, atmosphere.blocks[SKY_BLOCK_SUN].get_int(SKY_BLENDING));
     lvx_camera_c* camera = camera_at(frame, current_camera);
     if (camera) {
-        const int32_t iso = camera->iso();
-        for (pblock_c& tone : tonemap.tone) {
-            tone.set_int(TONE_ISO_FILM, iso);
-            tone.refresh_control(TONE_ISO_FILM);
-        }
+        if (host)
+            host->take_film_iso(tonemap, camera->iso());
+        else
+            tonemap.set_film_iso(camera->iso());
     }
     // Render-time geometry (displacement shells, instance boxes) replaces
     // the meshes' own faces in the tree. Instancing objects come last, so
