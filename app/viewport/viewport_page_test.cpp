@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,9 @@
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "render/scene/sky.h"
+#include "render/editors/editor_testing.h"
+#include "render/editors/map_editor_dialog.h"
+#include "render/editors/material_editor.h"
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/ozm_engine.h"
 #include "testing/hal_recording.h"
@@ -51,6 +55,8 @@
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -619,6 +625,123 @@ TEST_F(ViewportPage, fetch_brings_back_the_scenes_camera) {
     EXPECT_NEAR(angle_between(again.pan(), fetched.pan()), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(again.tilt(), fetched.tilt());
     EXPECT_NEAR(distance(again.pos(), fetched.pos()), 0.0f, 1e-4f);
+}
+
+// The library folder the user points the material editor's browser at.
+std::string library_folder;
+UINT_PTR library_timer = 0;
+bool library_opened = false;
+
+// The user's part while the material editor shows: the library browser on
+// the folder, a double click on its material, then Accept (again until the
+// editor has gone).
+void CALLBACK open_from_library(HWND, UINT, UINT_PTR, DWORD) {
+    HWND window = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
+    auto* editor = window ? dynamic_cast<material_editor_c*>(win32_wnd_from_handle(window)) : nullptr;
+    if (!editor) return;
+    if (!library_opened) {
+        editor->browser.block.set_text(BROWSE_VALUE_FOLDER, library_folder.c_str());
+        editor->browser.refresh(true);
+        win32_browse_pool_c& pool = editor->browser.pool;
+        if (pool.items.empty()) return;
+        const POINT cell = pool.cell_origin(int32_t(pool.items.size()) - 1,
+                                            RECT{0, 0, pool.visible_width(), pool.visible_height()});
+        const LPARAM on_it = MAKELPARAM(cell.x + pool.cell_width() / 2, cell.y + pool.cell_height() / 2);
+        SendMessageA(pool.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, on_it);
+        SendMessageA(pool.hwnd, WM_LBUTTONUP, 0, on_it);
+        SendMessageA(pool.hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, on_it);
+        library_opened = true;
+    }
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+}
+
+// What the user does through the program's windows, and whether the scene
+// then has changes to save: passing through boxes, choosing rows and
+// fetching the viewport camera change nothing; typing, replacing a material
+// from the library, turning a map into another kind and Hold do.
+TEST_F(ViewportPage, the_users_edits_and_only_they_mark_the_scene_modified) {
+    start();
+    lx_doc_c& doc = *app->doc();
+    lvx_scene_c& scene = doc.engine()->scene();
+    ASSERT_NE(app->page_env, nullptr);
+    ASSERT_NE(app->page_mat, nullptr);
+    // The edit boxes of the shown side page's panels.
+    std::vector<HWND> boxes;
+    EnumChildWindows(
+        app->hwnd,
+        [](HWND child, LPARAM found) -> BOOL {
+            char kind[16] = {};
+            GetClassNameA(child, kind, sizeof kind);
+            if (_stricmp(kind, "Edit") == 0 && IsWindowVisible(child) && IsWindowEnabled(child) &&
+                dynamic_cast<win32_automation_c*>(win32_wnd_from_handle(GetParent(child))))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+            return TRUE;
+        },
+        LPARAM(&boxes));
+    ASSERT_GE(boxes.size(), 2u);
+
+    const fs::path library = fs::absolute("viewport_test_scenes/library");
+    fs::create_directories(library);
+    material_c shelf_material;
+    shelf_material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "From the shelf");
+    ASSERT_EQ(shelf_material.save(windows_path(library / "shelf.lxm").c_str()), 1);
+    library_folder = windows_path(library);
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool marks;
+    } actions[] = {
+        {"focus passes through the panels' boxes",
+         [&] {
+             for (HWND box : boxes) SetFocus(box);
+             SetFocus(app->hwnd);
+         },
+         false},
+        {"another material row", [&] { app->page_mat->list.select(1, true); }, false},
+        {"Fetch",
+         [&] {
+             command(LX_CMD_VPT_GET_CAM).execute();
+             settle();
+         },
+         false},
+        {"a value typed into a panel's box",
+         [&] {
+             SetFocus(boxes[0]);
+             type_text(boxes[0], "0.5");
+             SetFocus(app->hwnd);
+         },
+         true},
+        {"a library material opened over the edited one",
+         [&] {
+             library_opened = false;
+             library_timer = SetTimer(nullptr, 0, 100, open_from_library);
+             lx_ui_mat_editor().execute();
+             KillTimer(nullptr, library_timer);
+             EXPECT_TRUE(library_opened);
+             EXPECT_STREQ(app->page_mat->current->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "From the shelf");
+         },
+         true},
+        {"a map turned into a checker",
+         [&] {
+             auto* opacity = static_cast<lvx_map_c*>(scene.materials[0]->blocks[MATERIAL_BLOCK_PARAMS].custom_data(PARAMS_OPACITY));
+             ASSERT_NE(opacity, nullptr);
+             map_editor_dialog_c dialog(opacity);
+             dialog.instance = module();
+             ASSERT_TRUE(dialog.create_dialog(module(), app->hwnd, MAP_EDITOR_TITLE, MAP_EDITOR_WIDTH,
+                                              MAP_EDITOR_HEIGHT, OZMSDK_DLG_STYLE_FIXED));
+             toolbar_command(dialog.kinds, 1)->execute();
+             EXPECT_EQ(opacity->submap->type_id(), SUBMAP_CHECKER);
+         },
+         true},
+        {"Hold", [&] { command(LX_CMD_VPT_SET_CAM).execute(); }, true},
+    };
+    for (const auto& a : actions) {
+        ASSERT_TRUE(doc.save_current()) << a.what;
+        ASSERT_FALSE(doc.is_modified()) << a.what;
+        a.act();
+        EXPECT_EQ(doc.is_modified(), a.marks) << a.what;
+    }
 }
 
 // The section's Direct3D 9 frame, through the recording back end with the
