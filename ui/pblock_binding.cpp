@@ -127,7 +127,8 @@ void on_control_command(pvalue_c* value, pblock_c* block, HWND window, HWND cont
         value->value.set_int(int32_t(win32_send_message(control, CB_GETCURSEL, 0, 0)));
         value->notify_changed(block);
         break;
-    case PBLOCK_CTRL_BUTTON: value->notify_changed(block); break;
+    // A press holds no value: what it leads to reports its own changes.
+    case PBLOCK_CTRL_BUTTON: value->notify_listener(block); break;
     case PBLOCK_CTRL_PICK_FOLDER: on_pick_folder(value, block, window); break;
     case PBLOCK_CTRL_PICK_OPEN: on_pick_file(value, block, window, false); break;
     case PBLOCK_CTRL_PICK_SAVE: on_pick_file(value, block, window, true); break;
