@@ -3,6 +3,7 @@
 
 #include "app/scene_pages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -15,8 +16,24 @@
 #include "app/scene_rows.h"
 #include "render/material/material.h"
 #include "render/scene/scene.h"
+#include "ui/gdi.h"
 #include "ui/layout_list.h"
 #include "ui/wnd_calls.h"
+
+namespace {
+
+constexpr int32_t name_column_width = 64;
+// Room a row's first text shares with its icon: the icon's 20 pixels, the
+// 4 before the text and the 8 the list keeps clear after it.
+constexpr int32_t name_column_margins = 20 + 4 + 8;
+
+// " [0000] Walls": the row's number and the material's own name, which
+// tells the materials apart where their aliases do not.
+std::string material_row_name(int32_t index, const material_c& material) {
+    return lx_row_label(index, 4) + " " + lx_value_text(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_NAME);
+}
+
+}  // namespace
 
 lx_page_mat_c::lx_page_mat_c(lx_c* app, lvx_scene_c* shown) : lx_scene_page_c(app, shown) {}
 
@@ -39,17 +56,27 @@ void lx_page_mat_c::layout(win32_layout_c& vertical) {
         win32_show(window, 1);
 }
 
-void lx_page_mat_c::reload() {
+void lx_page_mat_c::reload() { fill(0); }
+
+void lx_page_mat_c::fill(int32_t selected_row) {
     list.remove_all(false);
+    list.icons.clear();  // the materials' own, made afresh
+    int32_t widest = 0;
     if (scene) {
         for (int32_t i = 0; i < scene->materials.cnt(); ++i) {
             const material_c* material = scene->materials[i];
             const int32_t icon = lx_material_icon(list, *material);
+            const std::string name = material_row_name(i, *material);
             const std::string alias = lx_value_text(material->blocks[MATERIAL_BLOCK_PARAMS], PARAMS_ALIAS);
-            list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
+            list.add(false, icon, i, {name.c_str(), alias.c_str()});
+            widest = std::max(widest, int32_t(gdi_text_extent(name.c_str()).cx));
         }
     }
-    list.select(0, true);
+    // The whole name shows: the list shortens a text as wide as its room.
+    if (!list.columns.empty()) list.columns[0].width = std::max(name_column_width, widest + name_column_margins + 1);
+    list.update_scrollbars();
+    list.select(selected_row, true);
+    win32_invalidate(list.hwnd);
 }
 
 void lx_page_mat_c::select_material(int32_t index, bool open) {
@@ -62,6 +89,12 @@ void lx_page_mat_c::select_material(int32_t index, bool open) {
     const str_c beside = application ? str_c("%s..\\data\\editor\\", application->module_directory.c_str()) : str_c();
     lx_open_material_editor(*current, instance(), application ? application->hwnd : hwnd,
                             application ? &application->log() : nullptr, beside.c_str());
+    // The editor may have changed the material's look, name and alias: its
+    // row and preview show them (the rows again from the scene, the same
+    // one selected).
+    int32_t row = 0;
+    while (row < scene->materials.cnt() && scene->materials[row] != current) ++row;
+    fill(row);
     preview.set_image(current->preview, false);
     win32_invalidate(preview.hwnd);
 }

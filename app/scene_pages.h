@@ -178,6 +178,10 @@ public:
     void select_material(int32_t index, bool open = false);
     void build_toolbar() override;
 
+    // The list afresh from the scene: each row's number and name, its
+    // alias and an icon of its preview as it is now; then that row selected.
+    void fill(int32_t selected_row);
+
     lx_mats_list_c list{this};
     win32_static_c materials_caption;
     win32_static_c preview_caption;

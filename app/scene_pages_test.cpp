@@ -22,6 +22,7 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
 #include "testing/trace_lines.h"
+#include "ui/gdi.h"
 #include "ui/pblocky_panel.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -231,7 +232,7 @@ TEST_F(ScenePages, the_materials_page_shows_the_selected_preview) {
     EXPECT_STREQ(lx_ui_mat_editor().caption.c_str(), "Mtl Ed");
     EXPECT_STREQ(lx_ui_mat_editor().tooltip.c_str(), "Open the Material Editor");
     page.reload();
-    EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000]", " [0001]", " [0002]"}));
+    EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000] Walls", " [0001] Box", " [0002] Lamp"}));
     EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Blue box", "Material"}));
     ASSERT_EQ(page.list.icons.size(), 3u);
     // The icon keeps the preview's colour, opaque, in red-green-blue order.
@@ -365,6 +366,63 @@ TEST_F(ScenePages, a_double_click_opens_the_material_editor) {
     EXPECT_EQ(page.current, scene.materials[1]);
     EXPECT_NE(scene.materials[1]->editor, nullptr);
     EXPECT_EQ(scene.materials[0]->editor, nullptr);
+}
+
+material_c* edited = nullptr;
+
+// While the editor shows, the material takes a green look (as its preview
+// render leaves it, blue first) and a new alias; then Accept.
+void CALLBACK edit_in_material_editor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
+    if (!editor || !edited) return;
+    KillTimer(nullptr, timer);
+    const rgb8_t green{10, 200, 40};
+    edited->preview.fill(&green);
+    edited->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Mossy");
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+}
+
+// Each row shows its material's name whole, on the screen, and the row of a
+// material edited in the editor shows its new look and alias at once.
+TEST_F(ScenePages, material_rows_show_whole_names_and_follow_the_editor) {
+    scene.materials[1]->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, "Box of a long name");
+    lx_page_mat_c page(nullptr, &scene);
+    place(page);
+    page.reload();
+    EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000] Walls", " [0001] Box of a long name", " [0002] Lamp"}));
+
+    // The ink of row 1's first text reaches as far right as the whole text
+    // measures after the icon: nothing was cut off.
+    SetWindowPos(parent.hwnd, nullptr, 0, 0, 600, 900, SWP_NOZORDER | SWP_NOMOVE);
+    MoveWindow(page.hwnd, 0, 0, 600, 900, TRUE);
+    win32_show(page.hwnd, 1);
+    win32_show(parent.hwnd, 1);
+    pump_messages(50);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(page.list.hwnd, shot, true));
+    const int32_t top = WIN32_LIST_HEADER_HEIGHT + page.list.row_height;
+    auto at = [&](int32_t x, int32_t y) {
+        const uint8_t* p = shot.buffer + (size_t(y) * shot.width + x) * 3;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> background = at(2, top + 2);
+    int32_t last_ink = 0;
+    for (int32_t y = top + 1; y < top + page.list.row_height - 1; ++y)
+        for (int32_t x = 24; x < page.list.columns[0].width - 1 && x < shot.width; ++x)
+            if (at(x, y) != background) last_ink = std::max(last_ink, x);
+    const int32_t whole = gdi_text_extent(page.list.rows[1]->texts[0].c_str()).cx;
+    EXPECT_GE(last_ink, 24 + whole - 3) << "text " << whole << " pixels wide";
+
+    edited = scene.materials[1];
+    SetTimer(nullptr, 0, 100, edit_in_material_editor);
+    page.list.on_dblclk(page.list.rows[1].get());
+    edited = nullptr;
+    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Mossy", "Material"}));
+    ASSERT_EQ(page.list.get_cur_sel(), 1);
+    ASSERT_EQ(page.list.icons.size(), 3u) << "the old icons go";
+    const uint8_t* icon = page.list.icons[size_t(page.list.rows[1]->icon)]->buffer;
+    EXPECT_EQ((std::vector<int>{icon[0], icon[1], icon[2]}), (std::vector<int>{40, 200, 10})) << "green, red first";
+    EXPECT_EQ(page.current, scene.materials[1]);
 }
 
 }  // namespace

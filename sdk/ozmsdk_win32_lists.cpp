@@ -124,6 +124,7 @@ void ozmsdk_win32_thumblist_c::add(bool redraw, const char* text, ozmsdk_img_c& 
         img_c copy;
         if (!copy.copy(*source) || (copy.format != OZMSDK_IMG_FORMAT_RGB8 && !copy.convert(OZMSDK_IMG_FORMAT_RGB8)))
             return;
+        copy.swap(0, 2);  // a client's image is red first; the list draws blue first
         // The toolkit drags items of a non-zero kind.
         list->add(redraw, text ? text : "", copy, data, draggable ? kind : 0, true);
     });

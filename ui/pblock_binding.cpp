@@ -45,6 +45,10 @@ void update_control(pvalue_c* value, HWND control, PBLOCK_CTRL kind) {
     if (!control) return;
     switch (kind) {
     case PBLOCK_CTRL_EDIT:
+        win32_set_window_text(control, value->value.get_text().c_str());
+        // What the box shows now is the value's, not the user's typing.
+        win32_send_message(control, EM_SETMODIFY, FALSE, 0);
+        break;
     case PBLOCK_CTRL_TEXT: win32_set_window_text(control, value->value.get_text().c_str()); break;
     case PBLOCK_CTRL_CHECK: win32_send_message(control, BM_SETCHECK, value->value.get_int() != 0 ? 1 : 0, 0); break;
     // Loaded files are not clamped: the list shows an entry that exists.
@@ -65,7 +69,11 @@ void accept(pvalue_c* value, pblock_c* block, HWND window) {
     value->notify_changed(block);
 }
 
+// A box the user did not type into keeps its value exactly (the text shows
+// it rounded) and reports nothing: passing through is no edit.
 void on_edit_killfocus(pvalue_c* value, pblock_c* block, HWND window, HWND box, bool companion) {
+    if (!box || !win32_send_message(box, EM_GETMODIFY, 0, 0)) return;
+    win32_send_message(box, EM_SETMODIFY, FALSE, 0);
     char text[WIN32_WINDOW_TEXT_SIZE];
     win32_get_window_text(box, text);
     store_text(value, text);
@@ -119,7 +127,8 @@ void on_control_command(pvalue_c* value, pblock_c* block, HWND window, HWND cont
         value->value.set_int(int32_t(win32_send_message(control, CB_GETCURSEL, 0, 0)));
         value->notify_changed(block);
         break;
-    case PBLOCK_CTRL_BUTTON: value->notify_changed(block); break;
+    // A press holds no value: what it leads to reports its own changes.
+    case PBLOCK_CTRL_BUTTON: value->notify_listener(block); break;
     case PBLOCK_CTRL_PICK_FOLDER: on_pick_folder(value, block, window); break;
     case PBLOCK_CTRL_PICK_OPEN: on_pick_file(value, block, window, false); break;
     case PBLOCK_CTRL_PICK_SAVE: on_pick_file(value, block, window, true); break;

@@ -8,6 +8,7 @@
 #include "ui/explorer.h"
 #include "ui/file_dialog_testing.h"
 #include "ui/pblock/pblock.h"
+#include "ui/pblock/pchange.h"
 #include "ui/pblock/pexplorer.h"
 #include "ui/pblock/pblock_testing.h"
 #include "ui/pblock_panel.h"
@@ -75,7 +76,7 @@ protected:
     // The user types into a box and leaves it.
     void type_and_leave(int32_t i, bool companion, const char* text) {
         HWND box = companion ? companion_of(i) : main_of(i);
-        win32_set_window_text(box, text);
+        type_text(box, text);
         int32_t id = companion ? block.value(i)->companion_id : block.value(i)->ctrl_id;
         SendMessageA(panel.hwnd, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), LPARAM(box));
     }
@@ -133,6 +134,40 @@ TEST_F(binding_test, an_edit_box_value_is_clamped_and_written_back) {
     listener.calls = 0;
     type_and_leave(SCALE, false, "0.0");
     EXPECT_EQ(listener.calls, 1) << "leaving unchanged still reports";
+}
+
+// The focus passes through boxes as the user tabs or clicks along: only a
+// box typed into takes its text. An untouched float keeps all its digits,
+// though its box shows them rounded.
+TEST_F(binding_test, the_focus_passing_through_a_box_changes_nothing_until_the_user_types) {
+    int32_t reports = 0;
+    const pchange_hook_t before = pchange_set_hook([&] { ++reports; });
+    block.set_float(SCALE, 0.123456f);
+    block.refresh_control(SCALE);
+    ASSERT_EQ(text_of(main_of(SCALE)), "0.12346");
+    win32_show(host.hwnd, 1);
+    const HWND boxes[] = {main_of(SCALE), companion_of(REFINE), main_of(NAME), main_of(SCALE)};
+    for (HWND box : boxes) SetFocus(box);
+    SetFocus(host.hwnd);
+    EXPECT_EQ(block.get_float(SCALE), 0.123456f);
+    EXPECT_EQ(block.get_int(REFINE), 256);
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(reports, 0);
+
+    SetFocus(main_of(SCALE));
+    type_text(main_of(SCALE), "2.5");
+    SetFocus(companion_of(REFINE));  // leaves the typed box, enters another
+    SetFocus(host.hwnd);
+    EXPECT_FLOAT_EQ(block.get_float(SCALE), 2.5f);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(reports, 1);
+
+    // Typed once, taken once: passing through again is no second edit.
+    SetFocus(main_of(SCALE));
+    SetFocus(host.hwnd);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(reports, 1);
+    pchange_set_hook(before);
 }
 
 TEST_F(binding_test, a_change_reports_to_the_listener_and_switches_the_link_on) {

@@ -22,6 +22,7 @@ void stamp_draggable(img_c& thumbnail) {
     img_c mark;
     if (!mark.load_memory(file, 0, -1) || (mark.format != OZMSDK_IMG_FORMAT_RGB8 && !mark.convert(OZMSDK_IMG_FORMAT_RGB8)))
         return;
+    mark.swap(0, 2);  // into the thumbnail's drawing order
     int32_t left = thumbnail.width - 2 - mark.width;
     int32_t top = thumbnail.height - 2 - mark.height;
     for (int32_t y = 0; y < mark.height; ++y) {
@@ -75,12 +76,10 @@ bool win32_thumblist_c::add(bool redraw, const char* text, const img_c& image, i
     if (thumb_flags & WIN32_THUMBS_BLACK_FRAME) black_frame(item->thumbnail);
     if (kind != 0) stamp_draggable(item->thumbnail);
     if (!item->dimmed.copy(item->thumbnail)) return false;
-    const uint8_t back[3] = {theme_color_r(1), theme_color_g(1), theme_color_b(1)};
+    const uint8_t back[3] = {theme_color_b(1), theme_color_g(1), theme_color_r(1)};
     int64_t bytes = int64_t(item->dimmed.width) * item->dimmed.height * 3;
     for (int64_t i = 0; i < bytes; ++i)
         item->dimmed.buffer[i] = uint8_t((7 * back[i % 3] + item->dimmed.buffer[i]) / 8);
-    item->thumbnail.swap(0, 2);
-    item->dimmed.swap(0, 2);
     items.push_back(std::move(item));
     if (redraw) {
         update_scrollbars();

@@ -41,7 +41,8 @@ public:
 
     using win32_scrollable_c::create;
     bool create(HINSTANCE instance, HWND parent, int32_t new_flags);
-    // False, adding nothing, unless the image is RGB8.
+    // The image RGB8 in drawing order (blue first), as every view of the
+    // toolkit takes it; false, adding nothing, for any other format.
     bool add(bool redraw, const char* text, const img_c& image, int64_t user_data, int32_t kind, bool active);
     void remove_all(bool redraw);
     int64_t get_cur_sel() const { return selected ? selected->user_data : 0; }

@@ -21,10 +21,12 @@ public:
     call_log_t log;
 };
 
+// A thumbnail of one colour, laid out in drawing order (blue first).
 img_c swatch(rgb8_t color) {
     img_c image;
     image.create(40, 40, OZMSDK_IMG_FORMAT_RGB8);
-    image.fill(&color);
+    const rgb8_t blue_first{color.b, color.g, color.r};
+    image.fill(&blue_first);
     return image;
 }
 
@@ -156,6 +158,20 @@ TEST_F(thumblist_test, picture_of_a_thumbnail_grid) {
     win32_show(thumbs.hwnd, 1);
     pump_messages(50);
     EXPECT_TRUE(win32_save_window_png(thumbs.hwnd, "thumblist_view.png"));
+
+    // Each colour shows as itself, red as red: the middle of each active
+    // plain thumbnail on the screen.
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(thumbs.hwnd, shot, true));
+    const RECT visible{0, 0, thumbs.visible_width(), thumbs.visible_height()};
+    for (int i = 0; i < 6; i += 2) {
+        const POINT cell = thumbs.cell_origin(i, visible);
+        const int32_t x = cell.x + thumbs.cell_width() / 2, y = cell.y + thumbs.cell_height() / 2 - 6 - 8;
+        const uint8_t* p = shot.buffer + (size_t(y) * shot.width + x) * 3;
+        EXPECT_EQ(p[0], colors[i].r) << names[i];
+        EXPECT_EQ(p[1], colors[i].g) << names[i];
+        EXPECT_EQ(p[2], colors[i].b) << names[i];
+    }
 }
 
 }  // namespace

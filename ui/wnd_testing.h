@@ -40,6 +40,14 @@ inline void pump_messages(DWORD ms) {
     }
 }
 
+// Keys typed into an edit box over all its text, as the user types them:
+// the box marks itself modified (setting its text does not).
+inline void type_text(HWND edit, const char* text) {
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    if (!*text) SendMessageA(edit, WM_CHAR, VK_BACK, 0);
+    for (const char* c = text; *c; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 0);
+}
+
 // Ends a message loop that would otherwise wait for ever: after 15 seconds
 // the thread's loop gets the quit message with code -99.
 class loop_guard_c {

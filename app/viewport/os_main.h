@@ -45,7 +45,8 @@ public:
     // fetch: the scene's active camera becomes the viewport camera (engine
     // thread: a queued action). hold: the viewport camera is written into
     // the active camera's rows (GUI thread, from a copy of the player).
-    void exchange_camera(bool fetch);
+    // False when a hold found no camera to write.
+    bool exchange_camera(bool fetch);
 
     // The player as the engine thread last left it (GUI thread).
     ozmsdkut_player_ve_c player_copy();

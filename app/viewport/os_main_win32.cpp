@@ -150,18 +150,18 @@ void os_main_c::transition() {
     if (lx_c* application = use.get(); application && application->doc()) application->doc()->run_actions(true);
 }
 
-void os_main_c::exchange_camera(bool fetch) {
+bool os_main_c::exchange_camera(bool fetch) {
     if (fetch) {
         std::lock_guard<std::recursive_mutex> hold(player_lock);
         camera_setup(render_scene_of(link().use().get()));
-        return;
+        return true;
     }
     ozmsdkut_player_ve_c copy = player_copy();
     ozmsdk_vec3_c position, forward, right;
     copy.get_pos(position);
     copy.get_wfwd(forward);
     copy.get_strf(right);
-    viewport_hold_view(render_scene_of(app), position, forward, right, copy.target());
+    return viewport_hold_view(render_scene_of(app), position, forward, right, copy.target());
 }
 
 ozmsdkut_player_ve_c os_main_c::player_copy() {

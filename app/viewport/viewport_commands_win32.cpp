@@ -9,6 +9,7 @@
 #include "app/viewport/viewport_actions.h"
 #include "app/viewport/viewport_page.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock/pchange.h"
 
 namespace {
 
@@ -66,10 +67,13 @@ class ui_vpt_get_cam_c : public viewport_command_c {
 };
 
 // Hold writes the scene's camera rows, which belong to the GUI thread; the
-// section reads the player from its copy.
+// section reads the player from its copy. The scene is the user's to save
+// from then on.
 class ui_vpt_set_cam_c : public viewport_command_c {
     bool enabled(lx_viewport_page_c& page) override { return section_ready(page); }
-    void run(lx_viewport_page_c& page) override { page.section()->exchange_camera(false); }
+    void run(lx_viewport_page_c& page) override {
+        if (page.section()->exchange_camera(false)) pchange_report();
+    }
 };
 
 class ui_vpt_sky_c : public viewport_command_c {

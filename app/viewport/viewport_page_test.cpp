@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -44,6 +45,10 @@
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "render/scene/sky.h"
+#include "render/editors/editor_map.h"
+#include "render/editors/editor_testing.h"
+#include "render/editors/map_editor_dialog.h"
+#include "render/editors/material_editor.h"
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/ozm_engine.h"
 #include "testing/hal_recording.h"
@@ -52,6 +57,8 @@
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -690,6 +697,213 @@ TEST_F(ViewportPage, fetch_brings_back_the_scenes_camera) {
     EXPECT_NEAR(angle_between(again.pan(), fetched.pan()), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(again.tilt(), fetched.tilt());
     EXPECT_NEAR(distance(again.pos(), fetched.pos()), 0.0f, 1e-4f);
+}
+
+// The user's part while modal windows show: each step runs from a timer,
+// again until it reports done. Steps post their clicks, so that the
+// windows they open run from the modal loops, not from the timer.
+// A step not done within 30 seconds ends the editors' loops.
+std::vector<std::function<bool()>> user_steps;
+size_t user_step = 0;
+std::chrono::steady_clock::time_point user_deadline;
+
+void CALLBACK take_user_step(HWND, UINT, UINT_PTR, DWORD) {
+    if (user_step < user_steps.size() && user_steps[user_step]()) ++user_step;
+    if (user_step == user_steps.size() || std::chrono::steady_clock::now() < user_deadline) return;
+    for (const char* title : {MAP_EDITOR_TITLE, MATERIAL_EDITOR_TITLE})
+        if (HWND window = FindWindowA(nullptr, title)) PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+// Opens the material editor from the materials page and waits until the
+// steps have closed it.
+void in_material_editor(std::vector<std::function<bool()>> steps) {
+    user_steps = std::move(steps);
+    user_step = 0;
+    user_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, take_user_step);
+    lx_ui_mat_editor().execute();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(user_step, user_steps.size()) << "the user's steps stopped at this one";
+}
+
+template <class T> T* shown_window(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    return window && IsWindowVisible(window) ? dynamic_cast<T*>(win32_wnd_from_handle(window)) : nullptr;
+}
+
+void post_click(HWND dialog, int32_t button) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+
+// The first map row the material editor shows.
+editor_map_c* shown_map_row(material_editor_c& editor) {
+    editor_map_c* found = nullptr;
+    EnumChildWindows(
+        editor.hwnd,
+        [](HWND child, LPARAM result) -> BOOL {
+            auto* row = dynamic_cast<editor_map_c*>(win32_wnd_from_handle(child));
+            if (!row || !IsWindowVisible(row->name.hwnd) || !IsWindowEnabled(row->name.hwnd)) return TRUE;
+            *reinterpret_cast<editor_map_c**>(result) = row;
+            return FALSE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+// The steps that press a map row's name in the material editor, take the
+// map editor's steps and close both; the row's map is kept in chosen.
+std::vector<std::function<bool()>> through_map_editor(lvx_map_c*& chosen, std::function<void(map_editor_dialog_c&)> in_it,
+                                                       int32_t close_with) {
+    chosen = nullptr;
+    return {
+        [&chosen] {
+            auto* editor = shown_window<material_editor_c>(MATERIAL_EDITOR_TITLE);
+            editor_map_c* row = editor ? shown_map_row(*editor) : nullptr;
+            if (!row) return false;
+            chosen = row->map();
+            PostMessageA(row->hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(row->name.hwnd), BN_CLICKED),
+                         LPARAM(row->name.hwnd));
+            return true;
+        },
+        [in_it, close_with] {
+            auto* dialog = shown_window<map_editor_dialog_c>(MAP_EDITOR_TITLE);
+            if (!dialog) return false;
+            in_it(*dialog);
+            post_click(dialog->hwnd, close_with);
+            return true;
+        },
+        [] {
+            if (shown_window<map_editor_dialog_c>(MAP_EDITOR_TITLE)) return false;
+            auto* editor = shown_window<material_editor_c>(MATERIAL_EDITOR_TITLE);
+            if (editor) post_click(editor->hwnd, 1);  // Accept
+            return editor != nullptr;
+        },
+    };
+}
+
+// What the user does through the program's windows, and whether the scene
+// is marked modified right after: passing through boxes, choosing rows,
+// Fetch and the editors opened and closed unchanged change nothing;
+// typing, opening a library material over the edited one, turning a map
+// into another kind and Hold do. Each action starts saved, with the focus
+// on the viewport page, as a click there leaves it, so that no box the
+// window gives the focus back to can mark the scene for the action.
+TEST_F(ViewportPage, the_users_edits_and_only_they_mark_the_scene_modified) {
+    start();
+    lx_doc_c& doc = *app->doc();
+    ASSERT_NE(app->page_env, nullptr);
+    ASSERT_NE(app->page_mat, nullptr);
+    // The edit boxes of the shown side page's panels.
+    std::vector<HWND> boxes;
+    EnumChildWindows(
+        app->hwnd,
+        [](HWND child, LPARAM found) -> BOOL {
+            char kind[16] = {};
+            GetClassNameA(child, kind, sizeof kind);
+            if (_stricmp(kind, "Edit") == 0 && IsWindowVisible(child) && IsWindowEnabled(child) &&
+                dynamic_cast<win32_automation_c*>(win32_wnd_from_handle(GetParent(child))))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+            return TRUE;
+        },
+        LPARAM(&boxes));
+    ASSERT_GE(boxes.size(), 2u);
+    HWND viewport = page->hwnd;
+    ASSERT_TRUE(IsWindowVisible(viewport));
+
+    const fs::path library = fs::absolute("viewport_test_scenes/library");
+    fs::create_directories(library);
+    material_c shelf_material;
+    shelf_material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "From the shelf");
+    ASSERT_EQ(shelf_material.save(windows_path(library / "shelf.lxm").c_str()), 1);
+    const std::string library_folder = windows_path(library);
+
+    lvx_map_c* map = nullptr;
+    bool marked_in_map_editor = false;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool marks;
+    } actions[] = {
+        {"focus passes through the panels' boxes",
+         [&] {
+             for (HWND box : boxes) SetFocus(box);
+             SetFocus(viewport);
+         },
+         false},
+        {"another material row", [&] { app->page_mat->list.select(1, true); }, false},
+        {"Fetch",
+         [&] {
+             command(LX_CMD_VPT_GET_CAM).execute();
+             settle();
+         },
+         false},
+        {"the material editor opened and accepted",
+         [&] {
+             in_material_editor({[] {
+                 auto* editor = shown_window<material_editor_c>(MATERIAL_EDITOR_TITLE);
+                 if (editor) post_click(editor->hwnd, 1);
+                 return editor != nullptr;
+             }});
+         },
+         false},
+        {"a map's editor opened from its row and cancelled",
+         [&] { in_material_editor(through_map_editor(map, [](map_editor_dialog_c&) {}, 2)); }, false},
+        {"a value typed into a panel's box",
+         [&] {
+             SetFocus(boxes[0]);
+             type_text(boxes[0], "0.5");
+             SetFocus(viewport);
+         },
+         true},
+        {"a map turned into a checker in its editor, then cancelled",
+         [&] {
+             marked_in_map_editor = false;
+             in_material_editor(through_map_editor(
+                 map,
+                 [&](map_editor_dialog_c& dialog) {
+                     toolbar_command(dialog.kinds, 1)->execute();  // Checker
+                     marked_in_map_editor = doc.is_modified();
+                 },
+                 2));
+             ASSERT_NE(map, nullptr);
+             EXPECT_EQ(map->submap->type_id(), SUBMAP_CHECKER);
+             EXPECT_TRUE(marked_in_map_editor) << "marked as the map is turned";
+         },
+         true},
+        {"a library material opened over the edited one",
+         [&] {
+             in_material_editor({
+                 [&] {
+                     auto* editor = shown_window<material_editor_c>(MATERIAL_EDITOR_TITLE);
+                     if (!editor) return false;
+                     editor->browser.block.set_text(BROWSE_VALUE_FOLDER, library_folder.c_str());
+                     editor->browser.refresh(true);
+                     win32_browse_pool_c& pool = editor->browser.pool;
+                     if (pool.items.empty()) return false;
+                     const POINT cell = pool.cell_origin(int32_t(pool.items.size()) - 1,
+                                                         RECT{0, 0, pool.visible_width(), pool.visible_height()});
+                     const LPARAM on_it = MAKELPARAM(cell.x + pool.cell_width() / 2, cell.y + pool.cell_height() / 2);
+                     SendMessageA(pool.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, on_it);
+                     SendMessageA(pool.hwnd, WM_LBUTTONUP, 0, on_it);
+                     SendMessageA(pool.hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, on_it);
+                     return true;
+                 },
+                 [] {
+                     auto* editor = shown_window<material_editor_c>(MATERIAL_EDITOR_TITLE);
+                     if (editor) post_click(editor->hwnd, 1);
+                     return editor != nullptr;
+                 },
+             });
+             EXPECT_STREQ(app->page_mat->current->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS), "From the shelf");
+         },
+         true},
+        {"Hold", [&] { command(LX_CMD_VPT_SET_CAM).execute(); }, true},
+    };
+    for (const auto& a : actions) {
+        ASSERT_TRUE(doc.save_current()) << a.what;
+        ASSERT_FALSE(doc.is_modified()) << a.what;
+        SetFocus(viewport);
+        a.act();
+        EXPECT_EQ(doc.is_modified(), a.marks) << a.what;
+    }
 }
 
 // The section's Direct3D 9 frame, through the recording back end with the

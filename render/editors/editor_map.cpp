@@ -124,16 +124,26 @@ void editor_map_c::enable(bool on) {
 void editor_map_c::notify(pblock_c* changed, int32_t) {
     lvx_map_c* shown = map();
     if (!shown) return;
-    if (changed == &shown->resource_block) {
-        map_editor_dialog_c dialog(shown);
-        if (dialog.modal(instance, hwnd, MAP_EDITOR_TITLE, MAP_EDITOR_WIDTH, MAP_EDITOR_HEIGHT,
-                         OZMSDK_DLG_STYLE_FIXED) == 1) {
-            shown->factor_block.set_int(MAP_ACTIVE, 1);
-            shown->factor_block.refresh_control(MAP_ACTIVE);
-        }
-        show_submap();
+    if (changed != &shown->resource_block) {
+        notify_changed();
+        return;
     }
-    notify_changed();
+    // The name's press runs the map editor, which reports the edits made
+    // in it; the press and the closing change nothing but a map accepted
+    // while it was off, which is switched on.
+    map_editor_dialog_c dialog(shown);
+    const bool accepted = dialog.modal(instance, hwnd, MAP_EDITOR_TITLE, MAP_EDITOR_WIDTH, MAP_EDITOR_HEIGHT,
+                                       OZMSDK_DLG_STYLE_FIXED) == 1;
+    const bool switched_on = accepted && shown->factor_block.get_int(MAP_ACTIVE) == 0;
+    if (accepted) {
+        shown->factor_block.set_int(MAP_ACTIVE, 1);
+        shown->factor_block.refresh_control(MAP_ACTIVE);
+    }
+    show_submap();
+    if (switched_on)
+        notify_changed();
+    else if (value)
+        value->notify_listener(block);
 }
 
 void editor_map_c::drop(int32_t kind, const void* address) {

@@ -48,7 +48,7 @@ public:
     // Toggle, name and (with a strength) the strength's field.
     void enable(bool on) override;
     // The name button opens the map editor; every change is reported as a
-    // change of the row's value.
+    // change of the row's value, the editor's edits where they are made.
     void notify(pblock_c* block, int32_t id) override;
     // A dropped payload: the address a drag of the kind carried.
     void drop(int32_t kind, const void* address);

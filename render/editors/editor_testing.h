@@ -65,7 +65,7 @@ inline std::string window_text(HWND window) {
 
 // Typing into an edit box and leaving it.
 inline void type_into(HWND edit, const char* text) {
-    win32_set_window_text(edit, text);
+    type_text(edit, text);
     SendMessageA(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_KILLFOCUS), LPARAM(edit));
 }
 

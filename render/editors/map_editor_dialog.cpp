@@ -6,6 +6,7 @@
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/layout_list.h"
+#include "ui/pblock/pchange.h"
 #include "ui/pblocky_panel.h"
 #include "ui/wnd_calls.h"
 
@@ -205,6 +206,7 @@ void map_editor_dialog_c::turn_into(int32_t type) {
     map->create_submap(type);
     build_panels();
     update_preview();
+    pchange_report();  // the user's edit of the map
 }
 
 void map_editor_dialog_c::reload() { map->submap->reload(); }

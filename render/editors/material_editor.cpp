@@ -11,6 +11,7 @@
 #include "render/material/material.h"
 #include "ui/app.h"
 #include "ui/layout_list.h"
+#include "ui/pblock/pchange.h"
 #include "ui/pblocky_panel.h"
 #include "ui/registry.h"
 #include "ui/wnd_calls.h"
@@ -287,6 +288,9 @@ bool material_editor_c::load_material(const char* path) {
             show_parameters(tree.selected_index, tree.selected_section);
         return false;
     }
+    // The edited material is replaced, whether from a file dialog or the
+    // library browser: an edit of the user's.
+    pchange_report();
     refresh_preview_settings();
     tree.select(0, 1);
     if (expanded) win32_messagebox(hwnd, MATERIAL_EDITOR_EXPANDED, MATERIAL_EDITOR_TITLE, OZMSDK_MSB_OK);

@@ -53,8 +53,7 @@ void reset(material_editor_c& editor) {
 
 void load(material_editor_c& editor) {
     explorer_lxm_c files;
-    if (files.open_dialog(editor.instance, editor.hwnd, "Open a material") && editor.load_material(files.path.c_str()))
-        pchange_report();
+    if (files.open_dialog(editor.instance, editor.hwnd, "Open a material")) editor.load_material(files.path.c_str());
 }
 
 void rescan(material_editor_c& editor) {

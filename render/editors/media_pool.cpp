@@ -39,7 +39,9 @@ void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t si
     if (!address) return;
     if (kind == COLOR_DRAG_ROW) {
         const editor_spectrum_c* row = editor_spectrum_live(address);
-        if (row && row->color()) add_color(*row->color(), row->color()->rgb);
+        // The colour the row's swatch shows: a blackbody or spectral row's
+        // record keeps an RGB of its own that is not what the user sees.
+        if (row && row->color()) add_color(*row->color(), row->swatch.packed());
     } else if (kind == MAP_DRAG_ROW) {
         const editor_map_c* row = editor_map_live(address);
         if (row && row->map()) add_map(*row->map());
@@ -49,8 +51,8 @@ void lvx_media_pool_c::on_drop(HWND source, int32_t kind, void* data, int32_t si
 void lvx_media_pool_c::add_color(const spectrum_value_t& value, uint32_t swatch_rgb) {
     img_c thumbnail;
     thumbnail.create(32, 32, OZMSDK_IMG_FORMAT_RGB8);
-    // The record is 0x00BBGGRR; fill lays the colour out in drawing order.
-    const rgb8_t fill{uint8_t(swatch_rgb), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb >> 16)};
+    // 0x00BBGGRR, laid out in the list's drawing order (blue first).
+    const rgb8_t fill{uint8_t(swatch_rgb >> 16), uint8_t(swatch_rgb >> 8), uint8_t(swatch_rgb)};
     thumbnail.fill(&fill);
     colors.push_back(std::make_unique<spectrum_value_t>(value));
     live_colors().add(colors.back().get());

@@ -19,6 +19,8 @@ public:
     void set_color(int32_t packed);  // 0x00BBGGRR
     // The colour of a record's spectrum as the display shows it.
     void set_spectrum(const spectrum_value_t& value);
+    // The colour shown, 0x00BBGGRR.
+    uint32_t packed() const { return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16; }
 
     void wm_paint(HDC dc) override;
     void wm_enable(bool enabled) override;

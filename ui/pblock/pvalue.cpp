@@ -63,6 +63,11 @@ void pvalue_c::reset() {
 }
 
 void pvalue_c::notify_changed(pblock_c* block) {
+    notify_listener(block);
+    pchange_report();
+}
+
+void pvalue_c::notify_listener(pblock_c* block) {
     if (listener) listener->notify(block, id);
     if (link >= 0 && block) {
         if (pvalue_c* linked = block->value(link)) {
@@ -70,7 +75,6 @@ void pvalue_c::notify_changed(pblock_c* block) {
             block->refresh_control(link);
         }
     }
-    pchange_report();
 }
 
 void pvalue_c::alloc_combo_entries(int32_t n) { list_texts.assign(size_t(n > 0 ? n : 0), nullptr); }

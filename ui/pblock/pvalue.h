@@ -45,6 +45,9 @@ public:
     // its listener) and refreshes its controls, then the process's change
     // hook (pchange.h).
     void notify_changed(pblock_c* block);
+    // The same without the change hook: for a press that changes nothing
+    // by itself, or changes reported where they were made.
+    void notify_listener(pblock_c* block);
 
     void alloc_combo_entries(int32_t n);  // n null entries
     void set_combo_entry(int32_t i, const char* text);
