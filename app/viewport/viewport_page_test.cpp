@@ -733,19 +733,28 @@ template <class T> T* shown_window(const char* title) {
 
 void post_click(HWND dialog, int32_t button) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
+BOOL CALLBACK find_shown_map_row(HWND child, LPARAM result) {
+    auto* row = dynamic_cast<editor_map_c*>(win32_wnd_from_handle(child));
+    if (!row || !IsWindowVisible(row->name.hwnd) || !IsWindowEnabled(row->name.hwnd)) return TRUE;
+    *reinterpret_cast<editor_map_c**>(result) = row;
+    return FALSE;
+}
+
 // The first map row the material editor shows.
 editor_map_c* shown_map_row(material_editor_c& editor) {
     editor_map_c* found = nullptr;
-    EnumChildWindows(
-        editor.hwnd,
-        [](HWND child, LPARAM result) -> BOOL {
-            auto* row = dynamic_cast<editor_map_c*>(win32_wnd_from_handle(child));
-            if (!row || !IsWindowVisible(row->name.hwnd) || !IsWindowEnabled(row->name.hwnd)) return TRUE;
-            *reinterpret_cast<editor_map_c**>(result) = row;
-            return FALSE;
-        },
-        LPARAM(&found));
+    EnumChildWindows(editor.hwnd, find_shown_map_row, LPARAM(&found));
     return found;
+}
+
+// Collects the edit boxes of the shown side page's panels.
+BOOL CALLBACK collect_panel_box(HWND child, LPARAM found) {
+    char kind[16] = {};
+    GetClassNameA(child, kind, sizeof kind);
+    if (_stricmp(kind, "Edit") == 0 && IsWindowVisible(child) && IsWindowEnabled(child) &&
+        dynamic_cast<win32_automation_c*>(win32_wnd_from_handle(GetParent(child))))
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+    return TRUE;
 }
 
 // The steps that press a map row's name in the material editor, take the
@@ -793,17 +802,7 @@ TEST_F(ViewportPage, the_users_edits_and_only_they_mark_the_scene_modified) {
     ASSERT_NE(app->page_mat, nullptr);
     // The edit boxes of the shown side page's panels.
     std::vector<HWND> boxes;
-    EnumChildWindows(
-        app->hwnd,
-        [](HWND child, LPARAM found) -> BOOL {
-            char kind[16] = {};
-            GetClassNameA(child, kind, sizeof kind);
-            if (_stricmp(kind, "Edit") == 0 && IsWindowVisible(child) && IsWindowEnabled(child) &&
-                dynamic_cast<win32_automation_c*>(win32_wnd_from_handle(GetParent(child))))
-                reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-            return TRUE;
-        },
-        LPARAM(&boxes));
+    EnumChildWindows(app->hwnd, collect_panel_box, LPARAM(&boxes));
     ASSERT_GE(boxes.size(), 2u);
     HWND viewport = page->hwnd;
     ASSERT_TRUE(IsWindowVisible(viewport));
