@@ -13,7 +13,8 @@
 export LVX_CACHE
 export WINEPREFIX="$LVX_CACHE/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES=winemenubuilder.exe=d
+# A crashed program ends at once: no debugger waits on it until the test times out.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d"
 export LC_ALL=C.UTF-8
 
 lvx_started_xvfb=""

@@ -251,6 +251,7 @@ TEST_F(SkyboxBuild, AWidePictureGivesAFinerCubeWhoseLevelsStayTrue) {
     point_at(skybox.env, picture("halves.hdr", 512, [](int32_t, int32_t column) { return column < 256 ? 1.0f : 0.0f; }));
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
+    ASSERT_GE(hal.calls.size(), 2u) << log.text();
     EXPECT_EQ(hal.calls[1], "create_texture 1 128x128 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
                                 " mips 8 flags 0");
     const std::vector<float>& t = env_texels();
@@ -314,6 +315,7 @@ TEST_F(SkyboxBuild, AnEnvironmentFileIsTheCube) {
     point_at(skybox.env, file);
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
+    ASSERT_GE(hal.calls.size(), 2u) << log.text();
     EXPECT_EQ(hal.calls[1], "create_texture 1 8x8 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
                                 " mips 4 flags 0");
     // The file: 27 bytes of header, then per level its size and RGB floats.
