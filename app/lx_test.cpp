@@ -693,11 +693,14 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     int32_t offset = 0;
     for (int32_t step = 1; step <= 4; ++step) {
         send_mouse(POINT{at.x, at.y + 15 * step}, 0);
+        // A busy machine may deliver the move later.
+        for (int32_t waited = 0; page.scroll_offset() == offset && waited < 10000; waited += 50) pump(50);
         EXPECT_GT(page.scroll_offset(), offset) << "move " << step;
         offset = page.scroll_offset();
         EXPECT_EQ(client_rect_in(toolbar, page.hwnd).top, -offset) << "move " << step;
     }
     send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP);
+    for (int32_t waited = 0; GetCapture() && waited < 10000; waited += 50) pump(50);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(page.scroll_offset(), offset);
 
@@ -708,6 +711,7 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     ClientToScreen(app->side_tabs->hwnd, &render_tab);
     send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN);
     send_mouse(render_tab, MOUSEEVENTF_LEFTUP);
+    for (int32_t waited = 0; app->side_tabs->current != 0 && waited < 10000; waited += 50) pump(50);
     EXPECT_EQ(app->side_tabs->current, 0);
 }
 

@@ -187,6 +187,14 @@ protected:
         ASSERT_TRUE(wait_for_cube(skybox, hal, &log));
     }
     const std::vector<float>& env_texels() const { return hal.texels.at(size_t(skybox.env_texture)); }
+    // What the environment texture was made as. A cube made before the
+    // build returns is shown at once, with no colour cube before it.
+    std::string env_texture_made() const {
+        const std::string made = "create_texture " + std::to_string(skybox.env_texture) + " ";
+        for (const std::string& call : hal.calls)
+            if (call.rfind(made, 0) == 0) return call.substr(made.size());
+        return "";
+    }
 
     texture_keeping_hal_c hal;
     ozm_skybox_c skybox;
@@ -200,13 +208,16 @@ TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
     const std::string rgba32f = " format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F);
-    ASSERT_EQ(hal.calls.size(), 3u);
-    EXPECT_EQ(hal.calls[0], "create_texture 0 1x1" + rgba32f + " mips 1 flags 0");
     // A picture 16 wide has little to give, but the cube keeps the six
     // levels of roughness 0 to 100.
-    EXPECT_EQ(hal.calls[1], "create_texture 1 32x32" + rgba32f + " mips 6 flags 0");
-    EXPECT_EQ(hal.calls[2], "del_texture 0");
-    EXPECT_EQ(skybox.env_texture, 1);
+    EXPECT_EQ(env_texture_made(), "32x32" + rgba32f + " mips 6 flags 0");
+    if (hal.calls.size() == 3) {
+        // The colour cube drew until then, and went.
+        EXPECT_EQ(hal.calls[0], "create_texture 0 1x1" + rgba32f + " mips 1 flags 0");
+        EXPECT_EQ(hal.calls[2], "del_texture 0");
+    } else {
+        EXPECT_EQ(hal.calls.size(), 1u);
+    }
     EXPECT_EQ(skybox.backplate_texture, -1);
     // Grey 0.5 decoded from the display gamma (0.5^2.2) at the real-time
     // scale of power 100 (2 / 106.8, white being about 106.8): the same in
@@ -230,14 +241,15 @@ TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
     ASSERT_TRUE(skybox.build_textures(hal, &log)) << log.text();
     EXPECT_FALSE(skybox.making_cube());
     ASSERT_EQ(hal.calls.size(), 2u);
-    EXPECT_EQ(hal.calls[0].rfind("create_texture 2 8x4", 0), 0u) << hal.calls[0];
-    EXPECT_EQ(hal.calls[1], "create_texture 3 32x32" + rgba32f + " mips 6 flags 0");
-    EXPECT_EQ(skybox.backplate_texture, 2);
-    EXPECT_EQ(skybox.env_texture, 3);
+    const std::string plate = std::to_string(skybox.backplate_texture), cube = std::to_string(skybox.env_texture);
+    EXPECT_EQ(hal.calls[0].rfind("create_texture " + plate + " 8x4", 0), 0u) << hal.calls[0];
+    EXPECT_EQ(hal.calls[1], "create_texture " + cube + " 32x32" + rgba32f + " mips 6 flags 0");
+    EXPECT_EQ(skybox.env_texture, skybox.backplate_texture + 1);
+    const int32_t kept = skybox.env_texture;
     skybox.release_textures(hal);
-    EXPECT_EQ(hal.calls[2], "del_texture 3");
-    EXPECT_EQ(hal.calls[3], "del_texture 2");
-    EXPECT_EQ(skybox.env_texture, 3);  // kept until the next build
+    EXPECT_EQ(hal.calls[2], "del_texture " + cube);
+    EXPECT_EQ(hal.calls[3], "del_texture " + plate);
+    EXPECT_EQ(skybox.env_texture, kept);  // kept until the next build
 }
 
 // Level 0 as fine as the picture: faces a quarter of its width. The
@@ -251,9 +263,7 @@ TEST_F(SkyboxBuild, AWidePictureGivesAFinerCubeWhoseLevelsStayTrue) {
     point_at(skybox.env, picture("halves.hdr", 512, [](int32_t, int32_t column) { return column < 256 ? 1.0f : 0.0f; }));
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
-    ASSERT_GE(hal.calls.size(), 2u) << log.text();
-    EXPECT_EQ(hal.calls[1], "create_texture 1 128x128 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
-                                " mips 8 flags 0");
+    EXPECT_EQ(env_texture_made(), "128x128 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) + " mips 8 flags 0");
     const std::vector<float>& t = env_texels();
     ASSERT_EQ(t.size(), size_t(4 * 6 * (128 * 128 + 64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 16 + 4 + 1)));
     // Mean red of the 2 x 2 texels at the centre of face f of the level of
@@ -278,8 +288,8 @@ TEST_F(SkyboxBuild, AWidePictureGivesAFinerCubeWhoseLevelsStayTrue) {
     EXPECT_NEAR(y_plus + y_minus, white, 0.03 * white);
     // level is level 5's start now, of size 4.
     for (int32_t f : {0, 1, 4, 5}) EXPECT_NEAR(centre(level, 4, f), white / 2, 0.03 * white) << "face " << f;
-    // The "Color" row's white is the picture's white.
-    EXPECT_NEAR(hal.texels[0][0], white, 0.02 * white);
+    // The "Color" row's white, drawn until the cube came, is the picture's.
+    if (skybox.env_texture != 0) EXPECT_NEAR(hal.texels[0][0], white, 0.02 * white);
 }
 
 // No environment picture is no fault: the dome has the "Color" row, and
@@ -315,9 +325,7 @@ TEST_F(SkyboxBuild, AnEnvironmentFileIsTheCube) {
     point_at(skybox.env, file);
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
-    ASSERT_GE(hal.calls.size(), 2u) << log.text();
-    EXPECT_EQ(hal.calls[1], "create_texture 1 8x8 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
-                                " mips 4 flags 0");
+    EXPECT_EQ(env_texture_made(), "8x8 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) + " mips 4 flags 0");
     // The file: 27 bytes of header, then per level its size and RGB floats.
     const std::string bytes = read_file_bytes(file);
     std::vector<float> expected;
