@@ -78,7 +78,7 @@ TEST_F(ScenePages, objects_are_listed_and_the_first_is_selected_with_its_panels_
     EXPECT_NE(object(0)->panels[0], nullptr);
     // The room: 6 quads of 2 triangles, 3 unshared corners each.
     EXPECT_EQ(texts(page.info),
-              (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Material", "     Walls"}));
+              (std::vector<std::string>{"nm: 1  nt: 12  nv: 36", "OBJ: Room", "MAT: Walls", "     Walls"}));
     // Toolbar 40, caption 20, ..., the info list 64 and the panel window
     // at the bottom: 310, or as tall as the object's stacked blocks.
     const auto* stack = dynamic_cast<const pblocky_panel_c*>(object(0)->panels[0]);
@@ -233,7 +233,7 @@ TEST_F(ScenePages, the_materials_page_shows_the_selected_preview) {
     EXPECT_STREQ(lx_ui_mat_editor().tooltip.c_str(), "Open the Material Editor");
     page.reload();
     EXPECT_EQ(texts(page.list), (std::vector<std::string>{" [0000] Walls", " [0001] Box", " [0002] Lamp"}));
-    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Blue box", "Material"}));
+    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Walls", "Blue box", "Lamp"}));
     ASSERT_EQ(page.list.icons.size(), 3u);
     // The icon keeps the preview's colour, opaque, in red-green-blue order.
     const uint8_t* icon = page.list.icons[1]->buffer;
@@ -417,7 +417,7 @@ TEST_F(ScenePages, material_rows_show_whole_names_and_follow_the_editor) {
     SetTimer(nullptr, 0, 100, edit_in_material_editor);
     page.list.on_dblclk(page.list.rows[1].get());
     edited = nullptr;
-    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Material", "Mossy", "Material"}));
+    EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Walls", "Mossy", "Lamp"}));
     ASSERT_EQ(page.list.get_cur_sel(), 1);
     ASSERT_EQ(page.list.icons.size(), 3u) << "the old icons go";
     const uint8_t* icon = page.list.icons[size_t(page.list.rows[1]->icon)]->buffer;

@@ -11,6 +11,7 @@
 #include "render/editors/explorers.h"
 #include "render/editors/material_editor.h"
 #include "render/editors/material_popup.h"
+#include "render/editors/save_failure.h"
 #include "render/engine/context.h"
 #include "render/material/material.h"
 #include "ui/app.h"
@@ -67,10 +68,22 @@ void save_to(material_editor_c& editor, const char* path) {
         rescan(editor);
         return;
     }
-    const char* reason = errno ? std::strerror(errno) : "the file could not be written";
-    const str_c text("The material could not be saved to '%s': %s.", path, reason);
+    const str_c text = save_failure_text("material", path);
     int32_t answer = 0;
     ask_box(editor, text.c_str(), OZMSDK_MSB_OK, answer);
+}
+
+// Names the material whose library entry a save would replace: two
+// materials of one alias share a file.
+str_c overwrite_question(const char* path, const char* file_name, const material_c& saved) {
+    const str_c question("Do you want to overwrite the existing material '%s.lxm'?", file_name);
+    str_c held;
+    if (!read_material_name(path, held)) return question;
+    const char* own = saved.blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME);
+    if (std::strcmp(held.c_str(), own) == 0)
+        return str_c("%s It holds an earlier save of '%s'.", question.c_str(), own);
+    return str_c("%s It holds the material '%s', which would be lost; '%s' takes its place.", question.c_str(),
+                 held.c_str(), own);
 }
 
 void save(material_editor_c& editor) {
@@ -88,7 +101,7 @@ void save(material_editor_c& editor) {
     if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
         std::fclose(existing);
         int32_t answer = 0;
-        const str_c question("Do you want to overwrite the existing material '%s.lxm'?", name.c_str());
+        const str_c question = overwrite_question(path.c_str(), name.c_str(), *editor.material);
         ask_box(editor, question.c_str(), OZMSDK_MSB_OKCANCEL, answer);
         if (answer != IDOK) return;
     }

@@ -372,6 +372,39 @@ TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot
     }
 }
 
+// Two materials of one alias share a library file: the question names the
+// material whose entry the save would replace.
+TEST_F(material_editor_test, the_overwrite_question_names_the_material_whose_entry_goes) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    const std::filesystem::path file =
+        std::filesystem::path(editor.browser.block.text(BROWSE_VALUE_CURRENT)) / "material.lxm";
+    const auto held_name = [&] {  // the file's own words
+        const std::string text = read_file_bytes(file.string());
+        const size_t at = text.find("\tname \"");
+        return at == std::string::npos ? std::string("?") : text.substr(at + 7, text.find('"', at + 7) - at - 7);
+    };
+    const struct {
+        const char* saved;  // the material's name; its alias stays "Material"
+        const char* asked;  // "" when no question comes
+    } steps[] = {
+        {"Box", ""},
+        {"Box", "Do you want to overwrite the existing material 'material.lxm'? It holds an earlier save of 'Box'."},
+        {"Walls",
+         "Do you want to overwrite the existing material 'material.lxm'? It holds the material 'Box', which would "
+         "be lost; 'Walls' takes its place."},
+    };
+    for (const auto& step : steps) {
+        material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, step.saved);
+        box_probe_t::arm(editor.hwnd);
+        material_command(MAT_CMD_SAVE)->execute();
+        pump_messages(120);  // a box that came has been pressed
+        box_probe_t::disarm();
+        EXPECT_EQ(box_probe_t::text, step.asked) << step.saved;
+        EXPECT_EQ(held_name(), step.saved) << "OK lets the save go on";
+    }
+}
+
 TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itself) {
     write_room(0);
     material_editor_c editor(&material);

@@ -1,10 +1,12 @@
 #include "render/editors/sky_editor.h"
 
+#include <cerrno>
 #include <initializer_list>
 
 #include "foundation/image/img_format.h"
 #include "foundation/vfile.h"
 #include "render/editors/explorers.h"
+#include "render/editors/save_failure.h"
 #include "render/editors/sky_dials.h"
 #include "render/scene/scene_ui.h"
 #include "render/scene/sky_drawing.h"
@@ -383,7 +385,8 @@ bool sky_editor_c::load_file(const char* path) {
 }
 
 bool sky_editor_c::save_file(const char* path) {
+    errno = 0;
     if (sky->save(path)) return true;
-    win32_messagebox(hwnd, SKY_EDITOR_SAVE_FAILED, SKY_EDITOR_TITLE, OZMSDK_MSB_OK);
+    win32_messagebox(hwnd, save_failure_text("atmosphere", path).c_str(), SKY_EDITOR_TITLE, OZMSDK_MSB_OK);
     return false;
 }

@@ -20,7 +20,6 @@
 
 constexpr const char* SKY_EDITOR_TITLE = "LUMIVEXON Physical Atmosphere Editor";
 constexpr const char* SKY_EDITOR_LOAD_FAILED = "The atmosphere file could not be loaded";
-constexpr const char* SKY_EDITOR_SAVE_FAILED = "The atmosphere file could not be saved";
 
 class sky_editor_c;
 

@@ -24,7 +24,7 @@ struct sky_box_probe_t {
     static int32_t seen;
     static std::string text, caption;
     static BOOL CALLBACK read_static(HWND child, LPARAM) {
-        char kind[64], words[256];
+        char kind[64], words[1024];
         GetClassNameA(child, kind, sizeof kind);
         if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0) text = words;
         return TRUE;
@@ -247,7 +247,10 @@ TEST_F(sky_editor_test, a_file_that_cannot_be_written_is_reported) {
         KillTimer(nullptr, timer);
         EXPECT_EQ(sky_box_probe_t::seen, c.saved ? 0 : 1) << c.path;
         if (!c.saved) {
-            EXPECT_EQ(sky_box_probe_t::text, "The atmosphere file could not be saved") << c.path;
+            // The path, then the system's reason.
+            const std::string start = "The atmosphere could not be saved to '" + c.path + "': ";
+            EXPECT_EQ(sky_box_probe_t::text.substr(0, start.size()), start) << c.path;
+            EXPECT_GT(sky_box_probe_t::text.size(), start.size() + 1) << c.path << ": a reason follows";
             EXPECT_EQ(sky_box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
         }
     }

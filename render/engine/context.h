@@ -51,6 +51,9 @@ public:
     virtual frame_c* frame() { return nullptr; }
     // After the workers are joined: develop and write the outputs.
     virtual void flush_output(int32_t elapsed_ms) = 0;
+    // The render time of the frame just flushed, given this render's: a
+    // host whose frame kept the samples of earlier renders counts theirs.
+    virtual int64_t frame_time_ms(int64_t run_ms) { return run_ms; }
     // A complete render of an animation frame is followed by another; the
     // host starts it on a thread of its own once the stop has returned.
     virtual void next_frame() {}

@@ -115,7 +115,14 @@ void lvx_engine_c::stop(const char* path, bool abort) {
     host->flush_output(static_cast<int32_t>(std::min<int64_t>(elapsed, std::numeric_limits<int32_t>::max())));
     owned_scene->release_render_data();
     trace->printf(" ");
-    trace->printf("Running time: %s", format_running_time(elapsed).c_str());
+    // The time of the image the outputs hold; this render's beside it when
+    // it added to earlier ones.
+    const int64_t frame_ms = host->frame_time_ms(elapsed);
+    if (frame_ms == elapsed)
+        trace->printf("Running time: %s", format_running_time(elapsed).c_str());
+    else
+        trace->printf("Running time: %s (this render %s)", format_running_time(frame_ms).c_str(),
+                      format_running_time(elapsed).c_str());
 
     // A frame whose geometry cannot be read ends the animation there.
     if (!host->aborted.load(std::memory_order_relaxed) && owned_scene->next_animation_frame() &&

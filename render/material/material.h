@@ -164,3 +164,7 @@ private:
 // 0 when the file cannot be read or parsed, holds no "materialDef" group or
 // that group no thumbnail.
 int32_t read_material_thumbnail(const char* path, img_c* image);
+// Only the name a material file's material was saved with (its "Name"
+// row, the default when the file names none); false when the file cannot
+// be read or parsed or holds no "materialDef" group.
+bool read_material_name(const char* path, str_c& name);

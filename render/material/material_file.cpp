@@ -83,3 +83,15 @@ int32_t read_material_thumbnail(const char* path, img_c* image) {
     thumbnail_read(*group, image);
     return 1;
 }
+
+bool read_material_name(const char* path, str_c& name) {
+    inic_c text;
+    if (!text.load(path)) return false;
+    const inic_group_c* group = material_group(text.root);
+    if (!group) return false;
+    // The blocks alone: layers, maps and thumbnail stay unread.
+    material_c held;
+    held.load_inic(group);
+    name = str_c("%s", held.blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));
+    return true;
+}

@@ -158,8 +158,16 @@ inline void sample_camera(lvx_frame_c& frame, const double at[3], const double t
     camera->blocks[CAMERA_BLOCK_OPTICS].set_float(CAMERA_TARGET_DIST, float(l * 100.0));
 }
 
-inline material_c* sample_diffuse(lvx_scene_c& scene, const char* name, uint32_t rgb) {
+// A new material whose alias is its name, as a user names each material:
+// saved into a material library, each takes a file of its own.
+inline material_c* sample_material(lvx_scene_c& scene, const char* name) {
     material_c* material = scene.get_material(name);
+    material->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, name);
+    return material;
+}
+
+inline material_c* sample_diffuse(lvx_scene_c& scene, const char* name, uint32_t rgb) {
+    material_c* material = sample_material(scene, name);
     material->add_layer_by_name("basic");
     auto* colour = static_cast<spectrum_value_t*>(
         material->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
@@ -183,7 +191,7 @@ inline void build_room_scene(lvx_scene_c& scene) {
     scene.sky_block.set_int(SCENE_SKY_USE, 0);
     material_c* walls = sample_diffuse(scene, "Walls", 0xD0D0D0);
     material_c* box = sample_diffuse(scene, "Box", 0x3050B0);
-    material_c* lamp = scene.get_material("Lamp");
+    material_c* lamp = sample_material(scene, "Lamp");
     lamp->add_layer_by_name("emitter");
     lamp->layer(0)->blocks[EMITTER_BLOCK_EMISSION].set_float(EMISSION_INTENSITY, 400.0f);
 
@@ -238,7 +246,7 @@ inline void build_outdoor_scene(lvx_scene_c& scene) {
 inline void build_glass_scene(lvx_scene_c& scene) {
     sample_settings(scene, "glass");
     material_c* floor_material = sample_diffuse(scene, "Floor", 0x808080);
-    material_c* glass = scene.get_material("Glass");
+    material_c* glass = sample_material(scene, "Glass");
     glass->add_layer_by_name("basic");
     layer_c* layer = glass->layer(0);
     layer->blocks[BASIC_BLOCK_TRANSMITTANCE].set_int(TRANSMITTANCE_MODE, TRANSMITTANCE_DIELECTRIC);
@@ -270,7 +278,7 @@ inline void build_cornell_scene(lvx_scene_c& scene) {
     material_c* white = sample_diffuse(scene, "White", 0xB4B4B4);
     material_c* red = sample_diffuse(scene, "Red", 0x1818A0);
     material_c* green = sample_diffuse(scene, "Green", 0x18A018);
-    material_c* lamp = scene.get_material("Lamp");
+    material_c* lamp = sample_material(scene, "Lamp");
     lamp->add_layer_by_name("emitter");
     lamp->layer(0)->blocks[EMITTER_BLOCK_EMISSION].set_float(EMISSION_INTENSITY, 200.0f);
 

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 #include "render/scene/test_rooms_testing.h"
@@ -57,6 +59,23 @@ TEST(test_rooms, the_first_material_is_the_one_the_preview_objects_wear) {
             }
         }
         EXPECT_GT(worn, 0) << room;
+    }
+}
+
+// A material saved from the editor into a library is filed under its alias:
+// each room material has one of its own, its name.
+TEST(test_rooms, each_material_has_an_alias_of_its_own) {
+    for (int32_t room = 0; room < test_room_count; ++room) {
+        lvx_scene_c scene;
+        trace_lines_c trace;
+        ASSERT_TRUE(scene.load((kept_rooms / room_folder(room) / "scene.lvx").string().c_str(), &trace)) << room;
+        std::set<std::string> aliases;
+        for (const material_c* material : scene.materials) {
+            const std::string alias = material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS);
+            EXPECT_EQ(alias, material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME)) << room;
+            EXPECT_TRUE(aliases.insert(alias).second) << room << ": " << alias << " twice";
+        }
+        EXPECT_EQ(aliases.count("Material"), 0u) << room;
     }
 }
 

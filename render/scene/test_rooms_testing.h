@@ -20,7 +20,7 @@ inline void build_test_room(lvx_scene_c& scene, int32_t room) {
     material_c* preview = sample_diffuse(scene, "Preview", 0x808080);  // first: the edited material goes here
     material_c* walls = sample_diffuse(scene, "Walls", room % 2 ? 0xB0B0B0 : 0xC8C0B8);
     material_c* floor = sample_diffuse(scene, "Floor", 0x505860);
-    material_c* lamp = scene.get_material("Lamp");
+    material_c* lamp = sample_material(scene, "Lamp");
     lamp->add_layer_by_name("emitter");
     lamp->layer(0)->blocks[EMITTER_BLOCK_EMISSION].set_float(EMISSION_INTENSITY, 2000.0f);
 
