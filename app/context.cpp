@@ -302,15 +302,16 @@ void lx_context_c::pass_work() {
 
     log_line(" ");
     log_line("[Y]Auto-sync... ");
+    render_stats_t shown;  // the image just developed
     {
         // The blending set as last taken: the panels may be changing it.
         std::lock_guard<std::mutex> lock(image_mutex);
         sync_locked();
+        shown = image_stats(stats);
     }
-    // Only this worker writes the statistics while the render runs.
-    const int32_t seconds = stats.elapsed_ms / 1000;
+    const int32_t seconds = shown.elapsed_ms / 1000;
     trace().printf("[Y]- %02d:%02d:%02d - %.2f passes", seconds / 3600, seconds / 60 % 60, seconds % 60,
-                   stats.passes_x100 / 100.0);
+                   shown.passes_x100 / 100.0);
 
     if (forced || elapsed - last_autosave > autosave_interval_ms) {
         log_line(" ");
@@ -351,7 +352,8 @@ bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL cha
 void lx_context_c::develop_display() {
     if (!frame_buffer || !display) return;
     const int32_t t0 = now();
-    develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &stats,
+    const render_stats_t shown = image_stats(stats);  // the stamp's
+    develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &shown,
                  TONEMAP_SET_MAIN);
     view->show_sync_time(std::max(ticks_between(t0, now()), 0));
     view->invalidate_image();
@@ -359,7 +361,8 @@ void lx_context_c::develop_display() {
 
 void lx_context_c::develop_blending() {
     if (!blending_buffer || !blending_display) return;
-    develop_into(*blending_buffer, *blending_display, FRAME_CHANNEL_LAYER0, &stats, TONEMAP_SET_BLENDING);
+    const render_stats_t shown = image_stats(stats);
+    develop_into(*blending_buffer, *blending_display, FRAME_CHANNEL_LAYER0, &shown, TONEMAP_SET_BLENDING);
     view->invalidate_blending_image();
 }
 
@@ -449,13 +452,20 @@ void lx_context_c::clear(bool redevelop) {
     if (redevelop) sync_locked();
 }
 
+render_stats_t lx_context_c::image_stats(const render_stats_t& run) const {
+    if (!frame_buffer) return run;
+    render_stats_t image = make_render_stats(int32_t(std::min<int64_t>(int64_t{earlier_ms} + run.elapsed_ms, INT32_MAX)),
+                                             frame_buffer->total_samples(), frame_buffer->width(),
+                                             frame_buffer->height());
+    image.samples_per_second = run.samples_per_second;
+    return image;
+}
+
 void lx_context_c::show_image_stats(const render_stats_t& run, int32_t sync_bar) {
     if (!frame_buffer) return;
-    const uint64_t held = frame_buffer->total_samples();
-    render_stats_t image = make_render_stats(int32_t(std::min<int64_t>(int64_t{earlier_ms} + run.elapsed_ms, INT32_MAX)),
-                                             held, frame_buffer->width(), frame_buffer->height());
-    image.samples_per_second = run.samples_per_second;
-    view->show_stats(image, held, sync_bar < 0 ? 0 : image.passes_x100 % 100, std::max(sync_bar, 0));
+    const render_stats_t image = image_stats(run);
+    view->show_stats(image, frame_buffer->total_samples(), sync_bar < 0 ? 0 : image.passes_x100 % 100,
+                     std::max(sync_bar, 0));
 }
 
 void lx_context_c::flush_output(int32_t) {
@@ -475,10 +485,19 @@ void lx_context_c::flush_output(int32_t) {
     save_outputs(s ? s->current_frame + 1 : 1);
 }
 
+int64_t lx_context_c::frame_time_ms(int64_t run_ms) {
+    std::lock_guard<std::mutex> lock(image_mutex);
+    return earlier_ms + run_ms;
+}
+
 void lx_context_c::next_frame() {
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         if (frame_buffer) frame_buffer->clear();
+        // The next animation frame starts with no time of its own: the last
+        // frame's is not carried into it.
+        earlier_ms = 0;
+        stats = render_stats_t{};
         sync_locked();
     }
     view->refresh_animation_bar();

@@ -85,6 +85,8 @@ public:
     void sample_done(int32_t worker) override;
     frame_c* frame() override { return frame_buffer.get(); }
     void flush_output(int32_t elapsed_ms) override;
+    // The kept frame's earlier renders count too.
+    int64_t frame_time_ms(int64_t run_ms) override;
     void next_frame() override;
     int32_t set_state(int32_t state) override;
     // The main set and the blending image's copy take the ISO at once; the
@@ -200,6 +202,10 @@ private:
     // next sync is; sync_bar -1 when no render runs (both bars empty).
     // Under the image lock or on worker 0.
     void show_image_stats(const render_stats_t& run, int32_t sync_bar);
+    // Those figures: the frame's samples, the time of every render that
+    // added to it, this render's rate. What the status bar, the stamp and
+    // the auto-sync line show. Under the image lock or on worker 0.
+    render_stats_t image_stats(const render_stats_t& run) const;
     bool save_display_rgb8(const char* path);
     bool save_developed(const char* path, int32_t format);
     bool write_outputs(int32_t frame_number);  // under the image lock

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "foundation/path.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/frame/develop_overlay.h"
 #include "render/frame/tonemap.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
@@ -330,6 +332,86 @@ TEST_F(Context, status_figures_describe_the_frame_across_a_resume_and_a_clear) {
     EXPECT_EQ(view.status.back().passes_x100, 0);
     EXPECT_EQ(view.status.back().samples_per_second, 0);
     EXPECT_EQ(view.status_samples.back(), 0u);
+}
+
+// What stands beside the image describes the frame shown: after a resume
+// the stamp and the auto-sync line count the samples and the time of both
+// renders (the status bar's figures), at the resumed render's rate.
+TEST_F(Context, stamp_and_auto_sync_line_describe_the_frame_across_a_resume) {
+    engine.scene().sky_block.set_int(SCENE_SKY_USE, 0);  // no sky caption in the stamp
+    host.tonemap().infotag = true;
+    constexpr int32_t side = 136;  // wide enough for the stamp, drafted: one stored pixel each
+    constexpr uint64_t pass = uint64_t{side} * side;
+    ASSERT_TRUE(host.create_frame(side, side, nullptr));
+    clock.now = 1000;
+    for (uint64_t i = 0; i < 2 * pass; ++i) host.sample_done(int32_t(i % 2));
+    clock.now = 3000;
+    host.flush_output(0);  // two passes in 2 s
+
+    ASSERT_TRUE(host.create_frame(side, side, nullptr));  // resumed on the same frame
+    clock.now = 10000;
+    host.sample_done(0);  // starts this render's clock
+    clock.now = 11500;
+    for (uint64_t i = 1; i < pass / 4; ++i) host.sample_done(1);
+    trace.lines.clear();
+    host.sample_done(0);  // a quarter pass in: a status and a sync
+    std::vector<std::string> synced;
+    for (const std::string& line : trace.lines)
+        if (line.rfind("[Y]- ", 0) == 0) synced.push_back(line);
+    // 2 s before and 1.5 s now; 2.25 passes of samples in the frame.
+    EXPECT_EQ(synced, (std::vector<std::string>{"[Y]- 00:00:03 - 2.25 passes"}));
+
+    while (host.frame()->total_samples() < 3 * pass) host.sample_done(1);
+    clock.now = 13000;
+    host.flush_output(0);  // one pass in 3 s
+    EXPECT_EQ(host.frame_time_ms(3000), 5000) << "the end line's time";
+
+    // The stamp of 2 + 3 s, three passes and this render's 6165 samples a
+    // second, over the same image developed without a stamp.
+    img_c stamped;
+    {
+        auto lock = host.lock_images();
+        ASSERT_NE(host.display_image(), nullptr);
+        stamped = *host.display_image();
+    }
+    host.tonemap().infotag = false;
+    host.sync();
+    img_c expected;
+    {
+        auto lock = host.lock_images();
+        expected = *host.display_image();
+    }
+    ASSERT_EQ(expected.w(), side);
+    draw_stamp(expected, "136x136 | 00h 00m 05s | 3 passes | 62 efficiency");
+    const size_t bytes = size_t(side) * side * 3;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stamped.buffer), bytes),
+              std::string(reinterpret_cast<const char*>(expected.buffer), bytes));
+}
+
+// Each frame of an animation is a render of its own: its status counts its
+// own time, not the frames' before it.
+TEST_F(Context, an_animation_frame_counts_only_its_own_time) {
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    clock.now = 1000;
+    for (int32_t i = 0; i < 512; ++i) host.sample_done(i % 2);
+    clock.now = 3000;
+    host.flush_output(0);
+    ASSERT_EQ(view.status.back().elapsed_ms, 2000);
+
+    host.next_frame();
+    ASSERT_TRUE(host.wait_until_idle(60000));
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));  // as the next frame's start makes it
+    clock.now = 10000;
+    host.sample_done(0);
+    clock.now = 11001;
+    host.sample_done(0);
+    EXPECT_EQ(view.status.back().elapsed_ms, 1001);
+    EXPECT_EQ(view.status.back().passes_x100, 2 * 100 / 256);
+    EXPECT_EQ(view.status_samples.back(), 2u);
+    clock.now = 12000;
+    host.flush_output(0);
+    EXPECT_EQ(view.status.back().elapsed_ms, 2000);
+    EXPECT_EQ(host.frame_time_ms(2000), 2000);
 }
 
 // The panels change the blending set on the GUI thread while worker 0
@@ -692,6 +774,15 @@ TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
     EXPECT_EQ(host.frame(), frame);
     // The limit counts this render's samples: another pass on top.
     EXPECT_GE(host.frame()->total_samples(), first + 256 * 256);
+    // The log's end line gives the time of both renders, and this one's.
+    std::string end;
+    for (const std::string& line : trace.lines)
+        if (line.rfind("Running time: ", 0) == 0) end = line;
+    int32_t h = -1, m = -1, sec = -1, rh = -1, rm = -1, rs = -1;
+    ASSERT_EQ(std::sscanf(end.c_str(), "Running time: %d:%d:%d (this render %d:%d:%d)", &h, &m, &sec, &rh, &rm, &rs),
+              6)
+        << end;
+    EXPECT_GE((h * 60 + m) * 60 + sec, (rh * 60 + rm) * 60 + rs) << end;
     frame_c read;
     ASSERT_TRUE(dsi_read(read, at("output.dsi").c_str()));
     EXPECT_EQ(read.total_samples(), host.frame()->total_samples());

@@ -52,8 +52,14 @@ bool lx_doc_c::browse_open(str_c& out) {
 }
 
 bool lx_doc_c::start_render(bool restart) {
+    // Without a scene the refusal says why in the render log (no render
+    // thread writes it then).
+    if (!render_engine || !loaded || !host) {
+        if (log) log->error("The render cannot start: no scene is loaded");
+        return false;
+    }
     // Not while a render runs, nor while one is still queued with the host.
-    if (!render_engine || !loaded || !host || !host->wait_until_idle(0)) return false;
+    if (!host->wait_until_idle(0)) return false;
     if (restart) render_engine->scene().build_sequence();
     if (!render_engine->scene().current_frame_ready(log)) return false;
     host->start_render();

@@ -504,7 +504,9 @@ TEST_F(DocumentScene, opening_another_scene_runs_the_close_hook_while_the_old_sc
 
 TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
     lx_doc_c doc(nullptr, &host, &trace);
-    EXPECT_FALSE(doc.start_render(true));  // no scene yet
+    EXPECT_FALSE(doc.start_render(true));  // no scene yet, and the log says so
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"error: The render cannot start: no scene is loaded"}));
+    trace.lines.clear();
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     make_quick_render(doc.engine()->scene());
     ASSERT_TRUE(doc.start_render(true));

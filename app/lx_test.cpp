@@ -26,6 +26,7 @@
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
+#include "render/editors/material_editor.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/material/material.h"
@@ -171,6 +172,21 @@ struct sent_log_t {
 // The start-up load and the pages take seconds on a busy machine: the
 // maximised window paints its toolbar and status bar, the status telling of
 // the load, before the scene is read (the title names it after the read).
+// Saved into the material library, a material is filed under its alias: the
+// start-up scene's materials each have one of their own.
+TEST(ProgramStart, the_start_up_scenes_materials_have_aliases_of_their_own) {
+    lvx_scene_c scene;
+    trace_null_c quiet;
+    ASSERT_TRUE(scene.load(windows_path(fs::path(LVX_SAMPLE_SCENE_DIR) / "scene.lvx").c_str(), &quiet));
+    std::vector<std::string> names, aliases;
+    for (const material_c* material : scene.materials) {
+        names.push_back(material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));
+        aliases.push_back(material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_ALIAS));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Walls", "Box", "Lamp"}));
+    EXPECT_EQ(aliases, names);
+}
+
 TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
     const fs::path scene = fresh_scene("start_paint");
     win32_theme_c theme{nullptr};
@@ -261,7 +277,16 @@ TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_
     for (const auto& row : app->page_ren->log_list.rows) log += row->texts[0] + "\n";
     EXPECT_NE(log.find("broken.lvx"), std::string::npos) << log;
     EXPECT_NE(log.find("syntax error"), std::string::npos) << log;
-    // Nothing to render.
+    // Nothing to render: Start and Resume show so, and a start asked for
+    // all the same says why.
+    for (cmd_ui_c* command : std::initializer_list<cmd_ui_c*>{&lx_ui_render(), &lx_ui_render_plus()}) {
+        EXPECT_FALSE(command->is_enabled());
+        const size_t rows = app->page_ren->log_list.rows.size();
+        command->execute();
+        pump(50);
+        ASSERT_GT(app->page_ren->log_list.rows.size(), rows);
+        EXPECT_EQ(app->page_ren->log_list.rows.back()->texts[0], "error: The render cannot start: no scene is loaded");
+    }
     EXPECT_FALSE(app->doc()->start_render(true));
 
     // A good scene afterwards builds every page again.
@@ -754,6 +779,54 @@ TEST_F(FullProgramWindow, the_scene_pages_show_the_frame_the_animation_bar_moves
         app->page_obj->list.select(app->page_obj->list.nr() - 1, true);
         EXPECT_EQ(app->page_obj->current, step.frame->objects[step.frame->objects.cnt() - 1]) << n;
     }
+}
+
+namespace {
+
+material_c* material_to_edit = nullptr;
+
+// While the material editor shows, its material takes a green look (as the
+// preview render leaves it, blue first) and a new alias; then Accept.
+void CALLBACK edit_material_in_editor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
+    if (!editor || !material_to_edit) return;
+    KillTimer(nullptr, timer);
+    const rgb8_t green{10, 200, 40};
+    material_to_edit->preview.fill(&green);
+    material_to_edit->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Mossy");
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    material_to_edit = nullptr;
+}
+
+}  // namespace
+
+// A material edited from the Materials page: the Objects page's rows of the
+// objects that wear it show its new look, the others keep theirs, and the
+// selected object's lines name its new alias.
+TEST_F(FullProgramWindow, the_objects_rows_follow_a_material_edit) {
+    load_small_scene("objects_follow");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    ASSERT_EQ(scene.materials.cnt(), 3);
+    const auto icon_colour = [&](int32_t row) {
+        const listbox_row_t& r = *app->page_obj->list.rows.at(size_t(row));
+        const uint8_t* p = app->page_obj->list.icons.at(size_t(r.icon))->buffer;
+        return std::vector<int>{p[0], p[1], p[2]};  // RGBA, red first
+    };
+    const std::vector<int> box_before = icon_colour(1);
+    const std::vector<int> green = {40, 200, 10};
+    ASSERT_NE(icon_colour(0), green);
+
+    material_to_edit = scene.materials[0];  // Walls, which the Room wears
+    SetTimer(nullptr, 0, 100, edit_material_in_editor);
+    app->page_mat->list.on_dblclk(app->page_mat->list.rows[0].get());
+    ASSERT_EQ(material_to_edit, nullptr) << "the editor came and went";
+
+    EXPECT_EQ(icon_colour(0), green);
+    EXPECT_EQ(icon_colour(1), box_before);
+    ASSERT_EQ(app->page_obj->current, scene.current()->objects[0]);
+    std::vector<std::string> lines;
+    for (const auto& row : app->page_obj->info.rows) lines.push_back(row->texts[0]);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MAT: Mossy"), lines.end());
 }
 
 #endif

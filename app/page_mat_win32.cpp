@@ -97,6 +97,8 @@ void lx_page_mat_c::select_material(int32_t index, bool open) {
     fill(row);
     preview.set_image(current->preview, false);
     win32_invalidate(preview.hwnd);
+    // The Objects page's rows wear the materials' looks too.
+    if (application && application->page_obj) application->page_obj->show_material_changes();
 }
 
 void lx_page_mat_c::build_toolbar() {

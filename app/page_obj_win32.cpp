@@ -2,6 +2,7 @@
 // parameter panels and a few lines about its meshes and materials.
 
 #include <algorithm>
+#include <memory>
 
 #include "app/scene_pages.h"
 #include "app/fixed_layout_win32.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr int32_t min_object_panel_height = 310;
 
 const lvx_frame_c* current_frame(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
+
+// The row icon of the material of the object's first mesh; -1 without one.
+int32_t object_icon(win32_listbox_c& list, const lvx_object_c& object) {
+    const lvx_mesh_c* first = object.mesh(0);
+    return first && first->material ? lx_material_icon(list, *first->material) : -1;
+}
 
 }  // namespace
 
@@ -71,9 +78,7 @@ void lx_page_obj_c::reload() {
     if (const lvx_frame_c* frame = current_frame(scene)) {
         for (int32_t i = 0; i < frame->objects.cnt(); ++i) {
             const lvx_object_c* object = frame->objects[i];
-            const lvx_mesh_c* first = object->mesh(0);
-            const int32_t icon =
-                first && first->material ? lx_material_icon(list, *first->material) : -1;
+            const int32_t icon = object_icon(list, *object);
             const std::string alias = lx_value_text(object->blocks[OBJECT_BLOCK_OBJECT], OBJECT_ALIAS);
             list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
         }
@@ -100,6 +105,19 @@ void lx_page_obj_c::select_object(int32_t index) {
     }
     for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
     list.select(index, true);
+}
+
+void lx_page_obj_c::show_material_changes() {
+    list.icons.clear();  // made afresh, as the previews are now
+    const lvx_frame_c* frame = current_frame(scene);
+    for (const std::unique_ptr<listbox_row_t>& row : list.rows) {
+        const bool listed = frame && row->user_data >= 0 && row->user_data < frame->objects.cnt();
+        row->icon = listed ? object_icon(list, *frame->objects[int32_t(row->user_data)]) : -1;
+    }
+    win32_invalidate(list.hwnd);
+    if (!current) return;
+    info.reset();
+    for (const std::string& line : lx_object_info(*current)) info.append(line.c_str());
 }
 
 void lx_page_obj_c::enable(bool enabled) {

@@ -27,6 +27,8 @@ protected:
     lx_doc_c* doc() const;
     // The document's render state; idle without a document.
     int32_t state() const;
+    // Start and Resume: a loaded scene and an idle document.
+    bool can_start() const;
 };
 
 // Start: asks before a shown frame buffer is overwritten, empties it and

@@ -27,7 +27,12 @@ int32_t lx_render_cmd_c::state() const {
     return d ? d->render_state() : 0;
 }
 
-bool ui_render_c::is_enabled() { return doc() && lx_render_can_start(state()); }
+bool lx_render_cmd_c::can_start() const {
+    lx_doc_c* d = doc();
+    return d && d->scene_loaded() && lx_render_can_start(d->render_state());
+}
+
+bool ui_render_c::is_enabled() { return can_start(); }
 
 void ui_render_c::execute() {
     if (!doc()) return;
@@ -36,7 +41,7 @@ void ui_render_c::execute() {
     });
 }
 
-bool ui_render_plus_c::is_enabled() { return doc() && lx_render_can_start(state()); }
+bool ui_render_plus_c::is_enabled() { return can_start(); }
 
 void ui_render_plus_c::execute() {
     if (doc()) doc()->start_render(true);

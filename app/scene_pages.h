@@ -97,6 +97,9 @@ public:
     // panels and its info lines; an index the frame does not hold and the
     // object already selected change nothing.
     void select_object(int32_t index);
+    // After an edit of a material: each row's icon shows its material's
+    // preview as it is now, and the selected object's lines its aliases.
+    void show_material_changes();
 
     lx_objs_list_c list{this};
     win32_static_c objects_caption;
