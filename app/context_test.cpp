@@ -143,6 +143,15 @@ protected:
         for (int32_t i = 0; i < samples; ++i) f.count_sample();
     }
 
+    // A render on a frame of side x side pixels: samples shared by workers
+    // 0 and 1 at the tick `from`, flushed at the tick `to`.
+    void render_flushed(int32_t side, uint64_t samples, int32_t from, int32_t to) {
+        ASSERT_TRUE(host.create_frame(side, side, nullptr));
+        clock.now = from;
+        for (uint64_t i = 0; i < samples; ++i) host.sample_done(int32_t(i % 2));
+        clock.now = to;
+        host.flush_output(0);
+    }
     lvx_engine_c engine;
     trace_lines_c trace;
     test_clock_t clock;
@@ -302,11 +311,7 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
 // nothing rendered.
 TEST_F(Context, status_figures_describe_the_frame_across_a_resume_and_a_clear) {
     // 16 x 16 stored pixels: 256 samples a pass.
-    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
-    clock.now = 1000;
-    for (int32_t i = 0; i < 512; ++i) host.sample_done(i % 2);
-    clock.now = 3000;
-    host.flush_output(0);
+    render_flushed(16, 512, 1000, 3000);
     ASSERT_FALSE(view.status.empty());
     EXPECT_EQ(view.status.back().elapsed_ms, 2000);
     EXPECT_EQ(view.status.back().passes_x100, 200);
@@ -342,11 +347,7 @@ TEST_F(Context, stamp_and_auto_sync_line_describe_the_frame_across_a_resume) {
     host.tonemap().infotag = true;
     constexpr int32_t side = 136;  // wide enough for the stamp, drafted: one stored pixel each
     constexpr uint64_t pass = uint64_t{side} * side;
-    ASSERT_TRUE(host.create_frame(side, side, nullptr));
-    clock.now = 1000;
-    for (uint64_t i = 0; i < 2 * pass; ++i) host.sample_done(int32_t(i % 2));
-    clock.now = 3000;
-    host.flush_output(0);  // two passes in 2 s
+    render_flushed(side, 2 * pass, 1000, 3000);  // two passes in 2 s
 
     ASSERT_TRUE(host.create_frame(side, side, nullptr));  // resumed on the same frame
     clock.now = 10000;
@@ -391,11 +392,7 @@ TEST_F(Context, stamp_and_auto_sync_line_describe_the_frame_across_a_resume) {
 // Each frame of an animation is a render of its own: its status counts its
 // own time, not the frames' before it.
 TEST_F(Context, an_animation_frame_counts_only_its_own_time) {
-    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
-    clock.now = 1000;
-    for (int32_t i = 0; i < 512; ++i) host.sample_done(i % 2);
-    clock.now = 3000;
-    host.flush_output(0);
+    render_flushed(16, 512, 1000, 3000);
     ASSERT_EQ(view.status.back().elapsed_ms, 2000);
 
     host.next_frame();

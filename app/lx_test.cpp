@@ -26,7 +26,6 @@
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
-#include "render/editors/material_editor.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/material/material.h"
@@ -36,6 +35,7 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "ui/combobox.h"
 #include "ui/pblock/pchange.h"
@@ -780,25 +780,6 @@ TEST_F(FullProgramWindow, the_scene_pages_show_the_frame_the_animation_bar_moves
         EXPECT_EQ(app->page_obj->current, step.frame->objects[step.frame->objects.cnt() - 1]) << n;
     }
 }
-
-namespace {
-
-material_c* material_to_edit = nullptr;
-
-// While the material editor shows, its material takes a green look (as the
-// preview render leaves it, blue first) and a new alias; then Accept.
-void CALLBACK edit_material_in_editor(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
-    if (!editor || !material_to_edit) return;
-    KillTimer(nullptr, timer);
-    const rgb8_t green{10, 200, 40};
-    material_to_edit->preview.fill(&green);
-    material_to_edit->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Mossy");
-    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-    material_to_edit = nullptr;
-}
-
-}  // namespace
 
 // A material edited from the Materials page: the Objects page's rows of the
 // objects that wear it show its new look, the others keep theirs, and the

@@ -21,6 +21,7 @@
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/material_edit_driving.h"
 #include "testing/trace_lines.h"
 #include "ui/gdi.h"
 #include "ui/pblocky_panel.h"
@@ -368,20 +369,6 @@ TEST_F(ScenePages, a_double_click_opens_the_material_editor) {
     EXPECT_EQ(scene.materials[0]->editor, nullptr);
 }
 
-material_c* edited = nullptr;
-
-// While the editor shows, the material takes a green look (as its preview
-// render leaves it, blue first) and a new alias; then Accept.
-void CALLBACK edit_in_material_editor(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND editor = FindWindowA(nullptr, MATERIAL_EDITOR_TITLE);
-    if (!editor || !edited) return;
-    KillTimer(nullptr, timer);
-    const rgb8_t green{10, 200, 40};
-    edited->preview.fill(&green);
-    edited->blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "Mossy");
-    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-}
-
 // Each row shows its material's name whole, on the screen, and the row of a
 // material edited in the editor shows its new look and alias at once.
 TEST_F(ScenePages, material_rows_show_whole_names_and_follow_the_editor) {
@@ -413,10 +400,10 @@ TEST_F(ScenePages, material_rows_show_whole_names_and_follow_the_editor) {
     const int32_t whole = gdi_text_extent(page.list.rows[1]->texts[0].c_str()).cx;
     EXPECT_GE(last_ink, 24 + whole - 3) << "text " << whole << " pixels wide";
 
-    edited = scene.materials[1];
-    SetTimer(nullptr, 0, 100, edit_in_material_editor);
+    material_to_edit = scene.materials[1];
+    SetTimer(nullptr, 0, 100, edit_material_in_editor);
     page.list.on_dblclk(page.list.rows[1].get());
-    edited = nullptr;
+    ASSERT_EQ(material_to_edit, nullptr) << "the editor came and went";
     EXPECT_EQ(texts(page.list, 1), (std::vector<std::string>{"Walls", "Mossy", "Lamp"}));
     ASSERT_EQ(page.list.get_cur_sel(), 1);
     ASSERT_EQ(page.list.icons.size(), 3u) << "the old icons go";
