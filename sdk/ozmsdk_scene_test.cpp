@@ -51,6 +51,24 @@ void add_wall(ozmsdk_scene_c& scene) {
     scene.compile(nullptr);
 }
 
+// An engine on the ray-traced back end, its 16 x 16 view 100 units before
+// the wall and looking at it, that has converted the scene.
+struct ray_traced_engine_t {
+    explicit ray_traced_engine_t(ozm_scene_c& scene) {
+        engine.hal = &back_end;
+        engine.params.hal = OZMSDK_HAL_RTRT;
+        ozm_camera_c camera;
+        camera.set_O(ozmsdk_vec3_c(0, -100, 1));
+        camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+        engine.set_camera(camera, 16, 16);
+        back_end.begin_frame(16, 16);
+        engine.render_scene_rtrt(scene);
+    }
+    hal_rtrt_frame_c view;
+    hal_rtrt_c back_end{&view};
+    ozm_engine_c engine;
+};
+
 TEST(SdkScene, DefaultShadersAreNumberedByTheCount) {
     ozmsdk_scene_c scene;
     EXPECT_EQ(scene.add_default_shader(), 0);
@@ -254,17 +272,8 @@ TEST(SdkScene, ADroppedShaderReachesTheRenderObjectOfTheEntityHit) {
     for (int i = 0; i < 3; ++i) scene.add_default_shader();  // "Mtl #001" .. "Mtl #003"
     static_cast<material_c*>(scene.get_shader(2))->blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 0);
 
-    hal_rtrt_frame_c view;
-    hal_rtrt_c back_end(&view);
-    ozm_engine_c engine;
-    engine.hal = &back_end;
-    engine.params.hal = OZMSDK_HAL_RTRT;
-    ozm_camera_c camera;
-    camera.set_O(ozmsdk_vec3_c(0, -100, 1));
-    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-    engine.set_camera(camera, 16, 16);
-    back_end.begin_frame(16, 16);
-    engine.render_scene_rtrt(*inside);
+    ray_traced_engine_t traced(*inside);
+    hal_rtrt_c& back_end = traced.back_end;
     ASSERT_FALSE(inside->render_link.expired());
     const lvx_scene_c& render = back_end.job().scene();
     ASSERT_EQ(render.current()->objects.cnt(), 2);
@@ -339,17 +348,8 @@ TEST_F(SdkSceneFiles, ADroppedShaderAfterALoadLeavesTheOldRenderAlone) {
     scene.add_default_shader();
     scene.add_default_shader();
     auto* inside = static_cast<ozm_scene_c*>(scene.get_internal());
-    hal_rtrt_frame_c view;
-    hal_rtrt_c back_end(&view);
-    ozm_engine_c engine;
-    engine.hal = &back_end;
-    engine.params.hal = OZMSDK_HAL_RTRT;
-    ozm_camera_c camera;
-    camera.set_O(ozmsdk_vec3_c(0, -100, 1));
-    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-    engine.set_camera(camera, 16, 16);
-    back_end.begin_frame(16, 16);
-    engine.render_scene_rtrt(*inside);
+    ray_traced_engine_t traced(*inside);
+    hal_rtrt_c& back_end = traced.back_end;
     ASSERT_FALSE(inside->render_link.expired());
     back_end.suspend();
     const lvx_scene_c& render = back_end.job().scene();
