@@ -42,6 +42,8 @@ void append_values(std::string& text, const pblock_c& block) {
     text += '\n';
 }
 
+bool making_stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 bool names_env_file(const char* path) {
     char head[env_file_magic_size];
     std::FILE* file = std::fopen(path, "rb");
@@ -106,8 +108,6 @@ void stretch_level(const float* small, int32_t s, float* level, int32_t n) {
 // size; their lobes are wider than the texels of a 16-texel face, so each
 // is made at most that size from the panorama shrunk to 128 x 64 (64 x 32
 // past roughness 20, whose lobes are wider still) and stretched to its own.
-bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
-
 bool prefilter_cube(const img_c& panorama, int32_t n0, img_c& cube, const std::atomic<bool>* stop) {
     constexpr int32_t blurred_size = 16;
     if (!cube.create(n0, n0, OZMSDK_IMG_FORMAT_RGB32F, 0, 32)) return false;
@@ -116,7 +116,7 @@ bool prefilter_cube(const img_c& panorama, int32_t n0, img_c& cube, const std::a
     std::vector<float> small;
     float* level = reinterpret_cast<float*>(cube.buf());
     for (const env_level_t& l : env_levels(n0)) {
-        if (stopped(stop)) return false;
+        if (making_stopped(stop)) return false;
         const size_t floats = size_t(18) * size_t(l.size) * size_t(l.size);
         if (l.roughness == 0) {
             env_prefilter_level(panorama, l.size, 0, level, stop);
@@ -128,7 +128,7 @@ bool prefilter_cube(const img_c& panorama, int32_t n0, img_c& cube, const std::a
         }
         level += floats;
     }
-    return !stopped(stop);
+    return !making_stopped(stop);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::
     }
     if (names_env_file(path)) {
         if (!env_file_read(path, cube, &log, stop)) {
-            why = stopped(stop) ? "stopped" : log.last;
+            why = making_stopped(stop) ? "stopped" : log.last;
             return false;
         }
     } else {
@@ -181,7 +181,7 @@ bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::
             return false;
         }
         // The decoders run to the end; a making no longer wanted ends here.
-        if (stopped(stop)) {
+        if (making_stopped(stop)) {
             why = "stopped";
             return false;
         }
@@ -195,7 +195,7 @@ bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::
         // the sky box's own "Power" scales it when drawn.
         env_resample(map, env_radiance_scale(100), panorama, stop);
         if (!prefilter_cube(panorama, n0, cube, stop)) {
-            why = stopped(stop) ? "stopped" : "out of memory for \"" + key.path + "\"";
+            why = making_stopped(stop) ? "stopped" : "out of memory for \"" + key.path + "\"";
             cube.destroy();
             return false;
         }
