@@ -33,6 +33,16 @@ bool os_create_new_file(const char* path);
 // it cannot.
 bool os_replace_file(const char* from, const char* to);
 
+// What tells one version of a file from the next: its last write time in
+// 100 ns steps (from an epoch of the system's own: only compare them) and
+// its size in bytes. False when the file cannot be seen.
+struct os_file_stamp_t {
+    int64_t modified = -1;
+    int64_t size = -1;
+    bool operator==(const os_file_stamp_t&) const = default;
+};
+bool os_file_stamp(const char* path, os_file_stamp_t& stamp);
+
 struct os_dir_entry_t {
     std::string name;
     bool directory = false;

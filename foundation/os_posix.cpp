@@ -74,6 +74,14 @@ bool os_create_new_file(const char* path) {
 
 bool os_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
+bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
+    struct stat status;
+    if (stat(path, &status) != 0) return false;
+    stamp.modified = int64_t(status.st_mtim.tv_sec) * 10000000 + int64_t(status.st_mtim.tv_nsec) / 100;
+    stamp.size = int64_t(status.st_size);
+    return true;
+}
+
 std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
     std::vector<os_dir_entry_t> entries;
     std::string text = pattern;

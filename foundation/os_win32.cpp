@@ -46,6 +46,14 @@ bool os_replace_file(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    stamp.modified = int64_t((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    stamp.size = int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return true;
+}
+
 std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
     std::vector<os_dir_entry_t> entries;
     WIN32_FIND_DATAA data;

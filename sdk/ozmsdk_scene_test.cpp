@@ -29,6 +29,7 @@
 #include "rt/world/skybox.h"
 #include "rt/world/terrain.h"
 #include "sdk/sdk_module.h"
+#include "testing/temp_folder.h"
 #include "ui/pblock_panel.h"
 #include "ui/wnd_testing.h"
 
@@ -49,6 +50,24 @@ void add_wall(ozmsdk_scene_c& scene) {
     ozmsdk_scene_c::destroy_entity_wrapper(model);
     scene.compile(nullptr);
 }
+
+// An engine on the ray-traced back end, its 16 x 16 view 100 units before
+// the wall and looking at it, that has converted the scene.
+struct ray_traced_engine_t {
+    explicit ray_traced_engine_t(ozm_scene_c& scene) {
+        engine.hal = &back_end;
+        engine.params.hal = OZMSDK_HAL_RTRT;
+        ozm_camera_c camera;
+        camera.set_O(ozmsdk_vec3_c(0, -100, 1));
+        camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+        engine.set_camera(camera, 16, 16);
+        back_end.begin_frame(16, 16);
+        engine.render_scene_rtrt(scene);
+    }
+    hal_rtrt_frame_c view;
+    hal_rtrt_c back_end{&view};
+    ozm_engine_c engine;
+};
 
 TEST(SdkScene, DefaultShadersAreNumberedByTheCount) {
     ozmsdk_scene_c scene;
@@ -253,17 +272,8 @@ TEST(SdkScene, ADroppedShaderReachesTheRenderObjectOfTheEntityHit) {
     for (int i = 0; i < 3; ++i) scene.add_default_shader();  // "Mtl #001" .. "Mtl #003"
     static_cast<material_c*>(scene.get_shader(2))->blocks[MATERIAL_BLOCK_PARAMS].set_int(PARAMS_TWOSIDED, 0);
 
-    hal_rtrt_frame_c view;
-    hal_rtrt_c back_end(&view);
-    ozm_engine_c engine;
-    engine.hal = &back_end;
-    engine.params.hal = OZMSDK_HAL_RTRT;
-    ozm_camera_c camera;
-    camera.set_O(ozmsdk_vec3_c(0, -100, 1));
-    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-    engine.set_camera(camera, 16, 16);
-    back_end.begin_frame(16, 16);
-    engine.render_scene_rtrt(*inside);
+    ray_traced_engine_t traced(*inside);
+    hal_rtrt_c& back_end = traced.back_end;
     ASSERT_FALSE(inside->render_link.expired());
     const lvx_scene_c& render = back_end.job().scene();
     ASSERT_EQ(render.current()->objects.cnt(), 2);
@@ -317,6 +327,49 @@ TEST(SdkScene, ADroppedShaderReachesTheRenderObjectOfTheEntityHit) {
     EXPECT_EQ(name_of(1), "Mtl #003") << "the surface";
     EXPECT_FALSE(seen_from_behind()) << "the render's tree reads the surface as one-sided now";
     EXPECT_EQ(render.materials.cnt(), materials + 2) << "nothing for the lamp";
+    back_end.shutdown();
+}
+
+using SdkSceneFiles = temp_folder_test;
+
+// A package loaded over a scene whose render the ray-traced back end made:
+// that render stands for the entities gone, so a shader dropped on the
+// loaded scene's model changes the model and nothing of the old render.
+TEST_F(SdkSceneFiles, ADroppedShaderAfterALoadLeavesTheOldRenderAlone) {
+    ozmsdk_scene_c other;
+    add_wall(other);
+    other.add_default_shader();
+    other.add_default_shader();
+    const std::string package = at("other.ozm");
+    ASSERT_TRUE(other.save(nullptr, package.c_str(), false));
+
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    scene.add_default_shader();
+    scene.add_default_shader();
+    auto* inside = static_cast<ozm_scene_c*>(scene.get_internal());
+    ray_traced_engine_t traced(*inside);
+    hal_rtrt_c& back_end = traced.back_end;
+    ASSERT_FALSE(inside->render_link.expired());
+    back_end.suspend();
+    const lvx_scene_c& render = back_end.job().scene();
+    ASSERT_EQ(render.current()->objects.cnt(), 1);
+    const material_c* before = render.current()->objects[0]->mesh(0)->material;
+    const int32_t materials = render.materials.cnt();
+    back_end.resume();
+
+    ASSERT_TRUE(scene.load(nullptr, package.c_str()));
+    ozmsdk_ray3_c ray(ozmsdk_vec3_c(0, -100, 0), ozmsdk_vec3_c(0, 1, 0));
+    ozmsdk_hit_t hit;
+    scene.hit_test(&hit, &ray, nullptr);
+    ASSERT_TRUE(hit.hit && hit.kind == OZMSDK_ENTITY_MODEL && hit.index == 0);
+    scene.drop_shader(&hit, 1);
+    auto* wall = static_cast<ozmsdk_entity_model_c*>(scene.create_entity_wrapper(OZMSDK_ENTITY_MODEL, 0));
+    EXPECT_EQ(wall->mesh_shader(0), 1) << "the loaded model takes it";
+    ozmsdk_scene_c::destroy_entity_wrapper(wall);
+    back_end.suspend();
+    EXPECT_EQ(render.current()->objects[0]->mesh(0)->material, before);
+    EXPECT_EQ(render.materials.cnt(), materials);
     back_end.shutdown();
 }
 

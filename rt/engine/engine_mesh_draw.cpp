@@ -22,12 +22,14 @@ void draw_view(ozm_engine_c& engine, const ozm_shadeable_c& mesh, const float mv
     mesh_pass_draw(hal, mesh, blend, hal.defaults.dep_no_write, hal.defaults.ras_cull_front);
 }
 
-// The environment pass when the scene lights with the sky box, then one
-// pass per light that shines in real time.
+// The environment pass when the scene lights with the sky box and its cube
+// is there (without one the environment adds nothing), then one pass per
+// light that shines in real time.
 void draw_full_shading(ozm_engine_c& engine, const ozm_scene_c& scene, ozm_shader_c& shader,
                        const ozm_shadeable_c& mesh, const float mvp[16], const float mvm[16], const float ilcs[16]) {
     const bool radmaps = scene.shd.get_int(SCENE_SHD_RADMAPS) != 0;
-    if (scene.shd.get_int(SCENE_SHD_ENV) != 0 && scene.skybox->env.get_int(SKYBOX_USE) != 0)
+    const ozm_skybox_c& sky = *scene.skybox;
+    if (scene.shd.get_int(SCENE_SHD_ENV) != 0 && sky.env.get_int(SKYBOX_USE) != 0 && sky.env_texture >= 0)
         shader.draw_ambient(engine, mesh, mvp, mvm, ilcs, engine.camera, radmaps);
     if (scene.shd.get_int(SCENE_SHD_LIGHTS) == 0) return;
     for (int32_t i = 0; i < scene.count(OZMSDK_ENTITY_LIGHT); ++i) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/image/img.h"
 #include "foundation/thread.h"
@@ -87,15 +90,13 @@ TEST(EngineSky, TheSkyBoxDrawsTheDomeThroughTheRotationOnlyView) {
     EXPECT_TRUE(recorded(hal, "shader 8"));
     EXPECT_TRUE(recorded(hal, "draw_from_memory 0 count 3 stride 16"));
 
-    // Without a file in the "env" map the dome has the "Color" row's cube.
+    // Without a file in the "env" map there is no cube and no dome: the
+    // "Color" row is only stored.
     hal.calls.clear();
     ozm_skybox_c plain;
     plain.draw(&engine, 0);
     EXPECT_TRUE(plain.built);
-    EXPECT_TRUE(recorded(hal, "create_texture 0 1x1 format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F) +
-                                  " mips 1 flags 0"));
-    EXPECT_TRUE(recorded(hal, "texture cube 0 " + std::to_string(hal.defaults.smp_linear_c)));
-    EXPECT_TRUE(recorded(hal, "draw_indexed 2 first 0 count 800 vertices 0+441"));
+    EXPECT_TRUE(hal.calls.empty()) << hal.calls.front();
     EXPECT_TRUE(skybox.release(&engine));
     EXPECT_TRUE(recorded(hal, "del_texture 12"));
 }
@@ -164,44 +165,145 @@ protected:
 };
 
 // Frames of a scene with an environment picture and the background off
-// (no backplate named): the dome is drawn at once, with the "Color" row's
-// cube until the picture's is made off the frame loop, then with that;
-// nothing is logged.
+// (no backplate named): no dome until the picture's cube is made off the
+// frame loop, then the dome with that cube, from the frame that finds it
+// made on; nothing is logged. The making may end before the first build
+// returns: then the first frame has the cube already.
 TEST_F(EngineSkyFrame, AnEnvironmentWithoutBackplateDrawsTheDome) {
     point_env_at(picture());
     engine.render_scene(scene);
-    expect_dome_with("1x1");
-    // The frame that finds the cube made shows it.
-    frames_until_the_cube_is_made();
+    if (scene.skybox->env_texture < 0) {
+        EXPECT_TRUE(scene.skybox->making_cube());
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0) << "no dome before the cube";
+        frames_until_the_cube_is_made();
+    }
     expect_dome_with("32x32");
     EXPECT_TRUE(scene.skybox->built);
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 // A scene without an environment picture, as every new scene is: frames
-// draw the dome in its colour and log nothing.
-TEST_F(EngineSkyFrame, NoEnvironmentPictureIsNoError) {
+// draw no sky (the colour pass's black shows), make no texture and log
+// nothing.
+TEST_F(EngineSkyFrame, NoEnvironmentPictureIsNoErrorAndNoSky) {
     for (int frame = 0; frame < 2; ++frame) {
         hal.calls.clear();
         engine.render_scene(scene);
-        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1) << frame;
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0) << frame;
+        EXPECT_EQ(std::count_if(hal.calls.begin(), hal.calls.end(),
+                                [](const std::string& call) { return call.rfind("create_texture", 0) == 0; }),
+                  0)
+            << frame;
     }
     EXPECT_TRUE(scene.skybox->built);
     EXPECT_EQ(log.text(), "");
 }
 
-// A picture that cannot be loaded is said once in the engine's log; the
-// dome keeps its colour.
-TEST_F(EngineSkyFrame, AMissingPictureIsLoggedOnceAndTheDomeKeepsItsColour) {
+// A picture that cannot be loaded is said once in the engine's log; no
+// dome is drawn.
+TEST_F(EngineSkyFrame, AMissingPictureIsLoggedOnceAndNoDomeIsDrawn) {
     point_env_at(at("missing.hdr"));
     frames_until_the_cube_is_made();
     for (int frame = 0; frame < 2; ++frame) {
         hal.calls.clear();
         engine.render_scene(scene);
-        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1) << frame;
+        EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0) << frame;
     }
     EXPECT_EQ(log.error_count, 1) << log.text();
     EXPECT_EQ(log.text(), "error: Sky box: the environment picture \"" + at("missing.hdr") + "\" cannot be loaded\n");
+}
+
+// "Enable skybox" off hides the sky: neither the dome nor the backplate is
+// drawn, while the cube is still made and kept for the meshes' light.
+TEST_F(EngineSkyFrame, SkyboxOffDrawsNoSky) {
+    point_env_at(picture());
+    scene.vis_f.set_int(SCENE_SHOW_SKYBOX, 0);
+    frames_until_the_cube_is_made();
+    hal.calls.clear();
+    engine.render_scene(scene);
+    EXPECT_GE(scene.skybox->env_texture, 0) << "the cube is there";
+    EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 0);
+    EXPECT_EQ(count("shader " + std::to_string(engine.sky.env_shader)), 0);
+    scene.skybox->bkg.set_int(SKYBOX_USE, 1);
+    hal.calls.clear();
+    engine.render_scene(scene);
+    EXPECT_EQ(count("shader " + std::to_string(engine.sky.bkg_shader)), 0);
+    // On again: the dome with the cube.
+    scene.skybox->bkg.set_int(SKYBOX_USE, 0);
+    scene.vis_f.set_int(SCENE_SHOW_SKYBOX, 1);
+    hal.calls.clear();
+    engine.render_scene(scene);
+    EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1);
+    EXPECT_EQ(count("texture cube " + std::to_string(scene.skybox->env_texture) + " " +
+                    std::to_string(hal.defaults.smp_linear_c)),
+              1);
+}
+
+// Every texture made for a sky box (its cube and its backplate) is deleted
+// on the device when the sky box goes while the engine runs: with its
+// scene, at a reset, when a package is loaded over the scene, or when
+// another sky box takes its place; nothing once the back end has gone.
+TEST_F(EngineSkyFrame, TheTexturesOfASkyBoxGoWithIt) {
+    ozm_scene_c plain;
+    const std::string package = at("plain.ozm");
+    trace_lines_c package_log;  // the package's progress lines
+    ASSERT_TRUE(plain.save(&package_log, package.c_str(), false)) << package_log.text();
+    img_c plate(8, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    ASSERT_TRUE(plate.save(at("plate.tga").c_str(), 90));
+    const std::string sky = picture();
+    const struct {
+        const char* what;
+        std::function<void(std::unique_ptr<ozm_scene_c>&)> drop;
+    } drops[] = {
+        {"scene deleted", [](std::unique_ptr<ozm_scene_c>& s) { s.reset(); }},
+        {"scene reset", [](std::unique_ptr<ozm_scene_c>& s) { s->reset(); }},
+        {"package loaded",
+         [&](std::unique_ptr<ozm_scene_c>& s) { ASSERT_TRUE(s->load(&package_log, package.c_str())); }},
+        {"sky box replaced", [](std::unique_ptr<ozm_scene_c>& s) { s->skybox = std::make_unique<ozm_skybox_c>(); }},
+    };
+    for (const auto& d : drops) {
+        for (const bool background : {false, true}) {
+            auto dropped = std::make_unique<ozm_scene_c>();
+            auto* map = static_cast<lvx_map_c*>(dropped->skybox->env.custom_data(SKYBOX_MAP));
+            map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, sky.c_str());
+            auto* plate_map = static_cast<lvx_map_c*>(dropped->skybox->bkg.custom_data(SKYBOX_MAP));
+            plate_map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("plate.tga").c_str());
+            dropped->skybox->bkg.set_int(SKYBOX_USE, background ? 1 : 0);
+            hal.calls.clear();
+            for (int32_t waited = 0; waited < 120000 && (hal.calls.empty() || dropped->skybox->making_cube());
+                 waited += 2) {
+                engine.render_scene(*dropped);
+                sleep_ms(2);
+            }
+            ASSERT_FALSE(dropped->skybox->making_cube()) << d.what;
+            std::vector<std::string> made;
+            for (const std::string& call : hal.calls)
+                if (call.rfind("create_texture ", 0) == 0) made.push_back(call.substr(15, call.find(' ', 15) - 15));
+            ASSERT_EQ(made.size(), background ? 2u : 1u) << d.what;
+            hal.calls.clear();
+            d.drop(dropped);
+            for (const std::string& texture : made)
+                EXPECT_EQ(count("del_texture " + texture), 1) << d.what << ", background " << background;
+            engine.reset_frame();
+        }
+    }
+
+    // The back end gone first: the sky box's end reaches no device.
+    auto orphan = std::make_unique<ozm_scene_c>();
+    auto* orphan_plate = static_cast<lvx_map_c*>(orphan->skybox->bkg.custom_data(SKYBOX_MAP));
+    orphan_plate->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("plate.tga").c_str());
+    orphan->skybox->bkg.set_int(SKYBOX_USE, 1);
+    {
+        hal_recording_c gone;
+        gone.create_default_states();
+        ozm_engine_c short_lived;
+        short_lived.hal = &gone;
+        ASSERT_TRUE(short_lived.create_resources());
+        orphan->skybox->draw(&short_lived, 0);
+        ASSERT_GE(orphan->skybox->backplate_texture, 0);
+        short_lived.hal = nullptr;
+    }
+    orphan.reset();
 }
 
 }  // namespace

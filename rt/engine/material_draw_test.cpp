@@ -142,6 +142,11 @@ TEST_F(MaterialDraw, FullShadingWithEnvAndLightsOffDrawsNothing) {
     EXPECT_TRUE(run(1).empty());
     set_mode(0, true, true);
     EXPECT_EQ(run(1), (names_t{"ozm_brdfD_100000", "ozm_brdfI_100000"}));
+    // The sky box lights the scene but has no cube yet (none made, or no
+    // picture): no environment pass, the lights alone.
+    scene.skybox->env_texture = -1;
+    EXPECT_EQ(run(1), (names_t{"ozm_brdfI_100000"}));
+    EXPECT_EQ(count("texture env"), 0);
 }
 
 TEST_F(MaterialDraw, StaticOnlyLightsAreSkippedAndPowerScalesTheColour) {

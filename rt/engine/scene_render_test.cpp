@@ -282,9 +282,8 @@ TEST_F(SceneRender, EmptyMeshesAreSkippedAndTheirModelStillDraws) {
     EXPECT_EQ(count("add_vertex_buffer"), 1);
     EXPECT_EQ(count("add_index_buffer"), 1);
     EXPECT_EQ(std::count(hal.calls.begin(), hal.calls.end(), "draw_indexed 0 first 0 count 3 vertices 0+3"), 1);
-    // The one besides is the sky dome's, in its colour.
-    EXPECT_EQ(count("draw_indexed 2 first 0 count 800 vertices 0+441"), 1);
-    EXPECT_EQ(count("draw_indexed"), 2);
+    // Nothing besides: without an environment picture there is no sky dome.
+    EXPECT_EQ(count("draw_indexed"), 1);
 }
 
 TEST_F(SceneRender, PipelinePassesRunInOrderWithTheScenesConstants) {

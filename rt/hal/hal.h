@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "rt/hal/hal_types.h"
 
@@ -276,6 +277,15 @@ public:
     // Scratch space of the engine's line drawing, passed as "mvp" and "col".
     float line_transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float line_color[4] = {};
+
+    // Expires when this back end is deleted: an object that keeps device
+    // objects past the frame that made them (a scene's sky box) releases
+    // them through it only while it lives. Read and locked on the thread
+    // that draws.
+    std::weak_ptr<hal_c* const> lifetime() const { return alive; }
+
+private:
+    std::shared_ptr<hal_c* const> alive = std::make_shared<hal_c* const>(this);
 };
 
 // Primitives drawn from n vertices: n / 3 for triangle lists, n - 2 for fans

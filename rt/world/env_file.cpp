@@ -45,7 +45,7 @@ bool env_file_write_level(std::FILE* file, int32_t n, const float* texels) {
     return std::fwrite(&n, 4, 1, file) == 1 && std::fwrite(texels, 4, count, file) == count;
 }
 
-bool env_file_read(const char* path, img_c& cube, trace_c* logger) {
+bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop) {
     cube.destroy();
     file_closer_t closer{std::fopen(path, "rb")};
     std::FILE* file = closer.file;
@@ -57,6 +57,7 @@ bool env_file_read(const char* path, img_c& cube, trace_c* logger) {
     uint8_t* storage = nullptr;
     int32_t expected = 0;  // size of the next level; 0 before the first
     while (left > 0) {
+        if (stop && stop->load(std::memory_order_relaxed)) return fail(logger, cube, path, "stopped");
         int32_t n = 0;
         if (left < 4 || std::fread(&n, 4, 1, file) != 1) return fail(logger, cube, path, "cut short in a level size");
         if (expected == 0) {

@@ -6,6 +6,7 @@
 // int32 size N and six faces of N x N texels of three floats R, G, B, faces
 // in order 0 .. 5, rows top first.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -31,5 +32,6 @@ bool env_file_write_level(std::FILE* file, int32_t n, const float* texels);
 // of size 0 < N0 <= env_file_max_size; each further level must have the
 // size of the one before shifted right by one and be complete, and reading
 // stops at the end of the file or after the level of size 1. Anything else
-// fails with the reason on the logger and cube left empty.
-bool env_file_read(const char* path, img_c& cube, trace_c* logger);
+// fails with the reason on the logger and cube left empty; so does stop,
+// when set, read before each level.
+bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop = nullptr);

@@ -17,8 +17,10 @@ public:
     virtual bool build(ozm_engine_c* engine);
     virtual bool release(ozm_engine_c* engine);
 
-    // When dirty: release if built, build, clear dirty. Then render when
-    // built; a failed build leaves the object undrawn until marked dirty.
+    // When dirty: release if built, build, clear dirty.
+    void update(ozm_engine_c* engine);
+    // update, then render when built; a failed build leaves the object
+    // undrawn until marked dirty.
     void draw(ozm_engine_c* engine, int pass);
     void set_dirty() { dirty = true; }
 

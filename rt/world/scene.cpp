@@ -49,6 +49,7 @@ void ozm_scene_c::create_surroundings() {
 
 void ozm_scene_c::reset() {
     sel_clr();
+    unlink_render();
     delete_entities();
     shaders.clear();
     create_lists();

@@ -46,7 +46,7 @@ public:
 
     // Deletes every entity and shader and starts over with empty lists and a new
     // terrain, sky box and ocean; the blocks keep their values. The selection is emptied, as it referred to the
-    // entities deleted.
+    // entities deleted, and so is the render link with its table.
     void reset();
     // A new shader holding its own copy of the material (the caller keeps
     // its own); its index in the shader list.
@@ -66,7 +66,8 @@ public:
     // unique name and moves it over path only when every member was
     // written; a failure keeps the old package. load reads the whole
     // package before it touches the scene, so a failed load (a script that
-    // does not parse, a damaged member) leaves it as it was.
+    // does not parse, a damaged member) leaves it as it was; a load that
+    // succeeds empties the render link with its table, whose entities went.
     bool save(trace_c* trace, const char* path, bool with_radmaps);
     bool load(trace_c* trace, const char* path);
     // The models, in world space, as a Wavefront OBJ text with CR LF line
@@ -165,6 +166,11 @@ public:
 
 private:
     static bool on(const pblock_c& block, int32_t value) { return block.get_int(value) != 0; }
+    // The render scene linked was made of entities that have gone.
+    void unlink_render() {
+        render_link.reset();
+        render_objects.clear();
+    }
     void delete_entities();
     void create_lists();
     void create_surroundings();

@@ -13,7 +13,12 @@ void ozm_scene_c::render(ozm_engine_c* engine, int pass) {
     } else {
         // The colour pass keeps the depth of the pre-pass.
         engine->hal->clear(true, false, clear_color, 1);
-        skybox->draw(engine, 0);
+        // Hidden, the sky box still lights the meshes with its cube.
+        if (on(vis_f, SCENE_SHOW_SKYBOX)) {
+            skybox->draw(engine, 0);
+        } else {
+            skybox->update(engine);
+        }
         if (on(vis_f, SCENE_SHOW_HELPERS)) engine->helper->draw_grid();
     }
     if (on(vis_f, SCENE_SHOW_TERRAIN)) terrain->draw(engine, pass);

@@ -232,8 +232,9 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
         }
     }
 
-    // The selection refers to the entities about to go.
+    // The selection and the render link refer to the entities about to go.
     sel_clr();
+    unlink_render();
     std::swap(entity_lists, loaded.entity_lists);
     std::swap(shaders, loaded.shaders);
     std::swap(terrain, loaded.terrain);

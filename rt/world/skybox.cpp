@@ -4,12 +4,10 @@
 #include "foundation/trace.h"
 #include "render/material/map.h"
 #include "render/material/submap_bitmap.h"
-#include "render/material/spectrum.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/custom_sky.h"
 #include "render/scene/custom_spectrum.h"
 #include "rt/hal/hal.h"
-#include "rt/world/env_panorama.h"
 
 namespace {
 
@@ -70,6 +68,10 @@ ozm_skybox_c::ozm_skybox_c() {
     sky.update();
 }
 
+ozm_skybox_c::~ozm_skybox_c() {
+    if (const std::shared_ptr<hal_c* const> hal = textures_on.lock()) release_textures(**hal);
+}
+
 void ozm_skybox_c::write_blocks(std::FILE* file) const {
     env.save_inic(file, "\t", false);
     std::fputc('\n', file);
@@ -91,6 +93,7 @@ const char* ozm_skybox_c::map_file(const pblock_c& block) {
 bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     env_texture = backplate_texture = -1;
     cube_shown = false;
+    textures_on = hal.lifetime();
     // The backplate is drawn only while "Use" of "bkg" is on; turning it on
     // rebuilds.
     if (use_background()) {
@@ -118,14 +121,6 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     // One that had no thread of its own is done already.
     collect_finished_cube(logger);
     if (!cube_key.path.empty()) show_kept_cube(hal, logger);
-    if (!cube_shown) env_texture = colour_cube(hal);
-    if (env_texture < 0) {
-        // A failed build is never released: the backplate goes with it.
-        if (logger) logger->error("Sky box: no texture could be made of the environment");
-        if (backplate_texture >= 0) hal.del_texture(backplate_texture);
-        env_texture = backplate_texture = -1;
-        return false;
-    }
     return true;
 }
 
@@ -137,17 +132,20 @@ void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
 bool ozm_skybox_c::collect_finished_cube(trace_c* logger) {
     if (!cube_job || !cube_job->done()) return false;
     const std::unique_ptr<skybox_cube_job_c> job = std::move(cube_job);
-    if (!job->made) {
+    if (!job->made()) {
         failed_key = job->key;
-        if (logger) logger->error("Sky box: %s", job->why.c_str());
+        if (logger) logger->error("Sky box: %s", job->why().c_str());
         return false;
     }
-    skybox_cube_cache().keep(job->key, std::make_shared<const img_c>(std::move(job->cube)));
+    made_key = job->key;
+    made_cube = std::make_shared<const img_c>(std::move(job->cube()));
+    skybox_cube_cache().keep(made_key, made_cube);
     return true;
 }
 
 bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
-    const std::shared_ptr<const img_c> kept = skybox_cube_cache().find(cube_key);
+    const std::shared_ptr<const img_c> kept =
+        made_cube && made_key == cube_key ? made_cube : skybox_cube_cache().find(cube_key);
     if (!kept) return false;
     // The back ends take images to convert in place; the kept one stays whole.
     img_c upload;
@@ -159,27 +157,14 @@ bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
     if (env_texture >= 0) hal.del_texture(env_texture);
     env_texture = texture;
     cube_shown = true;
+    made_cube.reset();
     return true;
-}
-
-int32_t ozm_skybox_c::colour_cube(hal_c& hal) const {
-    // At the scale the pictures are made to, "Power" 100.
-    color3_t rgb;
-    spectrum_to_rgb(static_cast<const spectrum_value_t*>(env.custom_data(SKYBOX_COLOR))->spectrum, rgb);
-    const float scale = env_radiance_scale(100);
-    img_c cube(1, 1, OZMSDK_IMG_FORMAT_RGBA32F, 0, 1, nullptr);
-    float* texel = reinterpret_cast<float*>(cube.buf());
-    if (!texel) return -1;
-    for (int32_t face = 0; face < 6; ++face, texel += 4) {
-        for (int k = 0; k < 3; ++k) texel[k] = float(rgb[k]) * scale;
-        texel[3] = 1;
-    }
-    return hal.create_texture(&cube, 0);
 }
 
 void ozm_skybox_c::release_textures(hal_c& hal) {
     if (env_texture >= 0) hal.del_texture(env_texture);
     if (backplate_texture >= 0) hal.del_texture(backplate_texture);
+    textures_on.reset();
 }
 
 void ozm_skybox_c::render_sky(hal_c& hal, const ozm_sky_resources_t& resources, const float mvp[16]) const {
@@ -202,6 +187,7 @@ void ozm_skybox_c::render_sky(hal_c& hal, const ozm_sky_resources_t& resources, 
         hal.draw_from_memory(OZMSDK_PRIM_TRIANGLE_LIST, triangle, 3, int32_t(sizeof triangle[0]));
         return;
     }
+    if (env_texture < 0) return;
     hal.reset(HAL_RESET_ALL);
     hal.pending_shader = resources.env_shader;
     hal.pending_vertex_format = resources.env_format;

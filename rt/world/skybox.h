@@ -6,7 +6,8 @@
 // when built. The cube comes from the "env" map's file, an environment
 // file or a picture prefiltered into one's levels (skybox_cube.h), made on
 // a thread of its own and kept per file (skybox_cube_job.h); until it is
-// ready, and when the map names no file, the dome shows the "Color" row.
+// ready, and when the map names no file, no dome is drawn (the "Color"
+// rows are only stored with the blocks).
 
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,9 @@ class ozm_skybox_c : public pnotifier_c, public ozm_renderable_c {
 public:
     // Blocks at their defaults, the sky updated once, no textures.
     ozm_skybox_c();
+    // Releases the textures of the last build through its back end while
+    // that lives; a making under way is told to stop and never waited for.
+    ~ozm_skybox_c() override;
 
     // A change of a "Use" row: rebuilt before the next draw.
     void notify(pblock_c*, int32_t) override { set_dirty(); }
@@ -52,15 +56,15 @@ public:
 
     // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
     // file (-1 otherwise), and the environment texture: the cube of the
-    // "env" map's file when one is kept for it, otherwise a one-texel cube
-    // of the "Color" row, with the cube's making started unless it is
-    // already under way or failed before for the same file. False, with
-    // the reason on the logger and no texture left made, when a texture it
-    // needs cannot be made.
+    // "env" map's file when one is kept for it, otherwise -1, with the
+    // cube's making started unless it is already under way or failed
+    // before for the same file. False, with the reason on the logger and no
+    // texture left made, when the backplate cannot be made; a cube that
+    // cannot be made a texture is said on the logger and leaves -1.
     bool build_textures(hal_c& hal, trace_c* logger);
     // At a frame's start: a finished making's cube into the cache and, while
-    // built, in place of the colour cube; a failed one said on the logger,
-    // once. Never waits.
+    // built, the environment texture; a failed one said on the logger, once.
+    // Never waits.
     void take_finished_cube(hal_c& hal, trace_c* logger);
     // A cube is being made for the last build.
     bool making_cube() const { return cube_job != nullptr; }
@@ -68,8 +72,9 @@ public:
     // build overwrites them.
     void release_textures(hal_c& hal);
     // The colour pass: with "Use" of "bkg" on, the backplate over the
-    // virtual 1024 x 768 screen; otherwise the dome with the environment
-    // cube, placed by mvp (projection times the rotation-only view).
+    // virtual 1024 x 768 screen; otherwise, once there is an environment
+    // texture, the dome with that cube, placed by mvp (projection times the
+    // rotation-only view); without one nothing.
     void render_sky(hal_c& hal, const ozm_sky_resources_t& resources, const float mvp[16]) const;
 
     // The renderable's slots: render_sky with the engine's sky resources and
@@ -90,13 +95,17 @@ private:
     // The kept cube of cube_key as the environment texture in place of the
     // one there; false when none is kept or it cannot be made a texture.
     bool show_kept_cube(hal_c& hal, trace_c* logger);
-    int32_t colour_cube(hal_c& hal) const;
-    // A finished making's cube into the cache (true) or its failure on the
-    // logger; false while none is finished.
+    // A finished making's cube kept here and in the cache (true), or its
+    // failure on the logger; false while none is finished.
     bool collect_finished_cube(trace_c* logger);
 
     skybox_cube_key_t cube_key;  // the file the last build asked for; path "" for none
     bool cube_shown = false;     // the environment texture is cube_key's cube
     std::unique_ptr<skybox_cube_job_c> cube_job;  // making cube_key's cube
     std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
+    // The last making's cube until it is a texture: the cache may not keep
+    // one too large for it.
+    skybox_cube_key_t made_key;
+    std::shared_ptr<const img_c> made_cube;
+    std::weak_ptr<hal_c* const> textures_on;  // the back end of the last build's textures, until released
 };

@@ -1,7 +1,5 @@
 #include "rt/world/skybox_cube.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -43,6 +41,8 @@ void append_values(std::string& text, const pblock_c& block) {
     }
     text += '\n';
 }
+
+bool making_stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
 bool names_env_file(const char* path) {
     char head[env_file_magic_size];
@@ -116,6 +116,7 @@ bool prefilter_cube(const img_c& panorama, int32_t n0, img_c& cube, const std::a
     std::vector<float> small;
     float* level = reinterpret_cast<float*>(cube.buf());
     for (const env_level_t& l : env_levels(n0)) {
+        if (making_stopped(stop)) return false;
         const size_t floats = size_t(18) * size_t(l.size) * size_t(l.size);
         if (l.roughness == 0) {
             env_prefilter_level(panorama, l.size, 0, level, stop);
@@ -127,7 +128,7 @@ bool prefilter_cube(const img_c& panorama, int32_t n0, img_c& cube, const std::a
         }
         level += floats;
     }
-    return !(stop && stop->load());
+    return !making_stopped(stop);
 }
 
 }  // namespace
@@ -141,11 +142,7 @@ skybox_cube_key_t skybox_cube_key(const lvx_map_c& map) {
     skybox_cube_key_t key;
     const lvx_submap_c& submap = *map.submap;
     if (submap.type_id() == SUBMAP_BITMAP) key.path = submap.blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
-    struct stat status;
-    if (!key.path.empty() && stat(key.path.c_str(), &status) == 0) {
-        key.file_time = int64_t(status.st_mtime);
-        key.file_size = int64_t(status.st_size);
-    }
+    if (!key.path.empty()) os_file_stamp(key.path.c_str(), key.file);
     key.settings = std::to_string(map.kind) + " " + std::to_string(submap.type_id()) + "\n";
     append_values(key.settings, map.factor_block);
     append_values(key.settings, map.resource_block);
@@ -173,14 +170,19 @@ bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::
         return false;
     }
     if (names_env_file(path)) {
-        if (!env_file_read(path, cube, &log)) {
-            why = log.last;
+        if (!env_file_read(path, cube, &log, stop)) {
+            why = making_stopped(stop) ? "stopped" : log.last;
             return false;
         }
     } else {
         auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
         if (!bitmap.load_image(nullptr, &log)) {
             why = "the environment picture \"" + key.path + "\" cannot be loaded";
+            return false;
+        }
+        // The decoders run to the end; a making no longer wanted ends here.
+        if (making_stopped(stop)) {
+            why = "stopped";
             return false;
         }
         const int32_t n0 = skybox_cube_size(bitmap.image.w());
@@ -193,7 +195,7 @@ bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::
         // the sky box's own "Power" scales it when drawn.
         env_resample(map, env_radiance_scale(100), panorama, stop);
         if (!prefilter_cube(panorama, n0, cube, stop)) {
-            why = stop && stop->load() ? "stopped" : "out of memory for \"" + key.path + "\"";
+            why = making_stopped(stop) ? "stopped" : "out of memory for \"" + key.path + "\"";
             cube.destroy();
             return false;
         }

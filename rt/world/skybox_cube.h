@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/os.h"
+
 class img_c;
 class lvx_map_c;
 
@@ -23,13 +25,12 @@ constexpr int32_t skybox_cube_max_size = 512;
 // two, kept within the two sizes above.
 int32_t skybox_cube_size(int32_t width);
 
-// What a cube is made of: the file the map names, its modification time and
-// size, and the map's values that change what it samples. Equal keys make
-// equal cubes.
+// What a cube is made of: the file the map names, its last write time (to
+// the file system's own step, finer than a second) and size, and the map's
+// values that change what it samples. Equal keys make equal cubes.
 struct skybox_cube_key_t {
     std::string path;
-    int64_t file_time = -1;  // -1 (and size -1) when the file cannot be seen
-    int64_t file_size = -1;
+    os_file_stamp_t file;  // -1 and -1 when the file cannot be seen
     std::string settings;
     bool operator==(const skybox_cube_key_t&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -187,8 +189,7 @@ protected:
         ASSERT_TRUE(wait_for_cube(skybox, hal, &log));
     }
     const std::vector<float>& env_texels() const { return hal.texels.at(size_t(skybox.env_texture)); }
-    // What the environment texture was made as. A cube made before the
-    // build returns is shown at once, with no colour cube before it.
+    // What the environment texture was made as.
     std::string env_texture_made() const {
         const std::string made = "create_texture " + std::to_string(skybox.env_texture) + " ";
         for (const std::string& call : hal.calls)
@@ -202,22 +203,16 @@ protected:
 };
 
 // The "env" picture, as the renderer reads it, prefiltered into the cube
-// with every level; until it is ready the dome has the "Color" row's cube.
+// with every level; until it is ready there is no environment texture.
 TEST_F(SkyboxBuild, TexturesComeFromThePicturesOfTheMapRows) {
     point_at(skybox.env, grey_picture());
     build_and_wait();
     EXPECT_TRUE(log.lines.empty()) << log.text();
     const std::string rgba32f = " format " + std::to_string(OZMSDK_IMG_FORMAT_RGBA32F);
     // A picture 16 wide has little to give, but the cube keeps the six
-    // levels of roughness 0 to 100.
+    // levels of roughness 0 to 100; it is the one texture made.
     EXPECT_EQ(env_texture_made(), "32x32" + rgba32f + " mips 6 flags 0");
-    if (hal.calls.size() == 3) {
-        // The colour cube drew until then, and went.
-        EXPECT_EQ(hal.calls[0], "create_texture 0 1x1" + rgba32f + " mips 1 flags 0");
-        EXPECT_EQ(hal.calls[2], "del_texture 0");
-    } else {
-        EXPECT_EQ(hal.calls.size(), 1u);
-    }
+    EXPECT_EQ(hal.calls.size(), 1u);
     EXPECT_EQ(skybox.backplate_texture, -1);
     // Grey 0.5 decoded from the display gamma (0.5^2.2) at the real-time
     // scale of power 100 (2 / 106.8, white being about 106.8): the same in
@@ -288,13 +283,12 @@ TEST_F(SkyboxBuild, AWidePictureGivesAFinerCubeWhoseLevelsStayTrue) {
     EXPECT_NEAR(y_plus + y_minus, white, 0.03 * white);
     // level is level 5's start now, of size 4.
     for (int32_t f : {0, 1, 4, 5}) EXPECT_NEAR(centre(level, 4, f), white / 2, 0.03 * white) << "face " << f;
-    // The "Color" row's white, drawn until the cube came, is the picture's.
-    if (skybox.env_texture != 0) EXPECT_NEAR(hal.texels[0][0], white, 0.02 * white);
 }
 
-// No environment picture is no fault: the dome has the "Color" row, and
-// the background draws alone.
-TEST_F(SkyboxBuild, WithoutEnvironmentPictureTheColourAndTheBackplateDraw) {
+// No environment picture is no fault, and no sky either: the "Color" rows
+// are only stored, so no texture is made of them and the dome is not
+// drawn; the background draws alone.
+TEST_F(SkyboxBuild, WithoutEnvironmentPictureOnlyTheBackplateDraws) {
     for (const bool background : {false, true}) {
         ozm_skybox_c fresh;
         trace_lines_c lines;
@@ -305,11 +299,16 @@ TEST_F(SkyboxBuild, WithoutEnvironmentPictureTheColourAndTheBackplateDraw) {
         EXPECT_FALSE(fresh.making_cube());
         EXPECT_EQ(lines.text(), "") << background;
         EXPECT_EQ(fresh.backplate_texture >= 0, background);
-        ASSERT_GE(fresh.env_texture, 0);
-        // White "Color": 200 on each face, as a white picture gives; alpha 1.
-        const std::vector<float>& t = hal.texels.at(size_t(fresh.env_texture));
-        ASSERT_EQ(t.size(), 24u);
-        for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], i % 4 == 3 ? 1.0f : 200.0f, 1.0f) << i;
+        EXPECT_EQ(fresh.env_texture, -1);
+        EXPECT_EQ(hal.calls.size(), background ? 1u : 0u) << "the backplate alone";
+        hal.calls.clear();
+        fresh.render_sky(hal, {7, 8, 1, 2, 3, 4}, std::array<float, 16>{}.data());
+        const auto drew = [&](const char* draw) {
+            return std::count_if(hal.calls.begin(), hal.calls.end(),
+                                 [&](const std::string& call) { return call.rfind(draw, 0) == 0; });
+        };
+        EXPECT_EQ(drew("draw_indexed"), 0) << background;
+        EXPECT_EQ(drew("draw_from_memory"), background ? 1 : 0);
     }
 }
 
@@ -372,7 +371,7 @@ TEST_F(SkyboxBuild, MissingFilesAreLoggedOnce) {
         EXPECT_EQ(fresh.backplate_texture, -1) << c.what;
     }
 
-    // A missing environment picture: the dome keeps its colour, said once,
+    // A missing environment picture: no dome, said once,
     // however often the sky box is rebuilt.
     point_at(skybox.env, at("gone.hdr"));
     build_and_wait();
@@ -382,7 +381,7 @@ TEST_F(SkyboxBuild, MissingFilesAreLoggedOnce) {
         EXPECT_FALSE(skybox.making_cube());
     }
     EXPECT_EQ(log.text(), "error: Sky box: the environment picture \"" + at("gone.hdr") + "\" cannot be loaded\n");
-    EXPECT_EQ(hal.texels.at(size_t(skybox.env_texture)).size(), 24u);
+    EXPECT_EQ(skybox.env_texture, -1);
 }
 
 TEST(SkyboxScene, ResetMakesAFreshSkyTerrainAndOcean) {
