@@ -37,6 +37,7 @@
 #include "render/scene/scene.h"
 #include "testing/program_driving.h"
 #include "ui/combobox.h"
+#include "ui/control_texts_testing.h"
 #include "ui/pblock/pchange.h"
 #include "ui/pblocky_panel.h"
 #include "ui/pblock_panel.h"
@@ -45,6 +46,7 @@
 #include "ui/toolbar.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -661,6 +663,114 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     RECT holder{};
     GetClientRect(app->page_cam->panel_window.hwnd, &holder);
     EXPECT_LE(exposure.bottom, holder.bottom);
+}
+
+// Handles what is queued for this thread now, then paints every window
+// waiting for it.
+void settle(HWND window) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += "\n  " + line;
+    return all;
+}
+
+// At the smallest main window the program allows, every side page shows
+// its scroll bar, and every caption, label, button and combo entry and each
+// value of its controls shows whole in the control's own font beside it.
+TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
+    load_small_scene("narrow_pages");
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+    SetWindowPos(app->hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER);
+    const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        const lx_page_c& page = *pages[i];
+        app->side_tabs->select(int32_t(i));
+        settle(app->hwnd);
+        ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd)) << page.name();
+        RECT bar{};
+        GetWindowRect(page.scroll_bar.hwnd, &bar);
+        const std::vector<std::string> cut = cut_control_texts(page.hwnd, bar.left);
+        EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+    }
+}
+
+// Values typed into the tight rows of the Render page: each row is laid out
+// again with its controls, the panel and those below it move down when a
+// row needs a second line, the values show whole and every plate lies
+// under its controls.
+TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_controls_with_it) {
+    load_small_scene("typed_values");
+    lx_page_ren_c& page = *app->page_ren;
+    app->side_tabs->select(0);
+    settle(app->hwnd);
+    win32_automation_c& panel = page.render_panel;
+    const struct {
+        int32_t value;
+        const char* typed;
+    } cases[] = {
+        {RENDER_D_NEAR, "1500.25"},
+        {RENDER_D_FAR, "99999.75"},
+        {RENDER_VO_NEAR, "12345.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(c.value)->companion_id);
+        ASSERT_NE(edit, nullptr);
+        SetFocus(edit);
+        type_text(edit, c.typed);
+        SetFocus(page.hwnd);  // the value is taken as the box loses the keys
+        settle(app->hwnd);
+        EXPECT_FLOAT_EQ(panel.block->get_float(c.value), std::stof(c.typed));
+
+        const std::vector<std::string> cut = cut_control_texts(panel.hwnd, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << joined(cut);
+
+        // The panel holds its controls, and the next panel starts below it.
+        RECT area{};
+        GetClientRect(panel.hwnd, &area);
+        for (HWND child = GetWindow(panel.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (IsWindowVisible(child)) {
+                EXPECT_LE(client_rect_in(child, panel.hwnd).bottom, area.bottom);
+            }
+        }
+        EXPECT_LE(client_rect_in(panel.hwnd, page.hwnd).bottom, client_rect_in(page.kernel_panel.hwnd, page.hwnd).top);
+
+        // In view: the page scrolled to the panel.
+        page.scroll_to(page.scroll_offset() + client_rect_in(panel.hwnd, page.hwnd).top - 40);
+        settle(app->hwnd);
+        // Just above and below each boxed control, and left of each value,
+        // lies its plate, never the panel's bare background (the colour at
+        // the panel's left edge, left of every label).
+        img_c shot;
+        ASSERT_TRUE(win32_capture_window(panel.hwnd, shot, true));
+        for (int32_t k = 0; k < panel.value_count; ++k) {
+            const PBLOCK_CTRL kind = panel.block->value(k)->ctrl;
+            if (kind != PBLOCK_CTRL_SPINNER || !panel.companions[size_t(k)]) continue;
+            const char* name = panel.block->value(k)->name;
+            for (HWND boxed : {panel.companions[size_t(k)]->hwnd, panel.main_controls[size_t(k)]->hwnd}) {
+                const RECT r = client_rect_in(boxed, panel.hwnd);
+                const int32_t middle = (r.top + r.bottom) / 2;
+                const int32_t centre = (r.left + r.right) / 2;
+                ASSERT_TRUE(r.left >= 2 && r.top >= 1 && r.bottom < int32_t(shot.height));
+                const std::vector<int> bare = pixel_at(shot, 1, middle);
+                EXPECT_NE(pixel_at(shot, centre, r.top - 1), bare) << name << " above";
+                EXPECT_NE(pixel_at(shot, centre, r.bottom), bare) << name << " below";
+                if (boxed == panel.companions[size_t(k)]->hwnd) {
+                    EXPECT_NE(pixel_at(shot, r.left - 2, middle), bare) << name << " left";
+                }
+            }
+        }
+    }
 }
 
 // Dragging a side page's bar with the mouse as the system delivers it: the
