@@ -665,15 +665,20 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     EXPECT_LE(exposure.bottom, holder.bottom);
 }
 
-// Handles what is queued for this thread now, then paints every window
-// waiting for it.
+// Handles what is queued for this thread now, paints every window below
+// window, then handles what the paint queued (a panel laid out again
+// tells its parent its height through the queue).
 void settle(HWND window) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    const auto handle_queue = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    };
+    handle_queue();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    handle_queue();
 }
 
 std::string joined(const std::vector<std::string>& lines) {
