@@ -39,6 +39,7 @@
 #include "ui/combobox.h"
 #include "ui/control_texts_testing.h"
 #include "ui/pblock/pchange.h"
+#include "ui/pblock/pblocky.h"
 #include "ui/pblocky_panel.h"
 #include "ui/pblock_panel.h"
 #include "ui/tab.h"
@@ -775,6 +776,67 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_contro
                 }
             }
         }
+    }
+}
+
+
+// A longer value typed into a tight row of the selected object's and
+// camera's panels: the row takes a second line, the panels below it move
+// down, 12 pixels apart as ever, and the page holds the last one whole.
+TEST_F(FullProgramWindow, a_longer_value_typed_into_a_stacked_panel_moves_the_panels_below) {
+    load_small_scene("stacked_panels");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    ASSERT_NE(app->page_obj->current, nullptr);
+    const struct {
+        lx_page_c* page;
+        pblocky_c* shown;
+        HWND holder;
+    } pages[] = {
+        {app->page_obj, app->page_obj->current, app->page_obj->panel_window.hwnd},
+        {app->page_cam, scene.current()->cameras[scene.current_camera], app->page_cam->panel_window.hwnd},
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(pages[i].page->name());
+        app->side_tabs->select(int32_t(i + 1));
+        settle(app->hwnd);
+        std::vector<win32_automation_c*> panels;
+        for (int32_t b = 0; b < std::min(pages[i].shown->block_count(), pblocky_c::max_blocks); ++b) {
+            auto* panel = dynamic_cast<win32_automation_c*>(pages[i].shown->automation[b]);
+            if (panel && panel->hwnd) panels.push_back(panel);
+        }
+        ASSERT_GE(panels.size(), 2u);
+        // The first spinner of a panel above the last takes a value far
+        // wider than its box, typed and not yet taken.
+        win32_automation_c* typed_in = nullptr;
+        HWND edit = nullptr;
+        for (size_t p = 0; p + 1 < panels.size() && !edit; ++p) {
+            for (int32_t k = 0; k < panels[p]->value_count && !edit; ++k) {
+                const win32_wnd_c* box = panels[p]->companions[size_t(k)].get();
+                if (panels[p]->block->value(k)->ctrl != PBLOCK_CTRL_SPINNER || !box) continue;
+                edit = box->hwnd;
+                typed_in = panels[p];
+            }
+        }
+        ASSERT_NE(edit, nullptr);
+        win32_automation_c& first = *typed_in;
+        const int32_t was = first.inner_h;
+        SetFocus(edit);
+        type_text(edit, "123456789012345678.25");
+        settle(app->hwnd);
+        EXPECT_GT(first.inner_h, was) << "the row took a second line";
+        int32_t last_bottom = -1;
+        for (win32_automation_c* panel : panels) {
+            const RECT r = client_rect_in(panel->hwnd, pages[i].holder);
+            EXPECT_EQ(r.bottom - r.top, panel->inner_h);
+            if (last_bottom >= 0) {
+                EXPECT_EQ(r.top - last_bottom, 12);
+            }
+            last_bottom = r.bottom;
+        }
+        RECT holder{};
+        GetClientRect(pages[i].holder, &holder);
+        EXPECT_GE(holder.bottom, last_bottom);
+        SetFocus(pages[i].page->hwnd);
     }
 }
 

@@ -65,9 +65,12 @@ inline void check_room(walk_t& w, HWND window, const std::string& text, int32_t 
                     " (window " + id + ")");
 }
 
-// The text ends at end (client x of the window).
+// The text ends at end (client x of the window); the window's foot lies
+// inside each window holding it below the top one (which may scroll).
 inline void check_holders(walk_t& w, HWND window, const std::string& text, int32_t end) {
-    POINT edge{end, 0};
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT edge{end, client.bottom};
     ClientToScreen(window, &edge);
     if (edge.x > w.right_limit) {
         w.cut.push_back("\"" + text + "\" ends " + std::to_string(edge.x - w.right_limit) +
@@ -80,6 +83,11 @@ inline void check_holders(walk_t& w, HWND window, const std::string& text, int32
         if (edge.x > area.right) {
             w.cut.push_back("\"" + text + "\" ends " + std::to_string(edge.x - area.right) +
                             " px right of a window holding it");
+            return;
+        }
+        if (holder != w.top && edge.y > area.bottom) {
+            w.cut.push_back("\"" + text + "\" ends " + std::to_string(edge.y - area.bottom) +
+                            " px below a window holding it");
             return;
         }
     }
