@@ -38,7 +38,9 @@
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "ui/combobox.h"
+#include "ui/control_texts_testing.h"
 #include "ui/pblock/pchange.h"
+#include "ui/pblock/pblocky.h"
 #include "ui/pblocky_panel.h"
 #include "ui/pblock_panel.h"
 #include "ui/tab.h"
@@ -46,6 +48,7 @@
 #include "ui/toolbar.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
+#include "ui/wnd_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -686,6 +689,180 @@ TEST_F(FullProgramWindow, every_side_page_scrolls_to_its_last_panel) {
     RECT holder{};
     GetClientRect(app->page_cam->panel_window.hwnd, &holder);
     EXPECT_LE(exposure.bottom, holder.bottom);
+}
+
+// Handles what is queued for this thread now, paints every window below
+// window, then handles what the paint queued (a panel laid out again
+// tells its parent its height through the queue).
+void settle(HWND window) {
+    const auto handle_queue = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    };
+    handle_queue();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    handle_queue();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += "\n  " + line;
+    return all;
+}
+
+// At the smallest main window the program allows, every side page shows
+// its scroll bar, and every caption, label, button and combo entry and each
+// value of its controls shows whole in the control's own font beside it.
+TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
+    load_small_scene("narrow_pages");
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+    SetWindowPos(app->hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER);
+    const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        const lx_page_c& page = *pages[i];
+        app->side_tabs->select(int32_t(i));
+        settle(app->hwnd);
+        ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd)) << page.name();
+        RECT bar{};
+        GetWindowRect(page.scroll_bar.hwnd, &bar);
+        const std::vector<std::string> cut = cut_control_texts(page.hwnd, bar.left);
+        EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+    }
+}
+
+// Values typed into the tight rows of the Render page: each row is laid out
+// again with its controls, the panel and those below it move down when a
+// row needs a second line, the values show whole and every plate lies
+// under its controls.
+TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_controls_with_it) {
+    load_small_scene("typed_values");
+    lx_page_ren_c& page = *app->page_ren;
+    app->side_tabs->select(0);
+    settle(app->hwnd);
+    win32_automation_c& panel = page.render_panel;
+    const struct {
+        int32_t value;
+        const char* typed;
+    } cases[] = {
+        {RENDER_D_NEAR, "1500.25"},
+        {RENDER_D_FAR, "99999.75"},
+        {RENDER_VO_NEAR, "12345.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(c.value)->companion_id);
+        ASSERT_NE(edit, nullptr);
+        SetFocus(edit);
+        type_text(edit, c.typed);
+        SetFocus(page.hwnd);  // the value is taken as the box loses the keys
+        settle(app->hwnd);
+        EXPECT_FLOAT_EQ(panel.block->get_float(c.value), std::stof(c.typed));
+
+        const std::vector<std::string> cut = cut_control_texts(panel.hwnd, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << joined(cut);
+
+        // The panel holds its controls, and the next panel starts below it.
+        RECT area{};
+        GetClientRect(panel.hwnd, &area);
+        for (HWND child = GetWindow(panel.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (IsWindowVisible(child)) {
+                EXPECT_LE(client_rect_in(child, panel.hwnd).bottom, area.bottom);
+            }
+        }
+        EXPECT_LE(client_rect_in(panel.hwnd, page.hwnd).bottom, client_rect_in(page.kernel_panel.hwnd, page.hwnd).top);
+
+        // In view: the page scrolled to the panel.
+        page.scroll_to(page.scroll_offset() + client_rect_in(panel.hwnd, page.hwnd).top - 40);
+        settle(app->hwnd);
+        // Just above and below each boxed control, and left of each value,
+        // lies its plate, never the panel's bare background (the colour at
+        // the panel's left edge, left of every label).
+        img_c shot;
+        ASSERT_TRUE(win32_capture_window(panel.hwnd, shot, true));
+        for (int32_t k = 0; k < panel.value_count; ++k) {
+            const PBLOCK_CTRL kind = panel.block->value(k)->ctrl;
+            if (kind != PBLOCK_CTRL_SPINNER || !panel.companions[size_t(k)]) continue;
+            const char* name = panel.block->value(k)->name;
+            for (HWND boxed : {panel.companions[size_t(k)]->hwnd, panel.main_controls[size_t(k)]->hwnd}) {
+                const RECT r = client_rect_in(boxed, panel.hwnd);
+                const int32_t middle = (r.top + r.bottom) / 2;
+                const int32_t centre = (r.left + r.right) / 2;
+                ASSERT_TRUE(r.left >= 2 && r.top >= 1 && r.bottom < int32_t(shot.height));
+                const std::vector<int> bare = pixel_at(shot, 1, middle);
+                EXPECT_NE(pixel_at(shot, centre, r.top - 1), bare) << name << " above";
+                EXPECT_NE(pixel_at(shot, centre, r.bottom), bare) << name << " below";
+                if (boxed == panel.companions[size_t(k)]->hwnd) {
+                    EXPECT_NE(pixel_at(shot, r.left - 2, middle), bare) << name << " left";
+                }
+            }
+        }
+    }
+}
+
+
+// A longer value typed into a tight row of the selected object's and
+// camera's panels: the row takes a second line, the panels below it move
+// down, 12 pixels apart as ever, and the page holds the last one whole.
+TEST_F(FullProgramWindow, a_longer_value_typed_into_a_stacked_panel_moves_the_panels_below) {
+    load_small_scene("stacked_panels");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    ASSERT_NE(app->page_obj->current, nullptr);
+    const struct {
+        lx_page_c* page;
+        pblocky_c* shown;
+        HWND holder;
+    } pages[] = {
+        {app->page_obj, app->page_obj->current, app->page_obj->panel_window.hwnd},
+        {app->page_cam, scene.current()->cameras[scene.current_camera], app->page_cam->panel_window.hwnd},
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(pages[i].page->name());
+        app->side_tabs->select(int32_t(i + 1));
+        settle(app->hwnd);
+        std::vector<win32_automation_c*> panels;
+        for (int32_t b = 0; b < std::min(pages[i].shown->block_count(), pblocky_c::max_blocks); ++b) {
+            auto* panel = dynamic_cast<win32_automation_c*>(pages[i].shown->automation[b]);
+            if (panel && panel->hwnd) panels.push_back(panel);
+        }
+        ASSERT_GE(panels.size(), 2u);
+        // The first spinner of a panel above the last takes a value far
+        // wider than its box, typed and not yet taken.
+        win32_automation_c* typed_in = nullptr;
+        HWND edit = nullptr;
+        for (size_t p = 0; p + 1 < panels.size() && !edit; ++p) {
+            for (int32_t k = 0; k < panels[p]->value_count && !edit; ++k) {
+                const win32_wnd_c* box = panels[p]->companions[size_t(k)].get();
+                if (panels[p]->block->value(k)->ctrl != PBLOCK_CTRL_SPINNER || !box) continue;
+                edit = box->hwnd;
+                typed_in = panels[p];
+            }
+        }
+        ASSERT_NE(edit, nullptr);
+        win32_automation_c& first = *typed_in;
+        const int32_t was = first.inner_h;
+        SetFocus(edit);
+        type_text(edit, "123456789012345678.25");
+        settle(app->hwnd);
+        EXPECT_GT(first.inner_h, was) << "the row took a second line";
+        int32_t last_bottom = -1;
+        for (win32_automation_c* panel : panels) {
+            const RECT r = client_rect_in(panel->hwnd, pages[i].holder);
+            EXPECT_EQ(r.bottom - r.top, panel->inner_h);
+            if (last_bottom >= 0) {
+                EXPECT_EQ(r.top - last_bottom, 12);
+            }
+            last_bottom = r.bottom;
+        }
+        RECT holder{};
+        GetClientRect(pages[i].holder, &holder);
+        EXPECT_GE(holder.bottom, last_bottom);
+        SetFocus(pages[i].page->hwnd);
+    }
 }
 
 // Dragging a side page's bar with the mouse as the system delivers it: the

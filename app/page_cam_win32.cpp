@@ -94,6 +94,9 @@ void lx_page_cam_c::select_camera(int32_t index) {
         panel_window.attach(fill);
         // Every block shows: the page scrolls when they outgrow it.
         set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, panel->content_height));
+        panel->height_changed = [this](int32_t needed) {
+            set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, needed));
+        };
     }
     current = index;
     scene->set_active_camera(index);

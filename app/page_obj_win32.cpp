@@ -102,6 +102,9 @@ void lx_page_obj_c::select_object(int32_t index) {
         panel_window.attach(fill);
         // Every block shows: the page scrolls when they outgrow it.
         set_item_height(panel_window.hwnd, std::max(min_object_panel_height, panel->content_height));
+        panel->height_changed = [this](int32_t needed) {
+            set_item_height(panel_window.hwnd, std::max(min_object_panel_height, needed));
+        };
     }
     for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
     list.select(index, true);

@@ -14,11 +14,19 @@ namespace {
 constexpr int32_t check_size = 15;
 // A check box's caption starts this far right of the box.
 constexpr int32_t check_caption_gap = 7;
+// A push button's caption has its width less this.
+constexpr int32_t push_caption_room = 7;
 
 }  // namespace
 
 int32_t win32_check_width(const char* caption) {
     return check_size + check_caption_gap + int32_t(gdi_text_extent(caption).cx) + 1;
+}
+
+int32_t win32_button_width(const char* caption) {
+    // The paint keeps 7 pixels of the edges and shortens a caption that
+    // fills the rest.
+    return int32_t(gdi_text_extent(caption).cx) + push_caption_room + 1;
 }
 
 void win32_tooltip_c::show_at(int32_t x, int32_t y) {
@@ -167,7 +175,7 @@ void win32_button_c::paint_caption(HDC dc, const RECT& rect, bool has_icon, bool
     // A check box's caption has the room right of the box.
     const int32_t room = flat ? client.right - client.bottom - 4
                          : is_check() ? client.right - box.right - check_caption_gap
-                                      : client.right - 7;
+                                      : client.right - push_caption_room;
     gdi_fit_text(text.c_str(), room, fitted);
     uint32_t look = flat ? uint32_t(GDI_TEXT_SMALL) : 0u;
     if (disabled)

@@ -36,6 +36,8 @@ public:
 
 // The width a check box needs to show the caption whole beside its box.
 int32_t win32_check_width(const char* caption);
+// The width a push button (without icon) needs to show the caption whole.
+int32_t win32_button_width(const char* caption);
 
 class win32_button_c : public win32_wnd_c {
 public:

@@ -109,6 +109,14 @@ void win32_combobox_c::open_list() {
 
 void win32_combobox_c::wm_enable(bool) { win32_invalidate(hwnd); }
 
+int32_t win32_combobox_c::least_width() const {
+    int32_t widest = 0;
+    for (int32_t i = 0; i < count(); ++i) widest = std::max(widest, int32_t(gdi_text_extent(entry(i)).cx));
+    // The paint below keeps 24 pixels beside the text (9 before it, the
+    // drop arrow after it) and shortens a text that fills the rest.
+    return widest > 0 ? widest + 25 : 0;
+}
+
 void win32_combobox_c::wm_paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd, &client);

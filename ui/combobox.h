@@ -37,6 +37,8 @@ public:
     bool wm_erasebkgnd(HDC) override { return true; }
 
     int32_t count() const { return entries.cnt(); }
+    // The width at which every entry shows whole (0 without entries).
+    int32_t least_width() const;
     const char* entry(int32_t index) const;  // null outside the entries
 
     int32_t selection = -1;

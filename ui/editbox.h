@@ -12,3 +12,8 @@ public:
 
     int32_t flags = 0;
 };
+
+// The width a control needs to show its window text (or the text given)
+// whole in its own font (WM_GETFONT, else the theme's): an edit box's
+// margins and border included.
+int32_t win32_text_room(HWND control, const char* text = nullptr);

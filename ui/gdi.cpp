@@ -185,6 +185,22 @@ void gdi_fit_text(const char* text, int32_t width, char* out, uint32_t font) {
     std::memcpy(out + n, "...", 4);
 }
 
+std::string gdi_fit_path(const char* text, int32_t width, uint32_t font) {
+    const std::string path = text ? text : "";
+    screen_measure_c measure(font);
+    const auto fits = [&](const std::string& s) { return measure.extent(s.c_str(), s.size()).cx < width; };
+    if (fits(path)) return path;
+    std::string shortened;
+    for (size_t at = path.find_first_of("\\/", 1); at != std::string::npos; at = path.find_first_of("\\/", at + 1)) {
+        shortened = "..." + path.substr(at);
+        if (fits(shortened)) return shortened;
+    }
+    if (shortened.empty()) shortened = path;
+    char fitted[GDI_FIT_TEXT_SIZE];
+    gdi_fit_text(shortened.c_str(), width, fitted, font);
+    return fitted;
+}
+
 HRGN gdi_clip_rect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     HRGN region = CreateRectRgn(left, top, right, bottom);
     SelectClipRgn(dc, region);

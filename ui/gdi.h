@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 class img_c;
 
@@ -56,6 +57,11 @@ SIZE gdi_text_extent(const char* text, uint32_t font = 0);
 // bytes), shortened and ending in "..." when it is not narrower than width
 // in that font.
 void gdi_fit_text(const char* text, int32_t width, char* out, uint32_t font = 0);
+// A path that is not narrower than width loses whole folders at its start
+// for "...", keeping its end (the file name) in view: "...\b\file.txt". When
+// even "..." and the last part do not fit, that is shortened at its end as
+// gdi_fit_text does. The result is returned.
+std::string gdi_fit_path(const char* text, int32_t width, uint32_t font = 0);
 // Ascent, descent and height of that font on the screen.
 TEXTMETRICA gdi_text_metrics(uint32_t font = 0);
 

@@ -204,6 +204,35 @@ TEST(gdi, fit_text_keeps_texts_that_fit_and_cuts_the_others_with_dots) {
     EXPECT_STREQ(out, text);
 }
 
+// A path loses whole folders at its start for "...": given each width
+// just above what a shortened form measures in the normal font, that form.
+TEST(gdi, fit_path_keeps_the_end_of_a_path_that_does_not_fit) {
+    win32_theme_c theme(nullptr);
+    const auto measured = [](const std::string& text) {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, theme_font(THEME_FONT_NORMAL));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        return int32_t(size.cx);
+    };
+    const std::string path = "C:\\users\\root\\Temp\\library\\stone.lxm";
+    const std::string forms[] = {path, "...\\root\\Temp\\library\\stone.lxm", "...\\Temp\\library\\stone.lxm",
+                                 "...\\library\\stone.lxm", "...\\stone.lxm"};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(gdi_fit_path(path.c_str(), measured(form) + 1), form);
+    }
+    // Not even "...\stone.lxm": that, shortened at its end.
+    const std::string tight = gdi_fit_path(path.c_str(), measured("...\\stone.lxm"));
+    EXPECT_EQ(tight.substr(0, 4), "...\\");
+    EXPECT_EQ(tight.substr(tight.size() - 3), "...");
+    EXPECT_LT(measured(tight), measured("...\\stone.lxm"));
+    // A text without folders is shortened at its end.
+    EXPECT_EQ(gdi_fit_path("stone.lxm", measured("stone.lxm")).substr(0, 2), "st");
+}
+
 TEST(gdi, fit_text_of_a_long_text_that_does_not_fit_ends_in_dots_within_the_buffer) {
     win32_theme_c theme(nullptr);
     std::string long_text(1000, 'i');

@@ -7,6 +7,7 @@
 #include "ui/combobox.h"
 #include "ui/editbox.h"
 #include "ui/gdi.h"
+#include "ui/layout.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pcustom.h"
 #include "ui/pblock/peditor.h"
@@ -54,27 +55,12 @@ void show(win32_wnd_c* control) {
     if (control) win32_show(control->hwnd, 1);
 }
 
-// The width a control needs to show its text whole in its own font: an
-// edit box's margins and border included; toolkit controls paint in the
-// theme's font.
-int32_t text_room(const win32_wnd_c* control) {
-    if (!control) return 0;
-    char text[WIN32_WINDOW_TEXT_SIZE];
-    win32_get_window_text(control->hwnd, text);
-    const auto font = reinterpret_cast<HFONT>(win32_send_message(control->hwnd, WM_GETFONT, 0, 0));
-    if (!font) return int32_t(gdi_text_extent(text).cx);
-    HDC dc = GetDC(control->hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
-    SelectObject(dc, old);
-    ReleaseDC(control->hwnd, dc);
-    const auto margins = uint32_t(win32_send_message(control->hwnd, EM_GETMARGINS, 0, 0));
-    RECT window{}, client{};
-    GetWindowRect(control->hwnd, &window);
-    GetClientRect(control->hwnd, &client);
-    const int32_t border = int32_t(window.right - window.left) - int32_t(client.right);
-    return int32_t(size.cx) + int32_t(LOWORD(margins)) + int32_t(HIWORD(margins)) + border + 1;
+// A path longer than its field shows its end, where the file name is.
+void show_path_end(win32_wnd_c* field) {
+    if (!field) return;
+    const auto end = WPARAM(GetWindowTextLengthA(field->hwnd));
+    win32_send_message(field->hwnd, EM_SETSEL, end, LPARAM(end));
+    win32_send_message(field->hwnd, EM_SCROLLCARET, 0, 0);
 }
 
 }  // namespace
@@ -227,14 +213,22 @@ automation_layout_t win32_automation_c::layout_for(int32_t width) const {
     auto units_width = [](const pvalue_c& value) { return int32_t(gdi_text_extent(value.units).cx); };
     // The narrowest column in which the value's texts show whole, from the
     // placements of the layout.
+    auto room_of = [](const std::unique_ptr<win32_wnd_c>& control) {
+        return control ? win32_text_room(control->hwnd) : 0;
+    };
     auto least_width = [&](int32_t k) -> int32_t {
         const pvalue_c& value = *block->value(k);
         const int32_t u = automation_has_units(value) ? (units_width(value) + 3) / 4 * 4 : 0;
         switch (value.ctrl) {
         case PBLOCK_CTRL_CHECK: return automation_has_units(value) ? 20 + units_width(value) : 0;
-        case PBLOCK_CTRL_SPINNER: return text_room(companions[size_t(k)].get()) + u + 15;
+        case PBLOCK_CTRL_SPINNER: return room_of(companions[size_t(k)]) + u + 15;
         case PBLOCK_CTRL_EDIT:
-        case PBLOCK_CTRL_TEXT: return text_room(main_controls[size_t(k)].get()) + 4;
+        case PBLOCK_CTRL_TEXT: return room_of(main_controls[size_t(k)]) + 4;
+        case PBLOCK_CTRL_COMBO: {
+            const auto* combo = dynamic_cast<const win32_combobox_c*>(main_controls[size_t(k)].get());
+            return combo ? combo->least_width() : 0;
+        }
+        case PBLOCK_CTRL_CUSTOM: return editors[size_t(k)] ? editors[size_t(k)]->least_width() : 0;
         default: return 0;
         }
     };
@@ -255,8 +249,37 @@ void win32_automation_c::arrange(int32_t width) {
         move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
         move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
+        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
     }
+    const int32_t was = inner_h;
     inner_h = placed.inner_height;
+    // Told later, once the parent's layout is not placing this panel.
+    if (inner_h != was && hwnd) PostMessageA(hwnd, WIN32_AUTOMATION_HEIGHT_CHANGED, 0, 0);
+}
+
+void win32_automation_c::refit() {
+    if (!block || !hwnd) return;
+    const int32_t width = int32_t(win32_client_size(hwnd) & 0xFFFFFFFF);
+    if (layout_for(width) == placed) return;
+    arrange(width);
+    win32_invalidate(hwnd);
+}
+
+void win32_automation_c::tell_parent_height() {
+    const HWND parent = GetParent(hwnd);
+    win32_wnd_c* holder = parent ? win32_wnd_from_handle(parent) : nullptr;
+    if (!holder || !holder->layout) return;
+    bool changed = false;
+    for (list_node_t* node = holder->layout->items.first; node; node = node->next) {
+        auto* item = static_cast<win32_layout_item_t*>(node->data);
+        if (item->window != hwnd || !(item->flags & WIN32_LAYOUT_FIXED_HEIGHT) || item->height == inner_h) continue;
+        item->height = inner_h;
+        changed = true;
+    }
+    // The parent places its items again as for a new size.
+    if (!changed) return;
+    const uint64_t size = win32_client_size(parent);
+    SendMessageA(parent, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size & 0xFFFF, (size >> 32) & 0xFFFF));
 }
 
 void win32_automation_c::enable(bool all, int32_t mask) {
@@ -286,9 +309,9 @@ void win32_automation_c::wm_paint(HDC dc) {
     GetClientRect(hwnd, &area);
     gdi_fill(dc, area, 1);
     if (!block || !win32_is_enabled(hwnd)) return;
-    // The frames follow the width painted now, whatever the last layout was.
-    automation_layout_t now = layout_for(area.right);
-    for (const automation_box_t& frame : now.frames) {
+    // The controls and their frames follow the texts shown now.
+    refit();
+    for (const automation_box_t& frame : placed.frames) {
         if (frame.w <= 0) continue;
         plate_draw_cell(dc, PLATE_BUTTON, 0, RECT{frame.x, frame.y, frame.x + frame.w, frame.y + frame.h});
     }
@@ -297,6 +320,21 @@ void win32_automation_c::wm_paint(HDC dc) {
 void win32_automation_c::wm_size(int32_t, int32_t width, int32_t) {
     arrange(width);
     win32_invalidate(hwnd);
+}
+
+void win32_automation_c::wm_command(int32_t code, int32_t id) {
+    if (code != EN_CHANGE || !block) return;
+    refit();
+    for (int32_t k = 0; k < value_count; k++) {
+        const pvalue_c& value = *block->value(k);
+        if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+    }
+}
+
+LRESULT win32_automation_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != WIN32_AUTOMATION_HEIGHT_CHANGED) return win32_wnd_c::on_message(message, wparam, lparam);
+    tell_parent_height();
+    return 1;
 }
 
 void win32_automation_c::wm_enable(bool) { win32_invalidate(hwnd); }

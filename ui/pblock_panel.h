@@ -22,6 +22,8 @@ enum WIN32_AUTOMATION_FLAG : int32_t {
 };
 
 constexpr int32_t WIN32_AUTOMATION_FIRST_ID = 123;
+// Posted to the panel itself when its inner height changed.
+constexpr UINT WIN32_AUTOMATION_HEIGHT_CHANGED = WM_USER + 1;
 
 class win32_automation_c : public win32_wnd_c, public ppanel_c {
 public:
@@ -38,7 +40,13 @@ public:
     // A value is enabled when all is set or its mask shares a bit with mask.
     void enable(bool all, int32_t mask);
 
+    // Lays the controls out again when the texts they show now need
+    // another layout than the last one (a value typed or set grew).
+    void refit();
+
     void wm_paint(HDC dc) override;
+    void wm_command(int32_t code, int32_t id) override;
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     void wm_size(int32_t type, int32_t width, int32_t height) override;
     void wm_enable(bool enabled) override;
     void wm_destroy() override;
@@ -63,5 +71,7 @@ public:
 private:
     void clear();
     void build_controls();
+    // The parent's layout gives the panel its new inner height.
+    void tell_parent_height();
     automation_layout_t layout_for(int32_t width) const;
 };

@@ -55,6 +55,14 @@ automation_box_t row_frame(const pblock_c& block, int32_t first, int32_t end, in
     return {start, y, right - start, n + 2};
 }
 
+// The width a value alone on a line takes when it has no width of its own.
+int32_t open_width(const pvalue_c& value, int32_t width, int32_t label_width) {
+    const int32_t m = label_width + 1 + 4;
+    const bool narrow =
+        value.ctrl == PBLOCK_CTRL_EDIT || value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER;
+    return narrow ? width - m - 5 : width - m;
+}
+
 // The column widths of values first..end-1 sharing one line.
 std::vector<int32_t> line_widths(const pblock_c& block, int32_t first, int32_t end, int32_t width, int32_t label_width) {
     std::vector<int32_t> widths;
@@ -184,6 +192,7 @@ automation_layout_t automation_layout(const pblock_c& block, int32_t width, int3
             int32_t stop = end;
             std::vector<int32_t> widths = line_widths(block, start, stop, width, L);
             bool refitted = false;
+            bool alone_short = false;
             if (least_width) {
                 for (;;) {
                     std::vector<int32_t> least;
@@ -191,17 +200,42 @@ automation_layout_t automation_layout(const pblock_c& block, int32_t width, int3
                     const std::vector<int32_t> as_drawn = widths;
                     const int32_t short_at = share_room(widths, least);
                     refitted = widths != as_drawn;
-                    if (short_at < 0 || stop - start < 2) break;
+                    if (short_at < 0) break;
+                    if (stop - start < 2) {
+                        // Alone on its line, a value's own width is a least
+                        // one: it grows into the line's free room.
+                        const int32_t room = open_width(*block.value(start), width, L);
+                        widths[0] = std::max(widths[0], std::min(least[0], room));
+                        refitted = widths != as_drawn;
+                        alone_short = L > 0 && least[0] > room;
+                        break;
+                    }
                     // The first value still short starts the next line.
                     stop = start + std::max(short_at, 1);
                     widths = line_widths(block, start, stop, width, L);
                 }
             }
+            // A value too wide beside the labels even on a line of its own
+            // goes below its label and takes the label column too.
+            int32_t left = L;
+            if (alone_short) {
+                if (start == first) {
+                    out.labels.push_back({4, y, L - 4, label_height});
+                    out.frames.push_back({});
+                    y = y + label_height + row_gap;
+                }
+                left = 0;
+                widths = line_widths(block, start, stop, width, left);
+                const int32_t room = open_width(*block.value(start), width, left);
+                widths[0] = std::max(widths[0], std::min(least_width(start), room));
+                refitted = true;
+            }
             int32_t n = 0;
             for (int32_t k = start; k < stop; k++) n = std::max(n, value_height(*block.value(k)));
-            if (start == first) out.labels.push_back({4, y + ((n - label_height) >> 1), L - 4, label_height});
-            out.frames.push_back(row_frame(block, start, stop, width, L, y, n, refitted ? &widths : nullptr));
-            place_line(block, start, stop, widths, L, y, n, units_width, out);
+            if (start == first && !alone_short)
+                out.labels.push_back({4, y + ((n - label_height) >> 1), L - 4, label_height});
+            out.frames.push_back(row_frame(block, start, stop, width, left, y, n, refitted ? &widths : nullptr));
+            place_line(block, start, stop, widths, left, y, n, units_width, out);
             y = y + n + row_gap;
             start = stop;
         } while (start < end);

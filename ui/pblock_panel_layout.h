@@ -24,6 +24,7 @@ struct automation_layout_t {
     std::vector<automation_box_t> units;      // per value; zero without a units label
     std::vector<int32_t> widths;              // per value: its column width
     int32_t inner_height = 0;
+    bool operator==(const automation_layout_t&) const = default;
 };
 
 constexpr int32_t AUTOMATION_TITLE_HEIGHT = 20;
@@ -37,8 +38,9 @@ bool automation_has_units(const pvalue_c& value);
 // whole (0: any). A row whose columns leave a text short takes the room
 // from the columns that have more than they need; when the row is still
 // too short for its texts, the values from the first short one on go to
-// a line of their own below (and so on). Rows whose texts fit are laid out
-// as they always were.
+// a line of their own below (and so on); a value still too wide on a line
+// of its own goes below its label and takes the label column as well.
+// Rows whose texts fit are laid out as they always were.
 automation_layout_t automation_layout(const pblock_c& block, int32_t width, int32_t label_width, bool title,
                                       const std::function<int32_t(const pvalue_c&)>& units_width,
                                       const std::function<int32_t(int32_t)>& least_width = {});

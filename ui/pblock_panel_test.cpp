@@ -132,6 +132,49 @@ TEST(automation_layout, short_texts_take_room_from_their_neighbour_then_wrap) {
     }
 }
 
+// A row of one value: its own width is a least one that grows into the
+// line's free room; a value wider than the room beside the labels goes
+// below its label and takes the label column too. Widths 248, labels 48:
+// a combo alone gets 248 - 53 = 195, a spinner up to 248 - 53 - 5 = 190.
+TEST(automation_layout, a_value_alone_grows_then_goes_below_its_label) {
+    pblock_c block;
+    block.create("alone", "Alone", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Kind", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 2, "a", "b", PBLOCK_TAG_END,
+                  1, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_UNITS, "cm", PBLOCK_TAG_WIDTH, 61, PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    struct alone_t {
+        int32_t combo_least, near_least;
+        automation_box_t combo, arrows, edit;
+        int32_t near_label_y, inner_height;
+    };
+    const alone_t cases[] = {
+        // Both fit: as drawn, the spinner 61 wide.
+        {100, 20, {53, 22, 195, 20}, {103, 45, 11, 15}, {57, 45, 34, 15}, 44, 63},
+        // The spinner grows to 100.
+        {100, 100, {53, 22, 195, 20}, {142, 45, 11, 15}, {57, 45, 73, 15}, 44, 63},
+        // The combo needs 220: below "Kind", 248 - 5 wide.
+        {220, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82},
+        // Still short there: as wide as the panel allows.
+        {300, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82},
+        // The spinner needs 250: below "Near", 248 - 10 wide.
+        {100, 250, {53, 22, 195, 20}, {232, 64, 11, 15}, {9, 64, 211, 15}, 44, 82},
+    };
+    for (const alone_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.combo_least << ", " << c.near_least);
+        const auto least = [&](int32_t k) { return k == 0 ? c.combo_least : c.near_least; };
+        automation_layout_t placed = automation_layout(block, 248, 48, true, units_of_12, least);
+        EXPECT_EQ(placed.mains[0], c.combo);
+        EXPECT_EQ(placed.mains[1], c.arrows);
+        EXPECT_EQ(placed.companions[1], c.edit);
+        EXPECT_EQ(placed.units[1].x + placed.units[1].w, c.arrows.x) << "units beside the arrows";
+        ASSERT_EQ(placed.labels.size(), 2u);
+        EXPECT_EQ(placed.labels[1].y, c.near_label_y);
+        EXPECT_EQ(placed.inner_height, c.inner_height);
+    }
+}
+
 TEST(automation_layout, a_block_without_values_has_only_its_title) {
     pblock_c block;
     block.create("empty", "Empty", nullptr, {PBLOCK_TAG_BEGIN, PBLOCK_TAG_END});

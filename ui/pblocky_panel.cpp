@@ -18,6 +18,23 @@ void pblocky_panel_c::wm_vscroll(HWND, int32_t) {
     if (scroll_bar && inner) win32_set_pos(inner->hwnd, 0, -scroll_bar->position);
 }
 
+void pblocky_column_c::wm_size(int32_t type, int32_t width, int32_t height) {
+    win32_wnd_c::wm_size(type, width, height);
+    if (!layout) return;
+    int32_t needed = 0;
+    for (list_node_t* node = layout->items.first; node; node = node->next) {
+        const auto* item = static_cast<const win32_layout_item_t*>(node->data);
+        if (item->flags & WIN32_LAYOUT_FIXED_HEIGHT) needed += item->height;
+    }
+    if (needed == owner->content_height) return;
+    owner->content_height = needed;
+    if (owner->scroll_bar) {
+        owner->scroll_bar->set_range(needed, int32_t(win32_client_size(owner->hwnd) >> 32), false);
+        win32_resize(hwnd, width, needed);
+    }
+    if (owner->height_changed) owner->height_changed(needed);
+}
+
 namespace {
 
 // The block's panel is going: a stack of another slot that shows it keeps
@@ -43,7 +60,7 @@ void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bo
     auto* panel = new pblocky_panel_c;
     object->panels[slot] = panel;
     if (!panel->create(instance, parent, "", OZMSDK_WND_CHILD)) return;
-    panel->inner = new win32_wnd_c;
+    panel->inner = new pblocky_column_c(panel);
     panel->inner->create(instance, panel->hwnd, "", OZMSDK_WND_CHILD);
     auto* row = new win32_hlist_c;
     row->add(panel->inner->hwnd, 0, 4, 100, 100, 50, 0, 0);

@@ -4,6 +4,7 @@
 // stack in one of its panel slots, each block's panel in its automation slot.
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/pblock/pblock_ui.h"
 #include "ui/wnd.h"
@@ -23,6 +24,20 @@ public:
     win32_wnd_c* inner = nullptr;             // owned: holds the block panels
     win32_scrollbar_c* scroll_bar = nullptr;  // owned, or null
     int32_t content_height = 0;
+    // Told the new content height when a block panel's height changed
+    // (its rows laid out again for the width or for a longer text).
+    std::function<void(int32_t)> height_changed;
+};
+
+// The column inside a stack holding the block panels; the stack's content
+// height follows the heights its layout gives them.
+class pblocky_column_c : public win32_wnd_c {
+public:
+    explicit pblocky_column_c(pblocky_panel_c* stack) : owner(stack) {}
+
+    void wm_size(int32_t type, int32_t width, int32_t height) override;
+
+    pblocky_panel_c* owner;  // the stack that owns this column
 };
 
 // Stacks the panels of blocks first..last (last < 0: the object's last

@@ -1,5 +1,8 @@
 #include "ui/static.h"
 
+#include <cstring>
+#include <string>
+
 #include "ui/gdi.h"
 #include "ui/wnd_calls.h"
 
@@ -37,12 +40,19 @@ void win32_static_c::wm_paint(HDC dc) {
             origin = {20, 3};
         }
     }
+    std::string shown = text;
+    // A path wider than the label keeps its end, the file name, in view.
+    const int32_t room = rect.right - origin.x;
+    if ((flags & (WIN32_STATIC_PLAIN | WIN32_STATIC_VALUE)) && text_width > room && std::strpbrk(text, "\\/")) {
+        shown = gdi_fit_path(text, room + 1);
+        text_width = gdi_text_extent(shown.c_str()).cx;
+    }
     if (flags & WIN32_STATIC_RIGHT)
         origin.x = rect.right - text_width;
     else if (flags & WIN32_STATIC_CENTER)
         origin.x = (rect.right - text_width) / 2;
     uint32_t look = !enabled ? uint32_t(GDI_TEXT_EMBOSSED) : (flags & WIN32_STATIC_ALERT) ? uint32_t(GDI_TEXT_WHITE) : 0u;
-    gdi_text_out(dc, origin.x, origin.y, text, look);
+    gdi_text_out(dc, origin.x, origin.y, shown.c_str(), look);
     if (clip) gdi_clip_end(dc, clip);
 }
 

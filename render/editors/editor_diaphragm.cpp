@@ -15,6 +15,9 @@ lvx_diaphragm_c* editor_diaphragm_c::diaphragm() const {
     return value ? static_cast<lvx_diaphragm_c*>(value->custom_data) : nullptr;
 }
 
+// The iris row: its label, the combo box, and the picture at the right.
+int32_t editor_diaphragm_c::least_width() const { return 55 + iris_combo.least_width() + 1 + 42; }
+
 void editor_diaphragm_c::create(void* new_instance, pwindow_t parent) {
     lvx_diaphragm_c* shown = diaphragm();
     if (!shown || !create_panel(new_instance, parent)) return;

@@ -21,6 +21,7 @@ public:
     void create(void* instance, pwindow_t parent) override;
     // The rows and their controls; the iris picture stays as it is.
     void enable(bool on) override;
+    int32_t least_width() const override;
     void notify(pblock_c* block, int32_t id) override;
 
     lvx_diaphragm_c* diaphragm() const;

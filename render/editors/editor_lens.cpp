@@ -108,6 +108,9 @@ void editor_lens_c::enable(bool on) {
     }
 }
 
+// Three columns of preset buttons.
+int32_t editor_lens_c::least_width() const { return editor_button_grid_width(presets, EDITOR_LENS_PRESETS, 3); }
+
 void editor_lens_c::notify(pblock_c*, int32_t) { update_fov_labels(); }
 
 void editor_lens_c::wm_command(int32_t, int32_t id) {

@@ -28,6 +28,7 @@ public:
 
     void create(void* instance, pwindow_t parent) override;
     void enable(bool on) override;
+    int32_t least_width() const override;
     void notify(pblock_c* block, int32_t id) override;
     // Ids 8 to 16: the presets.
     void wm_command(int32_t code, int32_t id) override;

@@ -7,6 +7,7 @@
 #include "render/editors/drop_sources.h"
 #include "render/editors/map_editor_dialog.h"
 #include "render/editors/media_pool_values.h"
+#include "ui/editbox.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pvalue.h"
 #include "ui/wnd_calls.h"
@@ -59,6 +60,22 @@ editor_map_c::~editor_map_c() { live_rows().remove(this); }
 
 lvx_map_c* editor_map_c::map() const { return value ? static_cast<lvx_map_c*>(value->custom_data) : nullptr; }
 
+int32_t editor_map_c::factor_row_width() const {
+    // The edit box shows the value or either end of its range.
+    int32_t widest = win32_text_room(factor_edit.hwnd);
+    if (const pvalue_c* factor = map()->factor_block.value(MAP_FACTOR); factor && factor->has_range()) {
+        for (const pdata_c* end : {factor->min.get(), factor->max.get()})
+            widest = std::max(widest, win32_text_room(factor_edit.hwnd, end->get_text().c_str()));
+    }
+    // At least 69, as always: the check box, the edit box and its arrows.
+    return std::max(69, 1 + 17 + 6 + widest + 11 + 6);
+}
+
+int32_t editor_map_c::least_width() const {
+    // The strength row, the name whole and the picture.
+    return (has_strength() ? factor_row_width() : 17) + 2 + win32_text_room(name.hwnd) + 1 + 18;
+}
+
 bool editor_map_c::has_strength() const { return map() && (map()->kind & 1) != 0; }
 
 void editor_map_c::create(void* new_instance, pwindow_t parent) {
@@ -87,16 +104,16 @@ void editor_map_c::create(void* new_instance, pwindow_t parent) {
         layout_fixed(line, nullptr, 6);
     }
     row.attach(line);
+    bind_row(row, shown->factor_block);
 
     auto* across = new win32_hlist_c;
-    layout_fixed(across, row.hwnd, strength ? 69 : 17);
+    layout_fixed(across, row.hwnd, strength ? factor_row_width() : 17);
     layout_fixed(across, nullptr, 2);
     layout_fill(across, name.hwnd);
     layout_fixed(across, nullptr, 1);
     layout_fixed(across, view.hwnd, 18);
     attach(across);
 
-    bind_row(row, shown->factor_block);
     bind_row(*this, shown->resource_block);
     listen(shown->listener);
     shown->render_thumbnail(thumbnail);

@@ -47,6 +47,7 @@ public:
     void create(void* instance, pwindow_t parent) override;
     // Toggle, name and (with a strength) the strength's field.
     void enable(bool on) override;
+    int32_t least_width() const override;
     // The name button opens the map editor; every change is reported as a
     // change of the row's value, the editor's edits where they are made.
     void notify(pblock_c* block, int32_t id) override;
@@ -55,6 +56,8 @@ public:
 
     lvx_map_c* map() const;
     bool has_strength() const;
+    // The width of the strength row: its edit box shows each value whole.
+    int32_t factor_row_width() const;
 
     img_c thumbnail;
     wnd_map_3_c view;

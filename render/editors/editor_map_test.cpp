@@ -9,6 +9,7 @@
 #include "render/editors/media_pool.h"
 #include "render/material/submap_checker.h"
 #include "render/scene/custom_map.h"
+#include "ui/control_texts_testing.h"
 #include "ui/pblock/pblock_testing.h"
 
 namespace {
@@ -45,7 +46,14 @@ protected:
 TEST_F(editor_map_test, rows_with_and_without_a_strength) {
     EXPECT_EQ(int32_t(win32_client_size(color->row.hwnd) & 0xFFFFFFFF), 17);
     EXPECT_EQ(color->factor_edit.hwnd, nullptr);
-    EXPECT_EQ(int32_t(win32_client_size(bump->row.hwnd) & 0xFFFFFFFF), 69);
+    // The strength row: at least 69 wide, and its edit box shows either end
+    // of the range (-200 to 200) whole.
+    EXPECT_GE(int32_t(win32_client_size(bump->row.hwnd) & 0xFFFFFFFF), 69);
+    RECT edit{};
+    GetClientRect(bump->factor_edit.hwnd, &edit);
+    const auto margins = DWORD(SendMessageA(bump->factor_edit.hwnd, EM_GETMARGINS, 0, 0));
+    EXPECT_LE(control_texts::text_width(bump->factor_edit.hwnd, "-200.0", theme_font(THEME_FONT_NORMAL)),
+              edit.right - LOWORD(margins) - HIWORD(margins));
     EXPECT_EQ(GetDlgItem(bump->row.hwnd, 125), bump->factor_edit.hwnd);
     EXPECT_EQ(GetDlgItem(bump->row.hwnd, 124), bump->factor_spin.hwnd);
     EXPECT_EQ(GetDlgItem(color->hwnd, 126), color->name.hwnd);

@@ -1,13 +1,17 @@
 #include "render/editors/editor_nd.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "ui/editbox.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pvalue.h"
 #include "ui/theme.h"
 #include "ui/wnd_calls.h"
 
 namespace {
+
+constexpr const char* nd_custom_caption = "custom";
 
 void pair_up(win32_pedit_c& row, win32_wnd_c& edit, win32_wnd_c& spinner) {
     row.pairs.add(win32_pedit_t{edit.hwnd, spinner.hwnd});
@@ -49,7 +53,7 @@ void editor_nd_c::create(void* new_instance, pwindow_t parent) {
     bind_row(index_row, shown->ior_block);
 
     fresnel_row.create(instance, rows.hwnd, "", OZMSDK_WND_CHILD);
-    custom.create(instance, fresnel_row.hwnd, "custom", WIN32_BUTTON_CHECK);
+    custom.create(instance, fresnel_row.hwnd, nd_custom_caption, WIN32_BUTTON_CHECK);
     cutoff_edit.create(instance, fresnel_row.hwnd, "", 0);
     cutoff_spin.create(instance, fresnel_row.hwnd);
     bending_edit.create(instance, fresnel_row.hwnd, "", 0);
@@ -61,7 +65,8 @@ void editor_nd_c::create(void* new_instance, pwindow_t parent) {
     win32_set_ctrl_id(bending_edit.hwnd, 127);
     auto* fresnel_line = new win32_hlist_c;
     layout_fixed(fresnel_line, nullptr, 4);
-    layout_fixed(fresnel_line, custom.hwnd, 62);
+    // At least 62 wide, and as wide as the caption needs.
+    layout_fixed(fresnel_line, custom.hwnd, std::max(62, win32_check_width(nd_custom_caption)));
     layout_fixed(fresnel_line, nullptr, 5);
     layout_fill(fresnel_line, cutoff_edit.hwnd, 1);
     layout_fixed(fresnel_line, cutoff_spin.hwnd, 11, 1);
@@ -95,6 +100,14 @@ void editor_nd_c::enable(bool on) {
              &rows, &index_row, &fresnel_row, &index_edit, &cutoff_edit, &bending_edit, &index_spin, &cutoff_spin,
              &bending_spin})
         win32_enable(control->hwnd, on);
+}
+
+// The Fresnel row, its edit boxes showing their values whole, beside the
+// plot.
+int32_t editor_nd_c::least_width() const {
+    const int32_t row = 4 + std::max(62, win32_check_width(nd_custom_caption)) + 5 + win32_text_room(cutoff_edit.hwnd) +
+                        11 + 12 + win32_text_room(bending_edit.hwnd) + 11 + 5;
+    return row + 1 + EDITOR_ND_PLOT_WIDTH;
 }
 
 void editor_nd_c::notify(pblock_c*, int32_t) { redraw(); }

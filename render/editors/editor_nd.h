@@ -23,6 +23,7 @@ public:
     void create(void* instance, pwindow_t parent) override;
     // The rows and their fields; the toggle keeps its own state.
     void enable(bool on) override;
+    int32_t least_width() const override;
     void notify(pblock_c* block, int32_t id) override;
 
     lvx_nd_c* nd() const;

@@ -1,5 +1,7 @@
 #include "render/editors/editor_panel.h"
 
+#include <algorithm>
+
 #include "ui/gdi.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pblock.h"
@@ -53,4 +55,14 @@ void layout_fill(win32_layout_c* layout, HWND window, int32_t y_margin) {
 
 void layout_cell(win32_layout_c* layout, HWND window, int32_t cell, int32_t fixed_width) {
     layout->add(window, fixed_width ? WIN32_LAYOUT_FIXED_WIDTH : 0, cell, fixed_width, 0, 1, 0, 0);
+}
+
+int32_t editor_button_grid_width(const win32_button_c* buttons, int32_t count, int32_t columns) {
+    int32_t widest = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        char caption[WIN32_WINDOW_TEXT_SIZE];
+        win32_get_window_text(buttons[k].hwnd, caption);
+        widest = std::max(widest, win32_button_width(caption));
+    }
+    return columns * widest;
 }

@@ -11,6 +11,7 @@
 
 #include "render/scene/listener_binding.h"
 #include "ui/layout.h"
+#include "ui/button.h"
 #include "ui/pblock/peditor.h"
 #include "ui/pblock/pnotifier.h"
 #include "ui/pedit.h"
@@ -68,3 +69,7 @@ private:
 void layout_fixed(win32_layout_c* layout, HWND window, int32_t size, int32_t y_margin = 0);
 void layout_fill(win32_layout_c* layout, HWND window, int32_t y_margin = 0);
 void layout_cell(win32_layout_c* layout, HWND window, int32_t cell, int32_t fixed_width = 0);
+
+// The width a grid of that many equal columns of push buttons needs to
+// show each button's caption whole.
+int32_t editor_button_grid_width(const win32_button_c* buttons, int32_t count, int32_t columns);

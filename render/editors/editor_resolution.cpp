@@ -118,6 +118,11 @@ void editor_resolution_c::enable(bool on) {
     for (win32_button_c& preset : presets) win32_enable(preset.hwnd, on);
 }
 
+// Three columns of preset buttons.
+int32_t editor_resolution_c::least_width() const {
+    return editor_button_grid_width(presets, EDITOR_RESOLUTION_PRESETS, 3);
+}
+
 void editor_resolution_c::keep_ratio() {
     lvx_resolution_c* shown = resolution();
     if (!shown) return;

@@ -16,6 +16,9 @@ public:
     virtual void resize(int32_t width, int32_t height) = 0;
     virtual void show() = 0;
     virtual void enable(bool on) = 0;
+    // The narrowest width at which the editor's texts show whole (0: any
+    // width), once its windows exist.
+    virtual int32_t least_width() const { return 0; }
 
     // Reports the edited value as changed (pvalue_c::notify_changed), for
     // editors that have written it themselves; nothing without a value.
