@@ -114,9 +114,12 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
 
     const auto& map = *static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP));
     cube_key = *map_file(env) ? skybox_cube_key(map) : skybox_cube_key_t{};
-    // A making for another file is of no more use.
+    // A making for another file, or the cube of one, is of no more use.
     if (cube_job && !(cube_job->key == cube_key)) cube_job.reset();
-    if (!cube_key.path.empty() && !cube_job && failed_key != cube_key && !skybox_cube_cache().find(cube_key))
+    if (made_cube && !(made_key == cube_key)) made_cube.reset();
+    // A cube made before (one past the cache's bound is held alone) is not made again.
+    if (!cube_key.path.empty() && !cube_job && !made_cube && failed_key != cube_key &&
+        !skybox_cube_cache().find(cube_key))
         cube_job = std::make_unique<skybox_cube_job_c>(cube_key, skybox_map_copy(map), cube_maker);
     // One that had no thread of its own is done already.
     collect_finished_cube(logger);

@@ -56,9 +56,9 @@ public:
 
     // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
     // file (-1 otherwise), and the environment texture: the cube of the
-    // "env" map's file when one is kept for it, otherwise -1, with the
-    // cube's making started unless it is already under way or failed
-    // before for the same file. False, with the reason on the logger and no
+    // "env" map's file when one is kept for it (or held from the last
+    // making), otherwise -1, with the cube's making started unless it is
+    // already under way or failed before for the same file. False, with the reason on the logger and no
     // texture left made, when the backplate cannot be made; a cube that
     // cannot be made a texture is said on the logger and leaves -1.
     bool build_textures(hal_c& hal, trace_c* logger);
@@ -103,8 +103,8 @@ private:
     bool cube_shown = false;     // the environment texture is cube_key's cube
     std::unique_ptr<skybox_cube_job_c> cube_job;  // making cube_key's cube
     std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
-    // The last making's cube until it is a texture: the cache may not keep
-    // one too large for it.
+    // The last making's cube until it is a texture or a build asks for
+    // another file: the cache may not keep one too large for it.
     skybox_cube_key_t made_key;
     std::shared_ptr<const img_c> made_cube;
     std::weak_ptr<hal_c* const> textures_on;  // the back end of the last build's textures, until released

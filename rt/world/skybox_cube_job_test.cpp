@@ -297,6 +297,78 @@ TEST_F(SkyboxCubeJob, AFileRewrittenWithinTheSameSecondIsMadeAgain) {
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
+// A sky box whose rebuild fails (the background turned on with no picture)
+// while its cube is being made: the making goes on and its cube is taken,
+// though not shown, the sky box being unbuilt. Its key, as the build made it.
+class SkyboxCubeUnbuilt : public SkyboxCubeJob {
+protected:
+    skybox_cube_key_t make_while_unbuilt() {
+        skybox.cube_maker = counted(true);
+        point_at(skybox.env, at("sky.environment"));
+        const skybox_cube_key_t key =
+            skybox_cube_key(*static_cast<const lvx_map_c*>(skybox.env.custom_data(SKYBOX_MAP)));
+        skybox.built = skybox.build_textures(hal, &log);
+        EXPECT_TRUE(skybox.built);
+        EXPECT_TRUE(skybox.making_cube());
+        skybox.bkg.set_int(SKYBOX_USE, 1);
+        skybox.release_textures(hal);
+        skybox.built = skybox.build_textures(hal, &log);
+        EXPECT_FALSE(skybox.built);
+        EXPECT_TRUE(skybox.making_cube()) << "the making goes on";
+        open = true;
+        EXPECT_TRUE(wait_for_cube(skybox, hal, &log));
+        EXPECT_EQ(skybox.env_texture, -1) << "unbuilt: not shown";
+        EXPECT_EQ(makings, 1);
+        EXPECT_EQ(log.text(), "error: Sky box: the background map names no file\n");
+        log.lines.clear();
+        return key;
+    }
+    ozm_skybox_c skybox;
+};
+
+// The next build shows that cube as it is, at once, with no second making
+// of the same file, even once the cache has let it go (as it does with
+// cubes past its bound).
+TEST_F(SkyboxCubeUnbuilt, TheCubeIsShownByTheNextBuildWithoutAnotherMaking) {
+    const skybox_cube_key_t key = make_while_unbuilt();
+    // Two cubes of the largest size push it out of the process's cache.
+    for (const char* other : {"pushing out 1", "pushing out 2"}) {
+        skybox_cube_key_t k;
+        k.path = other;
+        skybox_cube_cache().keep(k, std::make_shared<const img_c>(skybox_cube_max_size, skybox_cube_max_size,
+                                                                  OZMSDK_IMG_FORMAT_RGBA32F, 0, 32, nullptr));
+    }
+    ASSERT_EQ(skybox_cube_cache().find(key), nullptr);
+
+    skybox.bkg.set_int(SKYBOX_USE, 0);
+    skybox.release_textures(hal);
+    skybox.built = skybox.build_textures(hal, &log);
+    ASSERT_TRUE(skybox.built);
+    EXPECT_FALSE(skybox.making_cube()) << "the same file made again";
+    ASSERT_GE(skybox.env_texture, 0);
+    EXPECT_EQ(hal.texels.at(size_t(skybox.env_texture)).size(), size_t(4 * 6 * (16 + 4 + 1)));
+    ASSERT_TRUE(wait_for_cube(skybox, hal, &log));
+    EXPECT_EQ(makings, 1);
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
+// A build for no file, or another, lets that cube go: the cache alone
+// keeps it then, and a cube past the cache's bound is freed.
+TEST_F(SkyboxCubeUnbuilt, ABuildForAnotherFileLetsTheCubeGo) {
+    const skybox_cube_key_t key = make_while_unbuilt();
+    point_at(skybox.env, "");
+    skybox.bkg.set_int(SKYBOX_USE, 0);
+    skybox.release_textures(hal);
+    skybox.built = skybox.build_textures(hal, &log);
+    ASSERT_TRUE(skybox.built);
+    EXPECT_FALSE(skybox.making_cube());
+    EXPECT_EQ(skybox.env_texture, -1);
+    const std::shared_ptr<const img_c> kept = skybox_cube_cache().find(key);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept.use_count(), 2) << "the cache's and this one: the sky box holds none";
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
 // The cache counts the bytes of what it keeps: the least recently used go
 // once the bound is passed, and a cube larger than the bound is not kept.
 TEST(SkyboxCubeCache, KeepsCubesWithinItsBoundOfBytes) {
