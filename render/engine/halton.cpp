@@ -28,12 +28,11 @@ double remember(radical_inverse_t& g, uint64_t n, double v) {
     return g.last_value;
 }
 
-double sum_digits(const radical_inverse_t& g, uint64_t n, const int32_t* permutation) {
+double sum_digits(const radical_inverse_t& g, uint64_t n) {
     double v = 0;
     double weight = g.inverse_base;
     for (; n != 0; n /= g.base) {
-        const uint64_t digit = n % g.base;
-        v += (permutation ? permutation[digit] : static_cast<double>(digit)) * weight;
+        v += static_cast<double>(n % g.base) * weight;
         weight *= g.inverse_base;
     }
     return v;
@@ -49,7 +48,7 @@ void radical_inverse_init(radical_inverse_t& generator, int32_t prime_index) {
 }
 
 double radical_inverse_next(radical_inverse_t& generator, uint64_t n) {
-    if (!steps_from_last(generator, n)) return remember(generator, n, sum_digits(generator, n, nullptr));
+    if (!steps_from_last(generator, n)) return remember(generator, n, sum_digits(generator, n));
 
     const double q = generator.inverse_base;
     double v = generator.last_value;
@@ -57,7 +56,7 @@ double radical_inverse_next(radical_inverse_t& generator, uint64_t n) {
         const double r = 1.0 - v - 1e-10;
         // Within 1e-10 of 1 no power of q is below r and the carry search
         // would never end; such long digit strings are summed instead.
-        if (r <= 0) return remember(generator, n, sum_digits(generator, n, nullptr));
+        if (r <= 0) return remember(generator, n, sum_digits(generator, n));
         if (q < r) {
             v += q;
         } else {
@@ -68,35 +67,6 @@ double radical_inverse_next(radical_inverse_t& generator, uint64_t n) {
                 h *= q;
             } while (h >= r);
             v += previous + h - 1.0;
-        }
-    }
-    return remember(generator, n, v);
-}
-
-double radical_inverse_scrambled(radical_inverse_t& generator, uint64_t n, const scramble_tables* tables) {
-    if (!tables) return radical_inverse_next(generator, n);
-    const uint64_t b = generator.base;
-    const int32_t* p = tables->permutation(b);
-    if (!steps_from_last(generator, n)) return remember(generator, n, sum_digits(generator, n, p));
-
-    // Each step changes only the digits that move: the lowest one, plus those
-    // it carries into.
-    double v = generator.last_value;
-    for (uint64_t i = generator.last_index; i < n; ++i) {
-        double f = generator.inverse_base;
-        for (uint64_t digits = i;;) {
-            const uint64_t d = digits % b;
-            if (d + 1 < b) {
-                v += static_cast<double>(p[d + 1] - p[d]) * f;
-                break;
-            }
-            v += static_cast<double>(p[0] - p[d]) * f;
-            f *= generator.inverse_base;
-            digits /= b;
-            if (digits == 0) {
-                v += static_cast<double>(p[1]) * f;
-                break;
-            }
         }
     }
     return remember(generator, n, v);

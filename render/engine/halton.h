@@ -1,8 +1,5 @@
 #pragma once
-// Halton sequences: radical inverses of sample numbers in prime bases, plain
-// or with scrambled digits.
-
-#include "render/engine/scramble_tables.h"
+// Halton sequences: radical inverses of sample numbers in prime bases.
 
 #include <cstdint>
 
@@ -14,7 +11,7 @@ extern const int32_t halton_primes[100];
 struct radical_inverse_t {
     uint64_t last_index = 0;
     uint64_t base = 2;
-    double last_value = 0;  // plain or scrambled, whichever the last call computed
+    double last_value = 0;
     double inverse_base = 0.5;
 };
 
@@ -23,8 +20,3 @@ void radical_inverse_init(radical_inverse_t& generator, int32_t prime_index);
 // The radical inverse of n in [0, 1]; n just above the last index (by 1 to 7)
 // steps from the last value, anything else is summed digit by digit.
 double radical_inverse_next(radical_inverse_t& generator, uint64_t n);
-
-// The same with every digit passed through tables' permutation of the base;
-// without tables the plain inverse. A generator must stay with one form: the
-// incremental steps continue from whichever value was computed last.
-double radical_inverse_scrambled(radical_inverse_t& generator, uint64_t n, const scramble_tables* tables);

@@ -6,10 +6,10 @@
 
 namespace {
 
-// The radical inverse summed independently, with an optional digit permutation.
-double reference_inverse(uint64_t n, uint64_t base, const int32_t* permutation = nullptr) {
+// The radical inverse summed independently.
+double reference_inverse(uint64_t n, uint64_t base) {
     long double v = 0, weight = 1.0L / base;
-    for (; n; n /= base, weight /= base) v += (permutation ? permutation[n % base] : n % base) * weight;
+    for (; n; n /= base, weight /= base) v += (n % base) * weight;
     return static_cast<double>(v);
 }
 
@@ -17,20 +17,6 @@ radical_inverse_t generator_of_base(int32_t prime_index) {
     radical_inverse_t g;
     radical_inverse_init(g, prime_index);
     return g;
-}
-
-// A table set where every permutation is the identity.
-scramble_tables identity_tables(int32_t count) {
-    scramble_tables t;
-    t.count = count;
-    for (int32_t k = 0; k < count; ++k)
-        for (int32_t i = 0; i <= k; ++i) t.digits.push_back(i);
-    const int32_t* p = t.digits.data();
-    for (int32_t k = 0; k < count; ++k) {
-        t.table.push_back(p);
-        p += k + 1;
-    }
-    return t;  // moved: the pointers stay valid
 }
 
 }  // namespace
@@ -81,46 +67,6 @@ TEST(Halton, StepNextToOneFallsBackToTheDirectSum) {
     radical_inverse_t g = generator_of_base(1);
     EXPECT_NEAR(radical_inverse_next(g, all_twos), reference_inverse(all_twos, 3), 1e-15);
     EXPECT_NEAR(radical_inverse_next(g, all_twos + 1), reference_inverse(all_twos + 1, 3), 1e-15);
-}
-
-TEST(Halton, ScrambledWithIdentityTablesIsThePlainInverse) {
-    const scramble_tables identity = identity_tables(halton_primes[96]);
-    for (int32_t prime_index : {1, 7, 96}) {
-        radical_inverse_t plain = generator_of_base(prime_index), scrambled = generator_of_base(prime_index);
-        for (uint64_t n : {0, 1, 2, 3, 4, 12, 13, 1000, 1001, 1002, 999999}) {
-            EXPECT_NEAR(radical_inverse_scrambled(scrambled, n, &identity), radical_inverse_next(plain, n), 1e-12)
-                << n;
-        }
-    }
-}
-
-TEST(Halton, ScrambledPassesEveryDigitThroughThePermutation) {
-    scramble_tables t = identity_tables(3);
-    t.digits[4] = 2;  // base 3: 0 -> 0, 1 -> 2, 2 -> 1
-    t.digits[5] = 1;
-    radical_inverse_t g = generator_of_base(1);
-    EXPECT_NEAR(radical_inverse_scrambled(g, 1, &t), 2.0 / 3, 1e-15);
-    EXPECT_NEAR(radical_inverse_scrambled(g, 5, &t), 1.0 / 3 + 2.0 / 9, 1e-15);  // digits 2, 1
-    EXPECT_NEAR(radical_inverse_scrambled(g, 9, &t), 2.0 / 27, 1e-15);          // digits 0, 0, 1
-    EXPECT_NEAR(radical_inverse_scrambled(g, 0, &t), 0.0, 0.0);
-    EXPECT_NEAR(radical_inverse_scrambled(g, 4, nullptr), 4.0 / 9, 1e-15);  // no tables: plain
-}
-
-TEST(Halton, ScrambledStepsAgreeWithTheDirectSum) {
-    const auto tables = scramble_tables_create(96, 1234);
-    for (int32_t prime_index : {1, 2, 3, 30, 96}) {
-        const uint64_t base = static_cast<uint64_t>(halton_primes[prime_index]);
-        const int32_t* p = tables->permutation(base);
-        radical_inverse_t g = generator_of_base(prime_index);
-        for (uint64_t n = 1; n <= 100000; ++n) {
-            ASSERT_NEAR(radical_inverse_scrambled(g, n, tables.get()), reference_inverse(n, base, p), 1e-9)
-                << "base " << base << " n " << n;
-        }
-        // Jumps inside the window, and back.
-        for (uint64_t n : {100007, 100014, 100013, 2000000}) {
-            EXPECT_NEAR(radical_inverse_scrambled(g, n, tables.get()), reference_inverse(n, base, p), 1e-9) << n;
-        }
-    }
 }
 
 TEST(Rqmc, DimensionIUsesTheBaseAfterTwo) {

@@ -288,7 +288,8 @@ protected:
         lit_corner(t);
         t.prepare();
         sample = bdpt_test_scene_c::at(16.5, 22.5);
-        t.worker.sampler.next_sample();
+        // Before its first sample the sampler reads 0 in every dimension:
+        // the lens point, the lamp's and the sky's start points are fixed.
         double origin[3], direction[3];
         t.camera->primary_ray(t.worker, origin, direction, sample);
         for (int i = 0; i < 3; ++i) {

@@ -1,41 +1,9 @@
 #include "render/engine/pixel_passes.h"
 
 #include "render/engine/bit_mix.h"
+#include "render/engine/owen_sobol.h"
 
 namespace {
-
-// The 32 bits in reverse order: of an index, the van der Corput sequence,
-// the first dimension of the Sobol sequence.
-uint32_t reverse_bits(uint32_t k) {
-    k = (k << 16) | (k >> 16);
-    k = ((k & 0x00ff00ffu) << 8) | ((k & 0xff00ff00u) >> 8);
-    k = ((k & 0x0f0f0f0fu) << 4) | ((k & 0xf0f0f0f0u) >> 4);
-    k = ((k & 0x33333333u) << 2) | ((k & 0xccccccccu) >> 2);
-    return ((k & 0x55555555u) << 1) | ((k & 0xaaaaaaaau) >> 1);
-}
-
-// The second dimension of the Sobol sequence: with the first, a
-// (0, 2)-sequence in base 2, 32 bits each.
-uint32_t sobol_second(uint32_t k) {
-    uint32_t out = 0;
-    for (uint32_t v = 1u << 31; k; k >>= 1, v ^= v >> 1)
-        if (k & 1) out ^= v;
-    return out;
-}
-
-// A nested scramble of a 32-bit fraction from a seed (Laine and Karras's
-// hash): each digit is flipped by a function of the digits above it, which
-// keeps a net's strata and randomises within them more than a plain shift.
-
-uint32_t nested_scramble(uint32_t v, uint32_t seed) {
-    v = reverse_bits(v);
-    v ^= v * 0x3d20adeau;
-    v += seed;
-    v *= (seed >> 16) | 1u;
-    v ^= v * 0x05526c56u;
-    v ^= v * 0x53a22864u;
-    return reverse_bits(v);
-}
 
 // A keyed pseudo-random permutation of 0 .. count - 1: a four-round Feistel
 // network on the smallest even number of bits that holds count - 1, walking

@@ -1,8 +1,8 @@
 // A render's error must look like noise: on an evenly lit wall, whose image
 // is known, no column or row frequency may stand out of the error's
 // spectrum, whichever kernel renders it on however many workers, and the
-// error must shrink with the samples at least as fast as it would with
-// independent ones.
+// error must shrink with a pixel's passes faster than it would with
+// independent samples.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,7 @@ double white_noise_bound(int32_t length) {
 struct image_error_t {
     double mean = 0;       // of the pixels over the value expected
     double rms = 0;        // of the pixels' relative errors
+    double rms_spread = 0;  // the relative standard error of rms as an estimate
     std::vector<double> columns, rows;  // means of the inner pixels
 };
 
@@ -167,6 +168,11 @@ image_error_t measure(const std::vector<double>& image) {
     e.columns.assign(width - 2 * border, 0.0);
     e.rows.assign(height - 2 * border, 0.0);
     const double count = double(width - 2 * border) * (height - 2 * border);
+    // The filter spreads a sample over neighbouring pixels, so their errors
+    // are not independent; 8 x 8 blocks are, nearly: the spread of the
+    // blocks' mean squared errors gives that of the image's.
+    constexpr int32_t block = 8, across = (width - 2 * border) / block, down = (height - 2 * border) / block;
+    std::vector<double> blocks(size_t(across) * down, 0.0);
     for (int32_t y = border; y < height - border; ++y)
         for (int32_t x = border; x < width - border; ++x) {
             const double v = image[size_t(y) * width + size_t(x)];
@@ -174,8 +180,19 @@ image_error_t measure(const std::vector<double>& image) {
             e.rms += (v - 1) * (v - 1) / count;
             e.columns[size_t(x - border)] += v / (height - 2 * border);
             e.rows[size_t(y - border)] += v / (width - 2 * border);
+            const int32_t bx = (x - border) / block, by = (y - border) / block;
+            if (bx < across && by < down) blocks[size_t(by) * across + size_t(bx)] += (v - 1) * (v - 1) / (block * block);
         }
     e.rms = std::sqrt(e.rms);
+    double sum = 0, squares = 0;
+    for (const double b : blocks) {
+        sum += b;
+        squares += b * b;
+    }
+    const auto n = double(blocks.size());
+    const double mean = sum / n, variance = (squares / n - mean * mean) * n / (n - 1);
+    // The square root halves the relative error of the mean squared error.
+    e.rms_spread = mean > 0 ? 0.5 * std::sqrt(variance / n) / mean : 0.0;
     return e;
 }
 
@@ -196,7 +213,7 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                  {RENDER_KERNEL_TOON, 4, 2}};
     const double column_bound = white_noise_bound(width - 2 * border);
     const double row_bound = white_noise_bound(height - 2 * border);
-    double one_sample_rms = 0;  // of one pass on one worker without supersampling: one sample a pixel
+    image_error_t one_sample;  // of one pass on one worker without supersampling: one sample a pixel
     for (const case_t& c : cases) {
         lit_wall_c wall(c.kernel, c.supersampling, c.workers);
         for (const int32_t passes : {1, 8}) {
@@ -216,16 +233,27 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
             // Blocks of sample numbers end anywhere within a pass: the
             // pixels' counts differ by chance.
             if (c.workers > 1) continue;
-            if (one_sample_rms == 0) {
-                one_sample_rms = e.rms;
-                ASSERT_GT(one_sample_rms, 0.0);
+            if (one_sample.rms == 0) {
+                one_sample = e;
+                ASSERT_GT(one_sample.rms, 0.0);
                 continue;
             }
             // Independent samples would leave the error of one over the
-            // square root of their number; a pixel's own sequence does at
-            // least as well.
+            // square root of their number: this ratio would be 1, within
+            // the noise of the two estimates (four standard errors leave
+            // a chance of 3e-5 to fall outside).
             const double samples = passes * c.supersampling * c.supersampling;
-            EXPECT_LT(e.rms, one_sample_rms / std::sqrt(samples) * 1.05) << what;
+            const double ratio = e.rms * std::sqrt(samples) / one_sample.rms;
+            const double noise = 4 * std::hypot(e.rms_spread, one_sample.rms_spread);
+            if (passes == 1) {
+                // A pass gives each pixel one point of its sequences: the
+                // supersampled pixels' are as good as independent samples.
+                EXPECT_LT(ratio, 1 + noise) << what << ": " << ratio << " x independent samples' error";
+            } else {
+                // Several passes stratify every dimension of each pixel:
+                // better than independent samples beyond their noise.
+                EXPECT_LT(ratio, 1 - noise) << what << ": " << ratio << " x independent samples' error";
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "render/engine/sampler.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 // Ten dimensions belong to the pixel, lens and light-start accessors; these
 // tables give the other 86 to the first nine vertices of each subpath.
@@ -25,11 +27,30 @@ const lvx_rqmc_c::vertex_dims_t lvx_rqmc_c::roulette_dims = {
     {-1, -1, 83, 85, 87, 89, 91, 93, 95},
 };
 
+// The dimensions pair up by decision: the pixel position; light starts 1-2
+// and 3-4; the lens point 1-2; light start 5 with the lens's third; per
+// vertex the scattering sample's second and third numbers, its first with
+// the layer; the eye's roulette with the light's.
+const lvx_rqmc_c::pairs_t lvx_rqmc_c::pair_of = [] {
+    std::vector<std::pair<int32_t, int32_t>> pairs = {{0, 1}, {5, 6}, {7, 8}, {26, 27}, {9, 28}};
+    for (int32_t subpath = 0; subpath < 2; ++subpath)
+        for (int32_t v = 0; v < 9; ++v) {
+            pairs.push_back({scatter2_dims[subpath][v], scatter3_dims[subpath][v]});
+            pairs.push_back({scatter1_dims[subpath][v], layer_dims[subpath][v]});
+        }
+    for (int32_t v = 2; v < 9; ++v) pairs.push_back({roulette_dims[0][v], roulette_dims[1][v]});
+    pairs_t of{};
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        of[size_t(pairs[p].first)] = {static_cast<uint8_t>(p), 0};
+        of[size_t(pairs[p].second)] = {static_cast<uint8_t>(p), 1};
+    }
+    return of;
+}();
+
 lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed)
-    : twister(static_cast<uint32_t>(seed)), tables(tables), blocks(blocks) {
+    : twister(static_cast<uint32_t>(seed)), blocks(blocks) {
     blocks->reset();
-    generators.set_dimensions(dimension_count);
-    // Every dimension is 0 at point 0, which also leaves the generators there.
+    // Every dimension reads 0 until the first sample.
     for (cached_t& c : cache) c = {0, 0.0};
     // The render key: the scrambles of the first bases, which the seed shuffled.
     key = 0x9e3779b97f4a7c15ull;
@@ -37,4 +58,6 @@ lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* bl
         const size_t n = std::min<size_t>(tables->digits.size(), 256);
         for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<uint64_t>(tables->digits[i])) * 0x100000001b3ull;
     }
+    for (int32_t p = 0; p < pair_count; ++p)
+        pair_keys[p] = mix64(key + static_cast<uint64_t>(p + 1) * 0xd1b54a32d192ed03ull);
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The random-number source of one render worker: scrambled Halton dimensions
-// for the path tracer's sampling decisions, a Mersenne Twister for the rest.
+// The random-number source of one render worker: per-pixel scrambled
+// (0, 2)-sequences, paired by decision, for the path tracer's sampling
+// decisions, a Mersenne Twister for the rest.
 
 #include "render/engine/bit_mix.h"
-#include "render/engine/rqmc.h"
+#include "render/engine/owen_sobol.h"
 #include "render/engine/sample_block_counter.h"
 #include "render/engine/scramble_tables.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 
@@ -24,8 +27,8 @@ public:
 
     // Moves to the next sample number, taking a new block of block_size
     // numbers after the last one; every worker of a render passes the same
-    // size. Its Halton dimensions are those of point sample_number() until
-    // set_pixel names the pixel.
+    // size. Its dimensions read point sample_number() of the sequences of
+    // pixel key 0 until set_pixel names the pixel.
     void next_sample(int32_t block_size = sample_block_size) {
         if (block_position >= block_size - 1) {
             sample = blocks->take() * static_cast<uint64_t>(block_size);
@@ -35,20 +38,23 @@ public:
             ++block_position;
         }
         point = sample;
-        pixel_offsets = false;
+        key_of_pixel = 0;
         ++stamp;
     }
-    // Gives the current sample the sequence of its pixel: every Halton
-    // dimension reads point `index` (the pixel's pass), moved by an offset
-    // that pixel_key and the dimension choose (a Cranley-Patterson rotation).
-    // A pixel's samples thus follow one low-discrepancy sequence, and its
-    // neighbours' follow others independent of it: sample numbers run through
-    // the film in a regular order, and shared points would show that order
-    // as stripes. Call after next_sample, before any dimension is read.
+    // Gives the current sample the sequences of its pixel: every dimension
+    // reads point `index` (the pixel's pass) of a (0, 2)-sequence in base 2,
+    // reordered and scrambled as the render key, pixel_key and the dimension
+    // choose (pair_point). So each dimension of a pixel is stratified at
+    // every power of two of its passes, the two of a decision (a lens point,
+    // a direction) jointly too, all of them are jointly uniform, and
+    // neighbouring pixels' sequences are independent: sample numbers run
+    // through the film in a regular order, and shared points would show that
+    // order as stripes. The values depend on nothing else, so a render that
+    // continues a pixel's indices continues its sequences. Call after
+    // next_sample, before any dimension is read.
     void set_pixel(uint64_t index, uint64_t pixel_key) {
         point = index;
         key_of_pixel = pixel_key;
-        pixel_offsets = true;
         ++stamp;
     }
     uint64_t sample_number() const { return sample; }
@@ -56,7 +62,8 @@ public:
     // samplers: the film positions' orders and shifts come from it.
     uint64_t render_key() const { return key; }
 
-    // One fixed dimension each; every read within a sample gives one value.
+    // One fixed dimension each; every read within a sample gives one value,
+    // in [0, 1).
     double pixel_x_dim() { return dimension(0); }
     double pixel_y_dim() { return dimension(1); }
     double light_dim1() { return dimension(5); }
@@ -85,6 +92,19 @@ public:
 private:
     using vertex_dims_t = int8_t[2][9];  // [eye ? 0 : 1][vertex], -1 for a Twister draw
     static const vertex_dims_t scatter1_dims, scatter2_dims, scatter3_dims, layer_dims, roulette_dims;
+    // Every dimension belongs to one of 48 pairs, as its first or second.
+    static constexpr int32_t pair_count = dimension_count / 2;
+    struct pair_t {
+        uint8_t index, second;
+    };
+    using pairs_t = std::array<pair_t, dimension_count>;
+    static const pairs_t pair_of;
+
+    struct pair_cache_t {
+        uint64_t stamp;
+        uint64_t hash;   // of the pixel and the pair
+        uint32_t index;  // C i
+    };
 
     struct cached_t {
         uint64_t stamp;
@@ -95,17 +115,39 @@ private:
         cached_t& c = cache[d];
         if (c.stamp != stamp) {
             c.stamp = stamp;
-            radical_inverse_t& g = generators[d];
-            // A worker's samples of one pass share their point.
-            double v = point == g.last_index ? g.last_value : radical_inverse_scrambled(g, point, tables);
-            if (pixel_offsets) {
-                v += static_cast<double>(mix64(key_of_pixel + static_cast<uint64_t>(d + 1) * 0x9e3779b97f4a7c15ull) >> 11) *
-                     0x1p-53;
-                if (v >= 1.0) v -= 1.0;
-            }
-            c.value = v;
+            const pair_t pair = pair_of[d];
+            const pair_cache_t& p = pair_point(pair.index);
+            // The first dimension's digits, reversed, are the index's bits.
+            const uint32_t digits = pair.second ? sobol_second_reversed(p.index) : p.index;
+            c.value = reverse_bits(nested_scramble_reversed(digits, static_cast<uint32_t>(p.hash >> (32 * pair.second)))) *
+                      0x1p-32;
         }
         return c.value;
+    }
+
+    // The index a pair reads at this sample: C i, where C, drawn for the
+    // pixel and the pair, maps the indices below each power of two onto
+    // themselves (a unit diagonal, random bits below it, by the index's
+    // bits). A pair's first 2^m points are thus those of the (0, 2)-sequence
+    // in another order, while the pairs' independent orders make them
+    // jointly uniform: read at one index, two pairs' dimensions would be
+    // functions of each other. The same hash seeds the pair's scrambles.
+    // Past 2^32 passes the sequences start again.
+    const pair_cache_t& pair_point(int32_t p) {
+        pair_cache_t& c = pair_cache[p];
+        if (c.stamp != stamp) {
+            c.stamp = stamp;
+            c.hash = mix64(key_of_pixel ^ pair_keys[p]);
+            const uint64_t h = c.hash * 0xd6e8feb86659fd93ull;
+            uint32_t v = 0;
+            for (auto k = static_cast<uint32_t>(point); k; k &= k - 1) {
+                const auto bit = static_cast<uint32_t>(std::countr_zero(k));
+                const auto below = static_cast<uint32_t>(((h ^ (bit * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull) >> 32);
+                v ^= (1u << bit) | (below & ((1u << bit) - 1));
+            }
+            c.index = v;
+        }
+        return c;
     }
 
     double vertex_dimension(const vertex_dims_t& dims, bool eye, int32_t vertex) {
@@ -115,15 +157,14 @@ private:
     }
 
     std::mt19937 twister;
-    const scramble_tables* tables;
     sample_block_counter_c* blocks;
     uint64_t sample = 0;
     uint64_t key = 0;
-    uint64_t point = 0;         // the Halton index the dimensions read
-    uint64_t key_of_pixel = 0;  // chooses the offsets when pixel_offsets is set
-    bool pixel_offsets = false;
+    uint64_t point = 0;         // the index in the sequences the dimensions read
+    uint64_t key_of_pixel = 0;  // with the render key, seeds the orders and scrambles
     uint64_t stamp = 0;  // changes with every next_sample and set_pixel: the caches' key
     int32_t block_position = sample_block_size;  // no block held
-    rqmc_c generators;
+    uint64_t pair_keys[pair_count];
     cached_t cache[dimension_count];
+    pair_cache_t pair_cache[pair_count] = {};
 };

@@ -2,14 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
-// One sample's worth of decisions: pixel, lens, a light start and four
-// vertices on each subpath.
+// One sample's worth of decisions, as a render asks them: the pixel's pass
+// named, then lens, a light start and four vertices on each subpath.
 static void sampler_sample(benchmark::State& state) {
     const auto tables = scramble_tables_create(96, 1);
     sample_block_counter_c blocks;
     lvx_rqmc_c sampler(tables.get(), &blocks, 1);
+    uint64_t pixel = 0;
     for (auto _ : state) {
         sampler.next_sample();
+        sampler.set_pixel(sampler.sample_number() >> 16, ++pixel * 0x9e3779b97f4a7c15ull);
         double sum = sampler.pixel_x_dim() + sampler.pixel_y_dim() + sampler.lens_dim1() + sampler.lens_dim2();
         sum += sampler.light_dim1() + sampler.light_dim2() + sampler.light_dim3();
         for (int32_t v = 0; v < 4; ++v) {

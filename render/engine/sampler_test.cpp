@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -16,15 +19,6 @@ struct render_fixture_t {
     sample_block_counter_c blocks;
 };
 
-// Every dimension's value at sample n, computed apart from any sampler.
-std::vector<double> dimension_values(const scramble_tables* tables, uint64_t n) {
-    rqmc_c rqmc;
-    rqmc.set_dimensions(lvx_rqmc_c::dimension_count);
-    std::vector<double> values;
-    for (int32_t d = 0; d < rqmc.dimensions(); ++d) values.push_back(radical_inverse_scrambled(rqmc[d], n, tables));
-    return values;
-}
-
 using accessor_t = std::function<double(lvx_rqmc_c&)>;
 
 struct named_accessor_t {
@@ -33,8 +27,8 @@ struct named_accessor_t {
     int expected_dimension;
 };
 
-// The dimension of every Halton accessor, as the path tracer relies on them.
-std::vector<named_accessor_t> halton_accessors() {
+// The dimension of every sequence accessor, as the path tracer relies on them.
+std::vector<named_accessor_t> sequence_accessors() {
     std::vector<named_accessor_t> list = {
         {"pixel_x", [](lvx_rqmc_c& s) { return s.pixel_x_dim(); }, 0},
         {"pixel_y", [](lvx_rqmc_c& s) { return s.pixel_y_dim(); }, 1},
@@ -83,44 +77,123 @@ std::vector<named_accessor_t> halton_accessors() {
     return list;
 }
 
+// An integrand of one sample's numbers with what plain Monte Carlo makes of
+// it, in closed form: its integral, the variance and the fourth central
+// moment of one sample's value.
+struct integrand_t {
+    std::string name;
+    std::function<double(lvx_rqmc_c&)> value;
+    double integral, variance, fourth_moment;
+};
+
+// A dimension's value below 1/3 (a discontinuity off every dyadic point),
+// and its square (smooth): both integrate to 1/3.
+std::vector<integrand_t> one_dimension_integrands(const named_accessor_t& a) {
+    const double p = 1.0 / 3;
+    return {
+        {a.name + " below 1/3", [read = a.read](lvx_rqmc_c& s) { return read(s) < 1.0 / 3 ? 1.0 : 0.0; }, p,
+         p * (1 - p), p * (1 - p) * (1 - 3 * p + 3 * p * p)},
+        // (u^2 - 1/3)^2 and ^4 expanded and integrated term by term.
+        {a.name + " squared", [read = a.read](lvx_rqmc_c& s) { return read(s) * read(s); }, 1.0 / 3,
+         1.0 / 5 - 2.0 / 9 + 1.0 / 9, 1.0 / 9 - 4.0 / 21 + 6.0 / 45 - 4.0 / 81 + 1.0 / 81},
+    };
+}
+
+// Two dimensions that sample one 2D decision together (a lens point, a light
+// start's position, a scattering direction) landing in the quarter disk.
+integrand_t quarter_disk(const named_accessor_t& a, const named_accessor_t& b) {
+    const double p = std::numbers::pi / 4;
+    return {a.name + " and " + b.name + " in the quarter disk",
+            [x = a.read, y = b.read](lvx_rqmc_c& s) { return x(s) * x(s) + y(s) * y(s) < 1 ? 1.0 : 0.0; }, p,
+            p * (1 - p), p * (1 - p) * (1 - 3 * p + 3 * p * p)};
+}
+
 // The tempered word times 1 / (2^32 - 1), so both 0 and 1 are possible.
 double twister_value(uint32_t word) { return word * (1.0 / 4294967295.0); }
 double twister_value(std::mt19937& reference) { return twister_value(reference()); }
 
 }  // namespace
 
-TEST(Sampler, EveryHaltonAccessorIsZeroBeforeTheFirstSample) {
+TEST(Sampler, EverySequenceAccessorIsZeroBeforeTheFirstSample) {
     render_fixture_t render;
     lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
-    for (const auto& accessor : halton_accessors()) EXPECT_EQ(accessor.read(sampler), 0.0) << accessor.name;
+    for (const auto& accessor : sequence_accessors()) EXPECT_EQ(accessor.read(sampler), 0.0) << accessor.name;
 }
 
 TEST(Sampler, EachOfTheNinetySixDimensionsBelongsToOneAccessor) {
     render_fixture_t render;
     lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
-    for (int i = 0; i < 12346; ++i) sampler.next_sample();
-    const uint64_t n = sampler.sample_number();
-    ASSERT_EQ(n, 12345u);
-    const std::vector<double> values = dimension_values(render.tables.get(), n);
-    ASSERT_EQ(std::set<double>(values.begin(), values.end()).size(), values.size());
-
-    std::set<int> used;
-    for (const auto& accessor : halton_accessors()) {
-        const double v = accessor.read(sampler);
-        int found = -1;
-        for (int d = 0; d < static_cast<int>(values.size()); ++d)
-            if (values[d] == v) found = d;
-        EXPECT_EQ(found, accessor.expected_dimension) << accessor.name;
-        EXPECT_TRUE(used.insert(found).second) << accessor.name << " reuses dimension " << found;
-        EXPECT_EQ(accessor.read(sampler), v) << accessor.name << " read twice";
+    const auto accessors = sequence_accessors();
+    std::set<int> dimensions;
+    for (const auto& accessor : accessors) dimensions.insert(accessor.expected_dimension);
+    EXPECT_EQ(dimensions.size(), 96u);
+    ASSERT_EQ(accessors.size(), 96u);
+    for (const uint64_t pass : {uint64_t{0}, uint64_t{1}, uint64_t{12345}}) {
+        sampler.next_sample();
+        sampler.set_pixel(pass, 77);
+        std::vector<double> values;
+        for (const auto& accessor : accessors) {
+            values.push_back(accessor.read(sampler));
+            EXPECT_TRUE(values.back() >= 0 && values.back() < 1) << accessor.name;
+        }
+        EXPECT_EQ(std::set<double>(values.begin(), values.end()).size(), values.size()) << "pass " << pass;
+        // Whoever reads a dimension again within the sample sees its value.
+        for (size_t a = accessors.size(); a-- > 0;) EXPECT_EQ(accessors[a].read(sampler), values[a]) << accessors[a].name;
     }
-    EXPECT_EQ(used.size(), 96u);
+}
 
-    // The next sample moves every dimension to its value there.
-    sampler.next_sample();
-    const std::vector<double> next = dimension_values(render.tables.get(), n + 1);
-    for (const auto& accessor : halton_accessors())
-        EXPECT_NEAR(accessor.read(sampler), next[accessor.expected_dimension], 1e-12) << accessor.name;
+// The first 2^m passes of a pixel put one value of each dimension in each of
+// the 2^m equal intervals, and the two dimensions of each decision one point
+// in each of the 2^m boxes of every shape 2^-i x 2^-(m - i): counted here.
+TEST(Sampler, EveryPowerOfTwoOfAPixelsPassesIsStratified) {
+    render_fixture_t render;
+    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    const auto accessors = sequence_accessors();
+    auto index_of = [&](const std::string& name) {
+        for (size_t a = 0; a < accessors.size(); ++a)
+            if (accessors[a].name == name) return a;
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    std::vector<std::pair<size_t, size_t>> pairs = {{index_of("pixel_x"), index_of("pixel_y")},
+                                                    {index_of("light1"), index_of("light2")},
+                                                    {index_of("light3"), index_of("light4")},
+                                                    {index_of("lens1"), index_of("lens2")},
+                                                    {index_of("light5"), index_of("lens3")}};
+    for (const char* subpath : {" E", " L"})
+        for (int v = 0; v <= 8; ++v) {
+            const std::string at = subpath + std::to_string(v);
+            pairs.push_back({index_of("scatter2" + at), index_of("scatter3" + at)});
+            pairs.push_back({index_of("scatter1" + at), index_of("layer" + at)});
+        }
+    for (int v = 2; v <= 8; ++v)
+        pairs.push_back({index_of("roulette E" + std::to_string(v)), index_of("roulette L" + std::to_string(v))});
+    constexpr int32_t bits = 8;
+    for (const uint64_t pixel_key : {uint64_t{1}, uint64_t{0xdeadbeefcafef00d}}) {
+        std::vector<std::vector<double>> values(accessors.size());
+        for (uint64_t pass = 0; pass < (1u << bits); ++pass) {
+            sampler.next_sample();
+            sampler.set_pixel(pass, pixel_key);
+            for (size_t a = 0; a < accessors.size(); ++a) values[a].push_back(accessors[a].read(sampler));
+        }
+        for (int32_t m = 0; m <= bits; ++m) {
+            const size_t n = size_t{1} << m;
+            for (size_t a = 0; a < accessors.size(); ++a) {
+                std::set<int64_t> cells;
+                for (size_t i = 0; i < n; ++i) cells.insert(static_cast<int64_t>(std::floor(values[a][i] * double(n))));
+                EXPECT_EQ(cells.size(), n) << accessors[a].name << ", first " << n << " passes";
+            }
+            for (const auto& [x, y] : pairs)
+                for (int32_t i = 0; i <= m; ++i) {
+                    std::set<std::pair<int64_t, int64_t>> boxes;
+                    for (size_t k = 0; k < n; ++k)
+                        boxes.insert({static_cast<int64_t>(std::floor(std::ldexp(values[x][k], i))),
+                                      static_cast<int64_t>(std::floor(std::ldexp(values[y][k], m - i)))});
+                    EXPECT_EQ(boxes.size(), n) << accessors[x].name << " and " << accessors[y].name << ", first "
+                                               << n << " passes, boxes 2^-" << i << " x 2^-" << m - i;
+                }
+        }
+    }
 }
 
 TEST(Sampler, OneWorkerSeesEverySampleNumberInOrder) {
@@ -216,38 +289,138 @@ TEST(Sampler, AFixedSeedGivesTheSameNumbersInEveryRun) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// Named by its pixel, a sample reads point `pass` of each dimension's
-// sequence, moved around the unit circle by an offset of that pixel and
-// dimension: one pixel's passes keep the sequence's spacing, and two pixels'
-// offsets differ.
-TEST(Sampler, APixelReadsItsOwnRotationOfTheSequence) {
-    render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
-    auto read_all = [&](uint64_t pass, uint64_t pixel_key) {
+// A sample's numbers depend only on the render, the pixel and its index:
+// whichever worker, sample number or order of passes reads them, a pixel's
+// pass brings the same numbers, and another pixel or render others.
+TEST(Sampler, APixelsPassAloneChoosesItsNumbers) {
+    const auto accessors = sequence_accessors();
+    auto read_all = [&](lvx_rqmc_c& sampler, uint64_t pass, uint64_t pixel_key) {
         sampler.next_sample();
         sampler.set_pixel(pass, pixel_key);
         std::vector<double> values;
-        for (const auto& accessor : halton_accessors()) values.push_back(accessor.read(sampler));
+        for (const auto& accessor : accessors) values.push_back(accessor.read(sampler));
         return values;
     };
-    const auto accessors = halton_accessors();
-    const std::vector<double> start = read_all(0, 77), other = read_all(0, 78);
-    int32_t same = 0;
-    for (size_t a = 0; a < accessors.size(); ++a) {
-        EXPECT_TRUE(start[a] >= 0 && start[a] < 1) << accessors[a].name;
-        same += start[a] == other[a];
-    }
-    EXPECT_EQ(same, 0);
-    for (const uint64_t pass : {uint64_t{1}, uint64_t{2}, uint64_t{9}, uint64_t{1000}}) {
-        const std::vector<double> moved = read_all(pass, 77);
-        const std::vector<double> points = dimension_values(render.tables.get(), pass);
-        for (size_t a = 0; a < accessors.size(); ++a) {
-            const double step = moved[a] - start[a] + (moved[a] < start[a] ? 1.0 : 0.0);
-            EXPECT_NEAR(step, points[size_t(accessors[a].expected_dimension)], 1e-12)
-                << accessors[a].name << ", pass " << pass;
+    auto count_same = [](const std::vector<double>& a, const std::vector<double>& b) {
+        int32_t same = 0;
+        for (size_t i = 0; i < a.size(); ++i) same += a[i] == b[i];
+        return same;
+    };
+    render_fixture_t render;
+    lvx_rqmc_c first(render.tables.get(), &render.blocks, 1);
+    std::vector<std::vector<double>> in_order;
+    for (uint64_t pass = 0; pass < 8; ++pass) in_order.push_back(read_all(first, pass, 77));
+    // A second worker, a block further on, reads the passes backwards.
+    lvx_rqmc_c second(render.tables.get(), &render.blocks, 2);
+    second.next_sample();
+    for (uint64_t pass = 8; pass-- > 0;) EXPECT_EQ(read_all(second, pass, 77), in_order[pass]) << "pass " << pass;
+    EXPECT_EQ(count_same(read_all(second, 3, 78), in_order[3]), 0) << "another pixel";
+    render_fixture_t other_seed;
+    other_seed.tables = scramble_tables_create(96, 4712);
+    lvx_rqmc_c other_render(other_seed.tables.get(), &other_seed.blocks, 1);
+    EXPECT_EQ(count_same(read_all(other_render, 3, 77), in_order[3]), 0) << "another render";
+}
+
+// Each pixel's first N passes estimate an integral through every dimension
+// the kernel reads. Over many pixels the squared error must not exceed what
+// N independent samples leave, variance / N, by more than four standard
+// deviations of its own estimate over that many pixels of independent
+// samples (from the fourth moment of an N-sample mean). A sequence
+// stratified at every power of two does several times better; one whose
+// first points crowd (a shift of a large-base Halton set) does worse.
+TEST(Sampler, NoDimensionIntegratesWorseThanIndependentSamples) {
+    const std::vector<named_accessor_t> accessors = sequence_accessors();
+    std::vector<integrand_t> integrands;
+    for (const auto& a : accessors)
+        for (auto& f : one_dimension_integrands(a)) integrands.push_back(std::move(f));
+    auto accessor = [&](const std::string& name) {
+        for (const auto& a : accessors)
+            if (a.name == name) return a;
+        ADD_FAILURE() << name;
+        return accessors[0];
+    };
+    const std::pair<const char*, const char*> pairs[] = {
+        {"pixel_x", "pixel_y"},         {"lens1", "lens2"},           {"light1", "light2"},
+        {"light3", "light4"},           {"scatter2 E0", "scatter3 E0"}, {"scatter2 L0", "scatter3 L0"},
+        {"scatter2 E1", "scatter3 E1"}, {"scatter2 L4", "scatter3 L4"}, {"scatter2 E8", "scatter3 E8"},
+    };
+    for (const auto& [a, b] : pairs) integrands.push_back(quarter_disk(accessor(a), accessor(b)));
+
+    constexpr int32_t pixels = 2048;
+    const int32_t counts[] = {4, 16, 64};
+    std::vector<double> squared_error(integrands.size() * 3, 0.0);
+    render_fixture_t render;
+    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    std::vector<double> sums(integrands.size());
+    for (int32_t pixel = 0; pixel < pixels; ++pixel) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        const uint64_t pixel_key = 0x2545f4914f6cdd1dull * static_cast<uint64_t>(pixel + 1);
+        int32_t count = 0;
+        for (int32_t pass = 0; pass < counts[2]; ++pass) {
+            sampler.next_sample();
+            sampler.set_pixel(static_cast<uint64_t>(pass), pixel_key);
+            for (size_t i = 0; i < integrands.size(); ++i) sums[i] += integrands[i].value(sampler);
+            if (pass + 1 != counts[count]) continue;
+            for (size_t i = 0; i < integrands.size(); ++i) {
+                const double error = sums[i] / (pass + 1) - integrands[i].integral;
+                squared_error[i * 3 + size_t(count)] += error * error / pixels;
+            }
+            ++count;
         }
     }
-    // The next sample without a pixel reads the plain sequence again.
-    sampler.next_sample();
-    EXPECT_NEAR(sampler.light_dim1(), dimension_values(render.tables.get(), sampler.sample_number())[5], 1e-12);
+    for (size_t i = 0; i < integrands.size(); ++i) {
+        const integrand_t& f = integrands[i];
+        for (int32_t c = 0; c < 3; ++c) {
+            const double n = counts[c], s2 = f.variance, s4 = s2 * s2;
+            const double independent = s2 / n;
+            // The variance of one pixel's squared error under independent
+            // samples: E[(mean - integral)^4] - (variance / n)^2.
+            const double fourth = f.fourth_moment / (n * n * n) + 3 * (n - 1) * s4 / (n * n * n);
+            const double spread = std::sqrt((fourth - independent * independent) / pixels);
+            EXPECT_LT(squared_error[i * 3 + size_t(c)], independent + 4 * spread)
+                << f.name << " over " << n << " passes: " << squared_error[i * 3 + size_t(c)] / independent
+                << " x independent samples' squared error";
+        }
+    }
+}
+
+// Any two dimensions of a pixel, whichever decisions they serve, must be
+// jointly uniform as well: over its first N passes a pixel estimates the
+// chance that both fall below 1/3, 1/9, no worse than independent samples
+// would. Two dimensions that were one scrambled sequence twice over would
+// each be stratified and yet have one be a function of the other, and a
+// pixel would never converge.
+TEST(Sampler, EveryTwoDimensionsAreJointlyUniform) {
+    const auto accessors = sequence_accessors();
+    const size_t dims = accessors.size();
+    constexpr int32_t pixels = 512, passes = 64;
+    const double p = 1.0 / 9, variance = p * (1 - p), fourth_moment = p * (1 - p) * (1 - 3 * p + 3 * p * p);
+    render_fixture_t render;
+    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    std::vector<double> squared_error(dims * dims, 0.0);
+    std::vector<uint8_t> below(size_t(passes) * dims);
+    for (int32_t pixel = 0; pixel < pixels; ++pixel) {
+        const uint64_t pixel_key = mix64(static_cast<uint64_t>(pixel) + 99);
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            sampler.next_sample();
+            sampler.set_pixel(static_cast<uint64_t>(pass), pixel_key);
+            for (size_t a = 0; a < dims; ++a) below[size_t(pass) * dims + a] = accessors[a].read(sampler) < 1.0 / 3;
+        }
+        for (size_t a = 0; a < dims; ++a)
+            for (size_t b = a + 1; b < dims; ++b) {
+                int32_t both = 0;
+                for (int32_t pass = 0; pass < passes; ++pass)
+                    both += below[size_t(pass) * dims + a] & below[size_t(pass) * dims + b];
+                const double error = double(both) / passes - p;
+                squared_error[a * dims + b] += error * error / pixels;
+            }
+    }
+    const double n = passes, s4 = variance * variance, independent = variance / n;
+    const double fourth = fourth_moment / (n * n * n) + 3 * (n - 1) * s4 / (n * n * n);
+    const double bound = independent + 4 * std::sqrt((fourth - independent * independent) / pixels);
+    for (size_t a = 0; a < dims; ++a)
+        for (size_t b = a + 1; b < dims; ++b)
+            EXPECT_LT(squared_error[a * dims + b], bound)
+                << accessors[a].name << " with " << accessors[b].name << ": "
+                << squared_error[a * dims + b] / independent << " x independent samples' squared error";
 }
