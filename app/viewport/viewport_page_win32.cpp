@@ -30,7 +30,9 @@ constexpr const char* not_stopped_text =
 constexpr UINT_PTR stop_limit_timer = 124;
 
 void say_not_stopped(lx_c* app, int32_t waited_ms) {
-    if (app) app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running", waited_ms);
+    if (app)
+        app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
+                           waited_ms);
 }
 
 // The engine thread's start-up, one back end.
