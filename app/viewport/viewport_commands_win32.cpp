@@ -47,7 +47,9 @@ private:
 class ui_vpt_on_c : public viewport_command_c {
     bool enabled(lx_viewport_page_c& page) override {
         lx_doc_c* doc = page.application ? page.application->doc() : nullptr;
-        return !running(page) && lx_viewport_c::engines_running() == 0 && (!doc || doc->idle());
+        // An engine left running cut off from the program reads nothing of
+        // it: a new one may start beside it. One still stopping is waited for.
+        return !running(page) && !page.stopping && (!doc || doc->idle());
     }
     void run(lx_viewport_page_c& page) override { page.start(); }
 };

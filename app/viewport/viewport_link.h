@@ -46,6 +46,13 @@ public:
     // The engine thread.
     use_t use() { return use_t(*this); }
 
+    // Whether a use is under way at this moment (the engine thread is
+    // reading the target, or cut off, still finishing a read it began).
+    bool in_use() {
+        std::lock_guard<std::mutex> hold(lock);
+        return users > 0;
+    }
+
     // The GUI thread: no use begins with the target after this. True when
     // no use was under way within limit_ms: nothing of the target is read
     // any more. False: the engine thread is still reading it, and what it

@@ -22,7 +22,9 @@ TEST(ViewportLink, ACutWithoutAReaderLetsTheTargetGoAtOnce) {
         EXPECT_FALSE(use.was_cut());
         const auto again = link.use();  // the same thread, within a use
         EXPECT_EQ(again.get(), &document);
+        EXPECT_TRUE(link.in_use());
     }
+    EXPECT_FALSE(link.in_use());
     EXPECT_TRUE(link.cut(0));
     const auto use = link.use();
     EXPECT_EQ(use.get(), nullptr);
@@ -55,7 +57,9 @@ TEST(ViewportLink, ACutDuringAUseSaysTheTargetMustStay) {
         std::unique_lock<std::mutex> hold(m);
         changed.wait(hold, [&] { return reading; });
     }
+    EXPECT_TRUE(link.in_use());
     EXPECT_FALSE(link.cut(20));
+    EXPECT_TRUE(link.in_use());  // cut, the read begun goes on
     {
         std::lock_guard<std::mutex> hold(m);
         cut_done = true;
@@ -64,6 +68,7 @@ TEST(ViewportLink, ACutDuringAUseSaysTheTargetMustStay) {
     reader.join();
     EXPECT_EQ(read_after_cut, 7);
     EXPECT_EQ(next, nullptr);
+    EXPECT_FALSE(link.in_use());
     EXPECT_TRUE(link.cut(0));
 }
 

@@ -14,6 +14,7 @@
 #include "app/viewport/viewport_palette.h"
 #include "app/viewport/viewport_tools.h"
 #include "app/viewport_host.h"
+#include "ui/static.h"
 #include "ozmsdk_engine.h"
 
 class os_main_c;
@@ -24,6 +25,7 @@ class lvx_object_c;
 // Messages the engine thread posts to the 3D window.
 enum LX_VIEWPORT_MESSAGE : UINT {
     LX_WM_VIEWPORT_STATE = WM_APP + 20,  // the section came or went: the buttons follow
+    LX_WM_VIEWPORT_ENDED = WM_APP + 21,  // to the page: a stopping window's engine has ended
 };
 
 // The engine of the viewport thread; init adds the drawing section.
@@ -54,19 +56,25 @@ public:
     // stop_engine within stop_wait_ms; past it the render log says so and
     // the engine, which still has "exit" queued, is left running.
     void stop_thread() override;
-    // Queues "exit" (once) and waits up to limit_ms, handling the messages
-    // the engine thread sends meanwhile, until engine_done; then the thread
-    // is joined. True when the engine has gone.
+    // Queues "exit" for the engine, once.
+    void request_exit();
+    // request_exit, then waits up to limit_ms, handling the messages the
+    // engine thread sends meanwhile, until engine_done; then finish. True
+    // when the engine has gone.
     bool stop_engine(int32_t limit_ms);
-    // LX_WM_VIEWPORT_STATE.
+    // Once engine_done: the thread is joined (it has only to return) and
+    // the actions queued for the engine after "exit" are dropped. False,
+    // doing nothing, while the engine runs.
+    bool finish();
+    // LX_WM_VIEWPORT_STATE; once the engine has ended, the page hears of it.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // The page's view handed over again, then the tool's tick.
     void wm_timer(uintptr_t id) override;
     // The engine's window fills this one.
     void wm_size(int32_t type, int32_t width, int32_t height) override;
 
-    // Engine threads of any window that have not ended: one engine runs
-    // per process, so Start waits for an engine left running.
+    // Engine threads of any window that have not ended, those left running
+    // cut off from the program included.
     static int32_t engines_running();
 
     // The drawing section once the engine has loaded it and run a frame,
@@ -83,6 +91,8 @@ public:
     // Written by the engine thread, read by the GUI thread.
     std::atomic<os_main_c*> section{nullptr};
     int32_t stop_wait_ms = 20000;
+    // When "exit" was queued (GetTickCount).
+    uint32_t exit_queued_at = 0;
 
     // Handed over by the GUI thread, read by the engine thread: the sky
     // dome, the focus plane (the Focus tool is current), the object
@@ -130,9 +140,15 @@ public:
     void build_toolbar() override;
     void layout(win32_layout_c& vertical) override;
     // The Stop command, also at the program's exit and before another
-    // scene is opened: the engine thread ends, then the window goes. An
-    // engine that outlasts the window's wait is kept in stopping.
+    // scene is opened. It does not wait: the engine is asked to exit and the
+    // window, hidden, is kept in stopping with the page saying so, until
+    // the engine thread reports its end (LX_WM_VIEWPORT_ENDED); then the
+    // window goes. Past the window's stop_wait_ms the render log and the
+    // page say that the engine has not stopped.
     void stop() override;
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // The stop's limit.
+    void wm_timer(uintptr_t id) override;
 
     win32_wnd_c* window_3d() const override;
     void set_tool(win32_tool_c* tool) override;
@@ -148,23 +164,33 @@ public:
     void share_view();
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs
-    // A window whose engine did not stop within Stop's wait: hidden, with
-    // "exit" queued. The scene it reads stays until it has gone: the page's
-    // destructor, which runs before the document lets the scene go, waits
-    // for it up to close_wait_ms, then leaves it running (abandon).
+    // A window whose engine has been asked to exit and has not ended yet:
+    // hidden. Start waits for it, as it still reads the document. The scene
+    // it reads stays until it has gone: the page's destructor, which runs
+    // before the document lets the scene go, waits for it for what is left
+    // of its stop_wait_ms and close_wait_ms more, then leaves it running cut
+    // off from the program
+    // (abandon), and a new page may start an engine of its own.
     std::unique_ptr<lx_viewport_c> stopping;
     int32_t close_wait_ms = 5000;
+    // How long a frame under way when the engine is left running may take
+    // to end: while it reads the scene, the scene is kept for it.
+    int32_t read_wait_ms = 5000;
+    // Shown in place of the 3D window while it stops.
+    win32_static_c note;
     bool show_sky = false;
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;
 
 private:
+    // The note over the page's content window, or none (null).
+    void show_note(const char* text);
     // The engine of stopping has outlasted every wait: it is cut off from
     // the application and left running, and the window object it reads to
     // its end is never deleted. A frame still drawing keeps the scene it
     // reads: the document then leaves it allocated when it closes.
-    void abandon_stopping();
+    void abandon_stopping(int32_t waited_ms);
 };
 
 // The maker the program installs for the page tab.

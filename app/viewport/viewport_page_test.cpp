@@ -154,6 +154,55 @@ void flat_colour(material_c& material, double value) {
     for (double& band : colour->spectrum.v) band = value;
 }
 
+// Holds a lock the engine thread takes, on a thread of its own, from its
+// construction (which returns once the lock is held) until let_go: the
+// engine is stuck where it next takes that lock, as a long frame would
+// stick it.
+template <class Mutex>
+class lock_holder_c {
+public:
+    explicit lock_holder_c(Mutex& lock) {
+        thread = std::thread([this, &lock] {
+            std::lock_guard<Mutex> held(lock);
+            std::unique_lock<std::mutex> hold(m);
+            holding = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return released; });
+        });
+        std::unique_lock<std::mutex> hold(m);
+        changed.wait(hold, [&] { return holding; });
+    }
+    ~lock_holder_c() { let_go(); }
+    void let_go() {
+        {
+            std::lock_guard<std::mutex> hold(m);
+            released = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    std::thread thread;
+};
+
+// The texts of the visible windows under the root, one a line.
+BOOL CALLBACK add_visible_text(HWND window, LPARAM texts) {
+    char text[256] = {};
+    if (IsWindowVisible(window) && GetWindowTextA(window, text, sizeof text) > 0)
+        *reinterpret_cast<std::string*>(texts) += std::string(text) + "\n";
+    return TRUE;
+}
+
+std::string visible_texts(HWND root) {
+    std::string texts;
+    EnumChildWindows(root, add_visible_text, LPARAM(&texts));
+    return texts;
+}
+
 class ViewportPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,6 +215,11 @@ protected:
         load("viewport");
     }
     void TearDown() override {
+        // An engine still stopping ends before the application goes.
+        if (lx_viewport_page_c* shown = lx_viewport_page(app.get())) {
+            shown->stop();
+            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }, 600000));
+        }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
             app->host().wait_until_idle(60000);
@@ -193,6 +247,22 @@ protected:
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
         ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 60000));
+    }
+
+    // Stop, then wait until the engine has ended and its window has gone.
+    void stop() {
+        ASSERT_TRUE(command(LX_CMD_VPT_OFF).is_enabled());
+        command(LX_CMD_VPT_OFF).execute();
+        EXPECT_EQ(page->viewport, nullptr);
+        ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 600000));
+    }
+
+    // The render log's rows, all columns.
+    std::string render_log() const {
+        std::string said;
+        for (const auto& row : app->page_ren->log_list.rows)
+            for (const std::string& text : row->texts) said += text + "\n";
+        return said;
     }
 
     // Waits until the engine thread has run every queued move.
@@ -323,9 +393,8 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     settle();
     EXPECT_NEAR(angle_between(player().pan(), fetched_pan), -0.5f, 1e-5f);
 
-    // Stop returns once the engine thread is done; nothing is left.
-    command(LX_CMD_VPT_OFF).execute();
-    EXPECT_EQ(page->viewport, nullptr);
+    // Once the engine thread is done, nothing is left.
+    stop();
     EXPECT_EQ(page->section(), nullptr);
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
     EXPECT_FALSE(command(LX_CMD_VPT_OFF).is_enabled());
@@ -339,18 +408,53 @@ TEST_F(ViewportPage, start_stop_and_restart_make_a_fresh_engine_each_time) {
     EXPECT_FALSE(page->viewport->engine_done);
     EXPECT_EQ(page->viewport->tool, &page->select_tool);
     EXPECT_NEAR(angle_between(player().pan(), fetched_pan), 0.0f, 1e-5f);
-    page->stop();
-    EXPECT_EQ(page->viewport, nullptr);
+    stop();
 }
 
-// An engine that does not stop within the wait is left running, hidden,
-// and the render log says so; the page is stopped all the same. The "exit"
-// it was sent still ends it, and the next Start clears its window away.
+// Stop does not wait for the engine: it returns with the engine still in
+// a long frame (held at its player's lock), the 3D window hidden and the
+// page saying that the viewport is stopping; nothing can be started,
+// stopped or moved meanwhile. Once the engine has run its "exit" and ended,
+// its window goes and Start is enabled again.
+TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until_the_engine_has_ended) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    const HWND left = window->hwnd;
+    lock_holder_c<std::recursive_mutex> long_frame(page->section()->player_lock);
+    command(LX_CMD_VPT_OFF).execute();
+    // Returned while the engine is held, and not by reaching the limit.
+    EXPECT_FALSE(window->engine_done.load());
+    EXPECT_EQ(page->viewport, nullptr);
+    EXPECT_EQ(render_log().find("has not stopped"), std::string::npos) << render_log();
+    EXPECT_TRUE(IsWindow(left));
+    EXPECT_FALSE(IsWindowVisible(left));
+    EXPECT_NE(visible_texts(page->hwnd).find("Stopping the 3D viewport...\n"), std::string::npos)
+        << visible_texts(page->hwnd);
+    for (LX_VIEWPORT_COMMAND which :
+         {LX_CMD_VPT_ON, LX_CMD_VPT_OFF, LX_CMD_VPT_GET_CAM, LX_CMD_VPT_SET_CAM, LX_CMD_VPT_SKY})
+        EXPECT_FALSE(command(which).is_enabled()) << which;
+    EXPECT_FALSE(page->select_tool.is_enabled());
+    long_frame.let_go();
+    ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 600000));
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(visible_texts(page->hwnd).find("Stopping"), std::string::npos) << visible_texts(page->hwnd);
+    EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+    EXPECT_EQ(app->doc()->queued_actions(), 0);
+    EXPECT_EQ(render_log().find("has not stopped"), std::string::npos) << render_log();
+    start();
+    stop();
+}
+
+// An engine that has not stopped within the stop's limit is left running,
+// hidden, and the render log and the page say so; Start waits for it, as it
+// still reads the document. The "exit" it was sent still ends it, and its
+// window goes then.
 TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_and_says_so) {
     start();
     lx_viewport_c* window = page->viewport;
     const HWND left = window->hwnd;
     window->stop_wait_ms = 0;
+    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(page->viewport, nullptr);
     EXPECT_EQ(page->stopping.get(), window);
@@ -358,19 +462,23 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     EXPECT_TRUE(IsWindow(left));
     EXPECT_FALSE(IsWindowVisible(left));
-    pump(200);
-    bool said = false;
-    for (const auto& row : app->page_ren->log_list.rows)
-        said = said || std::string(row->texts[0]).find("the 3D viewport's engine has not stopped 0 ms after") !=
-                           std::string::npos;
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(pump_until(
+        [&] {
+            return render_log().find("the 3D viewport's engine has not stopped 0 ms after \"exit\"; it is left "
+                                     "running") != std::string::npos;
+        },
+        600000));
+    const std::string waits = "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)\n";
+    EXPECT_NE(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
+    EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
 
-    ASSERT_TRUE(pump_until([&] { return window->engine_done.load(); }, 60000));
-    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 10000));
-    start();
+    long_frame.reset();
+    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 600000));
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_FALSE(IsWindow(left));
-    page->stop();
+    EXPECT_EQ(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
+    start();
+    stop();
 }
 
 // What an engine left running reads stays until it has gone: opening
@@ -398,6 +506,8 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     });
     while (!held) Sleep(1);
     page->viewport->stop_wait_ms = 0;
+    // However long the engine takes to get the lock: it is waited for.
+    page->close_wait_ms = 600000;
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(lx_viewport_c::engines_running(), 1);
 
@@ -421,73 +531,65 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
 }
 
 // An engine that does not stop at all does not hold up opening another
-// scene: the page waits close_wait_ms for it, says so in the render log
-// and leaves it running, cut off from the program. Held inside its draw it
-// still reads the first scene, which is kept; held between frames it reads
-// nothing of the program, and the scene goes. Either way it ends by itself
-// once it runs again, and the next Start makes a fresh engine.
+// scene: the page waits for it, says so in the render log and leaves it
+// running, cut off from the program. Held inside its draw it still reads
+// the first scene, which is kept; held between frames it reads nothing of
+// the program, and the scene goes. Cut off, it shares nothing with a new
+// engine: the new page's Start makes one at once beside it. Let go, the
+// old engine ends by itself.
 TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
     const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
     for (const bool in_draw : {true, false}) {
         SCOPED_TRACE(in_draw ? "held in its draw" : "held between frames");
         start();
+        lx_viewport_c* held = page->viewport;
         // The engine is held at the scene's frame lock, which it takes in
         // its draw, or at its player's, which it takes between draws.
-        std::mutex& frame_lock = app->doc()->engine()->scene().frame_mutex;
-        std::recursive_mutex& player_lock = page->section()->player_lock;
-        std::mutex m;
-        std::condition_variable changed;
-        bool holding = false, opened = false, released_by_open = false;
-        std::thread holder([&] {
-            std::unique_lock<std::mutex> frame(frame_lock, std::defer_lock);
-            std::unique_lock<std::recursive_mutex> player(player_lock, std::defer_lock);
-            if (in_draw) {
-                frame.lock();
-            } else {
-                player.lock();
-            }
-            std::unique_lock<std::mutex> hold(m);
-            holding = true;
-            changed.notify_all();
-            released_by_open = changed.wait_for(hold, std::chrono::minutes(2), [&] { return opened; });
-        });
-        {
-            std::unique_lock<std::mutex> hold(m);
-            changed.wait(hold, [&] { return holding; });
+        std::unique_ptr<lock_holder_c<std::mutex>> in_its_draw;
+        std::unique_ptr<lock_holder_c<std::recursive_mutex>> between_frames;
+        if (in_draw) {
+            in_its_draw = std::make_unique<lock_holder_c<std::mutex>>(app->doc()->engine()->scene().frame_mutex);
+            // Reading the document without its player's lock, which every
+            // other read of the engine thread holds, it is in its draw and
+            // cannot leave it.
+            std::recursive_mutex& player_lock = page->section()->player_lock;
+            ASSERT_TRUE(pump_until(
+                [&] {
+                    std::unique_lock<std::recursive_mutex> between(player_lock, std::try_to_lock);
+                    return between.owns_lock() && held->link.in_use();
+                },
+                600000));
+        } else {
+            between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
         }
+        // The engine cannot end, so the wait for it runs out on any machine;
+        // a frame under way when it is left running is waited for, however
+        // long it takes, unless it is held.
         page->viewport->stop_wait_ms = 0;
-        // Between frames, long enough for a frame under way to end.
-        page->close_wait_ms = in_draw ? 300 : 3000;
+        page->close_wait_ms = 300;
+        page->read_wait_ms = in_draw ? 300 : 600000;
         const std::string wait = "engine has still not stopped " + std::to_string(page->close_wait_ms) +
                                  " ms after the Viewport page closed";
-        const bool loaded = app->document->open(windows_path(other / "scene.lvx").c_str());
-        {
-            std::lock_guard<std::mutex> hold(m);
-            opened = true;
-        }
-        changed.notify_all();
-        holder.join();
-        EXPECT_TRUE(released_by_open);  // not by the holder's own time limit
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(app->document->open(windows_path(other / "scene.lvx").c_str()));
         app->rebuild_ui();
         EXPECT_EQ(lx_viewport_c::engines_running(), 1);
-        pump(200);
-        // The render log's rows, all columns, since the page was rebuilt.
-        std::string said;
-        for (const auto& row : app->page_ren->log_list.rows)
-            for (const std::string& text : row->texts) said += text + "\n";
+        const std::string said = render_log();
         EXPECT_NE(said.find(wait), std::string::npos) << said;
         EXPECT_EQ(said.find("with the scene it is drawing kept") != std::string::npos, in_draw) << said;
 
-        // Let go, the engine ends by itself.
-        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 60000));
+        // A new engine on the new scene, while the old one is still held.
         page = lx_viewport_page(app.get());
         ASSERT_NE(page, nullptr);
         app->page_tab->select(2);
-        ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 10000));
+        start();
+        EXPECT_EQ(lx_viewport_c::engines_running(), 2);
+        stop();
+
+        // Let go, the old engine ends by itself.
+        in_its_draw.reset();
+        between_frames.reset();
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 600000));
     }
-    start();
-    page->stop();
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {

@@ -1,5 +1,6 @@
 #include "app/viewport/viewport_page.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/doc.h"
@@ -20,6 +21,19 @@ namespace {
 HINSTANCE instance_of(lx_c* app) { return app ? app->instance : GetModuleHandleA(nullptr); }
 
 std::atomic<int32_t> engine_threads{0};
+
+// The page's texts while a stopping engine has not ended.
+constexpr const char* stopping_text = "Stopping the 3D viewport...";
+constexpr const char* not_stopped_text =
+    "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)";
+// The page's timer of the stop's limit (the toolkit's own timer is 123).
+constexpr UINT_PTR stop_limit_timer = 124;
+
+void say_not_stopped(lx_c* app, int32_t waited_ms) {
+    if (app)
+        app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
+                           waited_ms);
+}
 
 // The engine thread's start-up, one back end.
 int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
@@ -95,26 +109,34 @@ void lx_viewport_c::thread_body() {
 
 void lx_viewport_c::stop_thread() {
     if (!thread || stop_engine(stop_wait_ms)) return;
-    if (app)
-        app->log().warning("the 3D viewport's engine has not stopped %d ms after \"exit\"; it is left running",
-                           stop_wait_ms);
+    say_not_stopped(app, stop_wait_ms);
+}
+
+void lx_viewport_c::request_exit() {
+    if (!thread || exit_queued) return;
+    if (app && app->doc()) app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
+    exit_queued = true;
+    exit_queued_at = GetTickCount();
 }
 
 bool lx_viewport_c::stop_engine(int32_t limit_ms) {
-    if (!thread) return true;
-    if (!exit_queued && app && app->doc())
-        app->doc()->queue_action(std::make_unique<lx_action_console_c>(app, this, "exit"));
-    exit_queued = true;
+    request_exit();
     // The engine thread sends messages to this thread's windows (its window
     // is a child of this one): they are handled while waiting, input and
     // posted messages wait.
     const DWORD start = GetTickCount();
-    while (!engine_done.load(std::memory_order_acquire)) {
+    while (thread && !engine_done.load(std::memory_order_acquire)) {
         if (int32_t(GetTickCount() - start) >= limit_ms) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+    return finish();
+}
+
+bool lx_viewport_c::finish() {
+    if (!thread) return true;
+    if (!engine_done.load(std::memory_order_acquire)) return false;
     join_thread(thread);
     close_thread(thread);
     thread = nullptr;
@@ -130,7 +152,12 @@ LRESULT lx_viewport_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     RECT client{};
     GetClientRect(hwnd, &client);
     fit_engine_window(client.right, client.bottom);
-    if (app) app->update_cmd_ui();
+    // A stopping window goes once its engine has: the page deletes it, not
+    // this handler.
+    if (engine_done.load(std::memory_order_acquire) && page && page->stopping.get() == this)
+        PostMessageA(page->hwnd, LX_WM_VIEWPORT_ENDED, 0, 0);
+    // A window left running has no page, and may outlive the application.
+    if (page && app) app->update_cmd_ui();
     return 1;
 }
 
@@ -156,8 +183,13 @@ lx_viewport_page_c::lx_viewport_page_c(lx_c* app)
 lx_viewport_page_c::~lx_viewport_page_c() {
     stop();
     // The document lets the scene go once the pages have gone: an engine
-    // still running on it is waited for, its "exit" queued, for a while.
-    if (stopping && !stopping->stop_engine(close_wait_ms)) abandon_stopping();
+    // still running on it is waited for, its "exit" queued, for what is
+    // left of its stop's limit and close_wait_ms more.
+    if (stopping) {
+        const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
+        const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+        if (!stopping->stop_engine(wait_ms)) abandon_stopping(wait_ms);
+    }
     stopping.reset();
     for (int32_t i = 0; i < LX_VIEWPORT_COMMAND_COUNT; ++i) {
         cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
@@ -165,20 +197,20 @@ lx_viewport_page_c::~lx_viewport_page_c() {
     }
 }
 
-void lx_viewport_page_c::abandon_stopping() {
+void lx_viewport_page_c::abandon_stopping(int32_t waited_ms) {
     lx_viewport_c* left = stopping.release();  // read by its engine thread to its end
     // Out of the page's windows: destroying them would wait on the engine's
     // window, a child of this one, whose thread is held.
     if (left->hwnd) SetParent(left->hwnd, HWND_MESSAGE);
     left->page = nullptr;
-    const bool scene_free = left->link.cut(close_wait_ms);
+    const bool scene_free = left->link.cut(read_wait_ms);
     lx_doc_c* doc = application ? application->doc() : nullptr;
     if (!scene_free && doc) doc->leave_engine_at_close();
     if (application)
         application->log().warning(
             "the 3D viewport's engine has still not stopped %d ms after the Viewport page closed; it is left "
             "running, cut off from the program%s",
-            close_wait_ms,
+            waited_ms,
             scene_free ? "" : ", with the scene it is drawing kept in memory");
 }
 
@@ -202,6 +234,8 @@ void lx_viewport_page_c::layout(win32_layout_c& vertical) {
     host.create(instance_of(application), hwnd, "", OZMSDK_WND_CHILD);
     vertical.add(host.hwnd, 0, 4, 100, 100, 50, 0, 0);
     win32_show(host.hwnd, 1);
+    note.create(instance_of(application), host.hwnd, "", WIN32_STATIC_PLAIN | WIN32_STATIC_CENTER);
+    win32_show(note.hwnd, 0);
 }
 
 win32_wnd_c* lx_viewport_page_c::window_3d() const { return viewport && viewport->hwnd ? viewport : nullptr; }
@@ -229,11 +263,8 @@ void lx_viewport_page_c::share_view() {
 os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
 
 void lx_viewport_page_c::start() {
-    if (viewport || !host.hwnd) return;
-    // A window left by a Stop that outwaited its engine goes once that
-    // engine has.
-    if (stopping && !stopping->stop_engine(0)) return;
-    stopping.reset();
+    // An engine still stopping reads the document and drains its queue.
+    if (viewport || stopping || !host.hwnd) return;
     auto* window = new lx_viewport_c(application, this);
     if (!window->create(instance_of(application), host.hwnd, "ozm", OZMSDK_WND_CHILD_BORDER)) {
         delete window;
@@ -261,16 +292,53 @@ void lx_viewport_page_c::stop() {
     std::unique_ptr<lx_viewport_c> window(viewport);
     viewport = nullptr;
     host.attach(nullptr);
-    window->stop_thread();
-    if (!window->engine_done.load(std::memory_order_acquire)) {
-        // The engine still runs in its window, on the window object it was
-        // made with: both stay until it has gone, without the tools.
-        win32_kill_timer(window->hwnd);
-        window->set_tool(nullptr);
+    win32_kill_timer(window->hwnd);
+    window->set_tool(nullptr);
+    window->request_exit();
+    if (!window->finish()) {
+        // The engine ends at its next frame, or later on a busy machine:
+        // the window stays, hidden, and goes when the engine thread says it
+        // has ended, without the GUI thread waiting for it.
         ShowWindow(window->hwnd, SW_HIDE);
         stopping = std::move(window);
+        show_note(stopping_text);
+        SetTimer(hwnd, stop_limit_timer, UINT(std::max(stopping->stop_wait_ms, 0)), nullptr);
     }
     if (application) application->update_cmd_ui();
+}
+
+LRESULT lx_viewport_page_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != LX_WM_VIEWPORT_ENDED) return lx_viewport_host_c::on_message(message, wparam, lparam);
+    if (stopping && stopping->finish()) {
+        KillTimer(hwnd, stop_limit_timer);
+        stopping.reset();
+        show_note(nullptr);
+        if (application) application->update_cmd_ui();
+    }
+    return 1;
+}
+
+void lx_viewport_page_c::wm_timer(uintptr_t id) {
+    if (id != stop_limit_timer) return lx_viewport_host_c::wm_timer(id);
+    KillTimer(hwnd, stop_limit_timer);
+    if (!stopping || stopping->engine_done.load(std::memory_order_acquire)) return;
+    // Still reading the document: Start waits for it.
+    show_note(not_stopped_text);
+    say_not_stopped(application, stopping->stop_wait_ms);
+}
+
+void lx_viewport_page_c::show_note(const char* text) {
+    if (!note.hwnd) return;
+    if (!text) {
+        host.attach(nullptr);
+        win32_show(note.hwnd, 0);
+        return;
+    }
+    SetWindowTextA(note.hwnd, text);
+    auto* fill = new win32_vlist_c;
+    fill->add(note.hwnd, 0, 4, 100, 100, 50, 0, 0);
+    host.attach(fill);
+    win32_show(note.hwnd, 1);
 }
 
 lx_viewport_host_c* lx_make_viewport_page(lx_c* app) { return new lx_viewport_page_c(app); }

@@ -22,6 +22,7 @@
 #include "rt/engine/engine_shader_set.h"
 #include "rt/engine/os_section.h"
 #include "rt/engine/post_pipeline.h"
+#include "rt/engine/scene_view.h"
 #include "rt/hal/hal.h"
 #include "rt/hal/input_state.h"
 #include "rt/math/mersenne.h"
@@ -190,6 +191,10 @@ public:
     engine_scene_convert_t rtrt_convert;  // in place of to_lvx_scene, when set
     mersenne_c mt;  // seeded with 5489, then with the start time
     engine_clock_c clock;
+    // Whether this engine's camera has rested long enough for depth of
+    // field: each engine keeps its own, as engines run side by side on
+    // threads of their own (a viewport engine left running beside a new one).
+    still_camera_c still_camera;
     dsound_c* sound = nullptr;  // owned
     dinput_c* input = nullptr;  // owned
     key_state_t keys{};

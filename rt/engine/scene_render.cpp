@@ -41,7 +41,7 @@ void ozm_engine_c::render_scene(ozm_scene_c& rendered) {
     if (rtrt) rtrt->frame()->clear();
 
     // Depth of field only once the camera has rested.
-    const bool lens = scene_still_camera().full_mode(saved.O, saved.Z, clock.clk) && use_dof && dof > 1;
+    const bool lens = still_camera.full_mode(saved.O, saved.Z, clock.clk) && use_dof && dof > 1;
     const ozmsdk_vec3_c focus = saved.O + saved.Z * lens_focus_distance;
     bool drawn = true;
     for (int32_t i = 0; i < n && drawn; ++i) {

@@ -124,7 +124,6 @@ protected:
         camera.pan = 0.4f;
         camera.update();
         engine.set_camera(camera, 1024, 768);
-        scene_still_camera() = still_camera_c{};
     }
     void window(int32_t w, int32_t h) {
         hal.viewport_width = w;
@@ -263,6 +262,42 @@ TEST_F(SceneRender, DepthOfFieldSpreadsTheEyesOnlyOnceTheCameraRested) {
     EXPECT_GT(widest, 0.35f);
     EXPECT_EQ((full[0].O - camera.O).length2(), 0) << "entry 0 is the lens' centre";
     EXPECT_EQ((engine.camera.O - camera.O).length2(), 0) << "the saved camera comes back";
+}
+
+// Each engine keeps its own camera's rest: frames of another engine, with a
+// camera elsewhere, do not make this engine's resting camera look moved.
+TEST_F(SceneRender, EachEngineKeepsTheRestOfItsOwnCamera) {
+    pass_recorder_c other_hal;
+    ozm_engine_c other;
+    attach(other, other_hal, OZMSDK_HAL_DX9C);
+    other_hal.viewport_width = 1024;
+    other_hal.viewport_height = 768;
+    probe_scene_c other_scene;
+    for (probe_scene_c* s : {&scene, &other_scene}) {
+        s->vis_f.set_int(SCENE_SHOW_HELPERS, 0);
+        s->tonemapping.set_int(SCENE_USE_ADAPTATION, 0);
+        s->lens.set_int(SCENE_USE_VIGNETTING, 0);
+        s->spfx.set_int(SCENE_USE_DOF, 1);
+        s->spfx.set_int(SCENE_DOF, 50);
+    }
+    ozm_camera_c elsewhere = camera;
+    elsewhere.set_O(camera.O + ozmsdk_vec3_c(50, 0, 0));
+    other.set_camera(elsewhere, 1024, 768);
+
+    engine.clock.clk = 0;
+    engine.render_scene(scene);
+    for (int32_t clk : {0, 1000}) {
+        other.clock.clk = clk;
+        other.render_scene(other_scene);
+    }
+    // 1000 ms at rest for this engine: its eyes spread over the lens.
+    engine.clock.clk = 1000;
+    scene.cameras.clear();
+    engine.render_scene(scene);
+    ASSERT_EQ(scene.cameras.size(), 50u);
+    float widest = 0;
+    for (const ozm_camera_c& c : scene.cameras) widest = std::max(widest, std::fabs((c.O - camera.O) * camera.X));
+    EXPECT_GT(widest, 0.35f);
 }
 
 // A model keeps its drawable meshes when another has no vertices or no

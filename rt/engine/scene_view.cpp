@@ -80,7 +80,3 @@ bool still_camera_c::full_mode(const ozmsdk_vec3_c& eye, const ozmsdk_vec3_c& di
     return full;
 }
 
-still_camera_c& scene_still_camera() {
-    static still_camera_c record;
-    return record;
-}

@@ -60,6 +60,3 @@ private:
     int64_t change_clk = 0;
 };
 
-// The record render_scene consults: one for the process, shared by every
-// engine and scene (one rendering thread).
-still_camera_c& scene_still_camera();
