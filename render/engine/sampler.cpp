@@ -1,7 +1,5 @@
 #include "render/engine/sampler.h"
 
-#include <algorithm>
-
 // Ten dimensions belong to the pixel, lens and light-start accessors; these
 // tables give the other 86 to the first nine vertices of each subpath.
 const lvx_rqmc_c::vertex_dims_t lvx_rqmc_c::scatter1_dims = {
@@ -25,16 +23,11 @@ const lvx_rqmc_c::vertex_dims_t lvx_rqmc_c::roulette_dims = {
     {-1, -1, 83, 85, 87, 89, 91, 93, 95},
 };
 
-lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed)
-    : twister(static_cast<uint32_t>(seed)), tables(tables), blocks(blocks) {
+lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed,
+                       uint64_t render_key)
+    : twister(static_cast<uint32_t>(seed)), tables(tables), blocks(blocks), key(render_key) {
     blocks->reset();
     generators.set_dimensions(dimension_count);
     // Every dimension is 0 at point 0, which also leaves the generators there.
     for (cached_t& c : cache) c = {0, 0.0};
-    // The render key: the scrambles of the first bases, which the seed shuffled.
-    key = 0x9e3779b97f4a7c15ull;
-    if (tables) {
-        const size_t n = std::min<size_t>(tables->digits.size(), 256);
-        for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<uint64_t>(tables->digits[i])) * 0x100000001b3ull;
-    }
 }
