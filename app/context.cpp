@@ -260,10 +260,10 @@ void lx_context_c::set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t
     if (frame_channel_c* c = frame_buffer->channel(channel)) c->add_scalar(x, y, value);
 }
 
-void lx_context_c::sample_done(int32_t worker) {
+void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
     // Once the limit is reached the frame no longer changes.
     if (limit_reached.load(std::memory_order_relaxed)) return;
-    frame_buffer->count_sample();
+    frame_buffer->count_sample(x, y);
     // Each worker takes its own count, so every sync point is seen once.
     const uint64_t before = sample_count.fetch_add(1, std::memory_order_relaxed);
     if (lx_is_sync_point(before, pixels)) sync_requested.store(true, std::memory_order_relaxed);

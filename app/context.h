@@ -82,7 +82,7 @@ public:
     void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
                     float vz) override;
     void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
-    void sample_done(int32_t worker) override;
+    void sample_done(int32_t worker, int32_t x, int32_t y) override;
     frame_c* frame() override { return frame_buffer.get(); }
     void flush_output(int32_t elapsed_ms) override;
     // The kept frame's earlier renders count too.
@@ -250,6 +250,9 @@ private:
     // Rendering time already in a kept frame, from the renders before;
     // written under the image lock.
     int32_t earlier_ms = 0;
+    // The time the frame's image took, over every render that filled it;
+    // under the image lock.
+    int64_t image_ms() const { return int64_t{earlier_ms} + stats.elapsed_ms; }
 
     std::mutex image_mutex;
 

@@ -55,7 +55,7 @@ bool lx_context_c::save_rgb32f(const char* path) {
 
 bool lx_context_c::save_dsi(const char* path) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return frame_buffer && dsi_write(*frame_buffer, path);
+    return frame_buffer && dsi_write(*frame_buffer, path, image_ms());
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {
@@ -74,7 +74,7 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    if (dsi_write(*frame_buffer, dsi_path)) {
+    if (dsi_write(*frame_buffer, dsi_path, image_ms())) {
         out.printf("Written: %s", dsi_path);
     } else {
         out.error("the frame buffer could not be written to %s", dsi_path);
@@ -122,7 +122,11 @@ bool lx_context_c::load_dsi(const char* path) {
     if (render_state() != RENDER_STATE_IDLE) return false;
     // Read aside: a file that cannot be read leaves the render as it is.
     auto loaded = std::make_unique<frame_c>();
-    if (!dsi_read(*loaded, path)) return false;
+    dsi_read_info_t read;
+    if (!dsi_read(*loaded, path, &read)) {
+        trace().error("%s could not be loaded: %s", path, read.error.c_str());
+        return false;
+    }
 
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();
@@ -131,8 +135,8 @@ bool lx_context_c::load_dsi(const char* path) {
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     const bool built = build_images(true);
     view->update_commands();
-    // The file keeps the samples, not the time they took.
-    earlier_ms = 0;
+    // The status goes on from the time the file's image took.
+    earlier_ms = static_cast<int32_t>(std::min<int64_t>(read.render_ms, INT32_MAX));
     stats = render_stats_t{};
     show_image_stats(stats, -1);
     sync_locked();

@@ -148,7 +148,7 @@ protected:
     void render_flushed(int32_t side, uint64_t samples, int32_t from, int32_t to) {
         ASSERT_TRUE(host.create_frame(side, side, nullptr));
         clock.now = from;
-        for (uint64_t i = 0; i < samples; ++i) host.sample_done(int32_t(i % 2));
+        for (uint64_t i = 0; i < samples; ++i) host.sample_done(int32_t(i % 2), 0, 0);
         clock.now = to;
         host.flush_output(0);
     }
@@ -260,7 +260,7 @@ TEST_F(Context, same_layout_keeps_the_frame_and_its_samples_and_restarts_the_pas
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
     const frame_c* first = host.frame();
     const img_c* image = host.display_image();
-    for (int32_t i = 0; i < 100; ++i) host.sample_done(1);
+    for (int32_t i = 0; i < 100; ++i) host.sample_done(1, 0, 0);
     EXPECT_EQ(host.samples(), 100u);
 
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
@@ -279,7 +279,7 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     // 16 x 16 pixels: syncs once 64, 128 and 256 samples were counted.
     set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_DRAFT);
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
-    for (int32_t i = 0; i < 300; ++i) host.sample_done(0);
+    for (int32_t i = 0; i < 300; ++i) host.sample_done(0, 0, 0);
     {
         std::lock_guard<std::mutex> lock(view.mutex);
         EXPECT_EQ(view.sync_counts, (std::vector<uint64_t>{65, 129, 257}));
@@ -290,19 +290,19 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     // only after more than a second.
     clock.now = 1000;
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
-    host.sample_done(0);  // starts the clock at 1000
+    host.sample_done(0, 0, 0);  // starts the clock at 1000
     clock.now = 2000;
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_TRUE(view.status.empty());
     clock.now = 2001;
-    for (int32_t i = 0; i < 5; ++i) host.sample_done(3);
-    host.sample_done(0);
+    for (int32_t i = 0; i < 5; ++i) host.sample_done(3, 0, 0);
+    host.sample_done(0, 0, 0);
     ASSERT_EQ(view.status.size(), 1u);
     EXPECT_EQ(view.status[0].elapsed_ms, 1001);
     // The kept frame's passes: the 300 samples before and these 8.
     EXPECT_EQ(view.status[0].passes_x100, (300 + 8) * 100 / 256);
     EXPECT_EQ(view.status[0].samples_per_second, 8 * 1000 / 1001);
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_EQ(view.status.size(), 1u);
 }
 
@@ -320,9 +320,9 @@ TEST_F(Context, status_figures_describe_the_frame_across_a_resume_and_a_clear) {
     // Resumed: 129 more samples in 1001 ms.
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
     clock.now = 10000;
-    for (int32_t i = 0; i < 128; ++i) host.sample_done(0);
+    for (int32_t i = 0; i < 128; ++i) host.sample_done(0, 0, 0);
     clock.now = 11001;
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_EQ(view.status.back().elapsed_ms, 2000 + 1001);
     EXPECT_EQ(view.status.back().passes_x100, (512 + 129) * 100 / 256);
     EXPECT_EQ(view.status.back().samples_per_second, 129 * 1000 / 1001);  // this render's rate
@@ -351,18 +351,18 @@ TEST_F(Context, stamp_and_auto_sync_line_describe_the_frame_across_a_resume) {
 
     ASSERT_TRUE(host.create_frame(side, side, nullptr));  // resumed on the same frame
     clock.now = 10000;
-    host.sample_done(0);  // starts this render's clock
+    host.sample_done(0, 0, 0);  // starts this render's clock
     clock.now = 11500;
-    for (uint64_t i = 1; i < pass / 4; ++i) host.sample_done(1);
+    for (uint64_t i = 1; i < pass / 4; ++i) host.sample_done(1, 0, 0);
     trace.lines.clear();
-    host.sample_done(0);  // a quarter pass in: a status and a sync
+    host.sample_done(0, 0, 0);  // a quarter pass in: a status and a sync
     std::vector<std::string> synced;
     for (const std::string& line : trace.lines)
         if (line.rfind("[Y]- ", 0) == 0) synced.push_back(line);
     // 2 s before and 1.5 s now; 2.25 passes of samples in the frame.
     EXPECT_EQ(synced, (std::vector<std::string>{"[Y]- 00:00:03 - 2.25 passes"}));
 
-    while (host.frame()->total_samples() < 3 * pass) host.sample_done(1);
+    while (host.frame()->total_samples() < 3 * pass) host.sample_done(1, 0, 0);
     clock.now = 13000;
     host.flush_output(0);  // one pass in 3 s
     EXPECT_EQ(host.frame_time_ms(3000), 5000) << "the end line's time";
@@ -399,9 +399,9 @@ TEST_F(Context, an_animation_frame_counts_only_its_own_time) {
     ASSERT_TRUE(host.wait_until_idle(60000));
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));  // as the next frame's start makes it
     clock.now = 10000;
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     clock.now = 11001;
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_EQ(view.status.back().elapsed_ms, 1001);
     EXPECT_EQ(view.status.back().passes_x100, 2 * 100 / 256);
     EXPECT_EQ(view.status_samples.back(), 2u);
@@ -424,7 +424,7 @@ TEST_F(Context, panels_edit_the_blending_set_while_worker_zero_develops) {
         // 16 x 16 pixels: three sync points in every 300 samples.
         for (int32_t round = 0; round < 20; ++round) {
             host.create_frame(16, 16, nullptr);
-            for (int32_t i = 0; i < 300; ++i) host.sample_done(0);
+            for (int32_t i = 0; i < 300; ++i) host.sample_done(0, 0, 0);
         }
         done = true;
     });
@@ -458,7 +458,7 @@ TEST_F(Context, panels_edit_the_blending_set_while_worker_zero_develops) {
     t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 0);
     host.develop(1);
     EXPECT_TRUE(black());
-    for (int32_t i = 0; i < 300; ++i) host.sample_done(0);  // a sync at 256 samples
+    for (int32_t i = 0; i < 300; ++i) host.sample_done(0, 0, 0);  // a sync at 256 samples
     EXPECT_TRUE(black());
     t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 1);
     host.develop(1);
@@ -468,14 +468,14 @@ TEST_F(Context, panels_edit_the_blending_set_while_worker_zero_develops) {
 TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
     engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(1);
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
-    host.sample_done(0);
-    for (int32_t i = 0; i < 256; ++i) host.sample_done(2);
+    host.sample_done(0, 0, 0);
+    for (int32_t i = 0; i < 256; ++i) host.sample_done(2, 0, 0);
     EXPECT_FALSE(host.finished()) << "no status yet, so no finish test";
     clock.now += 1001;
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_TRUE(host.finished());
     const uint64_t total = host.frame()->total_samples();
-    host.sample_done(1);
+    host.sample_done(1, 0, 0);
     host.add_color(1, FRAME_CHANNEL_LAYER0, 0, 0, color3_t{{1, 1, 1}});
     EXPECT_EQ(host.frame()->total_samples(), total);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(0, 0).v[1], 0.0f);
@@ -488,11 +488,11 @@ TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
 TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_worker_zero) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     paint(1);
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     host.force_autosave();
-    host.sample_done(1);
+    host.sample_done(1, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(root / "autosave.dsi"));
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_TRUE(std::filesystem::exists(root / "autosave.dsi"));
     EXPECT_TRUE(std::filesystem::exists(root / "autosave_color.tga"));
     EXPECT_TRUE(std::filesystem::exists(root / "autosave_depth.tga"));
@@ -510,7 +510,7 @@ TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_
 
     // The flag went with the autosave.
     std::filesystem::remove(root / "autosave.dsi");
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(root / "autosave.dsi"));
 }
 

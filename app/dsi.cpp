@@ -2,10 +2,12 @@
 
 #include "render/frame/frame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,20 @@ constexpr int at_samples = 86;
 constexpr int at_offsets = 94;
 static_assert(at_offsets + 8 * FRAME_CHANNEL_COUNT == dsi_header_size);
 
+// The pixels' trailer after the channels.
+constexpr char trailer_tag[8] = {'L', 'V', 'X', 'P', 'I', 'X', 'E', 'L'};
+constexpr int32_t trailer_version = 1;
+constexpr int trailer_at_version = 8;
+constexpr int trailer_at_key = 12;
+constexpr int trailer_at_render_ms = 20;
+constexpr int trailer_at_even = 28;
+constexpr int trailer_at_width = 36;
+constexpr int trailer_at_height = 40;
+constexpr int trailer_at_radius = 44;
+constexpr int trailer_fixed_size = 48;
+// Per stored pixel: its count.
+constexpr int64_t trailer_pixel_bytes = 4;
+
 uint64_t get_le(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
@@ -38,8 +54,9 @@ void put_le(uint8_t* p, uint64_t v, int bytes) {
 
 int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(static_cast<uint32_t>(get_le(p, 4))); }
 
-// Keeps 19 channels of 12 bytes a pixel, plus the header, inside 64 bits.
-constexpr int64_t max_pixels = (INT64_MAX - dsi_header_size) / (FRAME_CHANNEL_COUNT * 12);
+// Keeps 19 channels of 12 bytes a pixel, the header and the trailer inside 64 bits.
+constexpr int64_t max_pixels =
+    (INT64_MAX - dsi_header_size - trailer_fixed_size) / (FRAME_CHANNEL_COUNT * 12 + trailer_pixel_bytes);
 
 // The shapes a render or the placeholder frame can have; anything else in
 // a header is damage, and would otherwise divide by zero or overflow sizes.
@@ -69,7 +86,28 @@ int64_t file_size(std::FILE* file) {
     return fseeko64(file, here, SEEK_SET) == 0 ? size : -1;
 }
 
-bool write_all(const frame_c& frame, std::FILE* file) {
+// Every pixel's count, a row at a time.
+bool write_trailer(const frame_c& frame, int64_t render_ms, std::FILE* file) {
+    uint8_t fixed[trailer_fixed_size] = {};
+    std::memcpy(fixed, trailer_tag, sizeof trailer_tag);
+    put_le(fixed + trailer_at_version, trailer_version, 4);
+    put_le(fixed + trailer_at_key, frame.render_key(), 8);
+    put_le(fixed + trailer_at_render_ms, static_cast<uint64_t>(render_ms < 0 ? 0 : render_ms), 8);
+    put_le(fixed + trailer_at_even, frame.evenly_counted_samples(), 8);
+    put_le(fixed + trailer_at_width, static_cast<uint32_t>(frame.width()), 4);
+    put_le(fixed + trailer_at_height, static_cast<uint32_t>(frame.height()), 4);
+    put_le(fixed + trailer_at_radius, static_cast<uint32_t>(frame.filter_radius()), 4);
+    if (std::fwrite(fixed, 1, sizeof fixed, file) != sizeof fixed) return false;
+    const int32_t width = frame.width();
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    for (int32_t y = 0; y < frame.height(); ++y) {
+        for (int32_t x = 0; x < width; ++x) put_le(row.data() + size_t(x) * 4, frame.pixel_samples(x, y), 4);
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
+    }
+    return true;
+}
+
+bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
     uint8_t header[dsi_header_size] = {};
     std::memcpy(header, signature, sizeof signature);
     put_le(header + at_version, dsi_version, 4);
@@ -89,20 +127,93 @@ bool write_all(const frame_c& frame, std::FILE* file) {
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
         if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->write_rows(file)) return false;
-    return std::fflush(file) == 0 && !std::ferror(file);
+    return write_trailer(frame, render_ms, file) && std::fflush(file) == 0 && !std::ferror(file);
 }
 
-bool read_all(frame_c& frame, std::FILE* file) {
+bool fail(dsi_read_info_t& info, str_c why) {
+    info.error = std::move(why);
+    return false;
+}
+
+// The trailer from the file's position `at` (the end of the channels) to the
+// end of the file, `size`; every field is checked against the header's
+// frame before it sizes or fills anything.
+bool read_trailer(frame_c& frame, uint64_t samples, int64_t at, int64_t size, std::FILE* file,
+                  dsi_read_info_t& info) {
+    if (size == at) {
+        // An older writer's file: every sample counts evenly.
+        frame.restore_counts(samples, samples, nullptr);
+        return true;
+    }
+    // Bytes after the channels that do not begin like the trailer (a cut
+    // one too) are no part of the frame, as they never were.
+    uint8_t fixed[trailer_fixed_size] = {};
+    const size_t present = static_cast<size_t>(std::min<int64_t>(size - at, trailer_fixed_size));
+    if (std::fread(fixed, 1, present, file) != present) return fail(info, str_c("its pixel counts cannot be read"));
+    if (std::memcmp(fixed, trailer_tag, std::min(present, sizeof trailer_tag)) != 0) {
+        frame.restore_counts(samples, samples, nullptr);
+        return true;
+    }
+    if (present < trailer_fixed_size) return fail(info, str_c("the file ends within its pixel counts"));
+    const int32_t version = get_i32(fixed + trailer_at_version);
+    if (version != trailer_version)
+        return fail(info, str_c("its pixel counts have version %d, which this program does not read", version));
+    const uint64_t key = get_le(fixed + trailer_at_key, 8);
+    const auto render_ms = static_cast<int64_t>(get_le(fixed + trailer_at_render_ms, 8));
+    const uint64_t even = get_le(fixed + trailer_at_even, 8);
+    const int32_t width = get_i32(fixed + trailer_at_width);
+    const int32_t height = get_i32(fixed + trailer_at_height);
+    const int32_t radius = get_i32(fixed + trailer_at_radius);
+    if (width != frame.width() || height != frame.height())
+        return fail(info, str_c("its pixel counts are for %d x %d pixels, its channels for %d x %d", width, height,
+                                frame.width(), frame.height()));
+    // The header's sizes are sound, so this stays far inside 64 bits.
+    const int64_t pixels = int64_t{width} * height;
+    const int64_t expected = at + trailer_fixed_size + pixels * trailer_pixel_bytes;
+    if (size < expected) return fail(info, str_c("the file ends within its pixel counts"));
+    if (render_ms < 0) return fail(info, str_c("its render time is damaged"));
+    if (radius != 0 && radius != frame.supersampling())
+        return fail(info, str_c("its filter radius %d is damaged", radius));
+
+    std::vector<uint32_t> counts(static_cast<size_t>(pixels));
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    uint64_t counted = even;
+    bool counts_sound = even <= samples;
+    for (int64_t y = 0; y < height; ++y) {
+        if (std::fread(row.data(), 1, row.size(), file) != row.size())
+            return fail(info, str_c("the file ends within its pixel counts"));
+        for (int64_t x = 0; x < width; ++x) {
+            const auto v = static_cast<uint32_t>(get_le(row.data() + x * 4, 4));
+            counts[static_cast<size_t>(y * width + x)] = v;
+            // Summed only while within the total: no overflow.
+            counts_sound = counts_sound && v <= samples - counted;
+            if (counts_sound) counted += v;
+        }
+    }
+    if (!counts_sound || counted != samples)
+        return fail(info, str_c("its pixel counts do not add up to its %llu samples",
+                                static_cast<unsigned long long>(samples)));
+    frame.restore_counts(samples, even, counts.data());
+    frame.set_render_key(key);
+    frame.set_filter_radius(radius);
+    info.render_ms = render_ms;
+    return true;
+}
+
+bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
     uint8_t header[dsi_header_size] = {};
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
-    if (std::memcmp(header, signature, sizeof signature) != 0) return false;
+    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+        return fail(info, str_c("the file ends within its header"));
+    if (std::memcmp(header, signature, sizeof signature) != 0) return fail(info, str_c("it is not a frame-buffer file"));
     // The version is not examined: every file so far says 256.
     const FRAME_STORAGE storage = header[at_storage] == 0 ? FRAME_STORAGE_FULL : FRAME_STORAGE_COMPACT;
     const int32_t width = get_i32(header + at_width);
     const int32_t height = get_i32(header + at_height);
     const int32_t supersampling = get_i32(header + at_supersampling);
     const uint64_t samples = get_le(header + at_samples, 8);
-    if (!sound_shape(width, height, supersampling)) return false;
+    if (!sound_shape(width, height, supersampling))
+        return fail(info, str_c("its header gives an impossible frame of %d x %d at supersampling %d", width, height,
+                                supersampling));
 
     int64_t offsets[FRAME_CHANNEL_COUNT];
     bool present[FRAME_CHANNEL_COUNT];
@@ -115,43 +226,53 @@ bool read_all(frame_c& frame, std::FILE* file) {
     // Every frame the program makes has light layer 0, and with it the file
     // holds at least as many bytes as the develop buffer the frame needs:
     // without it a header of 246 bytes could ask for gigabytes.
-    if (!present[FRAME_CHANNEL_LAYER0]) return false;
+    if (!present[FRAME_CHANNEL_LAYER0]) return fail(info, str_c("it has no colour channel"));
     // Pixels are read in sequence, so the offsets must be exactly the packed
     // layout, and the file must hold all of it.
     int64_t expected[FRAME_CHANNEL_COUNT];
     const int64_t end = packed_offsets(storage, width, height, present, expected);
-    if (std::memcmp(offsets, expected, sizeof offsets) != 0) return false;
+    if (std::memcmp(offsets, expected, sizeof offsets) != 0)
+        return fail(info, str_c("its channel offsets are damaged"));
     const int64_t size = file_size(file);
-    if (size < end) return false;
+    if (size < 0) return fail(info, str_c("its size cannot be read"));
+    if (size < end)
+        return fail(info, str_c("the file ends within its channels: %lld of %lld bytes", static_cast<long long>(size),
+                                static_cast<long long>(end)));
 
-    if (!frame.create(storage, width / supersampling, height / supersampling, supersampling, &enables)) return false;
-    if (frame.width() != width || frame.height() != height) return false;
+    if (!frame.create(storage, width / supersampling, height / supersampling, supersampling, &enables) ||
+        frame.width() != width || frame.height() != height)
+        return fail(info, str_c("no frame of %d x %d can be made", width, height));
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
-        if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->read_rows(file)) return false;
-    frame.set_total_samples(samples);
+        if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->read_rows(file))
+            return fail(info, str_c("its channel %d cannot be read", c));
+    if (!read_trailer(frame, samples, end, size, file, info)) return false;
     frame.update_scale();
     return true;
 }
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, const char* path) {
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms) {
     if (!sound_shape(frame.width(), frame.height(), frame.supersampling()) || !frame.channel(FRAME_CHANNEL_LAYER0))
         return false;
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
-    const bool written = write_all(frame, file);
+    const bool written = write_all(frame, render_ms, file);
     return std::fclose(file) == 0 && written;
 }
 
-bool dsi_read(frame_c& frame, const char* path) {
+bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info) {
+    dsi_read_info_t own;
+    dsi_read_info_t& out = info ? *info : own;
+    out = dsi_read_info_t{};
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+    if (!file) return fail(out, str_c("it cannot be opened"));
     bool read = false;
     try {
-        read = read_all(frame, file);
+        read = read_all(frame, file, out);
     } catch (const std::bad_alloc&) {
         // A frame this machine cannot hold is a file it cannot read.
+        out.error = str_c("there is no memory for its frame");
     }
     std::fclose(file);
     return read;

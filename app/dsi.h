@@ -6,9 +6,19 @@
 // version 256, the storage byte, int32 stored width, height and
 // supersampling factor, uint64 total sample count, 19 int64 channel offsets
 // (0 for an absent channel), then the present channels' rows back to back
-// in channel order from offset 246.
+// in channel order from offset 246. Then the pixels' trailer, which older
+// readers never look at: the 8-byte tag "LVXPIXEL", int32 trailer version 1,
+// uint64 render key, int64 render time in ms, uint64 samples counted evenly,
+// int32 stored width and height, int32 radius of the light layers' filter
+// (0 or the supersampling factor), then each stored pixel's uint32 sample
+// count, row after row. A file that ends with the channels (older writers), or whose
+// bytes after them do not begin with the tag, reads as a frame whose samples
+// all count evenly: each pixel holds total / pixels. Bytes after the trailer
+// are ignored, as bytes after the channels always were.
 
 #include <cstdint>
+
+#include "foundation/str.h"
 
 class frame_c;
 
@@ -17,14 +27,22 @@ constexpr int64_t dsi_header_size = 246;
 // False when the file cannot be created or written completely, or when the
 // frame's layout is one dsi_read would refuse (a file is never written that
 // cannot be read back). A failed write may leave a partial file behind.
-bool dsi_write(const frame_c& frame, const char* path);
+// render_ms is the render time the image took, kept for the status.
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0);
+
+// What a read found beside the frame, or why it failed.
+struct dsi_read_info_t {
+    int64_t render_ms = 0;  // 0 for files without the trailer
+    str_c error;            // set when the read fails
+};
 
 // Reads into the frame, meant to be freshly constructed. False when the file
 // cannot be opened, its signature differs, its header does not describe a
 // layout the program writes (supersampling 1 to 3, sizes positive multiples
 // of 4 times the factor, light layer 0 present, offsets exactly the packed
-// layout) or the file is
-// shorter than the header claims, or when the frame cannot be allocated.
-// After a failure the frame may be emptied or partly read: read into a new
-// frame and keep it only on success.
-bool dsi_read(frame_c& frame, const char* path);
+// layout), the file is shorter than the header claims, its trailer is cut
+// short, damaged or of a newer version, or when the frame cannot be
+// allocated; info, when given, then says why. After a failure the frame may
+// be emptied or partly read: read into a new frame and keep it only on
+// success.
+bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info = nullptr);

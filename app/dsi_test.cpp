@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/engine/lit_wall_testing.h"
 #include "render/frame/frame.h"
 #include "testing/temp_folder.h"
 
@@ -64,16 +65,17 @@ protected:
 };
 
 TEST_F(Dsi, ColourOnlyFrameHasTheKnownSizeAndHeader) {
+    // The channels end where they always did; the pixels' trailer follows.
     const struct {
         FRAME_STORAGE storage;
-        uint64_t size;
+        uint64_t channels_end;
     } cases[] = {{FRAME_STORAGE_FULL, 14'745'846}, {FRAME_STORAGE_COMPACT, 7'373'046}};
     for (const auto& c : cases) {
         frame_c frame;
         ASSERT_TRUE(frame.create(c.storage, 640, 480, 2, nullptr));
         for (int i = 0; i < 5; ++i) frame.count_sample();
         ASSERT_TRUE(dsi_write(frame, at("640.dsi").c_str()));
-        EXPECT_EQ(std::filesystem::file_size(root / "640.dsi"), c.size);
+        EXPECT_EQ(std::filesystem::file_size(root / "640.dsi"), c.channels_end + 48 + 4 * 1280 * 960);
 
         std::FILE* file = std::fopen(at("640.dsi").c_str(), "rb");
         ASSERT_NE(file, nullptr);
@@ -103,7 +105,7 @@ TEST_F(Dsi, ChannelsArePackedInChannelOrder) {
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_LAYER0), 246);
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_ALPHA), 246 + colour * wh);
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_DEPTH), 246 + colour * wh + 4 * wh);
-        EXPECT_EQ(static_cast<int64_t>(bytes.size()), 246 + colour * wh + 8 * wh);
+        EXPECT_EQ(static_cast<int64_t>(bytes.size()), 246 + colour * wh + 8 * wh + 48 + 4 * wh);
     }
 }
 
@@ -171,7 +173,7 @@ TEST_F(Dsi, DamagedFilesAreRefused) {
     frame_c frame;
     ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
     const std::string good = written(frame);
-    ASSERT_EQ(good.size(), 246u + 16 * 16 * 16);
+    ASSERT_EQ(good.size(), 246u + 16 * 16 * 16 + 48 + 4 * 16 * 16);
 
     using edit_t = std::function<void(std::string&)>;
     const auto field = [](size_t at, uint64_t v, int size) { return edit_t([=](std::string& b) { put_le(b, at, v, size); }); };
@@ -275,6 +277,173 @@ TEST_F(Dsi, WriteFailuresAreReported) {
     EXPECT_FALSE(dsi_write(four, at("four.dsi").c_str()));
     EXPECT_FALSE(std::filesystem::exists(root / "empty.dsi"));
     EXPECT_FALSE(std::filesystem::exists(root / "four.dsi"));
+}
+
+// An older writer's file, made here byte by byte from the layout: 8 x 8
+// stored pixels, colour only, 128 samples. Each pixel holds 2 of them.
+TEST_F(Dsi, AnOlderFileReadsWithTheSamplesSharedEvenly) {
+    std::string bytes(dsi_header_size + 8 * 8 * 12, '\0');
+    std::memcpy(bytes.data(), signature, sizeof signature);
+    put_le(bytes, 69, 256, 4);
+    bytes[73] = 0;  // full storage
+    put_le(bytes, 74, 8, 4);
+    put_le(bytes, 78, 8, 4);
+    put_le(bytes, 82, 1, 4);
+    put_le(bytes, 86, 128, 8);
+    put_le(bytes, 94, 246, 8);
+    for (int32_t i = 0; i < 64; ++i) {
+        const float xyz[3] = {float(i), 2.0f * float(i), 4.0f};
+        for (int k = 0; k < 3; ++k) std::memcpy(bytes.data() + 246 + i * 12 + k * 4, &xyz[k], 4);
+    }
+    write("old.dsi", bytes);
+    frame_c back;
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(back, at("old.dsi").c_str(), &info)) << info.error.c_str();
+    EXPECT_EQ(info.render_ms, 0);
+    EXPECT_EQ(back.total_samples(), 128u);
+    EXPECT_EQ(back.evenly_counted_samples(), 128u);
+    EXPECT_EQ(back.render_key(), 0u);
+    for (int32_t i = 0; i < 64; ++i) {
+        const color3_t c = back.get_color(FRAME_CHANNEL_LAYER0, i % 8, i / 8);
+        EXPECT_EQ(c[0], float(i) / 2) << i;
+        EXPECT_EQ(c[1], float(i)) << i;
+        EXPECT_EQ(c[2], 2.0f) << i;
+    }
+}
+
+// A 16 x 8 frame whose pixels took different counts: pixel i has i % 5
+// samples, plus 2 evenly counted samples each; its colour spread by the tent.
+void count_unevenly(frame_c& frame) {
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            const int32_t n = (y * frame.width() + x) % 5;
+            for (int32_t k = 0; k < n; ++k) frame.count_sample(x, y);
+        }
+    for (int32_t i = 0; i < 2 * frame.width() * frame.height(); ++i) frame.count_sample();
+    frame.set_render_key(0x0123456789abcdefull);
+    frame.set_filter_radius(frame.supersampling());
+}
+
+// The header and the channels are exactly those an older reader knows; the
+// trailer after them, read here from the layout, holds the pixels.
+TEST_F(Dsi, PixelCountsFollowTheChannelsInATaggedTrailer) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_COMPACT, 16, 8, 1, nullptr));
+    fill(frame, 11);
+    count_unevenly(frame);
+    ASSERT_TRUE(dsi_write(frame, at("new.dsi").c_str(), 3'723'000));
+    const std::string bytes = read("new.dsi");
+    const size_t end = 246 + 16 * 8 * 6;
+    EXPECT_EQ(le(bytes, 86, 8), frame.total_samples());
+    EXPECT_EQ(offset_of(bytes, 0), 246);
+    for (int ch = 1; ch < FRAME_CHANNEL_COUNT; ++ch) EXPECT_EQ(offset_of(bytes, ch), 0) << ch;
+    ASSERT_EQ(bytes.size(), end + 48 + 4 * 16 * 8);
+    EXPECT_EQ(bytes.substr(end, 8), "LVXPIXEL");
+    EXPECT_EQ(le(bytes, end + 8, 4), 1u);
+    EXPECT_EQ(le(bytes, end + 12, 8), 0x0123456789abcdefull);
+    EXPECT_EQ(le(bytes, end + 20, 8), 3'723'000u);
+    EXPECT_EQ(le(bytes, end + 28, 8), 2u * 16 * 8);
+    EXPECT_EQ(le(bytes, end + 36, 4), 16u);
+    EXPECT_EQ(le(bytes, end + 40, 4), 8u);
+    EXPECT_EQ(le(bytes, end + 44, 4), 1u);
+    for (size_t i = 0; i < 16 * 8; ++i) EXPECT_EQ(le(bytes, end + 48 + 4 * i, 4), i % 5) << i;
+
+    // The channels alone, as an older writer left them, still read.
+    write("cut.dsi", bytes.substr(0, end));
+    frame_c old;
+    EXPECT_TRUE(dsi_read(old, at("cut.dsi").c_str()));
+
+    frame_c back;
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(back, at("new.dsi").c_str(), &info)) << info.error.c_str();
+    EXPECT_EQ(info.render_ms, 3'723'000);
+    EXPECT_EQ(back.render_key(), frame.render_key());
+    EXPECT_EQ(back.evenly_counted_samples(), 2u * 16 * 8);
+    EXPECT_EQ(back.filter_radius(), 1);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(back.pixel_samples(x, y), frame.pixel_samples(x, y));
+    EXPECT_EQ(written(back, "again.dsi").substr(0, end + 12), bytes.substr(0, end + 12));
+}
+
+// Every damage of the trailer, and a cut in the channels, is refused with a
+// reason that names it.
+TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 16, 8, 1, nullptr));
+    count_unevenly(frame);
+    ASSERT_TRUE(dsi_write(frame, at("good.dsi").c_str()));
+    const std::string good = read("good.dsi");
+    const size_t end = 246 + 16 * 8 * 12, counts = end + 48;
+    ASSERT_EQ(good.size(), counts + 4 * 16 * 8);
+
+    using edit_t = std::function<void(std::string&)>;
+    const auto cut = [](size_t size) { return edit_t([=](std::string& b) { b.resize(size); }); };
+    const auto field = [](size_t at, uint64_t v, int size) { return edit_t([=](std::string& b) { put_le(b, at, v, size); }); };
+    const struct {
+        const char* what;
+        edit_t edit;
+        const char* reason;
+    } cases[] = {
+        {"cut within the channels", cut(end - 1), "ends within its channels"},
+        {"cut right after the header", cut(246), "ends within its channels"},
+        {"cut within the tag", cut(end + 3), "ends within its pixel counts"},
+        {"cut within the fixed part", cut(end + 30), "ends within its pixel counts"},
+        {"cut within the counts", cut(counts + 10), "ends within its pixel counts"},
+        {"last byte missing", cut(good.size() - 1), "ends within its pixel counts"},
+        {"a newer version", field(end + 8, 2, 4), "version 2"},
+        {"another width", field(end + 36, 32, 4), "for 32 x 8 pixels"},
+        {"another height", field(end + 40, uint32_t(-8), 4), "for 16 x -8 pixels"},
+        {"negative render time", field(end + 20, uint64_t(-5), 8), "render time"},
+        {"a count too many", field(counts + 4 * 7, 3, 4), "do not add up"},
+        {"a count past every sample", field(counts, 0xFFFFFFFFu, 4), "do not add up"},
+        {"more even samples than all", field(end + 28, 1u << 20, 8), "do not add up"},
+        {"a filter wider than the supersampling", field(end + 44, 2, 4), "filter radius 2"},
+        {"a negative filter", field(end + 44, uint32_t(-1), 4), "filter radius -1"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        c.edit(bytes);
+        write("bad.dsi", bytes);
+        frame_c back;
+        dsi_read_info_t info;
+        EXPECT_FALSE(dsi_read(back, at("bad.dsi").c_str(), &info)) << c.what;
+        EXPECT_NE(std::string(info.error.c_str()).find(c.reason), std::string::npos)
+            << c.what << ": " << info.error.c_str();
+    }
+    frame_c back;
+    dsi_read_info_t info;
+    EXPECT_FALSE(dsi_read(back, at("missing.dsi").c_str(), &info));
+    EXPECT_NE(std::string(info.error.c_str()).find("cannot be opened"), std::string::npos);
+    EXPECT_TRUE(dsi_read(back, at("good.dsi").c_str(), &info)) << info.error.c_str();
+}
+
+// A render saved after 1 pass and resumed from the file for 3 more is what
+// 4 passes in one run are: the file keeps the render's key and each pixel's
+// count, from which every pixel goes on along its sequence. The resumed
+// render's own seed, the clock's, would key it anew: only the file can give
+// it its key.
+TEST_F(Dsi, ARenderResumedFromTheFileGoesOnAlongItsSequences) {
+    using namespace lit_wall;
+    lit_wall_c once(RENDER_KERNEL_BIDIRECTIONAL, 1, 1);
+    const image_error_t four = measure(once.render(4));
+
+    lit_wall_c first(RENDER_KERNEL_BIDIRECTIONAL, 1, 1);
+    const image_error_t one = measure(first.render(1));
+    ASSERT_TRUE(dsi_write(first.render_host().buffer, at("wall.dsi").c_str(), 1234));
+
+    lit_wall_c resumed(RENDER_KERNEL_BIDIRECTIONAL, 1, 1, std::nullopt);
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(resumed.render_host().buffer, at("wall.dsi").c_str(), &info)) << info.error.c_str();
+    EXPECT_EQ(info.render_ms, 1234);
+    resumed.render_host().keep_frame = true;
+    const image_error_t later = measure(resumed.render(3));
+    EXPECT_EQ(resumed.render_host().buffer.total_samples(), 4 * resumed.pass_samples());
+    EXPECT_EQ(resumed.render_host().buffer.render_key(), first.render_host().buffer.render_key());
+    // Both estimate the pixels' expected squared error; only chance, which
+    // their standard errors bound, may part them.
+    EXPECT_LT(std::fabs(later.rms * later.rms - four.rms * four.rms), 5 * std::hypot(four.rms2_spread, later.rms2_spread))
+        << "1 + 3 passes " << later.rms << ", 4 in one run " << four.rms;
+    EXPECT_LT(later.rms, one.rms / 1.8);
 }
 
 }  // namespace

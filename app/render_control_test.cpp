@@ -40,7 +40,7 @@ class StartQuestion : public ::testing::Test {
 protected:
     void fill(int32_t width, int32_t height) {
         ASSERT_TRUE(host.create_frame(width, height, nullptr));
-        for (int32_t i = 0; i < 10; ++i) host.sample_done(1);
+        for (int32_t i = 0; i < 10; ++i) host.sample_done(1, 0, 0);
         ASSERT_EQ(host.frame()->total_samples(), 10u);
     }
     LX_START_RESULT start(bool answer) {

@@ -51,8 +51,8 @@ void material_preview_host_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t 
     buffer->channel(FRAME_CHANNEL_LAYER0)->add(x, y, value);
 }
 
-void material_preview_host_c::sample_done(int32_t worker) {
-    buffer->count_sample();
+void material_preview_host_c::sample_done(int32_t worker, int32_t x, int32_t y) {
+    buffer->count_sample(x, y);
     const uint64_t n = samples_done.fetch_add(1, std::memory_order_relaxed) + 1;
     if (worker != 0 || stopping.load(std::memory_order_relaxed)) return;
     const int32_t now = os_tick_ms();

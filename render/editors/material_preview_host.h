@@ -38,7 +38,7 @@ public:
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
     void set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) override {}
     void set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) override {}
-    void sample_done(int32_t worker) override;
+    void sample_done(int32_t worker, int32_t x, int32_t y) override;
     frame_c* frame() override { return buffer.get(); }
     void flush_output(int32_t elapsed_ms) override;
     int32_t set_state(int32_t state) override;

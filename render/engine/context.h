@@ -45,8 +45,9 @@ public:
                             float vz) = 0;
     // Alpha, matte, depth, mask or occlusion.
     virtual void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) = 0;
-    // After every sample that reached the kernel.
-    virtual void sample_done(int32_t worker) = 0;
+    // After every sample that reached the kernel, with the pixel it was
+    // taken for.
+    virtual void sample_done(int32_t worker, int32_t x, int32_t y) = 0;
     // The same object for as long as workers run.
     virtual frame_c* frame() { return nullptr; }
     // After the workers are joined: develop and write the outputs.

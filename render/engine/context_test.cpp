@@ -32,8 +32,8 @@ public:
     void set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
         buffer.channel(channel)->add_scalar(x, y, value);
     }
-    void sample_done(int32_t worker) override {
-        const uint64_t total = buffer.count_sample();
+    void sample_done(int32_t worker, int32_t x, int32_t y) override {
+        const uint64_t total = buffer.count_sample(x, y);
         if (worker != 0) return;
         ++progress_calls;
         stats = make_render_stats(0, total, buffer.width(), buffer.height());
@@ -81,7 +81,7 @@ uintptr_t run_worker(void* argument) {
         w->host->add_color(w->index, FRAME_CHANNEL_LAYER0, x, y, color3_t{2, 1, 3});
         w->host->set_vector(w->index, FRAME_CHANNEL_NORMAL, x, y, 0, 1, -3);
         w->host->set_scalar(w->index, FRAME_CHANNEL_ALPHA, x, y, 1);
-        w->host->sample_done(w->index);
+        w->host->sample_done(w->index, x, y);
     }
     return 0;
 }
@@ -112,7 +112,7 @@ TEST(RenderHost, OnePassAfterWidthTimesHeightSamples) {
     ASSERT_EQ(host.frame()->width(), 1280);
     ASSERT_EQ(host.frame()->height(), 960);
     for (int i = 0; i < 1280 * 960; ++i) {
-        host.sample_done(0);
+        host.sample_done(0, 0, 0);
         if (i == 1280 * 960 / 2 - 1) {
             EXPECT_EQ(host.stats.passes_x100, 50);
         }
@@ -155,15 +155,17 @@ TEST(RenderHost, EightWorkersDeliverEverySampleOnce) {
         const frame_c& frame = *host.frame();
         EXPECT_EQ(frame.total_samples(), static_cast<uint64_t>(total));
         EXPECT_EQ(host.progress_calls, 30000);  // worker 0's calls only
-        int64_t alpha = 0;
+        int64_t alpha = 0, counts = 0;
         double y = 0, normal_y = 0;
         for (int32_t py = 0; py < frame.height(); ++py)
             for (int32_t px = 0; px < frame.width(); ++px) {
+                counts += frame.pixel_samples(px, py);
                 alpha += std::llround(frame.channel(FRAME_CHANNEL_ALPHA)->get_scalar(px, py));
                 y += frame.channel(FRAME_CHANNEL_LAYER0)->get(px, py)[1];
                 normal_y += frame.channel(FRAME_CHANNEL_NORMAL)->get(px, py)[1];
             }
         EXPECT_EQ(alpha, total);
+        EXPECT_EQ(counts, total);  // each sample at its own pixel
         EXPECT_EQ(y, static_cast<double>(total));
         EXPECT_EQ(normal_y, static_cast<double>(total));  // 0.5 x 1 + 0.5
     }

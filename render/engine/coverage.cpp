@@ -6,6 +6,7 @@
 #include "render/engine/context.h"
 #include "render/engine/pixel_sample.h"
 #include "render/engine/render_sample.h"
+#include "render/engine/render_setup.h"
 
 bool lvx_thread_c::start() {
     // A thread still running would share this worker's state with the new one.
@@ -40,7 +41,8 @@ void lvx_coverage_c::sample_pixel() {
     const uint64_t key = sampler.render_key();
     if (passes.width() != width || passes.height() != height || passes.key() != key)
         passes.reset(width, height, key);
-    const film_sample_t film = passes.sample(sampler.sample_number());
+    const std::vector<uint32_t>& first = worker->setup->first_index;
+    const film_sample_t film = passes.sample(sampler.sample_number(), first.empty() ? nullptr : first.data());
     sampler.set_pixel(film.pass, film.pixel_key);
     const double px = std::floor(film.x);
     const double py = std::floor(film.y);

@@ -18,6 +18,34 @@ constexpr int32_t scramble_dimensions = 96;
 
 int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
 
+// A fresh render's key: the seed in the low half, and never 0, which a
+// frame without a render of its own holds.
+uint64_t fresh_render_key(int32_t seed) { return uint64_t{1} << 32 | static_cast<uint32_t>(seed); }
+
+// A frame that holds samples is continued: with its key, and each pixel from
+// its own count on (samples counted evenly, from files without the pixels'
+// counts, give every pixel its share). Any other starts afresh.
+void continue_frame(frame_c* host_frame, int32_t seed, render_setup_t& setup) {
+    setup.first_index.clear();
+    setup.render_key = fresh_render_key(seed);
+    if (!host_frame) return;
+    frame_c& frame = *host_frame;
+    // A frame read from an older file holds samples without a key: they
+    // count, under a key of this render.
+    if (frame.total_samples() == 0 || frame.render_key() == 0) frame.set_render_key(setup.render_key);
+    setup.render_key = frame.render_key();
+    if (frame.total_samples() == 0) return;
+    const int32_t width = frame.width(), height = frame.height();
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels == 0) return;
+    const uint64_t even = frame.evenly_counted_samples() / pixels;
+    setup.first_index.resize(pixels);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            setup.first_index[size_t(y) * width + x] =
+                static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
+}
+
 }  // namespace
 
 str_c format_running_time(int64_t elapsed_ms) {
@@ -53,7 +81,6 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     trace->printf("Up to %d render threads", max_workers);
     trace->printf(" ");
 
-    tables = scramble_tables_create(scramble_dimensions, render_seed);
     channel_enables_t enables{};
     render_scene.prepare_render(trace, &enables, host);
     trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
@@ -63,7 +90,6 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
         // No frame, no render: nothing was started that a stop would end.
         trace->error("The render cannot start: no frame of %d x %d could be made", resolution->width(),
                      resolution->height());
-        tables.reset();
         render_scene.release_render_data();
         host->aborted.store(false, std::memory_order_relaxed);
         host->stop.store(false, std::memory_order_relaxed);
@@ -73,6 +99,11 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     }
 
     setup = read_render_setup(render_scene);
+    continue_frame(host->frame(), render_seed, setup);
+    // The light layers' weights follow the filter their colour is spread with.
+    if (frame_c* frame = host->frame()) frame->set_filter_radius(setup.tent_filter ? frame->supersampling() : 0);
+    // The scrambles follow the key, so a continued render keeps them too.
+    tables = scramble_tables_create(scramble_dimensions, static_cast<int32_t>(static_cast<uint32_t>(setup.render_key)));
     setup.kernel->begin_render();
     for (int32_t i = 0; i < count; ++i) {
         // The seed wraps rather than overflows: a tick count may be near the top.

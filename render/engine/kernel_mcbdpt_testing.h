@@ -37,7 +37,7 @@ public:
     void add_color(int32_t, FRAME_CHANNEL, int32_t, int32_t, const color3_t&) override {}
     void set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) override {}
     void set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) override {}
-    void sample_done(int32_t) override {}
+    void sample_done(int32_t, int32_t, int32_t) override {}
     frame_c* frame() override { return &buffer; }
     void flush_output(int32_t) override {}
     int32_t set_state(int32_t) override { return 0; }

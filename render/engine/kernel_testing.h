@@ -34,7 +34,7 @@ public:
     void set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
         calls.push_back({channel, x, y, {value, 0, 0}});
     }
-    void sample_done(int32_t) override {}
+    void sample_done(int32_t, int32_t, int32_t) override {}
     void flush_output(int32_t) override {}
     int32_t set_state(int32_t) override { return 0; }
 

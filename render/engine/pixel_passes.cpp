@@ -35,13 +35,14 @@ void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key) {
     render_key = key;
 }
 
-film_sample_t pixel_passes_c::sample(uint64_t n) const {
+film_sample_t pixel_passes_c::sample(uint64_t n, const uint32_t* first_index) const {
     const auto width = static_cast<uint64_t>(w);
     const uint64_t pixels = width * static_cast<uint64_t>(h);
-    const uint64_t pass = n / pixels;
+    const uint64_t run_pass = n / pixels;
     // Each pass takes the pixels in an order of its own.
-    const uint64_t pixel = permute(n % pixels, pixels, mix64(pass ^ render_key));
+    const uint64_t pixel = permute(n % pixels, pixels, mix64(run_pass ^ render_key));
     const uint64_t y = pixel / width, x = pixel % width;
+    const uint64_t pass = run_pass + (first_index ? first_index[pixel] : 0);
     const uint64_t pixel_key = mix64(pixel ^ (render_key * 0x9e3779b97f4a7c15ull));
     const auto k = static_cast<uint32_t>(pass);
     const uint32_t u = nested_scramble(reverse_bits(k), static_cast<uint32_t>(pixel_key));

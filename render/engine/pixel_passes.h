@@ -14,7 +14,7 @@
 
 struct film_sample_t {
     double x, y;         // in pixels with fraction: 0 <= x < width, 0 <= y < height
-    uint64_t pass;       // the sample's place among its pixel's samples
+    uint64_t pass;       // the sample's place among its pixel's samples, earlier renders' included
     uint64_t pixel_key;  // a hash of the pixel and the render, the pixel's own randomisation
 };
 
@@ -23,8 +23,11 @@ public:
     // For a frame of width x height pixels (both at least 1); key varies the
     // orders and shifts from one render to the next.
     void reset(int32_t width, int32_t height, uint64_t key);
-    // Where sample n falls on the film, and whose it is.
-    film_sample_t sample(uint64_t n) const;
+    // Where sample n falls on the film, and whose it is. first_index, when
+    // given, holds each pixel's count of earlier samples (row after row):
+    // the pixel's samples of this render go on along its sequence from
+    // there, so a render resumed any number of times equals one run.
+    film_sample_t sample(uint64_t n, const uint32_t* first_index = nullptr) const;
 
     int32_t width() const { return w; }
     int32_t height() const { return h; }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -73,6 +76,101 @@ TEST(PixelPasses, a_pass_spreads_over_the_frame_in_an_order_of_the_render) {
     }
     for (size_t t = 0; t < tiles.size(); ++t) EXPECT_GT(tiles[t], 0) << "tile " << t;
     EXPECT_LT(same, 64);
+}
+
+// A resumed render gives each pixel the passes that follow those it holds:
+// pixel p's run pass r is its pass first[p] + r of one long run, the same
+// place on the film, the same pixel key.
+TEST(PixelPasses, a_resumed_pixel_goes_on_from_its_own_count) {
+    constexpr int32_t w = 12, h = 8;
+    constexpr uint64_t pixels = w * h;
+    pixel_passes_c passes;
+    passes.reset(w, h, 99);
+    std::mt19937 random(5);
+    std::vector<uint32_t> first(pixels);
+    for (uint32_t& f : first) f = random() % 6;
+    // One long run: by pass and pixel, where its sample fell.
+    std::vector<film_sample_t> long_run(pixels * 10);
+    for (uint64_t n = 0; n < pixels * 10; ++n) {
+        const film_sample_t film = passes.sample(n);
+        long_run[film.pass * pixels + size_t(std::floor(film.y)) * w + size_t(std::floor(film.x))] = film;
+    }
+    for (uint64_t n = 0; n < pixels * 4; ++n) {
+        const film_sample_t film = passes.sample(n, first.data());
+        const size_t pixel = size_t(std::floor(film.y)) * w + size_t(std::floor(film.x));
+        const uint64_t run_pass = n / pixels;
+        ASSERT_EQ(film.pass, first[pixel] + run_pass) << n;
+        const film_sample_t& same = long_run[film.pass * pixels + pixel];
+        ASSERT_EQ(film.x, same.x) << n;
+        ASSERT_EQ(film.y, same.y) << n;
+        ASSERT_EQ(film.pixel_key, same.pixel_key) << n;
+    }
+}
+
+// How far the strongest frequency of the series stands above the mean of
+// its spectrum (its periodogram from frequency 1 to half its length).
+double spectrum_peak_over_mean(const std::vector<double>& series) {
+    const auto m = int32_t(series.size());
+    double mean = 0;
+    for (const double v : series) mean += v / m;
+    std::vector<double> turn_cos(static_cast<size_t>(m)), turn_sin(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) {
+        turn_cos[size_t(i)] = std::cos(2 * std::numbers::pi * i / m);
+        turn_sin[size_t(i)] = std::sin(2 * std::numbers::pi * i / m);
+    }
+    double peak = 0, total = 0;
+    for (int32_t k = 1; k < m / 2; ++k) {
+        double re = 0, im = 0;
+        for (int32_t i = 0; i < m; ++i) {
+            const auto at = size_t(int64_t{k} * i % m);
+            re += (series[size_t(i)] - mean) * turn_cos[at];
+            im += (series[size_t(i)] - mean) * turn_sin[at];
+        }
+        peak = std::max(peak, re * re + im * im);
+        total += re * re + im * im;
+    }
+    return total > 0 ? peak / (total / (m / 2 - 1)) : 0.0;
+}
+
+// The pixels that a part of a pass reaches, counted by column and by row.
+struct reach_t {
+    std::vector<double> columns, rows;
+};
+
+// A twentieth of a pass (where a render on several workers, or one stopped
+// early, leaves pixels with a sample more) reaches pixels without a column
+// or row pattern: its counts by column and by row stand no more out of
+// their spectra than those of pixels drawn independently at random do at
+// their worst over many draws.
+TEST(PixelPasses, a_part_of_a_pass_reaches_pixels_without_a_column_or_row_pattern) {
+    constexpr int32_t w = 1280, h = 960;
+    constexpr uint64_t pixels = uint64_t(w) * h, part = pixels / 20;
+    const auto peaks = [](const reach_t& r) {
+        return std::max(spectrum_peak_over_mean(r.columns), spectrum_peak_over_mean(r.rows));
+    };
+    std::mt19937 random(23);
+    double bound = 0;
+    for (int32_t trial = 0; trial < 40; ++trial) {
+        reach_t r{std::vector<double>(w, 0.0), std::vector<double>(h, 0.0)};
+        for (uint64_t i = 0; i < part; ++i) {
+            const uint32_t pixel = random() % uint32_t(pixels);
+            ++r.columns[pixel % w];
+            ++r.rows[pixel / w];
+        }
+        bound = std::max(bound, peaks(r));
+    }
+    for (const uint64_t key : {uint64_t{1}, uint64_t{4711}, uint64_t{0x1234567890abcdefull}})
+        for (const uint64_t start : {uint64_t{0}, 3 * pixels + pixels / 2}) {
+            pixel_passes_c passes;
+            passes.reset(w, h, key);
+            reach_t r{std::vector<double>(w, 0.0), std::vector<double>(h, 0.0)};
+            for (uint64_t n = start; n < start + part; ++n) {
+                const film_sample_t film = passes.sample(n);
+                ++r.columns[size_t(film.x)];
+                ++r.rows[size_t(film.y)];
+            }
+            EXPECT_LT(peaks(r), bound) << "key " << key << ", from sample " << start;
+        }
 }
 
 }  // namespace

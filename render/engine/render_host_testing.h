@@ -2,8 +2,13 @@
 // Test support: a render host that keeps its frame in memory, adds every
 // value as the program's host does, records what the engine told it, and
 // ends the render from a thread of its own once the kernel's limits say so.
+// A pass limit ends it at exactly that many samples, whole samples each:
+// every sample is admitted or dropped as one, at its first call, in the
+// order those calls come.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -42,37 +47,46 @@ public:
         kernel = scene.kernels[std::clamp(scene.render_block.limited_int(RENDER_KERNEL), 0, 1)];
         finished.store(false);
         first_sample_seen = false;
+        elapsed_ms.store(0, std::memory_order_relaxed);
+        for (sample_slot_t& slot : slots) slot = sample_slot_t{};
+        // The limits count this render's samples, as the program's do.
+        tickets.store(0, std::memory_order_relaxed);
+        if (keep_frame && buffer.same_layout(storage, width * supersampling, height * supersampling, supersampling,
+                                             &enables))
+            return true;
         return buffer.create(storage, width, height, supersampling, &enables);
     }
-    // Once the limit is reached, what workers deliver while the stop is on
-    // its way is dropped, as the program's host does: a render on one worker
-    // then holds exactly the samples up to the limit, however late the stop.
-    void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
-        if (!finished.load(std::memory_order_relaxed)) buffer.channel(channel)->add(x, y, value);
+    // Renders resume: a frame of the same layout is kept with its samples,
+    // as the program's host keeps it.
+    bool keep_frame = false;
+    // Ends the render after exactly this many samples, beside the
+    // kernel's limits; 0 for none.
+    uint64_t sample_limit = 0;
+
+    void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        if (admitted(worker)) buffer.channel(channel)->add(x, y, value);
     }
-    void set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override {
-        if (finished.load(std::memory_order_relaxed)) return;
+    void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
+                    float vz) override {
+        if (!admitted(worker)) return;
         auto unit = [](float c) { return std::clamp(0.5f * c + 0.5f, 0.0f, 1.0f); };
         buffer.channel(channel)->add(x, y, color3_t{{unit(vx), unit(vy), unit(vz)}});
     }
-    void set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
-        if (!finished.load(std::memory_order_relaxed)) buffer.channel(channel)->add_scalar(x, y, value);
+    void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override {
+        if (admitted(worker)) buffer.channel(channel)->add_scalar(x, y, value);
     }
-    // Only worker 0 tests the limits, as the program's host does.
-    void sample_done(int32_t worker) override {
-        if (finished.load(std::memory_order_relaxed)) return;
-        buffer.count_sample();
-        if (worker != 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (!first_sample_seen) {
-            first_sample = now;
-            first_sample_seen = true;
-        }
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - first_sample).count();
-        const render_stats_t stats = make_render_stats(static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX)),
-                                                       buffer.total_samples(), buffer.width(), buffer.height());
-        if (!kernel->is_finished(stats)) return;
-        finished.store(true);
+    // The sample that reaches the limit starts the stop; the samples before
+    // it that are still on their way are counted while the stop joins their
+    // workers.
+    void sample_done(int32_t worker, int32_t x, int32_t y) override {
+        const bool admit = admitted(worker);
+        sample_slot_t& slot = slots[static_cast<size_t>(worker)];
+        slot.open = false;
+        if (worker == 0) measure_time();
+        if (!admit) return;
+        buffer.count_sample(x, y);
+        // Once: a time limit holds for every sample after it.
+        if (!limit_reached(slot.ticket + 1) || finished.exchange(true)) return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop_for = starts;
@@ -128,8 +142,9 @@ public:
     }
 
     // Waits until the host has stopped the render on reaching a limit and
-    // that stop has returned; false when that did not happen within the time.
-    bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    // that stop has returned. The time only guards against a hang: it lies
+    // far above what any render of a test takes on any machine.
+    bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::minutes(30)) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             if (!stopped_signal.wait_for(lock, limit, [this] { return stopped; })) return false;
@@ -165,6 +180,42 @@ public:
     std::atomic<bool> finished{false};  // a limit was reached and the render is being stopped
 
 private:
+    // Where a worker's current sample stands; each worker's own, on a cache
+    // line of its own.
+    struct alignas(64) sample_slot_t {
+        bool open = false;   // a call of the sample came, its sample_done not yet
+        bool admit = false;  // the sample lies within the limit
+        uint64_t ticket = 0; // samples admitted or dropped before it
+    };
+
+    bool limit_reached(uint64_t samples) const {
+        if (sample_limit && samples >= sample_limit) return true;
+        if (!kernel) return false;
+        const render_stats_t stats =
+            make_render_stats(elapsed_ms.load(std::memory_order_relaxed), samples, buffer.width(), buffer.height());
+        return kernel->is_finished(stats);
+    }
+    // Whether the worker's current sample counts; decided at its first call.
+    bool admitted(int32_t worker) {
+        sample_slot_t& slot = slots[static_cast<size_t>(worker)];
+        if (!slot.open) {
+            slot.open = true;
+            slot.ticket = tickets.fetch_add(1, std::memory_order_relaxed);
+            slot.admit = !limit_reached(slot.ticket);
+        }
+        return slot.admit;
+    }
+    // The time since worker 0's first sample, which the limits read.
+    void measure_time() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!first_sample_seen) {
+            first_sample = now;
+            first_sample_seen = true;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - first_sample).count();
+        elapsed_ms.store(static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX)), std::memory_order_relaxed);
+    }
+
     void join_stopper() {
         join_thread(stopper);
         close_thread(stopper);
@@ -172,6 +223,9 @@ private:
     }
 
     const lvx_kernel_c* kernel = nullptr;
+    std::array<sample_slot_t, lvx_engine_c::max_workers> slots{};
+    std::atomic<uint64_t> tickets{0};
+    std::atomic<int32_t> elapsed_ms{0};
     std::chrono::steady_clock::time_point first_sample;
     bool first_sample_seen = false;  // worker 0's alone
     thread_handle_t stopper = nullptr;

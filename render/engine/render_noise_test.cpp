@@ -14,108 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/trace.h"
-#include "render/engine/engine.h"
-#include "render/engine/kernel.h"
-#include "render/engine/render_host_testing.h"
-#include "render/material/map.h"
-#include "render/material/submap_testing.h"
-#include "render/scene/custom_spectrum_testing.h"
-#include "render/scene/resolution.h"
-#include "render/scene/sample_scenes_testing.h"
+#include "render/engine/lit_wall_testing.h"
 
 namespace {
 
-constexpr int32_t width = 256, height = resolution_min;
-// Pixels this near the frame's edge miss what the filter spreads outside.
-constexpr int32_t border = 2;
-
-// A wall of the given albedo filling the view of a camera square in front of
-// it, under radiance 1 from all around that the bidirectional kernel also
-// samples as a light: every pixel shows albedo x the environment. The toon
-// kernel sees it in the sun's light, the same in every pixel.
-class lit_wall_c {
-public:
-    static constexpr double albedo = 0.5;
-
-    lit_wall_c(RENDER_KERNEL_TYPE kernel, int32_t supersampling, int32_t workers)
-        : kernel(kernel), host(engine, supersampling, FRAME_STORAGE_FULL) {
-        scene.render_block.set_int(RENDER_KERNEL, kernel);
-        scene.render_block.set_int(RENDER_CPU_THREADS, workers);
-        scene.render_block.set_int(RENDER_USE_SEED, 1);
-        scene.render_block.set_int(RENDER_SEED, 4711);
-        auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-        resolution->res_block.set_int(RESOLUTION_WIDTH, width);
-        resolution->res_block.set_int(RESOLUTION_HEIGHT, height);
-        scene.sky_block.set_int(SCENE_SKY_USE, 0);
-        lvx_frame_c& frame = *scene.add_frame();
-        const double at[3] = {0, -2, 0}, target[3] = {0, 0, 0};
-        sample_camera(frame, at, target);
-        camera = static_cast<const lvx_camera_photographic_c*>(frame.cameras[0]);
-
-        material_c* material = scene.get_material("Wall");
-        material->add_layer_by_name("basic");
-        set_flat(colour_row(material->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_COLOR0), albedo);
-        sample_mesh_t wall;
-        const double a[3] = {-50, 0, -50}, b[3] = {50, 0, -50}, c[3] = {50, 0, 50}, d[3] = {-50, 0, 50};
-        wall.quad(a, b, c, d);  // facing the camera
-        wall.add_to(*sample_object(frame, "Wall"), material);
-
-        pblock_c& environment = scene.environment_block;
-        environment.set_int(MAPPING_USE, 1);
-        environment.set_float(MAPPING_POWER, 0.5f);  // the escape's 2 x "Power" scale is 1
-        environment.set_int(MAPPING_IBL, 1);
-        set_flat(colour_row(environment, MAPPING_COLOR), 1.0);
-        auto& map = *static_cast<lvx_map_c*>(environment.custom_data(MAPPING_MAP));
-        map.factor_block.set_int(MAP_ACTIVE, 1);
-        map.submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
-
-        scene.kernels[RENDER_KERNEL_TOON]->settings.set_int(TOON_KERNEL_OUTLINE, 0);
-        const double sun[3] = {0.3, -1, 0.5}, length = std::sqrt(0.09 + 1 + 0.25);
-        for (int i = 0; i < 3; ++i) scene.atmosphere.sun_dir[i] = sun[i] / length;
-    }
-
-    // The frame after that many passes, as the output's pixels (each the
-    // mean of its supersampled block) over the value every pixel should show:
-    // for the toon kernel, the value its samples all bring, with its
-    // noise-free shading the mean of every sample over the samples taken.
-    std::vector<double> render(int32_t passes) {
-        scene.kernels[kernel]->limit_passes(passes);
-        engine.start("nopath", &trace, &host);
-        EXPECT_TRUE(host.wait_until_idle());
-        host.buffer.update_scale();
-        spectrum_t one;
-        std::fill(std::begin(one.v), std::end(one.v), 1.0);
-        color3_t xyz;
-        spectrum_to_xyz(one, xyz);
-        double expected = albedo * xyz[1] * camera->weight.v[0];
-        const int32_t s = host.buffer.supersampling();
-        if (kernel == RENDER_KERNEL_TOON) {
-            // The frame's scale is its pixels over its samples: its mean is
-            // that of the samples.
-            expected = 0;
-            for (int32_t y = 0; y < height * s; ++y)
-                for (int32_t x = 0; x < width * s; ++x)
-                    expected += host.buffer.get_color(FRAME_CHANNEL_LAYER0, x, y)[1] / (double(width) * height * s * s);
-        }
-        std::vector<double> image(size_t(width) * height, 0.0);
-        for (int32_t y = 0; y < height * s; ++y)
-            for (int32_t x = 0; x < width * s; ++x) {
-                double sum = 0;
-                for (int32_t l = 0; l < frame_light_layers; ++l) sum += host.buffer.get_color(FRAME_CHANNEL(l), x, y)[1];
-                image[size_t(y / s) * width + size_t(x / s)] += sum / (expected * s * s);
-            }
-        return image;
-    }
-
-private:
-    RENDER_KERNEL_TYPE kernel;
-    trace_null_c trace;
-    lvx_engine_c engine;
-    lvx_scene_c& scene = engine.scene();
-    test_render_host_c host;
-    const lvx_camera_photographic_c* camera = nullptr;
-};
+using namespace lit_wall;
 
 // How far the strongest frequency of a series stands above the mean of its
 // spectrum, once a 15-tap moving average has taken the slow changes out.
@@ -156,46 +59,6 @@ double white_noise_bound(int32_t length) {
     return bound;
 }
 
-struct image_error_t {
-    double mean = 0;       // of the pixels over the value expected
-    double rms = 0;        // of the pixels' relative errors
-    double rms_spread = 0;  // the relative standard error of rms as an estimate
-    std::vector<double> columns, rows;  // means of the inner pixels
-};
-
-image_error_t measure(const std::vector<double>& image) {
-    image_error_t e;
-    e.columns.assign(width - 2 * border, 0.0);
-    e.rows.assign(height - 2 * border, 0.0);
-    const double count = double(width - 2 * border) * (height - 2 * border);
-    // The filter spreads a sample over neighbouring pixels, so their errors
-    // are not independent; 8 x 8 blocks are, nearly: the spread of the
-    // blocks' mean squared errors gives that of the image's.
-    constexpr int32_t block = 8, across = (width - 2 * border) / block, down = (height - 2 * border) / block;
-    std::vector<double> blocks(size_t(across) * down, 0.0);
-    for (int32_t y = border; y < height - border; ++y)
-        for (int32_t x = border; x < width - border; ++x) {
-            const double v = image[size_t(y) * width + size_t(x)];
-            e.mean += v / count;
-            e.rms += (v - 1) * (v - 1) / count;
-            e.columns[size_t(x - border)] += v / (height - 2 * border);
-            e.rows[size_t(y - border)] += v / (width - 2 * border);
-            const int32_t bx = (x - border) / block, by = (y - border) / block;
-            if (bx < across && by < down) blocks[size_t(by) * across + size_t(bx)] += (v - 1) * (v - 1) / (block * block);
-        }
-    e.rms = std::sqrt(e.rms);
-    double sum = 0, squares = 0;
-    for (const double b : blocks) {
-        sum += b;
-        squares += b * b;
-    }
-    const auto n = double(blocks.size());
-    const double mean = sum / n, variance = (squares / n - mean * mean) * n / (n - 1);
-    // The square root halves the relative error of the mean squared error.
-    e.rms_spread = mean > 0 ? 0.5 * std::sqrt(variance / n) / mean : 0.0;
-    return e;
-}
-
 // Several workers share a pass out in blocks of sample numbers, and a render
 // stops wherever its limit falls: the pixels a part of a pass reaches must
 // be scattered without a pattern too, which the toon kernel's image, whose
@@ -222,8 +85,10 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                                      std::to_string(c.workers) + " workers, " + std::to_string(passes) +
                                      " passes, supersampling " + std::to_string(c.supersampling);
             EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
-            // One worker takes whole passes, each pixel the same count of
-            // samples, which leaves the toon kernel no error to look at.
+            // Every pixel is the mean of its own samples, which all bring
+            // the same value: on one worker the toon kernel has no error to
+            // look at. Several workers leave the pixels at the ends of the
+            // blocks still running without the last pass's sample: black.
             if (c.kernel == RENDER_KERNEL_TOON && c.workers == 1) {
                 EXPECT_LT(e.rms, 1e-5) << what;
                 continue;
@@ -255,6 +120,97 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                 EXPECT_LT(ratio, 1 - noise) << what << ": " << ratio << " x independent samples' error";
             }
         }
+    }
+}
+
+// A render stopped anywhere within a pass leaves some pixels with one sample
+// more: each pixel must still be the mean of its own samples, so half a pass
+// more lowers the error, and a wall whose samples all bring one value shows
+// it exactly at any stop.
+TEST(RenderNoise, a_render_stopped_within_a_pass_leaves_each_pixel_its_own_mean) {
+    lit_wall_c wall(RENDER_KERNEL_BIDIRECTIONAL, 1, 1);
+    const image_error_t one = measure(wall.render(1));
+    const image_error_t more = measure(wall.render_samples(wall.pass_samples() * 3 / 2));
+    EXPECT_LT(more.rms, one.rms) << "1.5 passes against 1";
+
+    const struct {
+        int32_t workers, supersampling;
+    } toon_cases[] = {{1, 1}, {4, 1}, {4, 2}};
+    for (const auto& c : toon_cases) {
+        lit_wall_c toon(RENDER_KERNEL_TOON, c.supersampling, c.workers);
+        for (const double passes : {0.5, 1.5, 2.37}) {
+            const auto samples = static_cast<uint64_t>(double(toon.pass_samples()) * passes);
+            toon.render_samples(samples);
+            const frame_c& frame = toon.render_host().buffer;
+            EXPECT_EQ(frame.total_samples(), samples);
+            // Every pixel that holds a sample shows the one value; one that
+            // holds none yet (a worker that fell behind) reads black.
+            double value = 0, worst = 0;
+            int64_t sampled = 0;
+            for (int32_t y = 0; y < frame.height(); ++y)
+                for (int32_t x = 0; x < frame.width(); ++x) {
+                    const double v = frame.get_color(FRAME_CHANNEL_LAYER0, x, y)[1];
+                    if (frame.pixel_samples(x, y) == 0) {
+                        worst = std::max(worst, std::fabs(v));
+                        continue;
+                    }
+                    if (sampled++ == 0) value = v;
+                    worst = std::max(worst, std::fabs(v / value - 1));
+                }
+            EXPECT_GE(double(sampled), double(frame.width()) * frame.height() * std::min(passes, 1.0) * 0.9);
+            EXPECT_LT(worst, 1e-5) << c.workers << " workers, supersampling " << c.supersampling << ", " << passes
+                                   << " passes";
+        }
+    }
+}
+
+// 1 pass and resumed passes up to 4 must be what 4 passes in one run are:
+// each pixel goes on along its own sequence, under the key of the render
+// that began the frame, whatever seed the resumed renders have (the clock's
+// too). What is left between them is chance (the workers' own random
+// numbers), which the errors' standard errors bound. Repeating the first
+// pass's points (a fixed seed restarting its sequences) or drawing the rest
+// afresh (a clock seed) does worse by far.
+TEST(RenderNoise, a_resumed_render_goes_on_along_each_pixel_s_sequence) {
+    const struct {
+        bool clock_on_resume;
+        int32_t workers;
+    } cases[] = {{false, 1}, {true, 1}, {false, 4}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.clock_on_resume ? "resumed on the clock's seed, " : "fixed seed, ") +
+                                 std::to_string(c.workers) + " workers";
+        lit_wall_c once(RENDER_KERNEL_BIDIRECTIONAL, 1, c.workers);
+        const image_error_t four = measure(once.render(4));
+
+        lit_wall_c resumed(RENDER_KERNEL_BIDIRECTIONAL, 1, c.workers);
+        resumed.render_host().keep_frame = true;
+        const std::vector<double> first = resumed.render(1);
+        if (c.clock_on_resume) resumed.set_seed(std::nullopt);
+        const image_error_t one = measure(first);
+        const std::vector<double> second = resumed.render(1);
+        // The second pass brings new points to every pixel.
+        int64_t unchanged = 0;
+        for (size_t i = 0; i < first.size(); ++i) unchanged += first[i] == second[i];
+        EXPECT_LT(unchanged, int64_t(first.size() / 100)) << what << ": 1 + 1 passes kept the image of 1";
+        const image_error_t later = measure(resumed.render(2));
+        EXPECT_EQ(resumed.render_host().buffer.total_samples(), 4 * resumed.pass_samples()) << what;
+
+        // Several workers leave a few pixels a sample short or over at
+        // each stop: such a pixel may be off by as much as a one-sample
+        // pixel is, on top of chance.
+        const auto irregular = [](lit_wall_c& wall) {
+            const frame_c& frame = wall.render_host().buffer;
+            int64_t n = 0;
+            for (int32_t y = 0; y < frame.height(); ++y)
+                for (int32_t x = 0; x < frame.width(); ++x) n += frame.pixel_samples(x, y) != 4;
+            return double(n) / double(int64_t{frame.width()} * frame.height());
+        };
+        const double off = (irregular(once) + irregular(resumed)) * one.rms * one.rms;
+        if (c.workers == 1) EXPECT_EQ(off, 0.0) << what;
+        const double chance = 5 * std::hypot(four.rms2_spread, later.rms2_spread);
+        EXPECT_LT(std::fabs(later.rms * later.rms - four.rms * four.rms), chance + off)
+            << what << ": 1 + 1 + 2 passes " << later.rms << ", 4 in one run " << four.rms;
+        EXPECT_LT(later.rms, one.rms / 1.8) << what;
     }
 }
 

@@ -25,5 +25,5 @@ void render_sample(lvx_thread_c& worker, pixel_sample_t& sample) {
         if (setup.occlusion) kernel.write_occlusion(worker, sample);
         if (setup.matte) kernel.write_matte(worker, sample);
     }
-    worker.sample_done();
+    worker.sample_done(sample);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/engine/kernel.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
@@ -10,6 +11,8 @@ render_setup_t read_render_setup(lvx_scene_c& scene) {
     const pblock_c& rows = scene.render_block;
     render_setup_t setup;
     setup.kernel = scene.kernels[std::clamp(rows.limited_int(RENDER_KERNEL), 0, 1)];
+    // The light-layer kernel delivers its colour as light samples.
+    setup.tent_filter = setup.kernel->has_light_layers();
     const lvx_frame_c* frame = scene.current();
     if (frame && scene.current_camera >= 0 && scene.current_camera < frame->cameras.cnt())
         setup.camera = frame->cameras[scene.current_camera];

@@ -5,6 +5,7 @@
 // a channel the frame was not created with.
 
 #include <cstdint>
+#include <vector>
 
 #include "render/material/spectrum.h"
 
@@ -16,6 +17,9 @@ struct render_setup_t {
     lvx_kernel_c* kernel = nullptr;  // the scene's kernel at the Kernel row
     lvx_camera_c* camera = nullptr;  // the current frame's current camera
     spectrum_t camera_weight{};      // that camera's exposure, every band
+    // The kernel's colour reaches the frame through the light-sample splat
+    // (the light-layer kernel), not at the sample's pixel alone.
+    bool tent_filter = false;
     // The render block's channel switches.
     bool color = true;
     bool alpha = false;
@@ -27,6 +31,11 @@ struct render_setup_t {
     bool mask = false;
     bool occlusion = false;
     bool matte = false;
+    // The render's key, and each stored pixel's count of samples when the
+    // render started (row after row; empty when the frame held none): a
+    // pixel's samples go on from there along its sequence.
+    uint64_t render_key = 0;
+    std::vector<uint32_t> first_index;
     // Distances in cm.
     double d_near = 0;
     double d_far = 0;

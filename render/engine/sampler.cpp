@@ -1,6 +1,5 @@
 #include "render/engine/sampler.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,17 +46,12 @@ const lvx_rqmc_c::pairs_t lvx_rqmc_c::pair_of = [] {
     return of;
 }();
 
-lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed)
-    : twister(static_cast<uint32_t>(seed)), blocks(blocks) {
+lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed,
+                       uint64_t render_key)
+    : twister(static_cast<uint32_t>(seed)), blocks(blocks), key(render_key) {
     blocks->reset();
     // Every dimension reads 0 until the first sample.
     for (cached_t& c : cache) c = {0, 0.0};
-    // The render key: the scrambles of the first bases, which the seed shuffled.
-    key = 0x9e3779b97f4a7c15ull;
-    if (tables) {
-        const size_t n = std::min<size_t>(tables->digits.size(), 256);
-        for (size_t i = 0; i < n; ++i) key = (key ^ static_cast<uint64_t>(tables->digits[i])) * 0x100000001b3ull;
-    }
     for (int32_t p = 0; p < pair_count; ++p)
         pair_keys[p] = mix64(key + static_cast<uint64_t>(p + 1) * 0xd1b54a32d192ed03ull);
 }

@@ -18,9 +18,11 @@ public:
     static constexpr int32_t dimension_count = 96;
 
     // tables and blocks belong to the render and outlive the sampler; seed is
-    // the render seed plus the worker's index. Resets the block counter: the
-    // render builds every sampler before it starts any worker.
-    lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed);
+    // the render seed plus the worker's index; render_key is the render's
+    // (kept by its frame, so that a resumed render goes on with the same
+    // sequences). Resets the block counter: the render builds every sampler
+    // before it starts any worker.
+    lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed, uint64_t render_key = 0);
     virtual ~lvx_rqmc_c() = default;
     lvx_rqmc_c(const lvx_rqmc_c&) = delete;
     lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;
@@ -58,8 +60,8 @@ public:
         ++stamp;
     }
     uint64_t sample_number() const { return sample; }
-    // A number that the render's seed decides, the same for all its
-    // samplers: the film positions' orders and shifts come from it.
+    // The render's key, the same for all its samplers: the film positions'
+    // orders and shifts come from it.
     uint64_t render_key() const { return key; }
 
     // One fixed dimension each; every read within a sample gives one value,

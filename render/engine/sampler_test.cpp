@@ -307,17 +307,16 @@ TEST(Sampler, APixelsPassAloneChoosesItsNumbers) {
         return same;
     };
     render_fixture_t render;
-    lvx_rqmc_c first(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c first(render.tables.get(), &render.blocks, 1, 4711);
     std::vector<std::vector<double>> in_order;
     for (uint64_t pass = 0; pass < 8; ++pass) in_order.push_back(read_all(first, pass, 77));
     // A second worker, a block further on, reads the passes backwards.
-    lvx_rqmc_c second(render.tables.get(), &render.blocks, 2);
+    lvx_rqmc_c second(render.tables.get(), &render.blocks, 2, 4711);
     second.next_sample();
     for (uint64_t pass = 8; pass-- > 0;) EXPECT_EQ(read_all(second, pass, 77), in_order[pass]) << "pass " << pass;
     EXPECT_EQ(count_same(read_all(second, 3, 78), in_order[3]), 0) << "another pixel";
     render_fixture_t other_seed;
-    other_seed.tables = scramble_tables_create(96, 4712);
-    lvx_rqmc_c other_render(other_seed.tables.get(), &other_seed.blocks, 1);
+    lvx_rqmc_c other_render(other_seed.tables.get(), &other_seed.blocks, 1, 4712);
     EXPECT_EQ(count_same(read_all(other_render, 3, 77), in_order[3]), 0) << "another render";
 }
 

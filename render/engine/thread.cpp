@@ -6,7 +6,7 @@
 
 lvx_thread_c::lvx_thread_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed,
                            lvx_scene_c* scene, lvx_context_c* host, const render_setup_t* setup, int32_t index)
-    : host(host), sampler(tables, blocks, seed), scene(scene), setup(setup), index(index) {
+    : host(host), sampler(tables, blocks, seed, setup ? setup->render_key : 0), scene(scene), setup(setup), index(index) {
     eye_vertices.reserve(256);
     light_vertices.reserve(256);
 }
@@ -62,4 +62,4 @@ void lvx_thread_c::set_scalar(const pixel_sample_t& sample, FRAME_CHANNEL channe
     host->set_scalar(index, channel, sample.pixel_x, sample.pixel_y, value);
 }
 
-void lvx_thread_c::sample_done() { host->sample_done(index); }
+void lvx_thread_c::sample_done(const pixel_sample_t& sample) { host->sample_done(index, sample.pixel_x, sample.pixel_y); }

@@ -60,7 +60,7 @@ public:
     void add_color(const pixel_sample_t& sample, const color3_t& value);
     void set_vector(const pixel_sample_t& sample, FRAME_CHANNEL channel, float x, float y, float z);
     void set_scalar(const pixel_sample_t& sample, FRAME_CHANNEL channel, float value);
-    void sample_done();
+    void sample_done(const pixel_sample_t& sample);
 
     lvx_coverage_c coverage;
     lvx_context_c* host;

@@ -435,3 +435,48 @@ TEST(Develop, BloomAndGlareLightReachTheImage) {
             expect_pixel(image, x, y, 0.2f * k, 0.1f * k, 0.4f * k, 0.003f * k);
     }
 }
+
+// A render stopped within a pass leaves pixels with different counts: each
+// output pixel is the mean of its own samples, colour and auxiliary alike,
+// also where supersampled pixels of one block took different counts.
+TEST(Develop, EachPixelIsTheMeanOfItsOwnSamples) {
+    for (const int32_t s : {1, 2}) {
+        tonemap_c tonemap;
+        develop_settings_t settings;
+        settings.tonemap = &tonemap;
+        frame_c frame;
+        const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+        frame.create(FRAME_STORAGE_FULL, 4, 4, s, &enables);
+        // Stored pixel (x, y) takes n = 1 + (x + 2y) % 3 samples of grey g =
+        // (x + y) / 16 each, and its depth n times 0.25.
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                const int32_t n = 1 + (x + 2 * y) % 3;
+                const float g = float(x + y) / 16.0f;
+                for (int32_t k = 0; k < n; ++k) {
+                    add_rgb(frame, FRAME_CHANNEL_LAYER0, x, y, g, g, g);
+                    frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(x, y, 0.25f);
+                    frame.count_sample(x, y);
+                }
+            }
+        const img_c colour = [&] {
+            img_c image(4, 4, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+            EXPECT_TRUE(develop_frame(settings, frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+            return image;
+        }();
+        const img_c depth = [&] {
+            img_c image(4, 4, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+            EXPECT_TRUE(develop_frame(settings, frame, image, FRAME_CHANNEL_DEPTH, nullptr, TONEMAP_SET_MAIN));
+            return image;
+        }();
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                // The box average of the block's own means.
+                float g = 0;
+                for (int32_t j = 0; j < s; ++j)
+                    for (int32_t i = 0; i < s; ++i) g += float(x * s + i + y * s + j) / 16.0f / float(s * s);
+                expect_pixel(colour, x, y, g, g, g, 0.002f);
+                expect_pixel(depth, x, y, 0.25f, 0.25f, 0.25f, 1e-6f);
+            }
+    }
+}

@@ -2,7 +2,10 @@
 
 #include "render/frame/bloom_glare.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 frame_c::frame_c() = default;
 frame_c::~frame_c() = default;
@@ -40,8 +43,14 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
                       const channel_enables_t* enables) {
     develop.reset();
     for (auto& c : channels) c.reset();
+    counts.reset();
+    weights.reset();
     samples.store(0, std::memory_order_relaxed);
+    even_samples.store(0, std::memory_order_relaxed);
     scale = 0;
+    even_share = 0;
+    key = 0;
+    radius = 0;
     storage_kind = storage == FRAME_STORAGE_FULL ? FRAME_STORAGE_FULL : FRAME_STORAGE_COMPACT;
     supersampling_factor = supersampling;
 
@@ -57,6 +66,9 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
             channels[c] = std::make_unique<frame_channel_c>(*this, frame_channel_bytes_per_pixel(channel, storage_kind));
     }
     develop = std::make_unique<frame_channel_c>(*this, 6);
+    const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
+    counts = std::make_unique<std::atomic<uint32_t>[]>(pixels);
+    weights = std::make_unique<float[]>(pixels);
     return fits;
 }
 
@@ -73,30 +85,86 @@ bool frame_c::same_layout(FRAME_STORAGE storage, int32_t width, int32_t height, 
 void frame_c::clear() {
     for (auto& c : channels)
         if (c) c->clear();
-    samples.store(0, std::memory_order_relaxed);
+    restore_counts(0, 0, nullptr);
+}
+
+void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts) {
+    const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
+    for (size_t i = 0; i < pixels; ++i) {
+        counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
+        weights[i] = 0.0f;
+    }
+    samples.store(total, std::memory_order_relaxed);
+    even_samples.store(even, std::memory_order_relaxed);
 }
 
 void frame_c::update_scale() {
     const uint64_t total = total_samples();
     const double pixels = static_cast<double>(stored_width) * stored_height;
     scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
+    even_share = pixels > 0 ? static_cast<float>(static_cast<double>(evenly_counted_samples()) / pixels) : 0.0f;
+    update_weights();
+}
+
+void frame_c::update_weights() {
+    const int32_t w = stored_width, h = stored_height, r = radius;
+    const size_t pixels = size_t(w) * size_t(h);
+    if (r <= 0) {
+        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
+        return;
+    }
+    // share[r + j]: the part of the tent (radius r, centred on a position
+    // spread evenly over a pixel) that falls on the pixel j columns away,
+    // per axis; the two axes multiply.
+    std::vector<double> share(size_t(2 * r + 1), 0.0);
+    constexpr int32_t steps = 4096;
+    for (int32_t j = -r; j <= r; ++j)
+        for (int32_t k = 0; k < steps; ++k) {
+            const double u = (k + 0.5) / steps;
+            share[size_t(j + r)] += std::max(0.0, r - std::fabs(j + 0.5 - u)) / (double(r) * r * steps);
+        }
+    // Along the rows, then down the columns: the tent is separable.
+    std::vector<double> across(pixels, 0.0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const double n = counts[pixel_index(x, y)].load(std::memory_order_relaxed);
+            if (n == 0) continue;
+            for (int32_t j = std::max(-r, -x); j <= r && x + j < w; ++j)
+                across[pixel_index(x + j, y)] += n * share[size_t(j + r)];
+        }
+    std::vector<double> column(static_cast<size_t>(h));
+    for (int32_t x = 0; x < w; ++x) {
+        std::fill(column.begin(), column.end(), 0.0);
+        for (int32_t y = 0; y < h; ++y) {
+            const double n = across[pixel_index(x, y)];
+            if (n == 0) continue;
+            for (int32_t j = std::max(-r, -y); j <= r && y + j < h; ++j) column[size_t(y + j)] += n * share[size_t(j + r)];
+        }
+        for (int32_t y = 0; y < h; ++y) weights[pixel_index(x, y)] = static_cast<float>(column[size_t(y)]);
+    }
 }
 
 color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};
     color3_t color = c->get(x, y);
-    for (int i = 0; i < 3; ++i) color[i] *= scale;
+    const float k = inverse(pixel_weight(x, y));
+    for (int i = 0; i < 3; ++i) color[i] *= k;
     return color;
 }
 
 color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
-    return get_color(channel, x, y);
+    const frame_channel_c* c = channels[channel].get();
+    if (!c) return {0, 0, 0};
+    color3_t color = c->get(x, y);
+    const float k = inverse(static_cast<float>(pixel_samples(x, y)));
+    for (int i = 0; i < 3; ++i) color[i] *= k;
+    return color;
 }
 
 color3_t frame_c::get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
-    const float v = c ? c->get_scalar(x, y) * scale : 0.0f;
+    const float v = c ? c->get_scalar(x, y) * inverse(static_cast<float>(pixel_samples(x, y))) : 0.0f;
     return {v, v, v};
 }
 

@@ -1,7 +1,18 @@
 #pragma once
 // The frame buffer of a render: ten light layers and nine auxiliary channels
-// of accumulated sums, the sample count that turns them into averages, and
-// the packed develop buffer.
+// of accumulated sums, the sample count and filter weight of every pixel that
+// turn them into that pixel's own averages, and the packed develop buffer.
+//
+// A render stopped anywhere within a pass leaves pixels with one sample more
+// than others: each pixel is therefore divided by what it received itself.
+// The other channels, which only the pixel's own samples reach, take its
+// count. The light layers take the filter weight that the counts of the
+// pixel and its neighbours bring it in expectation (their samples lie evenly
+// over each pixel): the colour's filter spreads a sample over the neighbours
+// within its radius, and light that paths bring from elsewhere is then
+// divided by a figure without chance in it. Samples counted without a pixel
+// (frames of older files, a thumbnail made of averages) count evenly: every
+// pixel holds total / pixels of them.
 
 #include "render/frame/frame_channel.h"
 #include "render/frame/frame_format.h"
@@ -50,18 +61,50 @@ public:
     // next; develops of one frame never run at once.
     bloom_glare_c& bloom_glare();
 
-    // Hosts count every delivered sample, from any worker at once.
-    uint64_t count_sample() { return samples.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Hosts count every delivered sample at its pixel, from any worker at
+    // once. Returns the total.
+    uint64_t count_sample(int32_t x, int32_t y) {
+        if (inside(x, y)) counts[pixel_index(x, y)].fetch_add(1, std::memory_order_relaxed);
+        return samples.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    // A sample spread evenly over every pixel.
+    uint64_t count_sample() {
+        even_samples.fetch_add(1, std::memory_order_relaxed);
+        return samples.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     uint64_t total_samples() const { return samples.load(std::memory_order_relaxed); }
-    // A frame read back from a file carries on from its own count.
-    void set_total_samples(uint64_t count) { samples.store(count, std::memory_order_relaxed); }
+    uint64_t evenly_counted_samples() const { return even_samples.load(std::memory_order_relaxed); }
+    // What the pixel's own samples brought (without the even share).
+    uint32_t pixel_samples(int32_t x, int32_t y) const {
+        return inside(x, y) ? counts[pixel_index(x, y)].load(std::memory_order_relaxed) : 0;
+    }
+    // The filter weight of the light layers as of the last update_scale.
+    float pixel_weight(int32_t x, int32_t y) const { return inside(x, y) ? weights[pixel_index(x, y)] : 0.0f; }
+    // A frame read back from a file: its count, of which `even` count
+    // evenly, and the pixels' own counts, row after row (null: all 0). Only
+    // while nobody adds.
+    void restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts);
 
-    // Display scale := pixel count / total samples, 0 before any sample. The
-    // readers below apply the scale of the last update.
+    // The radius in stored pixels of the tent the light layers' colour is
+    // spread with (the supersampling factor), or 0 when each sample's
+    // colour stays in its pixel. Only while nobody adds.
+    int32_t filter_radius() const { return radius; }
+    void set_filter_radius(int32_t filter) { radius = filter; }
+
+    // The key of the render that filled the frame: a resumed render goes on
+    // with the same sequences.
+    uint64_t render_key() const { return key; }
+    void set_render_key(uint64_t render_key) { key = render_key; }
+
+    // Display scale := pixel count / total samples, 0 before any sample; the
+    // even share the readers add to every pixel's own count, and the light
+    // layers' weights. The readers below apply those of the last update;
+    // two updates, or an update and a read, must not overlap.
     void update_scale();
     float display_scale() const { return scale; }
 
-    // Averages of a pixel; a channel the frame lacks reads black.
+    // Averages of a pixel, each of its own samples; a channel the frame
+    // lacks, or a pixel without a sample, reads black.
     color3_t get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
@@ -70,6 +113,19 @@ public:
     color3_t mix_light_layers(int32_t x, int32_t y, const bool* flags, const color3_t* tints) const;
 
 private:
+    bool inside(int32_t x, int32_t y) const {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(stored_width) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(stored_height);
+    }
+    size_t pixel_index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(stored_width) + static_cast<size_t>(x);
+    }
+    // 1 / (own + even share), 0 without any.
+    float inverse(float own) const {
+        const float n = own + even_share;
+        return n > 0 ? 1.0f / n : 0.0f;
+    }
+    void update_weights();
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
                  const channel_enables_t* enables);
 
@@ -80,7 +136,15 @@ private:
     // Every worker counts every sample here, while the fields around it are
     // read for every add: it keeps a cache line to itself.
     alignas(64) std::atomic<uint64_t> samples{0};
+    std::atomic<uint64_t> even_samples{0};
     alignas(64) float scale = 0;
+    float even_share = 0;
+    uint64_t key = 0;
+    int32_t radius = 0;
+    // Per stored pixel, row after row: the counts, and the weights that
+    // update_scale derives from them.
+    std::unique_ptr<std::atomic<uint32_t>[]> counts;
+    std::unique_ptr<float[]> weights;
     std::unique_ptr<frame_channel_c> develop;
     std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;

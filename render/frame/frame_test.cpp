@@ -131,6 +131,85 @@ TEST(Frame, ReadersApplyTheDisplayScale) {
     expect_frame_color(frame.get_color(FRAME_CHANNEL_LAYER4, 5, 5), 0, 0, 0);  // not created
 }
 
+// Each pixel is divided by what it received itself: the other channels by
+// its own count, the colour by the weight its own and its neighbours'
+// counts bring under the colour's filter; samples counted without a pixel
+// add their even share to both.
+TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_NORMAL, FRAME_CHANNEL_DEPTH});
+    const struct {
+        int32_t x, y;
+        int32_t count;         // own samples
+        float even;            // evenly counted samples per pixel
+        color3_t colour;       // sums
+        float depth;
+        color3_t expected;     // colour / (count + even)
+        float expected_depth;  // depth / (count + even)
+    } cases[] = {
+        {0, 0, 1, 0, {2, 4, 6}, 3, {2, 4, 6}, 3},
+        {1, 0, 3, 0, {3, 6, 9}, 3, {1, 2, 3}, 1},
+        {3, 3, 0, 0, {0, 0, 0}, 0, {0, 0, 0}, 0},  // no sample yet: black
+        {1, 2, 2, 2, {8, 8, 8}, 8, {2, 2, 2}, 2},  // own and even samples
+    };
+    for (const auto& c : cases) {
+        frame_c frame;
+        frame.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
+        for (int32_t k = 0; k < c.count; ++k) frame.count_sample(c.x, c.y);
+        for (int32_t k = 0; k < int32_t(c.even * 16); ++k) frame.count_sample();
+        frame.update_scale();
+        frame.channel(FRAME_CHANNEL_LAYER0)->add(c.x, c.y, c.colour);
+        frame.channel(FRAME_CHANNEL_NORMAL)->add(c.x, c.y, color3_t{c.depth, c.depth, c.depth});
+        frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(c.x, c.y, c.depth);
+        EXPECT_EQ(frame.total_samples(), uint64_t(c.count + c.even * 16));
+        expect_frame_color(frame.get_color(FRAME_CHANNEL_LAYER0, c.x, c.y), c.expected[0], c.expected[1], c.expected[2]);
+        expect_frame_color(frame.get_aux_color(FRAME_CHANNEL_NORMAL, c.x, c.y), c.expected_depth, c.expected_depth,
+                           c.expected_depth);
+        expect_frame_color(frame.get_scalar(FRAME_CHANNEL_DEPTH, c.x, c.y), c.expected_depth, c.expected_depth,
+                           c.expected_depth);
+    }
+
+    // A tent of radius 1 centred evenly over a pixel leaves 3/4 of itself
+    // in the pixel's column and 1/8 in each next one (per axis): 9/16 on
+    // the pixel, 3/32 on each side neighbour, 1/64 on each corner. Every
+    // pixel of a 12 x 12 frame took one sample, pixel (5, 5) two.
+    frame_c tent;
+    tent.create(FRAME_STORAGE_FULL, 12, 12, 1, nullptr);
+    tent.set_filter_radius(1);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) tent.count_sample(x, y);
+    tent.count_sample(5, 5);
+    tent.update_scale();
+    const struct {
+        int32_t x, y;
+        float weight;
+    } tents[] = {{5, 5, 1 + 9.0f / 16}, {6, 5, 1 + 3.0f / 32}, {5, 4, 1 + 3.0f / 32}, {4, 4, 1 + 1.0f / 64},
+                 {8, 8, 1}, {0, 8, 1 - 1.0f / 8}, {0, 0, (1 - 1.0f / 8) * (1 - 1.0f / 8)}};
+    for (const auto& t : tents) EXPECT_NEAR(tent.pixel_weight(t.x, t.y), t.weight, 1e-5f) << t.x << ", " << t.y;
+    tent.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{1, 2, 3});
+    expect_frame_color(tent.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 16.0f / 25, 32.0f / 25, 48.0f / 25);
+
+    // Compact storage: the block's shared chromaticity, each pixel its own
+    // luminance over its own count. (1, 1, 1) once at (0, 0) and (3, 1, 3)
+    // twice at (1, 1) give the block the chromaticity of (7, 3, 7); both
+    // pixels read 1 in Y.
+    frame_c compact;
+    compact.create(FRAME_STORAGE_COMPACT, 4, 4, 1, nullptr);
+    compact.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{1, 1, 1});
+    compact.count_sample(0, 0);
+    for (int k = 0; k < 2; ++k) {
+        compact.channel(FRAME_CHANNEL_LAYER0)->add(1, 1, color3_t{3, 1, 3});
+        compact.count_sample(1, 1);
+    }
+    compact.update_scale();
+    expect_frame_color(compact.get_color(FRAME_CHANNEL_LAYER0, 0, 0), 7.0f / 3, 1, 7.0f / 3);
+    expect_frame_color(compact.get_color(FRAME_CHANNEL_LAYER0, 1, 1), 7.0f / 3, 1, 7.0f / 3);
+    // Clearing empties the counts with the sums.
+    compact.clear();
+    compact.update_scale();
+    EXPECT_EQ(compact.pixel_samples(1, 1), 0u);
+    EXPECT_EQ(compact.pixel_weight(1, 1), 0.0f);
+}
+
 TEST(Frame, MixLightLayers) {
     const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER1, FRAME_CHANNEL_LAYER2});
     frame_c frame;

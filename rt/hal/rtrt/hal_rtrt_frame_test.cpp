@@ -66,7 +66,11 @@ TEST_F(RtrtFrameTest, ShowsTheRenderInBlocksByPasses) {
                 host.add_color(0, FRAME_CHANNEL_LAYER0, x, y, color3_t{{v, v, v}});
             }
         }
-        for (int64_t i = 0; i < c.samples; ++i) host.sample_done(0);
+        // The samples in scan order: the pixels a part of a pass reached.
+        for (int64_t i = 0; i < c.samples; ++i) {
+            const auto x = int32_t(i % width), y = int32_t(i / width % height);
+            host.sample_done(0, x, y);
+        }
         view.present();
 
         // Each pixel alone, as the preview maps it.

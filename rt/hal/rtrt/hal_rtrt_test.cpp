@@ -85,7 +85,7 @@ TEST_F(HalRtrtTest, CreatesNothingAnswering0AndShowsNoProgressBeforeARender) {
 TEST_F(HalRtrtTest, StatusLineShowsPassesAndSpeedInTenths) {
     hal.begin_frame(100, 100);
     rtrt_context_c& host = hal.host();
-    for (int32_t i = 0; i < 12345; ++i) host.sample_done(0);  // 1.2345 passes
+    for (int32_t i = 0; i < 12345; ++i) host.sample_done(0, 0, 0);  // 1.2345 passes
     const std::string line = status();
     // The speed depends on the clock (its figures: RtrtContext tests).
     int passes = 0, tenths = 0, speed = 0, speed_tenths = 0;
@@ -111,7 +111,7 @@ TEST_F(HalRtrtTest, FrameAndImageFollowTheWindowSizeRoundedUpTo4) {
     EXPECT_EQ(resolution().res_block.get_int(RESOLUTION_HEIGHT), 480);
 
     // The same size, rounded or not, keeps what was rendered.
-    hal.host().sample_done(0);
+    hal.host().sample_done(0, 0, 0);
     const img_c* image = view.image.get();
     hal.begin_frame(644, 477);
     EXPECT_EQ(view.image.get(), image);

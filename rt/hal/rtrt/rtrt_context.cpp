@@ -18,8 +18,8 @@ void rtrt_context_c::set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float,
 
 void rtrt_context_c::set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) {}
 
-void rtrt_context_c::sample_done(int32_t) {
-    buffer.count_sample();
+void rtrt_context_c::sample_done(int32_t, int32_t x, int32_t y) {
+    buffer.count_sample(x, y);
     sample_count.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -21,7 +21,7 @@ public:
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
     void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override;
     void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
-    void sample_done(int32_t worker) override;
+    void sample_done(int32_t worker, int32_t x, int32_t y) override;
     frame_c* frame() override { return &buffer; }
     // Nothing is written: the preview has no outputs.
     void flush_output(int32_t elapsed_ms) override;

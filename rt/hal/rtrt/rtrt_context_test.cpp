@@ -15,7 +15,7 @@ TEST(RtrtContext, RefusesAnEmptyFrameAndRoundsUpAnotherToMultiplesOf4) {
     EXPECT_EQ(host.frame()->width(), 0);
     // No pixels count as one: nothing is divided by 0.
     EXPECT_EQ(host.passes_x10(), 0);
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_EQ(host.passes_x10(), 10);
 
     channel_enables_t every{};
@@ -52,13 +52,13 @@ TEST(RtrtContext, CountsPassesAndSpeedSinceTheRestart) {
     rtrt_context_c host;
     ASSERT_TRUE(host.create_frame(640, 480, channel_enables_t{}));
     // 0.4 passes of 640 x 480.
-    for (int32_t i = 0; i < 122880; ++i) host.sample_done(i % 4);
+    for (int32_t i = 0; i < 122880; ++i) host.sample_done(i % 4, 0, 0);
     EXPECT_EQ(host.samples(), 122880u);
     EXPECT_EQ(host.frame()->total_samples(), 122880u);
     EXPECT_EQ(host.passes_x10(), 4);
-    for (int32_t i = 0; i < 614400 - 122880 - 1; ++i) host.sample_done(0);
+    for (int32_t i = 0; i < 614400 - 122880 - 1; ++i) host.sample_done(0, 0, 0);
     EXPECT_EQ(host.passes_x10(), 19);  // one sample short of two passes
-    host.sample_done(0);
+    host.sample_done(0, 0, 0);
     EXPECT_EQ(host.passes_x10(), 20);
 
     // Samples per millisecond are thousands per second.
