@@ -206,7 +206,9 @@ TEST(RenderNoise, a_resumed_render_goes_on_along_each_pixel_s_sequence) {
             return double(n) / double(int64_t{frame.width()} * frame.height());
         };
         const double off = (irregular(once) + irregular(resumed)) * one.rms * one.rms;
-        if (c.workers == 1) EXPECT_EQ(off, 0.0) << what;
+        if (c.workers == 1) {
+            EXPECT_EQ(off, 0.0) << what;
+        }
         const double chance = 5 * std::hypot(four.rms2_spread, later.rms2_spread);
         EXPECT_LT(std::fabs(later.rms * later.rms - four.rms * four.rms), chance + off)
             << what << ": 1 + 1 + 2 passes " << later.rms << ", 4 in one run " << four.rms;
