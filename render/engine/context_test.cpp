@@ -121,7 +121,6 @@ TEST(RenderHost, OnePassAfterWidthTimesHeightSamples) {
 }
 
 TEST(RenderHost, EightWorkersDeliverEverySampleOnce) {
-    const auto tables = scramble_tables_create(96, 42);
     sample_block_counter_c blocks;
     for (FRAME_STORAGE storage : {FRAME_STORAGE_FULL, FRAME_STORAGE_COMPACT}) {
         test_host_c host(storage, 2);
@@ -131,7 +130,7 @@ TEST(RenderHost, EightWorkersDeliverEverySampleOnce) {
         std::vector<std::unique_ptr<lvx_rqmc_c>> samplers;
         std::vector<worker_t> workers;
         for (int32_t i = 0; i < 8; ++i) {
-            samplers.push_back(std::make_unique<lvx_rqmc_c>(tables.get(), &blocks, 42 + i));
+            samplers.push_back(std::make_unique<lvx_rqmc_c>(&blocks, 42 + i));
             workers.push_back({&host, samplers.back().get(), i, 30000, {}});
         }
         std::vector<thread_handle_t> threads;

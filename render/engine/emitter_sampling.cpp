@@ -66,7 +66,7 @@ void lvx_is_c::build(trace_c*, const tvector_c<lvx_mesh_c*>& meshes) {
     // Emitter BRDFs answer their power without a worker; this one only
     // fills the parameter.
     sample_block_counter_c no_blocks;
-    lvx_thread_c idle(nullptr, &no_blocks, 0, nullptr);
+    lvx_thread_c idle(&no_blocks, 0, nullptr);
     no_scene_query_c no_tree;
 
     records.reserve(size_t(face_total));

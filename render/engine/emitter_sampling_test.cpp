@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "render/engine/path_vertex.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/material/brdf.h"
 #include "render/material/brdf_testing.h"
@@ -80,9 +79,8 @@ protected:
     }
     int32_t index_of(const emitter_record_t& r) const { return int32_t(&r - &is.record(0)); }
 
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
-    lvx_thread_c worker{tables.get(), &blocks, 1, nullptr};
+    lvx_thread_c worker{&blocks, 1, nullptr};
     std::vector<std::unique_ptr<material_c>> materials;
     std::vector<std::unique_ptr<lvx_mesh_c>> meshes;
     tvector_c<lvx_mesh_c*> list{256};

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Every sampler reads this many dimensions.
-constexpr int32_t scramble_dimensions = 96;
-
 int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
 
 // A fresh render's key: the seed in the low half, and never 0, which a
@@ -60,7 +57,7 @@ lvx_engine_c::~lvx_engine_c() { stop("nopath", true); }
 
 int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context_c* context) {
     // A second start would orphan the running workers.
-    if (tables) return 0;
+    if (running) return 0;
     lvx_scene_c& render_scene = *owned_scene;
     const pblock_c& rows = render_scene.render_block;
     render_seed = rows.get_int(RENDER_USE_SEED) ? rows.limited_int(RENDER_SEED) : os_tick_ms();
@@ -102,14 +99,13 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     continue_frame(host->frame(), render_seed, setup);
     // The light layers' weights follow the filter their colour is spread with.
     if (frame_c* frame = host->frame()) frame->set_filter_radius(setup.tent_filter ? frame->supersampling() : 0);
-    // The scrambles follow the key, so a continued render keeps them too.
-    tables = scramble_tables_create(scramble_dimensions, static_cast<int32_t>(static_cast<uint32_t>(setup.render_key)));
     setup.kernel->begin_render();
     for (int32_t i = 0; i < count; ++i) {
         // The seed wraps rather than overflows: a tick count may be near the top.
         const auto seed = static_cast<int32_t>(static_cast<uint32_t>(render_seed) + static_cast<uint32_t>(i));
-        workers[i] = std::make_unique<lvx_thread_c>(tables.get(), &blocks, seed, &render_scene, host, &setup, i);
+        workers[i] = std::make_unique<lvx_thread_c>(&blocks, seed, &render_scene, host, &setup, i);
     }
+    running = true;
     workers_started = count;
     for (int32_t i = 0; i < count; ++i) workers[i]->start();
 
@@ -120,7 +116,7 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
 
 void lvx_engine_c::stop(const char* path, bool abort) {
     if (!host) return;
-    if (!tables) {
+    if (!running) {
         // Between the frames of an animation the host is about to start the
         // next one: an abort ends the animation here instead.
         if (abort) detach();
@@ -139,7 +135,7 @@ void lvx_engine_c::stop(const char* path, bool abort) {
         host->pause.store(false, std::memory_order_relaxed);
         paused = false;
     }
-    tables.reset();
+    running = false;
 
     trace->printf(" ");
     trace->printf("[B]Flushing output...");
@@ -172,7 +168,7 @@ void lvx_engine_c::detach() {
 }
 
 void lvx_engine_c::pause() {
-    if (!host || !tables || paused) return;
+    if (!host || !running || paused) return;
     host->pause.store(true, std::memory_order_relaxed);
     for (std::unique_ptr<lvx_thread_c>& worker : workers)
         if (worker) worker->join();
@@ -182,7 +178,7 @@ void lvx_engine_c::pause() {
 void lvx_engine_c::resume() {
     // Without a pause the workers' threads still run, and a second thread
     // would share each worker's state.
-    if (!host || !tables || !paused) return;
+    if (!host || !running || !paused) return;
     host->pause.store(false, std::memory_order_relaxed);
     paused = false;
     for (std::unique_ptr<lvx_thread_c>& worker : workers)

@@ -10,7 +10,6 @@
 
 #include "render/engine/render_setup.h"
 #include "render/engine/sample_block_counter.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 
 class lvx_context_c;
@@ -58,12 +57,12 @@ private:
     std::unique_ptr<lvx_scene_c> owned_scene;
     trace_c* trace = nullptr;
     lvx_context_c* host = nullptr;
-    std::unique_ptr<scramble_tables> tables;
     sample_block_counter_c blocks;
     std::chrono::steady_clock::time_point start_time;
     render_setup_t setup;
     int32_t render_seed = 0;
     int32_t workers_started = 0;
+    bool running = false;  // from the workers' creation to the stop that ends them
     bool paused = false;
     std::unique_ptr<lvx_thread_c> workers[max_workers];
 };

@@ -142,7 +142,7 @@ protected:
     lvx_ibl_c ibl;
     trace_lines_c trace;
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 7, nullptr};
+    lvx_thread_c worker{&blocks, 7, nullptr};
 };
 
 TEST_F(EnvironmentMap, UniformMapStopsEveryFaceAtOnce) {

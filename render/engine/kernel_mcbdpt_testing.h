@@ -13,7 +13,6 @@
 #include "render/engine/pixel_sample.h"
 #include "render/engine/render_setup.h"
 #include "render/engine/sample_block_counter.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/frame/frame.h"
 #include "render/material/layer.h"
@@ -188,9 +187,8 @@ public:
     std::vector<std::pair<material_c*, double>> albedos;
     lvx_kernel_mcbdpt_c kernel{&scene};
     bdpt_test_host_c host;
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
     render_setup_t setup;
-    lvx_thread_c worker{tables.get(), &blocks, 11, &scene, &host, nullptr, 0};
+    lvx_thread_c worker{&blocks, 11, &scene, &host, nullptr, 0};
     spectrum_t camera_weight = flat(0.5);
 };

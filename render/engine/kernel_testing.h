@@ -12,7 +12,6 @@
 #include "render/engine/pixel_sample.h"
 #include "render/engine/render_setup.h"
 #include "render/engine/sample_block_counter.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/scene/camera.h"
 
@@ -94,8 +93,7 @@ public:
     lvx_camera_c* camera = nullptr;
     recording_host_c host;
     render_setup_t setup;
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
-    lvx_thread_c worker{tables.get(), &blocks, 7, &scene, &host, &setup, 0};
+    lvx_thread_c worker{&blocks, 7, &scene, &host, &setup, 0};
     pixel_sample_t sample;
 };

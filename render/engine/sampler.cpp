@@ -46,8 +46,7 @@ const lvx_rqmc_c::pairs_t lvx_rqmc_c::pair_of = [] {
     return of;
 }();
 
-lvx_rqmc_c::lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed,
-                       uint64_t render_key)
+lvx_rqmc_c::lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key)
     : twister(static_cast<uint32_t>(seed)), blocks(blocks), key(render_key) {
     blocks->reset();
     // Every dimension reads 0 until the first sample.

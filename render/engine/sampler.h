@@ -6,7 +6,6 @@
 #include "render/engine/bit_mix.h"
 #include "render/engine/owen_sobol.h"
 #include "render/engine/sample_block_counter.h"
-#include "render/engine/scramble_tables.h"
 
 #include <array>
 #include <bit>
@@ -17,12 +16,12 @@ class lvx_rqmc_c {
 public:
     static constexpr int32_t dimension_count = 96;
 
-    // tables and blocks belong to the render and outlive the sampler; seed is
-    // the render seed plus the worker's index; render_key is the render's
-    // (kept by its frame, so that a resumed render goes on with the same
+    // blocks belongs to the render and outlives the sampler; seed is the
+    // render seed plus the worker's index; render_key is the render's (kept
+    // by its frame, so that a resumed render goes on with the same
     // sequences). Resets the block counter: the render builds every sampler
     // before it starts any worker.
-    lvx_rqmc_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed, uint64_t render_key = 0);
+    lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key = 0);
     virtual ~lvx_rqmc_c() = default;
     lvx_rqmc_c(const lvx_rqmc_c&) = delete;
     lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;

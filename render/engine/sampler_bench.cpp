@@ -5,9 +5,8 @@
 // One sample's worth of decisions, as a render asks them: the pixel's pass
 // named, then lens, a light start and four vertices on each subpath.
 static void sampler_sample(benchmark::State& state) {
-    const auto tables = scramble_tables_create(96, 1);
     sample_block_counter_c blocks;
-    lvx_rqmc_c sampler(tables.get(), &blocks, 1);
+    lvx_rqmc_c sampler(&blocks, 1);
     uint64_t pixel = 0;
     for (auto _ : state) {
         sampler.next_sample();
@@ -27,15 +26,9 @@ static void sampler_sample(benchmark::State& state) {
 BENCHMARK(sampler_sample);
 
 static void sampler_random(benchmark::State& state) {
-    const auto tables = scramble_tables_create(96, 1);
     sample_block_counter_c blocks;
-    lvx_rqmc_c sampler(tables.get(), &blocks, 1);
+    lvx_rqmc_c sampler(&blocks, 1);
     for (auto _ : state) benchmark::DoNotOptimize(sampler.random());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(sampler_random);
-
-static void scramble_tables_build(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(scramble_tables_create(96, 1));
-}
-BENCHMARK(scramble_tables_build)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,6 @@
 namespace {
 
 struct render_fixture_t {
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
 };
 
@@ -116,13 +115,13 @@ double twister_value(std::mt19937& reference) { return twister_value(reference()
 
 TEST(Sampler, EverySequenceAccessorIsZeroBeforeTheFirstSample) {
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     for (const auto& accessor : sequence_accessors()) EXPECT_EQ(accessor.read(sampler), 0.0) << accessor.name;
 }
 
 TEST(Sampler, EachOfTheNinetySixDimensionsBelongsToOneAccessor) {
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     const auto accessors = sequence_accessors();
     std::set<int> dimensions;
     for (const auto& accessor : accessors) dimensions.insert(accessor.expected_dimension);
@@ -147,7 +146,7 @@ TEST(Sampler, EachOfTheNinetySixDimensionsBelongsToOneAccessor) {
 // in each of the 2^m boxes of every shape 2^-i x 2^-(m - i): counted here.
 TEST(Sampler, EveryPowerOfTwoOfAPixelsPassesIsStratified) {
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     const auto accessors = sequence_accessors();
     auto index_of = [&](const std::string& name) {
         for (size_t a = 0; a < accessors.size(); ++a)
@@ -198,7 +197,7 @@ TEST(Sampler, EveryPowerOfTwoOfAPixelsPassesIsStratified) {
 
 TEST(Sampler, OneWorkerSeesEverySampleNumberInOrder) {
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     for (uint64_t expected = 0; expected <= 65536 + 3; ++expected) {
         sampler.next_sample();
         ASSERT_EQ(sampler.sample_number(), expected);
@@ -208,8 +207,8 @@ TEST(Sampler, OneWorkerSeesEverySampleNumberInOrder) {
 
 TEST(Sampler, WorkersTakeBlocksInTheOrderTheyAsk) {
     render_fixture_t render;
-    lvx_rqmc_c a(render.tables.get(), &render.blocks, 1);
-    lvx_rqmc_c b(render.tables.get(), &render.blocks, 2);
+    lvx_rqmc_c a(&render.blocks, 1);
+    lvx_rqmc_c b(&render.blocks, 2);
     b.next_sample();
     a.next_sample();
     EXPECT_EQ(b.sample_number(), 0u);
@@ -224,8 +223,8 @@ TEST(Sampler, WorkersTakeBlocksInTheOrderTheyAsk) {
 // other, within one or two passes.
 TEST(Sampler, BlocksTakeTheSizeAsked) {
     render_fixture_t render;
-    lvx_rqmc_c a(render.tables.get(), &render.blocks, 1);
-    lvx_rqmc_c b(render.tables.get(), &render.blocks, 2);
+    lvx_rqmc_c a(&render.blocks, 1);
+    lvx_rqmc_c b(&render.blocks, 2);
     const int32_t size = 5;
     std::vector<uint64_t> numbers;
     for (int32_t i = 0; i < 7; ++i) {
@@ -241,9 +240,9 @@ TEST(Sampler, AnotherRenderLeavesTheBlockCounterAlone) {
     // A material preview starting beside a render must not make the render
     // repeat sample numbers it has already used.
     render_fixture_t render, preview;
-    lvx_rqmc_c worker(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c worker(&render.blocks, 1);
     worker.next_sample();
-    lvx_rqmc_c preview_worker(preview.tables.get(), &preview.blocks, 1);
+    lvx_rqmc_c preview_worker(&preview.blocks, 1);
     preview_worker.next_sample();
     EXPECT_EQ(preview_worker.sample_number(), 0u);
     for (int i = 0; i < 65536; ++i) worker.next_sample();
@@ -253,7 +252,7 @@ TEST(Sampler, AnotherRenderLeavesTheBlockCounterAlone) {
 TEST(Sampler, PseudoRandomDrawsFollowTheMersenneTwister) {
     for (int32_t seed : {5489, 0, -1, 123456789}) {
         render_fixture_t render;
-        lvx_rqmc_c sampler(render.tables.get(), &render.blocks, seed);
+        lvx_rqmc_c sampler(&render.blocks, seed);
         std::mt19937 reference(static_cast<uint32_t>(seed));
         for (int i = 0; i < 2000; ++i) {
             ASSERT_EQ(sampler.random(), twister_value(reference));
@@ -269,7 +268,7 @@ TEST(Sampler, PseudoRandomDrawsFollowTheMersenneTwister) {
     }
     // The published stream: the 10,000th word from the default seed.
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 5489);
+    lvx_rqmc_c sampler(&render.blocks, 5489);
     for (int i = 0; i < 9999; ++i) sampler.random();
     EXPECT_EQ(sampler.random(), twister_value(4123659995u));
 }
@@ -278,7 +277,7 @@ TEST(Sampler, AFixedSeedGivesTheSameNumbersInEveryRun) {
     std::vector<double> runs[2];
     for (auto& run : runs) {
         render_fixture_t render;
-        lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 99);
+        lvx_rqmc_c sampler(&render.blocks, 99);
         for (int i = 0; i < 1000; ++i) {
             sampler.next_sample();
             run.push_back(sampler.pixel_x_dim());
@@ -307,16 +306,16 @@ TEST(Sampler, APixelsPassAloneChoosesItsNumbers) {
         return same;
     };
     render_fixture_t render;
-    lvx_rqmc_c first(render.tables.get(), &render.blocks, 1, 4711);
+    lvx_rqmc_c first(&render.blocks, 1, 4711);
     std::vector<std::vector<double>> in_order;
     for (uint64_t pass = 0; pass < 8; ++pass) in_order.push_back(read_all(first, pass, 77));
     // A second worker, a block further on, reads the passes backwards.
-    lvx_rqmc_c second(render.tables.get(), &render.blocks, 2, 4711);
+    lvx_rqmc_c second(&render.blocks, 2, 4711);
     second.next_sample();
     for (uint64_t pass = 8; pass-- > 0;) EXPECT_EQ(read_all(second, pass, 77), in_order[pass]) << "pass " << pass;
     EXPECT_EQ(count_same(read_all(second, 3, 78), in_order[3]), 0) << "another pixel";
     render_fixture_t other_seed;
-    lvx_rqmc_c other_render(other_seed.tables.get(), &other_seed.blocks, 1, 4712);
+    lvx_rqmc_c other_render(&other_seed.blocks, 1, 4712);
     EXPECT_EQ(count_same(read_all(other_render, 3, 77), in_order[3]), 0) << "another render";
 }
 
@@ -349,7 +348,7 @@ TEST(Sampler, NoDimensionIntegratesWorseThanIndependentSamples) {
     const int32_t counts[] = {4, 16, 64};
     std::vector<double> squared_error(integrands.size() * 3, 0.0);
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     std::vector<double> sums(integrands.size());
     for (int32_t pixel = 0; pixel < pixels; ++pixel) {
         std::fill(sums.begin(), sums.end(), 0.0);
@@ -395,7 +394,7 @@ TEST(Sampler, EveryTwoDimensionsAreJointlyUniform) {
     constexpr int32_t pixels = 512, passes = 64;
     const double p = 1.0 / 9, variance = p * (1 - p), fourth_moment = p * (1 - p) * (1 - 3 * p + 3 * p * p);
     render_fixture_t render;
-    lvx_rqmc_c sampler(render.tables.get(), &render.blocks, 1);
+    lvx_rqmc_c sampler(&render.blocks, 1);
     std::vector<double> squared_error(dims * dims, 0.0);
     std::vector<uint8_t> below(size_t(passes) * dims);
     for (int32_t pixel = 0; pixel < pixels; ++pixel) {

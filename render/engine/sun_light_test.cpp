@@ -13,7 +13,6 @@
 
 #include "render/engine/kdtree_testing.h"
 #include "render/engine/path_vertex.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/engine/warp.h"
 #include "render/material/vec3.h"
@@ -275,9 +274,8 @@ protected:
         return s;
     }
 
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c blocks;
-    lvx_thread_c worker{tables.get(), &blocks, 3, nullptr};
+    lvx_thread_c worker{&blocks, 3, nullptr};
 };
 
 TEST_F(sun_light_sampling_test, StartsOnTheDiscAndAimsIntoCoveredCells) {

@@ -35,10 +35,10 @@ public:
 
 class lvx_thread_c {
 public:
-    // tables and blocks belong to the render and outlive the worker; seed is
-    // the render's seed plus index. host and setup are null outside a render.
-    lvx_thread_c(const scramble_tables* tables, sample_block_counter_c* blocks, int32_t seed, lvx_scene_c* scene,
-                 lvx_context_c* host = nullptr, const render_setup_t* setup = nullptr, int32_t index = 0);
+    // blocks belongs to the render and outlives the worker; seed is the
+    // render's seed plus index. host and setup are null outside a render.
+    lvx_thread_c(sample_block_counter_c* blocks, int32_t seed, lvx_scene_c* scene, lvx_context_c* host = nullptr,
+                 const render_setup_t* setup = nullptr, int32_t index = 0);
     virtual ~lvx_thread_c();  // joins the thread
     lvx_thread_c(const lvx_thread_c&) = delete;
     lvx_thread_c& operator=(const lvx_thread_c&) = delete;

@@ -7,7 +7,6 @@
 
 #include "render/engine/engine.h"
 #include "render/engine/render_host_testing.h"
-#include "render/engine/scramble_tables.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ protected:
 
     lvx_engine_c engine;
     test_render_host_c host{engine};
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 1);
     sample_block_counter_c blocks;
-    lvx_thread_c worker{tables.get(), &blocks, 1, &engine.scene(), &host};
+    lvx_thread_c worker{&blocks, 1, &engine.scene(), &host};
 };
 
 TEST_F(LightSampleSplat, PixelCentreGoesWhollyToItsPixel) {

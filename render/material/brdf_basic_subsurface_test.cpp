@@ -41,7 +41,7 @@ protected:
     lvx_mesh_c mesh;
     test_layer_c layer;
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 9, nullptr};
+    lvx_thread_c worker{&blocks, 9, nullptr};
     ray_hit_t hit;
 };
 

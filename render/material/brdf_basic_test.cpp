@@ -54,7 +54,7 @@ protected:
     lvx_mesh_c glass_mesh, water_mesh;
     test_layer_c layer;
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 5, nullptr};
+    lvx_thread_c worker{&blocks, 5, nullptr};
     empty_query_c none;
     ray_hit_t hit;
 };
@@ -285,7 +285,7 @@ TEST_F(BasicBrdf, DispersionPicksOneWavelengthOnTheWayIn) {
     layer.transmission = true, layer.roughness = 0, layer.dispersive = true, layer.abbe = 20;
     const brdf_c& brdf = layer.basic();
     sample_block_counter_c twin_blocks;
-    lvx_thread_c twin{nullptr, &twin_blocks, 5, nullptr};
+    lvx_thread_c twin{&twin_blocks, 5, nullptr};
     double wi[3];
     arriving(45, wi);
     const spectrum_t throughput = ramp_spectrum(0.2, 1.0);

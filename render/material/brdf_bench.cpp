@@ -31,7 +31,7 @@ struct bench_t {
     }
     layer_basic_c layer;
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 1, nullptr};
+    lvx_thread_c worker{&blocks, 1, nullptr};
     nothing_c tree;
     ray_hit_t hit;
 };

@@ -127,7 +127,7 @@ protected:
     lvx_mesh_c mesh;
     test_layer_c layer;
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 11, nullptr};
+    lvx_thread_c worker{&blocks, 11, nullptr};
     empty_query_c none;
     ray_hit_t hit;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "render/engine/sampler.h"
-#include "render/engine/scramble_tables.h"
 #include "render/material/ray_query_testing.h"
 
 namespace {
@@ -25,7 +24,7 @@ protected:
     }
 
     sample_block_counter_c blocks;
-    lvx_rqmc_c sampler{nullptr, &blocks, 11};
+    lvx_rqmc_c sampler{&blocks, 11};
 };
 
 TEST_F(DirtOcclusion, FindsTheSurfacesWithinTheRangeOnly) {
@@ -60,7 +59,7 @@ TEST_F(DirtOcclusion, TakesTwoTwisterDrawsPerAnswer) {
     brute_force_query_c box;
     box.add_box(1);
     sample_block_counter_c other_blocks;
-    lvx_rqmc_c twin(nullptr, &other_blocks, 11);
+    lvx_rqmc_c twin(&other_blocks, 11);
     dirt_occlusion(sampler, box, point(), 1);
     twin.random2();
     twin.random2();

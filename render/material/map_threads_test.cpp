@@ -51,12 +51,11 @@ TEST(map_threads, eight_workers_get_the_results_of_one) {
     }
     const std::vector<result_t> reference = evaluate_all(maps, nullptr, nullptr);
 
-    const std::unique_ptr<scramble_tables> tables = scramble_tables_create(lvx_rqmc_c::dimension_count, 11);
     sample_block_counter_c blocks;
     constexpr int32_t workers = 8;
     std::vector<std::unique_ptr<lvx_thread_c>> threads;
     for (int32_t w = 0; w < workers; ++w)
-        threads.push_back(std::make_unique<lvx_thread_c>(tables.get(), &blocks, 100 + w, nullptr));
+        threads.push_back(std::make_unique<lvx_thread_c>(&blocks, 100 + w, nullptr));
     std::vector<std::vector<result_t>> results(workers);
     std::vector<std::thread> running;
     for (int32_t w = 0; w < workers; ++w)

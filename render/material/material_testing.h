@@ -43,7 +43,7 @@ struct evaluation_t {
         hit.normal[2] = 1;
     }
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 1, nullptr};
+    lvx_thread_c worker{&blocks, 1, nullptr};
     brute_force_query_c tree;
     ray_hit_t hit;
 };

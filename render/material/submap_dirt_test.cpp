@@ -27,7 +27,7 @@ protected:
     lvx_submap_dirt_c dirt;
     pblock_c& ao = dirt.blocks[2];
     sample_block_counter_c blocks;
-    lvx_thread_c worker{nullptr, &blocks, 3, nullptr};
+    lvx_thread_c worker{&blocks, 3, nullptr};
     ray_hit_t hit;
     brute_force_query_c room;
 };
@@ -72,7 +72,7 @@ TEST_F(DirtSubmap, RangeInCentimetresBoundsTheRay) {
 
 TEST_F(DirtSubmap, UsesTheWorkersOwnTwister) {
     sample_block_counter_c other;
-    lvx_thread_c twin(nullptr, &other, 3, nullptr);
+    lvx_thread_c twin(&other, 3, nullptr);
     at(&room, &worker, &hit);
     at(&room, &worker, &hit);
     for (int i = 0; i < 4; ++i) twin.sampler.random2();

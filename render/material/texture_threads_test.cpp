@@ -114,7 +114,7 @@ TEST_F(TextureThreads, EightWorkersGetWhatOneGets) {
     for (int w = 0; w < worker_count; ++w) {
         workers.emplace_back([&, w] {
             sample_block_counter_c blocks;
-            lvx_thread_c worker(nullptr, &blocks, w, nullptr);
+            lvx_thread_c worker(&blocks, w, nullptr);
             ray_hit_t centre;
             centre.normal[2] = 1;
             const double uv[2] = {0.5, 0.5};

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/material/scene_units.h"
 #include "render/scene/frame.h"
@@ -45,9 +44,8 @@ protected:
 
     lvx_scene_c scene;
     lvx_camera_photographic_c* cameras[2] = {};
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c sample_blocks;
-    lvx_thread_c worker{tables.get(), &sample_blocks, 3, &scene};
+    lvx_thread_c worker{&sample_blocks, 3, &scene};
 };
 
 TEST_F(motion_blur_test, shutter_covers_its_share_of_the_frame_interval) {

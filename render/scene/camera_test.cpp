@@ -11,7 +11,6 @@
 #include "foundation/str.h"
 #include "render/engine/pixel_sample.h"
 #include "render/engine/ray_hit.h"
-#include "render/engine/scramble_tables.h"
 #include "render/engine/thread.h"
 #include "render/material/dirt_occlusion.h"
 #include "render/material/scene_units.h"
@@ -57,9 +56,8 @@ protected:
     }
 
     lvx_camera_photographic_c camera;
-    std::unique_ptr<scramble_tables> tables = scramble_tables_create(96, 4711);
     sample_block_counter_c sample_blocks;
-    lvx_thread_c worker{tables.get(), &sample_blocks, 3, nullptr};
+    lvx_thread_c worker{&sample_blocks, 3, nullptr};
 };
 
 void expect_vec(const double a[3], const double b[3], double tolerance, const char* what) {
