@@ -5,7 +5,8 @@
 # A retry is meant for a Wine process that ends at start-up, before the test
 # program prints anything. A test whose failed run had got as far as
 # GoogleTest's output failed for real (a failing test, a crash or a hang at
-# exit): such tests are named again, for whoever reads the run to look at.
+# exit): such tests are named again and the status is 1, so that a flaky
+# test cannot hide behind its retry.
 #   usage: retried-tests.sh LASTTEST_LOG
 set -euo pipefail
 
@@ -37,6 +38,7 @@ awk '
         print "needed a retry:" (retried == "" ? " none" : retried)
         if (real != "") {
             print "failed after the test program had started, so not a start-up failure:" real
+            exit 1
         }
     }
 ' "$1"
