@@ -22,9 +22,8 @@ awk '
     /^Output:$/ { want_rule = 1; next }
     want_rule && /^-+$/ { in_output = 1; want_rule = 0; next }
     /^<end of output>$/ { in_output = 0; next }
-    # The test program got as far as GoogleTest (gtest_main prints its
-    # "Running main()" line first).
-    in_output && (/^Running main\(\) from / || /^\[==========\] /) { started[name, run] = 1 }
+    # The test program got as far as GoogleTest (its first line).
+    in_output && /^\[==========\] / { started[name, run] = 1 }
     /^Test Passed\.$/ { passed[name, run] = 1 }
     END {
         retried = ""; real = ""
