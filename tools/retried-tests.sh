@@ -4,9 +4,9 @@
 # needed more than one run: "needed a retry: NAME ..." or "needed a retry: none".
 # A retry is meant for a Wine process that ends at start-up, before the test
 # program prints anything. A test whose failed run had got as far as
-# GoogleTest's output failed for real (a failing test, a crash or a hang at
-# exit): such tests are named again and the status is 1, so that a flaky
-# test cannot hide behind its retry.
+# GoogleTest's output, or that ran until its time was up, failed for real (a
+# failing test, a crash or a hang): such tests are named again and the status
+# is 1, so that a flaky test cannot hide behind its retry.
 #   usage: retried-tests.sh LASTTEST_LOG
 set -euo pipefail
 
@@ -24,6 +24,10 @@ awk '
     /^<end of output>$/ { in_output = 0; next }
     # The test program got as far as GoogleTest (its first line).
     in_output && /^\[==========\] / { started[name, run] = 1 }
+    # A run that used all of its 10 minutes (TIMEOUT in cmake/testing.cmake)
+    # hung: its output, which tools/wine-run hands on only when the program
+    # ends, is lost, but it is no start-up failure.
+    /^Test time = +[0-9.]+ sec$/ && $4 + 0 >= 600 { started[name, run] = 1 }
     /^Test Passed\.$/ { passed[name, run] = 1 }
     END {
         retried = ""; real = ""
