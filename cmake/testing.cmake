@@ -7,6 +7,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# The test programs' main (testing/test_main.cpp says how a Windows one ends).
+add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
+target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
+
 # CTest runs each test executable as a few shards (GoogleTest's own
 # sharding), each shard one process: starting a process, above all a Wine
 # process, costs more than most tests.
@@ -74,7 +78,7 @@ function(lvx_add_test_executable name)
     add_executable(${name} ${sources} ${paths})
     # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
     # The tests' own code does little of the work it checks: mingw compiles
     # a large unit at -O1 in three quarters of the time -O2 takes. The
     # libraries under test keep their level; unoptimised builds stay so.

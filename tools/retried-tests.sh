@@ -4,8 +4,9 @@
 # needed more than one run: "needed a retry: NAME ..." or "needed a retry: none".
 # A retry is meant for a Wine process that ends at start-up, before the test
 # program prints anything. A test whose failed run had got as far as
-# GoogleTest's output failed for real (a failing test, a crash or a hang at
-# exit): such tests are named again, for whoever reads the run to look at.
+# GoogleTest's output, or that ran until its time was up, failed for real (a
+# failing test, a crash or a hang): such tests are named again and the status
+# is 1, so that a flaky test cannot hide behind its retry.
 #   usage: retried-tests.sh LASTTEST_LOG
 set -euo pipefail
 
@@ -21,9 +22,12 @@ awk '
     /^Output:$/ { want_rule = 1; next }
     want_rule && /^-+$/ { in_output = 1; want_rule = 0; next }
     /^<end of output>$/ { in_output = 0; next }
-    # The test program got as far as GoogleTest (gtest_main prints its
-    # "Running main()" line first).
-    in_output && (/^Running main\(\) from / || /^\[==========\] /) { started[name, run] = 1 }
+    # The test program got as far as GoogleTest (its first line).
+    in_output && /^\[==========\] / { started[name, run] = 1 }
+    # A run that used all of its 10 minutes (TIMEOUT in cmake/testing.cmake)
+    # hung: its output, which tools/wine-run hands on only when the program
+    # ends, is lost, but it is no start-up failure.
+    /^Test time = +[0-9.]+ sec$/ && $4 + 0 >= 600 { started[name, run] = 1 }
     /^Test Passed\.$/ { passed[name, run] = 1 }
     END {
         retried = ""; real = ""
@@ -37,6 +41,7 @@ awk '
         print "needed a retry:" (retried == "" ? " none" : retried)
         if (real != "") {
             print "failed after the test program had started, so not a start-up failure:" real
+            exit 1
         }
     }
 ' "$1"

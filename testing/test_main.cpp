@@ -1,0 +1,27 @@
+// The test programs' main. Under Wine a program's normal exit closes its
+// connection to the wineserver first and then runs the exit handlers of the
+// host's libraries (Mesa's joins the shader cache thread its GL screen
+// started); the wineserver kills a process still there about half a second
+// after the connection closed, so on a busy machine a test program that
+// passed can end by SIGKILL. A Windows test program therefore ends, once its
+// output is written out, by terminating itself: Wine then leaves at once,
+// with the code the tests gave, and the connection closes only as the
+// process goes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+#ifdef _WIN32
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(result));
+#endif
+    return result;
+}
