@@ -46,7 +46,9 @@ double peak_over_mean(const std::vector<double>& series) {
 }
 
 // The largest peak_over_mean of 2000 series of independent normal noise of
-// that length: what noise without any pattern reaches at its worst.
+// that length: what noise without any pattern reaches at its worst. A render
+// on one worker with a fixed seed gives the same image every run, so this
+// bound can only catch a pattern, never fail by chance.
 double white_noise_bound(int32_t length) {
     std::mt19937 random(17);
     std::normal_distribution<double> normal;
@@ -57,6 +59,17 @@ double white_noise_bound(int32_t length) {
         bound = std::max(bound, peak_over_mean(series));
     }
     return bound;
+}
+
+// Several workers make every run's image another draw, and the bound above
+// is passed by one white series in 2000. Over white noise the periodogram's
+// M ordinates, each over their mean, are nearly independent exponentials of
+// mean 1: the largest exceeds t with the chance 1 - (1 - e^-t)^M, about
+// M e^-t. This is the t one white series in a million passes; the stripes
+// several workers once left stood out at 30 to 100.
+double rare_white_noise_level(int32_t length) {
+    const int32_t frequencies = (length - 14) / 2 - 1;  // peak_over_mean's, after its moving average
+    return std::log(frequencies / 1e-6);
 }
 
 // Several workers share a pass out in blocks of sample numbers, and a render
@@ -74,8 +87,10 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                  {RENDER_KERNEL_TOON, 1, 2},
                  {RENDER_KERNEL_TOON, 4, 1},
                  {RENDER_KERNEL_TOON, 4, 2}};
-    const double column_bound = white_noise_bound(width - 2 * border);
-    const double row_bound = white_noise_bound(height - 2 * border);
+    // [0] for an image every run repeats, [1] for one that differs by chance.
+    const double column_white = white_noise_bound(width - 2 * border), row_white = white_noise_bound(height - 2 * border);
+    const double column_bound[2] = {column_white, std::max(column_white, rare_white_noise_level(width - 2 * border))};
+    const double row_bound[2] = {row_white, std::max(row_white, rare_white_noise_level(height - 2 * border))};
     image_error_t one_sample;  // of one pass on one worker without supersampling: one sample a pixel
     for (const case_t& c : cases) {
         lit_wall_c wall(c.kernel, c.supersampling, c.workers);
@@ -93,8 +108,9 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                 EXPECT_LT(e.rms, 1e-5) << what;
                 continue;
             }
-            EXPECT_LT(peak_over_mean(e.columns), column_bound) << what << ": a column frequency stands out";
-            EXPECT_LT(peak_over_mean(e.rows), row_bound) << what << ": a row frequency stands out";
+            const size_t varies = c.workers > 1;
+            EXPECT_LT(peak_over_mean(e.columns), column_bound[varies]) << what << ": a column frequency stands out";
+            EXPECT_LT(peak_over_mean(e.rows), row_bound[varies]) << what << ": a row frequency stands out";
             // Blocks of sample numbers end anywhere within a pass: the
             // pixels' counts differ by chance.
             if (c.workers > 1) continue;
