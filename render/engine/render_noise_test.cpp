@@ -203,11 +203,25 @@ TEST(RenderNoise, a_resumed_render_goes_on_along_each_pixel_s_sequence) {
         const std::vector<double> first = resumed.render(1);
         if (c.clock_on_resume) resumed.set_seed(std::nullopt);
         const image_error_t one = measure(first);
+        const frame_c& held = resumed.render_host().buffer;
+        std::vector<uint32_t> first_counts;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) first_counts.push_back(held.pixel_samples(x, y));
         const std::vector<double> second = resumed.render(1);
-        // The second pass brings new points to every pixel.
-        int64_t unchanged = 0;
-        for (size_t i = 0; i < first.size(); ++i) unchanged += first[i] == second[i];
-        EXPECT_LT(unchanged, int64_t(first.size() / 100)) << what << ": 1 + 1 passes kept the image of 1";
+        // The second pass brings new points to every pixel it reaches:
+        // repeated ones would leave the pixel's mean as it was. A worker
+        // that fell behind leaves at most its block of a sixty-fourth of a
+        // pass unreached, wherever the machine's load puts it.
+        int64_t reached = 0, unchanged = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = size_t(y) * width + size_t(x);
+                if (held.pixel_samples(x, y) == first_counts[i]) continue;
+                ++reached;
+                unchanged += first[i] == second[i];
+            }
+        EXPECT_GE(reached, int64_t(first.size()) - c.workers * int64_t(first.size() / 64)) << what;
+        EXPECT_LT(unchanged, reached / 100) << what << ": 1 + 1 passes kept the image of 1";
         const image_error_t later = measure(resumed.render(2));
         EXPECT_EQ(resumed.render_host().buffer.total_samples(), 4 * resumed.pass_samples()) << what;
 
