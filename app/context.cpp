@@ -201,6 +201,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     sync_requested.store(false, std::memory_order_relaxed);
     sample_count.store(0, std::memory_order_relaxed);
+    sample_gates.fill(sample_gate_t{});
     autosave_forced.store(false, std::memory_order_relaxed);
     clock_started = false;
     start_tick = 0;
@@ -243,26 +244,37 @@ bool lx_context_c::build_images(bool valid) {
     return true;
 }
 
-void lx_context_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
-    if (limit_reached.load(std::memory_order_relaxed)) return;
+bool lx_context_c::admitted(int32_t worker) {
+    sample_gate_t& gate = sample_gates[static_cast<size_t>(worker)];
+    if (!gate.open) {
+        gate.open = true;
+        gate.admit = !limit_reached.load(std::memory_order_relaxed);
+    }
+    return gate.admit;
+}
+
+void lx_context_c::add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (!admitted(worker)) return;
     if (frame_channel_c* c = frame_buffer->channel(channel)) c->add(x, y, value);
 }
 
-void lx_context_c::set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) {
-    if (limit_reached.load(std::memory_order_relaxed)) return;
+void lx_context_c::set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
+                              float vz) {
+    if (!admitted(worker)) return;
     // Directions in -1..1 are kept as colours in 0..1.
     const auto unit = [](float v) { return std::clamp(0.5f * v + 0.5f, 0.0f, 1.0f); };
     if (frame_channel_c* c = frame_buffer->channel(channel)) c->add(x, y, color3_t{{unit(vx), unit(vy), unit(vz)}});
 }
 
-void lx_context_c::set_scalar(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) {
-    if (limit_reached.load(std::memory_order_relaxed)) return;
+void lx_context_c::set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) {
+    if (!admitted(worker)) return;
     if (frame_channel_c* c = frame_buffer->channel(channel)) c->add_scalar(x, y, value);
 }
 
 void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
-    // Once the limit is reached the frame no longer changes.
-    if (limit_reached.load(std::memory_order_relaxed)) return;
+    const bool admit = admitted(worker);
+    sample_gates[static_cast<size_t>(worker)].open = false;
+    if (!admit) return;
     frame_buffer->count_sample(x, y);
     // Each worker takes its own count, so every sync point is seen once.
     const uint64_t before = sample_count.fetch_add(1, std::memory_order_relaxed);

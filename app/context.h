@@ -18,6 +18,7 @@
 // editing thread takes under the image lock at each of its develops, and
 // which worker 0 only reads.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -31,11 +32,11 @@
 #include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "render/engine/context.h"
+#include "render/engine/engine.h"
 #include "render/engine/render_stats.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
 
-class lvx_engine_c;
 class lvx_kernel_c;
 class lvx_scene_c;
 
@@ -239,6 +240,16 @@ private:
     const lvx_kernel_c* kernel = nullptr;  // the finish test's
     std::atomic<uint64_t> sample_count{0};
     std::atomic<bool> limit_reached{false};
+    // Once the limit is reached the frame no longer changes, but a sample
+    // goes in or stays out whole, decided at its first call: one whose
+    // light went in without its count would show too bright in its pixel.
+    // Each worker's own, on a cache line of its own.
+    struct alignas(64) sample_gate_t {
+        bool open = false;   // a call of the sample came, its sample_done not yet
+        bool admit = false;  // it goes into the frame
+    };
+    std::array<sample_gate_t, lvx_engine_c::max_workers> sample_gates{};
+    bool admitted(int32_t worker);
     std::atomic<bool> sync_requested{false};
     std::atomic<bool> autosave_forced{false};
     // Worker 0's (and the flush's, after the workers are joined).

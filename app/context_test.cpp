@@ -485,6 +485,29 @@ TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
     EXPECT_FALSE(host.finished());
 }
 
+// A sample that a worker began before the limit fell goes in whole, light
+// and count; one begun after stays out whole.
+TEST_F(Context, a_sample_under_way_when_the_limit_falls_goes_in_whole) {
+    engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(1);
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    host.sample_done(0, 0, 0);
+    host.add_color(3, FRAME_CHANNEL_LAYER0, 5, 5, color3_t{{1, 1, 1}});  // worker 3's sample begins
+    for (int32_t i = 0; i < 256; ++i) host.sample_done(2, 0, 0);
+    clock.now += 1001;
+    host.sample_done(0, 0, 0);
+    ASSERT_TRUE(host.finished());
+    host.add_color(3, FRAME_CHANNEL_LAYER0, 5, 5, color3_t{{1, 1, 1}});
+    host.sample_done(3, 5, 5);
+    EXPECT_EQ(host.frame()->pixel_samples(5, 5), 1u);
+    EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(5, 5).v[1], 2.0f);
+    // Worker 3's next sample begins past the limit.
+    host.add_color(3, FRAME_CHANNEL_LAYER0, 6, 5, color3_t{{1, 1, 1}});
+    host.sample_done(3, 6, 5);
+    EXPECT_EQ(host.frame()->pixel_samples(6, 5), 0u);
+    EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(6, 5).v[1], 0.0f);
+    EXPECT_TRUE(host.wait_until_idle(10000));
+}
+
 TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_worker_zero) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     paint(1);
@@ -512,6 +535,35 @@ TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_
     std::filesystem::remove(root / "autosave.dsi");
     host.sample_done(0, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(root / "autosave.dsi"));
+}
+
+// Worker 0 autosaves while the others go on adding samples: the file's
+// total is what its pixels' counts add up to, so it reads back.
+TEST_F(Context, an_autosave_written_while_other_workers_add_samples_reads_back) {
+    ASSERT_TRUE(host.create_frame(256, 192, enables_of({FRAME_CHANNEL_LAYER0})));
+    host.sample_done(0, 0, 0);  // worker 0's clock starts
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> added{0};
+    std::thread worker([&] {
+        for (uint32_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            const auto x = static_cast<int32_t>(i % 256), y = static_cast<int32_t>(i / 256 % 192);
+            host.add_color(1, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+            host.sample_done(1, x, y);
+            added.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int32_t round = 0; round < 4; ++round) {
+        // Each save begins with the worker under way.
+        const uint64_t before = added.load();
+        while (added.load() < before + 1000) std::this_thread::yield();
+        host.force_autosave();
+        host.sample_done(0, 0, 0);
+        frame_c back;
+        dsi_read_info_t info;
+        EXPECT_TRUE(dsi_read(back, (root / "autosave.dsi").string().c_str(), &info)) << round << info.error.c_str();
+    }
+    stop.store(true);
+    worker.join();
 }
 
 TEST_F(Context, colour_image_format_follows_the_output_extension) {

@@ -86,25 +86,40 @@ int64_t file_size(std::FILE* file) {
     return fseeko64(file, here, SEEK_SET) == 0 ? size : -1;
 }
 
-// Every pixel's count, a row at a time.
-bool write_trailer(const frame_c& frame, int64_t render_ms, std::FILE* file) {
+// The counts as one snapshot: workers may still be adding samples while an
+// autosave writes, and the header's total must be what the trailer adds up to.
+struct counts_snapshot_t {
+    uint64_t even = 0;
+    uint64_t total = 0;
+    std::vector<uint32_t> pixels;  // row after row
+};
+
+counts_snapshot_t take_counts(const frame_c& frame) {
+    counts_snapshot_t snapshot;
+    snapshot.even = frame.evenly_counted_samples();
+    snapshot.total = snapshot.even;
+    snapshot.pixels.reserve(size_t(frame.width()) * size_t(frame.height()));
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            snapshot.pixels.push_back(frame.pixel_samples(x, y));
+            snapshot.total += snapshot.pixels.back();
+        }
+    return snapshot;
+}
+
+bool write_trailer(const frame_c& frame, const counts_snapshot_t& counts, int64_t render_ms, std::FILE* file) {
     uint8_t fixed[trailer_fixed_size] = {};
     std::memcpy(fixed, trailer_tag, sizeof trailer_tag);
     put_le(fixed + trailer_at_version, trailer_version, 4);
     put_le(fixed + trailer_at_key, frame.render_key(), 8);
     put_le(fixed + trailer_at_render_ms, static_cast<uint64_t>(render_ms < 0 ? 0 : render_ms), 8);
-    put_le(fixed + trailer_at_even, frame.evenly_counted_samples(), 8);
+    put_le(fixed + trailer_at_even, counts.even, 8);
     put_le(fixed + trailer_at_width, static_cast<uint32_t>(frame.width()), 4);
     put_le(fixed + trailer_at_height, static_cast<uint32_t>(frame.height()), 4);
     put_le(fixed + trailer_at_radius, static_cast<uint32_t>(frame.filter_radius()), 4);
     if (std::fwrite(fixed, 1, sizeof fixed, file) != sizeof fixed) return false;
-    const int32_t width = frame.width();
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-    for (int32_t y = 0; y < frame.height(); ++y) {
-        for (int32_t x = 0; x < width; ++x) put_le(row.data() + size_t(x) * 4, frame.pixel_samples(x, y), 4);
-        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
-    }
-    return true;
+    // Little-endian, as the machine holds them.
+    return std::fwrite(counts.pixels.data(), trailer_pixel_bytes, counts.pixels.size(), file) == counts.pixels.size();
 }
 
 bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
@@ -115,7 +130,8 @@ bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
     put_le(header + at_width, static_cast<uint32_t>(frame.width()), 4);
     put_le(header + at_height, static_cast<uint32_t>(frame.height()), 4);
     put_le(header + at_supersampling, static_cast<uint32_t>(frame.supersampling()), 4);
-    put_le(header + at_samples, frame.total_samples(), 8);
+    const counts_snapshot_t counts = take_counts(frame);
+    put_le(header + at_samples, counts.total, 8);
 
     bool present[FRAME_CHANNEL_COUNT];
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) present[c] = frame.channel(static_cast<FRAME_CHANNEL>(c)) != nullptr;
@@ -127,7 +143,7 @@ bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
         if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->write_rows(file)) return false;
-    return write_trailer(frame, render_ms, file) && std::fflush(file) == 0 && !std::ferror(file);
+    return write_trailer(frame, counts, render_ms, file) && std::fflush(file) == 0 && !std::ferror(file);
 }
 
 bool fail(dsi_read_info_t& info, str_c why) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,8 +103,14 @@ color3_t frame_channel_c::get_packed(int32_t x, int32_t y) const {
 uint64_t frame_channel_c::byte_size() const { return static_cast<uint64_t>(row_bytes()) * rows.size(); }
 
 bool frame_channel_c::write_rows(FILE* file) const {
-    for (const auto& row : rows)
-        if (std::fwrite(row.get(), 1, row_bytes(), file) != row_bytes()) return false;
+    // Workers may be adding while an autosave writes: each row is read as
+    // the adds are made, a float at a time, then written.
+    const size_t floats = row_bytes() / sizeof(float);
+    std::vector<float> copy(floats);
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < floats; ++i) copy[i] = atomic_load(row[i]);
+        if (std::fwrite(copy.data(), 1, row_bytes(), file) != row_bytes()) return false;
+    }
     return true;
 }
 

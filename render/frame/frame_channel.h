@@ -44,8 +44,8 @@ public:
     void set_packed(int32_t x, int32_t y, const color3_t& color);
     color3_t get_packed(int32_t x, int32_t y) const;
 
-    // Raw rows, row 0 first, width x bytes per pixel each, no header; only
-    // while nobody adds.
+    // Raw rows, row 0 first, width x bytes per pixel each, no header. Rows
+    // may be written while workers add; they are read only while nobody adds.
     uint64_t byte_size() const;
     bool write_rows(FILE* file) const;
     bool read_rows(FILE* file);
