@@ -49,8 +49,9 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     even_samples.store(0, std::memory_order_relaxed);
     scale = 0;
     even_share = 0;
-    key = 0;
-    radius = 0;
+    weighed_samples = no_weights;
+    key.store(0, std::memory_order_relaxed);
+    radius.store(0, std::memory_order_relaxed);
     storage_kind = storage == FRAME_STORAGE_FULL ? FRAME_STORAGE_FULL : FRAME_STORAGE_COMPACT;
     supersampling_factor = supersampling;
 
@@ -96,18 +97,26 @@ void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixe
     }
     samples.store(total, std::memory_order_relaxed);
     even_samples.store(even, std::memory_order_relaxed);
+    weighed_samples = no_weights;
 }
 
 void frame_c::update_scale() {
-    const uint64_t total = total_samples();
+    const uint64_t total = samples.load(std::memory_order_acquire);
     const double pixels = static_cast<double>(stored_width) * stored_height;
     scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
     even_share = pixels > 0 ? static_cast<float>(static_cast<double>(evenly_counted_samples()) / pixels) : 0.0f;
-    update_weights();
+    // Every sample raises its pixel's count before the total: weights
+    // derived after reading a total still hold while the total and the
+    // radius stay as they were.
+    const int32_t r = filter_radius();
+    if (total == weighed_samples && r == weighed_radius) return;
+    weighed_samples = total;
+    weighed_radius = r;
+    update_weights(r);
 }
 
-void frame_c::update_weights() {
-    const int32_t w = stored_width, h = stored_height, r = radius;
+void frame_c::update_weights(int32_t r) {
+    const int32_t w = stored_width, h = stored_height;
     const size_t pixels = size_t(w) * size_t(h);
     if (r <= 0) {
         for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));

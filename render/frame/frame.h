@@ -65,7 +65,8 @@ public:
     // once. Returns the total.
     uint64_t count_sample(int32_t x, int32_t y) {
         if (inside(x, y)) counts[pixel_index(x, y)].fetch_add(1, std::memory_order_relaxed);
-        return samples.fetch_add(1, std::memory_order_relaxed) + 1;
+        // Releases the pixel's count to whoever reads this total (update_scale).
+        return samples.fetch_add(1, std::memory_order_release) + 1;
     }
     // A sample spread evenly over every pixel.
     uint64_t count_sample() {
@@ -88,13 +89,13 @@ public:
     // The radius in stored pixels of the tent the light layers' colour is
     // spread with (the supersampling factor), or 0 when each sample's
     // colour stays in its pixel. Only while nobody adds.
-    int32_t filter_radius() const { return radius; }
-    void set_filter_radius(int32_t filter) { radius = filter; }
+    int32_t filter_radius() const { return radius.load(std::memory_order_relaxed); }
+    void set_filter_radius(int32_t filter) { radius.store(filter, std::memory_order_relaxed); }
 
     // The key of the render that filled the frame: a resumed render goes on
     // with the same sequences.
-    uint64_t render_key() const { return key; }
-    void set_render_key(uint64_t render_key) { key = render_key; }
+    uint64_t render_key() const { return key.load(std::memory_order_relaxed); }
+    void set_render_key(uint64_t render_key) { key.store(render_key, std::memory_order_relaxed); }
 
     // Display scale := pixel count / total samples, 0 before any sample; the
     // even share the readers add to every pixel's own count, and the light
@@ -125,7 +126,7 @@ private:
         const float n = own + even_share;
         return n > 0 ? 1.0f / n : 0.0f;
     }
-    void update_weights();
+    void update_weights(int32_t filter_radius);
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
                  const channel_enables_t* enables);
 
@@ -139,12 +140,18 @@ private:
     std::atomic<uint64_t> even_samples{0};
     alignas(64) float scale = 0;
     float even_share = 0;
-    uint64_t key = 0;
-    int32_t radius = 0;
+    // Set by a render's start while the program may develop or save the
+    // frame on another thread.
+    std::atomic<uint64_t> key{0};
+    std::atomic<int32_t> radius{0};
     // Per stored pixel, row after row: the counts, and the weights that
     // update_scale derives from them.
     std::unique_ptr<std::atomic<uint32_t>[]> counts;
     std::unique_ptr<float[]> weights;
+    // The total and radius the weights were last derived at.
+    static constexpr uint64_t no_weights = UINT64_MAX;
+    uint64_t weighed_samples = no_weights;
+    int32_t weighed_radius = 0;
     std::unique_ptr<frame_channel_c> develop;
     std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;

@@ -187,6 +187,17 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
     for (const auto& t : tents) EXPECT_NEAR(tent.pixel_weight(t.x, t.y), t.weight, 1e-5f) << t.x << ", " << t.y;
     tent.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{1, 2, 3});
     expect_frame_color(tent.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 16.0f / 25, 32.0f / 25, 48.0f / 25);
+    // The weights follow a new radius, and counts restored to the same total
+    // elsewhere: (5, 5) has one sample, (6, 6) two.
+    tent.set_filter_radius(0);
+    tent.update_scale();
+    EXPECT_EQ(tent.pixel_weight(5, 5), 2.0f);
+    std::vector<uint32_t> moved(12 * 12, 1);
+    moved[6 * 12 + 6] = 2;
+    tent.restore_counts(tent.total_samples(), 0, moved.data());
+    tent.update_scale();
+    EXPECT_EQ(tent.pixel_weight(5, 5), 1.0f);
+    EXPECT_EQ(tent.pixel_weight(6, 6), 2.0f);
 
     // Compact storage: the block's shared chromaticity, each pixel its own
     // luminance over its own count. (1, 1, 1) once at (0, 0) and (3, 1, 3)
