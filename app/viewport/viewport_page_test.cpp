@@ -420,6 +420,9 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     start();
     lx_viewport_c* window = page->viewport;
     const HWND left = window->hwnd;
+    // However long this machine takes over the checks, the stop's limit is
+    // not reached: the engine ends by being let go.
+    window->stop_wait_ms = 600000;
     lock_holder_c<std::recursive_mutex> long_frame(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     // Returned while the engine is held, and not by reaching the limit.
