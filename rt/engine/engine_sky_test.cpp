@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/image/img.h"
-#include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
@@ -19,6 +18,7 @@
 #include "rt/world/scene_blocks.h"
 #include "rt/world/skybox.h"
 #include "testing/hal_recording.h"
+#include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -137,13 +137,12 @@ protected:
     // Frames until the sky box has made its cube; the last frame's calls
     // stay in hal.calls.
     void frames_until_the_cube_is_made() {
-        for (int32_t waited = 0; waited < 120000; waited += 2) {
+        const bool made = poll_until([&] {
             hal.calls.clear();
             engine.render_scene(scene);
-            if (!scene.skybox->making_cube()) return;
-            sleep_ms(2);
-        }
-        FAIL() << "no cube after two minutes";
+            return !scene.skybox->making_cube();
+        });
+        if (!made) FAIL() << "no cube after two minutes";
     }
     // The dome is drawn once with the environment texture, sized so.
     void expect_dome_with(const std::string& size) {
@@ -270,12 +269,10 @@ TEST_F(EngineSkyFrame, TheTexturesOfASkyBoxGoWithIt) {
             plate_map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("plate.tga").c_str());
             dropped->skybox->bkg.set_int(SKYBOX_USE, background ? 1 : 0);
             hal.calls.clear();
-            for (int32_t waited = 0; waited < 120000 && (hal.calls.empty() || dropped->skybox->making_cube());
-                 waited += 2) {
+            ASSERT_TRUE(poll_until([&] {
                 engine.render_scene(*dropped);
-                sleep_ms(2);
-            }
-            ASSERT_FALSE(dropped->skybox->making_cube()) << d.what;
+                return !dropped->skybox->making_cube();
+            })) << d.what;
             std::vector<std::string> made;
             for (const std::string& call : hal.calls)
                 if (call.rfind("create_texture ", 0) == 0) made.push_back(call.substr(15, call.find(' ', 15) - 15));

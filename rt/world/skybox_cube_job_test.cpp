@@ -20,20 +20,11 @@
 #include "rt/world/skybox.h"
 #include "rt/world/skybox_testing.h"
 #include "testing/file_times.h"
+#include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
 namespace {
-
-// Polls until done() holds; false after two minutes, however busy the machine.
-template <typename F>
-bool wait_until(F done) {
-    for (int32_t waited = 0; waited < 120000; waited += 2) {
-        if (done()) return true;
-        sleep_ms(2);
-    }
-    return done();
-}
 
 class SkyboxCubeJob : public temp_folder_test {
 protected:
@@ -165,9 +156,9 @@ TEST_F(SkyboxCubeJob, AMakingNoLongerWantedIsStopped) {
     skybox->release_textures(hal);
     ASSERT_TRUE(skybox->build_textures(hal, &log));
     EXPECT_TRUE(skybox->making_cube());
-    EXPECT_TRUE(wait_until([&] { return stopped == 1; }));
+    EXPECT_TRUE(poll_until([&] { return stopped == 1; }));
     skybox.reset();
-    EXPECT_TRUE(wait_until([&] { return stopped == 2; }));
+    EXPECT_TRUE(poll_until([&] { return stopped == 2; }));
     EXPECT_EQ(makings, 2);
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "foundation/image/img.h"
-#include "foundation/thread.h"
 #include "render/material/map.h"
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
 #include "rt/world/skybox.h"
 #include "testing/hal_recording.h"
+#include "testing/poll_until.h"
 
 inline void point_at(pblock_c& block, const std::string& path) {
     auto* map = static_cast<lvx_map_c*>(block.custom_data(SKYBOX_MAP));
@@ -37,10 +37,8 @@ struct texture_keeping_hal_c : hal_recording_c {
 // Frame starts until the sky box's cube is made (or its making failed);
 // false after two minutes, however busy the machine.
 inline bool wait_for_cube(ozm_skybox_c& skybox, hal_c& hal, trace_c* logger) {
-    for (int32_t waited = 0; waited < 120000; waited += 2) {
+    return poll_until([&] {
         skybox.take_finished_cube(hal, logger);
-        if (!skybox.making_cube()) return true;
-        sleep_ms(2);
-    }
-    return false;
+        return !skybox.making_cube();
+    });
 }
