@@ -18,6 +18,13 @@ void pblocky_panel_c::wm_vscroll(HWND, int32_t) {
     if (scroll_bar && inner) win32_set_pos(inner->hwnd, 0, -scroll_bar->position);
 }
 
+void pblocky_panel_c::take_content_height(int32_t height) {
+    content_height = height;
+    if (!scroll_bar || !inner) return;
+    scroll_bar->set_range(height, int32_t(win32_client_size(hwnd) >> 32), false);
+    win32_resize(inner->hwnd, int32_t(win32_client_size(inner->hwnd) & 0xFFFFFFFF), height);
+}
+
 void pblocky_column_c::wm_size(int32_t type, int32_t width, int32_t height) {
     win32_wnd_c::wm_size(type, width, height);
     if (!layout) return;
@@ -27,11 +34,7 @@ void pblocky_column_c::wm_size(int32_t type, int32_t width, int32_t height) {
         if (item->flags & WIN32_LAYOUT_FIXED_HEIGHT) needed += item->height;
     }
     if (needed == owner->content_height) return;
-    owner->content_height = needed;
-    if (owner->scroll_bar) {
-        owner->scroll_bar->set_range(needed, int32_t(win32_client_size(owner->hwnd) >> 32), false);
-        win32_resize(hwnd, width, needed);
-    }
+    owner->take_content_height(needed);
     if (owner->height_changed) owner->height_changed(needed);
 }
 
@@ -95,11 +98,7 @@ void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bo
     panel->content_height = height;
     panel->inner->attach(column);
     for (win32_automation_c* automation : stacked) win32_show(automation->hwnd, 1);
-    if (panel->scroll_bar) {
-        uint64_t client = win32_client_size(panel->hwnd);
-        panel->scroll_bar->set_range(height, int32_t(client >> 32), false);
-        win32_resize(panel->inner->hwnd, int32_t(win32_client_size(panel->inner->hwnd) & 0xFFFFFFFF), height);
-    }
+    panel->take_content_height(height);
     win32_show(panel->hwnd, 1);
 }
 

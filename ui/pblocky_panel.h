@@ -20,6 +20,9 @@ public:
 
     // Moves the column under the panel.
     void wm_vscroll(HWND control, int32_t request) override;
+    // The column's content is this high: the scroll bar's range and the
+    // column's height follow.
+    void take_content_height(int32_t height);
 
     win32_wnd_c* inner = nullptr;             // owned: holds the block panels
     win32_scrollbar_c* scroll_bar = nullptr;  // owned, or null
