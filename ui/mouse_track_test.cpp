@@ -34,24 +34,8 @@ protected:
         ASSERT_NE(window.create_window(test_instance(), nullptr, "tracking", 200, 150, OZMSDK_WND_POPUP_PLAIN),
                   nullptr);
         SetWindowPos(window.hwnd, HWND_TOPMOST, 1040, 600, 200, 150, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-        if (!park_cursor()) GTEST_SKIP() << "the cursor cannot be placed on this desktop";
+        if (!park_cursor(parked)) GTEST_SKIP() << "the cursor cannot be placed on this desktop";
         log.clear();
-    }
-
-    // Sets the cursor until it stays where it was put for 300 ms.
-    static bool park_cursor() {
-        for (int attempt = 0; attempt < 20; attempt++) {
-            SetCursorPos(parked.x, parked.y);
-            bool stayed = true;
-            for (int check = 0; check < 6 && stayed; check++) {
-                pump_messages(50);
-                POINT at{};
-                GetCursorPos(&at);
-                stayed = at.x == parked.x && at.y == parked.y;
-            }
-            if (stayed) return true;
-        }
-        return false;
     }
 
     // Moves the window under the cursor and reports the move as the system would.

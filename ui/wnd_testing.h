@@ -40,6 +40,24 @@ inline void pump_messages(DWORD ms) {
     }
 }
 
+// Puts the cursor at the screen point and dispatches messages until it has
+// stayed there for 300 ms, so that the moves the system made of where it
+// was before are handled; false when the desktop does not keep it there.
+inline bool park_cursor(POINT at) {
+    for (int attempt = 0; attempt < 20; attempt++) {
+        SetCursorPos(at.x, at.y);
+        bool stayed = true;
+        for (int check = 0; check < 6 && stayed; check++) {
+            pump_messages(50);
+            POINT now{};
+            GetCursorPos(&now);
+            stayed = now.x == at.x && now.y == at.y;
+        }
+        if (stayed) return true;
+    }
+    return false;
+}
+
 // Keys typed into an edit box over all its text, as the user types them:
 // the box marks itself modified (setting its text does not).
 inline void type_text(HWND edit, const char* text) {
