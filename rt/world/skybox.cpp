@@ -92,7 +92,6 @@ const char* ozm_skybox_c::map_file(const pblock_c& block) {
 
 bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     env_texture = backplate_texture = -1;
-    cube_shown = false;
     textures_on = hal.lifetime();
     // The backplate is drawn only while "Use" of "bkg" is on; turning it on
     // rebuilds.
@@ -129,7 +128,7 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
 
 void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
     // Unbuilt, the sky box has no textures to change.
-    if (collect_finished_cube(logger) && built && !cube_shown) show_kept_cube(hal, logger);
+    if (collect_finished_cube(logger) && built && env_texture < 0) show_kept_cube(hal, logger);
 }
 
 bool ozm_skybox_c::collect_finished_cube(trace_c* logger) {
@@ -159,7 +158,6 @@ bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
     }
     if (env_texture >= 0) hal.del_texture(env_texture);
     env_texture = texture;
-    cube_shown = true;
     made_cube.reset();
     return true;
 }

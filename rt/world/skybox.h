@@ -86,7 +86,7 @@ public:
 
     lvx_sky_c sky;
     pblock_c sky_block, env, bkg;
-    int32_t env_texture = -1;
+    int32_t env_texture = -1;  // cube_key's cube once made, else -1
     int32_t backplate_texture = -1;
     // What makes the cube; a test may slow it down or count it.
     skybox_cube_maker_t cube_maker = skybox_cube_make;
@@ -100,7 +100,6 @@ private:
     bool collect_finished_cube(trace_c* logger);
 
     skybox_cube_key_t cube_key;  // the file the last build asked for; path "" for none
-    bool cube_shown = false;     // the environment texture is cube_key's cube
     std::unique_ptr<skybox_cube_job_c> cube_job;  // making cube_key's cube
     std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
     // The last making's cube until it is a texture or a build asks for
