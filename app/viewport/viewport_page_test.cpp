@@ -315,14 +315,6 @@ protected:
     }
     HWND window_3d() { return page->viewport->hwnd; }
     void send(UINT message, WPARAM wparam, LPARAM lparam) { SendMessageA(window_3d(), message, wparam, lparam); }
-    // Before a drag: the cursor rests at the press point, and the moves the
-    // system made of where it was (the window appearing under it) have been
-    // handled rather than left queued behind the drag's sent messages.
-    bool rest_cursor_at(LPARAM lparam) {
-        POINT p{static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam))};
-        ClientToScreen(window_3d(), &p);
-        return park_cursor(p);
-    }
 
     win32_theme_c theme{nullptr};
     std::unique_ptr<lx_c> app;
@@ -617,13 +609,20 @@ TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
 }
 
 TEST_F(ViewportPage, mouse_drags_turn_and_slide_the_camera_from_the_press_state) {
+    // The real cursor rests away from the program's windows before the
+    // viewport opens: no window appears under it, so the system queues no
+    // mouse move of its own, which a drag would take after its sent moves.
+    RECT program{};
+    GetWindowRect(app->hwnd, &program);
+    const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
+    ASSERT_FALSE(PtInRect(&program, away));
+    ASSERT_TRUE(park_cursor(away));
     start();
     ozmsdkut_player_ve_c pressed = player();
     const ozmsdk_vec3_c press_pos = pressed.pos();
 
     // A right drag of 512 px turns the view by 1 rad; the moves in between
     // do not add up.
-    ASSERT_TRUE(rest_cursor_at(at(100, 100)));
     send(WM_RBUTTONDOWN, MK_RBUTTON, at(100, 100));
     for (int32_t x = 150; x <= 612; x += 154) send(WM_MOUSEMOVE, MK_RBUTTON, at(x, 100));
     settle();
