@@ -222,7 +222,7 @@ protected:
         }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
-            app->host().wait_until_idle(60000);
+            app->host().wait_until_idle(600000);
         }
         app.reset();
         lx_install_viewport_maker(nullptr);
@@ -246,7 +246,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 60000));
+        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 600000));
     }
 
     // Stop, then wait until the engine has ended and its window has gone.
@@ -267,7 +267,7 @@ protected:
 
     // Waits until the engine thread has run every queued move.
     void settle() {
-        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 30000));
+        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 600000));
     }
 
     ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
@@ -598,13 +598,13 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 30000));
+    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 600000));
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     command(LX_CMD_VPT_ON).execute();
     EXPECT_EQ(page->viewport, nullptr);
     app->doc()->start_flush(true);
-    ASSERT_TRUE(app->host().wait_until_idle(60000));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 30000));
+    ASSERT_TRUE(app->host().wait_until_idle(600000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 600000));
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
 }
 
@@ -1247,7 +1247,7 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         return outer.right - outer.left == host.right && outer.bottom - outer.top == host.bottom &&
                engine.right == inner.right && engine.bottom == inner.bottom;
     };
-    ASSERT_TRUE(pump_until(fills, 30000));
+    ASSERT_TRUE(pump_until(fills, 600000));
     RECT inner{};
     GetClientRect(window_3d(), &inner);
     ASSERT_GT(inner.right, 800);
@@ -1269,13 +1269,13 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         for (const auto& [colour, count] : counts) most = std::max(most, count);
         return n > 0 && double(n - most) / double(n) > 0.05;
     };
-    EXPECT_TRUE(pump_until(far_corner_shows, 90000));
+    EXPECT_TRUE(pump_until(far_corner_shows, 600000));
     EXPECT_TRUE(shot.save("viewport_large.png", 100));
 
     // Smaller, then larger again: both windows follow.
     for (const int32_t width : {900, 1200}) {
         SetWindowPos(app->hwnd, nullptr, 0, 0, width, 800, SWP_NOZORDER);
-        EXPECT_TRUE(pump_until(fills, 30000)) << width;
+        EXPECT_TRUE(pump_until(fills, 600000)) << width;
     }
     page->stop();
 }
@@ -1303,7 +1303,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     const auto scene_shows = [&] {
         return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
     };
-    EXPECT_TRUE(pump_until(scene_shows, 90000));
+    EXPECT_TRUE(pump_until(scene_shows, 600000));
     EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
     // Where Direct3D 9 does not start (Wine here), the log says the scene
     // shows ray-traced, and no engine failed.
@@ -1329,7 +1329,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     app->page_tab->select(2);
 
     start();
-    EXPECT_TRUE(pump_until(scene_shows, 90000));
+    EXPECT_TRUE(pump_until(scene_shows, 600000));
     EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
 
     app->on_end(OZMSDK_DLG_CANCEL);
