@@ -104,7 +104,7 @@ protected:
     }
     void render() {
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(600000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
         pump_messages(20);
     }

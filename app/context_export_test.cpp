@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(scene.load(sample.string().c_str(), &trace)) << trace.text();
         make_quick_render(scene);
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(600000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
     }
 

@@ -66,6 +66,12 @@ HINSTANCE module() { return GetModuleHandleA(nullptr); }
 
 LPARAM at(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
 
+// Where the running test copies its scenes: a folder of its own, since the
+// shards of this program run side by side in one working directory.
+std::string scenes_folder() {
+    return std::string("viewport_test_scenes/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 // The angle a - b brought into (-pi, pi].
 float angle_between(float a, float b) {
     float d = std::fmod(a - b, 2 * std::numbers::pi_v<float>);
@@ -218,11 +224,11 @@ protected:
         // An engine still stopping ends before the application goes.
         if (lx_viewport_page_c* shown = lx_viewport_page(app.get())) {
             shown->stop();
-            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }, 600000));
+            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }, 300000));
         }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
-            app->host().wait_until_idle(600000);
+            app->host().wait_until_idle(300000);
         }
         app.reset();
         lx_install_viewport_maker(nullptr);
@@ -231,7 +237,7 @@ protected:
     // The sample scene, opened as the Load command does; the Viewport page
     // shown.
     void load(const char* folder) {
-        const auto scene = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", folder);
+        const auto scene = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, scenes_folder().c_str(), folder);
         ASSERT_TRUE(app->document->open(windows_path(scene / "scene.lvx").c_str()));
         app->rebuild_ui();
         page = lx_viewport_page(app.get());
@@ -246,7 +252,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 600000));
+        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 300000));
     }
 
     // Stop, then wait until the engine has ended and its window has gone.
@@ -254,7 +260,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_OFF).is_enabled());
         command(LX_CMD_VPT_OFF).execute();
         EXPECT_EQ(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 600000));
+        ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
     }
 
     // The render log's rows, all columns.
@@ -267,7 +273,7 @@ protected:
 
     // Waits until the engine thread has run every queued move.
     void settle() {
-        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 600000));
+        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 300000));
     }
 
     ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
@@ -438,7 +444,7 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
         EXPECT_FALSE(command(which).is_enabled()) << which;
     EXPECT_FALSE(page->select_tool.is_enabled());
     long_frame.let_go();
-    ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 600000));
+    ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find("Stopping"), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
@@ -470,13 +476,13 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
             return render_log().find("the 3D viewport's engine has not stopped 0 ms after \"exit\"; it is left "
                                      "running") != std::string::npos;
         },
-        600000));
+        300000));
     const std::string waits = "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)\n";
     EXPECT_NE(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
 
     long_frame.reset();
-    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 600000));
+    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 300000));
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
@@ -491,7 +497,7 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
 // frames would hold it, from before the Stop until the pages have gone;
 // the holder lets the lock go before the first scene does.
 TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
-    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, scenes_folder().c_str(), "other");
     start();
     lvx_scene_c& first = app->doc()->engine()->scene();
     std::atomic<bool> held{false}, changing{false}, pages_gone{false};
@@ -541,7 +547,7 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
 // engine: the new page's Start makes one at once beside it. Let go, the
 // old engine ends by itself.
 TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
-    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, scenes_folder().c_str(), "other");
     for (const bool in_draw : {true, false}) {
         SCOPED_TRACE(in_draw ? "held in its draw" : "held between frames");
         start();
@@ -561,7 +567,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
                     std::unique_lock<std::recursive_mutex> between(player_lock, std::try_to_lock);
                     return between.owns_lock() && held->link.in_use();
                 },
-                600000));
+                300000));
         } else {
             between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
         }
@@ -591,20 +597,20 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         // Let go, the old engine ends by itself.
         in_its_draw.reset();
         between_frames.reset();
-        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 600000));
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
     }
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 600000));
+    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 300000));
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     command(LX_CMD_VPT_ON).execute();
     EXPECT_EQ(page->viewport, nullptr);
     app->doc()->start_flush(true);
-    ASSERT_TRUE(app->host().wait_until_idle(600000));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 600000));
+    ASSERT_TRUE(app->host().wait_until_idle(300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 300000));
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
 }
 
@@ -920,7 +926,7 @@ TEST_F(ViewportPage, the_users_edits_and_only_they_mark_the_scene_modified) {
     HWND viewport = page->hwnd;
     ASSERT_TRUE(IsWindowVisible(viewport));
 
-    const fs::path library = fs::absolute("viewport_test_scenes/library");
+    const fs::path library = fs::absolute(fs::path(scenes_folder()) / "library");
     fs::create_directories(library);
     material_c shelf_material;
     shelf_material.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_ALIAS, "From the shelf");
@@ -1247,7 +1253,7 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         return outer.right - outer.left == host.right && outer.bottom - outer.top == host.bottom &&
                engine.right == inner.right && engine.bottom == inner.bottom;
     };
-    ASSERT_TRUE(pump_until(fills, 600000));
+    ASSERT_TRUE(pump_until(fills, 300000));
     RECT inner{};
     GetClientRect(window_3d(), &inner);
     ASSERT_GT(inner.right, 800);
@@ -1269,13 +1275,13 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         for (const auto& [colour, count] : counts) most = std::max(most, count);
         return n > 0 && double(n - most) / double(n) > 0.05;
     };
-    EXPECT_TRUE(pump_until(far_corner_shows, 600000));
+    EXPECT_TRUE(pump_until(far_corner_shows, 300000));
     EXPECT_TRUE(shot.save("viewport_large.png", 100));
 
     // Smaller, then larger again: both windows follow.
     for (const int32_t width : {900, 1200}) {
         SetWindowPos(app->hwnd, nullptr, 0, 0, width, 800, SWP_NOZORDER);
-        EXPECT_TRUE(pump_until(fills, 600000)) << width;
+        EXPECT_TRUE(pump_until(fills, 300000)) << width;
     }
     page->stop();
 }
@@ -1303,7 +1309,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     const auto scene_shows = [&] {
         return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
     };
-    EXPECT_TRUE(pump_until(scene_shows, 600000));
+    EXPECT_TRUE(pump_until(scene_shows, 300000));
     EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
     // Where Direct3D 9 does not start (Wine here), the log says the scene
     // shows ray-traced, and no engine failed.
@@ -1315,7 +1321,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     }
     EXPECT_LE(fallbacks, 1);
 
-    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "viewport_test_scenes", "other");
+    const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, scenes_folder().c_str(), "other");
     const HWND first_window = window_3d();
     ASSERT_TRUE(app->document->open(windows_path(other / "scene.lvx").c_str()));
     // The viewport was stopped, and the pages taken down, before the scene
@@ -1329,7 +1335,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     app->page_tab->select(2);
 
     start();
-    EXPECT_TRUE(pump_until(scene_shows, 600000));
+    EXPECT_TRUE(pump_until(scene_shows, 300000));
     EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
 
     app->on_end(OZMSDK_DLG_CANCEL);
