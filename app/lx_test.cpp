@@ -37,6 +37,7 @@
 #include "render/scene/scene.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
+#include "ui/app.h"
 #include "ui/combobox.h"
 #include "ui/control_texts_testing.h"
 #include "ui/pblock/pchange.h"
@@ -762,6 +763,9 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_contro
         SetFocus(page.hwnd);  // the value is taken as the box loses the keys
         settle(app->hwnd);
         EXPECT_FLOAT_EQ(panel.block->get_float(c.value), std::stof(c.typed));
+        // The widened box shows the value from its first character, not
+        // scrolled as the narrower box was while the value was typed.
+        EXPECT_GE(int16_t(LOWORD(SendMessageA(edit, EM_POSFROMCHAR, 0, 0))), 0);
 
         const std::vector<std::string> cut = cut_control_texts(panel.hwnd, LONG_MAX);
         EXPECT_TRUE(cut.empty()) << joined(cut);
@@ -804,6 +808,55 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_contro
     }
 }
 
+
+// A value typed and not yet taken when the user presses Enter, or closes
+// the program with the title bar's X, reaches the scene: the document has
+// changes, and the close asks to save them.
+TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_and_on_close) {
+    load_small_scene("typed_enter_close");
+    app->side_tabs->select(0);
+    settle(app->hwnd);
+    lx_doc_c& doc = *app->doc();
+    win32_automation_c& panel = app->page_ren->render_panel;
+    const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(RENDER_D_NEAR)->companion_id);
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        const char* how;
+        const char* typed;
+        std::function<void()> end;
+    } cases[] = {
+        {"Enter", "12.5", [&] {
+             // The key goes through the program's own message loop.
+             PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
+             PostQuitMessage(0);
+             win32_message_loop(app->hwnd);
+         }},
+        {"close", "13.5", [&] {
+             box_probe_t::text.clear();
+             box_probe_t::button = IDCANCEL;
+             const UINT_PTR timer = SetTimer(nullptr, 0, 50, box_probe_t::tick);
+             SendMessageA(app->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+             // The dialog manager posts the close as Cancel; the question
+             // waits in its own loop.
+             MSG posted;
+             while (PeekMessageA(&posted, app->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) DispatchMessageA(&posted);
+             KillTimer(nullptr, timer);
+             box_probe_t::button = IDOK;
+             EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(doc.save_current());
+        SetFocus(edit);
+        type_text(edit, c.typed);
+        ASSERT_EQ(GetFocus(), edit);
+        c.end();
+        EXPECT_FLOAT_EQ(panel.block->get_float(RENDER_D_NEAR), std::stof(c.typed));
+        EXPECT_TRUE(doc.is_modified());
+        EXPECT_TRUE(IsWindow(app->hwnd));
+    }
+}
 
 // A longer value typed into a tight row of the selected object's and
 // camera's panels: the row takes a second line, the panels below it move

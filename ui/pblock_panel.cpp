@@ -55,12 +55,30 @@ void show(win32_wnd_c* control) {
     if (control) win32_show(control->hwnd, 1);
 }
 
-// A path longer than its field shows its end, where the file name is.
+void scroll_to_char(HWND box, WPARAM at) {
+    win32_send_message(box, EM_SETSEL, at, LPARAM(at));
+    win32_send_message(box, EM_SCROLLCARET, 0, 0);
+}
+
+// An edit box keeps its scroll when it is moved or widened: a value shows
+// from its start again. The box being typed into keeps its selection, and
+// its caret stays in view.
+void show_value_start(win32_wnd_c* box) {
+    if (!box) return;
+    DWORD start = 0, end = 0;
+    win32_send_message(box->hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    scroll_to_char(box->hwnd, 0);
+    if (GetFocus() != box->hwnd) return;
+    win32_send_message(box->hwnd, EM_SETSEL, start, LPARAM(end));
+    win32_send_message(box->hwnd, EM_SCROLLCARET, 0, 0);
+}
+
+// A path longer than its field shows its end, where the file name is; one
+// that fits shows whole.
 void show_path_end(win32_wnd_c* field) {
     if (!field) return;
-    const auto end = WPARAM(GetWindowTextLengthA(field->hwnd));
-    win32_send_message(field->hwnd, EM_SETSEL, end, LPARAM(end));
-    win32_send_message(field->hwnd, EM_SCROLLCARET, 0, 0);
+    scroll_to_char(field->hwnd, 0);
+    scroll_to_char(field->hwnd, WPARAM(GetWindowTextLengthA(field->hwnd)));
 }
 
 }  // namespace
@@ -249,7 +267,10 @@ void win32_automation_c::arrange(int32_t width) {
         move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
         move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
-        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
+        const pvalue_c& value = *block->value(k);
+        if (is_picker(value.ctrl)) show_path_end(companions[size_t(k)].get());
+        if (value.ctrl == PBLOCK_CTRL_EDIT) show_value_start(main_controls[size_t(k)].get());
+        if (value.companion == PBLOCK_CTRL_EDIT) show_value_start(companions[size_t(k)].get());
     }
     const int32_t was = inner_h;
     inner_h = placed.inner_height;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "ui/layout.h"
@@ -249,6 +250,47 @@ TEST_F(automation_test, enabling_by_mask) {
     panel.enable(true, 0);
     EXPECT_TRUE(win32_is_enabled(panel.main_controls[1]->hwnd));
     EXPECT_TRUE(win32_is_enabled(panel.hwnd));
+}
+
+// An edit box keeps its scroll when the panel places it again: once the
+// panel is wide enough, a typed value shows from its first character and
+// a path whole, though both were scrolled in a narrow panel (the value as
+// typed, the path to its end).
+TEST_F(automation_test, after_a_relayout_a_value_shows_its_start_and_a_path_its_end) {
+    pblock_c block;
+    block.create("fields", "Fields", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  1, "Output", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_FOLDER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_DEFAULT, "c:\\renders\\output\\output.dsi", PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    win32_show(host.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    const HWND value = panel.companions[0]->hwnd, path = panel.companions[1]->hwnd;
+    const auto first_char_x = [](HWND box) { return int16_t(LOWORD(SendMessageA(box, EM_POSFROMCHAR, 0, 0))); };
+
+    win32_resize(panel.hwnd, 110, 200);
+    SetFocus(value);
+    type_text(value, "123456789.25");
+    SetFocus(host.hwnd);
+    ASSERT_LT(first_char_x(value), 0) << "the narrow box shows the value's end";
+    ASSERT_LT(first_char_x(path), 0) << "the narrow field shows the path's end";
+
+    win32_resize(panel.hwnd, 600, 200);
+    for (const HWND box : {value, path}) {
+        RECT client{};
+        GetClientRect(box, &client);
+        char text_buffer[256] = "";
+        GetWindowTextA(box, text_buffer, sizeof text_buffer);
+        const std::string text = text_buffer;
+        const auto last = DWORD(SendMessageA(box, EM_POSFROMCHAR, WPARAM(text.size() - 1), 0));
+        EXPECT_GE(first_char_x(box), 0) << text;
+        EXPECT_LT(int16_t(LOWORD(last)), client.right) << text;
+    }
 }
 
 class stacked_c : public pblocky_c {

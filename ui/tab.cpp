@@ -90,6 +90,8 @@ void win32_tab_c::show_page(int32_t index) {
 }
 
 void win32_tab_c::select(int32_t index) {
+    // The page going may hold the box being typed into.
+    win32_commit_typing();
     current = index;
     show_page(index);
     win32_invalidate(hwnd);

@@ -1,5 +1,7 @@
 #include "ui/wnd_calls.h"
 
+#include <cstring>
+
 LRESULT win32_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return SendMessageA(window, message, wparam, lparam);
 }
@@ -73,4 +75,13 @@ void win32_destroy(HWND window) { DestroyWindow(window); }
 
 void win32_invalidate(HWND window) {
     if (IsWindow(window)) InvalidateRect(window, nullptr, TRUE);
+}
+
+void win32_commit_typing() {
+    HWND box = GetFocus();
+    char kind[16] = "";
+    if (!box || !GetClassNameA(box, kind, sizeof kind) || _stricmp(kind, "Edit") != 0) return;
+    const HWND parent = GetParent(box);
+    if (!parent || !SendMessageA(box, EM_GETMODIFY, 0, 0)) return;
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(uint16_t(GetDlgCtrlID(box)), EN_KILLFOCUS), LPARAM(box));
 }

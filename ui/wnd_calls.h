@@ -37,3 +37,7 @@ void win32_destroy(HWND window);
 // The whole client area, with background erase; nothing for a handle that
 // is no live window.
 void win32_invalidate(HWND window);
+// The edit box of this thread that holds the keys, when typed into, tells
+// its parent as if it lost them (EN_KILLFOCUS), so that a value bound to it
+// takes what was typed before a command, a close or a page change reads it.
+void win32_commit_typing();

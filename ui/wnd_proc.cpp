@@ -8,6 +8,7 @@
 #include "ui/layout.h"
 #include "ui/mouse_track.h"
 #include "ui/tool.h"
+#include "ui/wnd_calls.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -148,6 +149,8 @@ outcome_t dispatch(win32_wnd_c* object, HWND window, UINT message, WPARAM wparam
         return answer(0);
     }
     case WM_CLOSE:
+        // What is being typed counts before the window decides to go.
+        win32_commit_typing();
         object->wm_close();
         return answer(0);
     case WM_ERASEBKGND:
@@ -282,6 +285,9 @@ INT_PTR CALLBACK win32_dlg_proc(HWND window, UINT message, WPARAM wparam, LPARAM
         return 0;
     }
     if (!object->hwnd) object->hwnd = window;
+    // A dialog's own commands (Enter as its default button, the close box
+    // as Cancel, its buttons) take the value being typed first.
+    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) win32_commit_typing();
     outcome_t outcome = dispatch(object, window, message, wparam, lparam);
     if (!outcome.answered) return object->on_message(message, wparam, lparam);
     // The dialog manager hands a handled message's answer back from
