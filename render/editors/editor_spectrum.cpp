@@ -131,6 +131,8 @@ void editor_spectrum_c::pick_rgb() {
     if (!c) return;
     const rgb_t now{int32_t(c->rgb & 0xFF), int32_t((c->rgb >> 8) & 0xFF), int32_t((c->rgb >> 16) & 0xFF)};
     picker_rgb_c picker(now);
+    spectrum_value_t before;
+    std::memcpy(&before, c, sizeof before);
     if (picker.modal(instance, hwnd, PICKER_RGB_TITLE, PICKER_RGB_WIDTH, PICKER_RGB_HEIGHT, OZMSDK_DLG_STYLE_FIXED) ==
         1) {
         const rgb_t chosen = picker.color();
@@ -140,13 +142,15 @@ void editor_spectrum_c::pick_rgb() {
         swatch.set_color(int32_t(c->rgb));
     }
     repaint();
-    notify_changed();
+    report_if_changed(before);
 }
 
 void editor_spectrum_c::pick_kelvin() {
     spectrum_value_t* c = color();
     if (!c) return;
     picker_blackbody_c picker;
+    spectrum_value_t before;
+    std::memcpy(&before, c, sizeof before);
     picker.tool.temperature = c->kelvin;
     if (picker.modal(instance, hwnd, PICKER_BLACKBODY_TITLE, PICKER_BLACKBODY_WIDTH, PICKER_BLACKBODY_HEIGHT,
                      OZMSDK_DLG_STYLE_FIXED) == 1) {
@@ -156,5 +160,12 @@ void editor_spectrum_c::pick_kelvin() {
         swatch.set_spectrum(*c);
     }
     repaint();
-    notify_changed();
+    report_if_changed(before);
+}
+
+// A cancelled pick, or one that chose what was there, is no change: the
+// document stays as it was.
+void editor_spectrum_c::report_if_changed(const spectrum_value_t& before) {
+    const spectrum_value_t* now = color();
+    if (now && std::memcmp(now, &before, sizeof before) != 0) notify_changed();
 }

@@ -57,6 +57,8 @@ public:
 private:
     void show_color();  // the swatch from the record
     void repaint();
+    // Reports the row changed when the record differs from before.
+    void report_if_changed(const spectrum_value_t& before);
 };
 
 // The live colour row at the address, or null; nothing is read through it.

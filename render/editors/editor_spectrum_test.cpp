@@ -88,22 +88,34 @@ TEST_F(editor_spectrum_test, accepting_an_rgb_pick_makes_an_rgbsl_row_but_plain_
     EXPECT_NEAR(c.plain_rgb()[1], 200 / 255.0f, 1e-6f);
 }
 
-TEST_F(editor_spectrum_test, cancelling_leaves_the_colour_but_still_reports_a_change) {
+// Only a pick that changes the row reports it: a cancelled one, or one
+// that accepts what the row held, leaves its document unchanged.
+TEST_F(editor_spectrum_test, only_a_pick_that_changes_the_colour_reports_a_change) {
     spectrum_value_t before;
     std::memcpy(&before, grey->color(), sizeof before);
-    const int32_t calls = heard.calls;
-    chosen_rgb = {1, 2, 3};
-    answer_with(2);
-    grey->rgb.execute();
-    EXPECT_EQ(std::memcmp(&before, grey->color(), sizeof before), 0);
-    EXPECT_EQ(heard.calls, calls + 1);
+    const struct {
+        const char* what;
+        cmd_ui_c* picker;
+        int32_t button;
+        rgb_t rgb;
+        int32_t kelvin;
+        bool changes;
+    } picks[] = {
+        {"rgb cancelled", &grey->rgb, 2, {1, 2, 3}, 0, false},
+        {"kelvin cancelled", &grey->body, 2, {}, 3000, false},
+        {"rgb accepted as it was", &grey->rgb, 1, {128, 128, 128}, 0, false},
+        {"rgb accepted", &grey->rgb, 1, {1, 2, 3}, 0, true},
+    };
+    for (const auto& pick : picks) {
+        const int32_t calls = heard.calls;
+        chosen_rgb = pick.rgb;
+        chosen_kelvin = pick.kelvin;
+        answer_with(pick.button);
+        pick.picker->execute();
+        EXPECT_EQ(std::memcmp(&before, grey->color(), sizeof before) != 0, pick.changes) << pick.what;
+        EXPECT_EQ(heard.calls, calls + (pick.changes ? 1 : 0)) << pick.what;
+    }
     EXPECT_EQ(heard.last_id, 0);
-
-    chosen_kelvin = 3000;
-    answer_with(2);
-    grey->body.execute();
-    EXPECT_EQ(std::memcmp(&before, grey->color(), sizeof before), 0);
-    EXPECT_EQ(heard.calls, calls + 2);
 }
 
 TEST_F(editor_spectrum_test, accepting_a_temperature_makes_a_blackbody_row) {
