@@ -121,8 +121,8 @@ public:
     bool save_dsi(const char* path);
     // Replaces the frame with the file's, which a resumed render continues;
     // false, keeping the frame and the images, when the file cannot be read
-    // or a render runs.
-    bool load_dsi(const char* path);
+    // or a render runs, with the reason in why when given.
+    bool load_dsi(const char* path, str_c* why = nullptr);
     // The blending set's fourteen blocks back at their defaults.
     void reset_tonemap();
     void toggle_histogram();

@@ -190,12 +190,13 @@ TEST_F(ContextCommands, frame_buffer_saved_cleared_and_loaded_back_and_the_image
     EXPECT_EQ(host.frame()->total_samples(), 0u);
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_CLEAR_FRAME_BUFFER, LX_ASK_CLEAR_FRAME_BUFFER}));
 
-    // Load asks before it overwrites; the file comes back byte for byte.
+    // Load replaces the empty frame without asking; the file comes back
+    // byte for byte.
     prompts.texts.clear();
     run(LX_CMD_LOAD_DSI, at("render.dsi"));
     EXPECT_EQ(dialogs.last.kind, "open");
     EXPECT_EQ(dialogs.last.title, "Open a .DSI file");
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_OVERWRITE_FRAME_BUFFER}));
+    EXPECT_TRUE(prompts.texts.empty());
     EXPECT_EQ(host.frame()->total_samples(), samples);
     run(LX_CMD_SAVE_DSI, at("again.dsi"));
     EXPECT_EQ(read("again.dsi"), saved);
@@ -227,7 +228,7 @@ TEST_F(ContextCommands, frame_buffer_saved_cleared_and_loaded_back_and_the_image
     EXPECT_NE(dialogs.last.filter.find("*.hdr"), std::string::npos);
     EXPECT_EQ(dialogs.last.filter.find("*.png"), std::string::npos);
     // Nothing failed: nothing was told.
-    EXPECT_EQ(prompts.texts.size(), 1u);
+    EXPECT_TRUE(prompts.texts.empty());
 }
 
 TEST_F(ContextCommands, failures_keep_the_render_and_say_so_and_cancels_change_nothing) {
@@ -244,14 +245,20 @@ TEST_F(ContextCommands, failures_keep_the_render_and_say_so_and_cancels_change_n
     run(LX_CMD_LOAD_DSI, at("bad.dsi"));
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_OVERWRITE_FRAME_BUFFER}));
 
-    prompts = prompts_t{};
-    for (const char* name : {"bad.dsi", "missing.dsi"}) {
-        run(LX_CMD_LOAD_DSI, at(name));
-        EXPECT_EQ(host.frame(), frame) << name;
-        EXPECT_EQ(host.frame()->total_samples(), samples) << name;
+    // The message names the file and why it could not be read.
+    const struct {
+        const char* name;
+        const char* why;
+    } unreadable[] = {{"bad.dsi", "it is not a frame-buffer file"}, {"missing.dsi", "it cannot be opened"}};
+    for (const auto& file : unreadable) {
+        prompts = prompts_t{};
+        run(LX_CMD_LOAD_DSI, at(file.name));
+        EXPECT_EQ(host.frame(), frame) << file.name;
+        EXPECT_EQ(host.frame()->total_samples(), samples) << file.name;
+        EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_OVERWRITE_FRAME_BUFFER,
+                                                           std::string(LX_FRAME_BUFFER_NOT_LOADED) + "\n\n" +
+                                                               at(file.name) + ": " + file.why}));
     }
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_OVERWRITE_FRAME_BUFFER, LX_FRAME_BUFFER_NOT_LOADED,
-                                                       LX_ASK_OVERWRITE_FRAME_BUFFER, LX_FRAME_BUFFER_NOT_LOADED}));
 
     prompts.texts.clear();
     run(LX_CMD_SAVE_DSI, at("missing/render.dsi"));

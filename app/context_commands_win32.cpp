@@ -4,6 +4,7 @@
 #include "app/context_page.h"
 #include "app/lx.h"
 #include "render/editors/explorers.h"
+#include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
@@ -69,9 +70,14 @@ class ui_load_dsi_c : public context_command_c {
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
         if (!files.open_dialog(instance_of(page), dialog_owner(page), "Open a .DSI file")) return;
-        if (!confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
+        // An empty frame has nothing to lose.
+        const frame_c* frame = host.frame();
+        if (frame && frame->total_samples() > 0 && !confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
         // A file that cannot be read leaves the render as it was.
-        if (!host.load_dsi(files.path.c_str())) tell(page, LX_FRAME_BUFFER_NOT_LOADED);
+        str_c why;
+        if (!host.load_dsi(files.path.c_str(), &why)) {
+            tell(page, str_c("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, files.path.c_str(), why.c_str()).c_str());
+        }
     }
 };
 

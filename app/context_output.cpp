@@ -117,16 +117,18 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     return all;
 }
 
-bool lx_context_c::load_dsi(const char* path) {
+bool lx_context_c::load_dsi(const char* path, str_c* why) {
+    const auto refuse = [&](const char* reason) {
+        trace().error("%s could not be loaded: %s", path, reason);
+        if (why) why->set(reason);
+        return false;
+    };
     // The workers write into the frame.
-    if (render_state() != RENDER_STATE_IDLE) return false;
+    if (render_state() != RENDER_STATE_IDLE) return refuse("a render is running");
     // Read aside: a file that cannot be read leaves the render as it is.
     auto loaded = std::make_unique<frame_c>();
     dsi_read_info_t read;
-    if (!dsi_read(*loaded, path, &read)) {
-        trace().error("%s could not be loaded: %s", path, read.error.c_str());
-        return false;
-    }
+    if (!dsi_read(*loaded, path, &read)) return refuse(read.error.c_str());
 
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();
@@ -140,6 +142,7 @@ bool lx_context_c::load_dsi(const char* path) {
     stats = render_stats_t{};
     show_image_stats(stats, -1);
     sync_locked();
+    if (!built && why) why->set("there is no memory for its image");
     return built;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ui/listbox.h"
 #include "ui/output.h"
 #include "ui/progress.h"
 
@@ -100,7 +101,8 @@ void trace_win32_c::line(const char* text) {
     {
         std::lock_guard<std::mutex> lock(mirror_mutex);
         if (mirror) {
-            std::string out = shown + "\n";
+            // The list colours a line by its mark; a console shows it as text.
+            std::string out = shown.substr(size_t(listbox_line_style(shown.c_str()).skip)) + "\n";
             DWORD written = 0;
             WriteFile(mirror, out.data(), DWORD(out.size()), &written, nullptr);
         }

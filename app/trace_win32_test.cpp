@@ -151,7 +151,9 @@ TEST_F(TraceWin32, errors_logged_survive_done_and_reset) {
     EXPECT_EQ(log.errors_logged(), 3);
 }
 
-TEST_F(TraceWin32, long_lines_are_cut_and_every_line_is_mirrored) {
+// The mirror (standard error of a command-line run) gets each line without
+// the colour mark that only the list shows.
+TEST_F(TraceWin32, long_lines_are_cut_and_every_line_is_mirrored_without_its_colour_mark) {
     HANDLE read_end = nullptr, write_end = nullptr;
     ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 1 << 16));
     log.set_mirror(write_end);
@@ -160,13 +162,17 @@ TEST_F(TraceWin32, long_lines_are_cut_and_every_line_is_mirrored) {
     log.printf("%s", huge.c_str());
     log.printf("ends with a break\n");
     std::thread([&] { log.printf("from a worker"); }).join();
+    log.printf("[B]LUMIVEXON");
+    log.printf("[Y]Written: out.tga");
+    log.warning("no sky");
     log.set_mirror(nullptr);
     log.printf("not mirrored");
 
     pump_messages(50);
-    ASSERT_EQ(list.nr(), 4);
+    ASSERT_EQ(list.nr(), 7);
     EXPECT_EQ(shown()[0], huge.substr(0, trace_win32_c::max_line));
     EXPECT_EQ(shown()[1], "ends with a break");
+    EXPECT_EQ(shown()[3], "[B]LUMIVEXON");
 
     CloseHandle(write_end);
     std::string mirrored;
@@ -174,7 +180,8 @@ TEST_F(TraceWin32, long_lines_are_cut_and_every_line_is_mirrored) {
     DWORD got = 0;
     while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) mirrored.append(chunk, got);
     CloseHandle(read_end);
-    EXPECT_EQ(mirrored, huge.substr(0, 1023) + "\nends with a break\nfrom a worker\n");
+    EXPECT_EQ(mirrored, huge.substr(0, 1023) +
+                            "\nends with a break\nfrom a worker\nLUMIVEXON\nWritten: out.tga\nwarning: no sky\n");
 }
 
 }  // namespace
