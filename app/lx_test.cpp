@@ -809,10 +809,10 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_contro
 }
 
 
-// A value typed and not yet taken when the user presses Enter, or closes
-// the program with the title bar's X, reaches the scene: the document has
+// A value typed and not yet taken when the user presses Enter or Tab, or
+// closes the program with the title bar's X, reaches the scene: the document has
 // changes, and the close asks to save them.
-TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_and_on_close) {
+TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_and_close) {
     load_small_scene("typed_enter_close");
     app->side_tabs->select(0);
     settle(app->hwnd);
@@ -820,17 +820,19 @@ TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_and_on_close) {
     win32_automation_c& panel = app->page_ren->render_panel;
     const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(RENDER_D_NEAR)->companion_id);
     ASSERT_NE(edit, nullptr);
+    // The key goes through the program's own message loop.
+    const auto as_the_program = [&](WPARAM key) {
+        PostMessageA(edit, WM_KEYDOWN, key, 1);
+        PostQuitMessage(0);
+        win32_message_loop(app->hwnd);
+    };
     const struct {
         const char* how;
         const char* typed;
         std::function<void()> end;
     } cases[] = {
-        {"Enter", "12.5", [&] {
-             // The key goes through the program's own message loop.
-             PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
-             PostQuitMessage(0);
-             win32_message_loop(app->hwnd);
-         }},
+        {"Enter", "12.5", [&] { as_the_program(VK_RETURN); }},
+        {"Tab", "11.5", [&] { as_the_program(VK_TAB); }},
         {"close", "13.5", [&] {
              box_probe_t::text.clear();
              box_probe_t::button = IDCANCEL;
