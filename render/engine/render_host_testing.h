@@ -49,7 +49,8 @@ public:
         first_sample_seen = false;
         elapsed_ms.store(0, std::memory_order_relaxed);
         for (sample_slot_t& slot : slots) slot = sample_slot_t{};
-        // The limits count this render's samples, as the program's do.
+        // The sample limit counts this render's samples (the engine counts
+        // a pass limit's from the frame's).
         tickets.store(0, std::memory_order_relaxed);
         if (keep_frame && buffer.same_layout(storage, width * supersampling, height * supersampling, supersampling,
                                              &enables))
