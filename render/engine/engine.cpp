@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "foundation/os.h"
 #include "foundation/str.h"
@@ -40,16 +39,15 @@ void plan_render(frame_c* host_frame, int32_t seed, const render_limits_t& limit
     const int32_t width = frame.width(), height = frame.height();
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     const uint64_t earlier = frame.total_samples();
-    std::vector<uint32_t> counts;
+    pixel_passes_c::counts_t counts;
     if (earlier > 0 && pixels > 0) {
         const uint64_t even = frame.evenly_counted_samples() / pixels;
-        counts.resize(pixels);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                counts[size_t(y) * width + x] =
-                    static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
+        counts = [&frame, width, even](uint64_t p) {
+            const auto x = static_cast<int32_t>(p % uint64_t(width)), y = static_cast<int32_t>(p / uint64_t(width));
+            return static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
+        };
     }
-    setup.passes.reset(width, height, key, counts.empty() ? nullptr : counts.data(), earlier);
+    setup.passes.reset(width, height, key, counts, earlier);
     setup.earlier_samples = earlier;
     if (limits.passes > 0) setup.samples = setup.passes.samples_until(limits.passes);
     if (limits.samples > 0) setup.samples = std::min(setup.samples, limits.samples);

@@ -31,7 +31,7 @@ uint64_t permute(uint64_t i, uint64_t count, uint64_t key) {
 
 }  // namespace
 
-void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key, const uint32_t* counts, uint64_t resumed) {
+void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key, const counts_t& counts, uint64_t resumed) {
     w = width;
     h = height;
     render_key = key;
@@ -42,31 +42,38 @@ void pixel_passes_c::reset(int32_t width, int32_t height, uint64_t key, const ui
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     // Frames hold far fewer pixels than 2^32; the order's entries are 32 bits.
     if (!counts || pixels == 0 || pixels > UINT32_MAX) return;
-    const auto [low, high] = std::minmax_element(counts, counts + pixels);
-    top = *high;
-    if (*low == *high) return;
+    uint32_t low = UINT32_MAX, high = 0;
+    for (uint64_t p = 0; p < pixels; ++p) {
+        const uint32_t c = counts(p);
+        low = std::min(low, c);
+        high = std::max(high, c);
+    }
+    top = high;
+    if (low == high) return;
     // The pixels by count, lowest first: by buckets when the counts lie
     // close together (after any stop they lie within a few), else sorted.
+    // The order is all the memory the plan keeps, 4 bytes a pixel.
     order.resize(pixels);
-    const uint64_t spread = uint64_t(*high) - *low;
+    const uint64_t spread = uint64_t(high) - low;
     if (spread < pixels) {
         std::vector<uint32_t> start(spread + 2, 0);
-        for (uint64_t p = 0; p < pixels; ++p) ++start[counts[p] - *low + 1];
+        for (uint64_t p = 0; p < pixels; ++p) ++start[counts(p) - low + 1];
         for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-        for (uint64_t p = 0; p < pixels; ++p) order[start[counts[p] - *low]++] = static_cast<uint32_t>(p);
+        for (uint64_t p = 0; p < pixels; ++p) order[start[counts(p) - low]++] = static_cast<uint32_t>(p);
     } else {
         for (uint64_t p = 0; p < pixels; ++p) order[p] = static_cast<uint32_t>(p);
-        std::sort(order.begin(), order.end(), [counts](uint32_t a, uint32_t b) {
-            return counts[a] != counts[b] ? counts[a] < counts[b] : a < b;
+        std::sort(order.begin(), order.end(), [&counts](uint32_t a, uint32_t b) {
+            const uint32_t ca = counts(a), cb = counts(b);
+            return ca != cb ? ca < cb : a < b;
         });
     }
     // Round c takes every pixel below c + 1, so that each ends it at c + 1:
     // from one count held to the next, the rounds take the same pixels.
     for (uint64_t i = 0; i < pixels;) {
-        const uint32_t from = counts[order[i]];
-        while (i < pixels && counts[order[i]] == from) ++i;
+        const uint32_t from = counts(order[i]);
+        while (i < pixels && counts(order[i]) == from) ++i;
         if (i == pixels) break;
-        const uint32_t to = counts[order[i]];
+        const uint32_t to = counts(order[i]);
         rounds.push_back({levelling, from, to, i});
         levelling += (uint64_t(to) - from) * i;
     }

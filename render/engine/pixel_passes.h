@@ -15,6 +15,7 @@
 // sequence of the pixel's own too (lvx_rqmc_c::set_pixel).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct film_sample_t {
@@ -25,12 +26,15 @@ struct film_sample_t {
 
 class pixel_passes_c {
 public:
+    // Each pixel's samples so far, by its index row after row.
+    using counts_t = std::function<uint32_t(uint64_t pixel)>;
+
     // For a frame of width x height pixels (both at least 1); key varies the
     // orders and shifts from one render to the next, and a resumed render
-    // keeps it. counts, when given, holds each pixel's samples so far (row
-    // after row); the levelling rounds' orders then also follow `resumed`
-    // (the frame's total), so that a render resumed again takes other ones.
-    void reset(int32_t width, int32_t height, uint64_t key, const uint32_t* counts = nullptr, uint64_t resumed = 0);
+    // keeps it. counts, when given, tells each pixel's samples so far; the
+    // levelling rounds' orders then also follow `resumed` (the frame's
+    // total), so that a render resumed again takes other ones.
+    void reset(int32_t width, int32_t height, uint64_t key, const counts_t& counts = nullptr, uint64_t resumed = 0);
     // Where sample n of the render falls on the film, and whose it is.
     film_sample_t sample(uint64_t n) const;
     // The samples after which every pixel holds at least `passes`: the

@@ -91,7 +91,7 @@ TEST(PixelPasses, a_resumed_render_levels_the_counts_then_goes_on_from_each_pixe
     pixel_passes_c fresh;
     fresh.reset(w, h, key);
     // One long run: by pass and pixel, where its sample fell.
-    std::vector<film_sample_t> long_run(pixels * 12);
+    std::vector<film_sample_t> long_run(pixels * 210);
     for (uint64_t n = 0; n < long_run.size(); ++n) {
         const film_sample_t film = fresh.sample(n);
         long_run[film.pass * pixels + size_t(std::floor(film.y)) * w + size_t(std::floor(film.x))] = film;
@@ -100,14 +100,15 @@ TEST(PixelPasses, a_resumed_render_levels_the_counts_then_goes_on_from_each_pixe
         uint32_t lowest, spread;  // counts drawn from lowest .. lowest + spread
     };
     std::mt19937 random(5);
-    for (const held_t held : {held_t{0, 0}, {2, 0}, {0, 1}, {3, 1}, {1, 4}}) {
+    // Counts further apart than the frame has pixels are sorted, not bucketed.
+    for (const held_t held : {held_t{0, 0}, {2, 0}, {0, 1}, {3, 1}, {1, 4}, {5, 200}}) {
         std::vector<uint32_t> counts(pixels);
         for (uint32_t& c : counts) c = held.lowest + random() % (held.spread + 1);
         counts[7] = held.lowest + held.spread;  // both ends held
         counts[8] = held.lowest;
         const uint32_t top = held.lowest + held.spread;
         pixel_passes_c passes;
-        passes.reset(w, h, key, counts.data(), 1234);
+        passes.reset(w, h, key, [&](uint64_t p) { return counts[p]; }, 1234);
         uint64_t short_of_top = 0;
         for (const uint32_t c : counts) short_of_top += top - c;
         ASSERT_EQ(passes.levelling_samples(), short_of_top) << held.lowest << " + " << held.spread;
@@ -146,8 +147,9 @@ TEST(PixelPasses, each_resume_levels_in_an_order_of_its_own) {
     std::vector<uint32_t> counts(size_t(w) * h, 1);
     for (size_t p = 0; p < counts.size(); p += 2) counts[p] = 0;
     pixel_passes_c first, again;
-    first.reset(w, h, 7, counts.data(), 6000);
-    again.reset(w, h, 7, counts.data(), 6001);
+    const auto count = [&](uint64_t p) { return counts[p]; };
+    first.reset(w, h, 7, count, 6000);
+    again.reset(w, h, 7, count, 6001);
     int32_t same = 0;
     for (uint64_t n = 0; n < 256; ++n) same += first.sample(n).pixel_key == again.sample(n).pixel_key;
     EXPECT_LT(same, 8);
