@@ -282,6 +282,14 @@ void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
     if (worker == 0) pass_work();
 }
 
+render_limits_t lx_context_c::limits() { return {kernel ? uint64_t(kernel->pass_limit()) : 0, 0}; }
+
+void lx_context_c::samples_exhausted() { finish(); }
+
+void lx_context_c::finish() {
+    if (!limit_reached.exchange(true, std::memory_order_relaxed)) queue_job(JOB_STOP, false);
+}
+
 void lx_context_c::pass_work() {
     const int32_t t = now();
     if (!clock_started) {
@@ -303,8 +311,7 @@ void lx_context_c::pass_work() {
         last_status = elapsed;
         // The statistics change only here, and so does the kernel's answer.
         if (kernel && kernel->is_finished(now_stats)) {
-            limit_reached.store(true, std::memory_order_relaxed);
-            queue_job(JOB_STOP, false);
+            finish();
             return;
         }
     }

@@ -84,6 +84,11 @@ public:
                     float vz) override;
     void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
     void sample_done(int32_t worker, int32_t x, int32_t y) override;
+    // The kernel's pass limit, which the engine ends the render at exactly
+    // (the frame's samples from earlier renders counted); the time limit is
+    // the finish test's.
+    render_limits_t limits() override;
+    void samples_exhausted() override;
     frame_c* frame() override { return frame_buffer.get(); }
     void flush_output(int32_t elapsed_ms) override;
     // The kept frame's earlier renders count too.
@@ -250,6 +255,8 @@ private:
     };
     std::array<sample_gate_t, lvx_engine_c::max_workers> sample_gates{};
     bool admitted(int32_t worker);
+    // The render is complete: once, whichever way it came, the flush thread stops it.
+    void finish();
     std::atomic<bool> sync_requested{false};
     std::atomic<bool> autosave_forced{false};
     // Worker 0's (and the flush's, after the workers are joined).

@@ -744,7 +744,7 @@ TEST_F(ContextRender, render_ends_at_the_pass_limit_and_writes_every_output) {
     if (HasFatalFailure()) return;
     const uint64_t pixels = 256 * 256;  // supersampled twice a side
     EXPECT_EQ(host.frame()->width(), 256);
-    EXPECT_GE(host.frame()->total_samples(), pixels);
+    EXPECT_EQ(host.frame()->total_samples(), pixels);
     EXPECT_TRUE(host.finished());
     EXPECT_EQ(trace.error_count, 0) << trace.text();
 
@@ -818,11 +818,13 @@ TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
     const frame_c* frame = host.frame();
     const uint64_t first = frame->total_samples();
 
+    engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(2);
     render();
     if (HasFatalFailure()) return;
     EXPECT_EQ(host.frame(), frame);
-    // The limit counts this render's samples: another pass on top.
-    EXPECT_GE(host.frame()->total_samples(), first + 256 * 256);
+    // The limit counts the frame's passes: a second pass on top.
+    EXPECT_EQ(first, 256u * 256);
+    EXPECT_EQ(host.frame()->total_samples(), 2u * 256 * 256);
     // The log's end line gives the time of both renders, and this one's.
     std::string end;
     for (const std::string& line : trace.lines)
@@ -835,6 +837,30 @@ TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
     frame_c read;
     ASSERT_TRUE(dsi_read(read, at("output.dsi").c_str()));
     EXPECT_EQ(read.total_samples(), host.frame()->total_samples());
+}
+
+// "Max passes" ends the render with every stored pixel at exactly that
+// many samples, whichever of the four workers is where, counting the
+// samples the frame held: a resumed render to 2 passes adds one, and one
+// already there ends at once.
+TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
+    const struct {
+        bool clear;
+        int32_t passes;
+    } cases[] = {{false, 1}, {false, 2}, {false, 2}, {true, 2}};
+    for (const auto& c : cases) {
+        if (c.clear) host.clear(false);
+        engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(c.passes);
+        render();
+        if (HasFatalFailure()) return;
+        const frame_c& frame = *host.frame();
+        EXPECT_EQ(frame.total_samples(), uint64_t(c.passes) * 256 * 256) << c.passes << " passes";
+        int64_t off = 0;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) off += frame.pixel_samples(x, y) != uint32_t(c.passes);
+        EXPECT_EQ(off, 0) << c.passes << " passes";
+        EXPECT_TRUE(host.finished());
+    }
 }
 
 TEST_F(ContextRender, animation_goes_on_to_its_next_frame_on_a_thread_of_its_own) {

@@ -59,12 +59,6 @@ void material_preview_host_c::sample_done(int32_t worker, int32_t x, int32_t y) 
     if (render_start == -1) render_start = now;
     const uint64_t pixels = uint64_t(buffer->width()) * uint64_t(buffer->height());
     const uint64_t limit = uint64_t(std::max(kernel->max_passes(), 0)) * pixels;
-    if (limit > 0 && n > limit) {
-        stopping.store(true, std::memory_order_relaxed);
-        stop.store(true);  // the workers leave their loops
-        if (request_stop) request_stop();
-        return;
-    }
     if (last_update == -1) {
         last_update = now;
         return;
@@ -84,6 +78,13 @@ void material_preview_host_c::sample_done(int32_t worker, int32_t x, int32_t y) 
         updates_since_develop = 0;
         passes_at_develop = int32_t(passes);
     }
+}
+
+render_limits_t material_preview_host_c::limits() { return {uint64_t(std::max(kernel->max_passes(), 0)), 0}; }
+
+void material_preview_host_c::samples_exhausted() {
+    stopping.store(true, std::memory_order_relaxed);
+    if (request_stop) request_stop();
 }
 
 void material_preview_host_c::flush_output(int32_t) {

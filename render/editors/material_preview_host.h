@@ -42,9 +42,12 @@ public:
     frame_c* frame() override { return buffer.get(); }
     void flush_output(int32_t elapsed_ms) override;
     int32_t set_state(int32_t state) override;
+    // The kernel's "Max passes": the engine ends the render there.
+    render_limits_t limits() override;
+    void samples_exhausted() override;
 
-    // Called once per render from worker 0 when the passes are done; it must
-    // hand the stop to another thread (stopping joins worker 0).
+    // Called once per render from a worker when the passes are done; it must
+    // hand the stop to another thread (stopping joins the workers).
     std::function<void()> request_stop;
     // Called with every state change, from the thread that starts or stops.
     std::function<void(int32_t)> state_changed;

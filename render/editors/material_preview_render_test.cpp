@@ -77,8 +77,9 @@ protected:
 TEST_F(material_preview_render_test, renders_the_passes_and_stops_by_itself) {
     ASSERT_TRUE(preview.start(edited, root.string().c_str(), target));
     ASSERT_TRUE(wait_idle());
-    const uint64_t limit = 1ull * material_preview_size * material_preview_size;
-    EXPECT_GT(preview.host.samples(), limit);
+    // The passes row's least, 2: exactly those samples, every one whole.
+    const uint64_t limit = 2ull * material_preview_size * material_preview_size;
+    EXPECT_EQ(preview.host.samples(), limit);
     EXPECT_EQ(preview.host.supersampling(), 1);
     EXPECT_EQ(preview.host.progress.load(), 0);  // the bar returns to 0 after the stop
     EXPECT_EQ(preview.loaded_room(), 0);

@@ -19,6 +19,15 @@ enum RENDER_STATE : int32_t {
     RENDER_STATE_RUNNING = 1,    // start, after the workers started
 };
 
+// Where a render ends by itself: the passes every pixel of the frame is to
+// hold (its samples from earlier renders counted), the samples of this
+// render; 0 for no limit. The render ends at exactly the nearer one, every
+// sample whole, whichever worker is where.
+struct render_limits_t {
+    uint64_t passes = 0;
+    uint64_t samples = 0;
+};
+
 // Threads: add_color, set_vector, set_scalar, sample_done and frame come from
 // every worker at once, without a lock in the render core. A host makes each
 // add lossless (frame_channel_c does), counts samples atomically (frame_c
@@ -48,6 +57,13 @@ public:
     // After every sample that reached the kernel, with the pixel it was
     // taken for.
     virtual void sample_done(int32_t worker, int32_t x, int32_t y) = 0;
+    // Asked once per render, after create_frame, before any worker exists.
+    virtual render_limits_t limits() { return {}; }
+    // The last sample within the limits is done and every worker has left
+    // its loop, on the last one's thread: the host stops the render, from a
+    // thread of its own, once the start has returned. Never called for a
+    // render without limits.
+    virtual void samples_exhausted() {}
     // The same object for as long as workers run.
     virtual frame_c* frame() { return nullptr; }
     // After the workers are joined: develop and write the outputs.

@@ -20,29 +20,39 @@ bool lvx_thread_c::start() {
 
 int32_t lvx_thread_c::run() {
     coverage.worker = this;
-    while (!host->stop.load(std::memory_order_relaxed)) {
+    while (!drained && !host->stop.load(std::memory_order_relaxed)) {
         if (host->pause.load(std::memory_order_relaxed)) break;
-        coverage.sample_pixel();
+        if (coverage.sample_pixel()) continue;
+        // The render's numbers are all handed out: the worker that leaves
+        // last has seen every sample done, and tells the host.
+        drained = true;
+        if (blocks->retire()) host->samples_exhausted();
     }
     return 0;
 }
 
-void lvx_coverage_c::sample_pixel() {
+bool lvx_coverage_c::sample_pixel() {
     const frame_c* frame = worker->host->frame();
     const int32_t width = frame->width();
     const int32_t height = frame->height();
-    if (width < 1 || height < 1) return;
+    if (width < 1 || height < 1) return true;
     lvx_rqmc_c& sampler = worker->sampler;
     // Blocks of a sixty-fourth of a pass at most: the workers' blocks are
     // then never far apart, so every pixel has had its passes but the
     // current one, whichever worker stopped where.
     const int64_t pixels = int64_t{width} * height;
-    sampler.next_sample(static_cast<int32_t>(std::clamp<int64_t>(pixels / 64, 1, sample_block_size)));
-    const uint64_t key = sampler.render_key();
-    if (passes.width() != width || passes.height() != height || passes.key() != key)
-        passes.reset(width, height, key);
-    const std::vector<uint32_t>& first = worker->setup->first_index;
-    const film_sample_t film = passes.sample(sampler.sample_number(), first.empty() ? nullptr : first.data());
+    if (!sampler.next_sample(static_cast<int32_t>(std::clamp<int64_t>(pixels / 64, 1, sample_block_size))))
+        return false;
+    // The render's plan was made for the frame at the start; a host that
+    // lays its frame out anew while paused (the ray-traced preview) gets
+    // plain passes over the new one.
+    const pixel_passes_c* plan = &worker->setup->passes;
+    if (plan->width() != width || plan->height() != height) {
+        if (passes.width() != width || passes.height() != height || passes.key() != plan->key())
+            passes.reset(width, height, plan->key());
+        plan = &passes;
+    }
+    const film_sample_t film = plan->sample(sampler.sample_number());
     sampler.set_pixel(film.pass, film.pixel_key);
     const double px = std::floor(film.x);
     const double py = std::floor(film.y);
@@ -55,4 +65,5 @@ void lvx_coverage_c::sample_pixel() {
     sample.frame_width = width;
     sample.frame_height = height;
     render_sample(*worker, sample);
+    return true;
 }

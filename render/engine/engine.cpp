@@ -19,28 +19,38 @@ int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
 // frame without a render of its own holds.
 uint64_t fresh_render_key(int32_t seed) { return uint64_t{1} << 32 | static_cast<uint32_t>(seed); }
 
-// A frame that holds samples is continued: with its key, and each pixel from
+// A frame that holds samples is continued: with its key, each pixel from
 // its own count on (samples counted evenly, from files without the pixels'
-// counts, give every pixel its share). Any other starts afresh.
-void continue_frame(frame_c* host_frame, int32_t seed, render_setup_t& setup) {
-    setup.first_index.clear();
-    setup.render_key = fresh_render_key(seed);
-    if (!host_frame) return;
+// counts, give every pixel its share), the pixels a sample short first. Any
+// other starts afresh. The render ends where the host's limits say.
+void plan_render(frame_c* host_frame, int32_t seed, const render_limits_t& limits, render_setup_t& setup) {
+    uint64_t key = fresh_render_key(seed);
+    setup.earlier_samples = 0;
+    setup.samples = sample_block_counter_c::no_end;
+    if (!host_frame) {
+        setup.passes.reset(0, 0, key);
+        return;
+    }
     frame_c& frame = *host_frame;
     // A frame read from an older file holds samples without a key: they
     // count, under a key of this render.
-    if (frame.total_samples() == 0 || frame.render_key() == 0) frame.set_render_key(setup.render_key);
-    setup.render_key = frame.render_key();
-    if (frame.total_samples() == 0) return;
+    if (frame.total_samples() == 0 || frame.render_key() == 0) frame.set_render_key(key);
+    key = frame.render_key();
     const int32_t width = frame.width(), height = frame.height();
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
-    if (pixels == 0) return;
-    const uint64_t even = frame.evenly_counted_samples() / pixels;
-    setup.first_index.resize(pixels);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            setup.first_index[size_t(y) * width + x] =
-                static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
+    const uint64_t earlier = frame.total_samples();
+    pixel_passes_c::counts_t counts;
+    if (earlier > 0 && pixels > 0) {
+        const uint64_t even = frame.evenly_counted_samples() / pixels;
+        counts = [&frame, width, even](uint64_t p) {
+            const auto x = static_cast<int32_t>(p % uint64_t(width)), y = static_cast<int32_t>(p / uint64_t(width));
+            return static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
+        };
+    }
+    setup.passes.reset(width, height, key, counts, earlier);
+    setup.earlier_samples = earlier;
+    if (limits.passes > 0) setup.samples = setup.passes.samples_until(limits.passes);
+    if (limits.samples > 0) setup.samples = std::min(setup.samples, limits.samples);
 }
 
 }  // namespace
@@ -96,7 +106,7 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     }
 
     setup = read_render_setup(render_scene);
-    continue_frame(host->frame(), render_seed, setup);
+    plan_render(host->frame(), render_seed, host->limits(), setup);
     // The light layers' weights follow the filter their colour is spread with.
     if (frame_c* frame = host->frame()) frame->set_filter_radius(setup.tent_filter ? frame->supersampling() : 0);
     setup.kernel->begin_render();
@@ -105,6 +115,8 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
         const auto seed = static_cast<int32_t>(static_cast<uint32_t>(render_seed) + static_cast<uint32_t>(i));
         workers[i] = std::make_unique<lvx_thread_c>(&blocks, seed, &render_scene, host, &setup, i);
     }
+    // After the samplers, whose making starts the numbers afresh.
+    blocks.reset(setup.samples, count);
     running = true;
     workers_started = count;
     for (int32_t i = 0; i < count; ++i) workers[i]->start();

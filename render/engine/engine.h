@@ -30,6 +30,10 @@ public:
     lvx_engine_c& operator=(const lvx_engine_c&) = delete;
 
     // Begins a render of the scene's current frame; the path plays no part.
+    // A frame that holds samples is continued, its pixels a sample short
+    // first. The host's limits end the render exactly: the workers leave
+    // once its last sample number is handed out, and the last to leave
+    // tells the host, which stops it.
     // Returns the host's answer to RENDER_STATE_RUNNING, or, when the host
     // cannot make the frame, an error on trace and the answer to
     // RENDER_STATE_IDLE.

@@ -335,6 +335,52 @@ TEST_F(Engine, PassLimitEndsTheRender) {
                                                             RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
 }
 
+// Sample and pass limits end a render at exactly their count, whichever of
+// four workers is where, and renders resumed after such stops level the
+// frame first: after every stop the pixels' counts lie within one of each
+// other, the higher count held by exactly total mod pixels of them (as one
+// uninterrupted run's), and a pass limit counts the samples the frame held.
+TEST_F(Engine, LimitsEndRendersExactlyAndResumesLevelTheCounts) {
+    engine.scene().render_block.set_int(RENDER_CPU_THREADS, 4);
+    host.keep_frame = true;
+    pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
+    const uint64_t pixels = uint64_t(resolution_min) * resolution_min;
+    const struct {
+        uint64_t samples;  // this render's limit, 0 none
+        int32_t passes;    // the frame's, 0 none
+        uint64_t total;    // the frame's samples after it
+    } steps[] = {
+        {pixels * 37 / 100, 0, pixels * 37 / 100},
+        {pixels / 2, 0, pixels * 87 / 100},
+        {0, 2, 2 * pixels},
+        {pixels * 5 / 4 + 3, 0, pixels * 13 / 4 + 3},
+        {7, 0, pixels * 13 / 4 + 10},
+        {0, 4, 4 * pixels},
+        {0, 4, 4 * pixels},  // nothing left to do: ends at once
+        {pixels * 3, 5, 5 * pixels},
+    };
+    for (const auto& step : steps) {
+        host.sample_limit = step.samples;
+        toon.set_int(TOON_KERNEL_USE_MAX_PASSES, step.passes > 0);
+        toon.set_int(TOON_KERNEL_MAX_PASSES, step.passes);
+        engine.start("nopath", &trace, &host);
+        ASSERT_TRUE(host.wait_until_idle());
+        const frame_c& frame = host.buffer;
+        ASSERT_EQ(frame.total_samples(), step.total) << step.samples << " samples, " << step.passes << " passes";
+        const uint64_t low = step.total / pixels;
+        uint64_t high = 0, other = 0;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                const uint32_t n = frame.pixel_samples(x, y);
+                high += n == low + 1;
+                other += n != low && n != low + 1;
+            }
+        EXPECT_EQ(other, 0u) << "after " << step.total << " samples";
+        EXPECT_EQ(high, step.total % pixels) << "after " << step.total << " samples";
+        EXPECT_EQ(host.recorded_states().back(), RENDER_STATE_IDLE);
+    }
+}
+
 // A host that answers RENDER_STATE_RUNNING only once worker 0 has reached
 // the limit, and then a while later: a limit stop that did not wait for the
 // start would run into it.

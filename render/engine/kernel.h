@@ -39,6 +39,8 @@ public:
     virtual bool is_finished(const render_stats_t& stats) const = 0;
     // The "Max passes" row, whether or not the pass limit is on.
     virtual int32_t max_passes() const = 0;
+    // The passes the render ends at when the pass limit is on, else 0.
+    virtual int32_t pass_limit() const = 0;
     // The frame keeps ten light layers to be mixed when developing;
     // otherwise the colour is channel 0 alone.
     virtual bool has_light_layers() const = 0;

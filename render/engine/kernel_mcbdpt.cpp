@@ -1,5 +1,7 @@
 #include "render/engine/kernel_mcbdpt.h"
 
+#include <algorithm>
+
 #include "render/scene/scene.h"
 
 lvx_kernel_mcbdpt_c::lvx_kernel_mcbdpt_c(lvx_scene_c* scene) : lvx_kernel_c(scene) {
@@ -35,3 +37,7 @@ bool lvx_kernel_mcbdpt_c::is_finished(const render_stats_t& stats) const {
 }
 
 int32_t lvx_kernel_mcbdpt_c::max_passes() const { return settings.get_int(UNBIASED_MAX_PASSES); }
+
+int32_t lvx_kernel_mcbdpt_c::pass_limit() const {
+    return settings.get_int(UNBIASED_USE_MAX_PASSES) ? std::max(settings.get_int(UNBIASED_MAX_PASSES), 0) : 0;
+}

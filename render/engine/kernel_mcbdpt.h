@@ -31,6 +31,7 @@ public:
                        const double direction[3], const spectrum_t& camera_weight) override;
     bool is_finished(const render_stats_t& stats) const override;
     int32_t max_passes() const override;
+    int32_t pass_limit() const override;
     bool has_light_layers() const override { return true; }
     FRAME_STORAGE frame_storage() const override { return FRAME_STORAGE_COMPACT; }
 

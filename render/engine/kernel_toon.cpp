@@ -92,3 +92,7 @@ bool lvx_kernel_toon_c::is_finished(const render_stats_t& stats) const {
 }
 
 int32_t lvx_kernel_toon_c::max_passes() const { return settings.get_int(TOON_KERNEL_MAX_PASSES); }
+
+int32_t lvx_kernel_toon_c::pass_limit() const {
+    return settings.get_int(TOON_KERNEL_USE_MAX_PASSES) ? std::max(settings.get_int(TOON_KERNEL_MAX_PASSES), 0) : 0;
+}

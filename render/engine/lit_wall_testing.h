@@ -79,10 +79,12 @@ public:
         scene.render_block.set_int(RENDER_SEED, seed.value_or(0));
     }
 
-    // The frame after that many passes (added to the frame held when the
-    // host keeps it), as image() gives it.
+    // The frame after that many passes more than it held (when the host
+    // keeps it; a pass begun counts whole, the pixels it left short are
+    // brought level first), as image() gives it.
     std::vector<double> render(int32_t passes) {
-        scene.kernels[kernel]->limit_passes(passes);
+        const uint64_t held = host.keep_frame ? (host.buffer.total_samples() + pass_samples() - 1) / pass_samples() : 0;
+        scene.kernels[kernel]->limit_passes(static_cast<int32_t>(held) + passes);
         host.sample_limit = 0;
         return run();
     }

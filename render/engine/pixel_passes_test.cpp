@@ -78,33 +78,81 @@ TEST(PixelPasses, a_pass_spreads_over_the_frame_in_an_order_of_the_render) {
     EXPECT_LT(same, 64);
 }
 
-// A resumed render gives each pixel the passes that follow those it holds:
-// pixel p's run pass r is its pass first[p] + r of one long run, the same
-// place on the film, the same pixel key.
-TEST(PixelPasses, a_resumed_pixel_goes_on_from_its_own_count) {
+// A resumed render first levels the frame: sample after sample goes to a
+// pixel at the lowest count, until every pixel holds the highest; then whole
+// passes follow. Each pixel's samples go on from its own count, at the
+// place on the film and with the key that one long run gives that pass of
+// that pixel. The render's first samples_until(P) samples bring every pixel
+// to exactly max(P, its count).
+TEST(PixelPasses, a_resumed_render_levels_the_counts_then_goes_on_from_each_pixels_own) {
     constexpr int32_t w = 12, h = 8;
     constexpr uint64_t pixels = w * h;
-    pixel_passes_c passes;
-    passes.reset(w, h, 99);
-    std::mt19937 random(5);
-    std::vector<uint32_t> first(pixels);
-    for (uint32_t& f : first) f = random() % 6;
+    constexpr uint64_t key = 99;
+    pixel_passes_c fresh;
+    fresh.reset(w, h, key);
     // One long run: by pass and pixel, where its sample fell.
-    std::vector<film_sample_t> long_run(pixels * 10);
-    for (uint64_t n = 0; n < pixels * 10; ++n) {
-        const film_sample_t film = passes.sample(n);
+    std::vector<film_sample_t> long_run(pixels * 210);
+    for (uint64_t n = 0; n < long_run.size(); ++n) {
+        const film_sample_t film = fresh.sample(n);
         long_run[film.pass * pixels + size_t(std::floor(film.y)) * w + size_t(std::floor(film.x))] = film;
     }
-    for (uint64_t n = 0; n < pixels * 4; ++n) {
-        const film_sample_t film = passes.sample(n, first.data());
-        const size_t pixel = size_t(std::floor(film.y)) * w + size_t(std::floor(film.x));
-        const uint64_t run_pass = n / pixels;
-        ASSERT_EQ(film.pass, first[pixel] + run_pass) << n;
-        const film_sample_t& same = long_run[film.pass * pixels + pixel];
-        ASSERT_EQ(film.x, same.x) << n;
-        ASSERT_EQ(film.y, same.y) << n;
-        ASSERT_EQ(film.pixel_key, same.pixel_key) << n;
+    struct held_t {
+        uint32_t lowest, spread;  // counts drawn from lowest .. lowest + spread
+    };
+    std::mt19937 random(5);
+    // Counts further apart than the frame has pixels are sorted, not bucketed.
+    for (const held_t held : {held_t{0, 0}, {2, 0}, {0, 1}, {3, 1}, {1, 4}, {5, 200}}) {
+        std::vector<uint32_t> counts(pixels);
+        for (uint32_t& c : counts) c = held.lowest + random() % (held.spread + 1);
+        counts[7] = held.lowest + held.spread;  // both ends held
+        counts[8] = held.lowest;
+        const uint32_t top = held.lowest + held.spread;
+        pixel_passes_c passes;
+        passes.reset(w, h, key, [&](uint64_t p) { return counts[p]; }, 1234);
+        uint64_t short_of_top = 0;
+        for (const uint32_t c : counts) short_of_top += top - c;
+        ASSERT_EQ(passes.levelling_samples(), short_of_top) << held.lowest << " + " << held.spread;
+
+        std::vector<uint32_t> now = counts;
+        for (uint64_t n = 0; n < short_of_top + 2 * pixels; ++n) {
+            const film_sample_t film = passes.sample(n);
+            const size_t pixel = size_t(std::floor(film.y)) * w + size_t(std::floor(film.x));
+            const uint32_t lowest = *std::min_element(now.begin(), now.end());
+            if (n < short_of_top) ASSERT_EQ(now[pixel], lowest) << "levelling sample " << n;
+            ASSERT_EQ(film.pass, now[pixel]) << n;
+            ++now[pixel];
+            const film_sample_t& same = long_run[film.pass * pixels + pixel];
+            ASSERT_EQ(film.x, same.x) << n;
+            ASSERT_EQ(film.y, same.y) << n;
+            ASSERT_EQ(film.pixel_key, same.pixel_key) << n;
+            // Whole passes after the levelling: every pixel once each.
+            if (n + 1 >= short_of_top && (n + 1 - short_of_top) % pixels == 0) {
+                const uint32_t passes_done = top + uint32_t((n + 1 - short_of_top) / pixels);
+                for (const uint32_t c : now) ASSERT_EQ(c, passes_done) << n;
+            }
+        }
+        for (uint32_t target = 0; target <= top + 2; ++target) {
+            uint64_t expected = 0;
+            for (const uint32_t c : counts) expected += target > c ? target - c : 0;
+            EXPECT_EQ(passes.samples_until(target), expected) << "to " << target;
+        }
     }
+}
+
+// A render resumed again from other counts (another total) levels in
+// another order: a stop at the same place of the levelling leaves other
+// pixels short.
+TEST(PixelPasses, each_resume_levels_in_an_order_of_its_own) {
+    constexpr int32_t w = 64, h = 64;
+    std::vector<uint32_t> counts(size_t(w) * h, 1);
+    for (size_t p = 0; p < counts.size(); p += 2) counts[p] = 0;
+    pixel_passes_c first, again;
+    const auto count = [&](uint64_t p) { return counts[p]; };
+    first.reset(w, h, 7, count, 6000);
+    again.reset(w, h, 7, count, 6001);
+    int32_t same = 0;
+    for (uint64_t n = 0; n < 256; ++n) same += first.sample(n).pixel_key == again.sample(n).pixel_key;
+    EXPECT_LT(same, 8);
 }
 
 // How far the strongest frequency of the series stands above the mean of

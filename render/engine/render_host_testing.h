@@ -2,9 +2,9 @@
 // Test support: a render host that keeps its frame in memory, adds every
 // value as the program's host does, records what the engine told it, and
 // ends the render from a thread of its own once the kernel's limits say so.
-// A pass limit ends it at exactly that many samples, whole samples each:
-// every sample is admitted or dropped as one, at its first call, in the
-// order those calls come.
+// The engine ends a pass or sample limit's render exactly; a time limit ends
+// it at whole samples: every sample is admitted or dropped as one, at its
+// first call, in the order those calls come.
 
 #include <algorithm>
 #include <array>
@@ -49,7 +49,8 @@ public:
         first_sample_seen = false;
         elapsed_ms.store(0, std::memory_order_relaxed);
         for (sample_slot_t& slot : slots) slot = sample_slot_t{};
-        // The limits count this render's samples, as the program's do.
+        // The sample limit counts this render's samples (the engine counts
+        // a pass limit's from the frame's).
         tickets.store(0, std::memory_order_relaxed);
         if (keep_frame && buffer.same_layout(storage, width * supersampling, height * supersampling, supersampling,
                                              &enables))
@@ -86,30 +87,12 @@ public:
         if (!admit) return;
         buffer.count_sample(x, y);
         // Once: a time limit holds for every sample after it.
-        if (!limit_reached(slot.ticket + 1) || finished.exchange(true)) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop_for = starts;
-        }
-        // Stopping joins worker 0, this very thread: another thread does it.
-        stopper = create_thread(
-            [](void* self) -> uintptr_t {
-                auto* host = static_cast<test_render_host_c*>(self);
-                {
-                    // A limit can come while the start still starts workers:
-                    // the stop waits until the start has returned, as the
-                    // engine's calls must never overlap.
-                    std::unique_lock<std::mutex> lock(host->mutex);
-                    host->started_signal.wait(lock, [host] { return host->started >= host->stop_for; });
-                }
-                host->stop_render(false);
-                std::lock_guard<std::mutex> lock(host->mutex);
-                host->stopped = true;
-                host->stopped_signal.notify_all();
-                return 0;
-            },
-            this);
+        if (limit_reached(slot.ticket + 1)) stop_from_own_thread();
     }
+    render_limits_t limits() override {
+        return {kernel ? uint64_t(kernel->pass_limit()) : 0, sample_limit};
+    }
+    void samples_exhausted() override { stop_from_own_thread(); }
     frame_c* frame() override { return &buffer; }
     void flush_output(int32_t elapsed_ms) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -214,6 +197,33 @@ private:
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - first_sample).count();
         elapsed_ms.store(static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX)), std::memory_order_relaxed);
+    }
+
+    // The render ends, once: stopping joins the workers, and one of them is
+    // this very thread, so another thread does it.
+    void stop_from_own_thread() {
+        if (finished.exchange(true)) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop_for = starts;
+        }
+        stopper = create_thread(
+            [](void* self) -> uintptr_t {
+                auto* host = static_cast<test_render_host_c*>(self);
+                {
+                    // A limit can come while the start still starts workers:
+                    // the stop waits until the start has returned, as the
+                    // engine's calls must never overlap.
+                    std::unique_lock<std::mutex> lock(host->mutex);
+                    host->started_signal.wait(lock, [host] { return host->started >= host->stop_for; });
+                }
+                host->stop_render(false);
+                std::lock_guard<std::mutex> lock(host->mutex);
+                host->stopped = true;
+                host->stopped_signal.notify_all();
+                return 0;
+            },
+            this);
     }
 
     void join_stopper() {

@@ -72,10 +72,9 @@ double rare_white_noise_level(int32_t length) {
     return std::log(frequencies / 1e-6);
 }
 
-// Several workers share a pass out in blocks of sample numbers, and a render
-// stops wherever its limit falls: the pixels a part of a pass reaches must
-// be scattered without a pattern too, which the toon kernel's image, whose
-// only error is how many samples each pixel took, shows starkly.
+// Several workers share a pass out in blocks of sample numbers: their
+// images must show noise without a pattern too, and the toon kernel's,
+// whose only error would be how many samples each pixel took, none at all.
 TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
     struct case_t {
         RENDER_KERNEL_TYPE kernel;
@@ -101,10 +100,10 @@ TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
                                      " passes, supersampling " + std::to_string(c.supersampling);
             EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
             // Every pixel is the mean of its own samples, which all bring
-            // the same value: on one worker the toon kernel has no error to
-            // look at. Several workers leave the pixels at the ends of the
-            // blocks still running without the last pass's sample: black.
-            if (c.kernel == RENDER_KERNEL_TOON && c.workers == 1) {
+            // the same value: the toon kernel has no error to look at, on
+            // any number of workers, since a pass limit ends the render
+            // with every pixel's sample in.
+            if (c.kernel == RENDER_KERNEL_TOON) {
                 EXPECT_LT(e.rms, 1e-5) << what;
                 continue;
             }

@@ -5,8 +5,8 @@
 // a channel the frame was not created with.
 
 #include <cstdint>
-#include <vector>
 
+#include "render/engine/pixel_passes.h"
 #include "render/material/spectrum.h"
 
 class lvx_camera_c;
@@ -31,11 +31,12 @@ struct render_setup_t {
     bool mask = false;
     bool occlusion = false;
     bool matte = false;
-    // The render's key, and each stored pixel's count of samples when the
-    // render started (row after row; empty when the frame held none): a
-    // pixel's samples go on from there along its sequence.
-    uint64_t render_key = 0;
-    std::vector<uint32_t> first_index;
+    // Where the render's samples fall, under the render's key, levelling the
+    // pixels' counts the frame held at the start; the frame's total then,
+    // and the samples after which the render ends (no end when unlimited).
+    pixel_passes_c passes;
+    uint64_t earlier_samples = 0;
+    uint64_t samples = UINT64_MAX;
     // Distances in cm.
     double d_near = 0;
     double d_far = 0;

@@ -46,8 +46,21 @@ const lvx_rqmc_c::pairs_t lvx_rqmc_c::pair_of = [] {
     return of;
 }();
 
-lvx_rqmc_c::lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key)
-    : twister(static_cast<uint32_t>(seed)), blocks(blocks), key(render_key) {
+namespace {
+
+// A fresh render's Twister is seeded with its seed alone; a resumed one's
+// with the frame's count beside it.
+std::mt19937 seeded_twister(int32_t seed, uint64_t earlier) {
+    if (earlier == 0) return std::mt19937(static_cast<uint32_t>(seed));
+    std::seed_seq words{static_cast<uint32_t>(seed), static_cast<uint32_t>(earlier),
+                        static_cast<uint32_t>(earlier >> 32)};
+    return std::mt19937(words);
+}
+
+}  // namespace
+
+lvx_rqmc_c::lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key, uint64_t earlier)
+    : twister(seeded_twister(seed, earlier)), blocks(blocks), key(render_key) {
     blocks->reset();
     // Every dimension reads 0 until the first sample.
     for (cached_t& c : cache) c = {0, 0.0};

@@ -19,28 +19,34 @@ public:
     // blocks belongs to the render and outlives the sampler; seed is the
     // render seed plus the worker's index; render_key is the render's (kept
     // by its frame, so that a resumed render goes on with the same
-    // sequences). Resets the block counter: the render builds every sampler
-    // before it starts any worker.
-    lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key = 0);
+    // sequences); earlier is the frame's count of samples at the start: a
+    // resumed render's Twister takes it into its seed, so that it repeats
+    // no draw of the renders before. Resets the block counter: the render
+    // builds every sampler before it starts any worker.
+    lvx_rqmc_c(sample_block_counter_c* blocks, int32_t seed, uint64_t render_key = 0, uint64_t earlier = 0);
     virtual ~lvx_rqmc_c() = default;
     lvx_rqmc_c(const lvx_rqmc_c&) = delete;
     lvx_rqmc_c& operator=(const lvx_rqmc_c&) = delete;
 
     // Moves to the next sample number, taking a new block of block_size
     // numbers after the last one; every worker of a render passes the same
-    // size. Its dimensions read point sample_number() of the sequences of
-    // pixel key 0 until set_pixel names the pixel.
-    void next_sample(int32_t block_size = sample_block_size) {
-        if (block_position >= block_size - 1) {
-            sample = blocks->take() * static_cast<uint64_t>(block_size);
-            block_position = 0;
-        } else {
-            ++sample;
-            ++block_position;
+    // size. False once the render's numbers are all handed out. Its
+    // dimensions read point sample_number() of the sequences of pixel key 0
+    // until set_pixel names the pixel.
+    bool next_sample(int32_t block_size = sample_block_size) {
+        if (++sample >= block_end) {
+            const sample_block_counter_c::numbers_t numbers = blocks->take(static_cast<uint64_t>(block_size));
+            if (numbers.begin >= numbers.end) {
+                sample = block_end = 0;  // asks again next time
+                return false;
+            }
+            sample = numbers.begin;
+            block_end = numbers.end;
         }
         point = sample;
         key_of_pixel = 0;
         ++stamp;
+        return true;
     }
     // Gives the current sample the sequences of its pixel: every dimension
     // reads point `index` (the pixel's pass) of a (0, 2)-sequence in base 2,
@@ -160,11 +166,11 @@ private:
     std::mt19937 twister;
     sample_block_counter_c* blocks;
     uint64_t sample = 0;
+    uint64_t block_end = 0;  // past the block held; none held at first
     uint64_t key = 0;
     uint64_t point = 0;         // the index in the sequences the dimensions read
     uint64_t key_of_pixel = 0;  // with the render key, seeds the orders and scrambles
     uint64_t stamp = 0;  // changes with every next_sample and set_pixel: the caches' key
-    int32_t block_position = sample_block_size;  // no block held
     uint64_t pair_keys[pair_count];
     cached_t cache[dimension_count];
     pair_cache_t pair_cache[pair_count] = {};

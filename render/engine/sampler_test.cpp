@@ -202,7 +202,7 @@ TEST(Sampler, OneWorkerSeesEverySampleNumberInOrder) {
         sampler.next_sample();
         ASSERT_EQ(sampler.sample_number(), expected);
     }
-    EXPECT_EQ(render.blocks.take(), 2u);
+    EXPECT_EQ(render.blocks.take(65536).begin, 2u * 65536);
 }
 
 TEST(Sampler, WorkersTakeBlocksInTheOrderTheyAsk) {

@@ -6,7 +6,12 @@
 
 lvx_thread_c::lvx_thread_c(sample_block_counter_c* blocks, int32_t seed, lvx_scene_c* scene, lvx_context_c* host,
                            const render_setup_t* setup, int32_t index)
-    : host(host), sampler(blocks, seed, setup ? setup->render_key : 0), scene(scene), setup(setup), index(index) {
+    : host(host),
+      blocks(blocks),
+      sampler(blocks, seed, setup ? setup->passes.key() : 0, setup ? setup->earlier_samples : 0),
+      scene(scene),
+      setup(setup),
+      index(index) {
     eye_vertices.reserve(256);
     light_vertices.reserve(256);
 }

@@ -26,11 +26,12 @@ struct render_setup_t;
 class lvx_coverage_c {
 public:
     virtual ~lvx_coverage_c() = default;
-    // One sample at its film position, rendered and counted.
-    void sample_pixel();
+    // One sample at its film position, rendered and counted; false when the
+    // render's numbers are all handed out.
+    bool sample_pixel();
 
     lvx_thread_c* worker = nullptr;  // set when the worker's thread starts
-    pixel_passes_c passes;           // laid out again when the frame's size or the render changes
+    pixel_passes_c passes;           // plain passes over a frame laid out anew during the render
 };
 
 class lvx_thread_c {
@@ -44,7 +45,8 @@ public:
     lvx_thread_c& operator=(const lvx_thread_c&) = delete;
 
     // Runs the worker loop on a new thread until the host's stop or pause
-    // flag is set; false when the system cannot start a thread.
+    // flag is set or the render's numbers are all handed out; false when
+    // the system cannot start a thread.
     bool start();
     // Waits until the current thread, if any, has ended.
     void join();
@@ -64,6 +66,7 @@ public:
 
     lvx_coverage_c coverage;
     lvx_context_c* host;
+    sample_block_counter_c* blocks;
     lvx_rqmc_c sampler;
     lvx_scene_c* scene;
     const render_setup_t* setup;
@@ -88,6 +91,8 @@ public:
         uint64_t sample = 0;
         double point[2] = {};
     } lens_point;
+    // The worker left for good: the render's numbers were all handed out.
+    bool drained = false;
     // Rays the kernels traced for this worker, for the throughput figures:
     // only its own thread writes it; read it while the workers are paused.
     uint64_t rays_cast = 0;
