@@ -713,26 +713,51 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// At the smallest main window the program allows, every side page shows
-// its scroll bar, and every caption, label, button and combo entry and each
-// value of its controls shows whole in the control's own font beside it.
+// The main window cannot be made smaller than its least size. There every
+// side page taller than the window shows its scroll bar, and every
+// caption, label, button, combo entry, list title and cell and each value
+// of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
+// rows and toolbar buttons, and the status bar shows its texts whole.
 TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
     load_small_scene("narrow_pages");
+    SetWindowPos(app->hwnd, nullptr, 0, 0, 1, 1, SWP_NOZORDER);
+    RECT window{}, client{};
+    GetWindowRect(app->hwnd, &window);
+    GetClientRect(app->hwnd, &client);
+    EXPECT_EQ(client.right, LX_LEAST_CLIENT_WIDTH);
+    EXPECT_EQ(client.bottom, LX_LEAST_CLIENT_HEIGHT);
     MINMAXINFO limits{};
-    limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
-    SetWindowPos(app->hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER);
+    EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
     const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
     for (size_t i = 0; i < std::size(pages); ++i) {
         const lx_page_c& page = *pages[i];
         app->side_tabs->select(int32_t(i));
         settle(app->hwnd);
-        ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd)) << page.name();
         RECT bar{};
         GetWindowRect(page.scroll_bar.hwnd, &bar);
-        const std::vector<std::string> cut = cut_control_texts(page.hwnd, bar.left);
+        RECT area{};
+        GetClientRect(page.hwnd, &area);
+        const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+        EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
+        const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
         EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
     }
+    for (int32_t k = 0; k < app->page_tab->count(); ++k) {
+        const lx_page_c* page = app->page_tab->pages[k];
+        if (!page) continue;
+        app->page_tab->select(k);
+        settle(app->hwnd);
+        RECT area{};
+        GetClientRect(page->hwnd, &area);
+        EXPECT_LE(page->content_height(), area.bottom) << page->name();
+        const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
+    }
+    const std::vector<std::string> cut = cut_control_texts(app->statusbar->hwnd, LONG_MAX);
+    EXPECT_TRUE(cut.empty()) << "status bar" << joined(cut);
 }
 
 // Values typed into the tight rows of the Render page: each row is laid out
