@@ -720,12 +720,10 @@ std::string joined(const std::vector<std::string>& lines) {
 // rows and toolbar buttons, and the status bar shows its texts whole.
 TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
     load_small_scene("narrow_pages");
-    SetWindowPos(app->hwnd, nullptr, 0, 0, 1, 1, SWP_NOZORDER);
-    RECT window{}, client{};
+    EXPECT_EQ(client_after_shrinking(app->hwnd),
+              std::make_pair(LONG(LX_LEAST_CLIENT_WIDTH), LONG(LX_LEAST_CLIENT_HEIGHT)));
+    RECT window{};
     GetWindowRect(app->hwnd, &window);
-    GetClientRect(app->hwnd, &client);
-    EXPECT_EQ(client.right, LX_LEAST_CLIENT_WIDTH);
-    EXPECT_EQ(client.bottom, LX_LEAST_CLIENT_HEIGHT);
     MINMAXINFO limits{};
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);

@@ -212,6 +212,13 @@ inline BOOL CALLBACK measure_each(HWND window, LPARAM data) {
 
 }  // namespace control_texts
 
+// The lines of a walk, each on a line of its own, for a failure message.
+inline std::string joined_cuts(const std::vector<std::string>& cut) {
+    std::string all;
+    for (const std::string& line : cut) all += "\n  " + line;
+    return all;
+}
+
 // Every cut text below top; controls must end left of right_limit (screen
 // x).
 inline std::vector<std::string> cut_control_texts(HWND top, LONG right_limit) {

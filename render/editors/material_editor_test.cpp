@@ -238,11 +238,8 @@ TEST_F(material_editor_test, every_text_of_each_section_shows_whole) {
     int32_t shown = 0;
     for (const bool least : {false, true}) {
         if (least) {
-            SetWindowPos(editor.hwnd, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE);
-            RECT client{};
-            GetClientRect(editor.hwnd, &client);
-            EXPECT_EQ(client.right, MATERIAL_EDITOR_LEAST_WIDTH);
-            EXPECT_EQ(client.bottom, MATERIAL_EDITOR_LEAST_HEIGHT);
+            EXPECT_EQ(client_after_shrinking(editor.hwnd),
+                      std::make_pair(LONG(MATERIAL_EDITOR_LEAST_WIDTH), LONG(MATERIAL_EDITOR_LEAST_HEIGHT)));
         }
         for (int32_t index : {-1, 0}) {
             for (int32_t section = 0; section < 10; ++section) {
@@ -251,10 +248,8 @@ TEST_F(material_editor_test, every_text_of_each_section_shows_whole) {
                 pump_messages(0);
                 RedrawWindow(editor.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                 const std::vector<std::string> cut = cut_control_texts(editor.hwnd, LONG_MAX);
-                std::string all;
-                for (const std::string& line : cut) all += "\n  " + line;
                 EXPECT_TRUE(cut.empty()) << (least ? "least size, " : "") << "row " << index << ", section "
-                                         << section << all;
+                                         << section << joined_cuts(cut);
             }
         }
     }

@@ -73,18 +73,13 @@ TEST_F(sky_editor_test, every_text_shows_whole_down_to_its_least_size) {
     for (const bool least : {false, true}) {
         SCOPED_TRACE(least ? "least size" : "opened");
         if (least) {
-            SetWindowPos(editor.hwnd, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE);
-            RECT client{};
-            GetClientRect(editor.hwnd, &client);
-            EXPECT_EQ(client.right, SKY_EDITOR_LEAST_WIDTH);
-            EXPECT_EQ(client.bottom, SKY_EDITOR_LEAST_HEIGHT);
+            EXPECT_EQ(client_after_shrinking(editor.hwnd),
+                      std::make_pair(LONG(SKY_EDITOR_LEAST_WIDTH), LONG(SKY_EDITOR_LEAST_HEIGHT)));
         }
         pump_messages(0);
         RedrawWindow(editor.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         const std::vector<std::string> cut = cut_control_texts(editor.hwnd, LONG_MAX);
-        std::string all;
-        for (const std::string& line : cut) all += "\n  " + line;
-        EXPECT_TRUE(cut.empty()) << all;
+        EXPECT_TRUE(cut.empty()) << joined_cuts(cut);
     }
 }
 
