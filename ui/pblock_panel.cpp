@@ -43,6 +43,10 @@ std::unique_ptr<win32_wnd_c> make_button(HINSTANCE instance, HWND parent, const 
     return made(std::move(button), ok);
 }
 
+bool is_picker(PBLOCK_CTRL kind) {
+    return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
+}
+
 void move_to(win32_wnd_c* control, const automation_box_t& box) {
     if (control) win32_move(control->hwnd, box.x, box.y, box.w, box.h);
 }
@@ -187,7 +191,7 @@ void win32_automation_c::build_controls() {
         }
         default: main = make_edit(instance, hwnd, value); break;
         }
-        bool paired = value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER || automation_is_picker(value.ctrl);
+        bool paired = value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER || is_picker(value.ctrl);
         if (!paired) value.companion = PBLOCK_CTRL_NONE;
         value.ctrl_id = id++;
         if (main) win32_set_ctrl_id(main->hwnd, value.ctrl_id);
@@ -245,7 +249,7 @@ void win32_automation_c::arrange(int32_t width) {
         move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
         move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
-        if (automation_is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
+        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
     }
     const int32_t was = inner_h;
     inner_h = placed.inner_height;
@@ -323,7 +327,7 @@ void win32_automation_c::wm_command(int32_t code, int32_t id) {
     refit();
     for (int32_t k = 0; k < value_count; k++) {
         const pvalue_c& value = *block->value(k);
-        if (automation_is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
     }
 }
 

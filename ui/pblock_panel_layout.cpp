@@ -12,6 +12,11 @@ constexpr int32_t line_height = 15;
 constexpr int32_t combo_height = 18;
 constexpr int32_t row_gap = 4;
 
+// A path row: its box beside a browse button.
+bool is_path_row(PBLOCK_CTRL kind) {
+    return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
+}
+
 int32_t value_height(const pvalue_c& value) {
     if (value.ctrl == PBLOCK_CTRL_COMBO) return combo_height;
     if (value.ctrl == PBLOCK_CTRL_CUSTOM && value.custom) return value.custom->editor_height(value.custom_data) - 2;
@@ -38,10 +43,10 @@ automation_box_t row_frame(const pblock_c& block, int32_t first, int32_t end, in
                        kind == PBLOCK_CTRL_CUSTOM;
         if (start < 0) {
             if (!unboxed) start = m;
-            if (automation_is_picker(kind)) right = g + w - 29;
+            if (is_path_row(kind)) right = g + w - 29;
         } else if (kind == PBLOCK_CTRL_CHECK || kind == PBLOCK_CTRL_COMBO || kind == PBLOCK_CTRL_CUSTOM) {
             right = m + 3;
-        } else if (automation_is_picker(kind)) {
+        } else if (is_path_row(kind)) {
             right = g + w - 29;
         }
         g = g + w + (fitted ? column_gap(value) : 1);
@@ -162,10 +167,6 @@ void place_line(const pblock_c& block, int32_t first, int32_t end, const std::ve
 }
 
 }  // namespace
-
-bool automation_is_picker(PBLOCK_CTRL kind) {
-    return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
-}
 
 bool automation_has_units(const pvalue_c& value) {
     bool kind = value.ctrl == PBLOCK_CTRL_CHECK || value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER;

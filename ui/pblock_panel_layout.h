@@ -9,7 +9,6 @@
 
 class pblock_c;
 class pvalue_c;
-enum PBLOCK_CTRL : int32_t;
 
 struct automation_box_t {
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -32,8 +31,6 @@ constexpr int32_t AUTOMATION_TITLE_HEIGHT = 20;
 
 // Whether the panel shows a units label beside the value.
 bool automation_has_units(const pvalue_c& value);
-// A path row: its box beside a browse button.
-bool automation_is_picker(PBLOCK_CTRL kind);
 
 // The block's values must carry the kinds the panel built them with.
 // units_width gives the text width of a value's units label. least_width,
