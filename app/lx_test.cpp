@@ -717,7 +717,8 @@ std::string joined(const std::vector<std::string>& lines) {
 // side page taller than the window shows its scroll bar, and every
 // caption, label, button, combo entry, list title and cell and each value
 // of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
-// rows and toolbar buttons, and the status bar shows its texts whole.
+// rows and toolbar buttons, the Context page's readouts and channel names
+// and the status bar show their texts whole.
 TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
     load_small_scene("narrow_pages");
     EXPECT_EQ(client_after_shrinking(app->hwnd),
@@ -754,8 +755,13 @@ TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_sc
         const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
         EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
     }
-    const std::vector<std::string> cut = cut_control_texts(app->statusbar->hwnd, LONG_MAX);
-    EXPECT_TRUE(cut.empty()) << "status bar" << joined(cut);
+    // The frame's readouts and channel names, and the status bar.
+    app->page_tab->select(0);
+    settle(app->hwnd);
+    for (HWND row : {app->context_page()->info_row.hwnd, app->statusbar->hwnd}) {
+        const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << joined(cut);
+    }
 }
 
 // Values typed into the tight rows of the Render page: each row is laid out
