@@ -1,5 +1,6 @@
 #include "app/context_page.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "app/channel_selector.h"
@@ -144,8 +145,11 @@ void lx_context_page_c::layout_info_row(win32_layout_c& vertical) {
     luminance_label.create(instance, info_row.hwnd, "", readout_flags);
     sync_time_label.create(instance, info_row.hwnd, "", readout_flags);
     zoom_label.create(instance, info_row.hwnd, lx_zoom_text(view.zoom, LX_ZOOM_ONE).text, readout_flags);
+    for (const char* entry : lx_channel_entries) SendMessageA(channel_selector.hwnd, CB_ADDSTRING, 0, LPARAM(entry));
+    SendMessageA(channel_selector.hwnd, CB_SETCURSEL, 0, 0);
     auto* row = new win32_hlist_c;
-    lx_add_fixed_width(*row, channel_selector.hwnd, 124);
+    // Every channel's name shows whole.
+    lx_add_fixed_width(*row, channel_selector.hwnd, std::max(124, channel_selector.least_width()));
     lx_add_fixed_width(*row, nullptr, 5);
     lx_add_fixed_width(*row, position_label.hwnd, 130);
     lx_add_fixed_width(*row, nullptr, 5);
@@ -160,8 +164,6 @@ void lx_context_page_c::layout_info_row(win32_layout_c& vertical) {
     lx_add_fixed_height(vertical, info_row.hwnd, 16);
     lx_add_fixed_height(vertical, nullptr, 1);
 
-    for (const char* entry : lx_channel_entries) SendMessageA(channel_selector.hwnd, CB_ADDSTRING, 0, LPARAM(entry));
-    SendMessageA(channel_selector.hwnd, CB_SETCURSEL, 0, 0);
     for (win32_wnd_c* window : std::initializer_list<win32_wnd_c*>{
              &channel_selector, &position_label, &colour_label, &luminance_label, &sync_time_label, &zoom_label})
         win32_show(window->hwnd, 1);

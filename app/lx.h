@@ -55,6 +55,12 @@ enum LX_EXIT_CODE : int32_t {
     LX_EXIT_RENDER_ERRORS = 3, // the render log counted errors (an output not written ...)
 };
 
+// The main window's least client size, measured: every page works there
+// and shows its texts whole. The side tabs (256) and the Blending page's
+// toolbar, the widest (766), set the width; the Blending page's rows below
+// the main toolbar, the page tab and above the status bar set the height.
+inline constexpr int32_t LX_LEAST_CLIENT_WIDTH = 1022, LX_LEAST_CLIENT_HEIGHT = 675;
+
 class lx_c : public win32_app_sdi_c {
 public:
     lx_c(HINSTANCE instance, HICON icon, int32_t ui_mode);
@@ -74,7 +80,8 @@ public:
     // The close guard: refused while a render is not idle; unsaved changes
     // to the scene are asked about first.
     void on_end(int32_t id) override;
-    // Work handed over from other threads arrives as messages.
+    // Work handed over from other threads arrives as messages; the window
+    // keeps its least size.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // Command-line runs answer the document's questions in the log instead
     // of a box nobody would close.

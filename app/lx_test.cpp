@@ -714,25 +714,54 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// At the smallest main window the program allows, every side page shows
-// its scroll bar, and every caption, label, button and combo entry and each
-// value of its controls shows whole in the control's own font beside it.
+// The main window cannot be made smaller than its least size. There every
+// side page taller than the window shows its scroll bar, and every
+// caption, label, button, combo entry, list title and cell and each value
+// of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
+// rows and toolbar buttons, the Context page's readouts and channel names
+// and the status bar show their texts whole.
 TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
     load_small_scene("narrow_pages");
+    EXPECT_EQ(client_after_shrinking(app->hwnd),
+              std::make_pair(LONG(LX_LEAST_CLIENT_WIDTH), LONG(LX_LEAST_CLIENT_HEIGHT)));
+    RECT window{};
+    GetWindowRect(app->hwnd, &window);
     MINMAXINFO limits{};
-    limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
-    SetWindowPos(app->hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER);
+    EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
     const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
     for (size_t i = 0; i < std::size(pages); ++i) {
         const lx_page_c& page = *pages[i];
         app->side_tabs->select(int32_t(i));
         settle(app->hwnd);
-        ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd)) << page.name();
         RECT bar{};
         GetWindowRect(page.scroll_bar.hwnd, &bar);
-        const std::vector<std::string> cut = cut_control_texts(page.hwnd, bar.left);
+        RECT area{};
+        GetClientRect(page.hwnd, &area);
+        const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+        EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
+        const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
         EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+    }
+    for (int32_t k = 0; k < app->page_tab->count(); ++k) {
+        const lx_page_c* page = app->page_tab->pages[k];
+        if (!page) continue;
+        app->page_tab->select(k);
+        settle(app->hwnd);
+        RECT area{};
+        GetClientRect(page->hwnd, &area);
+        EXPECT_LE(page->content_height(), area.bottom) << page->name();
+        const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
+    }
+    // The frame's readouts and channel names, and the status bar.
+    app->page_tab->select(0);
+    settle(app->hwnd);
+    for (HWND row : {app->context_page()->info_row.hwnd, app->statusbar->hwnd}) {
+        const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << joined(cut);
     }
 }
 

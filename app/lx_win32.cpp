@@ -19,6 +19,7 @@
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
 #include "ui/layout_list.h"
+#include "ui/least_size.h"
 #include "ui/pblock/pchange.h"
 #include "ui/tab.h"
 #include "ui/wnd_calls.h"
@@ -289,6 +290,7 @@ void lx_c::show_current_frame() {
 }
 
 LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (win32_keep_least_size(hwnd, message, lparam, LX_LEAST_CLIENT_WIDTH, LX_LEAST_CLIENT_HEIGHT)) return 0;
     switch (message) {
     case LX_WM_VIEW:
         view->on_posted();

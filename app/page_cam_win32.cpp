@@ -75,7 +75,9 @@ void lx_page_cam_c::reload() {
         const char* type = camera->type_name(camera->type_id());
         list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), type});
     }
-    list.fit_column(0);  // the row numbers show whole
+    // Row numbers, aliases and type names show whole; the list scrolls
+    // sideways when they outgrow it.
+    for (int32_t column = 0; column < list.nc(); ++column) list.fit_column(column);
     // The active camera comes from the scene file: kept to the list.
     scene->set_active_camera(scene->current_camera);
     list.select(scene->current_camera, true);

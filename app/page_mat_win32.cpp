@@ -74,6 +74,7 @@ void lx_page_mat_c::fill(int32_t selected_row) {
     }
     // The whole name shows: the list shortens a text as wide as its room.
     if (!list.columns.empty()) list.columns[0].width = std::max(name_column_width, widest + name_column_margins + 1);
+    list.fit_column(1);  // the aliases too, the list scrolling sideways
     list.update_scrollbars();
     list.select(selected_row, true);
     win32_invalidate(list.hwnd);

@@ -83,7 +83,9 @@ void lx_page_obj_c::reload() {
             list.add(false, icon, i, {lx_row_label(i, 4).c_str(), alias.c_str()});
         }
     }
-    list.fit_column(0);  // the row numbers show whole
+    // Row numbers and aliases show whole; the list scrolls sideways when
+    // they outgrow it.
+    for (int32_t column = 0; column < list.nc(); ++column) list.fit_column(column);
     list.select(0, true);
 }
 

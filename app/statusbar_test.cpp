@@ -25,10 +25,11 @@ RECT placed(HWND child) {
     return r;
 }
 
-// Every text lies whole inside its frame: drawn 4 px in, in the theme's
-// font, ending before the frame's last pixel.
+// Every text shown lies whole inside its frame: drawn 4 px in, in the
+// theme's font, ending before the frame's last pixel.
 void expect_texts_fit(const lx_statusbar_c& bar, const char* when) {
     for (const win32_static_c& text : bar.texts) {
+        if (!IsWindowVisible(text.hwnd)) continue;
         const std::string shown = status_text_of(text);
         RECT client{};
         GetClientRect(text.hwnd, &client);
@@ -94,6 +95,38 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     expect_texts_fit(bar, "long render");
     pump_messages(50);
     EXPECT_TRUE(win32_save_window_png(parent.hwnd, "lx_statusbar.png"));
+}
+
+// A bar too narrow for its texts leaves out the last ones, never cutting
+// one: those shown lie whole between the left edge and the first progress
+// bar, which takes the room left beside the second.
+TEST(StatusBar, a_narrow_bar_leaves_out_its_last_texts_rather_than_cutting_one) {
+    for (int32_t width : {1100, 800, 420, 100}) {
+        SCOPED_TRACE(width);
+        win32_wnd_c parent;
+        ASSERT_NE(parent.create_window(test_instance(), nullptr, "status", width, 16, OZMSDK_WND_POPUP_PLAIN),
+                  nullptr);
+        lx_statusbar_c bar;
+        ASSERT_TRUE(bar.create(test_instance(), parent.hwnd));
+        win32_show(bar.hwnd, 1);
+        win32_show(parent.hwnd, 1);
+        const RECT first = placed(bar.progress[0].hwnd);
+        EXPECT_EQ(placed(bar.progress[1].hwnd).right, width - 4);
+        int32_t shown = 0;
+        int32_t x = 4;
+        for (const win32_static_c& text : bar.texts) {
+            if (!IsWindowVisible(text.hwnd)) break;
+            ++shown;
+            const RECT r = placed(text.hwnd);
+            EXPECT_EQ(r.left, x);
+            x = r.right + 5;
+        }
+        EXPECT_LE(x, first.left);
+        for (int32_t i = shown; i < lx_statusbar_c::TEXT_COUNT; ++i) EXPECT_FALSE(IsWindowVisible(bar.texts[i].hwnd));
+        expect_texts_fit(bar, "first words");
+        EXPECT_EQ(shown == lx_statusbar_c::TEXT_COUNT, width == 1100);
+        EXPECT_EQ(shown > 0, width > 100);
+    }
 }
 
 }  // namespace

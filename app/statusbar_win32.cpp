@@ -1,6 +1,7 @@
 #include "app/statusbar.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/lx.h"
 #include "app/status_text.h"
@@ -28,9 +29,39 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
     return width;
 }
 
-void gap(win32_hlist_c& row, int32_t pixels) {
-    row.add(nullptr, WIN32_LAYOUT_FIXED_WIDTH, 0, pixels, 0, 0, 0, 0);
+win32_layout_item_t* gap(win32_hlist_c& row, int32_t pixels) {
+    return row.add(nullptr, WIN32_LAYOUT_FIXED_WIDTH, 0, pixels, 0, 0, 0, 0);
 }
+
+// The bar's row: 4 px, each text with the 5 px after it, the first bar
+// in the room left, 5 px, the second bar and 4 px. A text that would not
+// show whole beside the second bar is left out, and every text after it: a
+// narrow window loses the last texts rather than cutting one.
+class status_row_c : public win32_hlist_c {
+public:
+    struct slot_t {
+        HWND text;
+        win32_layout_item_t* item;
+        win32_layout_item_t* gap;
+        int32_t width;
+    };
+    static constexpr int32_t second_bar_width = 64;
+
+    void arrange(int32_t width, int32_t height) override {
+        int32_t used = 4 + 5 + second_bar_width + 4;
+        bool room = true;
+        for (slot_t& slot : slots) {
+            room = room && used + slot.width + 5 <= width;
+            if (room) used += slot.width + 5;
+            slot.item->width = room ? slot.width : 0;
+            slot.gap->width = room ? 5 : 0;
+            win32_show(slot.text, room ? 1 : 0);
+        }
+        win32_hlist_c::arrange(width, height);
+    }
+
+    std::vector<slot_t> slots;
+};
 
 }  // namespace
 
@@ -45,19 +76,19 @@ bool lx_statusbar_c::create(HINSTANCE instance, HWND parent) {
         if (!bar.create(instance, hwnd, 100)) return false;
     }
 
-    win32_hlist_c* row = new win32_hlist_c;
+    auto* row = new status_row_c;
     gap(*row, 4);
     for (int32_t i = 0; i < TEXT_COUNT; ++i) {
-        row->add(texts[i].hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, fitted_width(i, first_words[i]), 0, 0, 0, 0);
-        gap(*row, 5);
+        const int32_t width = fitted_width(i, first_words[i]);
+        win32_layout_item_t* item = row->add(texts[i].hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
+        row->slots.push_back({texts[i].hwnd, item, gap(*row, 5), width});
     }
     row->add(progress[0].hwnd, 0, 0, 0, 0, 50, 0, 0);
     gap(*row, 5);
-    row->add(progress[1].hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, 64, 0, 0, 0, 0);
+    row->add(progress[1].hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, status_row_c::second_bar_width, 0, 0, 0, 0);
     gap(*row, 4);
+    // The row shows the texts that fit.
     attach(row);
-
-    for (win32_static_c& text : texts) win32_show(text.hwnd, 1);
     for (win32_progress_c& bar : progress) win32_show(bar.hwnd, 1);
     return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Test support: walks every shown child control below a window and measures
 // each text it shows (captions, button and combo texts, labels, edit
-// values) in the control's own font against the room the control leaves
-// for it, and checks the control ends inside each window holding it and
-// left of a given screen edge (a page's scroll bar). Returns one line per
-// text that would show cut.
+// values, list titles and cells against their columns) in the control's
+// own font against the room the control leaves for it, and checks the
+// control ends inside each window holding it and left of a given screen
+// edge (a page's scroll bar). Returns one line per text that would show
+// cut.
 
 #include <windows.h>
 
@@ -17,6 +18,8 @@
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
 #include "ui/combobox.h"
+#include "ui/gdi.h"
+#include "ui/listbox.h"
 #include "ui/static.h"
 #include "ui/theme.h"
 #include "ui/wnd.h"
@@ -93,6 +96,35 @@ inline void check_holders(walk_t& w, HWND window, const std::string& text, int32
     }
 }
 
+// The list paints a column's title 5 px in, a cell's text 4 px in (the
+// first text column's right of the row's icon) and shortens a text not
+// narrower than its column less the icon and 8 px; the last column reaches
+// the visible right edge.
+inline void measure_list(walk_t& w, const win32_listbox_c& list) {
+    const uint32_t font = (list.list_flags & WIN32_LIST_FIXED_FONT) ? uint32_t(GDI_TEXT_FIXED) : 0u;
+    const auto width_of = [&](const char* text) { return int32_t(gdi_text_extent(text, font).cx); };
+    const int32_t visible = list.visible_width();
+    int32_t x = 0;
+    bool first_text = true;
+    for (size_t c = 0; c < list.columns.size(); ++c) {
+        const listbox_column_t& column = list.columns[c];
+        const int32_t room = c + 1 == list.columns.size() ? std::max(column.width, visible - x) : column.width;
+        x += column.width;
+        if (!(list.list_flags & WIN32_LIST_NO_HEADER))
+            check_room(w, list.hwnd, column.title, width_of(column.title.c_str()), room - 5, false);
+        if (column.kind != 0) continue;
+        for (const auto& row : list.rows) {
+            if (c >= row->texts.size()) continue;
+            const bool icon = first_text && row->icon >= 0 && !(list.list_flags & WIN32_LIST_NO_ICONS);
+            const char* text = row->texts[c].c_str() + listbox_line_style(row->texts[c].c_str()).skip;
+            check_room(w, list.hwnd, text, width_of(text), room - (icon ? 20 : 0) - 8, true);
+        }
+        first_text = false;
+    }
+    // The columns scroll within the list; the list itself must show.
+    if (!list.columns.empty()) check_holders(w, list.hwnd, list.columns[0].title, std::min(x, visible));
+}
+
 inline void measure_control(walk_t& w, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -137,6 +169,10 @@ inline void measure_control(walk_t& w, HWND window) {
         if (!text.empty()) check_holders(w, window, text, client.right);
         return;
     }
+    if (auto* list = dynamic_cast<win32_listbox_c*>(object)) {
+        measure_list(w, *list);
+        return;
+    }
     if (auto* combo = dynamic_cast<win32_combobox_c*>(object)) {
         // The text starts 9 px in; the drop arrow takes the right 15.
         for (int32_t i = 0; i < combo->count(); ++i) {
@@ -175,6 +211,13 @@ inline BOOL CALLBACK measure_each(HWND window, LPARAM data) {
 }
 
 }  // namespace control_texts
+
+// The lines of a walk, each on a line of its own, for a failure message.
+inline std::string joined_cuts(const std::vector<std::string>& cut) {
+    std::string all;
+    for (const std::string& line : cut) all += "\n  " + line;
+    return all;
+}
 
 // Every cut text below top; controls must end left of right_limit (screen
 // x).

@@ -12,7 +12,8 @@ constexpr int32_t line_height = 15;
 constexpr int32_t combo_height = 18;
 constexpr int32_t row_gap = 4;
 
-bool is_picker(PBLOCK_CTRL kind) {
+// A path row: its box beside a browse button.
+bool is_path_row(PBLOCK_CTRL kind) {
     return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
 }
 
@@ -42,10 +43,10 @@ automation_box_t row_frame(const pblock_c& block, int32_t first, int32_t end, in
                        kind == PBLOCK_CTRL_CUSTOM;
         if (start < 0) {
             if (!unboxed) start = m;
-            if (is_picker(kind)) right = g + w - 29;
+            if (is_path_row(kind)) right = g + w - 29;
         } else if (kind == PBLOCK_CTRL_CHECK || kind == PBLOCK_CTRL_COMBO || kind == PBLOCK_CTRL_CUSTOM) {
             right = m + 3;
-        } else if (is_picker(kind)) {
+        } else if (is_path_row(kind)) {
             right = g + w - 29;
         }
         g = g + w + (fitted ? column_gap(value) : 1);

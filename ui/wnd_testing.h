@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/wnd.h"
@@ -24,6 +25,14 @@ inline std::string log_line(const char* format, ...) {
 }
 
 inline HINSTANCE test_instance() { return GetModuleHandleA(nullptr); }
+
+// Asks for a 1 x 1 window: the client size (width, height) it keeps.
+inline std::pair<LONG, LONG> client_after_shrinking(HWND window) {
+    SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
 
 // Dispatches this thread's messages (timers included) for ms milliseconds.
 inline void pump_messages(DWORD ms) {

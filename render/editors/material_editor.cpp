@@ -11,6 +11,7 @@
 #include "render/material/material.h"
 #include "ui/app.h"
 #include "ui/layout_list.h"
+#include "ui/least_size.h"
 #include "ui/pblock/pchange.h"
 #include "ui/pblocky_panel.h"
 #include "ui/registry.h"
@@ -60,6 +61,13 @@ int32_t material_editor_c::run_modal(HINSTANCE new_instance, HWND parent) {
     layout = LAYOUT_MODAL;
     return modal(new_instance, parent, MATERIAL_EDITOR_TITLE, MATERIAL_EDITOR_WIDTH, MATERIAL_EDITOR_HEIGHT,
                  OZMSDK_DLG_STYLE_FIXED);
+}
+
+LRESULT material_editor_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (layout == LAYOUT_MODAL &&
+        win32_keep_least_size(hwnd, message, lparam, MATERIAL_EDITOR_LEAST_WIDTH, MATERIAL_EDITOR_LEAST_HEIGHT))
+        return 0;
+    return win32_common_c::on_message(message, wparam, lparam);
 }
 
 int32_t material_editor_c::wm_initdialog() {

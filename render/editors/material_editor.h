@@ -32,6 +32,12 @@ class material_popup_c;
 
 constexpr const char* MATERIAL_EDITOR_TITLE = "LUMIVEXON Material Editor";
 constexpr int32_t MATERIAL_EDITOR_WIDTH = 510, MATERIAL_EDITOR_HEIGHT = 350;  // dialog units
+// The modal editor's least client size in pixels, measured: the browser,
+// the left column and gaps (8 + 240 + 8 + 240 + 8 + 8) and the narrowest
+// right column in which a basic layer's buttons show whole (261); at that
+// width the material's own section, between the type toolbar and the media
+// pool, above the button strip, sets the height.
+constexpr int32_t MATERIAL_EDITOR_LEAST_WIDTH = 773, MATERIAL_EDITOR_LEAST_HEIGHT = 551;
 constexpr const char* MATERIAL_EDITOR_BUSY = "Cannot close while the preview render is in progress";
 constexpr const char* MATERIAL_EDITOR_BAD_FILE = "The material file could not be loaded";
 constexpr const char* MATERIAL_EDITOR_EXPANDED = "One or more bitmap local paths were expanded";
@@ -61,6 +67,8 @@ public:
     void wm_command(int32_t code, int32_t id) override;
     void wm_timer(uintptr_t id) override;
     void wm_destroy() override;
+    // The modal editor keeps its least size.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // A parameter of the shown layer changed: the tree follows.
     void notify(pblock_c* block, int32_t id) override;
 

@@ -227,27 +227,33 @@ TEST_F(material_editor_test, modal_layout_has_its_title_tree_and_commands) {
     EXPECT_TRUE(enabled(MAT_CMD_ADD));
 }
 
-// In the editor at its fixed size, every section of the material and of a
-// basic layer shows each caption, label, button and combo entry and each
-// value whole in the control's own font, the library path its end.
+// The editor cannot be made smaller than its least size. There, as at the
+// size it opens with, every section of the material and of a basic layer
+// shows each caption, label, button and combo entry and each value whole
+// in the control's own font, the library path its end.
 TEST_F(material_editor_test, every_text_of_each_section_shows_whole) {
     material_editor_c editor(&material);
     open_modal_layout(editor);
     ShowWindow(editor.hwnd, SW_SHOWNOACTIVATE);
     int32_t shown = 0;
-    for (int32_t index : {-1, 0}) {
-        for (int32_t section = 0; section < 10; ++section) {
-            if (!editor.tree.select(index, section)) continue;
-            ++shown;
-            pump_messages(0);
-            RedrawWindow(editor.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            const std::vector<std::string> cut = cut_control_texts(editor.hwnd, LONG_MAX);
-            std::string all;
-            for (const std::string& line : cut) all += "\n  " + line;
-            EXPECT_TRUE(cut.empty()) << "row " << index << ", section " << section << all;
+    for (const bool least : {false, true}) {
+        if (least) {
+            EXPECT_EQ(client_after_shrinking(editor.hwnd),
+                      std::make_pair(LONG(MATERIAL_EDITOR_LEAST_WIDTH), LONG(MATERIAL_EDITOR_LEAST_HEIGHT)));
+        }
+        for (int32_t index : {-1, 0}) {
+            for (int32_t section = 0; section < 10; ++section) {
+                if (!editor.tree.select(index, section)) continue;
+                ++shown;
+                pump_messages(0);
+                RedrawWindow(editor.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                const std::vector<std::string> cut = cut_control_texts(editor.hwnd, LONG_MAX);
+                EXPECT_TRUE(cut.empty()) << (least ? "least size, " : "") << "row " << index << ", section "
+                                         << section << joined_cuts(cut);
+            }
         }
     }
-    EXPECT_GE(shown, 4);
+    EXPECT_GE(shown, 8);
 }
 
 TEST_F(material_editor_test, turning_into_a_type_resets_and_cloning_a_group_keeps_the_selection) {

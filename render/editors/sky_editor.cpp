@@ -14,6 +14,7 @@
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/layout_list.h"
+#include "ui/least_size.h"
 #include "ui/pblock/pchange.h"
 #include "ui/wnd_calls.h"
 
@@ -201,6 +202,11 @@ sky_editor_c::~sky_editor_c() {
     if (sky->listener == this) sky->listener = nullptr;
     for (const command_entry_t& entry : commands)
         if (entry.command->user_data == this) entry.command->user_data = nullptr;
+}
+
+LRESULT sky_editor_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (win32_keep_least_size(hwnd, message, lparam, SKY_EDITOR_LEAST_WIDTH, SKY_EDITOR_LEAST_HEIGHT)) return 0;
+    return win32_common_c::on_message(message, wparam, lparam);
 }
 
 int32_t sky_editor_c::wm_initdialog() {

@@ -19,6 +19,11 @@
 #include "ui/toolbar.h"
 
 constexpr const char* SKY_EDITOR_TITLE = "LUMIVEXON Physical Atmosphere Editor";
+// The dialog's least client size in pixels: the preview page and the
+// narrowest location page in which every panel row stays on its line, with
+// gaps (8 + 255 + 8 + 224 + 8); the body and the button strip (8 + 510 +
+// 32).
+constexpr int32_t SKY_EDITOR_LEAST_WIDTH = 503, SKY_EDITOR_LEAST_HEIGHT = 550;
 constexpr const char* SKY_EDITOR_LOAD_FAILED = "The atmosphere file could not be loaded";
 
 class sky_editor_c;
@@ -80,6 +85,8 @@ public:
 
     // Builds the pages, shows the sky and renders its preview in full.
     int32_t wm_initdialog() override;
+    // The dialog keeps its least size.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     void notify(pblock_c* block, int32_t value_id) override;
     // Panels rebound, the sky at frame 0, map, panel and preview shown.
     void reload();

@@ -13,6 +13,7 @@
 #include "render/scene/sky_placing.h"
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
+#include "ui/control_texts_testing.h"
 #include "ui/file_dialog_testing.h"
 #include "ui/pblock/pchange.h"
 #include "ui/window_capture.h"
@@ -62,6 +63,25 @@ protected:
 
     lvx_sky_c sky;
 };
+
+// The dialog cannot be made smaller than its least size; there, as at the
+// size it opens with, every text of its panels shows whole.
+TEST_F(sky_editor_test, every_text_shows_whole_down_to_its_least_size) {
+    sky_editor_c editor(&sky);
+    open(editor);
+    ShowWindow(editor.hwnd, SW_SHOWNOACTIVATE);
+    for (const bool least : {false, true}) {
+        SCOPED_TRACE(least ? "least size" : "opened");
+        if (least) {
+            EXPECT_EQ(client_after_shrinking(editor.hwnd),
+                      std::make_pair(LONG(SKY_EDITOR_LEAST_WIDTH), LONG(SKY_EDITOR_LEAST_HEIGHT)));
+        }
+        pump_messages(0);
+        RedrawWindow(editor.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const std::vector<std::string> cut = cut_control_texts(editor.hwnd, LONG_MAX);
+        EXPECT_TRUE(cut.empty()) << joined_cuts(cut);
+    }
+}
 
 TEST_F(sky_editor_test, opens_on_the_sky_and_lets_it_go_when_destroyed) {
     {
