@@ -3,6 +3,7 @@
 // refused with its reason, and the fuzz seeds reach the part.
 
 #include "app/dsi.h"
+#include "app/dsi_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -172,12 +173,7 @@ TEST_F(DsiLight, ADamagedLightPartIsRefusedWithItsReason) {
     for (const auto& c : cases) {
         std::string bytes = good;
         c.edit(bytes);
-        write("bad.dsi", bytes);
-        frame_c back;
-        dsi_read_info_t info;
-        EXPECT_FALSE(dsi_read(back, at("bad.dsi").c_str(), &info)) << c.what;
-        EXPECT_NE(std::string(info.error.c_str()).find(c.reason), std::string::npos)
-            << c.what << ": " << info.error.c_str();
+        expect_dsi_refused(write("bad.dsi", bytes), c.what, c.reason);
     }
 
     // Bytes after the pixel counts that are not the part are no part of the
