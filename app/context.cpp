@@ -29,10 +29,16 @@ constexpr int32_t blending_area_h = 133;
 // Whether a frame of the resolution with these channels fits in this
 // process's memory, by the resolution's own estimate.
 bool frame_fits_memory(const lvx_resolution_c& resolution, FRAME_STORAGE storage, const channel_enables_t* enables) {
-    size_t per_sample = 6;  // the developing channel
+    // The developing channel and the count, and with supersampling the weight.
+    const auto factor = size_t(std::max(resolution.supersampling(), 1));
+    size_t per_sample = 6 + 4 + (factor > 1 ? 4 : 0);
     for (int32_t c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
         const bool on = enables ? enables->channel[c] != 0 : c == FRAME_CHANNEL_LAYER0;
-        if (on) per_sample += size_t(frame_channel_bytes_per_pixel(FRAME_CHANNEL(c), storage));
+        if (!on) continue;
+        const auto bytes = size_t(frame_channel_bytes_per_pixel(FRAME_CHANNEL(c), storage));
+        per_sample += bytes;
+        // A light layer's splat layer has a pixel per output pixel.
+        if (c < frame_light_layers) per_sample += (bytes + factor * factor - 1) / (factor * factor);
     }
     trace_null_c quiet;  // the caller reports the failure in its own words
     size_t bytes = 0;
@@ -248,6 +254,7 @@ bool lx_context_c::admitted(int32_t worker) {
     sample_gate_t& gate = sample_gates[static_cast<size_t>(worker)];
     if (!gate.open) {
         gate.open = true;
+        sample_hold.enter(worker);
         gate.admit = !limit_reached.load(std::memory_order_relaxed);
     }
     return gate.admit;
@@ -256,6 +263,14 @@ bool lx_context_c::admitted(int32_t worker) {
 void lx_context_c::add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
     if (!admitted(worker)) return;
     if (frame_channel_c* c = frame_buffer->channel(channel)) c->add(x, y, value);
+}
+
+void lx_context_c::add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (admitted(worker)) frame_buffer->add_splat(channel, x, y, value);
+}
+
+void lx_context_c::add_weight(int32_t worker, int32_t x, int32_t y, float weight) {
+    if (admitted(worker)) frame_buffer->add_weight(x, y, weight);
 }
 
 void lx_context_c::set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
@@ -274,8 +289,10 @@ void lx_context_c::set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, 
 void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
     const bool admit = admitted(worker);
     sample_gates[static_cast<size_t>(worker)].open = false;
+    if (admit) frame_buffer->count_sample(x, y);
+    // The sample is in the frame whole: a save may take it.
+    sample_hold.leave(worker);
     if (!admit) return;
-    frame_buffer->count_sample(x, y);
     // Each worker takes its own count, so every sync point is seen once.
     const uint64_t before = sample_count.fetch_add(1, std::memory_order_relaxed);
     if (lx_is_sync_point(before, pixels)) sync_requested.store(true, std::memory_order_relaxed);

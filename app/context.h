@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "app/context_view.h"
+#include "app/sample_hold.h"
 #include "foundation/image/img.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
@@ -80,6 +81,8 @@ public:
     // The render host's part.
     bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override;
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override;
     void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
                     float vz) override;
     void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
@@ -257,6 +260,10 @@ private:
     bool admitted(int32_t worker);
     // The render is complete: once, whichever way it came, the flush thread stops it.
     void finish();
+    // Every frame-buffer file is written with the workers held between
+    // samples.
+    sample_hold_c sample_hold;
+    bool write_dsi(const char* path);
     std::atomic<bool> sync_requested{false};
     std::atomic<bool> autosave_forced{false};
     // Worker 0's (and the flush's, after the workers are joined).

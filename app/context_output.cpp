@@ -53,9 +53,14 @@ bool lx_context_c::save_rgb32f(const char* path) {
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F);
 }
 
+bool lx_context_c::write_dsi(const char* path) {
+    const sample_hold_c::scope_c held(sample_hold);
+    return dsi_write(*frame_buffer, path, image_ms());
+}
+
 bool lx_context_c::save_dsi(const char* path) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return frame_buffer && dsi_write(*frame_buffer, path, image_ms());
+    return frame_buffer && write_dsi(path);
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {
@@ -74,7 +79,7 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    if (dsi_write(*frame_buffer, dsi_path, image_ms())) {
+    if (write_dsi(dsi_path)) {
         out.printf("Written: %s", dsi_path);
     } else {
         out.error("the frame buffer could not be written to %s", dsi_path);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -42,6 +43,16 @@ constexpr int trailer_fixed_size = 48;
 // Per stored pixel: its count.
 constexpr int64_t trailer_pixel_bytes = 4;
 
+// The light subpaths' part after the pixels' trailer.
+constexpr char light_tag[8] = {'L', 'V', 'X', 'L', 'I', 'G', 'H', 'T'};
+constexpr int32_t light_version = 1;
+constexpr int light_at_version = 8;
+constexpr int light_at_width = 12;
+constexpr int light_at_height = 16;
+constexpr int light_at_layers = 20;
+constexpr int light_at_weights = 24;
+constexpr int light_fixed_size = 28;
+
 uint64_t get_le(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
@@ -54,9 +65,11 @@ void put_le(uint8_t* p, uint64_t v, int bytes) {
 
 int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(static_cast<uint32_t>(get_le(p, 4))); }
 
-// Keeps 19 channels of 12 bytes a pixel, the header and the trailer inside 64 bits.
-constexpr int64_t max_pixels =
-    (INT64_MAX - dsi_header_size - trailer_fixed_size) / (FRAME_CHANNEL_COUNT * 12 + trailer_pixel_bytes);
+// Keeps 19 channels of 12 bytes a pixel, the header, the trailer and the
+// light subpaths' part (weights, and ten layers at most a pixel each) inside
+// 64 bits.
+constexpr int64_t max_pixels = (INT64_MAX - dsi_header_size - trailer_fixed_size - light_fixed_size) /
+                               (FRAME_CHANNEL_COUNT * 12 + trailer_pixel_bytes + 4 + frame_light_layers * 12);
 
 // The shapes a render or the placeholder frame can have; anything else in
 // a header is damage, and would otherwise divide by zero or overflow sizes.
@@ -86,8 +99,9 @@ int64_t file_size(std::FILE* file) {
     return fseeko64(file, here, SEEK_SET) == 0 ? size : -1;
 }
 
-// The counts as one snapshot: workers may still be adding samples while an
-// autosave writes, and the header's total must be what the trailer adds up to.
+// The counts as one snapshot: the header's total must be what the trailer
+// adds up to. (A host that writes while workers run holds them between
+// samples meanwhile, so light and counts agree.)
 struct counts_snapshot_t {
     uint64_t even = 0;
     uint64_t total = 0;
@@ -122,6 +136,56 @@ bool write_trailer(const frame_c& frame, const counts_snapshot_t& counts, int64_
     return std::fwrite(counts.pixels.data(), trailer_pixel_bytes, counts.pixels.size(), file) == counts.pixels.size();
 }
 
+// The light layers that have a light subpaths' part, one bit each.
+uint32_t light_layers_of(const frame_c& frame) {
+    uint32_t layers = 0;
+    for (int32_t c = 0; c < frame_light_layers; ++c)
+        if (frame.splat_channel(static_cast<FRAME_CHANNEL>(c))) layers |= 1u << c;
+    return layers;
+}
+
+// A light layer as older readers take it: the camera subpaths' sums with the
+// light subpaths' part spread evenly over each output pixel's stored pixels.
+// Rows go out in bands of whole output rows and whole compact blocks.
+bool write_layer_rows(const frame_c& frame, FRAME_CHANNEL layer, std::FILE* file) {
+    const frame_channel_c& camera = *frame.channel(layer);
+    const frame_channel_c& splat = *frame.splat_channel(layer);
+    const int32_t s = frame.supersampling();
+    const float share = 1.0f / float(s * s);
+    frame_channel_c band(frame.width(), 2 * s, camera.bytes_per_pixel());
+    for (int32_t y0 = 0; y0 < frame.height(); y0 += band.height()) {
+        band.copy_rows(camera, y0);
+        for (int32_t r = 0; r < band.height(); ++r)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                color3_t c = splat.get(x / s, (y0 + r) / s);
+                for (float& v : c.v) v *= share;
+                band.add(x, r, c);
+            }
+        if (!band.write_rows(file)) return false;
+    }
+    return true;
+}
+
+bool write_light_part(const frame_c& frame, std::FILE* file) {
+    uint8_t fixed[light_fixed_size] = {};
+    std::memcpy(fixed, light_tag, sizeof light_tag);
+    put_le(fixed + light_at_version, light_version, 4);
+    put_le(fixed + light_at_width, static_cast<uint32_t>(frame.splat_width()), 4);
+    put_le(fixed + light_at_height, static_cast<uint32_t>(frame.splat_height()), 4);
+    put_le(fixed + light_at_layers, light_layers_of(frame), 4);
+    put_le(fixed + light_at_weights, frame.keeps_weights() ? 1 : 0, 4);
+    if (std::fwrite(fixed, 1, sizeof fixed, file) != sizeof fixed) return false;
+    if (const float* weights = frame.pixel_weights()) {
+        // Little-endian floats, as the machine holds them.
+        const size_t pixels = size_t(frame.width()) * size_t(frame.height());
+        if (std::fwrite(weights, sizeof(float), pixels, file) != pixels) return false;
+    }
+    for (int32_t c = 0; c < frame_light_layers; ++c)
+        if (const frame_channel_c* splat = frame.splat_channel(static_cast<FRAME_CHANNEL>(c)))
+            if (!splat->write_rows(file)) return false;
+    return true;
+}
+
 bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
     uint8_t header[dsi_header_size] = {};
     std::memcpy(header, signature, sizeof signature);
@@ -141,9 +205,15 @@ bool write_all(const frame_c& frame, int64_t render_ms, std::FILE* file) {
         put_le(header + at_offsets + 8 * c, static_cast<uint64_t>(offsets[c]), 8);
 
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
-    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
-        if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->write_rows(file)) return false;
-    return write_trailer(frame, counts, render_ms, file) && std::fflush(file) == 0 && !std::ferror(file);
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        if (!present[c]) continue;
+        const auto channel = static_cast<FRAME_CHANNEL>(c);
+        const bool written = frame.splat_channel(channel) ? write_layer_rows(frame, channel, file)
+                                                          : frame.channel(channel)->write_rows(file);
+        if (!written) return false;
+    }
+    return write_trailer(frame, counts, render_ms, file) && write_light_part(frame, file) && std::fflush(file) == 0 &&
+           !std::ferror(file);
 }
 
 bool fail(dsi_read_info_t& info, str_c why) {
@@ -151,56 +221,60 @@ bool fail(dsi_read_info_t& info, str_c why) {
     return false;
 }
 
+// What the pixels' trailer holds; without one every sample counts evenly.
+struct pixel_trailer_t {
+    bool present = false;
+    uint64_t key = 0;
+    uint64_t even = 0;
+    int32_t radius = 0;
+    std::vector<uint32_t> counts;  // row after row
+    int64_t end = 0;               // the file position after it
+};
+
 // The trailer from the file's position `at` (the end of the channels) to the
 // end of the file, `size`; every field is checked against the header's
 // frame before it sizes or fills anything.
-bool read_trailer(frame_c& frame, uint64_t samples, int64_t at, int64_t size, std::FILE* file,
-                  dsi_read_info_t& info) {
-    if (size == at) {
-        // An older writer's file: every sample counts evenly.
-        frame.restore_counts(samples, samples, nullptr);
-        return true;
-    }
-    // Bytes after the channels that do not begin like the trailer (a cut
-    // one too) are no part of the frame, as they never were.
+bool read_trailer(const frame_c& frame, uint64_t samples, int64_t at, int64_t size, std::FILE* file,
+                  pixel_trailer_t& trailer, dsi_read_info_t& info) {
+    // An older writer's file ends with the channels; bytes after them that
+    // do not begin like the trailer (a cut one too) are no part of the
+    // frame, as they never were.
+    if (size == at) return true;
     uint8_t fixed[trailer_fixed_size] = {};
     const size_t present = static_cast<size_t>(std::min<int64_t>(size - at, trailer_fixed_size));
     if (std::fread(fixed, 1, present, file) != present) return fail(info, str_c("its pixel counts cannot be read"));
-    if (std::memcmp(fixed, trailer_tag, std::min(present, sizeof trailer_tag)) != 0) {
-        frame.restore_counts(samples, samples, nullptr);
-        return true;
-    }
+    if (std::memcmp(fixed, trailer_tag, std::min(present, sizeof trailer_tag)) != 0) return true;
     if (present < trailer_fixed_size) return fail(info, str_c("the file ends within its pixel counts"));
     const int32_t version = get_i32(fixed + trailer_at_version);
     if (version != trailer_version)
         return fail(info, str_c("its pixel counts have version %d, which this program does not read", version));
-    const uint64_t key = get_le(fixed + trailer_at_key, 8);
     const auto render_ms = static_cast<int64_t>(get_le(fixed + trailer_at_render_ms, 8));
-    const uint64_t even = get_le(fixed + trailer_at_even, 8);
     const int32_t width = get_i32(fixed + trailer_at_width);
     const int32_t height = get_i32(fixed + trailer_at_height);
-    const int32_t radius = get_i32(fixed + trailer_at_radius);
+    trailer.key = get_le(fixed + trailer_at_key, 8);
+    trailer.even = get_le(fixed + trailer_at_even, 8);
+    trailer.radius = get_i32(fixed + trailer_at_radius);
     if (width != frame.width() || height != frame.height())
         return fail(info, str_c("its pixel counts are for %d x %d pixels, its channels for %d x %d", width, height,
                                 frame.width(), frame.height()));
     // The header's sizes are sound, so this stays far inside 64 bits.
     const int64_t pixels = int64_t{width} * height;
-    const int64_t expected = at + trailer_fixed_size + pixels * trailer_pixel_bytes;
-    if (size < expected) return fail(info, str_c("the file ends within its pixel counts"));
+    trailer.end = at + trailer_fixed_size + pixels * trailer_pixel_bytes;
+    if (size < trailer.end) return fail(info, str_c("the file ends within its pixel counts"));
     if (render_ms < 0) return fail(info, str_c("its render time is damaged"));
-    if (radius != 0 && radius != frame.supersampling())
-        return fail(info, str_c("its filter radius %d is damaged", radius));
+    if (trailer.radius != 0 && trailer.radius != frame.supersampling())
+        return fail(info, str_c("its filter radius %d is damaged", trailer.radius));
 
-    std::vector<uint32_t> counts(static_cast<size_t>(pixels));
+    trailer.counts.resize(static_cast<size_t>(pixels));
     std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-    uint64_t counted = even;
-    bool counts_sound = even <= samples;
+    uint64_t counted = trailer.even;
+    bool counts_sound = trailer.even <= samples;
     for (int64_t y = 0; y < height; ++y) {
         if (std::fread(row.data(), 1, row.size(), file) != row.size())
             return fail(info, str_c("the file ends within its pixel counts"));
         for (int64_t x = 0; x < width; ++x) {
             const auto v = static_cast<uint32_t>(get_le(row.data() + x * 4, 4));
-            counts[static_cast<size_t>(y * width + x)] = v;
+            trailer.counts[static_cast<size_t>(y * width + x)] = v;
             // Summed only while within the total: no overflow.
             counts_sound = counts_sound && v <= samples - counted;
             if (counts_sound) counted += v;
@@ -209,10 +283,88 @@ bool read_trailer(frame_c& frame, uint64_t samples, int64_t at, int64_t size, st
     if (!counts_sound || counted != samples)
         return fail(info, str_c("its pixel counts do not add up to its %llu samples",
                                 static_cast<unsigned long long>(samples)));
-    frame.restore_counts(samples, even, counts.data());
-    frame.set_render_key(key);
-    frame.set_filter_radius(radius);
+    trailer.present = true;
     info.render_ms = render_ms;
+    return true;
+}
+
+// The light subpaths' part from the end of the pixels' trailer on: the
+// weights (with supersampling) into `weights`, each splat layer into the
+// frame, whose light layers then keep the camera subpaths' sums alone.
+// False with the reason for a damaged part. Bytes after the trailer that do
+// not begin with its tag are no part of the frame (older writers' files).
+bool read_light_part(frame_c& frame, const pixel_trailer_t& trailer, int64_t size, std::FILE* file,
+                     std::vector<float>& weights, dsi_read_info_t& info) {
+    const int64_t at = trailer.end;
+    if (size == at) return true;
+    uint8_t fixed[light_fixed_size] = {};
+    const size_t present = static_cast<size_t>(std::min<int64_t>(size - at, light_fixed_size));
+    if (std::fread(fixed, 1, present, file) != present)
+        return fail(info, str_c("its light subpaths' part cannot be read"));
+    if (std::memcmp(fixed, light_tag, std::min(present, sizeof light_tag)) != 0) return true;
+    if (present < light_fixed_size) return fail(info, str_c("the file ends within its light subpaths' part"));
+    const int32_t version = get_i32(fixed + light_at_version);
+    if (version != light_version)
+        return fail(info,
+                    str_c("its light subpaths' part has version %d, which this program does not read", version));
+    const int32_t width = get_i32(fixed + light_at_width);
+    const int32_t height = get_i32(fixed + light_at_height);
+    const auto layers = static_cast<uint32_t>(get_le(fixed + light_at_layers, 4));
+    const int32_t with_weights = get_i32(fixed + light_at_weights);
+    if (width != frame.splat_width() || height != frame.splat_height())
+        return fail(info, str_c("its light subpaths' part is for %d x %d pixels, its output for %d x %d", width,
+                                height, frame.splat_width(), frame.splat_height()));
+    if (layers != light_layers_of(frame))
+        return fail(info, str_c("its light subpaths' part has the layers 0x%x, its channels 0x%x", layers,
+                                light_layers_of(frame)));
+    if (with_weights != (frame.keeps_weights() ? 1 : 0))
+        return fail(info, str_c("its pixel weights are %s, at supersampling %d", with_weights ? "present" : "missing",
+                                frame.supersampling()));
+    // Sound sizes and a bounded layer count: far inside 64 bits.
+    const int64_t pixels = int64_t{frame.width()} * frame.height();
+    int64_t expected = at + light_fixed_size + (with_weights ? pixels * 4 : 0);
+    for (int32_t c = 0; c < frame_light_layers; ++c)
+        if (const frame_channel_c* splat = frame.splat_channel(static_cast<FRAME_CHANNEL>(c)))
+            expected += static_cast<int64_t>(splat->byte_size());
+    if (size < expected) return fail(info, str_c("the file ends within its light subpaths' part"));
+
+    if (with_weights) {
+        weights.resize(static_cast<size_t>(pixels));
+        if (std::fread(weights.data(), sizeof(float), weights.size(), file) != weights.size())
+            return fail(info, str_c("the file ends within its light subpaths' part"));
+        // Every weight a sample gives is at most 1 in all, and its own pixel
+        // gets some: more weight than samples, or a counted pixel without
+        // weight, is damage.
+        double sum = 0;
+        bool sound = true;
+        for (size_t i = 0; i < weights.size() && sound; ++i) {
+            const float w = weights[i];
+            sound = std::isfinite(w) && w >= 0 &&
+                    (trailer.radius == 0 || trailer.counts[i] == 0 || w > 0);
+            sum += w;
+        }
+        uint64_t own = 0;
+        for (const uint32_t n : trailer.counts) own += n;
+        if (!sound || sum > double(own) * (1 + 1e-3) + 1e-3)
+            return fail(info, str_c("its pixel weights do not match its pixel counts"));
+    }
+    const int32_t s = frame.supersampling();
+    const float share = 1.0f / float(s * s);
+    for (int32_t c = 0; c < frame_light_layers; ++c) {
+        const auto layer = static_cast<FRAME_CHANNEL>(c);
+        frame_channel_c* splat = frame.splat_channel(layer);
+        if (!splat) continue;
+        if (!splat->read_rows(file)) return fail(info, str_c("the file ends within its light subpaths' part"));
+        if (!splat->finite()) return fail(info, str_c("its light subpaths' part of layer %d is damaged", c));
+        // The channel holds both parts, as older readers take it.
+        frame_channel_c& camera = *frame.channel(layer);
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                color3_t light = splat->get(x / s, y / s);
+                for (float& v : light.v) v *= -share;
+                camera.add(x, y, light);
+            }
+    }
     return true;
 }
 
@@ -261,7 +413,19 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
         if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->read_rows(file))
             return fail(info, str_c("its channel %d cannot be read", c));
-    if (!read_trailer(frame, samples, end, size, file, info)) return false;
+    pixel_trailer_t trailer;
+    if (!read_trailer(frame, samples, end, size, file, trailer, info)) return false;
+    if (!trailer.present) {
+        frame.restore_counts(samples, samples, nullptr);
+        frame.update_scale();
+        return true;
+    }
+    std::vector<float> weights;
+    if (!read_light_part(frame, trailer, size, file, weights, info)) return false;
+    // The radius first: the weights follow it where the file kept none.
+    frame.set_filter_radius(trailer.radius);
+    frame.restore_counts(samples, trailer.even, trailer.counts.data(), weights.empty() ? nullptr : weights.data());
+    frame.set_render_key(trailer.key);
     frame.update_scale();
     return true;
 }

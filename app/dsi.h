@@ -13,8 +13,19 @@
 // (0 or the supersampling factor), then each stored pixel's uint32 sample
 // count, row after row. A file that ends with the channels (older writers), or whose
 // bytes after them do not begin with the tag, reads as a frame whose samples
-// all count evenly: each pixel holds total / pixels. Bytes after the trailer
-// are ignored, as bytes after the channels always were.
+// all count evenly: each pixel holds total / pixels.
+//
+// Then the light subpaths' part: the tag "LVXLIGHT", int32 version 1,
+// int32 output width and height (stored / supersampling), uint32 bit mask
+// of the light layers (those the file has), int32 1 when the weights
+// follow (with supersampling) else 0; then each stored pixel's float32
+// filter weight, row after row; then each light layer's splat rows at the
+// output's size, in the channels' layout. The light layers' channels hold
+// the camera subpaths' sums plus each output pixel's splat spread evenly
+// over its stored pixels, so readers that stop before this part see the
+// light as they always did. A file without it (older writers) divides the
+// whole light by the counts' weights, as they did. Bytes after it are
+// ignored, as bytes after the channels always were.
 
 #include <cstdint>
 
@@ -40,8 +51,9 @@ struct dsi_read_info_t {
 // cannot be opened, its signature differs, its header does not describe a
 // layout the program writes (supersampling 1 to 3, sizes positive multiples
 // of 4 times the factor, light layer 0 present, offsets exactly the packed
-// layout), the file is shorter than the header claims, its trailer is cut
-// short, damaged or of a newer version, or when the frame cannot be
+// layout), the file is shorter than the header claims, its trailer or its
+// light subpaths' part is cut short, damaged, at odds with the frame or of
+// a newer version, or when the frame cannot be
 // allocated; info, when given, then says why. After a failure the frame may
 // be emptied or partly read: read into a new frame and keep it only on
 // success.

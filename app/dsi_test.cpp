@@ -1,4 +1,5 @@
 #include "app/dsi.h"
+#include "app/dsi_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,13 @@ void put_le(std::string& bytes, size_t at, uint64_t v, int size) {
 
 int64_t offset_of(const std::string& bytes, int channel) { return static_cast<int64_t>(le(bytes, 94 + 8 * channel, 8)); }
 
+// The size of the light subpaths' part after the pixel counts: its 28 fixed
+// bytes, a float weight per stored pixel with supersampling, and each light
+// layer at the output's size.
+int64_t light_part_size(int64_t stored_w, int64_t stored_h, int64_t s, int64_t layers, int64_t colour_bytes) {
+    return 28 + (s > 1 ? 4 * stored_w * stored_h : 0) + layers * (stored_w / s) * (stored_h / s) * colour_bytes;
+}
+
 class Dsi : public temp_folder_test {
 protected:
     // Writes the frame and returns the file's bytes.
@@ -75,7 +83,9 @@ TEST_F(Dsi, ColourOnlyFrameHasTheKnownSizeAndHeader) {
         ASSERT_TRUE(frame.create(c.storage, 640, 480, 2, nullptr));
         for (int i = 0; i < 5; ++i) frame.count_sample();
         ASSERT_TRUE(dsi_write(frame, at("640.dsi").c_str()));
-        EXPECT_EQ(std::filesystem::file_size(root / "640.dsi"), c.channels_end + 48 + 4 * 1280 * 960);
+        const int64_t colour = c.storage == FRAME_STORAGE_FULL ? 12 : 6;
+        EXPECT_EQ(std::filesystem::file_size(root / "640.dsi"),
+                  c.channels_end + 48 + 4 * 1280 * 960 + light_part_size(1280, 960, 2, 1, colour));
 
         std::FILE* file = std::fopen(at("640.dsi").c_str(), "rb");
         ASSERT_NE(file, nullptr);
@@ -105,7 +115,8 @@ TEST_F(Dsi, ChannelsArePackedInChannelOrder) {
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_LAYER0), 246);
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_ALPHA), 246 + colour * wh);
         EXPECT_EQ(offset_of(bytes, FRAME_CHANNEL_DEPTH), 246 + colour * wh + 4 * wh);
-        EXPECT_EQ(static_cast<int64_t>(bytes.size()), 246 + colour * wh + 8 * wh + 48 + 4 * wh);
+        EXPECT_EQ(static_cast<int64_t>(bytes.size()),
+                  246 + colour * wh + 8 * wh + 48 + 4 * wh + light_part_size(20, 12, 1, 1, colour));
     }
 }
 
@@ -173,7 +184,7 @@ TEST_F(Dsi, DamagedFilesAreRefused) {
     frame_c frame;
     ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
     const std::string good = written(frame);
-    ASSERT_EQ(good.size(), 246u + 16 * 16 * 16 + 48 + 4 * 16 * 16);
+    ASSERT_EQ(int64_t(good.size()), 246 + 16 * 16 * 16 + 48 + 4 * 16 * 16 + light_part_size(16, 16, 2, 1, 12));
 
     using edit_t = std::function<void(std::string&)>;
     const auto field = [](size_t at, uint64_t v, int size) { return edit_t([=](std::string& b) { put_le(b, at, v, size); }); };
@@ -337,7 +348,7 @@ TEST_F(Dsi, PixelCountsFollowTheChannelsInATaggedTrailer) {
     EXPECT_EQ(le(bytes, 86, 8), frame.total_samples());
     EXPECT_EQ(offset_of(bytes, 0), 246);
     for (int ch = 1; ch < FRAME_CHANNEL_COUNT; ++ch) EXPECT_EQ(offset_of(bytes, ch), 0) << ch;
-    ASSERT_EQ(bytes.size(), end + 48 + 4 * 16 * 8);
+    ASSERT_EQ(int64_t(bytes.size()), int64_t(end + 48 + 4 * 16 * 8) + light_part_size(16, 8, 1, 1, 6));
     EXPECT_EQ(bytes.substr(end, 8), "LVXPIXEL");
     EXPECT_EQ(le(bytes, end + 8, 4), 1u);
     EXPECT_EQ(le(bytes, end + 12, 8), 0x0123456789abcdefull);
@@ -374,7 +385,7 @@ TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
     ASSERT_TRUE(dsi_write(frame, at("good.dsi").c_str()));
     const std::string good = read("good.dsi");
     const size_t end = 246 + 16 * 8 * 12, counts = end + 48;
-    ASSERT_EQ(good.size(), counts + 4 * 16 * 8);
+    ASSERT_EQ(int64_t(good.size()), int64_t(counts + 4 * 16 * 8) + light_part_size(16, 8, 1, 1, 12));
 
     using edit_t = std::function<void(std::string&)>;
     const auto cut = [](size_t size) { return edit_t([=](std::string& b) { b.resize(size); }); };
@@ -389,7 +400,7 @@ TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
         {"cut within the tag", cut(end + 3), "ends within its pixel counts"},
         {"cut within the fixed part", cut(end + 30), "ends within its pixel counts"},
         {"cut within the counts", cut(counts + 10), "ends within its pixel counts"},
-        {"last byte missing", cut(good.size() - 1), "ends within its pixel counts"},
+        {"last count's byte missing", cut(counts + 4 * 16 * 8 - 1), "ends within its pixel counts"},
         {"a newer version", field(end + 8, 2, 4), "version 2"},
         {"another width", field(end + 36, 32, 4), "for 32 x 8 pixels"},
         {"another height", field(end + 40, uint32_t(-8), 4), "for 16 x -8 pixels"},
@@ -403,12 +414,7 @@ TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
     for (const auto& c : cases) {
         std::string bytes = good;
         c.edit(bytes);
-        write("bad.dsi", bytes);
-        frame_c back;
-        dsi_read_info_t info;
-        EXPECT_FALSE(dsi_read(back, at("bad.dsi").c_str(), &info)) << c.what;
-        EXPECT_NE(std::string(info.error.c_str()).find(c.reason), std::string::npos)
-            << c.what << ": " << info.error.c_str();
+        expect_dsi_refused(write("bad.dsi", bytes), c.what, c.reason);
     }
     frame_c back;
     dsi_read_info_t info;

@@ -22,6 +22,7 @@ string(JSON LVX_WINE_DESKTOPS LENGTH "${desktops_json}" local 0 desktops)
 # The ThreadSanitizer build compiles only the test files whose tests start
 # threads.
 set(LVX_THREADED_TESTS
+    app/context_save_test.cpp
     app/context_test.cpp
     app/doc_test.cpp
     app/render_control_test.cpp

@@ -51,6 +51,12 @@ void material_preview_host_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t 
     buffer->channel(FRAME_CHANNEL_LAYER0)->add(x, y, value);
 }
 
+void material_preview_host_c::add_splat(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (channel >= 0 && channel < frame_light_layers) buffer->add_splat(FRAME_CHANNEL_LAYER0, x, y, value);
+}
+
+void material_preview_host_c::add_weight(int32_t, int32_t x, int32_t y, float weight) { buffer->add_weight(x, y, weight); }
+
 void material_preview_host_c::sample_done(int32_t worker, int32_t x, int32_t y) {
     buffer->count_sample(x, y);
     const uint64_t n = samples_done.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -36,6 +36,8 @@ public:
 
     bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override;
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override;
     void set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) override {}
     void set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) override {}
     void sample_done(int32_t worker, int32_t x, int32_t y) override;

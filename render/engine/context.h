@@ -28,9 +28,10 @@ struct render_limits_t {
     uint64_t samples = 0;
 };
 
-// Threads: add_color, set_vector, set_scalar, sample_done and frame come from
-// every worker at once, without a lock in the render core. A host makes each
-// add lossless (frame_channel_c does), counts samples atomically (frame_c
+// Threads: add_color, add_splat, add_weight, set_vector, set_scalar,
+// sample_done and frame come from every worker at once, without a lock in
+// the render core. A host makes each add lossless (frame_channel_c does),
+// counts samples atomically (frame_c
 // does), and creates, clears or replaces its frame only while no worker runs.
 // create_frame, flush_output, next_frame and set_state come from the thread
 // that starts or stops the render. Progress work inside sample_done runs on
@@ -49,6 +50,11 @@ public:
     // A light layer's CIE XYZ from the light-sample splat, or channel 0 from
     // the toon kernel; the pixel lies inside the frame.
     virtual void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) = 0;
+    // A light layer's CIE XYZ that a light subpath brought through the film,
+    // at output pixel (x, y) of the frame's splat layer (frame_c::add_splat).
+    virtual void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) = 0;
+    // The filter weight a sample gives stored pixel (x, y) (frame_c::add_weight).
+    virtual void add_weight(int32_t worker, int32_t x, int32_t y, float weight) = 0;
     // Normal, object id, material id or velocity, components in -1..1.
     virtual void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
                             float vz) = 0;

@@ -25,6 +25,10 @@ public:
     void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
         buffer.channel(channel)->add(x, y, value);
     }
+    void add_splat(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        buffer.add_splat(channel, x, y, value);
+    }
+    void add_weight(int32_t, int32_t x, int32_t y, float weight) override { buffer.add_weight(x, y, weight); }
     void set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override {
         const auto unit = [](float c) { return std::clamp(0.5f * c + 0.5f, 0.0f, 1.0f); };
         buffer.channel(channel)->add(x, y, color3_t{unit(vx), unit(vy), unit(vz)});

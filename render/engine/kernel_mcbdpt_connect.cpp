@@ -158,6 +158,7 @@ void lvx_kernel_mcbdpt_c::connect_light_to_camera(lvx_thread_c& worker, int32_t 
         record.pixel_x = projection.pixel_x;
         record.pixel_y = projection.pixel_y;
         record.layer = layer;
+        record.through_film = true;
 
         const double back[3] = {-seen.dir[0], -seen.dir[1], -seen.dir[2]};
         spectrum_t& c = record.value;

@@ -34,6 +34,8 @@ public:
         return buffer.create(FRAME_STORAGE_FULL, width, height, 1, &enables);
     }
     void add_color(int32_t, FRAME_CHANNEL, int32_t, int32_t, const color3_t&) override {}
+    void add_splat(int32_t, FRAME_CHANNEL, int32_t, int32_t, const color3_t&) override {}
+    void add_weight(int32_t, int32_t, int32_t, float) override {}
     void set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) override {}
     void set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) override {}
     void sample_done(int32_t, int32_t, int32_t) override {}

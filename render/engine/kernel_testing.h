@@ -27,6 +27,10 @@ public:
     void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
         calls.push_back({channel, x, y, {value[0], value[1], value[2]}});
     }
+    void add_splat(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        splats.push_back({channel, x, y, {value[0], value[1], value[2]}});
+    }
+    void add_weight(int32_t, int32_t, int32_t, float) override {}
     void set_vector(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override {
         calls.push_back({channel, x, y, {vx, vy, vz}});
     }
@@ -45,6 +49,7 @@ public:
     }
 
     std::vector<host_call_t> calls;
+    std::vector<host_call_t> splats;  // at output pixels
 };
 
 class kernel_scene_c : public kd_test_scene_c {

@@ -15,6 +15,9 @@ struct light_sample_t {
     double film_x = 0;  // pixels with fraction
     double film_y = 0;
     int32_t layer = 0;  // light layer 0..9
+    // Brought through the film by a light subpath, to whichever pixel it
+    // reaches, rather than gathered at the sample's own pixel.
+    bool through_film = false;
 };
 
 // Emptied at the start of every sample; its storage is kept, so a worker

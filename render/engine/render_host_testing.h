@@ -67,6 +67,12 @@ public:
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
         if (admitted(worker)) buffer.channel(channel)->add(x, y, value);
     }
+    void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        if (admitted(worker)) buffer.add_splat(channel, x, y, value);
+    }
+    void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override {
+        if (admitted(worker)) buffer.add_weight(x, y, weight);
+    }
     void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy,
                     float vz) override {
         if (!admitted(worker)) return;

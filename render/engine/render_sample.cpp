@@ -1,5 +1,6 @@
 #include "render/engine/render_sample.h"
 
+#include "render/engine/context.h"
 #include "render/engine/kernel.h"
 #include "render/engine/pixel_sample.h"
 #include "render/engine/render_setup.h"
@@ -14,7 +15,12 @@ void render_sample(lvx_thread_c& worker, pixel_sample_t& sample) {
         double origin[3], direction[3];
         setup.camera->primary_ray(worker, origin, direction, sample);
         const lvx_kernel_c& kernel = *setup.kernel;
-        if (setup.color) setup.kernel->render_sample(worker, sample, origin, direction, setup.camera_weight);
+        if (setup.color) {
+            setup.kernel->render_sample(worker, sample, origin, direction, setup.camera_weight);
+            // Spread by the filter, the sample's light is divided by the
+            // weights it gave; otherwise it stays in its pixel.
+            if (setup.tent_filter && worker.host->frame()->keeps_weights()) worker.splat_sample_weight(sample);
+        }
         if (setup.alpha) kernel.write_alpha(worker, sample);
         if (setup.depth) kernel.write_depth(worker, sample);
         if (setup.normals) kernel.write_normal(worker, sample);

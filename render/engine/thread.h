@@ -54,9 +54,14 @@ public:
     int32_t run();
 
     // The tent filter of every light-sample record: radius s frame pixels,
-    // s the supersampling factor, weights of one record summing to 1.
+    // s the supersampling factor, weights of one record summing to 1. A
+    // record a light subpath brought through the film goes to the host's
+    // splat layer, each output pixel taking the weights of its stored ones.
     void splat_light_sample(const light_sample_t& record);
     void flush_light_samples();
+    // The same tent's weights at the sample's film position, which the
+    // frame divides the camera subpaths' light by; with supersampling only.
+    void splat_sample_weight(const pixel_sample_t& sample);
 
     // The per-sample writers, each one call of the host at the sample's pixel.
     void add_color(const pixel_sample_t& sample, const color3_t& value);

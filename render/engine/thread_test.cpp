@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -134,6 +135,34 @@ TEST_F(LightSampleSplat, GoesToTheRecordsLightLayer) {
     EXPECT_FLOAT_EQ(host.buffer.channel(FRAME_CHANNEL_LAYER3)->get(2, 3)[1], 2 * xyz_of(r)[1]);
     EXPECT_EQ(pixel(2, 3)[1], 0.0f);
     EXPECT_EQ(worker.light_samples.count(), 2);  // the kernel empties the list, not the flush
+}
+
+// A light subpath's record goes to the splat layer: each output pixel takes
+// what the stored tent gives the stored pixels it covers.
+TEST_F(LightSampleSplat, ThroughTheFilmEachOutputPixelTakesItsStoredPixelsWeights) {
+    for (int32_t s : {1, 2, 3}) {
+        make_frame(s);
+        const double films[][2] = {{10.3, 7.8}, {8.0, 8.0}, {0.25, 5.99}, {16.0 * s - 0.1, 0.6}};
+        for (const auto& film : films) {
+            host.buffer.clear();
+            light_sample_t r = record(film[0], film[1], 1.0);
+            r.through_film = true;
+            worker.splat_light_sample(r);
+            EXPECT_EQ(total()[1], 0.0f) << "nothing reaches the camera subpaths' layer";
+            const color3_t xyz = xyz_of(r);
+            const auto tent = [s](int32_t x, double f) { return std::max(0.0, s - std::fabs(x + 0.5 - f)); };
+            for (int32_t oy = 0; oy < 16; ++oy)
+                for (int32_t ox = 0; ox < 16; ++ox) {
+                    double w = 0;
+                    for (int32_t y = oy * s; y < oy * s + s; ++y)
+                        for (int32_t x = ox * s; x < ox * s + s; ++x) w += tent(x, film[0]) * tent(y, film[1]);
+                    w /= double(s) * s * s * s;
+                    const float got = host.buffer.splat_channel(FRAME_CHANNEL_LAYER0)->get(ox, oy)[1];
+                    ASSERT_NEAR(got, w * xyz[1], 1e-5 * xyz[1]) << "s " << s << " at " << film[0] << ", " << film[1]
+                                                                << ": output pixel " << ox << ", " << oy;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -43,13 +43,14 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
                       const channel_enables_t* enables) {
     develop.reset();
     for (auto& c : channels) c.reset();
+    for (auto& c : splats) c.reset();
     counts.reset();
     weights.reset();
     samples.store(0, std::memory_order_relaxed);
     even_samples.store(0, std::memory_order_relaxed);
     scale = 0;
     even_share = 0;
-    weighed_samples = no_weights;
+    splat_scale = 0;
     key.store(0, std::memory_order_relaxed);
     radius.store(0, std::memory_order_relaxed);
     storage_kind = storage == FRAME_STORAGE_FULL ? FRAME_STORAGE_FULL : FRAME_STORAGE_COMPACT;
@@ -63,13 +64,16 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
 
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
         const auto channel = static_cast<FRAME_CHANNEL>(c);
-        if (enabled(enables, c))
-            channels[c] = std::make_unique<frame_channel_c>(*this, frame_channel_bytes_per_pixel(channel, storage_kind));
+        if (!enabled(enables, c)) continue;
+        const int32_t bytes = frame_channel_bytes_per_pixel(channel, storage_kind);
+        channels[c] = std::make_unique<frame_channel_c>(*this, bytes);
+        if (c < frame_light_layers)
+            splats[size_t(c)] = std::make_unique<frame_channel_c>(splat_width(), splat_height(), bytes);
     }
     develop = std::make_unique<frame_channel_c>(*this, 6);
     const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
     counts = std::make_unique<std::atomic<uint32_t>[]>(pixels);
-    weights = std::make_unique<float[]>(pixels);
+    if (supersampling > 1) weights = std::make_unique<float[]>(pixels);
     return fits;
 }
 
@@ -86,36 +90,40 @@ bool frame_c::same_layout(FRAME_STORAGE storage, int32_t width, int32_t height, 
 void frame_c::clear() {
     for (auto& c : channels)
         if (c) c->clear();
+    for (auto& c : splats)
+        if (c) c->clear();
     restore_counts(0, 0, nullptr);
 }
 
-void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts) {
+void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts, const float* pixel_weights) {
     const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
-    for (size_t i = 0; i < pixels; ++i) {
-        counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
-        weights[i] = 0.0f;
-    }
+    for (size_t i = 0; i < pixels; ++i) counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
     samples.store(total, std::memory_order_relaxed);
     even_samples.store(even, std::memory_order_relaxed);
-    weighed_samples = no_weights;
+    if (!weights) return;
+    if (pixel_weights)
+        std::copy(pixel_weights, pixel_weights + pixels, weights.get());
+    else
+        estimate_weights(filter_radius());
+}
+
+void frame_c::set_filter_radius(int32_t filter) {
+    const int32_t before = radius.exchange(filter, std::memory_order_relaxed);
+    if (before > 0 || filter <= 0 || !weights) return;
+    const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
+    for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
 }
 
 void frame_c::update_scale() {
     const uint64_t total = samples.load(std::memory_order_acquire);
     const double pixels = static_cast<double>(stored_width) * stored_height;
+    const double output = static_cast<double>(splat_width()) * splat_height();
     scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
+    splat_scale = total ? static_cast<float>(output / static_cast<double>(total)) : 0.0f;
     even_share = pixels > 0 ? static_cast<float>(static_cast<double>(evenly_counted_samples()) / pixels) : 0.0f;
-    // Every sample raises its pixel's count before the total: weights
-    // derived after reading a total still hold while the total and the
-    // radius stay as they were.
-    const int32_t r = filter_radius();
-    if (total == weighed_samples && r == weighed_radius) return;
-    weighed_samples = total;
-    weighed_radius = r;
-    update_weights(r);
 }
 
-void frame_c::update_weights(int32_t r) {
+void frame_c::estimate_weights(int32_t r) {
     const int32_t w = stored_width, h = stored_height;
     const size_t pixels = size_t(w) * size_t(h);
     if (r <= 0) {
@@ -159,6 +167,10 @@ color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     color3_t color = c->get(x, y);
     const float k = inverse(pixel_weight(x, y));
     for (int i = 0; i < 3; ++i) color[i] *= k;
+    if (const frame_channel_c* splat = splat_channel(channel); splat && inside(x, y)) {
+        const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
+        for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
+    }
     return color;
 }
 

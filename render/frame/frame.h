@@ -1,18 +1,20 @@
 #pragma once
 // The frame buffer of a render: ten light layers and nine auxiliary channels
-// of accumulated sums, the sample count and filter weight of every pixel that
-// turn them into that pixel's own averages, and the packed develop buffer.
+// of accumulated sums, the sample count of every pixel that turns them into
+// that pixel's own averages, and the packed develop buffer.
 //
 // A render stopped anywhere within a pass leaves pixels with one sample more
-// than others: each pixel is therefore divided by what it received itself.
-// The other channels, which only the pixel's own samples reach, take its
-// count. The light layers take the filter weight that the counts of the
-// pixel and its neighbours bring it in expectation (their samples lie evenly
-// over each pixel): the colour's filter spreads a sample over the neighbours
-// within its radius, and light that paths bring from elsewhere is then
-// divided by a figure without chance in it. Samples counted without a pixel
-// (frames of older files, a thumbnail made of averages) count evenly: every
-// pixel holds total / pixels of them.
+// than others, so light is divided by what brought it. The light of the
+// camera subpaths (and every auxiliary channel) reaches only the pixels
+// around its sample: each pixel divides it by what it received itself, its
+// count while samples stay in their pixel, else the filter weights its
+// samples and its neighbours' actually gave it. The light that light
+// subpaths bring through the film lands anywhere in the frame, whichever
+// pixels got a sample: it is kept apart, in a splat layer at the output's
+// resolution (stored / supersampling), and divided by the frame's mean
+// samples per output pixel. Readers add the two. Samples counted without a
+// pixel (frames of older files, a thumbnail made of averages) count evenly:
+// every pixel holds total / pixels of them.
 
 #include "render/frame/frame_channel.h"
 #include "render/frame/frame_format.h"
@@ -34,7 +36,8 @@ public:
 
     // Lays the frame out afresh, all sums and the count at 0: each size raised
     // to a multiple of 4, then times the supersampling factor; the enabled
-    // channels (channel 0 alone without a list) and the develop buffer.
+    // channels (channel 0 alone without a list), a splat layer for each
+    // light layer, the weights with supersampling, and the develop buffer.
     // False, leaving an empty frame, when the sizes cannot be stored.
     bool create(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
                 const channel_enables_t* enables);
@@ -43,7 +46,8 @@ public:
     // Whether create with these stored sizes would give exactly this layout.
     bool same_layout(FRAME_STORAGE storage, int32_t stored_width, int32_t stored_height, int32_t supersampling,
                      const channel_enables_t* enables) const;
-    // Zeroes every channel and the sample count, not the develop buffer.
+    // Zeroes every channel, splat layer, count and weight, not the develop
+    // buffer.
     void clear();
 
     FRAME_STORAGE storage() const { return storage_kind; }
@@ -51,6 +55,25 @@ public:
     int32_t height() const { return stored_height; }
     int32_t supersampling() const { return supersampling_factor; }
     frame_channel_c* channel(FRAME_CHANNEL channel) const { return channels[channel].get(); }
+    // A light layer's light from light subpaths, at output pixels; null for
+    // other channels and absent layers.
+    frame_channel_c* splat_channel(FRAME_CHANNEL channel) const {
+        return channel >= 0 && channel < frame_light_layers ? splats[size_t(channel)].get() : nullptr;
+    }
+    int32_t splat_width() const { return supersampling_factor > 0 ? stored_width / supersampling_factor : 0; }
+    int32_t splat_height() const { return supersampling_factor > 0 ? stored_height / supersampling_factor : 0; }
+    // Light a light subpath brings to output pixel (x, y), from any worker.
+    void add_splat(FRAME_CHANNEL layer, int32_t x, int32_t y, const color3_t& color) {
+        if (frame_channel_c* c = splat_channel(layer)) c->add(x, y, color);
+    }
+    // The share of a camera sample's filter that falls on stored pixel
+    // (x, y), from any worker; kept with supersampling only (without it a
+    // sample's light stays in its pixel and its count is its weight).
+    void add_weight(int32_t x, int32_t y, float weight) {
+        if (weights && inside(x, y) && weight != 0.0f)
+            std::atomic_ref<float>(weights[pixel_index(x, y)]).fetch_add(weight, std::memory_order_relaxed);
+    }
+    bool keeps_weights() const { return weights != nullptr; }
     frame_channel_c* develop_buffer() const { return develop.get(); }
     // frame_channel_c::prefetch on every channel.
     void prefetch(int32_t x, int32_t y) const {
@@ -79,18 +102,32 @@ public:
     uint32_t pixel_samples(int32_t x, int32_t y) const {
         return inside(x, y) ? counts[pixel_index(x, y)].load(std::memory_order_relaxed) : 0;
     }
-    // The filter weight of the light layers as of the last update_scale.
-    float pixel_weight(int32_t x, int32_t y) const { return inside(x, y) ? weights[pixel_index(x, y)] : 0.0f; }
+    // What the camera subpaths' light of the pixel is divided by (without
+    // the even share): the filter weights its samples and its neighbours'
+    // gave it while the filter spreads them, else its own count.
+    float pixel_weight(int32_t x, int32_t y) const {
+        if (!inside(x, y)) return 0.0f;
+        const size_t i = pixel_index(x, y);
+        if (spreads()) return std::atomic_ref<float>(weights[i]).load(std::memory_order_relaxed);
+        return static_cast<float>(counts[i].load(std::memory_order_relaxed));
+    }
+    // The weights row after row (null without supersampling), for files.
+    const float* pixel_weights() const { return weights.get(); }
     // A frame read back from a file: its count, of which `even` count
-    // evenly, and the pixels' own counts, row after row (null: all 0). Only
-    // while nobody adds.
-    void restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts);
+    // evenly, the pixels' own counts, row after row (null: all 0), and,
+    // with supersampling, their weights (null: what the counts bring in
+    // expectation under the filter radius, for files that kept no weights).
+    // Only while nobody adds.
+    void restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts,
+                        const float* pixel_weights = nullptr);
 
     // The radius in stored pixels of the tent the light layers' colour is
     // spread with (the supersampling factor), or 0 when each sample's
-    // colour stays in its pixel. Only while nobody adds.
+    // colour stays in its pixel. Only while nobody adds: a radius that
+    // begins to spread takes the counts as the weights the samples so far
+    // gave (they stayed in their pixels).
     int32_t filter_radius() const { return radius.load(std::memory_order_relaxed); }
-    void set_filter_radius(int32_t filter) { radius.store(filter, std::memory_order_relaxed); }
+    void set_filter_radius(int32_t filter);
 
     // The key of the render that filled the frame: a resumed render goes on
     // with the same sequences.
@@ -98,14 +135,16 @@ public:
     void set_render_key(uint64_t render_key) { key.store(render_key, std::memory_order_relaxed); }
 
     // Display scale := pixel count / total samples, 0 before any sample; the
-    // even share the readers add to every pixel's own count, and the light
-    // layers' weights. The readers below apply those of the last update;
-    // two updates, or an update and a read, must not overlap.
+    // even share the readers add to every pixel's own count, and the splat
+    // layers' scale (output pixels / total samples). The readers below apply
+    // those of the last update; two updates, or an update and a read, must
+    // not overlap.
     void update_scale();
     float display_scale() const { return scale; }
 
-    // Averages of a pixel, each of its own samples; a channel the frame
-    // lacks, or a pixel without a sample, reads black.
+    // Averages of a pixel, each of its own samples (a light layer with its
+    // splat layer's share); a channel the frame lacks, or a pixel without a
+    // sample, reads black.
     color3_t get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
@@ -126,7 +165,9 @@ private:
         const float n = own + even_share;
         return n > 0 ? 1.0f / n : 0.0f;
     }
-    void update_weights(int32_t filter_radius);
+    bool spreads() const { return weights && filter_radius() > 0; }
+    // The weights the counts bring in expectation under the filter.
+    void estimate_weights(int32_t filter_radius);
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
                  const channel_enables_t* enables);
 
@@ -140,19 +181,17 @@ private:
     std::atomic<uint64_t> even_samples{0};
     alignas(64) float scale = 0;
     float even_share = 0;
+    float splat_scale = 0;
     // Set by a render's start while the program may develop or save the
     // frame on another thread.
     std::atomic<uint64_t> key{0};
     std::atomic<int32_t> radius{0};
-    // Per stored pixel, row after row: the counts, and the weights that
-    // update_scale derives from them.
+    // Per stored pixel, row after row: the counts, and with supersampling
+    // the filter weights the camera samples gave (added atomically).
     std::unique_ptr<std::atomic<uint32_t>[]> counts;
     std::unique_ptr<float[]> weights;
-    // The total and radius the weights were last derived at.
-    static constexpr uint64_t no_weights = UINT64_MAX;
-    uint64_t weighed_samples = no_weights;
-    int32_t weighed_radius = 0;
     std::unique_ptr<frame_channel_c> develop;
     std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;
+    std::array<std::unique_ptr<frame_channel_c>, frame_light_layers> splats;
 };

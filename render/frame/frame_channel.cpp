@@ -3,6 +3,7 @@
 #include "render/frame/frame.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -20,10 +21,13 @@ float atomic_load(const float& source) {
 }  // namespace
 
 frame_channel_c::frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel)
-    : width(frame.width()), pixel_bytes(bytes_per_pixel) {
+    : frame_channel_c(frame.width(), frame.height(), bytes_per_pixel) {}
+
+frame_channel_c::frame_channel_c(int32_t width, int32_t height, int32_t bytes_per_pixel)
+    : width(width), pixel_bytes(bytes_per_pixel) {
     // Widths are multiples of 4, so every row is a whole number of floats.
     const size_t floats = row_bytes() / sizeof(float);
-    rows.resize(frame.height());
+    rows.resize(static_cast<size_t>(height));
     for (auto& row : rows) row = std::make_unique<float[]>(floats);
 }
 
@@ -111,6 +115,22 @@ bool frame_channel_c::write_rows(FILE* file) const {
         for (size_t i = 0; i < floats; ++i) copy[i] = atomic_load(row[i]);
         if (std::fwrite(copy.data(), 1, row_bytes(), file) != row_bytes()) return false;
     }
+    return true;
+}
+
+void frame_channel_c::copy_rows(const frame_channel_c& source, int32_t first_row) {
+    const size_t floats = row_bytes() / sizeof(float);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float* from = source.rows[static_cast<size_t>(first_row) + r].get();
+        for (size_t i = 0; i < floats; ++i) rows[r][i] = atomic_load(from[i]);
+    }
+}
+
+bool frame_channel_c::finite() const {
+    const size_t floats = row_bytes() / sizeof(float);
+    for (const auto& row : rows)
+        for (size_t i = 0; i < floats; ++i)
+            if (!std::isfinite(row[i])) return false;
     return true;
 }
 

@@ -21,6 +21,8 @@ class frame_c;
 class frame_channel_c {
 public:
     frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel);
+    // Rows of any size (width a multiple of 4, height even for compact colours).
+    frame_channel_c(int32_t width, int32_t height, int32_t bytes_per_pixel);
     virtual ~frame_channel_c() = default;
     frame_channel_c(const frame_channel_c&) = delete;
     frame_channel_c& operator=(const frame_channel_c&) = delete;
@@ -49,6 +51,11 @@ public:
     uint64_t byte_size() const;
     bool write_rows(FILE* file) const;
     bool read_rows(FILE* file);
+    // Rows first_row.. of the source, the same width and layout, as they stand.
+    void copy_rows(const frame_channel_c& source, int32_t first_row);
+    int32_t height() const { return static_cast<int32_t>(rows.size()); }
+    // Whether every float is finite.
+    bool finite() const;
 
 private:
     bool inside(int32_t x, int32_t y) const {

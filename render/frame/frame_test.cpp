@@ -168,16 +168,17 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
                            c.expected_depth);
     }
 
-    // A tent of radius 1 centred evenly over a pixel leaves 3/4 of itself
-    // in the pixel's column and 1/8 in each next one (per axis): 9/16 on
-    // the pixel, 3/32 on each side neighbour, 1/64 on each corner. Every
-    // pixel of a 12 x 12 frame took one sample, pixel (5, 5) two.
+    // A file that kept no weights: each pixel takes what the counts bring in
+    // expectation. A tent of radius 1 centred evenly over a pixel leaves 3/4
+    // of itself in the pixel's column and 1/8 in each next one (per axis):
+    // 9/16 on the pixel, 3/32 on each side neighbour, 1/64 on each corner.
+    // Every pixel of a 16 x 16 frame took one sample, pixel (5, 5) two.
     frame_c tent;
-    tent.create(FRAME_STORAGE_FULL, 12, 12, 1, nullptr);
+    tent.create(FRAME_STORAGE_FULL, 8, 8, 2, nullptr);
     tent.set_filter_radius(1);
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 12; ++x) tent.count_sample(x, y);
-    tent.count_sample(5, 5);
+    std::vector<uint32_t> ones(16 * 16, 1);
+    ones[5 * 16 + 5] = 2;
+    tent.restore_counts(16 * 16 + 1, 0, ones.data());
     tent.update_scale();
     const struct {
         int32_t x, y;
@@ -187,17 +188,24 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
     for (const auto& t : tents) EXPECT_NEAR(tent.pixel_weight(t.x, t.y), t.weight, 1e-5f) << t.x << ", " << t.y;
     tent.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{1, 2, 3});
     expect_frame_color(tent.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 16.0f / 25, 32.0f / 25, 48.0f / 25);
-    // The weights follow a new radius, and counts restored to the same total
-    // elsewhere: (5, 5) has one sample, (6, 6) two.
+    // Weights the samples gave are taken as they come.
+    tent.add_weight(5, 5, 0.5f);
+    EXPECT_NEAR(tent.pixel_weight(5, 5), 1.5f + 9.0f / 16, 1e-5f);
+    // Without a radius the counts are the weights; restored elsewhere to
+    // the same total: (5, 5) has one sample, (6, 6) two.
     tent.set_filter_radius(0);
-    tent.update_scale();
     EXPECT_EQ(tent.pixel_weight(5, 5), 2.0f);
-    std::vector<uint32_t> moved(12 * 12, 1);
-    moved[6 * 12 + 6] = 2;
+    std::vector<uint32_t> moved(16 * 16, 1);
+    moved[6 * 16 + 6] = 2;
     tent.restore_counts(tent.total_samples(), 0, moved.data());
-    tent.update_scale();
     EXPECT_EQ(tent.pixel_weight(5, 5), 1.0f);
     EXPECT_EQ(tent.pixel_weight(6, 6), 2.0f);
+    // A radius that begins to spread takes the counts as the weights so far:
+    // those samples stayed in their pixels.
+    tent.set_filter_radius(2);
+    EXPECT_EQ(tent.pixel_weight(6, 6), 2.0f);
+    tent.add_weight(6, 6, 0.25f);
+    EXPECT_EQ(tent.pixel_weight(6, 6), 2.25f);
 
     // Compact storage: the block's shared chromaticity, each pixel its own
     // luminance over its own count. (1, 1, 1) once at (0, 0) and (3, 1, 3)

@@ -14,6 +14,12 @@ void rtrt_context_c::add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_
     if (frame_channel_c* colour = buffer.channel(FRAME_CHANNEL_LAYER0)) colour->add(x, y, value);
 }
 
+void rtrt_context_c::add_splat(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) {
+    if (channel >= 0 && channel < frame_light_layers) buffer.add_splat(FRAME_CHANNEL_LAYER0, x, y, value);
+}
+
+void rtrt_context_c::add_weight(int32_t, int32_t x, int32_t y, float weight) { buffer.add_weight(x, y, weight); }
+
 void rtrt_context_c::set_vector(int32_t, FRAME_CHANNEL, int32_t, int32_t, float, float, float) {}
 
 void rtrt_context_c::set_scalar(int32_t, FRAME_CHANNEL, int32_t, int32_t, float) {}

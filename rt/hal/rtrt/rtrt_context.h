@@ -19,6 +19,8 @@ public:
     // The preview shows the sum of the light: every light layer adds into
     // channel 0, the only one the frame has.
     void add_color(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override;
+    void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override;
     void set_vector(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float vx, float vy, float vz) override;
     void set_scalar(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, float value) override;
     void sample_done(int32_t worker, int32_t x, int32_t y) override;

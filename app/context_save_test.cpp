@@ -1,0 +1,105 @@
+// Frame-buffer files written while workers add samples: each holds, for
+// every pixel, exactly the light of the samples it counts.
+
+#include "app/context.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/dsi.h"
+#include "render/engine/engine.h"
+#include "render/frame/frame.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+class ContextSave : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        host.attach(&engine, at("scene.lvx").c_str(), &trace);
+        auto& resolution =
+            *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
+        resolution.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DRAFT);
+    }
+
+    lvx_engine_c engine;
+    trace_lines_c trace;
+    lx_context_c host;
+};
+
+// Three workers add samples of known light, each in two calls (the camera
+// subpaths' light, then a light subpath's through the film) before its
+// count, while the Save command (another thread) and worker 0's autosave
+// write the frame. A pixel's light read back is its count, twice over in
+// the channels older readers take, and the file's total their sum.
+TEST_F(ContextSave, files_written_while_workers_add_hold_each_pixel_s_light_with_its_count) {
+    constexpr int32_t side = 32;
+    channel_enables_t enables{};
+    enables.channel[FRAME_CHANNEL_LAYER0] = 1;
+    ASSERT_TRUE(host.create_frame(side, side, &enables));
+    ASSERT_EQ(host.frame()->supersampling(), 1);
+    // Every sample brings 1 through each of the two paths.
+    const auto sample = [this](int32_t worker, int32_t x, int32_t y) {
+        host.add_color(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.add_splat(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.sample_done(worker, x, y);
+    };
+    sample(0, 0, 0);  // worker 0's clock starts
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> added{0};
+    std::vector<std::thread> workers;
+    for (int32_t w = 1; w <= 3; ++w)
+        workers.emplace_back([&, w] {
+            for (uint32_t i = uint32_t(w) * 7919; !stop.load(std::memory_order_relaxed); i += 13) {
+                const auto x = static_cast<int32_t>(i % side), y = static_cast<int32_t>(i / side % side);
+                sample(w, x, y);
+                added.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    // Only a hang guard: far above what any machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (int32_t round = 0; round < 6; ++round) {
+        // Each save begins with the workers under way.
+        const uint64_t before = added.load();
+        while (added.load() < before + 2000 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::string path = at("saved.dsi");
+        if (round % 2 == 0) {
+            ASSERT_TRUE(host.save_dsi(path.c_str()));
+        } else {
+            host.force_autosave();
+            sample(0, 0, 0);
+            path = at("autosave.dsi");
+        }
+        frame_c back;
+        dsi_read_info_t info;
+        ASSERT_TRUE(dsi_read(back, path.c_str(), &info)) << round << " " << info.error.c_str();
+        std::string bytes = read_file_bytes(path);
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x) {
+                const float n = float(back.pixel_samples(x, y));
+                // Compact storage: the pixel's own Y, in the file's rows.
+                float sum;
+                std::memcpy(&sum, bytes.data() + 246 + (size_t(y) * side * 6 + (size_t(x >> 1) * 3 + (x & 1)) * 4), 4);
+                if (back.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != n ||
+                    back.splat_channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != n || sum != 2 * n)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "round " << round << " at " << back.total_samples() << " samples";
+        EXPECT_GT(back.total_samples(), before);
+    }
+    stop.store(true);
+    for (std::thread& t : workers) t.join();
+}
+
+}  // namespace
