@@ -45,6 +45,7 @@ set(LVX_THREADED_TESTS
     rt/hal/rtrt/hal_rtrt_test.cpp
     rt/world/env_generator_test.cpp
     rt/world/env_prefilter_test.cpp
+    rt/world/skybox_cube_bound_test.cpp
     rt/world/skybox_cube_job_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
