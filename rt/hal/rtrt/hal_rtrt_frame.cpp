@@ -174,7 +174,7 @@ bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t
     // surface is measured, so the surface's change to its neighbours is
     // allowed, as well as a small share of its distance.
     float slope = 0;
-    for (const auto [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+    for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
         const float next = owner->surface_distance(nx, ny);
         if (std::isfinite(next)) slope = std::max(slope, std::fabs(next - surface));
     }
