@@ -164,7 +164,7 @@ public:
 
     // The 3D window and its engine thread; the Select tool current.
     void start();
-    // The section of the running engine, or null.
+    // The section of the running engine once its window shows, or null.
     os_main_c* section() const;
     // Hands the view the engine draws to the running window: the sky flag,
     // whether the Focus tool is current, the Objects page's selection, the

@@ -502,6 +502,26 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     EXPECT_EQ(render_log().find("has still not stopped"), std::string::npos) << render_log();
 }
 
+// A close past an engine that does not stop within the stop's limit and
+// the close's goes on: the engine is left running cut off from the
+// program, and ends by itself once let go.
+TEST_F(ViewportPage, closing_past_an_engine_that_does_not_stop_leaves_it_running) {
+    start();
+    page->viewport->stop_wait_ms = 0;
+    page->close_wait_ms = 300;
+    page->read_wait_ms = 600000;  // held between frames, it reads nothing
+    auto between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; },
+                           300000))
+        << render_log();
+    between_frames.reset();
+    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+}
+
 // An engine that has not stopped within the stop's limit is left running,
 // hidden, and the render log and the page say so; Start waits for it, as it
 // still reads the document. The "exit" it was sent still ends it, and its

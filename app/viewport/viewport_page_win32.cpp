@@ -267,7 +267,11 @@ void lx_viewport_page_c::share_view() {
     if (scene) viewport->atmosphere.refresh(scene->atmosphere);
 }
 
-os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
+os_main_c* lx_viewport_page_c::section() const {
+    // Once the window shows its first frame: the page and its commands
+    // hear of the section together.
+    return viewport && window_shown ? viewport->running_section() : nullptr;
+}
 
 void lx_viewport_page_c::start() {
     // An engine still stopping reads the document and drains its queue.
