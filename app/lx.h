@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/context.h"
 #include "app/sdi.h"
@@ -97,6 +98,8 @@ public:
     void build_log_page();
     // The page tab's pages, before they go and before the program quits.
     void stop_pages();
+    // A close that pages held (hold_close) goes on once none holds it.
+    void resume_close();
     void destroy_pages();
     void log_banner();
     // A side page into the side tab strip, as its id-th tab.
@@ -155,5 +158,7 @@ private:
     std::unique_ptr<lx_context_view_win32_c> view;
     std::unique_ptr<lx_context_c> render_host;
     bool quit_when_idle = false;
+    // A close the user confirmed, waiting for pages' work to end: its exit code.
+    std::optional<int32_t> held_close;
     pchange_hook_t previous_change_hook;  // put back when the program goes
 };

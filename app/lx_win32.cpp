@@ -251,7 +251,8 @@ void lx_c::log_banner() {
 }
 
 void lx_c::on_end(int32_t id) {
-    if (id != OZMSDK_DLG_CANCEL) return;
+    // Already closing: the close waits for pages' work to end.
+    if (id != OZMSDK_DLG_CANCEL || held_close) return;
     if (!doc()->idle()) {
         // A command-line run asks to close once the render is over; the
         // state may not be back at idle yet: ask again later.
@@ -267,7 +268,19 @@ void lx_c::on_end(int32_t id) {
     // ask and changes nothing itself.
     if (!quit_when_idle && !document->query_close()) return;
     stop_pages();
-    quit(quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED);
+    held_close = quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED;
+    resume_close();
+}
+
+void lx_c::resume_close() {
+    if (!held_close) return;
+    // The windows stay and work while a page's work ends (an engine
+    // stopping): each page that holds the close says what it waits for.
+    if (page_tab) {
+        for (lx_page_c* page : page_tab->pages)
+            if (page && page->hold_close()) return;
+    }
+    quit(*held_close);
 }
 
 std::array<lx_page_c*, 5> lx_c::side_pages() const { return {page_ren, page_obj, page_cam, page_env, page_mat}; }

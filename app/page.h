@@ -36,6 +36,11 @@ public:
     // Before the page is deleted and before the program quits (pages of
     // the page tab).
     virtual void stop() {}
+    // When the program closes, after stop: true while the page still has
+    // work ending that the close waits for, the program's windows working
+    // meanwhile; the page then calls lx_c::resume_close once it has ended
+    // or the page has given up waiting.
+    virtual bool hold_close() { return false; }
 
     // Once the page's window exists: the toolbar on top (40 px), the
     // page's layout below, then the toolbar's buttons.

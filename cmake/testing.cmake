@@ -43,9 +43,11 @@ set(LVX_THREADED_TESTS
     render/material/map_threads_test.cpp
     render/material/texture_threads_test.cpp
     rt/engine/rtrt_scene_convert_test.cpp
+    rt/hal/rtrt/hal_rtrt_depth_test.cpp
     rt/hal/rtrt/hal_rtrt_test.cpp
     rt/world/env_generator_test.cpp
     rt/world/env_prefilter_test.cpp
+    rt/world/skybox_cube_bound_test.cpp
     rt/world/skybox_cube_job_test.cpp
     rt/world/scene_package_threads_test.cpp)
 

@@ -146,16 +146,25 @@ public:
     // window goes. Past the window's stop_wait_ms the render log and the
     // page say that the engine has not stopped.
     void stop() override;
+    // The program's close waits, its windows working, while a stopped
+    // engine has not ended: the page is brought forward saying so, and the
+    // render log too. Past what is left of the stop's limit and
+    // close_wait_ms more, the engine is left running (abandon_stopping) and
+    // the close goes on.
+    bool hold_close() override;
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
-    // The stop's limit.
+    // The stop's limit, and the close's.
     void wm_timer(uintptr_t id) override;
+    // The running window's engine has loaded its section and run a frame
+    // (or ended without): the window shows in place of the starting note.
+    void engine_state_changed(lx_viewport_c* window);
 
     win32_wnd_c* window_3d() const override;
     void set_tool(win32_tool_c* tool) override;
 
     // The 3D window and its engine thread; the Select tool current.
     void start();
-    // The section of the running engine, or null.
+    // The section of the running engine once its window shows, or null.
     os_main_c* section() const;
     // Hands the view the engine draws to the running window: the sky flag,
     // whether the Focus tool is current, the Objects page's selection, the
@@ -176,15 +185,21 @@ public:
     // How long a frame under way when the engine is left running may take
     // to end: while it reads the scene, the scene is kept for it.
     int32_t read_wait_ms = 5000;
-    // Shown in place of the 3D window while it stops.
+    // Shown in place of the 3D window while its engine starts, until its
+    // first frame, and while it stops.
     win32_static_c note;
+    // The 3D window of the running engine is shown (its first frame came).
+    bool window_shown = false;
+    // The program's close waits for stopping (hold_close).
+    bool closing = false;
     bool show_sky = false;
     win32_wnd_c host;
     lx_tool_vp_select_c select_tool;
     lx_tool_vp_dolly_focus_c focus_tool;
 
 private:
-    // The note over the page's content window, or none (null).
+    // The note over the page's content window, or none (null): the running
+    // 3D window once shown, else nothing.
     void show_note(const char* text);
     // The engine of stopping has outlasted every wait: it is cut off from
     // the application and left running, and the window object it reads to

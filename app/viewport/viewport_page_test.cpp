@@ -454,6 +454,74 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     stop();
 }
 
+// Until the engine's first frame the page says that it is starting, the 3D
+// window hidden; the frame's news reaches the page as a message, so right
+// after Start the note shows however fast the engine is.
+TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame) {
+    const std::string starting = "Starting the 3D viewport...\n";
+    command(LX_CMD_VPT_ON).execute();
+    ASSERT_NE(page->viewport, nullptr);
+    EXPECT_NE(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
+    EXPECT_FALSE(IsWindowVisible(window_3d()));
+    ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }, 300000));
+    EXPECT_EQ(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
+    RECT host_client{}, window{};
+    GetClientRect(page->host.hwnd, &host_client);
+    GetWindowRect(window_3d(), &window);
+    EXPECT_EQ(window.right - window.left, host_client.right) << "the 3D window fills the page";
+    stop();
+}
+
+// Closing the program while the engine is stopping returns at once: the
+// program's windows go on working (painted, the engine's messages handled)
+// with the Viewport page in front saying what the close waits for, and the
+// program ends once the engine has.
+TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_and_says_so) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    // However long this machine takes, the limits are not reached: the
+    // engine ends by being let go.
+    window->stop_wait_ms = 600000;
+    page->close_wait_ms = 600000;
+    app->page_tab->select(0);
+    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_FALSE(window->engine_done.load());
+    EXPECT_EQ(page->stopping.get(), window);
+    EXPECT_EQ(app->page_tab->current, 2);
+    const std::string waits = "Closing: waiting for the 3D viewport's engine to stop";
+    EXPECT_NE(visible_texts(page->hwnd).find(waits + "...\n"), std::string::npos) << visible_texts(page->hwnd);
+    // The log's line comes through the program's messages, which go on.
+    EXPECT_TRUE(pump_until([&] { return render_log().find(waits) != std::string::npos; }, 300000)) << render_log();
+    // A second close asks nothing more.
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_TRUE(IsWindowVisible(app->hwnd));
+    long_frame.reset();
+    EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_EQ(render_log().find("has still not stopped"), std::string::npos) << render_log();
+}
+
+// A close past an engine that does not stop within the stop's limit and
+// the close's goes on: the engine is left running cut off from the
+// program, and ends by itself once let go.
+TEST_F(ViewportPage, closing_past_an_engine_that_does_not_stop_leaves_it_running) {
+    start();
+    page->viewport->stop_wait_ms = 0;
+    page->close_wait_ms = 300;
+    page->read_wait_ms = 600000;  // held between frames, it reads nothing
+    auto between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_EQ(lx_viewport_c::engines_running(), 1);
+    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; },
+                           300000))
+        << render_log();
+    between_frames.reset();
+    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+}
+
 // An engine that has not stopped within the stop's limit is left running,
 // hidden, and the render log and the page say so; Start waits for it, as it
 // still reads the document. The "exit" it was sent still ends it, and its

@@ -22,12 +22,18 @@ HINSTANCE instance_of(lx_c* app) { return app ? app->instance : GetModuleHandleA
 
 std::atomic<int32_t> engine_threads{0};
 
-// The page's texts while a stopping engine has not ended.
+// The page's texts while an engine starts, and while a stopping one has
+// not ended.
+constexpr const char* starting_text = "Starting the 3D viewport...";
+constexpr const char* not_started_text = "The 3D viewport's engine did not start (see the render log)";
 constexpr const char* stopping_text = "Stopping the 3D viewport...";
+constexpr const char* closing_text = "Closing: waiting for the 3D viewport's engine to stop...";
 constexpr const char* not_stopped_text =
     "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)";
-// The page's timer of the stop's limit (the toolkit's own timer is 123).
+// The page's timers of the stop's and the close's limits (the toolkit's
+// own timer is 123).
 constexpr UINT_PTR stop_limit_timer = 124;
+constexpr UINT_PTR close_limit_timer = 125;
 
 void say_not_stopped(lx_c* app, int32_t waited_ms) {
     if (app)
@@ -157,6 +163,7 @@ LRESULT lx_viewport_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     if (engine_done.load(std::memory_order_acquire) && page && page->stopping.get() == this)
         PostMessageA(page->hwnd, LX_WM_VIEWPORT_ENDED, 0, 0);
     // A window left running has no page, and may outlive the application.
+    if (page) page->engine_state_changed(this);
     if (page && app) app->update_cmd_ui();
     return 1;
 }
@@ -260,7 +267,11 @@ void lx_viewport_page_c::share_view() {
     if (scene) viewport->atmosphere.refresh(scene->atmosphere);
 }
 
-os_main_c* lx_viewport_page_c::section() const { return viewport ? viewport->running_section() : nullptr; }
+os_main_c* lx_viewport_page_c::section() const {
+    // Once the window shows its first frame: the page and its commands
+    // hear of the section together.
+    return viewport && window_shown ? viewport->running_section() : nullptr;
+}
 
 void lx_viewport_page_c::start() {
     // An engine still stopping reads the document and drains its queue.
@@ -273,8 +284,10 @@ void lx_viewport_page_c::start() {
     // Moves left from an engine that ended meanwhile have no window to run on.
     if (application && application->doc()) application->doc()->run_actions(false);
     viewport = window;
+    window_shown = false;
     // The 3D window fills the page's content window as that follows the
-    // page.
+    // page: at once, for the engine to start at its size, and hidden under
+    // the note until the engine's first frame.
     auto* fill = new win32_vlist_c;
     fill->add(window->hwnd, 0, 4, 100, 100, 50, 0, 0);
     host.attach(fill);
@@ -283,14 +296,26 @@ void lx_viewport_page_c::start() {
     engine_threads.fetch_add(1, std::memory_order_acq_rel);
     if (!window->start_thread()) engine_threads.fetch_sub(1, std::memory_order_acq_rel);
     win32_set_timer(window->hwnd, 20);
-    ShowWindow(window->hwnd, SW_SHOWNORMAL);
+    show_note(starting_text);
     if (application) application->update_cmd_ui();
+}
+
+void lx_viewport_page_c::engine_state_changed(lx_viewport_c* window) {
+    if (window != viewport || window_shown) return;
+    if (window->running_section()) {
+        window_shown = true;
+        show_note(nullptr);
+        ShowWindow(window->hwnd, SW_SHOWNORMAL);
+    } else if (window->engine_done.load(std::memory_order_acquire)) {
+        show_note(not_started_text);
+    }
 }
 
 void lx_viewport_page_c::stop() {
     if (!viewport) return;
     std::unique_ptr<lx_viewport_c> window(viewport);
     viewport = nullptr;
+    show_note(nullptr);  // a starting note too
     host.attach(nullptr);
     win32_kill_timer(window->hwnd);
     window->set_tool(nullptr);
@@ -311,14 +336,49 @@ LRESULT lx_viewport_page_c::on_message(UINT message, WPARAM wparam, LPARAM lpara
     if (message != LX_WM_VIEWPORT_ENDED) return lx_viewport_host_c::on_message(message, wparam, lparam);
     if (stopping && stopping->finish()) {
         KillTimer(hwnd, stop_limit_timer);
+        KillTimer(hwnd, close_limit_timer);
         stopping.reset();
         show_note(nullptr);
         if (application) application->update_cmd_ui();
+        if (closing && application) application->resume_close();
     }
     return 1;
 }
 
+bool lx_viewport_page_c::hold_close() {
+    if (!stopping) return false;
+    if (closing) return true;
+    closing = true;
+    // What is left of the stop's limit and close_wait_ms more, as a page
+    // deleted at once would wait.
+    const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
+    const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+    KillTimer(hwnd, stop_limit_timer);
+    SetTimer(hwnd, close_limit_timer, UINT(wait_ms), nullptr);
+    show_note(closing_text);
+    if (application) {
+        if (lx_tab_c* tab = application->page_tab.get()) {
+            for (int32_t i = 0; i < tab->count(); ++i)
+                if (tab->items[size_t(i)].page == this && tab->current != i) tab->select(i);
+        }
+        application->log().printf("Closing: waiting for the 3D viewport's engine to stop");
+    }
+    return true;
+}
+
 void lx_viewport_page_c::wm_timer(uintptr_t id) {
+    if (id == close_limit_timer) {
+        KillTimer(hwnd, close_limit_timer);
+        if (!stopping) return;
+        const int32_t waited_ms = int32_t(GetTickCount() - stopping->exit_queued_at);
+        if (stopping->finish()) {
+            stopping.reset();
+        } else {
+            abandon_stopping(waited_ms);
+        }
+        if (application) application->resume_close();
+        return;
+    }
     if (id != stop_limit_timer) return lx_viewport_host_c::wm_timer(id);
     KillTimer(hwnd, stop_limit_timer);
     if (!stopping || stopping->engine_done.load(std::memory_order_acquire)) return;
@@ -330,8 +390,14 @@ void lx_viewport_page_c::wm_timer(uintptr_t id) {
 void lx_viewport_page_c::show_note(const char* text) {
     if (!note.hwnd) return;
     if (!text) {
-        host.attach(nullptr);
         win32_show(note.hwnd, 0);
+        if (!viewport) {
+            host.attach(nullptr);
+            return;
+        }
+        auto* fill = new win32_vlist_c;
+        fill->add(viewport->hwnd, 0, 4, 100, 100, 50, 0, 0);
+        host.attach(fill);
         return;
     }
     SetWindowTextA(note.hwnd, text);

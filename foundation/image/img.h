@@ -4,6 +4,7 @@
 // refuse return false and leave the image unchanged.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/image/img_format.h"
 
@@ -91,6 +92,9 @@ public:
     void fill_rect(const int32_t* rect, const rgb8_t* color);
     void fill_circle(int32_t center_x, int32_t center_y, int32_t diameter, const rgb8_t* color);
     void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const rgb8_t* color, int32_t width);
+    // The same line, each of its points drawn only where shown(x, y) holds.
+    void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const rgb8_t* color, int32_t width,
+                   const std::function<bool(int32_t x, int32_t y)>& shown);
     void fill_triangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const rgb8_t* color);
     // Built-in 5 x 5 font, 6 pixels per byte; mirror draws glyphs upside
     // down for pictures kept bottom-up.

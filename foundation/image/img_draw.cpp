@@ -95,7 +95,16 @@ void img_c::fill_circle(int32_t center_x, int32_t center_y, int32_t diameter, co
 }
 
 void img_c::draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const rgb8_t* color, int32_t line_width) {
+    draw_line(x0, y0, x1, y1, color, line_width, nullptr);
+}
+
+void img_c::draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const rgb8_t* color, int32_t line_width,
+                      const std::function<bool(int32_t x, int32_t y)>& shown) {
     if (!drawable(*this)) return;
+    // Once clipped, the line's points lie within the image's bounds: int32 keeps them.
+    const auto point = [&](int64_t x, int64_t y) {
+        if (!shown || shown(int32_t(x), int32_t(y))) brush(*this, x, y, line_width, color);
+    };
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
     auto outside = [&](int64_t x, int64_t y) { return x < 0 || y < 0 || x >= width || y >= height; };
     if (outside(ax, ay) || outside(bx, by)) {
@@ -111,21 +120,21 @@ void img_c::draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const rgb8
     }
     int64_t dx = bx - ax, dy = by - ay;
     if (dx == 0 && dy == 0) {
-        brush(*this, ax, ay, line_width, color);
+        point(ax, ay);
     } else if (std::abs(dx) < std::abs(dy)) {
         if (ay > by) {
             std::swap(ax, bx);
             std::swap(ay, by);
             dx = -dx;
         }
-        for (int64_t y = ay; y <= by; y++) brush(*this, ax + (y - ay) * dx / (by - ay), y, line_width, color);
+        for (int64_t y = ay; y <= by; y++) point(ax + (y - ay) * dx / (by - ay), y);
     } else {
         if (ax > bx) {
             std::swap(ax, bx);
             std::swap(ay, by);
             dy = -dy;
         }
-        for (int64_t x = ax; x <= bx; x++) brush(*this, x, ay + (x - ax) * dy / (bx - ax), line_width, color);
+        for (int64_t x = ax; x <= bx; x++) point(x, ay + (x - ax) * dy / (bx - ax));
     }
 }
 

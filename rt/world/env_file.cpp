@@ -45,8 +45,10 @@ bool env_file_write_level(std::FILE* file, int32_t n, const float* texels) {
     return std::fwrite(&n, 4, 1, file) == 1 && std::fwrite(texels, 4, count, file) == count;
 }
 
-bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop) {
+bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop,
+                   bool* short_of_memory) {
     cube.destroy();
+    if (short_of_memory) *short_of_memory = false;
     file_closer_t closer{std::fopen(path, "rb")};
     std::FILE* file = closer.file;
     if (!file) return fail(logger, cube, path, "cannot be opened");
@@ -68,7 +70,10 @@ bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::at
         if (left < env_file_level_bytes(n)) return fail(logger, cube, path, "cut short in a level");
         if (expected == 0) {
             // Zero-filled, every level down to 1 x 1: levels the file lacks stay black.
-            if (!cube.create(n, n, OZMSDK_IMG_FORMAT_RGB32F, 0, 32)) return fail(logger, cube, path, "out of memory");
+            if (!cube.create(n, n, OZMSDK_IMG_FORMAT_RGB32F, 0, 32)) {
+                if (short_of_memory) *short_of_memory = true;
+                return fail(logger, cube, path, "out of memory");
+            }
             storage = cube.buf();
         }
         const size_t bytes = size_t(72) * size_t(n) * size_t(n);

@@ -33,5 +33,8 @@ bool env_file_write_level(std::FILE* file, int32_t n, const float* texels);
 // size of the one before shifted right by one and be complete, and reading
 // stops at the end of the file or after the level of size 1. Anything else
 // fails with the reason on the logger and cube left empty; so does stop,
-// when set, read before each level.
-bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop = nullptr);
+// when set, read before each level. short_of_memory, when given, tells a
+// failure for want of memory (which another try may not meet) from the
+// others.
+bool env_file_read(const char* path, img_c& cube, trace_c* logger, const std::atomic<bool>* stop = nullptr,
+                   bool* short_of_memory = nullptr);

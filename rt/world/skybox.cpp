@@ -113,41 +113,61 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
 
     const auto& map = *static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP));
     cube_key = *map_file(env) ? skybox_cube_key(map) : skybox_cube_key_t{};
-    // A making for another file, or the cube of one, is of no more use.
-    if (cube_job && !(cube_job->key == cube_key)) cube_job.reset();
-    if (made_cube && !(made_key == cube_key)) made_cube.reset();
-    // A cube made before (one past the cache's bound is held alone) is not made again.
-    if (!cube_key.path.empty() && !cube_job && !made_cube && failed_key != cube_key &&
+    // A making for another file, or the cube of one, is of no more use; the
+    // making runs out on its thread before this sky box starts another.
+    if (cube_job && !(cube_job->key == cube_key)) cube_job->stop();
+    if (cube_wanted && !(cube_wanted->key == cube_key)) cube_wanted.reset();
+    if (held_cube && !(held_key == cube_key)) held_cube.reset();
+    if (!cube_key.path.empty() && !making_cube() && !held_cube && failed_key != cube_key &&
         !skybox_cube_cache().find(cube_key))
-        cube_job = std::make_unique<skybox_cube_job_c>(cube_key, skybox_map_copy(map), cube_maker);
+        cube_wanted = cube_request_t{cube_key, skybox_map_copy(map)};
     // One that had no thread of its own is done already.
-    collect_finished_cube(logger);
+    advance_making(logger);
     if (!cube_key.path.empty()) show_kept_cube(hal, logger);
     return true;
 }
 
 void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
     // Unbuilt, the sky box has no textures to change.
-    if (collect_finished_cube(logger) && built && env_texture < 0) show_kept_cube(hal, logger);
+    if (advance_making(logger) && built && env_texture < 0) show_kept_cube(hal, logger);
 }
 
-bool ozm_skybox_c::collect_finished_cube(trace_c* logger) {
-    if (!cube_job || !cube_job->done()) return false;
-    const std::unique_ptr<skybox_cube_job_c> job = std::move(cube_job);
-    if (!job->made()) {
-        failed_key = job->key;
-        if (logger) logger->error("Sky box: %s", job->why().c_str());
-        return false;
+bool ozm_skybox_c::advance_making(trace_c* logger) {
+    bool taken = false;
+    for (;;) {
+        if (cube_job) {
+            if (!cube_job->done()) return taken;
+            taken = collect_finished_cube(*cube_job, logger) || taken;
+            cube_job.reset();
+        }
+        if (cube_wanted && held_cube && held_key == cube_wanted->key) cube_wanted.reset();
+        if (!cube_wanted) return taken;
+        cube_job = skybox_cube_job_c::try_start(cube_wanted->key, cube_wanted->map, cube_maker);
+        if (!cube_job) return taken;  // every place taken: a later frame starts it
+        cube_wanted.reset();
     }
-    made_key = job->key;
-    made_cube = std::make_shared<const img_c>(std::move(job->cube()));
-    skybox_cube_cache().keep(made_key, made_cube);
-    return true;
+}
+
+bool ozm_skybox_c::collect_finished_cube(skybox_cube_job_c& job, trace_c* logger) {
+    if (job.made()) {
+        auto cube = std::make_shared<const img_c>(std::move(job.cube()));
+        skybox_cube_cache().keep(job.key, cube);
+        if (!(job.key == cube_key)) return false;
+        held_key = job.key;
+        held_cube = std::move(cube);
+        return true;
+    }
+    // A making told to stop ends without a word.
+    if (job.stopping()) return false;
+    // Memory may be found at the next try; a file that failed waits for a change.
+    if (job.outcome() != SKYBOX_CUBE_SHORT_OF_MEMORY) failed_key = job.key;
+    if (logger) logger->error("Sky box: %s", job.why().c_str());
+    return false;
 }
 
 bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
     const std::shared_ptr<const img_c> kept =
-        made_cube && made_key == cube_key ? made_cube : skybox_cube_cache().find(cube_key);
+        held_cube && held_key == cube_key ? held_cube : skybox_cube_cache().find(cube_key);
     if (!kept) return false;
     // The back ends take images to convert in place; the kept one stays whole.
     img_c upload;
@@ -158,7 +178,8 @@ bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
     }
     if (env_texture >= 0) hal.del_texture(env_texture);
     env_texture = texture;
-    made_cube.reset();
+    held_key = cube_key;
+    held_cube = kept;
     return true;
 }
 

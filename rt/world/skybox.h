@@ -56,18 +56,21 @@ public:
 
     // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
     // file (-1 otherwise), and the environment texture: the cube of the
-    // "env" map's file when one is kept for it (or held from the last
-    // making), otherwise -1, with the cube's making started unless it is
-    // already under way or failed before for the same file. False, with the reason on the logger and no
-    // texture left made, when the backplate cannot be made; a cube that
-    // cannot be made a texture is said on the logger and leaves -1.
+    // "env" map's file when this sky box holds it or the cache keeps it,
+    // otherwise -1, with the cube's making asked for unless it is already
+    // under way or failed before for the same file. A making for another
+    // file is told to stop; the one asked for starts once it has ended and
+    // the process has a place for it (take_finished_cube). False, with the
+    // reason on the logger and no texture left made, when the backplate
+    // cannot be made; a cube that cannot be made a texture is said on the
+    // logger and leaves -1.
     bool build_textures(hal_c& hal, trace_c* logger);
     // At a frame's start: a finished making's cube into the cache and, while
-    // built, the environment texture; a failed one said on the logger, once.
-    // Never waits.
+    // built, the environment texture; a failed one said on the logger, once;
+    // then the making asked for started when it can be. Never waits.
     void take_finished_cube(hal_c& hal, trace_c* logger);
-    // A cube is being made for the last build.
-    bool making_cube() const { return cube_job != nullptr; }
+    // A cube is being made, or waits to be, for the last build.
+    bool making_cube() const { return (cube_job && !cube_job->stopping()) || cube_wanted; }
     // Deletes both textures; the handles stay as they are until the next
     // build overwrites them.
     void release_textures(hal_c& hal);
@@ -92,19 +95,33 @@ public:
     skybox_cube_maker_t cube_maker = skybox_cube_make;
 
 private:
-    // The kept cube of cube_key as the environment texture in place of the
-    // one there; false when none is kept or it cannot be made a texture.
+    // A making asked for, waiting for this sky box's last one to end and
+    // for a place in the process.
+    struct cube_request_t {
+        skybox_cube_key_t key;
+        std::unique_ptr<lvx_map_c> map;
+    };
+
+    // The held or kept cube of cube_key as the environment texture in place
+    // of the one there, held from then on; false when there is none or it
+    // cannot be made a texture.
     bool show_kept_cube(hal_c& hal, trace_c* logger);
-    // A finished making's cube kept here and in the cache (true), or its
-    // failure on the logger; false while none is finished.
-    bool collect_finished_cube(trace_c* logger);
+    // A finished making collected and the one asked for started when it
+    // can be; true when a cube of cube_key was taken.
+    bool advance_making(trace_c* logger);
+    // A finished making's cube kept in the cache, and held here when it is
+    // cube_key's (true), or its failure on the logger.
+    bool collect_finished_cube(skybox_cube_job_c& job, trace_c* logger);
 
     skybox_cube_key_t cube_key;  // the file the last build asked for; path "" for none
-    std::unique_ptr<skybox_cube_job_c> cube_job;  // making cube_key's cube
+    // The one making of this sky box: cube_key's, or one told to stop that
+    // runs out before the next starts.
+    std::unique_ptr<skybox_cube_job_c> cube_job;
+    std::optional<cube_request_t> cube_wanted;
     std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
-    // The last making's cube until it is a texture or a build asks for
-    // another file: the cache may not keep one too large for it.
-    skybox_cube_key_t made_key;
-    std::shared_ptr<const img_c> made_cube;
+    // The cube shown (or made while unbuilt) until a build asks for another
+    // file, whatever its size: the cache may not keep one past its bound.
+    skybox_cube_key_t held_key;
+    std::shared_ptr<const img_c> held_cube;
     std::weak_ptr<hal_c* const> textures_on;  // the back end of the last build's textures, until released
 };

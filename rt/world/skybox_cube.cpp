@@ -160,50 +160,50 @@ std::unique_ptr<lvx_map_c> skybox_map_copy(const lvx_map_c& map) {
     return copy;
 }
 
-bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::atomic<bool>* stop) {
+SKYBOX_CUBE_OUTCOME skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::atomic<bool>* stop) {
     cube.destroy();
     trace_last_c log;
     const skybox_cube_key_t key = skybox_cube_key(map);
     const char* path = key.path.c_str();
+    const auto short_of_memory = [&] {
+        why = "out of memory for \"" + key.path + "\"";
+        cube.destroy();
+        return SKYBOX_CUBE_SHORT_OF_MEMORY;
+    };
     if (map.submap->type_id() != SUBMAP_BITMAP || key.path.empty()) {
         why = "the environment map names no file";
-        return false;
+        return SKYBOX_CUBE_FAILED;
     }
     if (names_env_file(path)) {
-        if (!env_file_read(path, cube, &log, stop)) {
+        bool no_memory = false;
+        if (!env_file_read(path, cube, &log, stop, &no_memory)) {
             why = making_stopped(stop) ? "stopped" : log.last;
-            return false;
+            return no_memory ? SKYBOX_CUBE_SHORT_OF_MEMORY : SKYBOX_CUBE_FAILED;
         }
     } else {
         auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
         if (!bitmap.load_image(nullptr, &log)) {
             why = "the environment picture \"" + key.path + "\" cannot be loaded";
-            return false;
+            return SKYBOX_CUBE_FAILED;
         }
         // The decoders run to the end; a making no longer wanted ends here.
         if (making_stopped(stop)) {
             why = "stopped";
-            return false;
+            return SKYBOX_CUBE_FAILED;
         }
         const int32_t n0 = skybox_cube_size(bitmap.image.w());
         img_c panorama;
-        if (!panorama.create(4 * n0, 2 * n0, OZMSDK_IMG_FORMAT_RGB32F)) {
-            why = "out of memory for \"" + key.path + "\"";
-            return false;
-        }
+        if (!panorama.create(4 * n0, 2 * n0, OZMSDK_IMG_FORMAT_RGB32F)) return short_of_memory();
         // At the real-time scale of power 100, as the generator writes it;
         // the sky box's own "Power" scales it when drawn.
         env_resample(map, env_radiance_scale(100), panorama, stop);
         if (!prefilter_cube(panorama, n0, cube, stop)) {
-            why = making_stopped(stop) ? "stopped" : "out of memory for \"" + key.path + "\"";
+            if (!making_stopped(stop)) return short_of_memory();
+            why = "stopped";
             cube.destroy();
-            return false;
+            return SKYBOX_CUBE_FAILED;
         }
     }
-    if (!cube.convert(OZMSDK_IMG_FORMAT_RGBA32F)) {
-        why = "out of memory for \"" + key.path + "\"";
-        cube.destroy();
-        return false;
-    }
-    return true;
+    if (!cube.convert(OZMSDK_IMG_FORMAT_RGBA32F)) return short_of_memory();
+    return SKYBOX_CUBE_MADE;
 }

@@ -39,9 +39,13 @@ skybox_cube_key_t skybox_cube_key(const lvx_map_c& map);
 // A copy of map's values without its picture, for a worker to load its own.
 std::unique_ptr<lvx_map_c> skybox_map_copy(const lvx_map_c& map);
 
+// How a making ended. A file that failed is not tried again until it
+// changes; one short of memory is, at the next build that asks for it.
+enum SKYBOX_CUBE_OUTCOME : int32_t { SKYBOX_CUBE_MADE, SKYBOX_CUBE_FAILED, SKYBOX_CUBE_SHORT_OF_MEMORY };
+
 // The cube of the file map names, RGBA32F with its full mip chain: an
 // environment file as it stands; a picture loaded into map and prefiltered
-// with the first level skybox_cube_size of its width. False, with the
-// reason in why, when the file cannot be read, memory runs out or stop is
-// set.
-bool skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::atomic<bool>* stop);
+// with the first level skybox_cube_size of its width. Otherwise the reason
+// in why: failed when the file cannot be read or stop is set, short of
+// memory when memory runs out.
+SKYBOX_CUBE_OUTCOME skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& why, const std::atomic<bool>* stop);

@@ -2,9 +2,45 @@
 
 #include "render/material/map.h"
 
-skybox_cube_job_c::skybox_cube_job_c(skybox_cube_key_t key, std::unique_ptr<lvx_map_c> map,
+bool skybox_cube_makings_c::take() {
+    const std::lock_guard<std::mutex> held(lock);
+    if (taken >= bound) return false;
+    ++taken;
+    return true;
+}
+
+void skybox_cube_makings_c::give_back() {
+    const std::lock_guard<std::mutex> held(lock);
+    --taken;
+}
+
+int32_t skybox_cube_makings_c::running() {
+    const std::lock_guard<std::mutex> held(lock);
+    return taken;
+}
+
+int32_t skybox_cube_makings_c::set_bound(int32_t places) {
+    const std::lock_guard<std::mutex> held(lock);
+    return std::exchange(bound, places);
+}
+
+skybox_cube_makings_c& skybox_cube_makings() {
+    // Never destroyed: a making left running at exit gives its place back
+    // to it on its own thread.
+    static auto* makings = new skybox_cube_makings_c(2);
+    return *makings;
+}
+
+std::unique_ptr<skybox_cube_job_c> skybox_cube_job_c::try_start(const skybox_cube_key_t& key,
+                                                                std::unique_ptr<lvx_map_c>& map,
+                                                                const skybox_cube_maker_t& maker) {
+    if (!skybox_cube_makings().take()) return nullptr;
+    return std::unique_ptr<skybox_cube_job_c>(new skybox_cube_job_c(key, std::move(map), maker));
+}
+
+skybox_cube_job_c::skybox_cube_job_c(const skybox_cube_key_t& key, std::unique_ptr<lvx_map_c> map,
                                      skybox_cube_maker_t maker)
-    : key(std::move(key)), work(std::make_shared<work_t>()) {
+    : key(key), work(std::make_shared<work_t>()) {
     work->map = std::move(map);
     work->maker = std::move(maker);
     // The thread's own share of the work, freed by the thread.
@@ -14,18 +50,20 @@ skybox_cube_job_c::skybox_cube_job_c(skybox_cube_key_t key, std::unique_ptr<lvx_
 }
 
 skybox_cube_job_c::~skybox_cube_job_c() {
-    work->stop.store(true, std::memory_order_relaxed);
+    stop();
     close_thread(thread);
 }
 
 uintptr_t skybox_cube_job_c::run(void* argument) {
     const std::unique_ptr<std::shared_ptr<work_t>> share(static_cast<std::shared_ptr<work_t>*>(argument));
     work_t& work = **share;
-    work.made = work.maker(*work.map, work.cube, work.why, &work.stop);
-    if (!work.made) work.cube.destroy();
+    work.outcome = work.maker(*work.map, work.cube, work.why, &work.stop);
+    if (work.outcome != SKYBOX_CUBE_MADE) work.cube.destroy();
     // The map and maker go with the making, on this thread, whoever frees the rest.
     work.map.reset();
     work.maker = nullptr;
+    // Given back before done() says so: whoever saw that may start the next.
+    skybox_cube_makings().give_back();
     work.finished.store(true, std::memory_order_release);
     return 0;
 }
@@ -56,6 +94,11 @@ void skybox_cube_cache_c::keep(const skybox_cube_key_t& key, std::shared_ptr<con
         bytes -= entries.back().bytes;
         entries.pop_back();
     }
+}
+
+size_t skybox_cube_cache_c::set_capacity(size_t bytes) {
+    const std::lock_guard<std::mutex> held(lock);
+    return std::exchange(capacity, bytes);
 }
 
 size_t skybox_cube_cache_c::held() {

@@ -45,13 +45,14 @@ protected:
     // The real making, counted, optionally held until `open` is set or it
     // is told to stop.
     skybox_cube_maker_t counted(bool held) {
-        return [this, held](lvx_map_c& map, img_c& cube, std::string& why, const std::atomic<bool>* stop) {
+        return [this, held](lvx_map_c& map, img_c& cube, std::string& why,
+                            const std::atomic<bool>* stop) -> SKYBOX_CUBE_OUTCOME {
             ++makings;
             while (held && !open.load()) {
                 if (stop->load()) {
                     ++stopped;
                     why = "stopped";
-                    return false;
+                    return SKYBOX_CUBE_FAILED;
                 }
                 sleep_ms(1);
             }
@@ -157,6 +158,11 @@ TEST_F(SkyboxCubeJob, AMakingNoLongerWantedIsStopped) {
     ASSERT_TRUE(skybox->build_textures(hal, &log));
     EXPECT_TRUE(skybox->making_cube());
     EXPECT_TRUE(poll_until([&] { return stopped == 1; }));
+    // The new one starts once the old has ended.
+    EXPECT_TRUE(poll_until([&] {
+        skybox->take_finished_cube(hal, &log);
+        return makings == 2;
+    }));
     skybox.reset();
     EXPECT_TRUE(poll_until([&] { return stopped == 2; }));
     EXPECT_EQ(makings, 2);
@@ -181,7 +187,7 @@ struct held_making_t {
             held->left = true;
             held->changed.notify_all();
             why = "stopped";
-            return false;
+            return SKYBOX_CUBE_FAILED;
         };
     }
     template <typename F>

@@ -4,10 +4,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "foundation/os.h"
 #include "render/engine/engine.h"
 #include "render/engine/kdtree.h"
+#include "render/material/scene_units.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
@@ -66,10 +68,12 @@ void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t co
         return clip_point_t{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
                             m[8] * x + m[9] * y + m[10] * z + m[11], m[12] * x + m[13] * y + m[14] * z + m[15]};
     };
+    const bool depth_tested = pending_depth_state < 0;
     auto line = [&](clip_point_t a, clip_point_t b) {
         if (!clip_to_near(a, b)) return;
         const float from[2] = {a.x / a.w, a.y / a.w}, to[2] = {b.x / b.w, b.y / b.w};
-        view->add_line(from, to, line_color);
+        const float depth[2] = {a.w, b.w};
+        view->add_line(from, to, line_color, depth_tested ? depth : nullptr);
     };
     if (kind == OZMSDK_PRIM_TRIANGLE_LIST) {
         for (int32_t t = 0; t < count / 3; ++t) {
@@ -81,6 +85,13 @@ void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t co
     } else {
         for (int32_t l = 0; l < count / 2; ++l) line(transform(2 * l), transform(2 * l + 1));
     }
+}
+
+float hal_rtrt_c::surface_distance(int32_t x, int32_t y) const {
+    // The depth value falls from 1 at the eye to 0 at the far distance.
+    const float depth = context->surface_depth(x, y);
+    if (!(depth > 0)) return std::numeric_limits<float>::infinity();
+    return (1.0f - depth) * float(rtrt_depth_far_cm * units_per_cm);
 }
 
 void hal_rtrt_c::status_text(char* out, size_t size) {
@@ -126,6 +137,11 @@ bool hal_rtrt_c::sync_scene(const rtrt_scene_convert_t& convert, const ozm_camer
         if (convert) convert(scene, log ? log : &discarded);
         scene.render_block.set_int(RENDER_CPU_THREADS, std::max(1, os_logical_processors()));
         scene.render_block.refresh_control(RENDER_CPU_THREADS);
+        // The surfaces' depth, which hides the lines behind them.
+        scene.render_block.set_int(RENDER_DEPTH, 1);
+        scene.render_block.set_float(RENDER_D_NEAR, 0.0f);
+        scene.render_block.set_float(RENDER_D_FAR, rtrt_depth_far_cm);
+        for (const int32_t row : {RENDER_DEPTH, RENDER_D_NEAR, RENDER_D_FAR}) scene.render_block.refresh_control(row);
         camera_copy.assign(record, record + bytes);
         // Placed before the start, so the first samples already see it.
         follow_camera(camera);

@@ -24,6 +24,14 @@ class lvx_scene_c;
 class ozm_camera_c;
 class rtrt_context_c;
 
+// The render's depth runs from the eye to this far distance (the most its
+// row takes, 1 km); surfaces past it hide no line.
+constexpr float rtrt_depth_far_cm = 100000.0f;
+// A line hides behind a surface only when farther than it by more than
+// this share of the surface's distance, and than the surface's change to
+// the next pixels: a line lying on it shows.
+constexpr float rtrt_depth_tolerance = 0.005f;
+
 // Fills the render job's scene from the scene the engine shows.
 using rtrt_scene_convert_t = std::function<void(lvx_scene_c& render_scene, trace_c* log)>;
 
@@ -37,6 +45,9 @@ public:
     // Stride 12 (three floats) only: triangle lists become their three
     // edges, line lists their lines, projected by line_transform and drawn
     // in line_color, each cut at the near plane. Other kinds draw nothing.
+    // Without a depth state pending (the default's depth test) they hide
+    // behind the render's nearer surfaces; with one (as dep_no_test) they
+    // are drawn over everything.
     void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override;
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
@@ -47,7 +58,7 @@ public:
     void resume() override;
 
     // Once a frame. The first call converts the scene, sets the render to
-    // every logical processor and starts it; from then on only the camera
+    // every logical processor with its depth and starts it; from then on only the camera
     // is followed: when its first `bytes` bytes differ from the last ones,
     // the render camera takes its origin, forward (Z) and right (X) axes
     // and the image restarts. True when the camera changed (always on the
@@ -66,6 +77,11 @@ public:
     // What a scene converted here keeps to reach this back end: it expires
     // when the back end goes. Engine thread.
     std::weak_ptr<hal_rtrt_c*> scene_link() const { return link; }
+
+    // The distance along the camera ray to the surface the render met at a
+    // pixel of the frame, in world units; infinite where it met none
+    // nearer than rtrt_depth_far_cm.
+    float surface_distance(int32_t x, int32_t y) const;
 
     rtrt_context_c& host() { return *context; }
     lvx_engine_c& job() { return *render; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "foundation/vfile.h"
 #include "render/engine/engine.h"
@@ -13,6 +14,7 @@
 #include "render/scene/scene.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/rtrt_context.h"
+#include "rt/scene/camera.h"
 
 namespace {
 
@@ -52,10 +54,12 @@ hal_rtrt_frame_c::hal_rtrt_frame_c() : overlay(new rtrt_overlay_t[rtrt_overlay_c
 
 hal_rtrt_frame_c::~hal_rtrt_frame_c() = default;
 
-void hal_rtrt_frame_c::add_line(const float from[2], const float to[2], const float color[3]) {
+void hal_rtrt_frame_c::add_line(const float from[2], const float to[2], const float color[3], const float depth[2]) {
     if (overlay_count >= rtrt_overlay_capacity) return;
     rtrt_overlay_t& record = overlay[overlay_count++];
     record.kind = rtrt_overlay_line;
+    record.depth[0] = depth && depth[0] > 0 && depth[1] > 0 ? depth[0] : 0.0f;
+    record.depth[1] = record.depth[0] > 0 ? depth[1] : 0.0f;
     for (int i = 0; i < 3; ++i) record.color[i] = to_byte(color[2 - i]);
     record.line[0] = (from[0] + 1.0f) * 0.5f;
     record.line[1] = (1.0f - from[1]) * 0.5f;
@@ -126,6 +130,8 @@ void hal_rtrt_frame_c::draw_render() {
 
 void hal_rtrt_frame_c::draw_overlay() {
     const int32_t width = image->w(), height = image->h();
+    const ozm_camera_c* camera = owner->last_camera();
+    const float t = camera ? std::tan(camera->hfov * 0.5f * 3.14159265358979f / 180.0f) : 0.0f;
     for (int32_t k = 0; k < overlay_count; ++k) {
         const rtrt_overlay_t& record = overlay[k];
         if (record.kind == rtrt_overlay_glyph) {
@@ -138,9 +144,41 @@ void hal_rtrt_frame_c::draw_overlay() {
                 continue;
             // The image's bytes are blue, green, red: the record's order.
             const rgb8_t color{record.color[0], record.color[1], record.color[2]};
-            image->draw_line(x0, y0, x1, y1, &color, 1);
+            if (record.depth[0] > 0 && t > 0) {
+                image->draw_line(x0, y0, x1, y1, &color, 1,
+                                 [&](int32_t x, int32_t y) { return line_shows(record, t, x, y); });
+            } else {
+                image->draw_line(x0, y0, x1, y1, &color, 1);
+            }
         }
     }
+}
+
+bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const {
+    const float surface = owner->surface_distance(x, y);
+    if (!std::isfinite(surface)) return true;
+    const float width = float(image->w()), height = float(image->h());
+    // The line's point nearest the pixel's centre, as a fraction s of the
+    // way from its first end; 1 / w runs evenly across the screen.
+    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+    const float ax = record.line[0] * width, ay = record.line[1] * height;
+    const float dx = record.line[2] * width - ax, dy = record.line[3] * height - ay;
+    const float length2 = dx * dx + dy * dy;
+    const float s = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+    const float depth = 1.0f / ((1.0f - s) / record.depth[0] + s / record.depth[1]);
+    // Along the pixel's ray, as the render measures its surfaces.
+    const float a = (2.0f * px / width - 1.0f) * t, b = (1.0f - 2.0f * py / height) * t * height / width;
+    const float distance = depth * std::sqrt(1.0f + a * a + b * b);
+    // A line lying on the surface (the grid on a floor) shows: the line's
+    // point may lie up to half a pixel from the pixel's centre, where the
+    // surface is measured, so the surface's change to its neighbours is
+    // allowed, as well as a small share of its distance.
+    float slope = 0;
+    for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+        const float next = owner->surface_distance(nx, ny);
+        if (std::isfinite(next)) slope = std::max(slope, std::fabs(next - surface));
+    }
+    return !(surface * (1.0f + rtrt_depth_tolerance) + slope < distance);
 }
 
 int32_t hal_rtrt_frame_c::font_alpha(float u, float v) const {

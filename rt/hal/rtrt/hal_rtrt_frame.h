@@ -3,7 +3,9 @@
 // at its progress of the moment, in blocks that shrink as passes add up,
 // with the engine's lines and text drawn over it. Lines and glyphs are
 // queued during the engine's frame (at most rtrt_overlay_capacity; the rest
-// are dropped) and drawn by present.
+// are dropped) and drawn by present. A line given its ends' depths is
+// hidden where the render has met a nearer surface, as a depth-tested draw
+// would be.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,9 @@ struct rtrt_overlay_t {
     float glyph[4];     // x0, y0, x1, y1: fractions of the image, y downwards
     int32_t character;  // its low byte, signed, picks the font cell
     float line[4];      // x0, y0, x1, y1: fractions of the image, y downwards
+    // The ends' clip-space w (their depth along the view); 0 for a line
+    // drawn over everything.
+    float depth[2];
 };
 
 constexpr int32_t rtrt_overlay_glyph = 0;
@@ -40,8 +45,9 @@ public:
     hal_rtrt_frame_c(const hal_rtrt_frame_c&) = delete;
     hal_rtrt_frame_c& operator=(const hal_rtrt_frame_c&) = delete;
 
-    // A line between two clip-space points (x, y); colour components 0..1.
-    void add_line(const float from[2], const float to[2], const float color[3]);
+    // A line between two clip-space points (x, y); colour components 0..1;
+    // depth, when given, the two points' clip-space w (both above 0).
+    void add_line(const float from[2], const float to[2], const float color[3], const float depth[2] = nullptr);
     // A glyph at (x, y) of width x height HUD pixels, placed by the owner's
     // HUD projection.
     void add_glyph(float x, float y, int32_t character, float width, float height, const float color[3]);
@@ -68,6 +74,9 @@ public:
 private:
     void draw_render();
     void draw_overlay();
+    // Whether pixel (x, y) of the line record shows in front of the render's
+    // surface there, t the tangent of half the camera's horizontal view.
+    bool line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const;
     // Sampled bilinearly, positions wrapped around the font.
     int32_t font_alpha(float u, float v) const;
 };
