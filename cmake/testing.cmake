@@ -113,3 +113,8 @@ function(lvx_add_test_executable name)
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
+
+# The CI scripts' own checks run with the native suite.
+if(NOT LVX_WINDOWS AND NOT LVX_TSAN)
+    add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
+endif()
