@@ -117,4 +117,5 @@ endfunction()
 # The CI scripts' own checks run with the native suite.
 if(NOT LVX_WINDOWS AND NOT LVX_TSAN)
     add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
+    add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
 endif()
