@@ -104,10 +104,14 @@ function(lvx_add_test_executable name)
     endif()
 
     set(shards ${LVX_TEST_SHARDS})
-    # @COMMENT@ A shard still running after ten minutes hangs, and fails.
+    # Pinned to two processors of a machine busy with other work (load 20 to
+    # 45 on eight), the slowest shards took two to three minutes, each with a
+    # test or two of a minute or more; one still running after ten minutes
+    # hangs, and fails.
     set(properties TIMEOUT 600)
     if(ARG_DESKTOP AND LVX_WINDOWS)
-        # A shard per desktop, each holding a desktop of its own.
+        # A shard per desktop, each holding a desktop of its own while it
+        # runs (more shards wait for one).
         set(shards ${LVX_WINE_DESKTOPS})
         list(APPEND properties RESOURCE_GROUPS desktops:1)
     endif()
