@@ -23,6 +23,7 @@
 #include "app/lx.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/test_data_dir.h"
 #include "foundation/image/img.h"
 #include "ui/theme.h"
@@ -349,7 +350,7 @@ TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_threa
         adapter.close_program();
         return quits;
     });
-    ASSERT_EQ(calls.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(calls.wait_for(hang_guard_left()), std::future_status::ready);
     EXPECT_FALSE(calls.get());
     // Painting waits for the lock, not the other way round.
     std::thread painter([&] {

@@ -19,6 +19,7 @@
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -640,7 +641,7 @@ TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_
     ASSERT_TRUE(doc->start_render(true));
     // A start begins the render log afresh (its counts too): close only once
     // it has, so the close's warning is counted in this render's log.
-    for (int i = 0; i < 60000 && !running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!running && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(running) << log.text();
     doc->close();
     EXPECT_TRUE(ended);
@@ -673,7 +674,7 @@ TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_anima
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     };
     ASSERT_TRUE(doc->start_render(false));
-    for (int32_t i = 0; i < 60000 && !finishing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!finishing && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(finishing);
     doc->close();
     view.on_state = nullptr;

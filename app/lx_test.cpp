@@ -60,8 +60,8 @@ HINSTANCE module() { return GetModuleHandleA(nullptr); }
 fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "lx_test_scenes", name); }
 
 // Runs the program with the arguments; its exit code, or -1 when it did not
-// end within the limit (then it is ended).
-int32_t run_program(const std::string& arguments, DWORD limit_ms) {
+// end within the test's hang guard (then it is ended).
+int32_t run_program(const std::string& arguments) {
     std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -69,7 +69,7 @@ int32_t run_program(const std::string& arguments, DWORD limit_ms) {
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -2;
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) {
         GetExitCodeProcess(process.hProcess, &code);
     } else {
         TerminateProcess(process.hProcess, 99);
@@ -116,7 +116,7 @@ struct box_probe_t {
 TEST(Program, renders_a_scene_from_the_command_line_and_writes_its_outputs) {
     const fs::path scene = fresh_scene("command_line");
     const int32_t code =
-        run_program("-scene:" + windows_path(scene / "scene.lvx") + " -start -quit -minimized", 300000);
+        run_program("-scene:" + windows_path(scene / "scene.lvx") + " -start -quit -minimized");
     ASSERT_EQ(code, LX_EXIT_CLOSED);
 
     img_c color;
@@ -142,7 +142,7 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
     const std::string arguments = "-scene:" + windows_path(scene / "scene.lvx") + " -rgb:" +
                                   windows_path(scene / "custom.png") +
                                   " -dsi:Q:\\no_such_drive\\out.dsi -start -quit -minimized";
-    EXPECT_EQ(run_program(arguments, 300000), LX_EXIT_RENDER_ERRORS);
+    EXPECT_EQ(run_program(arguments), LX_EXIT_RENDER_ERRORS);
     img_c color;
     ASSERT_TRUE(color.load((scene / "custom_001_color.png").string().c_str()));
     EXPECT_EQ(color.width, 640);
@@ -152,7 +152,7 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
 TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
     const fs::path folder = fresh_scene("missing");
     const int32_t code =
-        run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized", 60000);
+        run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized");
     EXPECT_EQ(code, LX_EXIT_LOAD_FAILED);
 }
 
@@ -236,13 +236,14 @@ protected:
     void TearDown() override {
         if (app && app->doc()) {
             app->doc()->start_flush(true);
-            app->host().wait_until_idle(300000);
+            app->host().wait_until_idle(hang_guard_left_ms());
         }
         app.reset();
     }
-    // The sample scene at one pass, copied into lx_test_scenes/<folder> and
-    // loaded as the Load command does.
-    void load_small_scene(const char* folder = "window") {
+    // The sample scene at one pass, copied into lx_test_scenes/<folder> (one
+    // folder per test: shards run side by side) and loaded as the Load
+    // command does.
+    void load_small_scene(const char* folder) {
         scene_folder = fresh_scene(folder);
         ASSERT_TRUE(app->document->open(windows_path(scene_folder / "scene.lvx").c_str()));
         app->rebuild_ui();
@@ -322,7 +323,7 @@ TEST_F(ProgramWindow, command_line_switches_choose_splash_time_and_window_state)
 
 TEST_F(ProgramWindow, a_load_builds_the_pages_and_the_log_starts_with_the_banner) {
     EXPECT_EQ(app->context_page(), nullptr);  // no page before a scene
-    load_small_scene();
+    load_small_scene("load_builds_pages");
     ASSERT_NE(app->context_page(), nullptr);
     ASSERT_NE(app->page_ren, nullptr);
     EXPECT_EQ(app->page_tab->current, 0);
@@ -345,7 +346,7 @@ TEST_F(ProgramWindow, a_load_builds_the_pages_and_the_log_starts_with_the_banner
 }
 
 TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_window) {
-    load_small_scene();
+    load_small_scene("closing_refused");
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 300000));
@@ -359,7 +360,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
     EXPECT_TRUE(IsWindow(app->hwnd));
 
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendered.png"));
     EXPECT_TRUE(fs::exists(scene_folder / "output_001_color.tga"));
@@ -509,7 +510,7 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
@@ -541,7 +542,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 300000));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 120000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
     const auto& shown = app->context_page()->tone_panel.companions[TONE_ISO_FILM];
@@ -979,14 +980,14 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     int32_t offset = 0;
     for (int32_t step = 1; step <= 4; ++step) {
         send_mouse(POINT{at.x, at.y + 15 * step}, 0);
-        // A busy machine may deliver the move much later: two minutes.
-        for (int32_t waited = 0; page.scroll_offset() == offset && waited < 120000; waited += 50) pump(50);
+        // A busy machine may deliver the move much later.
+        pump_until([&] { return page.scroll_offset() != offset; });
         EXPECT_GT(page.scroll_offset(), offset) << "move " << step;
         offset = page.scroll_offset();
         EXPECT_EQ(client_rect_in(toolbar, page.hwnd).top, -offset) << "move " << step;
     }
     send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP);
-    for (int32_t waited = 0; GetCapture() && waited < 120000; waited += 50) pump(50);
+    pump_until([] { return GetCapture() == nullptr; });
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(page.scroll_offset(), offset);
 
@@ -997,7 +998,7 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     ClientToScreen(app->side_tabs->hwnd, &render_tab);
     send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN);
     send_mouse(render_tab, MOUSEEVENTF_LEFTUP);
-    for (int32_t waited = 0; app->side_tabs->current != 0 && waited < 120000; waited += 50) pump(50);
+    pump_until([&] { return app->side_tabs->current == 0; });
     EXPECT_EQ(app->side_tabs->current, 0);
 }
 

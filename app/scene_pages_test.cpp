@@ -21,6 +21,7 @@
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/material_edit_driving.h"
 #include "testing/trace_lines.h"
 #include "ui/gdi.h"
@@ -291,7 +292,7 @@ TEST_F(ScenePages, a_rendered_red_material_shows_red) {
     {
         material_preview_render_c render(&log);
         ASSERT_TRUE(render.start(red, rooms.string().c_str(), red.preview));
-        const DWORD give_up = GetTickCount() + 60000;
+        const DWORD give_up = GetTickCount() + DWORD(hang_guard_left_ms());
         while ((render.state() != RENDER_STATE_IDLE || render.host.samples() == 0) && GetTickCount() < give_up)
             pump_messages(20);
         render.wait_threads();

@@ -15,6 +15,12 @@ target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
 # sharding), each shard one process: starting a process, above all a Wine
 # process, costs more than most tests.
 set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
+# Executables whose tests take longer run as more shards (NAME=COUNT; for
+# those that hold a desktop, a multiple of the desktops), so that a fresh
+# run on two processors keeps every shard within a quarter of its ten
+# minutes, with room for a busy machine.
+set(LVX_TEST_SHARDS_MORE render_tests=16 rt_world_tests=8 app_tests=8 editors_tests=6 app_viewport_tests=8 hal_tests=4
+    rt_engine_tests=4 ui_tests=4)
 # The Wine desktops the window tests share out (CTest's resource file).
 file(READ ${PROJECT_SOURCE_DIR}/tools/wine-desktops.json desktops_json)
 string(JSON LVX_WINE_DESKTOPS LENGTH "${desktops_json}" local 0 desktops)
@@ -101,14 +107,22 @@ function(lvx_add_test_executable name)
     endif()
 
     set(shards ${LVX_TEST_SHARDS})
-    # The slowest shard takes about a minute and a half on two busy
-    # processors: one still running after ten minutes hangs, and fails.
+    # Pinned to two processors of a machine busy with other work (load 20 to
+    # 45 on eight), the slowest shards took two to three minutes, each with a
+    # test or two of a minute or more; one still running after ten minutes
+    # hangs, and fails.
     set(properties TIMEOUT 600)
     if(ARG_DESKTOP AND LVX_WINDOWS)
-        # A shard per desktop, each holding a desktop of its own.
+        # A shard per desktop, each holding a desktop of its own while it
+        # runs (more shards wait for one).
         set(shards ${LVX_WINE_DESKTOPS})
         list(APPEND properties RESOURCE_GROUPS desktops:1)
     endif()
+    foreach(more IN LISTS LVX_TEST_SHARDS_MORE)
+        if(more MATCHES "^${name}=([0-9]+)$")
+            set(shards ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
         add_test(NAME ${name}/${shard} COMMAND ${name})
@@ -116,3 +130,9 @@ function(lvx_add_test_executable name)
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
+
+# The CI scripts' own checks run with the native suite.
+if(NOT LVX_WINDOWS AND NOT LVX_TSAN)
+    add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
+    add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
+endif()

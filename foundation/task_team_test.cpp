@@ -1,4 +1,5 @@
 #include "foundation/task_team.h"
+#include "testing/hang_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(TaskTeam, MembersTakeOffersAndAloneTheCallerRunsThem) {
         ASSERT_EQ(team.threads(), 2);
         flag_task_t task;
         team.offer(task);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto give_up = std::chrono::steady_clock::now() + hang_guard_left();
         while (!task.ran && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
         ASSERT_TRUE(task.ran);
         EXPECT_FALSE(team.withdraw(task));

@@ -29,6 +29,7 @@
 #include "rt/world/skybox.h"
 #include "rt/world/terrain.h"
 #include "sdk/sdk_module.h"
+#include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 #include "ui/pblock_panel.h"
 #include "ui/wnd_testing.h"
@@ -201,7 +202,7 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
         inside->render_objects = {{OZMSDK_ENTITY_MODEL, 0}};
     };
     ASSERT_TRUE(back_end.sync_scene(convert, camera, sizeof camera));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + hang_guard_left();
     while (back_end.host().samples() < 4 * 32 * 32 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(back_end.host().samples(), 4u * 32 * 32) << "the render runs";
@@ -236,7 +237,7 @@ TEST(SdkScene, ADroppedShaderReachesTheModelAndTheRunningRender) {
     EXPECT_EQ(wall->mesh_shader(0), emitter);
     ozmsdk_scene_c::destroy_entity_wrapper(wall);
     const uint64_t before = back_end.host().samples();
-    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto later = std::chrono::steady_clock::now() + hang_guard_left();
     while (back_end.host().samples() < before + 32 * 32 && std::chrono::steady_clock::now() < later)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     back_end.suspend();
@@ -285,7 +286,7 @@ TEST(SdkScene, ADroppedShaderReachesTheRenderObjectOfTheEntityHit) {
     ASSERT_EQ(name_of(1), "Mtl #001");
     const int32_t materials = render.materials.cnt();
     // The render's tree is built before its first samples.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + hang_guard_left();
     while (back_end.host().samples() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GT(back_end.host().samples(), 0u);

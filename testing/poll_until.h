@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #include "foundation/thread.h"
+#include "testing/hang_guard.h"
 
-// Polls until done() holds, every 2 ms; false after two minutes.
+// Polls until done() holds, every 2 ms; false once the test's hang guard has
+// passed.
 template <typename F>
 bool poll_until(F done) {
-    for (int32_t waited = 0; waited < 120000; waited += 2) {
+    while (hang_guard_left().count() > 0) {
         if (done()) return true;
         sleep_ms(2);
     }

@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "testing/hang_guard.h"
 
 // Unix paths of the build reach Windows programs through drive Z.
 inline std::string windows_path(const std::filesystem::path& path) {
@@ -50,10 +53,11 @@ inline void pump(DWORD ms) {
     } while (int32_t(GetTickCount() - end) < 0);
 }
 
-// Pumps until the condition holds or the limit passes.
+// Pumps until the condition holds; false once the limit or the test's hang
+// guard (testing/hang_guard.h) has passed.
 template <class F>
-bool pump_until(F condition, DWORD limit_ms) {
-    const DWORD end = GetTickCount() + limit_ms;
+bool pump_until(F condition, DWORD limit_ms = INFINITE) {
+    const DWORD end = GetTickCount() + std::min(limit_ms, DWORD(hang_guard_left_ms()));
     while (!condition()) {
         if (int32_t(GetTickCount() - end) >= 0) return false;
         pump(20);

@@ -56,15 +56,21 @@ inline std::string captured_file_output(const std::function<void(std::FILE*)>& w
 
 // A test that moves into its folder is moved back where it started: the next
 // test of the process finds the working directory it began with (and Windows
-// cannot remove the folder a process stands in).
+// cannot remove the folder a process stands in). The folder goes in TearDown
+// and, should a fixture's member have held a file of it open then (Windows
+// removes no open file) or a fixture's TearDown not have called this one,
+// when the test object goes, after the fixture's members.
 class temp_folder_test : public ::testing::Test {
 protected:
+    ~temp_folder_test() override { remove_folder(); }
     void SetUp() override {
         start = std::filesystem::current_path();
         root = std::filesystem::temp_directory_path() / ("lvx_test_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root);
     }
-    void TearDown() override {
+    void TearDown() override { remove_folder(); }
+    void remove_folder() {
+        if (root.empty()) return;
         std::error_code ignored;
         std::filesystem::current_path(start, ignored);
         std::filesystem::remove_all(root, ignored);

@@ -3,10 +3,11 @@
 # LastTest.log, which holds every run of every test) and prints which tests
 # needed more than one run: "needed a retry: NAME ..." or "needed a retry: none".
 # A retry is meant for a Wine process that ends at start-up, before the test
-# program prints anything. A test whose failed run had got as far as
-# GoogleTest's output, or that ran until its time was up, failed for real (a
-# failing test, a crash or a hang): such tests are named again and the status
-# is 1, so that a flaky test cannot hide behind its retry.
+# program prints anything. A test whose failed run printed anything at all (a
+# GoogleTest program's banner, an SDK client's "FAILED: ..." or its count of
+# failures, a crash's message) or ran until its time was up failed for real
+# (a failing test, a crash, a kill at exit or a hang): such tests are named
+# again and the status is 1, so that a flaky test cannot hide behind its retry.
 #   usage: retried-tests.sh LASTTEST_LOG
 set -euo pipefail
 
@@ -22,11 +23,10 @@ awk '
     /^Output:$/ { want_rule = 1; next }
     want_rule && /^-+$/ { in_output = 1; want_rule = 0; next }
     /^<end of output>$/ { in_output = 0; next }
-    # The test program got as far as GoogleTest (its first line).
-    in_output && /^\[==========\] / { started[name, run] = 1 }
+    # The run printed something: the program had started.
+    in_output { started[name, run] = 1 }
     # A run that used all of its 10 minutes (TIMEOUT in cmake/testing.cmake)
-    # hung: its output, which tools/wine-run hands on only when the program
-    # ends, is lost, but it is no start-up failure.
+    # hung, whether or not it had printed anything.
     /^Test time = +[0-9.]+ sec$/ && $4 + 0 >= 600 { started[name, run] = 1 }
     /^Test Passed\.$/ { passed[name, run] = 1 }
     END {

@@ -62,8 +62,8 @@ trap 'stop_windows_build; kill -- -"$windows32_build" 2>/dev/null || true; lvx_w
 echo "== windows (under Wine)"
 # A Wine process now and then exits at start-up before the test program runs
 # (no output at all); such a test gets one more run. Which tests needed it is
-# said at the end, and one whose failed run had started its test program fails
-# the run (tools/retried-tests.sh): only a start-up failure may be retried.
+# said at the end, and one whose failed run printed anything or hung fails the
+# run (tools/retried-tests.sh): only a start-up failure may be retried.
 ctest --preset windows -j "$jobs" --repeat until-pass:2 || status=1
 retries_status=0
 retries=$(tools/retried-tests.sh build/windows/Testing/Temporary/LastTest.log) || retries_status=1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/os.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
 
@@ -56,10 +57,21 @@ TEST_F(combobox_test, choosing_a_row_selects_its_entry_and_closes_the_list) {
 TEST_F(combobox_test, a_click_within_100_ms_of_closing_does_not_reopen) {
     place_parent_at(100);
     click();
-    ASSERT_NE(combo.drop_down, nullptr);
-    SendMessageA(combo.drop_down->hwnd, WM_KILLFOCUS, 0, 0);  // the click on the box took the focus
-    EXPECT_EQ(combo.drop_down, nullptr);
-    click();
+    // A click known to come within 100 ms of the closing (the time read after
+    // it; a busy machine may need more tries) leaves the list closed.
+    bool quick = false;
+    for (int32_t tries = 0; !quick && tries < 100; ++tries) {
+        if (!combo.drop_down) {
+            Sleep(400);
+            click();
+        }
+        ASSERT_NE(combo.drop_down, nullptr);
+        SendMessageA(combo.drop_down->hwnd, WM_KILLFOCUS, 0, 0);  // the click on the box took the focus
+        ASSERT_EQ(combo.drop_down, nullptr);
+        click();
+        quick = os_tick_ms() - combo.close_time <= 100;
+    }
+    ASSERT_TRUE(quick);
     EXPECT_EQ(combo.drop_down, nullptr);
     Sleep(400);
     click();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/hang_guard.h"
 #include "ui/data_object.h"
 #include "ui/drag_block.h"
 #include "ui/drop_source.h"
@@ -422,7 +423,7 @@ TEST_F(dnd, offer_from_a_second_process) {
     ASSERT_TRUE(ready && done);
     SetEvent(ready);
     // The clipboard owner answers the other process while it waits.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+    while (hang_guard_left_ms() > 0) {
         if (MsgWaitForMultipleObjects(1, &done, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0) break;
         pump_messages(0);
     }
@@ -466,7 +467,7 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableA(offer_variable, nullptr);
     ASSERT_TRUE(started);
-    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(ready, DWORD(hang_guard_left_ms())), WAIT_OBJECT_0);
 
     IDataObject* data = nullptr;
     ASSERT_EQ(OleGetClipboard(&data), S_OK);
@@ -479,7 +480,7 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     data->Release();
 
     SetEvent(done);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     EXPECT_EQ(code, 0u);

@@ -63,11 +63,13 @@ TEST_F(tracking_test, enter_hover_and_leave) {
         EXPECT_EQ(count_of(log, "window hover"), 0) << "hover waits 750 ms";
     }
     pump_messages(1800);
+    pump_messages_until([&] { return count_of(log, "window hover") > 0; });  // a busy machine's timer comes late
     EXPECT_EQ(count_of(log, "window hover"), 1) << "staying still hovers exactly once";
     EXPECT_EQ(count_of(log, "window leave"), 0);
 
     leave();
     pump_messages(600);
+    pump_messages_until([&] { return count_of(log, "window leave") > 0; });
     EXPECT_EQ(count_of(log, "window leave"), 1);
     EXPECT_FALSE(window.mouse_inside);
 
@@ -80,6 +82,7 @@ TEST_F(tracking_test, enter_hover_and_leave) {
     leave();
     bool short_stay = GetTickCount() - entered < 650;
     pump_messages(1500);
+    pump_messages_until([&] { return count_of(log, "window leave") > 0; });
     EXPECT_EQ(count_of(log, "window leave"), 1);
     if (short_stay) {
         EXPECT_EQ(count_of(log, "window hover"), 0);

@@ -79,11 +79,12 @@ TEST(splash, is_centred_on_the_screen_sized_to_its_picture_and_ends_by_itself) {
 
 TEST(splash, the_first_click_after_the_picture_shows_ends_it) {
     probe_splash_c splash;
-    splash.lifetime_ms = 60000;
+    // A lifetime no click takes: ended before it, the splash ended by the click.
+    splash.lifetime_ms = hang_guard_left_ms();
     splash.click_after_paint = true;
     DWORD start = GetTickCount();
     EXPECT_EQ(splash.run(test_instance(), "splash", embedded_splash.size, embedded_splash.data, nullptr), 1);
-    EXPECT_LT(GetTickCount() - start, 30000u);
+    EXPECT_LT(GetTickCount() - start, DWORD(splash.lifetime_ms));
     EXPECT_FALSE(splash.closed_at_start);
     // Ended once; further closing does nothing.
     splash.close();

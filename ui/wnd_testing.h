@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/hang_guard.h"
 #include "ui/wnd.h"
 
 using call_log_t = std::vector<std::string>;
@@ -47,6 +48,17 @@ inline void pump_messages(DWORD ms) {
         if (elapsed >= ms) return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed, QS_ALLINPUT);
     }
+}
+
+// Dispatches this thread's messages until the condition holds; false once
+// the test's hang guard has passed.
+template <class F>
+bool pump_messages_until(F condition) {
+    while (!condition()) {
+        if (hang_guard_left().count() == 0) return false;
+        pump_messages(10);
+    }
+    return true;
 }
 
 // Puts the cursor at the screen point and dispatches messages until it has

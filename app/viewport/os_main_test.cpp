@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/doc.h"
 #include "app/lx.h"
@@ -40,18 +42,39 @@ struct call_action_t : lx_action_c {
     std::function<void()> work;
 };
 
-// After a few seconds of frames, a picture of the engine's window, then
-// the loop ends.
+// The darkest and brightest grey levels of a picture.
+std::pair<int32_t, int32_t> grey_range(const img_c& picture) {
+    int32_t darkest = 255, brightest = 0;
+    for (int32_t y = 0; y < picture.h(); ++y) {
+        for (int32_t x = 0; x < picture.w(); ++x) {
+            const uint8_t* p = picture.pixel_at(x, y);
+            const int32_t grey = (p[0] + p[1] + p[2]) / 3;
+            darkest = std::min(darkest, grey);
+            brightest = std::max(brightest, grey);
+        }
+    }
+    return {darkest, brightest};
+}
+
+// Frames, with a picture of the engine's window every half second, until
+// one shows lit walls, floor and shadow (grey levels far apart: the path
+// tracer's passes come slower on a busy machine) or the test's hang guard
+// has passed; then the loop ends.
 struct capturing_section_t : os_main_c {
     explicit capturing_section_t(lx_c* app) : os_main_c(app, nullptr) {}
     void transition() override {
         os_main_c::transition();
-        if (captured || std::chrono::steady_clock::now() < start + std::chrono::seconds(6)) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (ended || now < next_look) return;
+        next_look = now + std::chrono::milliseconds(500);
         captured = win32_capture_window(engine()->hwnd(), picture, true);
+        const auto [darkest, brightest] = captured ? grey_range(picture) : std::pair<int32_t, int32_t>{0, 0};
+        if (brightest - darkest <= 60 && hang_guard_left().count() > 0) return;
+        ended = true;
         engine()->add_pending_cmd("exit");
     }
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    bool captured = false;
+    std::chrono::steady_clock::time_point next_look = std::chrono::steady_clock::now();
+    bool captured = false, ended = false;
     img_c picture;
 };
 
@@ -193,15 +216,7 @@ TEST(ViewportSection, OnTheRayTracedBackEndThePathTracerShowsTheDocumentsScene) 
     ASSERT_GT(picture.w(), 0);
     picture.save((std::filesystem::current_path() / "viewport_rtrt_room.png").string().c_str(), 0);
     // Lit walls, floor and shadow: many grey levels, far apart.
-    int32_t darkest = 255, brightest = 0;
-    for (int32_t y = 0; y < picture.h(); ++y) {
-        for (int32_t x = 0; x < picture.w(); ++x) {
-            const uint8_t* p = picture.pixel_at(x, y);
-            const int32_t grey = (p[0] + p[1] + p[2]) / 3;
-            darkest = std::min(darkest, grey);
-            brightest = std::max(brightest, grey);
-        }
-    }
+    const auto [darkest, brightest] = grey_range(picture);
     EXPECT_GT(brightest - darkest, 60) << darkest << ".." << brightest;
 }
 

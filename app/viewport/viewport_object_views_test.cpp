@@ -13,6 +13,7 @@
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ TEST(ViewportObjectViews, RefreshDoesNotWaitForADrawHoldingTheFrame) {
         drawing = true;
         changed.notify_all();
         // A draw that lasts until the refresh has returned; a refresh that
-        // waits for it ends it only after a minute, and the test fails.
-        refreshed_while_drawing = changed.wait_for(hold, std::chrono::minutes(1), [&] { return refreshed; });
+        // waits for it ends it only at the hang guard, and the test fails.
+        refreshed_while_drawing = changed.wait_for(hold, hang_guard_left(), [&] { return refreshed; });
     });
     {
         std::unique_lock<std::mutex> hold(m);

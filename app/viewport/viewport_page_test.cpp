@@ -228,7 +228,7 @@ protected:
         }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
-            app->host().wait_until_idle(300000);
+            app->host().wait_until_idle(hang_guard_left_ms());
         }
         app.reset();
         lx_install_viewport_maker(nullptr);
@@ -889,7 +889,7 @@ TEST_F(ViewportPage, fetch_brings_back_the_scenes_camera) {
 // The user's part while modal windows show: each step runs from a timer,
 // again until it reports done. Steps post their clicks, so that the
 // windows they open run from the modal loops, not from the timer.
-// A step not done within 30 seconds ends the editors' loops.
+// A step not done within the test's hang guard ends the editors' loops.
 std::vector<std::function<bool()>> user_steps;
 size_t user_step = 0;
 std::chrono::steady_clock::time_point user_deadline;
@@ -906,7 +906,7 @@ void CALLBACK take_user_step(HWND, UINT, UINT_PTR, DWORD) {
 void in_material_editor(std::vector<std::function<bool()>> steps) {
     user_steps = std::move(steps);
     user_step = 0;
-    user_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    user_deadline = std::chrono::steady_clock::now() + hang_guard_left();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, take_user_step);
     lx_ui_mat_editor().execute();
     KillTimer(nullptr, timer);

@@ -19,6 +19,7 @@
 #include "render/material/material.h"
 #include "render/scene/colour_layer_testing.h"
 #include "render/scene/test_rooms_testing.h"
+#include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 #include "testing/zip_entries.h"
@@ -108,7 +109,7 @@ protected:
     }
     // Pumps messages until the preview is idle again after a start.
     bool render_to_the_end(material_editor_c& editor) {
-        const DWORD give_up = GetTickCount() + 60000;
+        const DWORD give_up = GetTickCount() + DWORD(hang_guard_left_ms());
         while (editor.render_state() == RENDER_STATE_IDLE && editor.preview.host.samples() == 0 &&
                GetTickCount() < give_up)
             pump_messages(10);
@@ -442,7 +443,7 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
     material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
     material_command(MAT_CMD_START)->execute();
     // While it runs the editor refuses to close.
-    const DWORD give_up = GetTickCount() + 30000;
+    const DWORD give_up = GetTickCount() + DWORD(hang_guard_left_ms());
     while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
     if (editor.render_state() == RENDER_STATE_RUNNING) {
         box_probe_t::arm(editor.hwnd);
@@ -487,7 +488,7 @@ TEST_F(material_editor_test, start_is_busy_at_once_and_stop_ends_the_render) {
     EXPECT_FALSE(enabled(MAT_CMD_ADD));
     EXPECT_FALSE(enabled(MAT_CMD_START));
 
-    const DWORD give_up = GetTickCount() + 30000;
+    const DWORD give_up = GetTickCount() + DWORD(hang_guard_left_ms());
     while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
     ASSERT_EQ(editor.render_state(), RENDER_STATE_RUNNING);
     ASSERT_TRUE(enabled(MAT_CMD_STOP));

@@ -15,6 +15,7 @@
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -55,7 +56,7 @@ protected:
     // The render ends by itself; a long wait means it never would.
     bool wait_idle() {
         const int32_t awaited = ++renders;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto give_up = std::chrono::steady_clock::now() + hang_guard_left();
         while (std::chrono::steady_clock::now() < give_up) {
             if (idles.load() == awaited) {
                 preview.wait_threads();

@@ -22,6 +22,7 @@
 #include "render/engine/render_stats.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 
 class test_render_host_c : public lvx_context_c {
 public:
@@ -131,9 +132,9 @@ public:
     }
 
     // Waits until the host has stopped the render on reaching a limit and
-    // that stop has returned. The time only guards against a hang: it lies
-    // far above what any render of a test takes on any machine.
-    bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::minutes(30)) {
+    // that stop has returned. The time only guards against a hang
+    // (testing/hang_guard.h).
+    bool wait_until_idle(std::chrono::milliseconds limit = hang_guard_left()) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             if (!stopped_signal.wait_for(lock, limit, [this] { return stopped; })) return false;

@@ -20,6 +20,7 @@
 #include "render/frame/develop.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
@@ -56,7 +57,7 @@ void render_to_png(const char* scene_name, RENDER_KERNEL_TYPE kernel, int32_t wi
 
     test_render_host_c host(engine);
     engine.start("nopath", &trace, &host);
-    ASSERT_TRUE(host.wait_until_idle(std::chrono::minutes(write_references ? 30 : 1))) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(write_references ? std::chrono::minutes(30) : hang_guard_left())) << trace.text();
     ASSERT_EQ(host.buffer.width(), width);
     ASSERT_EQ(host.buffer.height(), height);
     EXPECT_GE(host.buffer.total_samples(), uint64_t(passes) * width * height);

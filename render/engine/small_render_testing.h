@@ -38,7 +38,7 @@ inline void small_render_file(const std::string& scene_path, img_c& image, int32
     scene.kernels[kernel]->limit_passes(passes);
     test_render_host_c host(engine);
     engine.start("nopath", &trace, &host);
-    ASSERT_TRUE(host.wait_until_idle(std::chrono::minutes(1))) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle()) << trace.text();
     ASSERT_EQ(host.buffer.width(), width);
     image.create(width, height, OZMSDK_IMG_FORMAT_RGB8);
     develop_settings_t settings;

@@ -26,6 +26,7 @@
 #include "rt/world/entity_model.h"
 #include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
+#include "testing/hang_guard.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(RtrtSceneConvert, TheEngineHandsTheRealTimeSceneToTheBackEndThroughToLvxSce
     // resolution; the next frame puts the window's back. Eight passes' worth
     // of samples, so that every pixel has its own even when one worker's
     // share of a pass lags behind the others.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + hang_guard_left();
     do {
         hal.begin_frame(width, height);
         engine.render_scene_rtrt(scene);

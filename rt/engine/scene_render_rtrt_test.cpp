@@ -20,6 +20,7 @@
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
+#include "testing/hang_guard.h"
 #include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 #include "ui/window_capture.h"
@@ -78,7 +79,7 @@ TEST(SceneRenderRtrt, AnEngineOnTheRayTracedBackEndRendersTheSceneItIsHanded) {
     engine.set_camera(camera, side, side);
 
     // The engine's frames until the render has passed two passes.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + hang_guard_left();
     do {
         window.begin_frame();
         engine.render_scene(scene);

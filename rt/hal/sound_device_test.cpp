@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "testing/hang_guard.h"
 #include "testing/trace_lines.h"
 #include "ui/wnd_testing.h"
 
@@ -58,7 +59,7 @@ DWORD run_in_own_process(const char* test) {
     SetEnvironmentVariableA(child_variable, nullptr);
     if (!started) return DWORD(-1);
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code;

@@ -20,6 +20,7 @@
 #include "rt/world/skybox.h"
 #include "rt/world/skybox_testing.h"
 #include "testing/file_times.h"
+#include "testing/hang_guard.h"
 #include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
@@ -193,7 +194,7 @@ struct held_making_t {
     template <typename F>
     bool wait(F done) {
         std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::minutes(2), done);
+        return changed.wait_for(guard, hang_guard_left(), done);
     }
     void release() {
         const std::lock_guard<std::mutex> guard(lock);
@@ -243,7 +244,7 @@ TEST_F(SkyboxCubeJob, DroppingACubeBeingMadeNeverWaitsForTheMaking) {
             d.drop(scene);
             returned.set_value();
         });
-        const bool at_once = drop_returned.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+        const bool at_once = drop_returned.wait_for(hang_guard_left()) == std::future_status::ready;
         bool busy;
         {
             const std::lock_guard<std::mutex> guard(held->lock);

@@ -135,16 +135,19 @@ void package_round_trip(ozmsdk_scene_c& scene) {
 
 // Through a render scene file and back: the model, its mesh on the second
 // material, the shaders by name and the cameras (the view first) cross;
-// lights have no counterpart there.
+// lights have no counterpart there. The scene's folder (its frames go
+// beside it) is removed afterwards.
 void render_scene_round_trip(ozmsdk_scene_c& scene) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ozmsdk_client_" + std::to_string(GetCurrentProcessId()) + ".lvx"))
-            .string();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ozmsdk_client_" + std::to_string(GetCurrentProcessId()) + "_lvx");
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "scene.lvx").string();
     ozmsdk_camera_c view;
     check(scene.save_lvx(nullptr, path.c_str(), &view), "the render scene is saved");
     ozmsdk_scene_c imported;
     check(imported.load_lvx(nullptr, path.c_str()), "the render scene is imported");
-    std::filesystem::remove(path);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     check(imported.ne(OZMSDK_ENTITY_MODEL) == 1 && imported.ne(OZMSDK_ENTITY_LIGHT) == 0, "the model crosses, the light not");
     check(imported.ne(OZMSDK_ENTITY_CAMERA) == 2, "the view and the camera entity cross");
     char name[32];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "client_check.h"
@@ -360,4 +361,6 @@ void client_utility_families() {
     paths_and_vectors();
     sockets();
     modal_progress();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }

@@ -24,6 +24,7 @@
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/scene/camera.h"
+#include "testing/hang_guard.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -38,9 +39,9 @@ protected:
     const lvx_resolution_c& resolution() {
         return *static_cast<const lvx_resolution_c*>(hal.job().scene().output_block.custom_data(OUTPUT_RESOLUTION));
     }
-    // Waits until the render has added samples; false after 20 s.
+    // Waits until the render has added samples; false once the hang guard has passed.
     bool wait_for_samples(uint64_t at_least) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + hang_guard_left();
         while (hal.host().samples() < at_least) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

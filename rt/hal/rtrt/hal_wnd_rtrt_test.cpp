@@ -18,6 +18,7 @@
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "rt/scene/camera.h"
+#include "testing/hang_guard.h"
 #include "testing/image_difference.h"
 #include "testing/test_data_dir.h"
 #include "ui/window_capture.h"
@@ -140,7 +141,7 @@ TEST(HalWndRtrt, RendersTheRoomIntoTheWindowAsItsReferenceShowsIt) {
     camera.set_from_dir(forward, ozmsdk_vec3_c(forward.y / level, -forward.x / level, 0.0f));
 
     // The engine's frames until the render has passed two passes.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + hang_guard_left();
     do {
         window.begin_frame();
         hal->sync_scene(convert, camera, sizeof camera);

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Checks tools/wine-run with a stand-in for Wine's loader: the program's
+# output reaches the caller while it runs, a service that keeps the program's
+# output handles and outlives it does not hold the caller, the exit status
+# and both streams come through, and a run killed as CTest kills a test at
+# its time limit leaves no file behind.
+#   usage: wine-run-test.sh
+set -uo pipefail
+wine_run="$(cd "$(dirname "$0")" && pwd)/wine-run"
+dir=$(mktemp -d)
+mkdir "$dir/tmp"
+trap 'touch "$dir/end"; rm -rf "$dir"' EXIT
+export TMPDIR="$dir/tmp" LVX_WINE_LOADER="$dir/program"
+unset CTEST_RESOURCE_GROUP_0_DESKTOPS
+
+# The program prints a line to each stream, starts a service that inherits
+# its output and waits for "end", then waits for "go" before its last line.
+# Every wait has a hang guard of five minutes.
+cat >"$LVX_WINE_LOADER" <<'EOF'
+#!/bin/sh
+wait_for() { i=0; while [ ! -e "$1" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done; }
+dir=$(dirname "$0")
+echo "first line"
+echo "a warning" >&2
+(wait_for "$dir/end") &
+echo $! >"$dir/service"
+wait_for "$dir/go"
+echo "last line"
+exit 3
+EOF
+chmod +x "$LVX_WINE_LOADER"
+
+failures=0
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+
+# The first line arrives while the program waits; the rest once it ends.
+mkfifo "$dir/out"
+"$wine_run" >"$dir/out" 2>"$dir/err" &
+run=$!
+exec 8<"$dir/out"
+if read -t 300 -r line <&8 && [ "$line" = "first line" ]; then
+    touch "$dir/go"
+else
+    fail "the first line did not arrive while the program ran (got '${line:-}')"
+    touch "$dir/go"
+fi
+rest=$(cat <&8)
+exec 8<&-
+wait $run
+status=$?
+[ "$status" = 3 ] || fail "exit status $status, not the program's 3"
+[ "$rest" = "last line" ] || fail "the rest of the output: '$rest'"
+[ "$(cat "$dir/err")" = "a warning" ] || fail "standard error: '$(cat "$dir/err")'"
+kill -0 "$(cat "$dir/service")" 2>/dev/null || fail "the service ended before the caller was let go"
+[ -z "$(ls -A "$dir/tmp")" ] || fail "files left behind: $(ls -A "$dir/tmp")"
+touch "$dir/end"
+
+# Killed while the program runs: what it wrote has reached the caller, and
+# no file is left.
+rm -f "$dir/go" "$dir/end" "$dir/service"
+"$wine_run" >"$dir/out" 2>"$dir/err" &
+run=$!
+exec 8<"$dir/out"
+read -t 300 -r line <&8 || true
+[ "$line" = "first line" ] || fail "before the kill, the first line did not arrive (got '${line:-}')"
+kill -KILL $run
+wait $run 2>/dev/null
+[ -z "$(ls -A "$dir/tmp")" ] || fail "files left behind after a kill: $(ls -A "$dir/tmp")"
+touch "$dir/go" "$dir/end"
+exec 8<&-
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
