@@ -16,6 +16,7 @@
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -65,8 +66,7 @@ TEST_F(ContextSave, files_written_while_workers_add_hold_each_pixel_s_light_with
                 added.fetch_add(1, std::memory_order_relaxed);
             }
         });
-    // Only a hang guard: far above what any machine takes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const auto deadline = std::chrono::steady_clock::now() + hang_guard_left();
     for (int32_t round = 0; round < 6; ++round) {
         // Each save begins with the workers under way.
         const uint64_t before = added.load();

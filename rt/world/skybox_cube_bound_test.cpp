@@ -15,6 +15,7 @@
 
 #include "rt/world/skybox.h"
 #include "rt/world/skybox_testing.h"
+#include "testing/hang_guard.h"
 #include "testing/poll_until.h"
 #include "testing/trace_lines.h"
 
@@ -68,7 +69,7 @@ struct held_makings_t {
     template <typename F>
     bool wait(F done) {
         std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::minutes(2), done);
+        return changed.wait_for(guard, hang_guard_left(), done);
     }
     void release(const std::string& path) {
         const std::lock_guard<std::mutex> guard(lock);
