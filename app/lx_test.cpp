@@ -766,6 +766,48 @@ TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_sc
     }
 }
 
+// A value longer than any room its page has, typed (Sequence) or loaded (an
+// output path), at the main window's least size: every control of the
+// panel ends left of the page's scroll bar and inside the page, the long
+// value shows from its start (the path its end, its file name whole), and
+// the rest of the walk passes.
+TEST_F(FullProgramWindow, a_value_longer_than_its_page_keeps_its_box_left_of_the_scroll_bar) {
+    load_small_scene("long_values");
+    client_after_shrinking(app->hwnd);
+    lx_page_ren_c& page = *app->page_ren;
+    app->side_tabs->select(0);
+    settle(app->hwnd);
+    win32_automation_c& panel = page.output_panel;
+    const std::string sequence = "1,3,5-12,14,16-20,24,28-36,40,44-52,60,64-72,80-96,100,104-120";
+    const std::string path = "c:\\renders\\a_long_client_project_folder\\week_fifty_two\\shots\\final.tga";
+    const HWND box = GetDlgItem(panel.hwnd, panel.block->value(OUTPUT_SEQUENCE)->ctrl_id);
+    ASSERT_NE(box, nullptr);
+    SetFocus(box);
+    type_text(box, sequence.c_str());
+    SetFocus(page.hwnd);
+    panel.block->set_text(OUTPUT_RGB, path.c_str());
+    panel.block->refresh_control(OUTPUT_RGB);
+    settle(app->hwnd);
+    EXPECT_EQ(panel.block->text(OUTPUT_SEQUENCE), sequence);
+
+    RECT area{};
+    GetClientRect(page.hwnd, &area);
+    MapWindowPoints(page.hwnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+    const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+    RECT bar{};
+    GetWindowRect(page.scroll_bar.hwnd, &bar);
+    const LONG right = scrolls ? bar.left : area.right;
+    for (HWND child = GetWindow(panel.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        EXPECT_LE(r.right, right) << control_texts::text_of_control(child);
+    }
+    EXPECT_EQ(int16_t(LOWORD(SendMessageA(box, EM_POSFROMCHAR, 0, 0))), LOWORD(SendMessageA(box, EM_GETMARGINS, 0, 0)));
+    const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
+    EXPECT_TRUE(cut.empty()) << joined(cut);
+}
+
 // Values typed into the tight rows of the Render page: each row is laid out
 // again with its controls, the panel and those below it move down when a
 // row needs a second line, the values show whole and every plate lies

@@ -5,7 +5,8 @@
 // own font against the room the control leaves for it, and checks the
 // control ends inside each window holding it and left of a given screen
 // edge (a page's scroll bar). Returns one line per text that would show
-// cut.
+// cut (a text value of a parameter panel that already has the panel's
+// whole width scrolls instead: see text_value_has_all_the_room).
 
 #include <windows.h>
 
@@ -20,6 +21,8 @@
 #include "ui/combobox.h"
 #include "ui/gdi.h"
 #include "ui/listbox.h"
+#include "ui/pblock/pblock.h"
+#include "ui/pblock_panel.h"
 #include "ui/static.h"
 #include "ui/theme.h"
 #include "ui/wnd.h"
@@ -125,6 +128,25 @@ inline void measure_list(walk_t& w, const win32_listbox_c& list) {
     if (!list.columns.empty()) check_holders(w, list.hwnd, list.columns[0].title, std::min(x, visible));
 }
 
+// A text value's edit box in a parameter panel whose layout already gives
+// it the whole width of the panel, and which is still narrower than the
+// text: there is no more room to give, so the value scrolls within the box
+// (showing its start) and is not a cut text. Only text values get this
+// leave: labels, captions, buttons, combo entries, numbers and list cells
+// must still show whole.
+inline bool text_value_has_all_the_room(HWND window) {
+    const auto* panel = dynamic_cast<const win32_automation_c*>(win32_wnd_from_handle(GetParent(window)));
+    if (!panel || !panel->block) return false;
+    for (int32_t k = 0; k < panel->value_count; ++k) {
+        const auto& main = panel->main_controls[size_t(k)];
+        if (!main || main->hwnd != window) continue;
+        const pvalue_c& value = *panel->block->value(k);
+        return value.ctrl == PBLOCK_CTRL_EDIT && value.value.type() == PDATA_STRING &&
+               size_t(k) < panel->placed.short_of_room.size() && panel->placed.short_of_room[size_t(k)];
+    }
+    return false;
+}
+
 inline void measure_control(walk_t& w, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -149,7 +171,17 @@ inline void measure_control(walk_t& w, HWND window) {
         const std::string text = text_of_control(window);
         const auto margins = DWORD(SendMessageA(window, EM_GETMARGINS, 0, 0));
         const int32_t needs = text_width(window, text, normal);
-        check_room(w, window, text, needs, client.right - LOWORD(margins) - HIWORD(margins), false);
+        const int32_t room = client.right - LOWORD(margins) - HIWORD(margins);
+        if (needs > room && text_value_has_all_the_room(window)) {
+            // Scrolled within its box: the start shows (unless being typed
+            // into) and the box itself lies inside the page.
+            const auto first = int16_t(LOWORD(SendMessageA(window, EM_POSFROMCHAR, 0, 0)));
+            if (GetFocus() != window && first != LOWORD(margins))
+                w.cut.push_back("\"" + text + "\" does not show its start");
+            check_holders(w, window, text, client.right);
+            return;
+        }
+        check_room(w, window, text, needs, room, false);
         if (!text.empty()) check_holders(w, window, text, LOWORD(margins) + needs);
         return;
     }

@@ -182,6 +182,7 @@ automation_layout_t automation_layout(const pblock_c& block, int32_t width, int3
     out.companions.resize(size_t(values));
     out.units.resize(size_t(values));
     out.widths.resize(size_t(values));
+    out.short_of_room.resize(size_t(values));
     if (title) out.title = {0, 0, width, AUTOMATION_TITLE_HEIGHT};
     int32_t y = title ? AUTOMATION_TITLE_HEIGHT + 2 : 1;
     const int32_t L = label_width;
@@ -231,6 +232,9 @@ automation_layout_t automation_layout(const pblock_c& block, int32_t width, int3
                 widths[0] = std::max(widths[0], std::min(least_width(start), room));
                 refitted = true;
             }
+            // Alone on a line the whole panel wide: no more room to give.
+            if (least_width && stop - start == 1 && left == 0)
+                out.short_of_room[size_t(start)] = widths[0] < least_width(start);
             int32_t n = 0;
             for (int32_t k = start; k < stop; k++) n = std::max(n, value_height(*block.value(k)));
             if (start == first && !alone_short)

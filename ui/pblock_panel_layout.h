@@ -23,6 +23,9 @@ struct automation_layout_t {
     std::vector<automation_box_t> companions; // per value; zero without one
     std::vector<automation_box_t> units;      // per value; zero without a units label
     std::vector<int32_t> widths;              // per value: its column width
+    // Per value: alone on a line that spans the whole panel and still
+    // narrower than its texts need: it has all the room the panel gives.
+    std::vector<bool> short_of_room;
     int32_t inner_height = 0;
     bool operator==(const automation_layout_t&) const = default;
 };

@@ -149,18 +149,21 @@ TEST(automation_layout, a_value_alone_grows_then_goes_below_its_label) {
         int32_t combo_least, near_least;
         automation_box_t combo, arrows, edit;
         int32_t near_label_y, inner_height;
+        std::vector<bool> short_of_room;
     };
     const alone_t cases[] = {
         // Both fit: as drawn, the spinner 61 wide.
-        {100, 20, {53, 22, 195, 20}, {103, 45, 11, 15}, {57, 45, 34, 15}, 44, 63},
+        {100, 20, {53, 22, 195, 20}, {103, 45, 11, 15}, {57, 45, 34, 15}, 44, 63, {false, false}},
         // The spinner grows to 100.
-        {100, 100, {53, 22, 195, 20}, {142, 45, 11, 15}, {57, 45, 73, 15}, 44, 63},
+        {100, 100, {53, 22, 195, 20}, {142, 45, 11, 15}, {57, 45, 73, 15}, 44, 63, {false, false}},
         // The combo needs 220: below "Kind", 248 - 5 wide.
-        {220, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82},
+        {220, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82, {false, false}},
         // Still short there: as wide as the panel allows.
-        {300, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82},
-        // The spinner needs 250: below "Near", 248 - 10 wide.
-        {100, 250, {53, 22, 195, 20}, {232, 64, 11, 15}, {9, 64, 211, 15}, 44, 82},
+        {300, 20, {5, 41, 243, 20}, {103, 64, 11, 15}, {57, 64, 34, 15}, 63, 82, {true, false}},
+        // The spinner needs 250: below "Near", 248 - 10 wide, still short.
+        {100, 250, {53, 22, 195, 20}, {232, 64, 11, 15}, {9, 64, 211, 15}, 44, 82, {false, true}},
+        // The spinner needs exactly the 238 it gets there.
+        {100, 238, {53, 22, 195, 20}, {232, 64, 11, 15}, {9, 64, 211, 15}, 44, 82, {false, false}},
     };
     for (const alone_t& c : cases) {
         SCOPED_TRACE(testing::Message() << c.combo_least << ", " << c.near_least);
@@ -173,6 +176,7 @@ TEST(automation_layout, a_value_alone_grows_then_goes_below_its_label) {
         ASSERT_EQ(placed.labels.size(), 2u);
         EXPECT_EQ(placed.labels[1].y, c.near_label_y);
         EXPECT_EQ(placed.inner_height, c.inner_height);
+        EXPECT_EQ(placed.short_of_room, c.short_of_room);
     }
 }
 
