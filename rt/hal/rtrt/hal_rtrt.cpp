@@ -56,6 +56,8 @@ bool clip_to_near(clip_point_t& a, clip_point_t& b) {
     return true;
 }
 
+constexpr int32_t untested_depth_state = 1;
+
 }  // namespace
 
 void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) {
@@ -68,7 +70,10 @@ void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t co
         return clip_point_t{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
                             m[8] * x + m[9] * y + m[10] * z + m[11], m[12] * x + m[13] * y + m[14] * z + m[15]};
     };
-    const bool depth_tested = pending_depth_state < 0;
+    // A draw goes under the depth state applied last (pending_depth_state
+    // -2) or the one pending.
+    const int32_t state = pending_depth_state != -2 ? pending_depth_state : current_depth_state;
+    const bool depth_tested = state != untested_depth_state;
     auto line = [&](clip_point_t a, clip_point_t b) {
         if (!clip_to_near(a, b)) return;
         const float from[2] = {a.x / a.w, a.y / a.w}, to[2] = {b.x / b.w, b.y / b.w};
@@ -86,6 +91,8 @@ void hal_rtrt_c::draw_from_memory(int32_t kind, const void* vertices, int32_t co
         for (int32_t l = 0; l < count / 2; ++l) line(transform(2 * l), transform(2 * l + 1));
     }
 }
+
+int32_t hal_rtrt_c::add_depth_state(bool test, bool, int32_t) { return test ? 0 : untested_depth_state; }
 
 float hal_rtrt_c::surface_distance(int32_t x, int32_t y) const {
     // The depth value falls from 1 at the eye to 0 at the far distance.

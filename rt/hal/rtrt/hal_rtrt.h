@@ -45,10 +45,15 @@ public:
     // Stride 12 (three floats) only: triangle lists become their three
     // edges, line lists their lines, projected by line_transform and drawn
     // in line_color, each cut at the near plane. Other kinds draw nothing.
-    // Without a depth state pending (the default's depth test) they hide
-    // behind the render's nearer surfaces; with one (as dep_no_test) they
-    // are drawn over everything.
+    // Under a depth state that tests (the default's) they hide behind the
+    // render's nearer surfaces; under one without the test (dep_no_test)
+    // they are drawn over everything.
     void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override;
+    // States are not made either: every depth state answers 0 but one
+    // without the test, which answers 1, so that lines drawn under it can
+    // be told apart.
+    int32_t add_depth_state(bool test, bool write, int32_t comparison) override;
+    void bind_depth_state(int32_t handle) override { current_depth_state = handle; }
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
     // Stops the render (not aborted).

@@ -78,19 +78,25 @@ TEST(HalRtrtDepth, LinesBehindTheRenderedSurfacesAreHidden) {
         const char* what;
         ozmsdk_vec3_c centre;
         float half_length;  // along the right axis, world units
-        bool depth_state;   // one pending: drawn over everything
+        bool depth_state;   // without the test: drawn over everything
+        bool applied;       // that state applied before, none pending at the draw
         bool shown;
     } cases[] = {
-        {"in front of the floor", eye + forward * (0.5f * metre), 0.1f * metre, false, true},
-        {"lying on the floor", floor_point, 0.6f * metre, false, true},
-        {"under the floor", eye + forward * (10.0f * metre), 2.0f * metre, false, false},
-        {"under the floor, no depth test", eye + forward * (10.0f * metre), 2.0f * metre, true, true},
+        {"in front of the floor", eye + forward * (0.5f * metre), 0.1f * metre, false, false, true},
+        {"lying on the floor", floor_point, 0.6f * metre, false, false, true},
+        {"under the floor", eye + forward * (10.0f * metre), 2.0f * metre, false, false, false},
+        {"under the floor, no depth test", eye + forward * (10.0f * metre), 2.0f * metre, true, false, true},
+        {"under the floor, no depth test applied", eye + forward * (10.0f * metre), 2.0f * metre, true, true, true},
     };
     for (const auto& c : cases) {
         const ozmsdk_vec3_c a = c.centre - right * c.half_length, b = c.centre + right * c.half_length;
         const float vertices[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
         hal.reset(HAL_RESET_ALL);
         if (c.depth_state) hal.pending_depth_state = hal.defaults.dep_no_test;
+        if (c.applied) {
+            hal.apply();
+            hal.pending_depth_state = -2;
+        }
         view.clear();
         hal.draw_from_memory(OZMSDK_PRIM_LINE_LIST, vertices, 2, 12);
         ASSERT_EQ(view.overlay_count, 1) << c.what;

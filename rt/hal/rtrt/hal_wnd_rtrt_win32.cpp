@@ -20,6 +20,8 @@ bool hal_wnd_rtrt_c::create_device(int32_t mode, HWND parent) {
     if (!create_window(mode, parent, work)) return false;
     delete hal;
     hal = new hal_rtrt_c(&frame);
+    // The engine asks for these by name (lines over everything, for one).
+    hal->create_default_states();
     return true;
 }
 
