@@ -75,67 +75,95 @@ double rare_white_noise_level(int32_t length) {
 // Several workers share a pass out in blocks of sample numbers: their
 // images must show noise without a pattern too, and the toon kernel's,
 // whose only error would be how many samples each pixel took, none at all.
-TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes) {
-    struct case_t {
-        RENDER_KERNEL_TYPE kernel;
-        int32_t workers, supersampling;
-    } cases[] = {{RENDER_KERNEL_BIDIRECTIONAL, 1, 1},
-                 {RENDER_KERNEL_BIDIRECTIONAL, 1, 2},
-                 {RENDER_KERNEL_BIDIRECTIONAL, 4, 2},
-                 {RENDER_KERNEL_TOON, 1, 1},
-                 {RENDER_KERNEL_TOON, 1, 2},
-                 {RENDER_KERNEL_TOON, 4, 1},
-                 {RENDER_KERNEL_TOON, 4, 2}};
-    // [0] for an image every run repeats, [1] for one that differs by chance.
-    const double column_white = white_noise_bound(width - 2 * border), row_white = white_noise_bound(height - 2 * border);
-    const double column_bound[2] = {column_white, std::max(column_white, rare_white_noise_level(width - 2 * border))};
-    const double row_bound[2] = {row_white, std::max(row_white, rare_white_noise_level(height - 2 * border))};
-    image_error_t one_sample;  // of one pass on one worker without supersampling: one sample a pixel
-    for (const case_t& c : cases) {
-        lit_wall_c wall(c.kernel, c.supersampling, c.workers);
-        for (const int32_t passes : {1, 8}) {
-            const image_error_t e = measure(wall.render(passes));
-            const std::string what = std::string(c.kernel == RENDER_KERNEL_TOON ? "toon" : "bidirectional") + ", " +
-                                     std::to_string(c.workers) + " workers, " + std::to_string(passes) +
-                                     " passes, supersampling " + std::to_string(c.supersampling);
-            EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
-            // Every pixel is the mean of its own samples, which all bring
-            // the same value: the toon kernel has no error to look at, on
-            // any number of workers, since a pass limit ends the render
-            // with every pixel's sample in.
-            if (c.kernel == RENDER_KERNEL_TOON) {
-                EXPECT_LT(e.rms, 1e-5) << what;
-                continue;
-            }
-            const size_t varies = c.workers > 1;
-            EXPECT_LT(peak_over_mean(e.columns), column_bound[varies]) << what << ": a column frequency stands out";
-            EXPECT_LT(peak_over_mean(e.rows), row_bound[varies]) << what << ": a row frequency stands out";
-            // Blocks of sample numbers end anywhere within a pass: the
-            // pixels' counts differ by chance.
-            if (c.workers > 1) continue;
-            if (one_sample.rms == 0) {
-                one_sample = e;
-                ASSERT_GT(one_sample.rms, 0.0);
-                continue;
-            }
-            // Independent samples would leave the error of one over the
-            // square root of their number: this ratio would be 1, within
-            // the noise of the two estimates (four standard errors leave
-            // a chance of 3e-5 to fall outside).
-            const double samples = passes * c.supersampling * c.supersampling;
-            const double ratio = e.rms * std::sqrt(samples) / one_sample.rms;
-            const double noise = 4 * std::hypot(e.rms_spread, one_sample.rms_spread);
-            if (passes == 1) {
-                // A pass gives each pixel one point of its sequences: the
-                // supersampled pixels' are as good as independent samples.
-                EXPECT_LT(ratio, 1 + noise) << what << ": " << ratio << " x independent samples' error";
-            } else {
-                // Several passes stratify every dimension of each pixel:
-                // better than independent samples beyond their noise.
-                EXPECT_LT(ratio, 1 - noise) << what << ": " << ratio << " x independent samples' error";
-            }
+struct wall_case_t {
+    RENDER_KERNEL_TYPE kernel;
+    int32_t workers, supersampling;
+};
+
+// The bounds of peak_over_mean for the wall's columns and rows: [0] for an
+// image every run repeats, [1] for one that differs by chance.
+struct stripe_bounds_t {
+    double columns[2], rows[2];
+};
+
+const stripe_bounds_t& stripe_bounds() {
+    static const stripe_bounds_t bounds = [] {
+        const double column_white = white_noise_bound(width - 2 * border);
+        const double row_white = white_noise_bound(height - 2 * border);
+        return stripe_bounds_t{{column_white, std::max(column_white, rare_white_noise_level(width - 2 * border))},
+                               {row_white, std::max(row_white, rare_white_noise_level(height - 2 * border))}};
+    }();
+    return bounds;
+}
+
+// Renders the wall at 1 and 8 passes and checks its error. one_sample holds
+// the error of one pass on one worker without supersampling, the first
+// such case's: later one-worker cases are held to it.
+void check_wall_noise(const wall_case_t& c, image_error_t& one_sample) {
+    const stripe_bounds_t& bound = stripe_bounds();
+    lit_wall_c wall(c.kernel, c.supersampling, c.workers);
+    for (const int32_t passes : {1, 8}) {
+        const image_error_t e = measure(wall.render(passes));
+        const std::string what = std::string(c.kernel == RENDER_KERNEL_TOON ? "toon" : "bidirectional") + ", " +
+                                 std::to_string(c.workers) + " workers, " + std::to_string(passes) +
+                                 " passes, supersampling " + std::to_string(c.supersampling);
+        EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
+        // Every pixel is the mean of its own samples, which all bring
+        // the same value: the toon kernel has no error to look at, on
+        // any number of workers, since a pass limit ends the render
+        // with every pixel's sample in.
+        if (c.kernel == RENDER_KERNEL_TOON) {
+            EXPECT_LT(e.rms, 1e-5) << what;
+            continue;
+        }
+        const size_t varies = c.workers > 1;
+        EXPECT_LT(peak_over_mean(e.columns), bound.columns[varies]) << what << ": a column frequency stands out";
+        EXPECT_LT(peak_over_mean(e.rows), bound.rows[varies]) << what << ": a row frequency stands out";
+        // Blocks of sample numbers end anywhere within a pass: the
+        // pixels' counts differ by chance.
+        if (c.workers > 1) continue;
+        if (one_sample.rms == 0) {
+            one_sample = e;
+            ASSERT_GT(one_sample.rms, 0.0);
+            continue;
+        }
+        // Independent samples would leave the error of one over the
+        // square root of their number: this ratio would be 1, within
+        // the noise of the two estimates (four standard errors leave
+        // a chance of 3e-5 to fall outside).
+        const double samples = passes * c.supersampling * c.supersampling;
+        const double ratio = e.rms * std::sqrt(samples) / one_sample.rms;
+        const double noise = 4 * std::hypot(e.rms_spread, one_sample.rms_spread);
+        if (passes == 1) {
+            // A pass gives each pixel one point of its sequences: the
+            // supersampled pixels' are as good as independent samples.
+            EXPECT_LT(ratio, 1 + noise) << what << ": " << ratio << " x independent samples' error";
+        } else {
+            // Several passes stratify every dimension of each pixel:
+            // better than independent samples beyond their noise.
+            EXPECT_LT(ratio, 1 - noise) << what << ": " << ratio << " x independent samples' error";
         }
     }
+}
+
+// The cases run as tests of their own, so that test shards share them out.
+TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes_on_one_worker) {
+    image_error_t one_sample;
+    for (const wall_case_t& c : {wall_case_t{RENDER_KERNEL_BIDIRECTIONAL, 1, 1},
+                                 wall_case_t{RENDER_KERNEL_BIDIRECTIONAL, 1, 2}})
+        check_wall_noise(c, one_sample);
+}
+
+TEST(RenderNoise, an_evenly_lit_wall_shows_noise_without_stripes_on_four_workers) {
+    image_error_t one_sample;  // not compared: several workers' counts differ within a pass
+    check_wall_noise({RENDER_KERNEL_BIDIRECTIONAL, 4, 2}, one_sample);
+}
+
+TEST(RenderNoise, an_evenly_lit_wall_is_exact_with_the_toon_kernel) {
+    image_error_t one_sample;
+    for (const wall_case_t& c : {wall_case_t{RENDER_KERNEL_TOON, 1, 1}, wall_case_t{RENDER_KERNEL_TOON, 1, 2},
+                                 wall_case_t{RENDER_KERNEL_TOON, 4, 1}, wall_case_t{RENDER_KERNEL_TOON, 4, 2}})
+        check_wall_noise(c, one_sample);
 }
 
 // A render stopped anywhere within a pass leaves some pixels with one sample
