@@ -140,14 +140,16 @@ void frame_c::estimate_weights(int32_t r) {
             const double u = (k + 0.5) / steps;
             share[size_t(j + r)] += std::max(0.0, r - std::fabs(j + 0.5 - u)) / (double(r) * r * steps);
         }
+    // A share beyond an edge goes to its mirror image inside, as the
+    // filter folds there.
+    const auto fold = [](int32_t i, int32_t size) { return i < 0 ? -1 - i : i >= size ? 2 * size - 1 - i : i; };
     // Along the rows, then down the columns: the tent is separable.
     std::vector<double> across(pixels, 0.0);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double n = counts[pixel_index(x, y)].load(std::memory_order_relaxed);
             if (n == 0) continue;
-            for (int32_t j = std::max(-r, -x); j <= r && x + j < w; ++j)
-                across[pixel_index(x + j, y)] += n * share[size_t(j + r)];
+            for (int32_t j = -r; j <= r; ++j) across[pixel_index(fold(x + j, w), y)] += n * share[size_t(j + r)];
         }
     std::vector<double> column(static_cast<size_t>(h));
     for (int32_t x = 0; x < w; ++x) {
@@ -155,7 +157,7 @@ void frame_c::estimate_weights(int32_t r) {
         for (int32_t y = 0; y < h; ++y) {
             const double n = across[pixel_index(x, y)];
             if (n == 0) continue;
-            for (int32_t j = std::max(-r, -y); j <= r && y + j < h; ++j) column[size_t(y + j)] += n * share[size_t(j + r)];
+            for (int32_t j = -r; j <= r; ++j) column[size_t(fold(y + j, h))] += n * share[size_t(j + r)];
         }
         for (int32_t y = 0; y < h; ++y) weights[pixel_index(x, y)] = static_cast<float>(column[size_t(y)]);
     }

@@ -172,6 +172,8 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
     // expectation. A tent of radius 1 centred evenly over a pixel leaves 3/4
     // of itself in the pixel's column and 1/8 in each next one (per axis):
     // 9/16 on the pixel, 3/32 on each side neighbour, 1/64 on each corner.
+    // The filter folds at the frame's edge: what falls beyond it lands on
+    // the pixel's mirror image, so the border's weights are whole too.
     // Every pixel of a 16 x 16 frame took one sample, pixel (5, 5) two.
     frame_c tent;
     tent.create(FRAME_STORAGE_FULL, 8, 8, 2, nullptr);
@@ -184,7 +186,7 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
         int32_t x, y;
         float weight;
     } tents[] = {{5, 5, 1 + 9.0f / 16}, {6, 5, 1 + 3.0f / 32}, {5, 4, 1 + 3.0f / 32}, {4, 4, 1 + 1.0f / 64},
-                 {8, 8, 1}, {0, 8, 1 - 1.0f / 8}, {0, 0, (1 - 1.0f / 8) * (1 - 1.0f / 8)}};
+                 {8, 8, 1}, {0, 8, 1}, {0, 0, 1}, {15, 15, 1}};
     for (const auto& t : tents) EXPECT_NEAR(tent.pixel_weight(t.x, t.y), t.weight, 1e-5f) << t.x << ", " << t.y;
     tent.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{1, 2, 3});
     expect_frame_color(tent.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 16.0f / 25, 32.0f / 25, 48.0f / 25);
