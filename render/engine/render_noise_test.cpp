@@ -186,20 +186,19 @@ TEST(RenderNoise, a_render_stopped_within_a_pass_leaves_each_pixel_its_own_mean)
             toon.render_samples(samples);
             const frame_c& frame = toon.render_host().buffer;
             EXPECT_EQ(frame.total_samples(), samples);
-            // Every pixel that holds a sample shows the one value; one that
-            // holds none yet (a worker that fell behind) reads black.
+            // Every pixel shows the one value: one that holds a sample its
+            // own, one that holds none yet (within the first pass, or a
+            // worker fell behind) its nearest sampled pixel's.
             double value = 0, worst = 0;
             int64_t sampled = 0;
             for (int32_t y = 0; y < frame.height(); ++y)
                 for (int32_t x = 0; x < frame.width(); ++x) {
                     const double v = frame.get_color(FRAME_CHANNEL_LAYER0, x, y)[1];
-                    if (frame.pixel_samples(x, y) == 0) {
-                        worst = std::max(worst, std::fabs(v));
-                        continue;
-                    }
-                    if (sampled++ == 0) value = v;
+                    if (x == 0 && y == 0) value = v;
+                    sampled += frame.pixel_samples(x, y) > 0;
                     worst = std::max(worst, std::fabs(v / value - 1));
                 }
+            EXPECT_GT(value, 0.0);
             EXPECT_GE(double(sampled), double(frame.width()) * frame.height() * std::min(passes, 1.0) * 0.9);
             EXPECT_LT(worst, 1e-5) << c.workers << " workers, supersampling " << c.supersampling << ", " << passes
                                    << " passes";

@@ -1,10 +1,12 @@
 #include "render/frame/frame.h"
 
 #include "render/frame/bloom_glare.h"
+#include "render/frame/stand_ins.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 frame_c::frame_c() = default;
@@ -46,6 +48,8 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     for (auto& c : splats) c.reset();
     counts.reset();
     weights.reset();
+    stand_ins.reset();
+    every_pixel_sampled = false;
     samples.store(0, std::memory_order_relaxed);
     even_samples.store(0, std::memory_order_relaxed);
     scale = 0;
@@ -100,6 +104,8 @@ void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixe
     for (size_t i = 0; i < pixels; ++i) counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
     samples.store(total, std::memory_order_relaxed);
     even_samples.store(even, std::memory_order_relaxed);
+    stand_ins.reset();
+    every_pixel_sampled = false;
     if (!weights) return;
     if (pixel_weights)
         std::copy(pixel_weights, pixel_weights + pixels, weights.get());
@@ -121,6 +127,39 @@ void frame_c::update_scale() {
     scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
     splat_scale = total ? static_cast<float>(output / static_cast<double>(total)) : 0.0f;
     even_share = pixels > 0 ? static_cast<float>(static_cast<double>(evenly_counted_samples()) / pixels) : 0.0f;
+    // An even share gives every pixel samples of its own.
+    if (!total || even_share > 0 || every_pixel_sampled) {
+        stand_ins.reset();
+        return;
+    }
+    // Nothing counted since the last search (a develop and the blending
+    // thumbnail read the frame in turn): its stand-ins hold.
+    if (stand_ins && total == stand_ins_total) return;
+    if (update_stand_ins())
+        stand_ins_total = total;
+    else
+        stand_ins.reset();
+}
+
+bool frame_c::update_stand_ins() {
+    const size_t pixels = size_t(stored_width) * size_t(stored_height);
+    if (!stand_ins) {
+        stand_ins.reset(new (std::nothrow) uint32_t[pixels]);
+        if (!stand_ins) return false;  // such pixels then show only their light subpaths' part
+    }
+    // Counts only grow while workers add: a pixel seen with a sample keeps
+    // it, so every stand-in has one whenever it is read.
+    const size_t counted = find_stand_ins(counts.get(), stored_width, stored_height, stand_ins.get());
+    if (counted == pixels) every_pixel_sampled = true;
+    return counted > 0 && counted < pixels;
+}
+
+bool frame_c::stand_in(float own, int32_t& x, int32_t& y) const {
+    if (own + even_share > 0 || !stand_ins || !inside(x, y)) return false;
+    const uint32_t p = stand_ins[pixel_index(x, y)];
+    x = static_cast<int32_t>(p & 0xffff);
+    y = static_cast<int32_t>(p >> 16);
+    return true;
 }
 
 void frame_c::estimate_weights(int32_t r) {
@@ -166,8 +205,12 @@ void frame_c::estimate_weights(int32_t r) {
 color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};
-    color3_t color = c->get(x, y);
-    const float k = inverse(pixel_weight(x, y));
+    // The camera subpaths' light, of a stand-in while the pixel has none.
+    int32_t cx = x, cy = y;
+    float own = pixel_weight(x, y);
+    if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
+    color3_t color = c->get(cx, cy);
+    const float k = inverse(own);
     for (int i = 0; i < 3; ++i) color[i] *= k;
     if (const frame_channel_c* splat = splat_channel(channel); splat && inside(x, y)) {
         const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
@@ -179,15 +222,22 @@ color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
 color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};
-    color3_t color = c->get(x, y);
-    const float k = inverse(static_cast<float>(pixel_samples(x, y)));
+    int32_t cx = x, cy = y;
+    auto own = static_cast<float>(pixel_samples(x, y));
+    if (stand_in(own, cx, cy)) own = static_cast<float>(pixel_samples(cx, cy));
+    color3_t color = c->get(cx, cy);
+    const float k = inverse(own);
     for (int i = 0; i < 3; ++i) color[i] *= k;
     return color;
 }
 
 color3_t frame_c::get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
-    const float v = c ? c->get_scalar(x, y) * inverse(static_cast<float>(pixel_samples(x, y))) : 0.0f;
+    if (!c) return {0, 0, 0};
+    int32_t cx = x, cy = y;
+    auto own = static_cast<float>(pixel_samples(x, y));
+    if (stand_in(own, cx, cy)) own = static_cast<float>(pixel_samples(cx, cy));
+    const float v = c->get_scalar(cx, cy) * inverse(own);
     return {v, v, v};
 }
 

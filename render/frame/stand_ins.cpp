@@ -1,0 +1,94 @@
+#include "render/frame/stand_ins.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t no_row = std::numeric_limits<uint32_t>::max();
+
+// Down the columns, then up them: each pixel gets the row of the nearest
+// counted pixel in its column (no_row when the column has none). Row after
+// row, so the frame is read in its order.
+size_t nearest_rows(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* rows) {
+    std::vector<uint32_t> last(static_cast<size_t>(w), no_row);
+    size_t counted = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const size_t row = size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const bool own = counts[row + size_t(x)].load(std::memory_order_relaxed) > 0;
+            const uint32_t nearest = own ? uint32_t(y) : last[size_t(x)];
+            last[size_t(x)] = nearest;
+            rows[row + size_t(x)] = nearest;
+            counted += own;
+        }
+    }
+    if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
+    // Up again: the nearer of the counted rows above and below (above on a
+    // tie, a pixel with a count itself). Without branches on the pixels,
+    // which are counted at random.
+    std::vector<uint32_t>& next = last;
+    std::fill(next.begin(), next.end(), no_row);
+    for (int32_t y = h - 1; y >= 0; --y) {
+        uint32_t* row = rows + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t above = row[x];
+            const uint32_t below = above == uint32_t(y) ? above : next[size_t(x)];
+            next[size_t(x)] = below;
+            const int64_t up = above == no_row ? INT64_MAX : int64_t(y) - int64_t(above);
+            const int64_t down = below == no_row ? INT64_MAX : int64_t(below) - int64_t(y);
+            row[x] = down < up ? below : above;
+        }
+    }
+    return counted;
+}
+
+}  // namespace
+
+size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out) {
+    if (w < 1 || h < 1) return 0;
+    const size_t counted = nearest_rows(counts, w, h, out);
+    if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
+    // Along each row, the distance to the pixel of column c is
+    // (x - c)^2 + f(c), f(c) the squared distance to that column's nearest
+    // counted row: the lower envelope of these parabolas names the nearest
+    // column for every x. Where two parabolas cross is a fraction kept as
+    // its numerator and (positive) denominator, compared by cross products:
+    // exact in 64 bits for sides up to 65536, and no division per pixel.
+    std::vector<uint32_t> column_row(static_cast<size_t>(w));
+    std::vector<int64_t> lifted(static_cast<size_t>(w));  // f(c) + c^2
+    std::vector<int32_t> parabola(static_cast<size_t>(w));
+    std::vector<int64_t> from_num(static_cast<size_t>(w)), from_den(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* row = out + size_t(y) * size_t(w);
+        int32_t k = -1;  // the envelope's last parabola; the first starts at minus infinity
+        for (int32_t c = 0; c < w; ++c) {
+            column_row[size_t(c)] = row[c];
+            if (row[c] == no_row) continue;
+            const int64_t d = int64_t(y) - int64_t(row[c]);
+            lifted[size_t(c)] = d * d + int64_t(c) * c;
+            int64_t num = 0, den = 1;
+            while (k >= 0) {
+                const int32_t p = parabola[size_t(k)];
+                num = lifted[size_t(c)] - lifted[size_t(p)];
+                den = 2 * int64_t(c - p);
+                // Past where the last one starts: it keeps a stretch.
+                if (k == 0 || num * from_den[size_t(k)] > from_num[size_t(k)] * den) break;
+                --k;
+            }
+            ++k;
+            parabola[size_t(k)] = c;
+            from_num[size_t(k)] = num;
+            from_den[size_t(k)] = den;
+        }
+        // Every row sees a column with a counted pixel: k >= 0.
+        int32_t j = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            while (j < k && from_num[size_t(j) + 1] < int64_t(x) * from_den[size_t(j) + 1]) ++j;
+            const int32_t c = parabola[size_t(j)];
+            row[x] = uint32_t(c) | column_row[size_t(c)] << 16;
+        }
+    }
+    return counted;
+}
