@@ -41,8 +41,8 @@ void frame_add_color_hot_pixel(benchmark::State& state) {
 
 // A develop's update within the first pass: a 3840 x 2160 frame at
 // supersampling range(0) whose pixels have a sample of their own in
-// range(1) percent, scattered at random: each update finds every other
-// pixel its nearest sampled one, and the develop's reads then follow it.
+// range(1) percent, scattered at random: each update after a new sample
+// finds every other pixel its nearest sampled one.
 void frame_update_scale_first_pass(benchmark::State& state) {
     const auto s = static_cast<int32_t>(state.range(0));
     frame_c frame;
@@ -53,6 +53,7 @@ void frame_update_scale_first_pass(benchmark::State& state) {
             if (random() % 100 < uint32_t(state.range(1))) frame.count_sample(x, y);
     const int64_t pixels = int64_t(frame.width()) * frame.height();
     for (auto _ : state) {
+        frame.count_sample(0, 0);  // a new total: the update searches again
         frame.update_scale();
         benchmark::DoNotOptimize(frame.get_color(FRAME_CHANNEL_LAYER0, 1, 1));
     }

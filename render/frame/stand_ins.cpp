@@ -8,10 +8,11 @@ namespace {
 
 constexpr uint32_t no_row = std::numeric_limits<uint32_t>::max();
 
-// Down the columns, then up them: each pixel gets the row of the nearest
-// counted pixel in its column (no_row when the column has none). Row after
-// row, so the frame is read in its order.
-size_t nearest_rows(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* rows) {
+// Down the columns: each pixel gets the row of the nearest counted pixel
+// at or above it in its column (no_row when there is none). Row after row,
+// so the frame is read in its order; without branches on the pixels,
+// which are counted at random.
+size_t nearest_rows_above(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* rows) {
     std::vector<uint32_t> last(static_cast<size_t>(w), no_row);
     size_t counted = 0;
     for (int32_t y = 0; y < h; ++y) {
@@ -24,44 +25,22 @@ size_t nearest_rows(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, u
             counted += own;
         }
     }
-    if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
-    // Up again: the nearer of the counted rows above and below (above on a
-    // tie, a pixel with a count itself). Without branches on the pixels,
-    // which are counted at random.
-    std::vector<uint32_t>& next = last;
-    std::fill(next.begin(), next.end(), no_row);
-    for (int32_t y = h - 1; y >= 0; --y) {
-        uint32_t* row = rows + size_t(y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t above = row[x];
-            const uint32_t below = above == uint32_t(y) ? above : next[size_t(x)];
-            next[size_t(x)] = below;
-            const int64_t up = above == no_row ? INT64_MAX : int64_t(y) - int64_t(above);
-            const int64_t down = below == no_row ? INT64_MAX : int64_t(below) - int64_t(y);
-            row[x] = down < up ? below : above;
-        }
-    }
     return counted;
 }
 
-}  // namespace
+// Along a row whose pixels hold their column's nearest counted row, the
+// distance to the pixel of column c is (x - c)^2 + f(c), f(c) the squared
+// distance to that row: the lower envelope of these parabolas names the
+// nearest column for every x. Where two parabolas cross is a fraction kept
+// as its numerator and (positive) denominator, compared by cross products:
+// exact in 64 bits for sides up to 65536, and no division per pixel.
+class row_envelope_c {
+public:
+    explicit row_envelope_c(int32_t w)
+        : w(w), column_row(size_t(w)), lifted(size_t(w)), parabola(size_t(w)), from_num(size_t(w)), from_den(size_t(w)) {}
 
-size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out) {
-    if (w < 1 || h < 1) return 0;
-    const size_t counted = nearest_rows(counts, w, h, out);
-    if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
-    // Along each row, the distance to the pixel of column c is
-    // (x - c)^2 + f(c), f(c) the squared distance to that column's nearest
-    // counted row: the lower envelope of these parabolas names the nearest
-    // column for every x. Where two parabolas cross is a fraction kept as
-    // its numerator and (positive) denominator, compared by cross products:
-    // exact in 64 bits for sides up to 65536, and no division per pixel.
-    std::vector<uint32_t> column_row(static_cast<size_t>(w));
-    std::vector<int64_t> lifted(static_cast<size_t>(w));  // f(c) + c^2
-    std::vector<int32_t> parabola(static_cast<size_t>(w));
-    std::vector<int64_t> from_num(static_cast<size_t>(w)), from_den(static_cast<size_t>(w));
-    for (int32_t y = 0; y < h; ++y) {
-        uint32_t* row = out + size_t(y) * size_t(w);
+    // Turns the row's nearest counted rows into the nearest counted pixels.
+    void resolve(uint32_t* row, int32_t y) {
         int32_t k = -1;  // the envelope's last parabola; the first starts at minus infinity
         for (int32_t c = 0; c < w; ++c) {
             column_row[size_t(c)] = row[c];
@@ -82,13 +61,45 @@ size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h,
             from_num[size_t(k)] = num;
             from_den[size_t(k)] = den;
         }
-        // Every row sees a column with a counted pixel: k >= 0.
+        // Some column has a counted pixel: k >= 0.
         int32_t j = 0;
         for (int32_t x = 0; x < w; ++x) {
             while (j < k && from_num[size_t(j) + 1] < int64_t(x) * from_den[size_t(j) + 1]) ++j;
             const int32_t c = parabola[size_t(j)];
             row[x] = uint32_t(c) | column_row[size_t(c)] << 16;
         }
+    }
+
+private:
+    int32_t w;
+    std::vector<uint32_t> column_row;
+    std::vector<int64_t> lifted;  // f(c) + c^2
+    std::vector<int32_t> parabola;
+    std::vector<int64_t> from_num, from_den;
+};
+
+}  // namespace
+
+size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out) {
+    if (w < 1 || h < 1) return 0;
+    const size_t counted = nearest_rows_above(counts, w, h, out);
+    if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
+    // Up the columns: the nearer of the counted rows above and below (above
+    // on a tie, a pixel with a count itself); each row, once it holds its
+    // columns' nearest rows, is resolved while it is at hand.
+    std::vector<uint32_t> next(static_cast<size_t>(w), no_row);
+    row_envelope_c envelope(w);
+    for (int32_t y = h - 1; y >= 0; --y) {
+        uint32_t* row = out + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t above = row[x];
+            const uint32_t below = above == uint32_t(y) ? above : next[size_t(x)];
+            next[size_t(x)] = below;
+            const int64_t up = above == no_row ? INT64_MAX : int64_t(y) - int64_t(above);
+            const int64_t down = below == no_row ? INT64_MAX : int64_t(below) - int64_t(y);
+            row[x] = down < up ? below : above;
+        }
+        envelope.resolve(row, y);
     }
     return counted;
 }
