@@ -120,7 +120,7 @@ void frame_c::set_filter_radius(int32_t filter) {
     for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
 }
 
-void frame_c::update_scale() {
+void frame_c::update_scale(int32_t threads) {
     const uint64_t total = samples.load(std::memory_order_acquire);
     const double pixels = static_cast<double>(stored_width) * stored_height;
     const double output = static_cast<double>(splat_width()) * splat_height();
@@ -132,16 +132,19 @@ void frame_c::update_scale() {
         stand_ins.reset();
         return;
     }
-    // Nothing counted since the last search (a develop and the blending
-    // thumbnail read the frame in turn): its stand-ins hold.
-    if (stand_ins && total == stand_ins_total) return;
-    if (update_stand_ins())
+    // The last search's stand-ins hold (each keeps its samples, and a pixel
+    // that has one since shows its own) until the frame has taken a
+    // sixty-fourth of a pass more: a reader that updates at every frame
+    // (the ray-traced viewport) searches at most 64 times in a pass.
+    const uint64_t step = std::max<uint64_t>(uint64_t(stored_width) * uint64_t(stored_height) / 64, 1);
+    if (stand_ins && total - stand_ins_total < step) return;
+    if (update_stand_ins(threads))
         stand_ins_total = total;
     else
         stand_ins.reset();
 }
 
-bool frame_c::update_stand_ins() {
+bool frame_c::update_stand_ins(int32_t threads) {
     const size_t pixels = size_t(stored_width) * size_t(stored_height);
     if (!stand_ins) {
         stand_ins.reset(new (std::nothrow) uint32_t[pixels]);
@@ -149,7 +152,7 @@ bool frame_c::update_stand_ins() {
     }
     // Counts only grow while workers add: a pixel seen with a sample keeps
     // it, so every stand-in has one whenever it is read.
-    const size_t counted = find_stand_ins(counts.get(), stored_width, stored_height, stand_ins.get());
+    const size_t counted = find_stand_ins(counts.get(), stored_width, stored_height, stand_ins.get(), threads);
     if (counted == pixels) every_pixel_sampled = true;
     return counted > 0 && counted < pixels;
 }

@@ -144,10 +144,11 @@ public:
     // even share the readers add to every pixel's own count, the splat
     // layers' scale (output pixels / total samples), and, while some pixel
     // has no sample of its own, the nearest pixel that has for each one
-    // (one pass over the pixels). The readers below apply those of the last
-    // update; two updates, or an update and a read, must not overlap.
-    // Workers may add meanwhile.
-    void update_scale();
+    // (three passes over the pixels on that many threads, again after every
+    // 64th of a pass). The readers below apply those of the last update;
+    // two updates, or an update and a read, must not overlap. Workers may
+    // add meanwhile.
+    void update_scale(int32_t threads = 1);
     float display_scale() const { return scale; }
 
     // Averages of a pixel, each of its own samples (a light layer with its
@@ -182,7 +183,7 @@ private:
     bool stand_in(float own, int32_t& x, int32_t& y) const;
     // Finds each pixel's nearest sampled pixel; false when every pixel or
     // none has a sample of its own.
-    bool update_stand_ins();
+    bool update_stand_ins(int32_t threads);
     // The weights the counts bring in expectation under the filter.
     void estimate_weights(int32_t filter_radius);
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,

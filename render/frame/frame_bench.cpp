@@ -41,8 +41,8 @@ void frame_add_color_hot_pixel(benchmark::State& state) {
 
 // A develop's update within the first pass: a 3840 x 2160 frame at
 // supersampling range(0) whose pixels have a sample of their own in
-// range(1) percent, scattered at random: each update after a new sample
-// finds every other pixel its nearest sampled one.
+// range(1) percent, scattered at random: each update finds every other
+// pixel its nearest sampled one, on range(2) threads (a develop's).
 void frame_update_scale_first_pass(benchmark::State& state) {
     const auto s = static_cast<int32_t>(state.range(0));
     frame_c frame;
@@ -53,8 +53,11 @@ void frame_update_scale_first_pass(benchmark::State& state) {
             if (random() % 100 < uint32_t(state.range(1))) frame.count_sample(x, y);
     const int64_t pixels = int64_t(frame.width()) * frame.height();
     for (auto _ : state) {
-        frame.count_sample(0, 0);  // a new total: the update searches again
-        frame.update_scale();
+        // A sixty-fourth of a pass more: the update searches again.
+        state.PauseTiming();
+        for (int64_t k = 0; k < pixels / 64; ++k) frame.count_sample(0, 0);
+        state.ResumeTiming();
+        frame.update_scale(static_cast<int32_t>(state.range(2)));
         benchmark::DoNotOptimize(frame.get_color(FRAME_CHANNEL_LAYER0, 1, 1));
     }
     state.SetItemsProcessed(state.iterations() * pixels);
@@ -63,8 +66,9 @@ void frame_update_scale_first_pass(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(frame_update_scale_first_pass)
-    ->ArgsProduct({{1, 2}, {1, 20, 50, 100}})
-    ->ArgNames({"supersampling", "sampled_percent"})
+    ->ArgsProduct({{1, 2}, {1, 20, 50, 90}, {1, 8}})
+    ->ArgNames({"supersampling", "sampled_percent", "threads"})
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(frame_add_color)->Arg(FRAME_STORAGE_FULL)->Arg(FRAME_STORAGE_COMPACT)->Threads(1)->Threads(8)->UseRealTime();

@@ -484,7 +484,7 @@ TEST(Frame, AFirstPassReadWhileWorkersAddShowsOnlyPixelsWithSamples) {
     frame.create(FRAME_STORAGE_FULL, side, side, 1, nullptr);
     int64_t wrong = 0, stood_in = 0;
     const auto read_all = [&] {
-        frame.update_scale();
+        frame.update_scale(3);  // the search shared out, as a develop's
         for (int32_t y = 0; y < side; ++y)
             for (int32_t x = 0; x < side; ++x) {
                 const float v = frame.get_color(FRAME_CHANNEL_LAYER0, x, y)[1];

@@ -1,5 +1,7 @@
 #include "render/frame/stand_ins.h"
 
+#include "foundation/thread.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -8,24 +10,42 @@ namespace {
 
 constexpr uint32_t no_row = std::numeric_limits<uint32_t>::max();
 
-// Down the columns: each pixel gets the row of the nearest counted pixel
-// at or above it in its column (no_row when there is none). Row after row,
-// so the frame is read in its order; without branches on the pixels,
-// which are counted at random.
-size_t nearest_rows_above(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* rows) {
-    std::vector<uint32_t> last(static_cast<size_t>(w), no_row);
+// Down columns first..end - 1: each pixel gets the row of the nearest
+// counted pixel at or above it in its column (no_row when there is none).
+// Row after row, so the frame is read in its order; without branches on
+// the pixels, which are counted at random. Returns how many were counted.
+size_t nearest_rows_above(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, int32_t first, int32_t end,
+                          uint32_t* rows) {
+    std::vector<uint32_t> last(static_cast<size_t>(end - first), no_row);
     size_t counted = 0;
     for (int32_t y = 0; y < h; ++y) {
         const size_t row = size_t(y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) {
+        for (int32_t x = first; x < end; ++x) {
             const bool own = counts[row + size_t(x)].load(std::memory_order_relaxed) > 0;
-            const uint32_t nearest = own ? uint32_t(y) : last[size_t(x)];
-            last[size_t(x)] = nearest;
+            const uint32_t nearest = own ? uint32_t(y) : last[size_t(x - first)];
+            last[size_t(x - first)] = nearest;
             rows[row + size_t(x)] = nearest;
             counted += own;
         }
     }
     return counted;
+}
+
+// Up columns first..end - 1: the nearer of the counted rows above and
+// below (above on a tie, a pixel with a count itself).
+void nearest_rows(int32_t w, int32_t h, int32_t first, int32_t end, uint32_t* rows) {
+    std::vector<uint32_t> next(static_cast<size_t>(end - first), no_row);
+    for (int32_t y = h - 1; y >= 0; --y) {
+        uint32_t* row = rows + size_t(y) * size_t(w);
+        for (int32_t x = first; x < end; ++x) {
+            const uint32_t above = row[x];
+            const uint32_t below = above == uint32_t(y) ? above : next[size_t(x - first)];
+            next[size_t(x - first)] = below;
+            const int64_t up = above == no_row ? INT64_MAX : int64_t(y) - int64_t(above);
+            const int64_t down = below == no_row ? INT64_MAX : int64_t(below) - int64_t(y);
+            row[x] = down < up ? below : above;
+        }
+    }
 }
 
 // Along a row whose pixels hold their column's nearest counted row, the
@@ -80,26 +100,20 @@ private:
 
 }  // namespace
 
-size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out) {
+size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out, int32_t threads) {
     if (w < 1 || h < 1) return 0;
-    const size_t counted = nearest_rows_above(counts, w, h, out);
+    // Columns, then rows, in shares of their own on the threads.
+    size_t counted_by[most_shares] = {};
+    run_shares(w, threads, [&](int32_t first, int32_t end, int32_t share) {
+        counted_by[share] = nearest_rows_above(counts, w, h, first, end, out);
+    });
+    size_t counted = 0;
+    for (const size_t n : counted_by) counted += n;
     if (counted == 0 || counted == size_t(w) * size_t(h)) return counted;
-    // Up the columns: the nearer of the counted rows above and below (above
-    // on a tie, a pixel with a count itself); each row, once it holds its
-    // columns' nearest rows, is resolved while it is at hand.
-    std::vector<uint32_t> next(static_cast<size_t>(w), no_row);
-    row_envelope_c envelope(w);
-    for (int32_t y = h - 1; y >= 0; --y) {
-        uint32_t* row = out + size_t(y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t above = row[x];
-            const uint32_t below = above == uint32_t(y) ? above : next[size_t(x)];
-            next[size_t(x)] = below;
-            const int64_t up = above == no_row ? INT64_MAX : int64_t(y) - int64_t(above);
-            const int64_t down = below == no_row ? INT64_MAX : int64_t(below) - int64_t(y);
-            row[x] = down < up ? below : above;
-        }
-        envelope.resolve(row, y);
-    }
+    run_shares(w, threads, [&](int32_t first, int32_t end, int32_t) { nearest_rows(w, h, first, end, out); });
+    run_shares(h, threads, [&](int32_t first, int32_t end, int32_t) {
+        row_envelope_c envelope(w);
+        for (int32_t y = first; y < end; ++y) envelope.resolve(out + size_t(y) * size_t(w), y);
+    });
     return counted;
 }

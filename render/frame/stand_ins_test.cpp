@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,27 +26,31 @@ int64_t distance2(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 }
 
 // Every pixel names a counted pixel at the least distance any counted pixel
-// has, found by trying them all.
-void expect_nearest(const grid_t& g, const char* what) {
-    std::vector<uint32_t> out(size_t(g.width) * size_t(g.height));
+// has, found by trying them all; on one thread and shared out over three.
+void expect_nearest(const grid_t& g, const std::string& what) {
     std::vector<std::pair<int32_t, int32_t>> counted;
     for (int32_t y = 0; y < g.height; ++y)
         for (int32_t x = 0; x < g.width; ++x)
             if (g.counted(x, y)) counted.emplace_back(x, y);
-    ASSERT_EQ(find_stand_ins(g.counts.get(), g.width, g.height, out.data()), counted.size()) << what;
-    int32_t wrong = 0;
-    for (int32_t y = 0; y < g.height; ++y)
-        for (int32_t x = 0; x < g.width; ++x) {
-            const uint32_t p = out[size_t(y) * size_t(g.width) + size_t(x)];
-            const int32_t sx = int32_t(p & 0xffff), sy = int32_t(p >> 16);
-            int64_t best = INT64_MAX;
-            for (const auto& [cx, cy] : counted) best = std::min(best, distance2(x, y, cx, cy));
-            const bool right = sx < g.width && sy < g.height && g.counted(sx, sy) && distance2(x, y, sx, sy) == best;
-            if (!right && ++wrong <= 3)
-                ADD_FAILURE() << what << ": pixel " << x << ", " << y << " names " << sx << ", " << sy << " at "
-                              << distance2(x, y, sx, sy) << ", the nearest lies at " << best;
-        }
-    EXPECT_EQ(wrong, 0) << what;
+    for (const int32_t threads : {1, 3}) {
+        SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads");
+        std::vector<uint32_t> out(size_t(g.width) * size_t(g.height));
+        ASSERT_EQ(find_stand_ins(g.counts.get(), g.width, g.height, out.data(), threads), counted.size());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < g.height; ++y)
+            for (int32_t x = 0; x < g.width; ++x) {
+                const uint32_t p = out[size_t(y) * size_t(g.width) + size_t(x)];
+                const int32_t sx = int32_t(p & 0xffff), sy = int32_t(p >> 16);
+                int64_t best = INT64_MAX;
+                for (const auto& [cx, cy] : counted) best = std::min(best, distance2(x, y, cx, cy));
+                const bool right =
+                    sx < g.width && sy < g.height && g.counted(sx, sy) && distance2(x, y, sx, sy) == best;
+                if (!right && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " names " << sx << ", " << sy << " at "
+                                  << distance2(x, y, sx, sy) << ", the nearest lies at " << best;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(StandIns, every_pixel_names_a_nearest_pixel_with_a_count) {
@@ -58,7 +63,7 @@ TEST(StandIns, every_pixel_names_a_nearest_pixel_with_a_count) {
             for (int32_t x = 0; x < g.width; ++x)
                 if (std::uniform_real_distribution<double>()(random) < share) g.count(x, y);
         g.count(40, 30);  // never none
-        expect_nearest(g, ("share " + std::to_string(share)).c_str());
+        expect_nearest(g, "share " + std::to_string(share));
     }
     // Shapes the passes treat apart: one row, one column, a single pixel
     // in a far corner, a full column, counts above 1.
