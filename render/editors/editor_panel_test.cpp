@@ -169,7 +169,8 @@ TEST_F(editor_panel_test, sky_row_draws_the_skys_preview_when_first_shown) {
     ASSERT_NE(sky, nullptr);
     win32_show(panel.hwnd, 1);
     ShowWindow(window.hwnd, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(pump_messages_until([&] { return sky->preview.image != nullptr; }));
+    RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_NE(sky->preview.image, nullptr);
 
     // The sky's own preview, drawn over the marker.
     const img_c expected(scene.atmosphere.preview);
