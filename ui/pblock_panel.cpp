@@ -63,14 +63,14 @@ void scroll_to_char(HWND box, WPARAM at) {
 // An edit box keeps its scroll when it is moved or widened: a value shows
 // from its start again. The box being typed into keeps its selection, and
 // its caret stays in view.
-void show_value_start(win32_wnd_c* box) {
+void show_value_start(HWND box) {
     if (!box) return;
     DWORD start = 0, end = 0;
-    win32_send_message(box->hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    scroll_to_char(box->hwnd, 0);
-    if (GetFocus() != box->hwnd) return;
-    win32_send_message(box->hwnd, EM_SETSEL, start, LPARAM(end));
-    win32_send_message(box->hwnd, EM_SCROLLCARET, 0, 0);
+    win32_send_message(box, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    scroll_to_char(box, 0);
+    if (GetFocus() != box) return;
+    win32_send_message(box, EM_SETSEL, start, LPARAM(end));
+    win32_send_message(box, EM_SCROLLCARET, 0, 0);
 }
 
 // A path longer than its field shows its end, where the file name is; one
@@ -131,6 +131,7 @@ void win32_automation_c::change_pblock(pblock_c* new_block) {
             const char* text = r->labelled ? r->label.c_str() : first && first->name ? first->name : "";
             auto label = std::make_unique<win32_static_c>();
             if (!label->create(instance, hwnd, text, WIN32_STATIC_PLAIN | WIN32_STATIC_RIGHT)) label.reset();
+            if (label) label->on_click = [this, row] { focus_box(block->row(row)->first, block->row_end(row)); };
             row_labels.push_back(std::move(label));
             label_width = std::max(label_width, int32_t(gdi_text_extent(text).cx) + 4);
         }
@@ -220,6 +221,7 @@ void win32_automation_c::build_controls() {
         if (automation_has_units(value)) {
             int32_t units_flags = value.ctrl == PBLOCK_CTRL_CHECK ? WIN32_STATIC_PLAIN : WIN32_STATIC_VALUE;
             auto units = std::make_unique<win32_static_c>();
+            units->on_click = [this, k] { focus_box(k, k + 1); };
             if (units->create(instance, hwnd, value.units, units_flags)) units_labels[size_t(k)] = std::move(units);
         }
         main_controls[size_t(k)] = std::move(main);
@@ -267,10 +269,8 @@ void win32_automation_c::arrange(int32_t width) {
         move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
         move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
-        const pvalue_c& value = *block->value(k);
-        if (is_picker(value.ctrl)) show_path_end(companions[size_t(k)].get());
-        if (value.ctrl == PBLOCK_CTRL_EDIT) show_value_start(main_controls[size_t(k)].get());
-        if (value.companion == PBLOCK_CTRL_EDIT) show_value_start(companions[size_t(k)].get());
+        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
+        show_value_start(box_of(k));
     }
     const int32_t was = inner_h;
     inner_h = placed.inner_height;
@@ -284,6 +284,26 @@ void win32_automation_c::refit() {
     if (layout_for(width) == placed) return;
     arrange(width);
     win32_invalidate(hwnd);
+}
+
+HWND win32_automation_c::box_of(int32_t k) const {
+    if (!block || k < 0 || k >= value_count) return nullptr;
+    const pvalue_c& value = *block->value(k);
+    const win32_wnd_c* box = value.ctrl == PBLOCK_CTRL_EDIT        ? main_controls[size_t(k)].get()
+                             : value.companion == PBLOCK_CTRL_EDIT ? companions[size_t(k)].get()
+                                                                   : nullptr;
+    return box ? box->hwnd : nullptr;
+}
+
+void win32_automation_c::focus_box(int32_t first, int32_t end) {
+    for (int32_t k = first; k < std::min(end, value_count); k++) {
+        const HWND box = box_of(k);
+        if (!box || !IsWindowEnabled(box)) continue;
+        SetFocus(box);
+        win32_send_message(box, EM_SETSEL, 0, -1);
+        return;
+    }
+    SetFocus(hwnd);
 }
 
 void win32_automation_c::tell_parent_height() {
@@ -344,11 +364,23 @@ void win32_automation_c::wm_size(int32_t, int32_t width, int32_t) {
 }
 
 void win32_automation_c::wm_command(int32_t code, int32_t id) {
-    if (code != EN_CHANGE || !block) return;
-    refit();
+    if (!block) return;
+    if (code == EN_CHANGE) {
+        refit();
+        for (int32_t k = 0; k < value_count; k++) {
+            const pvalue_c& value = *block->value(k);
+            if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        }
+        return;
+    }
+    if (code != EN_KILLFOCUS) return;
+    // The box scrolled to keep the caret in view while it was typed into;
+    // left, it shows its value from the start again (a path its end).
     for (int32_t k = 0; k < value_count; k++) {
         const pvalue_c& value = *block->value(k);
         if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        const HWND box = box_of(k);
+        if (box && GetDlgCtrlID(box) == id) show_value_start(box);
     }
 }
 

@@ -68,9 +68,17 @@ public:
     HINSTANCE instance = nullptr;
     automation_layout_t placed;  // the last layout
 
+    // The value's edit box (its own or its companion), null without one.
+    HWND box_of(int32_t value) const;
+
 private:
     void clear();
     void build_controls();
+    // A click on a row's label or a value's units: the first box of the
+    // values from first to end takes the keys (text selected), or the panel
+    // itself when none has an enabled box, so that the box typed into
+    // before keeps what it has.
+    void focus_box(int32_t first, int32_t end);
     // The parent's layout gives the panel its new inner height.
     void tell_parent_height();
     automation_layout_t layout_for(int32_t width) const;
