@@ -47,8 +47,9 @@ bool is_picker(PBLOCK_CTRL kind) {
     return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
 }
 
-void move_to(win32_wnd_c* control, const automation_box_t& box) {
-    if (control) win32_move(control->hwnd, box.x, box.y, box.w, box.h);
+// True when the control moved (unpainted: the panel repaints once all have).
+bool move_to(win32_wnd_c* control, const automation_box_t& box) {
+    return control && win32_move_unpainted(control->hwnd, box.x, box.y, box.w, box.h);
 }
 
 void show(win32_wnd_c* control) {
@@ -262,16 +263,22 @@ void win32_automation_c::arrange(int32_t width) {
         return;
     }
     placed = layout_for(width);
-    move_to(title.get(), placed.title);
-    for (int32_t row = 0; row < row_count; row++) move_to(row_labels[size_t(row)].get(), placed.labels[size_t(row)]);
+    // Every control moves first; then the boxes scroll their texts; then
+    // the panel paints once, never with a row half placed.
+    bool moved = move_to(title.get(), placed.title);
+    for (int32_t row = 0; row < row_count; row++)
+        moved |= move_to(row_labels[size_t(row)].get(), placed.labels[size_t(row)]);
     for (int32_t k = 0; k < value_count; k++) {
-        move_to(main_controls[size_t(k)].get(), placed.mains[size_t(k)]);
-        move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
-        move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
+        moved |= move_to(main_controls[size_t(k)].get(), placed.mains[size_t(k)]);
+        moved |= move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
+        moved |= move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
+    }
+    for (int32_t k = 0; k < value_count; k++) {
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
         if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
         show_value_start(box_of(k));
     }
+    if (moved) win32_repaint_with_children(hwnd);
     const int32_t was = inner_h;
     inner_h = placed.inner_height;
     // Told later, once the parent's layout is not placing this panel.
@@ -350,8 +357,10 @@ void win32_automation_c::wm_paint(HDC dc) {
     GetClientRect(hwnd, &area);
     gdi_fill(dc, area, 1);
     if (!block || !win32_is_enabled(hwnd)) return;
-    // The controls and their frames follow the texts shown now.
-    refit();
+    // A text set without a notice (a value shown in a static) may need
+    // another layout: made after the paint, which moves no control.
+    if (!refit_posted && layout_for(area.right) != placed)
+        refit_posted = PostMessageA(hwnd, WIN32_AUTOMATION_REFIT, 0, 0) != 0;
     for (const automation_box_t& frame : placed.frames) {
         if (frame.w <= 0) continue;
         plate_draw_cell(dc, PLATE_BUTTON, 0, RECT{frame.x, frame.y, frame.x + frame.w, frame.y + frame.h});
@@ -385,9 +394,14 @@ void win32_automation_c::wm_command(int32_t code, int32_t id) {
 }
 
 LRESULT win32_automation_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message != WIN32_AUTOMATION_HEIGHT_CHANGED) return win32_wnd_c::on_message(message, wparam, lparam);
-    tell_parent_height();
-    return 1;
+    switch (message) {
+    case WIN32_AUTOMATION_HEIGHT_CHANGED: tell_parent_height(); return 1;
+    case WIN32_AUTOMATION_REFIT:
+        refit_posted = false;
+        refit();
+        return 1;
+    default: return win32_wnd_c::on_message(message, wparam, lparam);
+    }
 }
 
 void win32_automation_c::wm_enable(bool) { win32_invalidate(hwnd); }

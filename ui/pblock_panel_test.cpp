@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/editbox.h"
 #include "ui/layout.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pblock_testing.h"
@@ -397,6 +398,73 @@ TEST_F(automation_test, a_click_on_a_label_or_units_gives_the_keys_to_its_box) {
     }
     // The value left behind was taken as the keys moved on.
     EXPECT_FLOAT_EQ(block.get_float(0), 7.0f);
+}
+
+// The moves the thread sends to a panel's controls while the panel paints.
+struct moves_in_paint_t {
+    static inline HWND panel = nullptr;
+    static inline bool painting = false;
+    static inline int moves = 0;
+    static LRESULT CALLBACK before(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && call->hwnd == panel && call->message == WM_PAINT) painting = true;
+        if (code == HC_ACTION && painting && call->message == WM_WINDOWPOSCHANGING && GetParent(call->hwnd) == panel)
+            ++moves;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    static LRESULT CALLBACK after(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+        if (code == HC_ACTION && call->hwnd == panel && call->message == WM_PAINT) painting = false;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+};
+
+// A value shown in a text beside its spinner, which tells nobody when its
+// text changes, grows too long for its place: the panel's paint moves no
+// control (it would paint over controls moving under it); the layout that
+// gives the text its room follows the paint.
+TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
+    pblock_c block;
+    block.create("grown", "Grown", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  PBLOCK_TAG_LABEL, "Pair",
+                  0, "Samples", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_TEXT, -1,
+                      PBLOCK_TAG_END,
+                  1, "Far", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    win32_show(host.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    win32_resize(panel.hwnd, 200, 200);
+    const HWND shown = panel.companions[0]->hwnd;
+    const auto handle_queue = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    };
+    handle_queue();
+    block.set_float(0, 1.0e12f);
+    block.refresh_control(0);
+    char text[64] = "";
+    GetWindowTextA(shown, text, sizeof text);
+    RECT before{};
+    GetClientRect(shown, &before);
+    ASSERT_LT(before.right, win32_text_room(shown)) << text << " is cut where it is";
+
+    moves_in_paint_t::panel = panel.hwnd;
+    moves_in_paint_t::moves = 0;
+    HHOOK hooks[] = {SetWindowsHookExA(WH_CALLWNDPROC, moves_in_paint_t::before, nullptr, GetCurrentThreadId()),
+                     SetWindowsHookExA(WH_CALLWNDPROCRET, moves_in_paint_t::after, nullptr, GetCurrentThreadId())};
+    RedrawWindow(panel.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (HHOOK hook : hooks) UnhookWindowsHookEx(hook);
+    EXPECT_EQ(moves_in_paint_t::moves, 0);
+
+    handle_queue();
+    RECT after{};
+    GetClientRect(shown, &after);
+    EXPECT_GE(after.right, win32_text_room(shown)) << text;
 }
 
 class stacked_c : public pblocky_c {
