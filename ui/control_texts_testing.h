@@ -23,6 +23,7 @@
 #include "ui/gdi.h"
 #include "ui/gdi_text_log.h"
 #include "ui/listbox.h"
+#include "ui/output.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock_panel.h"
 #include "ui/static.h"
@@ -117,28 +118,41 @@ inline void check_holders(walk_t& w, HWND window, const std::string& text, int32
     }
 }
 
+// A text ending at end (content x) right of the list's visible width is
+// cut there until the list is scrolled sideways.
+inline void check_visible(walk_t& w, const std::string& text, int32_t end, int32_t visible) {
+    if (end <= visible) return;
+    w.cut.push_back("\"" + text + "\" ends " + std::to_string(end - visible) + " px right of its list's visible width");
+}
+
 // The list paints a column's title 5 px in, a cell's text 4 px in (the
 // first text column's right of the row's icon) and shortens a text not
 // narrower than its column less the icon and 8 px; the last column reaches
-// the visible right edge.
+// the visible right edge. Each text shows within the visible width with
+// the list unscrolled, but for a log's lines, which scroll sideways.
 inline void measure_list(walk_t& w, const win32_listbox_c& list) {
     const uint32_t font = (list.list_flags & WIN32_LIST_FIXED_FONT) ? uint32_t(GDI_TEXT_FIXED) : 0u;
     const auto width_of = [&](const char* text) { return int32_t(gdi_text_extent(text, font).cx); };
     const int32_t visible = list.visible_width();
+    const bool a_log = dynamic_cast<const win32_output_c*>(&list) != nullptr;
     int32_t x = 0;
     bool first_text = true;
     for (size_t c = 0; c < list.columns.size(); ++c) {
         const listbox_column_t& column = list.columns[c];
         const int32_t room = c + 1 == list.columns.size() ? std::max(column.width, visible - x) : column.width;
+        const int32_t left = x;
         x += column.width;
-        if (!(list.list_flags & WIN32_LIST_NO_HEADER))
+        if (!(list.list_flags & WIN32_LIST_NO_HEADER)) {
             check_room(w, list.hwnd, column.title, width_of(column.title.c_str()), room - 5, false);
+            check_visible(w, column.title, left + 5 + width_of(column.title.c_str()), visible);
+        }
         if (column.kind != 0) continue;
         for (const auto& row : list.rows) {
             if (c >= row->texts.size()) continue;
             const bool icon = first_text && row->icon >= 0 && !(list.list_flags & WIN32_LIST_NO_ICONS);
             const char* text = row->texts[c].c_str() + listbox_line_style(row->texts[c].c_str()).skip;
             check_room(w, list.hwnd, text, width_of(text), room - (icon ? 20 : 0) - 8, true);
+            if (!a_log) check_visible(w, text, left + 4 + (icon ? 20 : 0) + width_of(text), visible);
         }
         first_text = false;
     }
