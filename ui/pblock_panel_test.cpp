@@ -312,7 +312,8 @@ TEST_F(automation_test, a_box_left_shows_its_value_from_the_start_and_a_path_its
                       PBLOCK_TAG_END,
                   PBLOCK_TAG_ROW_END,
                   2, "Output", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_FOLDER, -1, PBLOCK_CTRL_EDIT, -1,
-                      PBLOCK_TAG_DEFAULT, "c:\\renders\\a_long_client_project_folder\\output\\output.dsi", PBLOCK_TAG_END,
+                      PBLOCK_TAG_DEFAULT, "c:\\renders\\a_long_client_project_folder\\output\\output.dsi",
+                      PBLOCK_TAG_END,
                   PBLOCK_TAG_END});
     win32_automation_c panel;
     ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
@@ -326,7 +327,8 @@ TEST_F(automation_test, a_box_left_shows_its_value_from_the_start_and_a_path_its
 
     for (const HWND typed : {sequence, near_box}) {
         SetFocus(typed);
-        type_text(typed, typed == sequence ? "12,14,16-20,24,28-36,40,44-52,60-72" : "123456789012345678901234567890.25");
+        type_text(typed,
+                  typed == sequence ? "12,14,16-20,24,28-36,40,44-52,60-72" : "123456789012345678901234567890.25");
         ASSERT_LT(first_char_x(typed), 0) << "the caret at the end stays in view while typing";
         SetFocus(path);  // as Tab or a click moves the keys on
         EXPECT_EQ(first_char_x(typed), left_margin(typed));

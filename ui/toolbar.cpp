@@ -84,9 +84,10 @@ bool win32_toolbar_c::add(cmd_ui_c* command) {
     int32_t width = int32_t(size & 0xFFFFFFFF);
     int32_t height = int32_t(size >> 32);
     if (horizontal()) {
-        const int32_t wide = flags & WIN32_BUTTON_NO_CAPTION
-                                 ? button_width
-                                 : std::max(button_width, win32_flat_button_width(command ? command->caption.c_str() : "", button_height));
+        const bool captioned = command && !(flags & WIN32_BUTTON_NO_CAPTION);
+        const int32_t wide = captioned ? std::max(button_width, win32_flat_button_width(command->caption.c_str(),
+                                                                                         button_height))
+                                       : button_width;
         win32_move(button->hwnd, next_position, (height - button_height) / 2, wide, button_height);
         next_position += wide;
     } else {
