@@ -5,6 +5,7 @@
 #include "app/lx.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -715,14 +716,26 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// The main window cannot be made smaller than its least size. There every
-// side page taller than the window shows its scroll bar, and every
-// caption, label, button, combo entry, list title and cell and each value
-// of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
-// rows and toolbar buttons, the Context page's readouts and channel names
-// and the status bar show their texts whole.
-TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
+// Lets the window grow beyond the screen (the test desktop is smaller than
+// some users' screens), for as long as it lives.
+LRESULT CALLBACK any_size(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, any_size, id);
+    const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    if (message == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(lparam)->ptMaxTrackSize = POINT{4000, 4000};
+    return result;
+}
+
+// The main window cannot be made smaller than its least size, which fits
+// a 1024 x 768 screen above its taskbar. There, and in a 1600 x 1000
+// window, every side page taller than the window shows its scroll bar, and
+// every caption, label, button, combo entry, list title and cell and each
+// value of its controls shows whole as it is painted; the pages of the
+// page tab hold their rows and show their texts whole (the Context page
+// its readouts and channel names), and so do the main toolbar and the
+// status bar.
+TEST_F(FullProgramWindow, every_text_shows_whole_at_the_least_size_and_in_a_large_window) {
     load_small_scene("narrow_pages");
+    ASSERT_TRUE(SetWindowSubclass(app->hwnd, any_size, 1, 0));
     EXPECT_EQ(client_after_shrinking(app->hwnd),
               std::make_pair(LONG(LX_LEAST_CLIENT_WIDTH), LONG(LX_LEAST_CLIENT_HEIGHT)));
     RECT window{};
@@ -731,38 +744,52 @@ TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_sc
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
     EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+    EXPECT_LE(window.right - window.left, 1024);
+    EXPECT_LE(window.bottom - window.top, 768 - 40);
 
-    const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
-    for (size_t i = 0; i < std::size(pages); ++i) {
-        const lx_page_c& page = *pages[i];
-        app->side_tabs->select(int32_t(i));
-        settle(app->hwnd);
-        RECT bar{};
-        GetWindowRect(page.scroll_bar.hwnd, &bar);
-        RECT area{};
-        GetClientRect(page.hwnd, &area);
-        const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
-        EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
-        const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
-    }
-    for (int32_t k = 0; k < app->page_tab->count(); ++k) {
-        const lx_page_c* page = app->page_tab->pages[k];
-        if (!page) continue;
-        app->page_tab->select(k);
-        settle(app->hwnd);
-        RECT area{};
-        GetClientRect(page->hwnd, &area);
-        EXPECT_LE(page->content_height(), area.bottom) << page->name();
-        const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
-    }
-    // The frame's readouts and channel names, and the status bar.
-    app->page_tab->select(0);
-    settle(app->hwnd);
-    for (HWND row : {app->context_page()->info_row.hwnd, app->statusbar->hwnd}) {
-        const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << joined(cut);
+    const struct {
+        const char* what;
+        SIZE window;  // none: the least size
+    } sizes[] = {{"least size", {0, 0}}, {"1600 x 1000", {1600, 1000}}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        if (size.window.cx > 0) {
+            SetWindowPos(app->hwnd, nullptr, 0, 0, size.window.cx, size.window.cy, SWP_NOZORDER);
+            RECT now{};
+            GetWindowRect(app->hwnd, &now);
+            ASSERT_EQ(now.right - now.left, size.window.cx);
+            ASSERT_EQ(now.bottom - now.top, size.window.cy);
+        }
+        const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
+        for (size_t i = 0; i < std::size(pages); ++i) {
+            const lx_page_c& page = *pages[i];
+            app->side_tabs->select(int32_t(i));
+            settle(app->hwnd);
+            RECT bar{};
+            GetWindowRect(page.scroll_bar.hwnd, &bar);
+            RECT area{};
+            GetClientRect(page.hwnd, &area);
+            const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+            EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
+            const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+        }
+        for (int32_t k = 0; k < app->page_tab->count(); ++k) {
+            const lx_page_c* page = app->page_tab->pages[k];
+            if (!page) continue;
+            app->page_tab->select(k);
+            settle(app->hwnd);
+            RECT area{};
+            GetClientRect(page->hwnd, &area);
+            EXPECT_LE(page->content_height(), area.bottom) << page->name();
+            const std::vector<std::string> cut = cut_control_texts(page->hwnd, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
+        }
+        // The main toolbar and the status bar.
+        for (HWND row : {app->toolbar.hwnd, app->statusbar->hwnd}) {
+            const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << joined(cut);
+        }
     }
 }
 
