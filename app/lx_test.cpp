@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "ui/app.h"
@@ -62,21 +64,10 @@ fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCE
 // Runs the program with the arguments; its exit code, or -1 when it did not
 // end within the test's hang guard (then it is ended).
 int32_t run_program(const std::string& arguments) {
-    std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return int32_t(code);
+    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments);
+    if (!program.started()) return -2;
+    const std::optional<DWORD> code = program.wait();
+    return code ? int32_t(*code) : -1;
 }
 
 bool blank(const img_c& image) {
