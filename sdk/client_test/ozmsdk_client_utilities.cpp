@@ -272,6 +272,8 @@ void sockets() {
     const DWORD before = GetTickCount();
     check(client.recv_int(&nothing, false) == OZMSDK_SOCKET_TIMEOUT, "a silent peer times out");
     check(GetTickCount() - before >= 400, "after about half a second");
+    // The reply comes from the other thread, however late.
+    client.set_timeout(hang_guard_left_ms());
 
     ozmsdk_socket_msg_c message(7, 1);
     message.add_int(5);
