@@ -340,7 +340,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     load_small_scene("closing_refused");
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     // Past the first sync, so the picture shows the image coming.
     pump(3000);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
@@ -497,12 +497,12 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
@@ -532,7 +532,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
 
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
