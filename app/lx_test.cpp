@@ -13,6 +13,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "ui/app.h"
@@ -63,21 +65,10 @@ fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCE
 // Runs the program with the arguments; its exit code, or -1 when it did not
 // end within the test's hang guard (then it is ended).
 int32_t run_program(const std::string& arguments) {
-    std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return int32_t(code);
+    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments);
+    if (!program.started()) return -2;
+    const std::optional<DWORD> code = program.wait();
+    return code ? int32_t(*code) : -1;
 }
 
 bool blank(const img_c& image) {
@@ -350,7 +341,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     load_small_scene("closing_refused");
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     // Past the first sync, so the picture shows the image coming.
     pump(3000);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
@@ -507,12 +498,12 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
@@ -542,7 +533,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
 
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
