@@ -23,6 +23,7 @@
 #include "render/engine/engine.h"
 #include "render/frame/tonemap.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -106,7 +107,7 @@ protected:
     }
     void render() {
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
         pump_messages(20);
     }

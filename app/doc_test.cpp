@@ -555,7 +555,7 @@ TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     make_quick_render(doc.engine()->scene());
     ASSERT_TRUE(doc.start_render(true));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(doc.render_state(), 0);
     EXPECT_TRUE(doc.idle());
     EXPECT_TRUE(host.finished());
@@ -581,7 +581,7 @@ TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
     scene.sequence.numbers.add(1);
     scene.sequence.cursor = 1;
     ASSERT_TRUE(doc.start_render(false));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, -1, 1, -3, 0}));
     EXPECT_EQ(view.animation_refreshes, 1);
 }
@@ -618,7 +618,7 @@ TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_err
         make_quick_render(doc.engine()->scene());
         doc.engine()->scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
         ASSERT_TRUE(doc.start_render(true));
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
         EXPECT_EQ(view.animation_refreshes, 0);
         EXPECT_EQ(trace.error_count, 1) << trace.text();
@@ -640,7 +640,7 @@ TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_err
         scene.output_block.set_text(OUTPUT_SEQUENCE, "2");
         std::filesystem::remove(root / "output.dsi");
         EXPECT_FALSE(doc.start_render(true));
-        EXPECT_TRUE(host.wait_until_idle(300000));
+        EXPECT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
         EXPECT_EQ(trace.error_count, 2) << trace.text();
         EXPECT_FALSE(std::filesystem::exists(root / "output.dsi"));
         EXPECT_FALSE(std::filesystem::exists(root / "output_002_color.tga"));
@@ -661,7 +661,7 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
         if (s == RENDER_STATE_RUNNING) doc.start_flush(true);
     };
     ASSERT_TRUE(doc.start_render(false));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     view.on_state = nullptr;
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));
     EXPECT_EQ(view.animation_refreshes, 0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/content_row.h"
 #include "app/context.h"
 #include "app/sdi.h"
 #include "ui/pblock/pchange.h"
@@ -61,10 +62,15 @@ enum LX_EXIT_CODE : int32_t {
 };
 
 // The main window's least client size, measured: every page works there
-// and shows its texts whole. The side tabs (256) and the Blending page's
-// toolbar, the widest (766), set the width; the Blending page's rows below
-// the main toolbar, the page tab and above the status bar set the height.
-inline constexpr int32_t LX_LEAST_CLIENT_WIDTH = 1022, LX_LEAST_CLIENT_HEIGHT = 675;
+// and shows its texts whole. The side tabs at their least width and the
+// Blending page's toolbar, the widest, set the width; the Blending page's
+// rows below the main toolbar, the page tab and above the status bar set
+// the height. With a frame of up to 16 x 39 pixels (a resizable window at
+// 100 % scaling) the window fits the work area of a 1024 x 768 screen
+// above a 40-pixel taskbar.
+inline constexpr int32_t LX_LEAST_CLIENT_WIDTH = LX_SIDE_LEAST_WIDTH + LX_PAGE_TAB_LEAST_WIDTH;
+inline constexpr int32_t LX_LEAST_CLIENT_HEIGHT = 685;
+static_assert(LX_LEAST_CLIENT_WIDTH + 16 <= 1024 && LX_LEAST_CLIENT_HEIGHT + 39 <= 768 - 40);
 
 // A message box of a style of the toolkit's, or LX_MSB_FAILURE, over the
 // application's main window captioned with its title; without an

@@ -5,6 +5,7 @@
 #include "app/lx.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
 #include "render/scene/sky.h"
+#include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "testing/quick_render.h"
@@ -69,21 +72,10 @@ fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCE
 // Runs the program with the arguments; its exit code, or -1 when it did not
 // end within the test's hang guard (then it is ended).
 int32_t run_program(const std::string& arguments) {
-    std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return int32_t(code);
+    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments);
+    if (!program.started()) return -2;
+    const std::optional<DWORD> code = program.wait();
+    return code ? int32_t(*code) : -1;
 }
 
 bool blank(const img_c& image) {
@@ -392,7 +384,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     load_small_scene("closing_refused");
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     // Past the first sync, so the picture shows the image coming.
     pump(3000);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
@@ -548,12 +540,12 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
@@ -573,7 +565,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
 
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
@@ -937,14 +929,26 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// The main window cannot be made smaller than its least size. There every
-// side page taller than the window shows its scroll bar, and every
-// caption, label, button, combo entry, list title and cell and each value
-// of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
-// rows and toolbar buttons, the Context page's readouts and channel names
-// and the status bar show their texts whole.
-TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
+// Lets the window grow beyond the screen (the test desktop is smaller than
+// some users' screens), for as long as it lives.
+LRESULT CALLBACK any_size(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, any_size, id);
+    const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    if (message == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(lparam)->ptMaxTrackSize = POINT{4000, 4000};
+    return result;
+}
+
+// The main window cannot be made smaller than its least size, which fits
+// a 1024 x 768 screen above its taskbar. There, and in a 1600 x 1000
+// window, every side page taller than the window shows its scroll bar, and
+// every caption, label, button, combo entry, list title and cell and each
+// value of its controls shows whole as it is painted; the pages of the
+// page tab hold their rows and show their texts whole (the Context page
+// its readouts and channel names), and so do the main toolbar and the
+// status bar.
+TEST_F(FullProgramWindow, every_text_shows_whole_at_the_least_size_and_in_a_large_window) {
     load_small_scene("narrow_pages");
+    ASSERT_TRUE(SetWindowSubclass(app->hwnd, any_size, 1, 0));
     EXPECT_EQ(client_after_shrinking(app->hwnd),
               std::make_pair(LONG(LX_LEAST_CLIENT_WIDTH), LONG(LX_LEAST_CLIENT_HEIGHT)));
     RECT window{};
@@ -953,38 +957,52 @@ TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_sc
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
     EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+    EXPECT_LE(window.right - window.left, 1024);
+    EXPECT_LE(window.bottom - window.top, 768 - 40);
 
-    const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
-    for (size_t i = 0; i < std::size(pages); ++i) {
-        const lx_page_c& page = *pages[i];
-        app->side_tabs->select(int32_t(i));
-        settle(app->hwnd);
-        RECT bar{};
-        GetWindowRect(page.scroll_bar.hwnd, &bar);
-        RECT area{};
-        GetClientRect(page.hwnd, &area);
-        const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
-        EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
-        const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
-    }
-    for (int32_t k = 0; k < app->page_tab->count(); ++k) {
-        const lx_page_c* page = app->page_tab->pages[k];
-        if (!page) continue;
-        app->page_tab->select(k);
-        settle(app->hwnd);
-        RECT area{};
-        GetClientRect(page->hwnd, &area);
-        EXPECT_LE(page->content_height(), area.bottom) << page->name();
-        const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
-    }
-    // The frame's readouts and channel names, and the status bar.
-    app->page_tab->select(0);
-    settle(app->hwnd);
-    for (HWND row : {app->context_page()->info_row.hwnd, app->statusbar->hwnd}) {
-        const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << joined(cut);
+    const struct {
+        const char* what;
+        SIZE window;  // none: the least size
+    } sizes[] = {{"least size", {0, 0}}, {"1600 x 1000", {1600, 1000}}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        if (size.window.cx > 0) {
+            SetWindowPos(app->hwnd, nullptr, 0, 0, size.window.cx, size.window.cy, SWP_NOZORDER);
+            RECT now{};
+            GetWindowRect(app->hwnd, &now);
+            ASSERT_EQ(now.right - now.left, size.window.cx);
+            ASSERT_EQ(now.bottom - now.top, size.window.cy);
+        }
+        const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
+        for (size_t i = 0; i < std::size(pages); ++i) {
+            const lx_page_c& page = *pages[i];
+            app->side_tabs->select(int32_t(i));
+            settle(app->hwnd);
+            RECT bar{};
+            GetWindowRect(page.scroll_bar.hwnd, &bar);
+            RECT area{};
+            GetClientRect(page.hwnd, &area);
+            const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+            EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
+            const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+        }
+        for (int32_t k = 0; k < app->page_tab->count(); ++k) {
+            const lx_page_c* page = app->page_tab->pages[k];
+            if (!page) continue;
+            app->page_tab->select(k);
+            settle(app->hwnd);
+            RECT area{};
+            GetClientRect(page->hwnd, &area);
+            EXPECT_LE(page->content_height(), area.bottom) << page->name();
+            const std::vector<std::string> cut = cut_control_texts(page->hwnd, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
+        }
+        // The main toolbar and the status bar.
+        for (HWND row : {app->toolbar.hwnd, app->statusbar->hwnd}) {
+            const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << joined(cut);
+        }
     }
 }
 

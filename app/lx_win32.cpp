@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/content_row.h"
 #include "app/context_page.h"
 #include "app/context_view_win32.h"
 #include "app/doc.h"
@@ -177,10 +178,7 @@ void lx_c::build_pages() {
     side_tabs->create_tabs(instance, content.hwnd, 0);
     page_tab->create_tabs(instance, content.hwnd, 0);
 
-    auto* row = new win32_hlist_c;
-    row->add(side_tabs->hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, 256, 0, 0, 0, 0);
-    row->add(page_tab->hwnd, 0, 0, 0, 0, 50, 0, 0);
-    content.attach(row);
+    content.attach(new lx_content_row_c(side_tabs->hwnd, page_tab->hwnd));
 
     page_ren = new lx_page_ren_c(this);
     if (ui_mode == LX_UI_MODE_FULL) {

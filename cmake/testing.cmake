@@ -10,6 +10,7 @@ add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # The test programs' main (testing/test_main.cpp says how a Windows one ends).
 add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
 target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
+target_include_directories(lvx_test_main PRIVATE ${PROJECT_SOURCE_DIR})
 
 # CTest runs each test executable as a few shards (GoogleTest's own
 # sharding), each shard one process: starting a process, above all a Wine

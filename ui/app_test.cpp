@@ -40,7 +40,6 @@ TEST(message_loop, escape_reaches_windows_as_key_zero_and_never_cancels_the_dial
     PostMessageA(dialog.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(dialog.hwnd, WM_KEYDOWN, 'A', 0);
     win32_post_quit(5);
-    loop_guard_c guard;
     EXPECT_EQ(win32_message_loop(dialog.hwnd), 5);
     EXPECT_EQ(dialog.keys, (std::vector<int32_t>{0, 'A'}));
     EXPECT_TRUE(dialog.commands.empty());
@@ -58,7 +57,6 @@ TEST(message_loop, windows_titled_ozm_skip_the_dialog_navigation) {
     PostMessageA(engine.hwnd, WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(panel.hwnd, WM_KEYDOWN, VK_TAB, 0);
     win32_post_quit(0);
-    loop_guard_c guard;
     EXPECT_EQ(win32_message_loop(dialog.hwnd), 0);
     EXPECT_EQ(engine.keys, std::vector<int32_t>{VK_TAB});
     EXPECT_TRUE(panel.keys.empty());  // taken as dialog navigation
@@ -71,7 +69,6 @@ TEST(app_wnd, the_close_box_ends_run_with_code_2) {
     test_app_c app;
     ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     PostMessageA(app.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    loop_guard_c guard;
     EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
 }
 
@@ -81,7 +78,6 @@ TEST(app_wnd, only_cancel_ends_the_application) {
     PostMessageA(app.hwnd, WM_COMMAND, IDOK, 0);
     PostMessageA(app.hwnd, WM_COMMAND, 1234, 0);
     PostMessageA(app.hwnd, WM_COMMAND, IDCANCEL, 0);
-    loop_guard_c guard;
     EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
     EXPECT_TRUE(win32_is_window(app.hwnd));  // quitting leaves the window to its owner
 }

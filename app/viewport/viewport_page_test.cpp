@@ -229,7 +229,7 @@ protected:
         // An engine still stopping ends before the application goes.
         if (lx_viewport_page_c* shown = lx_viewport_page(app.get())) {
             shown->stop();
-            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }, 300000));
+            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }));
         }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
@@ -257,7 +257,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }));
     }
 
     // Stop, then wait until the engine has ended and its window has gone.
@@ -265,7 +265,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_OFF).is_enabled());
         command(LX_CMD_VPT_OFF).execute();
         EXPECT_EQ(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
     }
 
     // The render log's rows, all columns.
@@ -278,7 +278,7 @@ protected:
 
     // Waits until the engine thread has run every queued move.
     void settle() {
-        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }));
     }
 
     ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
@@ -432,8 +432,9 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     lx_viewport_c* window = page->viewport;
     const HWND left = window->hwnd;
     // However long this machine takes over the checks, the stop's limit is
-    // not reached: the engine ends by being let go.
-    window->stop_wait_ms = 600000;
+    // not reached (it is the test's hang guard): the engine ends by being
+    // let go.
+    window->stop_wait_ms = hang_guard_left_ms();
     lock_holder_c<std::recursive_mutex> long_frame(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     // Returned while the engine is held, and not by reaching the limit.
@@ -449,7 +450,7 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
         EXPECT_FALSE(command(which).is_enabled()) << which;
     EXPECT_FALSE(page->select_tool.is_enabled());
     long_frame.let_go();
-    ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find("Stopping"), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
@@ -468,7 +469,7 @@ TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame)
     ASSERT_NE(page->viewport, nullptr);
     EXPECT_NE(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_FALSE(IsWindowVisible(window_3d()));
-    ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }));
     EXPECT_EQ(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
     RECT host_client{}, window{};
     GetClientRect(page->host.hwnd, &host_client);
@@ -484,10 +485,10 @@ TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame)
 TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_and_says_so) {
     start();
     lx_viewport_c* window = page->viewport;
-    // However long this machine takes, the limits are not reached: the
-    // engine ends by being let go.
-    window->stop_wait_ms = 600000;
-    page->close_wait_ms = 600000;
+    // However long this machine takes, the limits are not reached (they are
+    // the test's hang guard): the engine ends by being let go.
+    window->stop_wait_ms = hang_guard_left_ms();
+    page->close_wait_ms = hang_guard_left_ms();
     app->page_tab->select(0);
     auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
@@ -497,7 +498,7 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     const std::string waits = "Closing: waiting for the 3D viewport's engine to stop";
     EXPECT_NE(visible_texts(page->hwnd).find(waits + "...\n"), std::string::npos) << visible_texts(page->hwnd);
     // The log's line comes through the program's messages, which go on.
-    EXPECT_TRUE(pump_until([&] { return render_log().find(waits) != std::string::npos; }, 300000)) << render_log();
+    EXPECT_TRUE(pump_until([&] { return render_log().find(waits) != std::string::npos; })) << render_log();
     // A second close asks nothing more.
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_TRUE(IsWindowVisible(app->hwnd));
@@ -636,17 +637,16 @@ TEST_F(ViewportPage, closing_past_an_engine_that_does_not_stop_leaves_it_running
     start();
     page->viewport->stop_wait_ms = 0;
     page->close_wait_ms = 300;
-    page->read_wait_ms = 600000;  // held between frames, it reads nothing
+    page->read_wait_ms = hang_guard_left_ms();  // held between frames, it reads nothing
     auto between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_EQ(lx_viewport_c::engines_running(), 1);
-    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; },
-                           300000))
+    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; }))
         << render_log();
     between_frames.reset();
-    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }));
 }
 
 // An engine that has not stopped within the stop's limit is left running,
@@ -670,14 +670,13 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
         [&] {
             return render_log().find("the 3D viewport's engine has not stopped 0 ms after \"exit\"; it is left "
                                      "running") != std::string::npos;
-        },
-        300000));
+        }));
     const std::string waits = "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)\n";
     EXPECT_NE(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
 
     long_frame.reset();
-    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }));
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
@@ -710,8 +709,9 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     });
     while (!held) Sleep(1);
     page->viewport->stop_wait_ms = 0;
-    // However long the engine takes to get the lock: it is waited for.
-    page->close_wait_ms = 600000;
+    // However long the engine takes to get the lock: it is waited for, up
+    // to the test's hang guard.
+    page->close_wait_ms = hang_guard_left_ms();
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(lx_viewport_c::engines_running(), 1);
 
@@ -761,8 +761,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
                 [&] {
                     std::unique_lock<std::recursive_mutex> between(player_lock, std::try_to_lock);
                     return between.owns_lock() && held->link.in_use();
-                },
-                300000));
+                }));
         } else {
             between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
         }
@@ -771,7 +770,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         // long it takes, unless it is held.
         page->viewport->stop_wait_ms = 0;
         page->close_wait_ms = 300;
-        page->read_wait_ms = in_draw ? 300 : 600000;
+        page->read_wait_ms = in_draw ? 300 : hang_guard_left_ms();
         const std::string wait = "engine has still not stopped " + std::to_string(page->close_wait_ms) +
                                  " ms after the Viewport page closed";
         ASSERT_TRUE(app->document->open(windows_path(other / "scene.lvx").c_str()));
@@ -792,20 +791,20 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         // Let go, the old engine ends by itself.
         in_its_draw.reset();
         between_frames.reset();
-        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }));
     }
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }));
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     command(LX_CMD_VPT_ON).execute();
     EXPECT_EQ(page->viewport, nullptr);
     app->doc()->start_flush(true);
-    ASSERT_TRUE(app->host().wait_until_idle(300000));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 300000));
+    ASSERT_TRUE(app->host().wait_until_idle(hang_guard_left_ms()));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
 }
 
@@ -1448,7 +1447,7 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         return outer.right - outer.left == host.right && outer.bottom - outer.top == host.bottom &&
                engine.right == inner.right && engine.bottom == inner.bottom;
     };
-    ASSERT_TRUE(pump_until(fills, 300000));
+    ASSERT_TRUE(pump_until(fills));
     RECT inner{};
     GetClientRect(window_3d(), &inner);
     ASSERT_GT(inner.right, 800);
@@ -1470,13 +1469,13 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         for (const auto& [colour, count] : counts) most = std::max(most, count);
         return n > 0 && double(n - most) / double(n) > 0.05;
     };
-    EXPECT_TRUE(pump_until(far_corner_shows, 300000));
+    EXPECT_TRUE(pump_until(far_corner_shows));
     EXPECT_TRUE(shot.save("viewport_large.png", 100));
 
     // Smaller, then larger again: both windows follow.
     for (const int32_t width : {900, 1200}) {
         SetWindowPos(app->hwnd, nullptr, 0, 0, width, 800, SWP_NOZORDER);
-        EXPECT_TRUE(pump_until(fills, 300000)) << width;
+        EXPECT_TRUE(pump_until(fills)) << width;
     }
     page->stop();
 }
@@ -1504,7 +1503,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     const auto scene_shows = [&] {
         return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
     };
-    EXPECT_TRUE(pump_until(scene_shows, 300000));
+    EXPECT_TRUE(pump_until(scene_shows));
     EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
     // Where Direct3D 9 does not start (Wine here), the log says the scene
     // shows ray-traced, and no engine failed.
@@ -1530,7 +1529,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     app->page_tab->select(2);
 
     start();
-    EXPECT_TRUE(pump_until(scene_shows, 300000));
+    EXPECT_TRUE(pump_until(scene_shows));
     EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
 
     app->on_end(OZMSDK_DLG_CANCEL);

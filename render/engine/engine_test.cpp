@@ -16,6 +16,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
+#include "testing/poll_until.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
 
     // Waits until the render has delivered that many samples in all.
     void wait_for_samples(uint64_t count) {
-        while (host.buffer.total_samples() < count) sleep_ms(1);
+        ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= count; })) << count << " samples";
     }
 
     // The luminance over the whole frame.
@@ -225,7 +226,7 @@ TEST(EngineLifetime, DestructorAbortsARunningRender) {
     build_tiny_scene(running->scene());
     test_render_host_c host(*running);
     running->start("nopath", &trace, &host);
-    while (host.buffer.total_samples() < 10) sleep_ms(1);
+    ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= 10; }));
     running.reset();
     EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
                                                             RENDER_STATE_ABORTED, RENDER_STATE_IDLE}));
@@ -389,7 +390,7 @@ public:
     using test_render_host_c::test_render_host_c;
     int32_t set_state(int32_t state) override {
         if (state == RENDER_STATE_RUNNING) {
-            while (!finished.load()) sleep_ms(1);
+            poll_until([this] { return finished.load(); });
             sleep_ms(20);
         }
         return test_render_host_c::set_state(state);

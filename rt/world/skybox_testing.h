@@ -35,7 +35,7 @@ struct texture_keeping_hal_c : hal_recording_c {
 };
 
 // Frame starts until the sky box's cube is made (or its making failed);
-// false after two minutes, however busy the machine.
+// false once the test's hang guard has passed.
 inline bool wait_for_cube(ozm_skybox_c& skybox, hal_c& hal, trace_c* logger) {
     return poll_until([&] {
         skybox.take_finished_cube(hal, logger);
