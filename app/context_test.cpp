@@ -64,6 +64,7 @@ public:
         if (on_enable_pages) on_enable_pages(enabled);
     }
     void refresh_animation_bar() override { ++animation_refreshes; }
+    void show_pass_limit_reached() override { ++pass_limit_notes; }
     bool quit_when_idle() override { return quit; }
     void close_program() override { ++closes; }
 
@@ -78,6 +79,7 @@ public:
     std::vector<uint64_t> status_samples;
     std::vector<bool> pages_enabled;
     std::atomic<int32_t> animation_refreshes{0};
+    std::atomic<int32_t> pass_limit_notes{0};
     std::atomic<int32_t> closes{0};
     bool quit = false;
     std::function<void(bool)> on_enable_pages;
@@ -862,6 +864,38 @@ TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
             for (int32_t x = 0; x < frame.width(); ++x) off += frame.pixel_samples(x, y) != uint32_t(c.passes);
         EXPECT_EQ(off, 0) << c.passes << " passes";
         EXPECT_TRUE(host.finished());
+    }
+}
+
+// A resumed render whose frame holds its pass limit already adds no
+// sample: the log and the view say that the limit is reached, at this and
+// at a lower limit. A render that adds samples says nothing of the kind.
+TEST_F(ContextRender, a_render_at_its_pass_limit_already_says_so) {
+    const struct {
+        int32_t passes;
+        uint64_t samples;  // the frame's afterwards, in passes of 256 x 256
+        const char* said;  // the log's line, or null
+    } cases[] = {
+        {1, 1, nullptr},
+        {1, 1, "[B]Max passes (1) reached already: the frame holds 1.0 passes; raise Max passes to render more"},
+        {2, 2, nullptr},
+        {1, 2, "[B]Max passes (1) reached already: the frame holds 2.0 passes; raise Max passes to render more"},
+    };
+    int32_t notes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passes);
+        engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(c.passes);
+        trace.lines.clear();
+        render();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(host.frame()->total_samples(), c.samples * 256 * 256);
+        const std::string log = trace.text();
+        EXPECT_EQ(log.find("Max passes") != std::string::npos, c.said != nullptr) << log;
+        if (c.said) {
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+            ++notes;
+        }
+        EXPECT_EQ(view.pass_limit_notes, notes);
     }
 }
 

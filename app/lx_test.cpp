@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -26,8 +27,10 @@
 #include "app/render_page.h"
 #include "app/scene_pages.h"
 #include "app/statusbar.h"
+#include "app/toolbar_commands.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
+#include "render/editors/editor_sky.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/material/material.h"
@@ -37,12 +40,16 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "render/scene/sky.h"
 #include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
+#include "testing/quick_render.h"
 #include "ui/app.h"
+#include "ui/cmd_ui.h"
 #include "ui/combobox.h"
 #include "ui/control_texts_testing.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/pblock/pchange.h"
 #include "ui/pblock/pblocky.h"
 #include "ui/pblocky_panel.h"
@@ -78,30 +85,63 @@ bool blank(const img_c& image) {
     return true;
 }
 
-// Presses a button (OK unless told) of the next message box of this thread
-// and keeps its text.
+// Answers the message boxes this thread shows, as they come, keeping each
+// box's text and icon: the first with the button armed, any later one with
+// OK, until as many boxes as armed for have come.
 struct box_probe_t {
-    static inline std::string text;
+    static inline std::string text;  // the first box's
+    static inline std::vector<std::string> texts;
+    static inline std::vector<HICON> icons;
     static inline WPARAM button = IDOK;
+    static inline size_t boxes = 1;
+
+    static UINT_PTR arm(WPARAM first = IDOK, size_t count = 1) {
+        text.clear();
+        texts.clear();
+        icons.clear();
+        button = first;
+        boxes = count;
+        return SetTimer(nullptr, 0, 50, tick);
+    }
     static BOOL CALLBACK find_text(HWND window, LPARAM) {
         char name[64], caption[512];
         GetClassNameA(window, name, sizeof name);
-        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        if (std::string(name) != "Static") return TRUE;
+        if ((GetWindowLongA(window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icons.back() = reinterpret_cast<HICON>(SendMessageA(window, STM_GETICON, 0, 0));
+        else if (GetWindowTextA(window, caption, sizeof caption) > 0)
+            texts.back() = caption;
         return TRUE;
     }
     static BOOL CALLBACK press(HWND window, LPARAM) {
         char name[64];
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        texts.emplace_back();
+        icons.push_back(nullptr);
         EnumChildWindows(window, find_text, 0);
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        if (texts.back().empty() && !icons.back()) {
+            // A dialog of the program's (its main window), not a box.
+            texts.pop_back();
+            icons.pop_back();
+            return TRUE;
+        }
+        if (texts.size() == 1) text = texts.front();
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(texts.size() == 1 ? button : IDOK, BN_CLICKED), 0);
         return FALSE;
     }
     static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), press, 0);
-        if (!text.empty()) KillTimer(nullptr, timer);
+        if (texts.size() < boxes) EnumThreadWindows(GetCurrentThreadId(), press, 0);
+        if (texts.size() >= boxes) KillTimer(nullptr, timer);
     }
 };
+
+std::string window_caption(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 
 }  // namespace
 
@@ -253,17 +293,20 @@ protected:
     FullProgramWindow() : ProgramWindow(LX_UI_MODE_FULL) {}
 };
 
-// A start-up scene that cannot be read: the message as ever, and with it the
-// Render page alone, whose log says at once where and why.
+// A start-up scene that cannot be read: the message names the file and
+// says why, with the error icon, the status bar says that the load failed,
+// and the Render page alone shows the log, where and why, at once.
 TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_log_at_once) {
     scene_folder = fresh_scene("unreadable");
     const fs::path broken = scene_folder / "broken.lvx";
     std::ofstream(broken) << "// a scene cut short\nscene\n{\n\tframes = {\n";
     app->command_line.parse(("lumivexon.exe -minimized -scene:" + windows_path(broken)).c_str());
-    box_probe_t::text.clear();
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm();
     app->on_startup();
-    EXPECT_EQ(box_probe_t::text, "Could not load the document");
+    const std::string why = "line 5: syntax error at the end of the text";
+    EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+    EXPECT_EQ(window_caption(app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd), LX_STATUS_LOAD_FAILED);
     EXPECT_FALSE(app->doc()->scene_loaded());
 
     ASSERT_NE(app->page_ren, nullptr);
@@ -346,8 +389,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     pump(3000);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
 
-    box_probe_t::text.clear();
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm();
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
     EXPECT_TRUE(IsWindow(app->hwnd));
@@ -508,16 +550,6 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
 
-namespace {
-
-std::string window_caption(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-}  // namespace
-
 // The Context page's ISO differs from the camera's: the start gives the
 // panel the camera's, and the thumbnail the render leaves is the blending
 // set's as the panel shows it, not the one from before the start.
@@ -593,11 +625,8 @@ TEST_F(FullProgramWindow, closing_after_changing_the_scene_asks_to_save_it) {
     }
 
     // Cancel keeps the program and the changes.
-    box_probe_t::text.clear();
-    box_probe_t::button = IDCANCEL;
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm(IDCANCEL);
     app->on_end(OZMSDK_DLG_CANCEL);
-    box_probe_t::button = IDOK;
     EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
     EXPECT_TRUE(IsWindow(app->hwnd));
     EXPECT_TRUE(doc.is_modified());
@@ -607,14 +636,207 @@ TEST_F(FullProgramWindow, closing_after_changing_the_scene_asks_to_save_it) {
     app->rebuild_ui();
     pchange_report();
     ASSERT_TRUE(doc.is_modified());
-    box_probe_t::text.clear();
-    box_probe_t::button = IDNO;
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm(IDNO);
     ASSERT_TRUE(doc.open(windows_path(scene_folder / "scene.lvx").c_str()));
-    box_probe_t::button = IDOK;
     EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
     app->rebuild_ui();
     EXPECT_FALSE(doc.is_modified());
+}
+
+namespace {
+
+// The render log's rows, one a line.
+std::string log_rows(lx_c& app) {
+    std::string all;
+    for (const auto& row : app.page_ren->log_list.rows) all += row->texts[0] + "\n";
+    return all;
+}
+
+LRESULT query_end_session(lx_c& app) { return SendMessageA(app.hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }
+
+}  // namespace
+
+// Log-off and shut-down ask what a close asks, through the main window's
+// WM_QUERYENDSESSION: Cancel keeps the session, No lets it end with the
+// changes unsaved, Yes saves first, and a save that fails keeps it. Nothing
+// stops meanwhile: a session that goes on (WM_ENDSESSION with FALSE) finds
+// the program as it was. One that ends asks nothing more, and the program
+// quits as after a close.
+TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_close_does) {
+    load_small_scene("session_end");
+    lx_doc_c& doc = *app->doc();
+    pblock_c& output = doc.engine()->scene().output_block;
+    const fs::path file = scene_folder / "scene.lvx";
+    const auto file_text = [&] {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    UINT_PTR timer = box_probe_t::arm();
+    EXPECT_EQ(query_end_session(*app), TRUE) << "nothing to ask";
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty());
+
+    const std::string question = "Save changes to the current document?";
+    const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
+    const struct {
+        const char* what;
+        WPARAM button;
+        bool save_fails;
+        LRESULT ends;
+        bool saved;
+        std::vector<std::string> said;
+        std::vector<HICON> icons;
+    } cases[] = {
+        {"Cancel", IDCANCEL, false, FALSE, false, {question}, {information}},
+        {"No", IDNO, false, TRUE, false, {question}, {information}},
+        {"Yes", IDYES, false, TRUE, true, {question}, {information}},
+        {"Yes, the save failing", IDYES, true, FALSE, false, {question, "Could not save the document"},
+         {information, error}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An edit the scene file does not hold yet.
+        const std::string edited = std::string("session_") + std::to_string(&c - cases) + ".tga";
+        output.set_text(OUTPUT_RGB, edited.c_str());
+        output.notify_changed(OUTPUT_RGB);
+        ASSERT_TRUE(doc.is_modified());
+        if (c.save_fails) {
+            fs::remove(file);
+            fs::create_directory(file);  // no file can be written there
+        }
+        box_probe_t::arm(c.button, c.said.size());
+        EXPECT_EQ(query_end_session(*app), c.ends);
+        EXPECT_EQ(box_probe_t::texts, c.said);
+        EXPECT_EQ(box_probe_t::icons, c.icons);
+        EXPECT_EQ(doc.is_modified(), !c.saved);
+        if (!c.save_fails) {
+            EXPECT_EQ(file_text().find(edited) != std::string::npos, c.saved);
+        }
+        // The session goes on.
+        SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        EXPECT_TRUE(IsWindowVisible(app->hwnd));
+        EXPECT_NE(app->context_page(), nullptr);
+        EXPECT_EQ(doc.engine()->scene().output_block.text(OUTPUT_RGB), edited);
+    }
+
+    timer = box_probe_t::arm();
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
+}
+
+// A render in progress keeps the session as it keeps a close. A session
+// that ends all the same stops the render, whose outputs are written before
+// WM_ENDSESSION returns, and the program quits.
+TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits) {
+    load_small_scene("session_render");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // it renders until stopped
+    const fs::path dsi = scene_folder / "output.dsi";
+    ASSERT_FALSE(fs::exists(dsi));
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+
+    box_probe_t::arm();
+    EXPECT_EQ(query_end_session(*app), FALSE);
+    EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
+    SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_GT(app->doc()->render_state(), 0) << "the session goes on, and so does the render";
+
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(app->doc()->idle());
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, dsi.string().c_str()));
+    EXPECT_GT(written.total_samples(), 0u);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+}
+
+// The Load command (enabled while no scene is loaded) with a scene that
+// cannot be read: the status bar says that the load failed, and the
+// message, with the error icon, names the file and says why; a good scene
+// then loads with the status ready.
+TEST_F(FullProgramWindow, a_scene_the_load_command_cannot_read_is_named_with_the_reason) {
+    scene_folder = fresh_scene("load_command");
+    const fs::path broken = scene_folder / "broken.lvx";
+    std::ofstream(broken) << "scene\n{\n\tframes = {\n";
+    fake_dialog_host_c dialogs;
+    cmd_ui_c& load = lx_main_command(LX_CMD_LOAD);
+    ASSERT_TRUE(load.is_enabled());
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+
+    dialogs.choice = windows_path(broken);
+    box_probe_t::arm();
+    load.execute();
+    const std::string why = "line 4: syntax error at the end of the text";
+    EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+    EXPECT_EQ(window_caption(status), LX_STATUS_LOAD_FAILED);
+    EXPECT_EQ(app->context_page(), nullptr);
+    EXPECT_TRUE(load.is_enabled());
+
+    dialogs.choice = windows_path(scene_folder / "scene.lvx");
+    load.execute();
+    EXPECT_NE(app->context_page(), nullptr);
+    EXPECT_EQ(window_caption(status), LX_STATUS_READY);
+}
+
+// The program's boxes over its main window: questions and notes with the
+// information icon, failures with the error icon and OK alone.
+TEST_F(ProgramWindow, failures_are_told_with_the_error_icon) {
+    const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
+    const struct {
+        int32_t style;
+        WPARAM pressed;
+        HICON icon;
+    } cases[] = {{OZMSDK_MSB_OK, IDOK, information}, {OZMSDK_MSB_OKCANCEL, IDCANCEL, information},
+                 {LX_MSB_FAILURE, IDOK, error}};
+    for (const auto& c : cases) {
+        for (win32_app_c* owner : {static_cast<win32_app_c*>(app.get()), static_cast<win32_app_c*>(nullptr)}) {
+            box_probe_t::arm(c.pressed);
+            EXPECT_EQ(lx_message_box(owner, app->hwnd, "Text", c.style), int32_t(c.pressed)) << c.style;
+            EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{"Text"}) << c.style;
+            EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{c.icon}) << c.style;
+        }
+    }
+}
+
+// Resume with "Max passes" reached already adds nothing: the render log and
+// the status bar say so. With the limit raised, Resume renders on and says
+// nothing of the kind.
+TEST_F(FullProgramWindow, resume_at_the_pass_limit_says_that_the_limit_is_reached) {
+    load_small_scene("pass_limit");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const std::string said = "Max passes (1) reached already";
+    // The command, then the render's last line: the log starts afresh with
+    // each render.
+    const auto render_with = [&](cmd_ui_c& command) {
+        app->log().reset();
+        command.execute();
+        return pump_until([&] {
+            return app->doc()->idle() && log_rows(*app).find("Running time: ") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(render_with(lx_ui_render()));
+    const uint64_t one_pass = app->host().frame()->total_samples();
+    EXPECT_EQ(log_rows(*app).find(said), std::string::npos);
+
+    ASSERT_TRUE(render_with(lx_ui_render_plus()));
+    EXPECT_EQ(app->host().frame()->total_samples(), one_pass);
+    EXPECT_NE(log_rows(*app).find("[B]" + said + ": the frame holds 1.0 passes; raise Max passes to render more"),
+              std::string::npos)
+        << log_rows(*app);
+    EXPECT_EQ(window_caption(status), LX_STATUS_PASS_LIMIT);
+
+    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(2);
+    ASSERT_TRUE(render_with(lx_ui_render_plus()));
+    EXPECT_EQ(app->host().frame()->total_samples(), 2 * one_pass);
+    EXPECT_EQ(log_rows(*app).find(said), std::string::npos) << log_rows(*app);
+    EXPECT_NE(window_caption(status), LX_STATUS_PASS_LIMIT);
 }
 
 // A side page shorter than its content scrolls: the bar, the wheel over
@@ -924,16 +1146,13 @@ TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_and_close) {
         {"Enter", "12.5", [&] { as_the_program(VK_RETURN); }},
         {"Tab", "11.5", [&] { as_the_program(VK_TAB); }},
         {"close", "13.5", [&] {
-             box_probe_t::text.clear();
-             box_probe_t::button = IDCANCEL;
-             const UINT_PTR timer = SetTimer(nullptr, 0, 50, box_probe_t::tick);
+             const UINT_PTR timer = box_probe_t::arm(IDCANCEL);
              SendMessageA(app->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
              // The dialog manager posts the close as Cancel; the question
              // waits in its own loop.
              MSG posted;
              while (PeekMessageA(&posted, app->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) DispatchMessageA(&posted);
              KillTimer(nullptr, timer);
-             box_probe_t::button = IDOK;
              EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
          }},
     };
@@ -1130,6 +1349,30 @@ TEST_F(FullProgramWindow, the_objects_rows_follow_a_material_edit) {
     std::vector<std::string> lines;
     for (const auto& row : app->page_obj->info.rows) lines.push_back(row->texts[0]);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "MAT: Mossy"), lines.end());
+}
+
+// The Environment page's Dome row shows the sky at the page's first show,
+// before the atmosphere editor has ever been opened: the sky's preview
+// centred in the view, or from its left or top edge where the view is
+// smaller.
+TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_at_its_first_show) {
+    load_small_scene("dome_preview");
+    const img_c& sky = app->doc()->engine()->scene().atmosphere.preview;
+    auto* dome = dynamic_cast<editor_sky_c*>(app->page_env->sky.editors.at(SCENE_SKY_DOME).get());
+    ASSERT_NE(dome, nullptr);
+    app->side_tabs->select(3);
+    settle(app->hwnd);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(dome->preview.hwnd, shot, true));
+    const int32_t left = std::max((shot.width - sky.width) / 2, 0), top = std::max((shot.height - sky.height) / 2, 0);
+    int32_t checked = 0;
+    for (POINT p : {POINT{102, 40}, POINT{102, 102}, POINT{102, 170}, POINT{60, 102}, POINT{150, 102}}) {
+        if (left + p.x < 1 || left + p.x >= shot.width - 1 || top + p.y < 1 || top + p.y >= shot.height - 1) continue;
+        EXPECT_EQ(pixel_at(shot, left + p.x, top + p.y), pixel_at(sky, p.x, p.y)) << p.x << " " << p.y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_NE(pixel_at(sky, 102, 40), pixel_at(sky, 102, 170)) << "a sky over the ground, not a flat fill";
 }
 
 #endif

@@ -63,3 +63,19 @@ bool pump_until(F condition) {
     }
     return condition();
 }
+
+// Handles this thread's messages until the quit message, whose code it
+// returns; -1 when none has come within the test's hang guard.
+inline int32_t pump_until_quit() {
+    const DWORD end = GetTickCount() + DWORD(hang_guard_left_ms());
+    while (int32_t(GetTickCount() - end) < 0) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return int32_t(message.wParam);
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return -1;
+}

@@ -152,6 +152,10 @@ public:
     // close_wait_ms more, the engine is left running (abandon_stopping) and
     // the close goes on.
     bool hold_close() override;
+    // Stops the engine and waits for it here, as the destructor would, for
+    // what is left of the stop's limit and close_wait_ms more; an engine
+    // still running then ends with the process.
+    void end_session() override;
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // The stop's limit, and the close's.
     void wm_timer(uintptr_t id) override;
@@ -206,6 +210,8 @@ private:
     // its end is never deleted. A frame still drawing keeps the scene it
     // reads: the document then leaves it allocated when it closes.
     void abandon_stopping(int32_t waited_ms);
+    // What is left of stopping's stop limit, and close_wait_ms more.
+    int32_t close_wait_left_ms() const;
 };
 
 // The maker the program installs for the page tab.

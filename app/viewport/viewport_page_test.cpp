@@ -36,6 +36,7 @@
 #include "app/viewport/viewport_sky.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
+#include "render/engine/kernel.h"
 #include "render/material/color.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
@@ -53,6 +54,10 @@
 #include "rt/engine/ozm_engine.h"
 #include "testing/hal_recording.h"
 #include "testing/program_driving.h"
+#include "testing/quick_render.h"
+#include "ui/cmd_ui.h"
+#include "ui/messagebox_testing.h"
+#include "ui/pblock_panel.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -501,6 +506,128 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_EQ(render_log().find("has still not stopped"), std::string::npos) << render_log();
+}
+
+namespace {
+
+// Mouse buttons and keys released, counted as the system takes them in,
+// before it hands them to the window they are for (or drops them there).
+struct input_taken_t {
+    static inline int32_t releases = 0;
+    static LRESULT CALLBACK mouse(int code, WPARAM message, LPARAM lparam) {
+        if (code == HC_ACTION && message == WM_LBUTTONUP) ++releases;
+        return CallNextHookEx(nullptr, code, message, lparam);
+    }
+    static LRESULT CALLBACK keys(int code, WPARAM message, LPARAM lparam) {
+        if (code == HC_ACTION && message == WM_KEYUP) ++releases;
+        return CallNextHookEx(nullptr, code, message, lparam);
+    }
+};
+
+void send_input(INPUT input) { ASSERT_EQ(SendInput(1, &input, sizeof input), 1u); }
+
+// A click at the middle of the window, then the keys, as the user gives
+// them; returns once the system has taken every release and this thread
+// has no input left in its queue.
+void click_and_type(HWND window, const std::vector<WORD>& keys) {
+    HHOOK mouse_hook = SetWindowsHookExA(WH_MOUSE_LL, input_taken_t::mouse, GetModuleHandleA(nullptr), 0);
+    HHOOK key_hook = SetWindowsHookExA(WH_KEYBOARD_LL, input_taken_t::keys, GetModuleHandleA(nullptr), 0);
+    ASSERT_NE(mouse_hook, nullptr);
+    ASSERT_NE(key_hook, nullptr);
+    input_taken_t::releases = 0;
+    RECT r{};
+    GetWindowRect(window, &r);
+    INPUT mouse{};
+    mouse.type = INPUT_MOUSE;
+    mouse.mi.dx = LONG((r.left + r.right) / 2 * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    mouse.mi.dy = LONG((r.top + r.bottom) / 2 * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    for (DWORD flags : {DWORD(0), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
+        mouse.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        send_input(mouse);
+    }
+    for (WORD key : keys) {
+        INPUT press{};
+        press.type = INPUT_KEYBOARD;
+        press.ki.wVk = key;
+        send_input(press);
+        press.ki.dwFlags = KEYEVENTF_KEYUP;
+        send_input(press);
+    }
+    const int32_t expected = 1 + int32_t(keys.size());
+    EXPECT_TRUE(pump_until([&] {
+        return input_taken_t::releases >= expected && HIWORD(GetQueueStatus(QS_INPUT)) == 0;
+    }));
+    UnhookWindowsHookEx(key_hook);
+    UnhookWindowsHookEx(mouse_hook);
+}
+
+}  // namespace
+
+// While a close waits for the engine the program takes no command: a click
+// on a value box and the keys typed after it, and a click on Start, change
+// nothing. The close then ends with the document as the question left it,
+// and no render. Log-off asks nothing more meanwhile.
+TEST_F(ViewportPage, a_held_close_takes_no_edit_and_starts_no_render) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    // However long this machine takes, the limits are not reached: the
+    // engine ends by being let go.
+    window->stop_wait_ms = 600000;
+    page->close_wait_ms = 600000;
+    ASSERT_TRUE(app->doc()->save_current());
+    app->side_tabs->select(0);
+    SetForegroundWindow(app->hwnd);
+    lx_page_ren_c& render_page = *app->page_ren;
+    win32_automation_c& output = render_page.output_panel;
+    const HWND sequence = GetDlgItem(output.hwnd, output.block->value(OUTPUT_SEQUENCE)->ctrl_id);
+    ASSERT_NE(sequence, nullptr);
+    HWND start_button = nullptr;
+    for (list_node_t* node = lx_ui_render().buttons.first; node; node = node->next) {
+        const HWND button = (*static_cast<win32_wnd_c**>(node->data))->hwnd;
+        if (IsChild(render_page.hwnd, button)) start_button = button;
+    }
+    ASSERT_NE(start_button, nullptr);
+    ASSERT_TRUE(lx_ui_render().is_enabled());
+    const std::string sequence_before = output.block->text(OUTPUT_SEQUENCE);
+
+    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    ASSERT_EQ(page->stopping.get(), window);
+    // Tab first: the keys' own way into a box.
+    click_and_type(sequence, {VK_TAB, '9', VK_TAB});
+    click_and_type(start_button, {});
+    EXPECT_FALSE(app->doc()->is_modified());
+    EXPECT_EQ(output.block->text(OUTPUT_SEQUENCE), sequence_before);
+    EXPECT_TRUE(app->host().wait_until_idle(0)) << "a render was asked for";
+    box_probe_t::buttons.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+    EXPECT_EQ(SendMessageA(app->hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::buttons.empty()) << "a box came";
+
+    long_frame.reset();
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_TRUE(app->host().wait_until_idle(0));
+    EXPECT_FALSE(app->doc()->is_modified());
+}
+
+// A session that ends stops the render and the 3D viewport's engine before
+// WM_ENDSESSION returns, and the program quits.
+TEST_F(ViewportPage, the_end_of_a_session_ends_the_render_and_the_engine_before_it_returns) {
+    start();
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // it renders until stopped
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+    ASSERT_EQ(lx_viewport_c::engines_running(), 1);
+
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(app->doc()->idle());
+    EXPECT_EQ(lx_viewport_c::engines_running(), 0);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
 }
 
 // A close past an engine that does not stop within the stop's limit and

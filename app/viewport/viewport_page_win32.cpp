@@ -193,8 +193,7 @@ lx_viewport_page_c::~lx_viewport_page_c() {
     // still running on it is waited for, its "exit" queued, for what is
     // left of its stop's limit and close_wait_ms more.
     if (stopping) {
-        const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
-        const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+        const int32_t wait_ms = close_wait_left_ms();
         if (!stopping->stop_engine(wait_ms)) abandon_stopping(wait_ms);
     }
     stopping.reset();
@@ -202,6 +201,11 @@ lx_viewport_page_c::~lx_viewport_page_c() {
         cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
         if (command.user_data == this) command.user_data = nullptr;
     }
+}
+
+int32_t lx_viewport_page_c::close_wait_left_ms() const {
+    const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
+    return std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
 }
 
 void lx_viewport_page_c::abandon_stopping(int32_t waited_ms) {
@@ -349,12 +353,9 @@ bool lx_viewport_page_c::hold_close() {
     if (!stopping) return false;
     if (closing) return true;
     closing = true;
-    // What is left of the stop's limit and close_wait_ms more, as a page
-    // deleted at once would wait.
-    const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
-    const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+    // As long as a page deleted at once would wait.
     KillTimer(hwnd, stop_limit_timer);
-    SetTimer(hwnd, close_limit_timer, UINT(wait_ms), nullptr);
+    SetTimer(hwnd, close_limit_timer, UINT(close_wait_left_ms()), nullptr);
     show_note(closing_text);
     if (application) {
         if (lx_tab_c* tab = application->page_tab.get()) {
@@ -364,6 +365,11 @@ bool lx_viewport_page_c::hold_close() {
         application->log().printf("Closing: waiting for the 3D viewport's engine to stop");
     }
     return true;
+}
+
+void lx_viewport_page_c::end_session() {
+    stop();
+    if (stopping) stopping->stop_engine(close_wait_left_ms());
 }
 
 void lx_viewport_page_c::wm_timer(uintptr_t id) {
