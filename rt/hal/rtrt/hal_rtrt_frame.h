@@ -77,6 +77,10 @@ private:
     // Whether pixel (x, y) of the line record shows in front of the render's
     // surface there, t the tangent of half the camera's horizontal view.
     bool line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const;
+    // How much the render's surface distance changes from pixel (x, y) to
+    // the next pixel along (step_x, step_y), on the side of `toward`'s sign
+    // unless a silhouette lies there; 0 without neighbours.
+    float surface_change(int32_t x, int32_t y, int32_t step_x, int32_t step_y, float toward) const;
     // Sampled bilinearly, positions wrapped around the font.
     int32_t font_alpha(float u, float v) const;
 };
