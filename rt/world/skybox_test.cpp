@@ -163,6 +163,10 @@ TEST_F(SkyboxDraw, BackgroundUseDrawsTheBackplateAndNeverTheCube) {
 
 class SkyboxBuild : public temp_folder_test {
 protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        start_without_sky_cubes();
+    }
     // A latitude-longitude picture w x w / 2, every texel f(row, column).
     template <typename F>
     std::string picture(const std::string& name, int32_t w, F f) {
