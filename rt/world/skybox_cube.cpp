@@ -187,7 +187,9 @@ SKYBOX_CUBE_OUTCOME skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& w
         }
     } else {
         auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
-        if (!bitmap.load_image(nullptr, &log)) {
+        bool no_memory = false;
+        if (!bitmap.load_image(nullptr, &log, &no_memory)) {
+            if (no_memory) return short_of_memory();
             why = "the environment picture \"" + key.path + "\" cannot be loaded";
             return SKYBOX_CUBE_FAILED;
         }
