@@ -111,6 +111,8 @@ void hal_rtrt_c::status_text(char* out, size_t size) {
                   passes % 10, speed / 10, speed % 10);
 }
 
+bool hal_rtrt_c::shows_scene() const { return view->image && view->presented_passes_x10 >= 1; }
+
 void hal_rtrt_c::shutdown() { render->stop("nopath", false); }
 
 void hal_rtrt_c::suspend() {

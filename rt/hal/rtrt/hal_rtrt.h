@@ -60,6 +60,10 @@ public:
     void bind_depth_state(int32_t handle) override { current_depth_state = handle; }
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
+    // Once the image presented last holds a tenth of a pass of the render:
+    // before, its blocks are mostly without a sample, and the window looks
+    // empty.
+    bool shows_scene() const override;
     // Stops the render (not aborted).
     void shutdown() override;
     // Pauses the workers; resume restarts the image and continues them.
