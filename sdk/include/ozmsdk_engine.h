@@ -106,8 +106,9 @@ public:
     float frame_time();  // seconds
     int frame_cnt();     // +1 after every presented frame (its low 32 bits)
     // Whether the frame presented last shows the scene: every frame on
-    // Direct3D, and on the ray-traced back end once a tenth of a pass of
-    // the render is in its image.
+    // Direct3D, and on the ray-traced back end once its image holds enough
+    // of the render's first samples (four for each of its 16 x 16 blocks,
+    // on average).
     bool shows_scene();
 
     // Keys by DirectInput scan code (0-255); false for any other code.

@@ -111,7 +111,11 @@ void hal_rtrt_c::status_text(char* out, size_t size) {
                   passes % 10, speed / 10, speed % 10);
 }
 
-bool hal_rtrt_c::shows_scene() const { return view->image && view->presented_passes_x10 >= 1; }
+bool hal_rtrt_c::shows_scene() const {
+    if (!view->image) return false;
+    const uint64_t pixels = uint64_t(view->image->w()) * uint64_t(view->image->h());
+    return view->presented_samples > 0 && view->presented_samples * 64 >= pixels;
+}
 
 void hal_rtrt_c::shutdown() { render->stop("nopath", false); }
 

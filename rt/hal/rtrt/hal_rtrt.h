@@ -60,9 +60,9 @@ public:
     void bind_depth_state(int32_t handle) override { current_depth_state = handle; }
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
-    // Once the image presented last holds a tenth of a pass of the render:
-    // before, its blocks are mostly without a sample, and the window looks
-    // empty.
+    // Once the image presented last holds four samples of the render for
+    // each of the first passes' 16 x 16 blocks, on average: before, most of
+    // its blocks are black, and the window looks empty.
     bool shows_scene() const override;
     // Stops the render (not aborted).
     void shutdown() override;

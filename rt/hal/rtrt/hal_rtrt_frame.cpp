@@ -83,7 +83,7 @@ void hal_rtrt_frame_c::add_glyph(float x, float y, int32_t character, float widt
 
 bool hal_rtrt_frame_c::create_image(int32_t width, int32_t height) {
     image.reset();
-    presented_passes_x10 = -1;
+    presented_samples = 0;
     if (width <= 0 || height <= 0) return false;
     auto made = std::make_unique<img_c>();
     if (!made->create((width + 3) & ~3, (height + 3) & ~3, OZMSDK_IMG_FORMAT_RGB8)) return false;
@@ -103,8 +103,8 @@ void hal_rtrt_frame_c::draw_render() {
     tonemap_c& tonemap = owner->job().scene().tonemap;
     // The scene's exposure is set when the render starts; the constants follow here.
     tonemap.prepare_set(TONEMAP_SET_MAIN);
+    presented_samples = host.samples();
     const int64_t passes = host.passes_x10();
-    presented_passes_x10 = passes;
     frame.update_scale();
     const int32_t s = rtrt_block_size(passes);
     const int32_t width = image->w(), height = image->h();

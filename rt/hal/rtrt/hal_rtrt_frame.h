@@ -67,9 +67,9 @@ public:
 
     hal_rtrt_c* owner = nullptr;  // set by the back end, cleared when it goes
     std::unique_ptr<img_c> image;
-    // The render's progress in the image as present last drew it, in tenths
-    // of a pass; -1 before the first.
-    int64_t presented_passes_x10 = -1;
+    // The render's samples in the image as present last drew it; 0 before
+    // the first.
+    uint64_t presented_samples = 0;
     int32_t overlay_count = 0;
     std::unique_ptr<rtrt_overlay_t[]> overlay;
     img_c font;  // RGBA8; empty when the atlas could not be decoded (no text is drawn then)

@@ -107,16 +107,17 @@ TEST_F(RtrtFrameTest, ShowsTheRenderInBlocksByPasses) {
     }
 }
 
-// The window shows the scene once the image presented last holds a tenth
-// of a pass: not before the first present, nor with fewer samples, nor
-// after a restart or a new size until a present holds enough again;
-// samples added since the last present change nothing until the next.
-TEST_F(RtrtFrameTest, ShowsTheSceneOnceATenthOfAPassIsInThePresentedImage) {
+// The window shows the scene once the image presented last holds four
+// samples for each 16 x 16 block on average (a 64th of a pass): not before
+// the first present, nor with fewer samples, nor after a restart or a new
+// size until a present holds enough again; samples added since the last
+// present change nothing until the next.
+TEST_F(RtrtFrameTest, ShowsTheSceneOnceThePresentedImageHoldsFourSamplesABlock) {
     EXPECT_FALSE(hal.shows_scene()) << "no image";
     hal.begin_frame(64, 40);
     rtrt_context_c& host = hal.host();
     EXPECT_FALSE(hal.shows_scene()) << "nothing presented";
-    const int64_t tenth = 64 * 40 / 10;
+    const int64_t enough = 64 * 40 / 64;  // four for each of the ten blocks
     const struct {
         const char* what;
         int64_t samples;  // added before the present
@@ -124,11 +125,11 @@ TEST_F(RtrtFrameTest, ShowsTheSceneOnceATenthOfAPassIsInThePresentedImage) {
         bool shown;
     } steps[] = {
         {"no sample", 0, false, false},
-        {"short of a tenth", tenth - 1, false, false},
-        {"a tenth", 1, false, true},
-        {"more", 5 * tenth, false, true},
-        {"restarted", tenth - 1, true, false},
-        {"a tenth again", 1, false, true},
+        {"one short", enough - 1, false, false},
+        {"enough", 1, false, true},
+        {"more", 5 * enough, false, true},
+        {"restarted", enough - 1, true, false},
+        {"enough again", 1, false, true},
     };
     bool presented = false;  // what the present before showed
     for (const auto& step : steps) {
