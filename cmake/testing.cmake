@@ -56,6 +56,7 @@ set(LVX_THREADED_TESTS
     rt/world/env_prefilter_test.cpp
     rt/world/skybox_cube_bound_test.cpp
     rt/world/skybox_cube_job_test.cpp
+    rt/world/skybox_cube_share_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
 # One test executable per library:

@@ -52,6 +52,8 @@
 #include "render/editors/material_editor.h"
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/ozm_engine.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
+#include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "testing/hal_recording.h"
 #include "testing/program_driving.h"
 #include "testing/quick_render.h"
@@ -212,6 +214,19 @@ std::string visible_texts(HWND root) {
     std::string texts;
     EnumChildWindows(root, add_visible_text, LPARAM(&texts));
     return texts;
+}
+
+// Share of the picture's pixels that differ from its most common colour.
+double share_off_background(const img_c& image) {
+    std::map<uint32_t, int64_t> counts;
+    const int64_t n = int64_t(image.width) * image.height;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* p = image.buffer + i * 3;
+        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+    }
+    int64_t most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return n ? double(n - most) / double(n) : 0.0;
 }
 
 class ViewportPage : public ::testing::Test {
@@ -460,10 +475,12 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     stop();
 }
 
-// Until the engine's first frame the page says that it is starting, the 3D
-// window hidden; the frame's news reaches the page as a message, so right
-// after Start the note shows however fast the engine is.
-TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame) {
+// Until the engine has presented a frame that shows the scene the page
+// says that it is starting, the 3D window hidden; the frame's news reaches
+// the page as a message, so right after Start the note shows however fast
+// the engine is. On the ray-traced back end that frame is no blank one: the
+// render's blocks show the room.
+TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_a_frame_shows_the_scene) {
     const std::string starting = "Starting the 3D viewport...\n";
     command(LX_CMD_VPT_ON).execute();
     ASSERT_NE(page->viewport, nullptr);
@@ -471,6 +488,14 @@ TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame)
     EXPECT_FALSE(IsWindowVisible(window_3d()));
     ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }));
     EXPECT_EQ(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
+    auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+    on_engine([&] {
+        EXPECT_TRUE(engine->hal->shows_scene());
+        if (auto* ray_traced = dynamic_cast<hal_rtrt_c*>(engine->hal)) {
+            ASSERT_NE(ray_traced->frame()->image, nullptr);
+            EXPECT_GT(share_off_background(*ray_traced->frame()->image), 0.05);
+        }
+    });
     RECT host_client{}, window{};
     GetClientRect(page->host.hwnd, &host_client);
     GetWindowRect(window_3d(), &window);
@@ -1480,18 +1505,6 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
     page->stop();
 }
 
-// Share of the picture's pixels that differ from its most common colour.
-double share_off_background(const img_c& image) {
-    std::map<uint32_t, int64_t> counts;
-    const int64_t n = int64_t(image.width) * image.height;
-    for (int64_t i = 0; i < n; ++i) {
-        const uint8_t* p = image.buffer + i * 3;
-        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
-    }
-    int64_t most = 0;
-    for (const auto& [colour, count] : counts) most = std::max(most, count);
-    return n ? double(n - most) / double(n) : 0.0;
-}
 
 // A user's session: the scene shows in the 3D window; opening another scene
 // stops the viewport before the first scene goes; the viewport runs on the

@@ -46,27 +46,6 @@ int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
     return engine.ignition(instance_of(engine.app), 0, hal, OZMSDK_SPEC_AUTODETECT, OZMSDK_MSAA_NONE, window);
 }
 
-// Hands the section to the GUI thread once the engine has loaded it and run
-// a frame (actions run in the section's transition), so that the tools and
-// commands never see a player before its camera is set up.
-class lx_action_section_ready_c : public lx_action_c {
-public:
-    lx_action_section_ready_c(lx_viewport_c* window, os_main_c* section) : window(window), section(section) {}
-    void get_name(char* out, int32_t size) const override {
-        if (out && size > 0) out[0] = 0;
-    }
-    void execute() override {
-        // A section of an ignition that failed is gone.
-        if (!window->engine || window->engine->section != section) return;
-        window->section.store(section, std::memory_order_release);
-        PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
-    }
-
-private:
-    lx_viewport_c* window;
-    os_main_c* section;
-};
-
 }  // namespace
 
 lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(application), window(viewport) {}
@@ -74,9 +53,6 @@ lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(appli
 bool lx_engine_c::init() {
     section = new os_main_c(app, window);
     add_section(section);
-    const auto use = window->link.use();
-    if (lx_c* application = use.get(); application && application->doc())
-        application->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
     return true;
 }
 
@@ -272,8 +248,8 @@ void lx_viewport_page_c::share_view() {
 }
 
 os_main_c* lx_viewport_page_c::section() const {
-    // Once the window shows its first frame: the page and its commands
-    // hear of the section together.
+    // Once the window shows its first frame of the scene: the page and its
+    // commands hear of the section together.
     return viewport && window_shown ? viewport->running_section() : nullptr;
 }
 
@@ -291,7 +267,7 @@ void lx_viewport_page_c::start() {
     window_shown = false;
     // The 3D window fills the page's content window as that follows the
     // page: at once, for the engine to start at its size, and hidden under
-    // the note until the engine's first frame.
+    // the note until the engine has presented a frame that shows the scene.
     auto* fill = new win32_vlist_c;
     fill->add(window->hwnd, 0, 4, 100, 100, 50, 0, 0);
     host.attach(fill);
