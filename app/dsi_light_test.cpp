@@ -15,7 +15,11 @@
 #include <limits>
 #include <string>
 
+#include "render/engine/engine.h"
+#include "render/engine/render_host_testing.h"
 #include "render/frame/frame.h"
+#include "render/scene/resolution.h"
+#include "render/scene/sample_scenes_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 
@@ -211,6 +215,35 @@ TEST_F(DsiLight, FuzzSeedsHoldPixelCountsAndTheLightPart) {
         EXPECT_GT(back.pixel_samples(1, 0), 0u) << c.name;
         EXPECT_GT(back.splat_channel(FRAME_CHANNEL_LAYER3)->get(1, 1)[1], 0.0f) << c.name;
         EXPECT_LT(std::filesystem::file_size(path), 8000u) << c.name;
+    }
+}
+
+// What renders write reads back: the Cornell box stopped within its first
+// pass (pixels without a sample beside counted ones) at every
+// supersampling, and without Color, whose samples are counted with no
+// light: their pixels' weights follow their counts all the same.
+TEST_F(DsiLight, FilesThatRendersWriteReadBack) {
+    const struct {
+        int32_t s;
+        bool color;
+    } cases[] = {{1, true}, {2, true}, {3, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "supersampling " << c.s << (c.color ? "" : ", Color off"));
+        lvx_engine_c engine;
+        build_cornell_scene(engine.scene());
+        engine.scene().render_block.set_int(RENDER_COLOR, c.color);
+        auto& resolution = *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
+        resolution.res_block.set_int(RESOLUTION_WIDTH, resolution_min);
+        resolution.res_block.set_int(RESOLUTION_HEIGHT, resolution_min);
+        test_render_host_c host(engine, c.s);
+        host.sample_limit = uint64_t(resolution_min) * resolution_min * uint64_t(c.s * c.s) / 5;
+        trace_null_c trace;
+        engine.start("nopath", &trace, &host);
+        ASSERT_TRUE(host.wait_until_idle());
+        ASSERT_TRUE(dsi_write(host.buffer, at("render.dsi").c_str()));
+        frame_c back;
+        dsi_read_info_t info;
+        EXPECT_TRUE(dsi_read(back, at("render.dsi").c_str(), &info)) << info.error.c_str();
     }
 }
 
