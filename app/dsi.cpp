@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -93,13 +94,39 @@ bool read_trailer(const frame_c& frame, uint64_t samples, int64_t at, int64_t si
     return true;
 }
 
+// The least weight a counted sample gives its own pixel under the filter of
+// radius s: its film point lies within that pixel, at most half a pixel
+// from the centre of the tent, whose weights sum to 1 over s^4 stored
+// pixels' worth, so each axis gives at least (s - 1/2) / s^2.
+double least_own_weight(int32_t s) {
+    const double axis = (s - 0.5) / (double(s) * s);
+    return axis * axis;
+}
+
+// Float sums lose little: adds of at least a each, fewer than 2^23 in all,
+// sum to at least 0.6 n a after n of them, and a sum of weights never
+// falls. A pixel's weight takes its own samples' adds among at most 48 a
+// sample of its neighbours' (the passes keep counts level): half of what
+// its first 65536 samples give is a floor no render goes below.
+constexpr uint32_t weighed_samples = 65536;
+
+// The most light one float of a splat layer holds in any frame: its readers
+// decode a compact block's X and Z four times over, show the light times
+// the frame's splat scale (output pixels / samples, above 1 before the
+// first sample per output pixel) and add a pixel's ten layers over the
+// s x s stored pixels of its output pixel. More would overflow there.
+double most_splat_light(int32_t s, uint64_t samples, int64_t output_pixels) {
+    const double scale = samples > 0 ? std::max(1.0, double(output_pixels) / double(samples)) : 1.0;
+    return double(std::numeric_limits<float>::max()) / (4.0 * frame_light_layers * s * s * scale);
+}
+
 // The light subpaths' part from the end of the pixels' trailer on: the
 // weights (with supersampling) into `weights`, each splat layer into the
 // frame, whose light layers then keep the camera subpaths' sums alone.
 // False with the reason for a damaged part. Bytes after the trailer that do
 // not begin with its tag are no part of the frame (older writers' files).
-bool read_light_part(frame_c& frame, const pixel_trailer_t& trailer, int64_t size, std::FILE* file,
-                     std::vector<float>& weights, dsi_read_info_t& info) {
+bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& trailer, int64_t size,
+                     std::FILE* file, std::vector<float>& weights, dsi_read_info_t& info) {
     const int64_t at = trailer.end;
     if (size == at) return true;
     uint8_t fixed[light_fixed_size] = {};
@@ -137,30 +164,43 @@ bool read_light_part(frame_c& frame, const pixel_trailer_t& trailer, int64_t siz
         weights.resize(static_cast<size_t>(pixels));
         if (std::fread(weights.data(), sizeof(float), weights.size(), file) != weights.size())
             return fail(info, str_c("the file ends within its light subpaths' part"));
-        // Every weight a sample gives is at most 1 in all, and its own pixel
-        // gets some: more weight than samples, or a counted pixel without
-        // weight, is damage.
+        // Every weight a sample gives is at most 1 in all: more weight than
+        // samples is damage.
         double sum = 0;
         bool sound = true;
         for (size_t i = 0; i < weights.size() && sound; ++i) {
             const float w = weights[i];
-            sound = std::isfinite(w) && w >= 0 &&
-                    (trailer.radius == 0 || trailer.counts[i] == 0 || w > 0);
+            sound = std::isfinite(w) && w >= 0;
             sum += w;
         }
         uint64_t own = 0;
         for (const uint32_t n : trailer.counts) own += n;
         if (!sound || sum > double(own) * (1 + 1e-3) + 1e-3)
             return fail(info, str_c("its pixel weights do not match its pixel counts"));
+        // While the filter spreads, a counted pixel's own samples give it
+        // weight: far less would divide its light into far more.
+        if (trailer.radius > 0) {
+            const double least = 0.5 * least_own_weight(trailer.radius);
+            for (size_t i = 0; i < weights.size(); ++i)
+                if (weights[i] < least * std::min(trailer.counts[i], weighed_samples))
+                    return fail(info, str_c("its pixel weights are far below what its pixel counts give"));
+        }
     }
     const int32_t s = frame.supersampling();
     const float share = 1.0f / float(s * s);
+    const double most = most_splat_light(s, samples, int64_t{width} * height);
     for (int32_t c = 0; c < frame_light_layers; ++c) {
         const auto layer = static_cast<FRAME_CHANNEL>(c);
         frame_channel_c* splat = frame.splat_channel(layer);
         if (!splat) continue;
         if (!splat->read_rows(file)) return fail(info, str_c("the file ends within its light subpaths' part"));
-        if (!splat->finite()) return fail(info, str_c("its light subpaths' part of layer %d is damaged", c));
+        float lowest = 0, highest = 0;
+        if (!splat->float_range(lowest, highest))
+            return fail(info, str_c("its light subpaths' part of layer %d is damaged", c));
+        // Sums of light, which is never negative in XYZ.
+        if (lowest < 0) return fail(info, str_c("its light subpaths' part of layer %d holds negative light", c));
+        if (highest > most)
+            return fail(info, str_c("its light subpaths' part of layer %d holds more light than a frame can add up", c));
         // The channel holds both parts, as older readers take it.
         frame.channel(layer)->add_spread(*splat, s, -share, 0, frame.height());
     }
@@ -220,7 +260,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
         return true;
     }
     std::vector<float> weights;
-    if (!read_light_part(frame, trailer, size, file, weights, info)) return false;
+    if (!read_light_part(frame, samples, trailer, size, file, weights, info)) return false;
     // The radius first: the weights follow it where the file kept none.
     frame.set_filter_radius(trailer.radius);
     frame.restore_counts(samples, trailer.even, trailer.counts.data(), weights.empty() ? nullptr : weights.data());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "render/engine/engine.h"
@@ -168,17 +169,33 @@ TEST_F(DsiLight, ADamagedLightPartIsRefusedWithItsReason) {
         {"the weights said missing", field(light + 24, 0), "weights are missing"},
         {"a weight not a number", weight(5, nan), "weights do not match"},
         {"a negative weight", weight(5, -0.5f), "weights do not match"},
-        {"a counted pixel without weight", weight(1, 0.0f), "weights do not match"},
+        {"a counted pixel without weight", weight(1, 0.0f), "far below what its pixel counts give"},
+        {"a counted pixel's weight of 1e-30", weight(1, 1e-30f), "far below what its pixel counts give"},
+        // Half the least a sample gives its own pixel at supersampling 2.
+        {"a weight just below the floor", weight(1, 0.0703f), "far below what its pixel counts give"},
         {"more weight than samples", weight(5, 1e6f), "weights do not match"},
         {"light not a number", [&](std::string& b) { put_float(b, layer3 + 40, nan); }, "layer 3 is damaged"},
         {"endless light", [&](std::string& b) { put_float(b, splats, std::numeric_limits<float>::infinity()); },
          "layer 0 is damaged"},
+        {"negative luminance", [&](std::string& b) { put_float(b, splats + 4, -5.0f); }, "layer 0 holds negative light"},
+        {"a hugely negative X", [&](std::string& b) { put_float(b, layer3 + 12, -1e30f); },
+         "layer 3 holds negative light"},
+        {"light no frame can add up", [&](std::string& b) { put_float(b, splats + 16, 3e38f); },
+         "layer 0 holds more light than a frame can add up"},
     };
     for (const auto& c : cases) {
         std::string bytes = good;
         c.edit(bytes);
         expect_dsi_refused(write("bad.dsi", bytes), c.what, c.reason);
     }
+
+    // What renders can write reads: a counted pixel with the least weight
+    // a sample gives its own pixel at supersampling 2 ((1.5 / 4)^2), and
+    // light far above any scene's.
+    std::string least = good;
+    weight(1, 0.140625f)(least);
+    put_float(least, splats + 4, 1e30f);
+    EXPECT_TRUE(dsi_read(*std::make_unique<frame_c>(), write("least.dsi", least).c_str(), nullptr));
 
     // Bytes after the pixel counts that are not the part are no part of the
     // frame, as bytes after the channels never were.

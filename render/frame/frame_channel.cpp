@@ -198,11 +198,18 @@ void frame_channel_c::add_spread(const frame_channel_c& coarse, int32_t factor, 
     spread_into(coarse, factor, share, first_row, count, [out, floats](int32_t r) { return out + size_t(r) * floats; });
 }
 
-bool frame_channel_c::finite() const {
+bool frame_channel_c::float_range(float& lowest, float& highest) const {
     const size_t floats = row_bytes() / sizeof(float);
+    lowest = highest = 0.0f;
+    bool any = false;
     for (const auto& row : rows)
-        for (size_t i = 0; i < floats; ++i)
-            if (!std::isfinite(row[i])) return false;
+        for (size_t i = 0; i < floats; ++i) {
+            const float v = row[i];
+            if (!std::isfinite(v)) return false;
+            lowest = any ? std::min(lowest, v) : v;
+            highest = any ? std::max(highest, v) : v;
+            any = true;
+        }
     return true;
 }
 

@@ -65,8 +65,9 @@ public:
     void add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row, int32_t count,
                     float* rows) const;
     int32_t height() const { return static_cast<int32_t>(rows.size()); }
-    // Whether every float is finite.
-    bool finite() const;
+    // The least and the greatest of its floats; false when one is not
+    // finite.
+    bool float_range(float& lowest, float& highest) const;
 
 private:
     bool inside(int32_t x, int32_t y) const {
