@@ -463,6 +463,18 @@ protected:
     }
 };
 
+// A host that ends a limited render only when the engine says every sample
+// is done, as the program's does once its workers have left: it adds and
+// counts every value, without a limit of its own.
+class exhaustion_host_c : public test_render_host_c {
+public:
+    using test_render_host_c::test_render_host_c;
+    void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        buffer.channel(channel)->add(x, y, value);
+    }
+    void sample_done(int32_t, int32_t x, int32_t y) override { buffer.count_sample(x, y); }
+};
+
 // Four workers asked for, fewer threads to be had: the render goes on with
 // those that started (worker 0 among them) and ends exactly at its limit,
 // with a warning; without any thread the start ends idle with an error,
@@ -480,7 +492,7 @@ TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
         pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
         toon.set_int(TOON_KERNEL_USE_MAX_PASSES, c.passes > 0);
         toon.set_int(TOON_KERNEL_MAX_PASSES, c.passes);
-        test_render_host_c host(engine);
+        exhaustion_host_c host(engine);
         host.sample_limit = c.samples;
         trace_null_c trace;
         EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
