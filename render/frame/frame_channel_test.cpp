@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -123,6 +124,24 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     expect_channel_color(c.get(1, 2), 1, 2, 3);
     expect_channel_color(c.get(7, 7), 4, 5, 6);
     EXPECT_FALSE(c.read_rows(file));  // nothing left
+}
+
+TEST_F(FrameChannel, FloatRangeSpansEveryFloatAndRefusesTheNotFinite) {
+    frame_channel_c& c = make(FRAME_STORAGE_COMPACT, FRAME_CHANNEL_LAYER0);
+    float low = 1, high = 1;
+    ASSERT_TRUE(c.float_range(low, high));
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_EQ(high, 0.0f);
+    c.add(3, 5, color3_t{{-4, 2, 8}});  // X and Z a quarter each, into the block's shared sums
+    c.add(7, 7, color3_t{{0, 3, 0}});
+    ASSERT_TRUE(c.float_range(low, high));
+    EXPECT_EQ(low, -1.0f);
+    EXPECT_EQ(high, 3.0f);
+    for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        c.add(0, 0, color3_t{{0, bad, 0}});
+        EXPECT_FALSE(c.float_range(low, high)) << bad;
+        c.clear();
+    }
 }
 
 // Spreading a coarse channel's pixels (a frame's output-sized splat layer)
