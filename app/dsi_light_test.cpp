@@ -252,9 +252,9 @@ TEST_F(DsiLight, FilesThatRendersWriteReadBack) {
         auto& resolution = *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
         resolution.res_block.set_int(RESOLUTION_WIDTH, resolution_min);
         resolution.res_block.set_int(RESOLUTION_HEIGHT, resolution_min);
+        trace_null_c trace;  // outlives the host, whose end stops a render still running
         test_render_host_c host(engine, c.s);
         host.sample_limit = uint64_t(resolution_min) * resolution_min * uint64_t(c.s * c.s) / 5;
-        trace_null_c trace;
         engine.start("nopath", &trace, &host);
         ASSERT_TRUE(host.wait_until_idle());
         ASSERT_TRUE(dsi_write(host.buffer, at("render.dsi").c_str()));

@@ -492,9 +492,9 @@ TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
         pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
         toon.set_int(TOON_KERNEL_USE_MAX_PASSES, c.passes > 0);
         toon.set_int(TOON_KERNEL_MAX_PASSES, c.passes);
+        trace_null_c trace;  // outlives the host, whose end stops a render still running
         exhaustion_host_c host(engine);
         host.sample_limit = c.samples;
-        trace_null_c trace;
         EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
         EXPECT_EQ(engine.worker_count(), c.threads);
         ASSERT_TRUE(host.wait_until_idle());
@@ -506,8 +506,8 @@ TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
     }
 
     short_of_threads_engine_c engine(0);
-    test_render_host_c host(engine);
     trace_null_c trace;
+    test_render_host_c host(engine);
     EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_IDLE);
     EXPECT_EQ(trace.error_count, 1);
     EXPECT_FALSE(engine.rendering());
@@ -529,8 +529,8 @@ TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
 // with an error; the others go on.
 TEST(EngineThreads, AWorkerThatCannotStartAgainStaysOutWithAnError) {
     short_of_threads_engine_c engine(2);
-    test_render_host_c host(engine);
     trace_null_c trace;
+    test_render_host_c host(engine);
     engine.start("nopath", &trace, &host);
     ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= 100; }));
     engine.pause();
