@@ -19,8 +19,7 @@
 namespace {
 
 int32_t ask_in_message_box(lx_blending_page_c& page, const char* text, int32_t style) {
-    if (page.application) return page.application->messagebox(text, style);
-    return win32_messagebox(page.hwnd, text, LX_APPLICATION_TITLE, style);
+    return lx_message_box(page.application, page.hwnd, text, style);
 }
 
 HWND dialog_owner(lx_blending_page_c& page) {
@@ -36,7 +35,7 @@ bool confirmed(lx_blending_page_c& page, const char* question) {
     return lx_blending_prompt().ask(page, question, OZMSDK_MSB_OKCANCEL) == OZMSDK_DLG_OK;
 }
 
-void tell(lx_blending_page_c& page, const char* text) { lx_blending_prompt().ask(page, text, OZMSDK_MSB_OK); }
+void tell_failure(lx_blending_page_c& page, const char* text) { lx_blending_prompt().ask(page, text, LX_MSB_FAILURE); }
 
 void refresh_commands(lx_blending_page_c& page) {
     if (page.application) page.application->update_cmd_ui();
@@ -72,7 +71,7 @@ class ui_import_tonemap_c : public blending_command_c {
         if (!files.open_dialog(instance_of(page), dialog_owner(page), "Import tonemapping configuration")) return;
         if (!confirmed(page, LX_ASK_OVERWRITE_TONEMAP)) return;
         if (!lx_import_tonemap(tonemap, files.path.c_str())) {
-            tell(page, LX_TONEMAP_NOT_IMPORTED);
+            tell_failure(page, LX_TONEMAP_NOT_IMPORTED);
             return;
         }
         if (page.application && page.application->context_page()) page.application->context_page()->refresh_panels();
@@ -88,7 +87,7 @@ class ui_export_tonemap_c : public blending_command_c {
     void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         explorer_tonemap_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Export tonemapping configuration")) return;
-        if (!lx_export_tonemap(tonemap, files.path.c_str())) tell(page, LX_TONEMAP_NOT_EXPORTED);
+        if (!lx_export_tonemap(tonemap, files.path.c_str())) tell_failure(page, LX_TONEMAP_NOT_EXPORTED);
     }
 };
 

@@ -13,7 +13,10 @@
 namespace {
 
 constexpr int32_t timeline_frames = keyframe_last_frame;
-constexpr int32_t layer_panel_height = 75;
+// A layer's panel: four rows of 15 pixels, 4 apart, below its 1-pixel top;
+// the lower row holds five of them, 12 pixels apart.
+constexpr int32_t layer_panel_height = 1 + 4 * (15 + 4);
+constexpr int32_t lower_row_height = 5 * layer_panel_height + 4 * 12;
 constexpr int32_t right_column_width = 184;
 
 }  // namespace
@@ -99,7 +102,7 @@ void lx_blending_page_c::layout(win32_layout_c& vertical) {
 
     vertical.add(upper_row.hwnd, 0, 0, 0, 0, 50, 0, 0);
     lx_add_fixed_height(vertical, nullptr, 4);
-    lx_add_fixed_height(vertical, lower_row.hwnd, 423);
+    lx_add_fixed_height(vertical, lower_row.hwnd, lower_row_height);
 
     timeline.set_frame_count(timeline_frames);
     refill_timeline();

@@ -17,6 +17,7 @@
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -38,7 +39,7 @@ protected:
         scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
         scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->limit_passes(1);
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
         for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry);
     }

@@ -207,6 +207,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     sync_requested.store(false, std::memory_order_relaxed);
     sample_count.store(0, std::memory_order_relaxed);
+    nothing_to_add.store(false, std::memory_order_relaxed);
     sample_gates.fill(sample_gate_t{});
     autosave_forced.store(false, std::memory_order_relaxed);
     clock_started = false;
@@ -301,7 +302,10 @@ void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
 
 render_limits_t lx_context_c::limits() { return {kernel ? uint64_t(kernel->pass_limit()) : 0, 0}; }
 
-void lx_context_c::samples_exhausted() { finish(); }
+void lx_context_c::samples_exhausted() {
+    if (sample_count.load(std::memory_order_relaxed) == 0) nothing_to_add.store(true, std::memory_order_relaxed);
+    finish();
+}
 
 void lx_context_c::finish() {
     if (!limit_reached.exchange(true, std::memory_order_relaxed)) queue_job(JOB_STOP, false);
@@ -516,6 +520,12 @@ void lx_context_c::flush_output(int32_t) {
         last_status = elapsed;
         show_image_stats(stats, -1);
         sync_locked();
+    }
+    if (nothing_to_add.load(std::memory_order_relaxed) && frame_buffer && pixels > 0) {
+        trace().printf("[B]Max passes (%d) reached already: the frame holds %.1f passes; raise Max passes to "
+                       "render more",
+                       kernel ? int(kernel->pass_limit()) : 0, double(frame_buffer->total_samples()) / double(pixels));
+        view->show_pass_limit_reached();
     }
     const lvx_scene_c* s = scene();
     save_outputs(s ? s->current_frame + 1 : 1);

@@ -23,6 +23,7 @@
 #include "render/engine/engine.h"
 #include "render/frame/tonemap.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -40,12 +41,14 @@ namespace {
 // What the commands asked or told, and the answer the next question gets.
 struct prompts_t {
     std::vector<std::string> texts;
+    std::vector<int32_t> styles;
     int32_t answer = OZMSDK_DLG_OK;
 };
 prompts_t prompts;
 
-int32_t record_prompt(lx_context_page_c&, const char* text, int32_t) {
+int32_t record_prompt(lx_context_page_c&, const char* text, int32_t style) {
     prompts.texts.push_back(text);
+    prompts.styles.push_back(style);
     return prompts.answer;
 }
 
@@ -104,7 +107,7 @@ protected:
     }
     void render() {
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
         pump_messages(20);
     }
@@ -258,9 +261,11 @@ TEST_F(ContextCommands, failures_keep_the_render_and_say_so_and_cancels_change_n
         EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_OVERWRITE_FRAME_BUFFER,
                                                            std::string(LX_FRAME_BUFFER_NOT_LOADED) + "\n\n" +
                                                                at(file.name) + ": " + file.why}));
+        // The question as a question, the failure as a failure.
+        EXPECT_EQ(prompts.styles, (std::vector<int32_t>{OZMSDK_MSB_OKCANCEL, LX_MSB_FAILURE}));
     }
 
-    prompts.texts.clear();
+    prompts = prompts_t{};
     run(LX_CMD_SAVE_DSI, at("missing/render.dsi"));
     run(LX_CMD_SAVE_RGB8, at("missing/rgb8.png"));
     run(LX_CMD_SAVE_RGB16, at("missing/rgb16.png"));
@@ -268,6 +273,7 @@ TEST_F(ContextCommands, failures_keep_the_render_and_say_so_and_cancels_change_n
     run(LX_CMD_SAVE_RGB32F, "");
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_FRAME_BUFFER_NOT_SAVED, LX_IMAGE_NOT_SAVED,
                                                        LX_IMAGE_NOT_SAVED, LX_IMAGE_NOT_SAVED}));
+    EXPECT_EQ(prompts.styles, std::vector<int32_t>(4, LX_MSB_FAILURE));
     EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }
 

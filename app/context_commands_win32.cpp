@@ -13,8 +13,7 @@
 namespace {
 
 int32_t ask_in_message_box(lx_context_page_c& page, const char* text, int32_t style) {
-    if (page.application) return page.application->messagebox(text, style);
-    return win32_messagebox(page.hwnd, text, LX_APPLICATION_TITLE, style);
+    return lx_message_box(page.application, page.hwnd, text, style);
 }
 
 HWND dialog_owner(lx_context_page_c& page) {
@@ -30,7 +29,7 @@ bool confirmed(lx_context_page_c& page, const char* question) {
     return lx_context_prompt().ask(page, question, OZMSDK_MSB_OKCANCEL) == OZMSDK_DLG_OK;
 }
 
-void tell(lx_context_page_c& page, const char* text) { lx_context_prompt().ask(page, text, OZMSDK_MSB_OK); }
+void tell_failure(lx_context_page_c& page, const char* text) { lx_context_prompt().ask(page, text, LX_MSB_FAILURE); }
 
 // A command that acts on the page that last bound it (user data); without
 // one it is disabled and does nothing.
@@ -76,7 +75,8 @@ class ui_load_dsi_c : public context_command_c {
         // A file that cannot be read leaves the render as it was.
         str_c why;
         if (!host.load_dsi(files.path.c_str(), &why)) {
-            tell(page, str_c("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, files.path.c_str(), why.c_str()).c_str());
+            const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, files.path.c_str(), why.c_str());
+            tell_failure(page, text.c_str());
         }
     }
 };
@@ -86,7 +86,7 @@ class ui_save_dsi_c : public context_command_c {
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        if (!host.save_dsi(files.path.c_str())) tell(page, LX_FRAME_BUFFER_NOT_SAVED);
+        if (!host.save_dsi(files.path.c_str())) tell_failure(page, LX_FRAME_BUFFER_NOT_SAVED);
     }
 };
 
@@ -100,7 +100,7 @@ private:
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        if (!(host.*save)(files.path.c_str())) tell(page, LX_IMAGE_NOT_SAVED);
+        if (!(host.*save)(files.path.c_str())) tell_failure(page, LX_IMAGE_NOT_SAVED);
     }
 
     int32_t format_mask;

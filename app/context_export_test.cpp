@@ -15,6 +15,7 @@
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(scene.load(sample.string().c_str(), &trace)) << trace.text();
         make_quick_render(scene);
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         ASSERT_EQ(trace.error_count, 0) << trace.text();
     }
 

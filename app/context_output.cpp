@@ -54,8 +54,15 @@ bool lx_context_c::save_rgb32f(const char* path) {
 }
 
 bool lx_context_c::write_dsi(const char* path) {
-    const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms());
+    // The file's memory is made ready while the workers run; they wait only
+    // while the frame is copied into it, unless that memory cannot be had.
+    dsi_image_c image;
+    const bool reserved = image.reserve(*frame_buffer);
+    {
+        const sample_hold_c::scope_c held(sample_hold);
+        if (!reserved || !image.take(*frame_buffer, image_ms())) return dsi_write(*frame_buffer, path, image_ms());
+    }
+    return image.write(path);
 }
 
 bool lx_context_c::save_dsi(const char* path) {

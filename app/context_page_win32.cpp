@@ -93,11 +93,12 @@ void lx_context_page_c::layout_upper_strip(win32_layout_c& vertical) {
     upper_strip.create(instance, hwnd, "", 0);
     panel_tabs.create_tabs(instance, upper_strip.hwnd, WIN32_TAB_LEFT);
     for (win32_toolbar_c* bar : {&toolbar_one, &toolbar_two}) {
-        // Top to bottom.
+        // Top to bottom, icons only: a 40-pixel button has no room beside
+        // its icon for a caption.
         if (application)
-            bar->create_for_app(application, upper_strip.hwnd, 0);
+            bar->create_for_app(application, upper_strip.hwnd, WIN32_TOOLBAR_ICONS_ONLY);
         else
-            bar->create(instance, upper_strip.hwnd, 0);
+            bar->create(instance, upper_strip.hwnd, WIN32_TOOLBAR_ICONS_ONLY);
         bar->separator_size = 8;
     }
     thumbnail.create(instance, upper_strip.hwnd, "", 0);

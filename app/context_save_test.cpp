@@ -11,12 +11,19 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "app/dsi.h"
 #include "render/engine/engine.h"
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
+#include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -100,6 +107,70 @@ TEST_F(ContextSave, files_written_while_workers_add_hold_each_pixel_s_light_with
     }
     stop.store(true);
     for (std::thread& t : workers) t.join();
+}
+
+// A save holds the workers while it copies the frame, not while its file
+// is written: with the file a pipe that nobody drains yet, a worker's
+// sample still goes in, and the file read out afterwards holds the frame
+// as it stood before that sample.
+TEST_F(ContextSave, workers_add_while_the_file_is_written) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a pipe with a path is made natively";
+#else
+    constexpr int32_t side = 256;  // a file of about a megabyte, far above a pipe's buffer
+    channel_enables_t enables{};
+    enables.channel[FRAME_CHANNEL_LAYER0] = 1;
+    ASSERT_TRUE(host.create_frame(side, side, &enables));
+    ASSERT_EQ(host.frame()->supersampling(), 1);
+    const auto sample = [this](int32_t worker, int32_t x, int32_t y) {
+        host.add_color(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.add_splat(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.sample_done(worker, x, y);
+    };
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) sample(1, x, y);
+
+    const std::string path = at("pipe.dsi");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string bytes;
+    // What the pipe holds now; -1 when it is empty, 0 at its end.
+    const auto read_some = [&] {
+        char buffer[1 << 16];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) bytes.append(buffer, size_t(n));
+        return n;
+    };
+    std::atomic<bool> saved{false};
+    std::thread saver([&] { saved = host.save_dsi(path.c_str()); });
+    // The file is being written once its first bytes come.
+    EXPECT_TRUE(poll_until([&] { return read_some() > 0; }));
+    std::atomic<bool> added{false};
+    std::thread worker([&] {
+        sample(2, 5, 5);
+        added = true;
+    });
+    EXPECT_TRUE(poll_until([&] { return added.load(); })) << "the worker waited for the file";
+    EXPECT_TRUE(poll_until([&] { return read_some() == 0; }));
+    saver.join();
+    worker.join();
+    ::close(reader);
+    ASSERT_TRUE(saved.load());
+
+    const std::string copy = write("saved.dsi", bytes);
+    frame_c back;
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(back, copy.c_str(), &info)) << info.error.c_str();
+    EXPECT_EQ(back.total_samples(), uint64_t(side) * side);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+            wrong += back.pixel_samples(x, y) != 1 || back.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != 1.0f ||
+                     back.splat_channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != 1.0f;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(host.frame()->pixel_samples(5, 5), 2u);
+#endif
 }
 
 }  // namespace

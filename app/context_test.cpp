@@ -24,6 +24,8 @@
 #include "render/material/submap_bitmap.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
+#include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
@@ -62,6 +64,7 @@ public:
         if (on_enable_pages) on_enable_pages(enabled);
     }
     void refresh_animation_bar() override { ++animation_refreshes; }
+    void show_pass_limit_reached() override { ++pass_limit_notes; }
     bool quit_when_idle() override { return quit; }
     void close_program() override { ++closes; }
 
@@ -76,6 +79,7 @@ public:
     std::vector<uint64_t> status_samples;
     std::vector<bool> pages_enabled;
     std::atomic<int32_t> animation_refreshes{0};
+    std::atomic<int32_t> pass_limit_notes{0};
     std::atomic<int32_t> closes{0};
     bool quit = false;
     std::function<void(bool)> on_enable_pages;
@@ -396,7 +400,7 @@ TEST_F(Context, an_animation_frame_counts_only_its_own_time) {
     ASSERT_EQ(view.status.back().elapsed_ms, 2000);
 
     host.next_frame();
-    ASSERT_TRUE(host.wait_until_idle(300000));
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));  // as the next frame's start makes it
     clock.now = 10000;
     host.sample_done(0, 0, 0);
@@ -479,7 +483,7 @@ TEST_F(Context, pass_limit_finishes_once_and_drops_later_samples) {
     host.add_color(1, FRAME_CHANNEL_LAYER0, 0, 0, color3_t{{1, 1, 1}});
     EXPECT_EQ(host.frame()->total_samples(), total);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(0, 0).v[1], 0.0f);
-    EXPECT_TRUE(host.wait_until_idle(300000));
+    EXPECT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
     // A new render begins unfinished.
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
     EXPECT_FALSE(host.finished());
@@ -505,7 +509,7 @@ TEST_F(Context, a_sample_under_way_when_the_limit_falls_goes_in_whole) {
     host.sample_done(3, 6, 5);
     EXPECT_EQ(host.frame()->pixel_samples(6, 5), 0u);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(6, 5).v[1], 0.0f);
-    EXPECT_TRUE(host.wait_until_idle(300000));
+    EXPECT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
 }
 
 TEST_F(Context, forced_autosave_writes_the_autosave_files_at_the_next_sample_of_worker_zero) {
@@ -555,7 +559,7 @@ TEST_F(Context, an_autosave_written_while_other_workers_add_samples_reads_back) 
     for (int32_t round = 0; round < 4; ++round) {
         // Each save begins with the worker under way.
         const uint64_t before = added.load();
-        while (added.load() < before + 1000) std::this_thread::yield();
+        EXPECT_TRUE(poll_until([&] { return added.load() >= before + 1000; }));
         host.force_autosave();
         host.sample_done(0, 0, 0);
         frame_c back;
@@ -735,7 +739,7 @@ protected:
 
     void render() {
         engine.start(at("").c_str(), &trace, &host);
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     }
 };
 
@@ -802,7 +806,7 @@ TEST_F(ContextRender, textures_that_cannot_be_read_are_named_in_the_render_log) 
     render_log_c log;
     log.printf("before the render");
     engine.start(at("").c_str(), &log, &host);
-    ASSERT_TRUE(host.wait_until_idle(300000)) << log.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << log.text();
     const std::string text = log.text();
     EXPECT_EQ(text.find("before the render"), std::string::npos) << text;  // a fresh log
     for (const char* path : paths)
@@ -902,6 +906,38 @@ TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
                 EXPECT_NEAR(outer / inner, 1.0, 0.05) << what << ": the " << e.edge << " edge";
             }
         }
+    }
+}
+
+// A resumed render whose frame holds its pass limit already adds no
+// sample: the log and the view say that the limit is reached, at this and
+// at a lower limit. A render that adds samples says nothing of the kind.
+TEST_F(ContextRender, a_render_at_its_pass_limit_already_says_so) {
+    const struct {
+        int32_t passes;
+        uint64_t samples;  // the frame's afterwards, in passes of 256 x 256
+        const char* said;  // the log's line, or null
+    } cases[] = {
+        {1, 1, nullptr},
+        {1, 1, "[B]Max passes (1) reached already: the frame holds 1.0 passes; raise Max passes to render more"},
+        {2, 2, nullptr},
+        {1, 2, "[B]Max passes (1) reached already: the frame holds 2.0 passes; raise Max passes to render more"},
+    };
+    int32_t notes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passes);
+        engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(c.passes);
+        trace.lines.clear();
+        render();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(host.frame()->total_samples(), c.samples * 256 * 256);
+        const std::string log = trace.text();
+        EXPECT_EQ(log.find("Max passes") != std::string::npos, c.said != nullptr) << log;
+        if (c.said) {
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+            ++notes;
+        }
+        EXPECT_EQ(view.pass_limit_notes, notes);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     // in percent.
     virtual void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
                             int32_t sync_percent) {}
+    // A render ended without a sample of its own: the frame held its pass
+    // limit already. The status bar says so.
+    virtual void show_pass_limit_reached() {}
     // Every command redraws its buttons.
     virtual void update_commands() {}
     // The side pages and the page tab's pages take edits only while idle.

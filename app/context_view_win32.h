@@ -31,6 +31,7 @@ public:
     void show_sync_time(int32_t milliseconds) override;
     void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
                     int32_t sync_percent) override;
+    void show_pass_limit_reached() override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
@@ -64,6 +65,7 @@ private:
         uint64_t samples = 0;
         int32_t pass_percent = 0;
         int32_t sync_percent = 0;
+        bool pass_limit = false;  // after the statistics
         bool commands = false;
         bool pages = false;
         bool pages_enabled = true;

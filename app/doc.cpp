@@ -1,9 +1,64 @@
 #include "app/doc.h"
 
+#include <cstdarg>
+#include <cstring>
+
 #include "app/context.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+
+namespace {
+
+str_c formatted(const char* format, va_list args) {
+    str_c text;
+    text.vprintf(format, args);
+    return text;
+}
+
+// Passes every line, error and warning on to the log it wraps (progress
+// goes as lines: a load shows none), keeping the first error.
+class first_error_trace_c : public trace_c {
+public:
+    explicit first_error_trace_c(trace_c& log) : out(log) {}
+
+    LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        const str_c text = formatted(format, args);
+        va_end(args);
+        if (first.empty()) first = text;
+        ++error_count;
+        out.error("%s", text.c_str());
+    }
+    LVX_PRINTF_FORMAT(2, 3) void warning(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        const str_c text = formatted(format, args);
+        va_end(args);
+        ++warning_count;
+        out.warning("%s", text.c_str());
+    }
+
+    str_c first;
+
+protected:
+    void line(const char* text) override { out.printf("%s", text); }
+
+private:
+    trace_c& out;
+};
+
+// An error located in the scene file itself says only where in it: the
+// file is named beside it.
+str_c without_own_path(const str_c& error, const char* path) {
+    const size_t n = std::strlen(path);
+    if (n && std::strncmp(error.c_str(), path, n) == 0 && std::strncmp(error.c_str() + n, ", line ", 7) == 0)
+        return str_c("%s", error.c_str() + n + 2);
+    return error;
+}
+
+}  // namespace
 
 lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trace_c* render_log)
     : win32_doc_c(doc_frame), host(render_host), log(render_log) {}
@@ -14,13 +69,8 @@ void lx_doc_c::close() {
     if (before_close) before_close();
     if (host) {
         // The engine must not go while workers, a start or a stop still use
-        // it. A start may still be queued with the host: the stop comes
-        // after it.
-        if (render_engine) host->stop_render(true);
-        if (!host->wait_until_idle(close_wait_ms)) {
-            if (log) log->warning("the render has not ended %d ms after the stop; waiting for it", close_wait_ms);
-            while (!host->wait_until_idle(close_wait_ms)) continue;
-        }
+        // it.
+        end_render();
         host->attach(nullptr, nullptr, log);
     }
     // Left on purpose: its reader may still read it.
@@ -31,11 +81,24 @@ void lx_doc_c::close() {
     drop_actions();
 }
 
+void lx_doc_c::end_render() {
+    if (!host) return;
+    // A start may still be queued with the host: the stop comes after it.
+    if (render_engine) host->stop_render(true);
+    if (!host->wait_until_idle(close_wait_ms)) {
+        if (log) log->warning("the render has not ended %d ms after the stop; waiting for it", close_wait_ms);
+        while (!host->wait_until_idle(close_wait_ms)) continue;
+    }
+}
+
 bool lx_doc_c::load(const char* path) {
+    if (before_load) before_load();
     // open closes first, so there is no engine to free.
     render_engine = std::make_unique<lvx_engine_c>();
     trace_null_c silent;
-    loaded = render_engine->scene().load(path, log ? log : &silent);
+    first_error_trace_c errors(log ? *log : silent);
+    loaded = render_engine->scene().load(path, &errors);
+    problem = loaded ? str_c() : without_own_path(errors.first, path);
     if (host) host->attach(render_engine.get(), path, log);
     if (!loaded && after_failed_load) after_failed_load();
     return loaded;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "app/document.h"
+#include "foundation/str.h"
 
 class lvx_engine_c;
 class lx_context_c;
@@ -39,15 +40,21 @@ public:
     void restore(const win32_snapshot_c&) override {}
     std::unique_ptr<win32_snapshot_c> snapshot() override { return nullptr; }
     // Drops the engine with its scene and every queued action unrun, after
-    // before_close has let every other reader of the scene go. A
-    // render still running is stopped first and waited for, however long
-    // it takes; past close_wait_ms the log says so.
+    // before_close has let every other reader of the scene go. A render
+    // still running is ended first (end_render).
     void close() override;
+    // A render still running is stopped (its outputs written) and waited
+    // for, however long it takes; past close_wait_ms the log says so. The
+    // scene stays.
+    void end_render();
     // A new engine with the file's scene; a failed load keeps the partly
     // read scene and clears scene_loaded.
     bool load(const char* path) override;
     bool save(const char* path) override;
     bool browse_open(str_c& out) override;
+    // The first error the last load logged, without the scene's own path
+    // before a line number ("line 12: ...").
+    str_c load_problem() const override { return problem; }
 
     // Starts a render of the current frame on a thread of the host's;
     // restart first rebuilds the frame sequence. Returns at once; false
@@ -73,6 +80,8 @@ public:
     // Run first by close, on the closing thread: the 3D viewport's engine
     // thread reads the scene and must end before the scene goes.
     std::function<void()> before_close;
+    // Run by load before the file is read: the program says what it does.
+    std::function<void()> before_load;
     // Run by a load that fails, before the message that says so: the
     // program shows the render log, where the load wrote why.
     std::function<void()> after_failed_load;
@@ -94,6 +103,7 @@ private:
     lx_context_c* host;
     trace_c* log;
     bool loaded = false;
+    str_c problem;  // load_problem's
     bool engine_left = false;
     // Recursive: an action may queue another while the queue is drained.
     std::recursive_mutex queue_mutex;

@@ -32,8 +32,9 @@ const std::filesystem::path fixture_dir = lvx_test_data_dir;
 // Answers the document's questions from a script and records them.
 class scripted_frame_c : public win32_doc_frame_c {
 public:
-    int32_t doc_message(const char* text, int32_t) override {
+    int32_t doc_message(const char* text, int32_t style) override {
         messages.push_back(text);
+        styles.push_back(style);
         return answer;
     }
     bool doc_file_dialog(str_c& out, const char*, const char*, bool save) override {
@@ -47,6 +48,7 @@ public:
     int32_t answer = DOC_ANSWER_OK;
     std::string chosen;  // empty: the dialog is cancelled
     std::vector<std::string> messages;
+    std::vector<int32_t> styles;
     std::vector<std::string> titles;
     int32_t open_dialogs = 0;
     int32_t save_dialogs = 0;
@@ -178,11 +180,14 @@ TEST(Document, open_names_the_document_and_clears_the_undo_stack) {
     EXPECT_EQ(doc.closes, 1);
     EXPECT_EQ(frame.titles.back(), "c:\\scenes\\a.num");
 
-    // A failed load has closed the document but keeps the name.
+    // A failed load has closed the document but keeps the name; the
+    // failure names the file.
     doc.load_ok = false;
     frame.messages.clear();
+    frame.styles.clear();
     EXPECT_FALSE(doc.open("c:\\scenes\\b.num"));
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document"});
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\nc:\\scenes\\b.num"});
+    EXPECT_EQ(frame.styles, std::vector<int32_t>{DOC_MSB_FAILURE});
     EXPECT_EQ(doc.closes, 2);
     EXPECT_STREQ(doc.name(), "c:\\scenes\\a.num");
 
@@ -200,12 +205,15 @@ TEST(Document, unsaved_changes_question) {
         bool save_ok;
         bool opens;
         size_t saves;
+        bool session_ends;
     };
     const case_t cases[] = {
-        {DOC_ANSWER_CANCEL, true, false, 0},
-        {DOC_ANSWER_NO, true, true, 0},
-        {DOC_ANSWER_YES, true, true, 1},
-        {DOC_ANSWER_YES, false, true, 1},  // a failed save counts as No
+        {DOC_ANSWER_CANCEL, true, false, 0, false},
+        {DOC_ANSWER_NO, true, true, 0, true},
+        {DOC_ANSWER_YES, true, true, 1, true},
+        // A failed save counts as No, but keeps a session from ending: the
+        // changes would go with it.
+        {DOC_ANSWER_YES, false, true, 1, false},
     };
     for (const case_t& c : cases) {
         scripted_frame_c frame;
@@ -219,6 +227,10 @@ TEST(Document, unsaved_changes_question) {
         };
         frame.answer = c.answer;
         EXPECT_EQ(edited()->query_close(), c.answer != DOC_ANSWER_CANCEL) << c.answer;
+        auto ending = edited();
+        EXPECT_EQ(ending->query_end_session(), c.session_ends) << c.answer;
+        EXPECT_EQ(ending->saves.size(), c.saves) << c.answer;
+        EXPECT_EQ(ending->is_modified(), !(c.saves && c.save_ok)) << c.answer;
 
         auto doc = edited();
         frame.messages.clear();
@@ -229,6 +241,7 @@ TEST(Document, unsaved_changes_question) {
         }
         if (!c.save_ok) {
             EXPECT_EQ(frame.messages.at(1), "Could not save the document");
+            EXPECT_EQ(frame.styles.back(), DOC_MSB_FAILURE);
         }
         EXPECT_STREQ(doc->name(), c.opens ? "new.num" : "old.num");
     }
@@ -470,14 +483,45 @@ TEST_F(DocumentScene, load_save_round_trip) {
     EXPECT_EQ(read("a/copy.lvx"), read("b/copy.lvx"));
     EXPECT_TRUE(std::filesystem::exists(root / "b" / "frames" / "frame_000_00.bin"));
 
-    // A file that is not there: the message, no scene, the name kept.
+    // A file that is not there: the message with the file and why, no
+    // scene, the name kept.
     scripted_frame_c frame;
     lx_doc_c other(&frame, &host, &trace);
-    EXPECT_FALSE(other.open(at("missing.lvx").c_str()));
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document"});
+    const std::string missing = at("missing.lvx");
+    EXPECT_FALSE(other.open(missing.c_str()));
+    const std::string why = "cannot read \"" + missing + "\"";
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + missing + "\n\n" + why});
     EXPECT_FALSE(other.scene_loaded());
     EXPECT_TRUE(other.unnamed());
     EXPECT_FALSE(other.start_render(true));  // a partly read scene is not rendered
+}
+
+// A scene that cannot be loaded: the message names the file, and says why
+// with the load's first error, where in the file without the file's name
+// again; a good scene afterwards leaves nothing to say.
+TEST_F(DocumentScene, a_failed_load_names_the_file_and_its_first_error) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::string why;
+    } cases[] = {
+        {"cut.lvx", "// a scene cut short\nscene\n{\n\tframes = {\n", "line 5: syntax error at the end of the text"},
+        {"empty.lvx", "render\n{\n\tcpu_threads 2\n}\n", "Scene file " + at("empty.lvx") + " holds no frame"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write(c.name, c.text);
+        scripted_frame_c frame;
+        lx_doc_c doc(&frame, &host, &trace);
+        EXPECT_FALSE(doc.open(path.c_str())) << c.name;
+        EXPECT_EQ(doc.load_problem().c_str(), c.why) << c.name;
+        EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + path + "\n\n" + c.why})
+            << c.name;
+        EXPECT_EQ(frame.styles, std::vector<int32_t>{DOC_MSB_FAILURE}) << c.name;
+        // The log has every line as before.
+        EXPECT_NE(trace.text().find(c.why), std::string::npos) << trace.text();
+        ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+        EXPECT_STREQ(doc.load_problem().c_str(), "");
+    }
 }
 
 // Whatever else reads the scene lets go of it before another scene is
@@ -511,7 +555,7 @@ TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     make_quick_render(doc.engine()->scene());
     ASSERT_TRUE(doc.start_render(true));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(doc.render_state(), 0);
     EXPECT_TRUE(doc.idle());
     EXPECT_TRUE(host.finished());
@@ -537,7 +581,7 @@ TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
     scene.sequence.numbers.add(1);
     scene.sequence.cursor = 1;
     ASSERT_TRUE(doc.start_render(false));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, -1, 1, -3, 0}));
     EXPECT_EQ(view.animation_refreshes, 1);
 }
@@ -574,7 +618,7 @@ TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_err
         make_quick_render(doc.engine()->scene());
         doc.engine()->scene().output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
         ASSERT_TRUE(doc.start_render(true));
-        ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
         EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
         EXPECT_EQ(view.animation_refreshes, 0);
         EXPECT_EQ(trace.error_count, 1) << trace.text();
@@ -596,7 +640,7 @@ TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_err
         scene.output_block.set_text(OUTPUT_SEQUENCE, "2");
         std::filesystem::remove(root / "output.dsi");
         EXPECT_FALSE(doc.start_render(true));
-        EXPECT_TRUE(host.wait_until_idle(300000));
+        EXPECT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
         EXPECT_EQ(trace.error_count, 2) << trace.text();
         EXPECT_FALSE(std::filesystem::exists(root / "output.dsi"));
         EXPECT_FALSE(std::filesystem::exists(root / "output_002_color.tga"));
@@ -617,7 +661,7 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
         if (s == RENDER_STATE_RUNNING) doc.start_flush(true);
     };
     ASSERT_TRUE(doc.start_render(false));
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     view.on_state = nullptr;
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));
     EXPECT_EQ(view.animation_refreshes, 0);

@@ -80,15 +80,17 @@ int32_t win32_doc_c::ask(const char* text, int32_t style) {
     return frame->doc_message(text, style);
 }
 
-bool win32_doc_c::ask_to_save() {
+bool win32_doc_c::ask_to_save(bool failed_save_refuses) {
     const int32_t answer = ask("Save changes to the current document?", DOC_MSB_YESNOCANCEL);
     if (answer == DOC_ANSWER_CANCEL) return false;
-    // A failed save has shown its message and counts as No.
-    if (answer == DOC_ANSWER_YES) save_current();
+    // A failed save has shown its message; otherwise it counts as No.
+    if (answer == DOC_ANSWER_YES && !save_current()) return !failed_save_refuses;
     return true;
 }
 
-bool win32_doc_c::query_close() { return !is_modified() || ask_to_save(); }
+bool win32_doc_c::query_close() { return !is_modified() || ask_to_save(false); }
+
+bool win32_doc_c::query_end_session() { return !is_modified() || ask_to_save(true); }
 
 void win32_doc_c::mark_modified() {
     if (is_modified()) return;
@@ -99,7 +101,7 @@ void win32_doc_c::mark_modified() {
 bool win32_doc_c::save_current() {
     if (unnamed()) return save_as();
     if (!save(doc_name.c_str())) {
-        ask("Could not save the document", DOC_MSB_OK);
+        ask("Could not save the document", DOC_MSB_FAILURE);
         return false;
     }
     undo_stack.mark_clean();
@@ -114,7 +116,7 @@ bool win32_doc_c::save_as() {
     const bool chosen = f && e ? frame && frame->doc_file_dialog(path, f, e, true) : browse_save(path);
     if (!chosen || path.empty()) return false;
     if (!save(path.c_str())) {
-        ask("Could not save the document", DOC_MSB_OK);
+        ask("Could not save the document", DOC_MSB_FAILURE);
         return false;
     }
     undo_stack.mark_clean();
@@ -124,7 +126,7 @@ bool win32_doc_c::save_as() {
 }
 
 bool win32_doc_c::open(const char* given) {
-    if (is_modified() && !ask_to_save()) return false;
+    if (is_modified() && !ask_to_save(false)) return false;
     str_c path;
     if (given) {
         path.set(given);
@@ -137,7 +139,11 @@ bool win32_doc_c::open(const char* given) {
     if (path.empty()) return false;
     close();
     if (!load(path.c_str())) {
-        ask("Could not load the document", DOC_MSB_OK);
+        // Which file, and why, as far as the load can say.
+        const str_c problem = load_problem();
+        str_c text("Could not load the document\n\n%s", path.c_str());
+        if (!problem.empty()) text = str_c("%s\n\n%s", text.c_str(), problem.c_str());
+        ask(text.c_str(), DOC_MSB_FAILURE);
         return false;
     }
     undo_stack.clear();

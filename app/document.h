@@ -11,8 +11,8 @@
 #include "foundation/str.h"
 
 // Buttons of a document's message boxes, and the answers (the toolkit's
-// values).
-enum DOC_MSB_STYLE : int32_t { DOC_MSB_OK = 0, DOC_MSB_YESNOCANCEL = 3 };
+// values). A failure is told with OK alone and the error icon.
+enum DOC_MSB_STYLE : int32_t { DOC_MSB_OK = 0, DOC_MSB_YESNOCANCEL = 3, DOC_MSB_FAILURE = 16 };
 enum DOC_ANSWER : int32_t { DOC_ANSWER_OK = 1, DOC_ANSWER_CANCEL = 2, DOC_ANSWER_YES = 6, DOC_ANSWER_NO = 7 };
 
 class win32_doc_c;
@@ -89,6 +89,9 @@ public:
     virtual const char* filter() const { return nullptr; }
     virtual const char* default_extension() const { return nullptr; }
     virtual bool browse_open(str_c& out) { (void)out; return false; }
+    // Why the last load failed, in a line for the user (the first error it
+    // met); empty when it cannot say.
+    virtual str_c load_problem() const { return str_c(); }
     virtual bool browse_save(str_c& out) { (void)out; return false; }
     virtual int32_t push_undo() { return undo_stack.push(*this); }
     virtual void undo() { undo_stack.undo(*this); }
@@ -96,6 +99,10 @@ public:
 
     // False only when the user cancels the question about unsaved changes.
     bool query_close();
+    // The same question before the session ends (log-off, shut-down):
+    // false for Cancel, and for Yes when the save fails, since the changes
+    // would be lost with the session.
+    bool query_end_session();
     bool save_current();
     bool save_as();
     // Opens the path, or the one the user picks for null.
@@ -115,7 +122,9 @@ protected:
 
 private:
     int32_t ask(const char* text, int32_t style);
-    bool ask_to_save();  // the unsaved-changes question; false on Cancel
+    // The unsaved-changes question; false on Cancel, and for a failed save
+    // when failed_save_refuses.
+    bool ask_to_save(bool failed_save_refuses);
 
     str_c doc_name;
     win32_undo_c undo_stack;

@@ -13,9 +13,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "render/engine/engine.h"
+#include "render/engine/render_host_testing.h"
 #include "render/frame/frame.h"
+#include "render/scene/resolution.h"
+#include "render/scene/sample_scenes_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 
@@ -164,17 +169,33 @@ TEST_F(DsiLight, ADamagedLightPartIsRefusedWithItsReason) {
         {"the weights said missing", field(light + 24, 0), "weights are missing"},
         {"a weight not a number", weight(5, nan), "weights do not match"},
         {"a negative weight", weight(5, -0.5f), "weights do not match"},
-        {"a counted pixel without weight", weight(1, 0.0f), "weights do not match"},
+        {"a counted pixel without weight", weight(1, 0.0f), "far below what its pixel counts give"},
+        {"a counted pixel's weight of 1e-30", weight(1, 1e-30f), "far below what its pixel counts give"},
+        // Half the least a sample gives its own pixel at supersampling 2.
+        {"a weight just below the floor", weight(1, 0.0703f), "far below what its pixel counts give"},
         {"more weight than samples", weight(5, 1e6f), "weights do not match"},
         {"light not a number", [&](std::string& b) { put_float(b, layer3 + 40, nan); }, "layer 3 is damaged"},
         {"endless light", [&](std::string& b) { put_float(b, splats, std::numeric_limits<float>::infinity()); },
          "layer 0 is damaged"},
+        {"negative luminance", [&](std::string& b) { put_float(b, splats + 4, -5.0f); }, "layer 0 holds negative light"},
+        {"a hugely negative X", [&](std::string& b) { put_float(b, layer3 + 12, -1e30f); },
+         "layer 3 holds negative light"},
+        {"light no frame can add up", [&](std::string& b) { put_float(b, splats + 16, 3e38f); },
+         "layer 0 holds more light than a frame can add up"},
     };
     for (const auto& c : cases) {
         std::string bytes = good;
         c.edit(bytes);
         expect_dsi_refused(write("bad.dsi", bytes), c.what, c.reason);
     }
+
+    // What renders can write reads: a counted pixel with the least weight
+    // a sample gives its own pixel at supersampling 2 ((1.5 / 4)^2), and
+    // light far above any scene's.
+    std::string least = good;
+    weight(1, 0.140625f)(least);
+    put_float(least, splats + 4, 1e30f);
+    EXPECT_TRUE(dsi_read(*std::make_unique<frame_c>(), write("least.dsi", least).c_str(), nullptr));
 
     // Bytes after the pixel counts that are not the part are no part of the
     // frame, as bytes after the channels never were.
@@ -211,6 +232,35 @@ TEST_F(DsiLight, FuzzSeedsHoldPixelCountsAndTheLightPart) {
         EXPECT_GT(back.pixel_samples(1, 0), 0u) << c.name;
         EXPECT_GT(back.splat_channel(FRAME_CHANNEL_LAYER3)->get(1, 1)[1], 0.0f) << c.name;
         EXPECT_LT(std::filesystem::file_size(path), 8000u) << c.name;
+    }
+}
+
+// What renders write reads back: the Cornell box stopped within its first
+// pass (pixels without a sample beside counted ones) at every
+// supersampling, and without Color, whose samples are counted with no
+// light: their pixels' weights follow their counts all the same.
+TEST_F(DsiLight, FilesThatRendersWriteReadBack) {
+    const struct {
+        int32_t s;
+        bool color;
+    } cases[] = {{1, true}, {2, true}, {3, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "supersampling " << c.s << (c.color ? "" : ", Color off"));
+        lvx_engine_c engine;
+        build_cornell_scene(engine.scene());
+        engine.scene().render_block.set_int(RENDER_COLOR, c.color);
+        auto& resolution = *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
+        resolution.res_block.set_int(RESOLUTION_WIDTH, resolution_min);
+        resolution.res_block.set_int(RESOLUTION_HEIGHT, resolution_min);
+        trace_null_c trace;  // outlives the host, whose end stops a render still running
+        test_render_host_c host(engine, c.s);
+        host.sample_limit = uint64_t(resolution_min) * resolution_min * uint64_t(c.s * c.s) / 5;
+        engine.start("nopath", &trace, &host);
+        ASSERT_TRUE(host.wait_until_idle());
+        ASSERT_TRUE(dsi_write(host.buffer, at("render.dsi").c_str()));
+        frame_c back;
+        dsi_read_info_t info;
+        EXPECT_TRUE(dsi_read(back, at("render.dsi").c_str(), &info)) << info.error.c_str();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/content_row.h"
 #include "app/context.h"
 #include "app/sdi.h"
 #include "ui/pblock/pchange.h"
@@ -49,6 +50,10 @@ enum LX_MESSAGE : UINT {
     LX_WM_LOG = WM_APP + 2,   // render log lines and progress
 };
 
+// The style of the program's boxes that tell of a failure: OK alone and
+// the error icon.
+inline constexpr int32_t LX_MSB_FAILURE = DOC_MSB_FAILURE;
+
 // How a run from the command line ends (the process's exit code).
 enum LX_EXIT_CODE : int32_t {
     LX_EXIT_CLOSED = 1,        // closed normally, the render (if any) without errors
@@ -57,10 +62,20 @@ enum LX_EXIT_CODE : int32_t {
 };
 
 // The main window's least client size, measured: every page works there
-// and shows its texts whole. The side tabs (256) and the Blending page's
-// toolbar, the widest (766), set the width; the Blending page's rows below
-// the main toolbar, the page tab and above the status bar set the height.
-inline constexpr int32_t LX_LEAST_CLIENT_WIDTH = 1022, LX_LEAST_CLIENT_HEIGHT = 675;
+// and shows its texts whole. The side tabs at their least width and the
+// Blending page's toolbar, the widest, set the width; the Blending page's
+// rows below the main toolbar, the page tab and above the status bar set
+// the height. With a frame of up to 16 x 39 pixels (a resizable window at
+// 100 % scaling) the window fits the work area of a 1024 x 768 screen
+// above a 40-pixel taskbar.
+inline constexpr int32_t LX_LEAST_CLIENT_WIDTH = LX_SIDE_LEAST_WIDTH + LX_PAGE_TAB_LEAST_WIDTH;
+inline constexpr int32_t LX_LEAST_CLIENT_HEIGHT = 685;
+static_assert(LX_LEAST_CLIENT_WIDTH + 16 <= 1024 && LX_LEAST_CLIENT_HEIGHT + 39 <= 768 - 40);
+
+// A message box of a style of the toolkit's, or LX_MSB_FAILURE, over the
+// application's main window captioned with its title; without an
+// application over owner, captioned with the program's title.
+int32_t lx_message_box(win32_app_c* app, HWND owner, const char* text, int32_t style);
 
 class lx_c : public win32_app_sdi_c {
 public:
@@ -81,6 +96,17 @@ public:
     // The close guard: refused while a render is not idle; unsaved changes
     // to the scene are asked about first.
     void on_end(int32_t id) override;
+    // Log-off or shut-down asks (WM_QUERYENDSESSION): the close guard and
+    // the unsaved-changes question as for a close, a failed save refusing
+    // too; true lets the session end. Nothing stops yet: the session may
+    // go on. A close under way has been asked already.
+    bool query_end_session();
+    // The session ends (WM_ENDSESSION with TRUE): no more questions; the
+    // render stops (its outputs written), then the page tab's pages (the
+    // 3D viewport's engine, waited for within its limits), and the program
+    // quits. Nothing is deleted here: the process may end at any moment
+    // after, and a modal editor may still be open over the pages.
+    void end_session();
     // Work handed over from other threads arrives as messages; the window
     // keeps its least size.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -98,7 +124,9 @@ public:
     void build_log_page();
     // The page tab's pages, before they go and before the program quits.
     void stop_pages();
-    // A close that pages held (hold_close) goes on once none holds it.
+    // A close that pages held (hold_close) goes on once none holds it;
+    // meanwhile the program takes no command: the document stays as the
+    // close found it, and no render starts.
     void resume_close();
     void destroy_pages();
     void log_banner();
@@ -151,6 +179,13 @@ private:
     void run_command_line_render();
     // Ends a command-line run that cannot go on.
     void fail_command_line(const char* why);
+    // The close guard: true, after saying why, while a render is not idle.
+    bool close_refused();
+    // The exit code of a close now.
+    int32_t close_code() const;
+    // While a held close waits: no input reaches the toolbar and the pages,
+    // and the pages show that they take no edits.
+    void take_no_commands();
 
     // The render log and the host live as long as the program: lines the
     // start-up load writes before any page exists appear once it does.
@@ -158,7 +193,8 @@ private:
     std::unique_ptr<lx_context_view_win32_c> view;
     std::unique_ptr<lx_context_c> render_host;
     bool quit_when_idle = false;
-    // A close the user confirmed, waiting for pages' work to end: its exit code.
+    // A close the user confirmed (or a session that ends), waiting for
+    // pages' work to end: its exit code.
     std::optional<int32_t> held_close;
     pchange_hook_t previous_change_hook;  // put back when the program goes
 };

@@ -5,13 +5,16 @@
 #include "app/lx.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,10 @@
 #include "app/render_page.h"
 #include "app/scene_pages.h"
 #include "app/statusbar.h"
+#include "app/toolbar_commands.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
+#include "render/editors/editor_sky.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/material/material.h"
@@ -35,11 +40,16 @@
 #include "render/scene/sample_scenes_testing.h"
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
+#include "render/scene/sky.h"
+#include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
+#include "testing/quick_render.h"
 #include "ui/app.h"
+#include "ui/cmd_ui.h"
 #include "ui/combobox.h"
 #include "ui/control_texts_testing.h"
+#include "ui/file_dialog_testing.h"
 #include "ui/pblock/pchange.h"
 #include "ui/pblock/pblocky.h"
 #include "ui/pblocky_panel.h"
@@ -62,21 +72,10 @@ fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCE
 // Runs the program with the arguments; its exit code, or -1 when it did not
 // end within the test's hang guard (then it is ended).
 int32_t run_program(const std::string& arguments) {
-    std::string line = "\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return int32_t(code);
+    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments);
+    if (!program.started()) return -2;
+    const std::optional<DWORD> code = program.wait();
+    return code ? int32_t(*code) : -1;
 }
 
 bool blank(const img_c& image) {
@@ -86,30 +85,63 @@ bool blank(const img_c& image) {
     return true;
 }
 
-// Presses a button (OK unless told) of the next message box of this thread
-// and keeps its text.
+// Answers the message boxes this thread shows, as they come, keeping each
+// box's text and icon: the first with the button armed, any later one with
+// OK, until as many boxes as armed for have come.
 struct box_probe_t {
-    static inline std::string text;
+    static inline std::string text;  // the first box's
+    static inline std::vector<std::string> texts;
+    static inline std::vector<HICON> icons;
     static inline WPARAM button = IDOK;
+    static inline size_t boxes = 1;
+
+    static UINT_PTR arm(WPARAM first = IDOK, size_t count = 1) {
+        text.clear();
+        texts.clear();
+        icons.clear();
+        button = first;
+        boxes = count;
+        return SetTimer(nullptr, 0, 50, tick);
+    }
     static BOOL CALLBACK find_text(HWND window, LPARAM) {
         char name[64], caption[512];
         GetClassNameA(window, name, sizeof name);
-        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        if (std::string(name) != "Static") return TRUE;
+        if ((GetWindowLongA(window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icons.back() = reinterpret_cast<HICON>(SendMessageA(window, STM_GETICON, 0, 0));
+        else if (GetWindowTextA(window, caption, sizeof caption) > 0)
+            texts.back() = caption;
         return TRUE;
     }
     static BOOL CALLBACK press(HWND window, LPARAM) {
         char name[64];
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        texts.emplace_back();
+        icons.push_back(nullptr);
         EnumChildWindows(window, find_text, 0);
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        if (texts.back().empty() && !icons.back()) {
+            // A dialog of the program's (its main window), not a box.
+            texts.pop_back();
+            icons.pop_back();
+            return TRUE;
+        }
+        if (texts.size() == 1) text = texts.front();
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(texts.size() == 1 ? button : IDOK, BN_CLICKED), 0);
         return FALSE;
     }
     static void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), press, 0);
-        if (!text.empty()) KillTimer(nullptr, timer);
+        if (texts.size() < boxes) EnumThreadWindows(GetCurrentThreadId(), press, 0);
+        if (texts.size() >= boxes) KillTimer(nullptr, timer);
     }
 };
+
+std::string window_caption(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 
 }  // namespace
 
@@ -261,17 +293,20 @@ protected:
     FullProgramWindow() : ProgramWindow(LX_UI_MODE_FULL) {}
 };
 
-// A start-up scene that cannot be read: the message as ever, and with it the
-// Render page alone, whose log says at once where and why.
+// A start-up scene that cannot be read: the message names the file and
+// says why, with the error icon, the status bar says that the load failed,
+// and the Render page alone shows the log, where and why, at once.
 TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_log_at_once) {
     scene_folder = fresh_scene("unreadable");
     const fs::path broken = scene_folder / "broken.lvx";
     std::ofstream(broken) << "// a scene cut short\nscene\n{\n\tframes = {\n";
     app->command_line.parse(("lumivexon.exe -minimized -scene:" + windows_path(broken)).c_str());
-    box_probe_t::text.clear();
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm();
     app->on_startup();
-    EXPECT_EQ(box_probe_t::text, "Could not load the document");
+    const std::string why = "line 5: syntax error at the end of the text";
+    EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+    EXPECT_EQ(window_caption(app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd), LX_STATUS_LOAD_FAILED);
     EXPECT_FALSE(app->doc()->scene_loaded());
 
     ASSERT_NE(app->page_ren, nullptr);
@@ -349,13 +384,12 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     load_small_scene("closing_refused");
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     // Past the first sync, so the picture shows the image coming.
     pump(3000);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
 
-    box_probe_t::text.clear();
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm();
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
     EXPECT_TRUE(IsWindow(app->hwnd));
@@ -506,25 +540,15 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
 }
-
-namespace {
-
-std::string window_caption(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-}  // namespace
 
 // The Context page's ISO differs from the camera's: the start gives the
 // panel the camera's, and the thumbnail the render leaves is the blending
@@ -541,7 +565,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
 
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }));
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);
@@ -601,11 +625,8 @@ TEST_F(FullProgramWindow, closing_after_changing_the_scene_asks_to_save_it) {
     }
 
     // Cancel keeps the program and the changes.
-    box_probe_t::text.clear();
-    box_probe_t::button = IDCANCEL;
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm(IDCANCEL);
     app->on_end(OZMSDK_DLG_CANCEL);
-    box_probe_t::button = IDOK;
     EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
     EXPECT_TRUE(IsWindow(app->hwnd));
     EXPECT_TRUE(doc.is_modified());
@@ -615,14 +636,207 @@ TEST_F(FullProgramWindow, closing_after_changing_the_scene_asks_to_save_it) {
     app->rebuild_ui();
     pchange_report();
     ASSERT_TRUE(doc.is_modified());
-    box_probe_t::text.clear();
-    box_probe_t::button = IDNO;
-    SetTimer(nullptr, 0, 50, box_probe_t::tick);
+    box_probe_t::arm(IDNO);
     ASSERT_TRUE(doc.open(windows_path(scene_folder / "scene.lvx").c_str()));
-    box_probe_t::button = IDOK;
     EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
     app->rebuild_ui();
     EXPECT_FALSE(doc.is_modified());
+}
+
+namespace {
+
+// The render log's rows, one a line.
+std::string log_rows(lx_c& app) {
+    std::string all;
+    for (const auto& row : app.page_ren->log_list.rows) all += row->texts[0] + "\n";
+    return all;
+}
+
+LRESULT query_end_session(lx_c& app) { return SendMessageA(app.hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }
+
+}  // namespace
+
+// Log-off and shut-down ask what a close asks, through the main window's
+// WM_QUERYENDSESSION: Cancel keeps the session, No lets it end with the
+// changes unsaved, Yes saves first, and a save that fails keeps it. Nothing
+// stops meanwhile: a session that goes on (WM_ENDSESSION with FALSE) finds
+// the program as it was. One that ends asks nothing more, and the program
+// quits as after a close.
+TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_close_does) {
+    load_small_scene("session_end");
+    lx_doc_c& doc = *app->doc();
+    pblock_c& output = doc.engine()->scene().output_block;
+    const fs::path file = scene_folder / "scene.lvx";
+    const auto file_text = [&] {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    UINT_PTR timer = box_probe_t::arm();
+    EXPECT_EQ(query_end_session(*app), TRUE) << "nothing to ask";
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty());
+
+    const std::string question = "Save changes to the current document?";
+    const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
+    const struct {
+        const char* what;
+        WPARAM button;
+        bool save_fails;
+        LRESULT ends;
+        bool saved;
+        std::vector<std::string> said;
+        std::vector<HICON> icons;
+    } cases[] = {
+        {"Cancel", IDCANCEL, false, FALSE, false, {question}, {information}},
+        {"No", IDNO, false, TRUE, false, {question}, {information}},
+        {"Yes", IDYES, false, TRUE, true, {question}, {information}},
+        {"Yes, the save failing", IDYES, true, FALSE, false, {question, "Could not save the document"},
+         {information, error}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An edit the scene file does not hold yet.
+        const std::string edited = std::string("session_") + std::to_string(&c - cases) + ".tga";
+        output.set_text(OUTPUT_RGB, edited.c_str());
+        output.notify_changed(OUTPUT_RGB);
+        ASSERT_TRUE(doc.is_modified());
+        if (c.save_fails) {
+            fs::remove(file);
+            fs::create_directory(file);  // no file can be written there
+        }
+        box_probe_t::arm(c.button, c.said.size());
+        EXPECT_EQ(query_end_session(*app), c.ends);
+        EXPECT_EQ(box_probe_t::texts, c.said);
+        EXPECT_EQ(box_probe_t::icons, c.icons);
+        EXPECT_EQ(doc.is_modified(), !c.saved);
+        if (!c.save_fails) {
+            EXPECT_EQ(file_text().find(edited) != std::string::npos, c.saved);
+        }
+        // The session goes on.
+        SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        EXPECT_TRUE(IsWindowVisible(app->hwnd));
+        EXPECT_NE(app->context_page(), nullptr);
+        EXPECT_EQ(doc.engine()->scene().output_block.text(OUTPUT_RGB), edited);
+    }
+
+    timer = box_probe_t::arm();
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
+}
+
+// A render in progress keeps the session as it keeps a close. A session
+// that ends all the same stops the render, whose outputs are written before
+// WM_ENDSESSION returns, and the program quits.
+TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits) {
+    load_small_scene("session_render");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // it renders until stopped
+    const fs::path dsi = scene_folder / "output.dsi";
+    ASSERT_FALSE(fs::exists(dsi));
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+
+    box_probe_t::arm();
+    EXPECT_EQ(query_end_session(*app), FALSE);
+    EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
+    SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_GT(app->doc()->render_state(), 0) << "the session goes on, and so does the render";
+
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(app->doc()->idle());
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, dsi.string().c_str()));
+    EXPECT_GT(written.total_samples(), 0u);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+}
+
+// The Load command (enabled while no scene is loaded) with a scene that
+// cannot be read: the status bar says that the load failed, and the
+// message, with the error icon, names the file and says why; a good scene
+// then loads with the status ready.
+TEST_F(FullProgramWindow, a_scene_the_load_command_cannot_read_is_named_with_the_reason) {
+    scene_folder = fresh_scene("load_command");
+    const fs::path broken = scene_folder / "broken.lvx";
+    std::ofstream(broken) << "scene\n{\n\tframes = {\n";
+    fake_dialog_host_c dialogs;
+    cmd_ui_c& load = lx_main_command(LX_CMD_LOAD);
+    ASSERT_TRUE(load.is_enabled());
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+
+    dialogs.choice = windows_path(broken);
+    box_probe_t::arm();
+    load.execute();
+    const std::string why = "line 4: syntax error at the end of the text";
+    EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+    EXPECT_EQ(window_caption(status), LX_STATUS_LOAD_FAILED);
+    EXPECT_EQ(app->context_page(), nullptr);
+    EXPECT_TRUE(load.is_enabled());
+
+    dialogs.choice = windows_path(scene_folder / "scene.lvx");
+    load.execute();
+    EXPECT_NE(app->context_page(), nullptr);
+    EXPECT_EQ(window_caption(status), LX_STATUS_READY);
+}
+
+// The program's boxes over its main window: questions and notes with the
+// information icon, failures with the error icon and OK alone.
+TEST_F(ProgramWindow, failures_are_told_with_the_error_icon) {
+    const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
+    const struct {
+        int32_t style;
+        WPARAM pressed;
+        HICON icon;
+    } cases[] = {{OZMSDK_MSB_OK, IDOK, information}, {OZMSDK_MSB_OKCANCEL, IDCANCEL, information},
+                 {LX_MSB_FAILURE, IDOK, error}};
+    for (const auto& c : cases) {
+        for (win32_app_c* owner : {static_cast<win32_app_c*>(app.get()), static_cast<win32_app_c*>(nullptr)}) {
+            box_probe_t::arm(c.pressed);
+            EXPECT_EQ(lx_message_box(owner, app->hwnd, "Text", c.style), int32_t(c.pressed)) << c.style;
+            EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{"Text"}) << c.style;
+            EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{c.icon}) << c.style;
+        }
+    }
+}
+
+// Resume with "Max passes" reached already adds nothing: the render log and
+// the status bar say so. With the limit raised, Resume renders on and says
+// nothing of the kind.
+TEST_F(FullProgramWindow, resume_at_the_pass_limit_says_that_the_limit_is_reached) {
+    load_small_scene("pass_limit");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const std::string said = "Max passes (1) reached already";
+    // The command, then the render's last line: the log starts afresh with
+    // each render.
+    const auto render_with = [&](cmd_ui_c& command) {
+        app->log().reset();
+        command.execute();
+        return pump_until([&] {
+            return app->doc()->idle() && log_rows(*app).find("Running time: ") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(render_with(lx_ui_render()));
+    const uint64_t one_pass = app->host().frame()->total_samples();
+    EXPECT_EQ(log_rows(*app).find(said), std::string::npos);
+
+    ASSERT_TRUE(render_with(lx_ui_render_plus()));
+    EXPECT_EQ(app->host().frame()->total_samples(), one_pass);
+    EXPECT_NE(log_rows(*app).find("[B]" + said + ": the frame holds 1.0 passes; raise Max passes to render more"),
+              std::string::npos)
+        << log_rows(*app);
+    EXPECT_EQ(window_caption(status), LX_STATUS_PASS_LIMIT);
+
+    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(2);
+    ASSERT_TRUE(render_with(lx_ui_render_plus()));
+    EXPECT_EQ(app->host().frame()->total_samples(), 2 * one_pass);
+    EXPECT_EQ(log_rows(*app).find(said), std::string::npos) << log_rows(*app);
+    EXPECT_NE(window_caption(status), LX_STATUS_PASS_LIMIT);
 }
 
 // A side page shorter than its content scrolls: the bar, the wheel over
@@ -715,14 +929,26 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// The main window cannot be made smaller than its least size. There every
-// side page taller than the window shows its scroll bar, and every
-// caption, label, button, combo entry, list title and cell and each value
-// of its controls shows whole in the control's own font beside it; the pages of the page tab hold their
-// rows and toolbar buttons, the Context page's readouts and channel names
-// and the status bar show their texts whole.
-TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_scroll_bar) {
+// Lets the window grow beyond the screen (the test desktop is smaller than
+// some users' screens), for as long as it lives.
+LRESULT CALLBACK any_size(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, any_size, id);
+    const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    if (message == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(lparam)->ptMaxTrackSize = POINT{4000, 4000};
+    return result;
+}
+
+// The main window cannot be made smaller than its least size, which fits
+// a 1024 x 768 screen above its taskbar. There, and in a 1600 x 1000
+// window, every side page taller than the window shows its scroll bar, and
+// every caption, label, button, combo entry, list title and cell and each
+// value of its controls shows whole as it is painted; the pages of the
+// page tab hold their rows and show their texts whole (the Context page
+// its readouts and channel names), and so do the main toolbar and the
+// status bar.
+TEST_F(FullProgramWindow, every_text_shows_whole_at_the_least_size_and_in_a_large_window) {
     load_small_scene("narrow_pages");
+    ASSERT_TRUE(SetWindowSubclass(app->hwnd, any_size, 1, 0));
     EXPECT_EQ(client_after_shrinking(app->hwnd),
               std::make_pair(LONG(LX_LEAST_CLIENT_WIDTH), LONG(LX_LEAST_CLIENT_HEIGHT)));
     RECT window{};
@@ -731,38 +957,52 @@ TEST_F(FullProgramWindow, every_text_of_each_side_page_shows_whole_beside_its_sc
     SendMessageA(app->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
     EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+    EXPECT_LE(window.right - window.left, 1024);
+    EXPECT_LE(window.bottom - window.top, 768 - 40);
 
-    const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
-    for (size_t i = 0; i < std::size(pages); ++i) {
-        const lx_page_c& page = *pages[i];
-        app->side_tabs->select(int32_t(i));
-        settle(app->hwnd);
-        RECT bar{};
-        GetWindowRect(page.scroll_bar.hwnd, &bar);
-        RECT area{};
-        GetClientRect(page.hwnd, &area);
-        const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
-        EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
-        const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
-    }
-    for (int32_t k = 0; k < app->page_tab->count(); ++k) {
-        const lx_page_c* page = app->page_tab->pages[k];
-        if (!page) continue;
-        app->page_tab->select(k);
-        settle(app->hwnd);
-        RECT area{};
-        GetClientRect(page->hwnd, &area);
-        EXPECT_LE(page->content_height(), area.bottom) << page->name();
-        const std::vector<std::string> cut = cut_control_texts(page->page_toolbar.hwnd, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
-    }
-    // The frame's readouts and channel names, and the status bar.
-    app->page_tab->select(0);
-    settle(app->hwnd);
-    for (HWND row : {app->context_page()->info_row.hwnd, app->statusbar->hwnd}) {
-        const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
-        EXPECT_TRUE(cut.empty()) << joined(cut);
+    const struct {
+        const char* what;
+        SIZE window;  // none: the least size
+    } sizes[] = {{"least size", {0, 0}}, {"1600 x 1000", {1600, 1000}}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        if (size.window.cx > 0) {
+            SetWindowPos(app->hwnd, nullptr, 0, 0, size.window.cx, size.window.cy, SWP_NOZORDER);
+            RECT now{};
+            GetWindowRect(app->hwnd, &now);
+            ASSERT_EQ(now.right - now.left, size.window.cx);
+            ASSERT_EQ(now.bottom - now.top, size.window.cy);
+        }
+        const lx_page_c* pages[] = {app->page_ren, app->page_obj, app->page_cam, app->page_env, app->page_mat};
+        for (size_t i = 0; i < std::size(pages); ++i) {
+            const lx_page_c& page = *pages[i];
+            app->side_tabs->select(int32_t(i));
+            settle(app->hwnd);
+            RECT bar{};
+            GetWindowRect(page.scroll_bar.hwnd, &bar);
+            RECT area{};
+            GetClientRect(page.hwnd, &area);
+            const bool scrolls = IsWindowVisible(page.scroll_bar.hwnd) != 0;
+            EXPECT_EQ(scrolls, page.content_height() > area.bottom) << page.name();
+            const std::vector<std::string> cut = cut_control_texts(page.hwnd, scrolls ? bar.left : LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page.name() << joined(cut);
+        }
+        for (int32_t k = 0; k < app->page_tab->count(); ++k) {
+            const lx_page_c* page = app->page_tab->pages[k];
+            if (!page) continue;
+            app->page_tab->select(k);
+            settle(app->hwnd);
+            RECT area{};
+            GetClientRect(page->hwnd, &area);
+            EXPECT_LE(page->content_height(), area.bottom) << page->name();
+            const std::vector<std::string> cut = cut_control_texts(page->hwnd, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << page->name() << joined(cut);
+        }
+        // The main toolbar and the status bar.
+        for (HWND row : {app->toolbar.hwnd, app->statusbar->hwnd}) {
+            const std::vector<std::string> cut = cut_control_texts(row, LONG_MAX);
+            EXPECT_TRUE(cut.empty()) << joined(cut);
+        }
     }
 }
 
@@ -906,16 +1146,13 @@ TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_and_close) {
         {"Enter", "12.5", [&] { as_the_program(VK_RETURN); }},
         {"Tab", "11.5", [&] { as_the_program(VK_TAB); }},
         {"close", "13.5", [&] {
-             box_probe_t::text.clear();
-             box_probe_t::button = IDCANCEL;
-             const UINT_PTR timer = SetTimer(nullptr, 0, 50, box_probe_t::tick);
+             const UINT_PTR timer = box_probe_t::arm(IDCANCEL);
              SendMessageA(app->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
              // The dialog manager posts the close as Cancel; the question
              // waits in its own loop.
              MSG posted;
              while (PeekMessageA(&posted, app->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) DispatchMessageA(&posted);
              KillTimer(nullptr, timer);
-             box_probe_t::button = IDOK;
              EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
          }},
     };
@@ -1112,6 +1349,30 @@ TEST_F(FullProgramWindow, the_objects_rows_follow_a_material_edit) {
     std::vector<std::string> lines;
     for (const auto& row : app->page_obj->info.rows) lines.push_back(row->texts[0]);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "MAT: Mossy"), lines.end());
+}
+
+// The Environment page's Dome row shows the sky at the page's first show,
+// before the atmosphere editor has ever been opened: the sky's preview
+// centred in the view, or from its left or top edge where the view is
+// smaller.
+TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_at_its_first_show) {
+    load_small_scene("dome_preview");
+    const img_c& sky = app->doc()->engine()->scene().atmosphere.preview;
+    auto* dome = dynamic_cast<editor_sky_c*>(app->page_env->sky.editors.at(SCENE_SKY_DOME).get());
+    ASSERT_NE(dome, nullptr);
+    app->side_tabs->select(3);
+    settle(app->hwnd);
+    img_c shot;
+    ASSERT_TRUE(win32_capture_window(dome->preview.hwnd, shot, true));
+    const int32_t left = std::max((shot.width - sky.width) / 2, 0), top = std::max((shot.height - sky.height) / 2, 0);
+    int32_t checked = 0;
+    for (POINT p : {POINT{102, 40}, POINT{102, 102}, POINT{102, 170}, POINT{60, 102}, POINT{150, 102}}) {
+        if (left + p.x < 1 || left + p.x >= shot.width - 1 || top + p.y < 1 || top + p.y >= shot.height - 1) continue;
+        EXPECT_EQ(pixel_at(shot, left + p.x, top + p.y), pixel_at(sky, p.x, p.y)) << p.x << " " << p.y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_NE(pixel_at(sky, 102, 40), pixel_at(sky, 102, 170)) << "a sky over the ground, not a flat fill";
 }
 
 #endif

@@ -1,8 +1,11 @@
 #include "app/lx.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
+#include "app/content_row.h"
 #include "app/context_page.h"
 #include "app/context_view_win32.h"
 #include "app/doc.h"
@@ -43,6 +46,12 @@ HANDLE standard_error() {
 
 }  // namespace
 
+int32_t lx_message_box(win32_app_c* app, HWND owner, const char* text, int32_t style) {
+    if (app) return style == LX_MSB_FAILURE ? app->failure_box(text) : app->messagebox(text, style);
+    if (style == LX_MSB_FAILURE) return win32_failure_box(owner, text, LX_APPLICATION_TITLE);
+    return win32_messagebox(owner, text, LX_APPLICATION_TITLE, style);
+}
+
 lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     : win32_app_sdi_c(app_instance, LX_APPLICATION_TITLE, app_icon),
       ui_mode(mode),
@@ -59,7 +68,17 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
     // meshes: opening another scene takes them down (the viewport stopped
     // first) before the scene goes; rebuild_ui builds them for the new one.
     doc()->before_close = [this] { destroy_pages(); };
-    doc()->after_failed_load = [this] { build_log_page(); };
+    // The load takes a while on a busy machine: the window shows itself,
+    // and what it is doing, before that instead of a black frame. A load
+    // that fails says so before its message box.
+    doc()->before_load = [this] {
+        statusbar->show_note(LX_STATUS_LOADING);
+        if (hwnd) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    doc()->after_failed_load = [this] {
+        build_log_page();
+        statusbar->show_note(LX_STATUS_LOAD_FAILED);
+    };
     // What the user changes on the pages and in the editors is the scene's:
     // the document has unsaved changes from then on.
     previous_change_hook = pchange_set_hook([this] {
@@ -71,6 +90,7 @@ lx_c::~lx_c() {
     pchange_set_hook(std::move(previous_change_hook));
     destroy_pages();
     doc()->before_close = nullptr;
+    doc()->before_load = nullptr;
     doc()->after_failed_load = nullptr;
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
@@ -110,15 +130,7 @@ void lx_c::on_startup() {
     const char* given = command_line.value("scene");
     str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
     path_to_active_os(path.data());
-    // The load and the pages take a while on a busy machine: the window
-    // shows itself, and what it is doing, before that instead of a black
-    // frame.
-    win32_static_c& status = statusbar->texts[lx_statusbar_c::TEXT_TIME];
-    win32_set_window_text(status.hwnd, LX_STATUS_LOADING);
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const bool opened = document->open(path.c_str());
-    win32_set_window_text(status.hwnd, "Ready!");
-    if (!opened) {
+    if (!document->open(path.c_str())) {
         if (quit_when_idle) fail_command_line("the scene could not be loaded");
         return;
     }
@@ -157,6 +169,7 @@ void lx_c::rebuild_ui() {
         render.refresh_control(RENDER_CPU_THREADS);
     }
     update_cmd_ui();
+    statusbar->show_note(LX_STATUS_READY);
 }
 
 void lx_c::build_pages() {
@@ -165,10 +178,7 @@ void lx_c::build_pages() {
     side_tabs->create_tabs(instance, content.hwnd, 0);
     page_tab->create_tabs(instance, content.hwnd, 0);
 
-    auto* row = new win32_hlist_c;
-    row->add(side_tabs->hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, 256, 0, 0, 0, 0);
-    row->add(page_tab->hwnd, 0, 0, 0, 0, 50, 0, 0);
-    content.attach(row);
+    content.attach(new lx_content_row_c(side_tabs->hwnd, page_tab->hwnd));
 
     page_ren = new lx_page_ren_c(this);
     if (ui_mode == LX_UI_MODE_FULL) {
@@ -250,35 +260,75 @@ void lx_c::log_banner() {
     out.printf(" ");
 }
 
+bool lx_c::close_refused() {
+    if (doc()->idle()) return false;
+    // A command-line run asks to close once the render is over; the state
+    // may not be back at idle yet: ask again later.
+    const char* refusal = "LUMIVEXON cannot be closed while a render is in progress";
+    if (quit_when_idle) {
+        render_log->printf("%s", refusal);
+    } else {
+        messagebox(refusal, OZMSDK_MSB_OK);
+    }
+    return true;
+}
+
+int32_t lx_c::close_code() const {
+    return quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED;
+}
+
 void lx_c::on_end(int32_t id) {
     // Already closing: the close waits for pages' work to end.
     if (id != OZMSDK_DLG_CANCEL || held_close) return;
-    if (!doc()->idle()) {
-        // A command-line run asks to close once the render is over; the
-        // state may not be back at idle yet: ask again later.
-        const char* refusal = "LUMIVEXON cannot be closed while a render is in progress";
-        if (quit_when_idle) {
-            render_log->printf("%s", refusal);
-        } else {
-            messagebox(refusal, OZMSDK_MSB_OK);
-        }
-        return;
-    }
+    if (close_refused()) return;
     // Unsaved changes: save, drop or stay. A command-line run has nobody to
     // ask and changes nothing itself.
     if (!quit_when_idle && !document->query_close()) return;
     stop_pages();
-    held_close = quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED;
+    held_close = close_code();
     resume_close();
 }
 
 void lx_c::resume_close() {
     if (!held_close) return;
-    // The windows stay and work while a page's work ends (an engine
+    // The windows stay and paint while a page's work ends (an engine
     // stopping): each page that holds the close says what it waits for.
     if (page_tab) {
+        for (lx_page_c* page : page_tab->pages) {
+            if (page && page->hold_close()) {
+                take_no_commands();
+                return;
+            }
+        }
+    }
+    quit(*held_close);
+}
+
+void lx_c::take_no_commands() {
+    // The guard and the question have passed for the document as it is:
+    // an edit now would be lost without a question, a render would run on
+    // past the end. Disabled parents keep the mouse and the keys from
+    // every control they hold; the focus leaves them first.
+    SetFocus(hwnd);
+    EnableWindow(toolbar.hwnd, FALSE);
+    EnableWindow(content.hwnd, FALSE);
+    enable_pages(false);
+}
+
+bool lx_c::query_end_session() {
+    // A close under way has had its guard and its question.
+    if (held_close) return true;
+    if (close_refused()) return false;
+    return quit_when_idle || document->query_end_session();
+}
+
+void lx_c::end_session() {
+    // From now on the program only ends: a close coming later asks nothing.
+    if (!held_close) held_close = close_code();
+    doc()->end_render();
+    if (page_tab) {
         for (lx_page_c* page : page_tab->pages)
-            if (page && page->hold_close()) return;
+            if (page) page->end_session();
     }
     quit(*held_close);
 }
@@ -305,6 +355,14 @@ void lx_c::show_current_frame() {
 LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     if (win32_keep_least_size(hwnd, message, lparam, LX_LEAST_CLIENT_WIDTH, LX_LEAST_CLIENT_HEIGHT)) return 0;
     switch (message) {
+    // The main window is a dialog: its answers go through DWLP_MSGRESULT.
+    case WM_QUERYENDSESSION:
+        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, query_end_session() ? TRUE : FALSE);
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wparam) end_session();
+        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
+        return TRUE;
     case LX_WM_VIEW:
         view->on_posted();
         return 1;
@@ -319,9 +377,12 @@ LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 int32_t lx_c::doc_message(const char* text, int32_t style) {
     if (!quit_when_idle) return win32_app_sdi_c::doc_message(text, style);
     // Nobody answers a box during a command-line run: the text goes to the
-    // log, and the answer is the one that changes nothing.
-    render_log->error("%s", text);
-    return style == DOC_MSB_OK ? DOC_ANSWER_OK : DOC_ANSWER_CANCEL;
+    // log, on one line, and the answer is the one that changes nothing.
+    std::string line = text;
+    for (size_t at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at)) line.replace(at, 2, ": ");
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    render_log->error("%s", line.c_str());
+    return style == DOC_MSB_YESNOCANCEL ? DOC_ANSWER_CANCEL : DOC_ANSWER_OK;
 }
 
 bool lx_c::doc_file_dialog(str_c& out, const char* filter, const char* extension, bool save) {

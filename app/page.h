@@ -41,6 +41,10 @@ public:
     // meanwhile; the page then calls lx_c::resume_close once it has ended
     // or the page has given up waiting.
     virtual bool hold_close() { return false; }
+    // The session ends (log-off, shut-down): the page's threads end now,
+    // waited for within the page's limits, and nothing else changes (a
+    // modal editor may still be open over it). The base has no threads.
+    virtual void end_session() {}
 
     // Once the page's window exists: the toolbar on top (40 px), the
     // page's layout below, then the toolbar's buttons.

@@ -9,6 +9,7 @@
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
+#include "ui/gdi.h"
 #include "ui/layout_list.h"
 #include "ui/pblocky_panel.h"
 #include "ui/wnd_calls.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr int32_t min_camera_panel_height = 481;
 
 constexpr int32_t camera_icon_id = 86;
+
+// A column title starts 5 px into its column; as much is left after it.
+constexpr int32_t title_margins = 10;
 
 const lvx_frame_c* frame_of(const lvx_scene_c* scene) { return scene ? scene->current() : nullptr; }
 
@@ -75,8 +79,11 @@ void lx_page_cam_c::reload() {
         const char* type = camera->type_name(camera->type_id());
         list.add(false, camera_icon, i, {lx_row_label(i, 3).c_str(), alias.c_str(), type});
     }
-    // Row numbers, aliases and type names show whole; the list scrolls
-    // sideways when they outgrow it.
+    // Row numbers, aliases and type names show whole; the aliases' column
+    // is only as wide as they and its title need, so that the type shows
+    // beside them in the side page's width. The list scrolls sideways when
+    // the texts outgrow it.
+    list.columns[1].width = int32_t(gdi_text_extent(list.columns[1].title.c_str()).cx) + title_margins;
     for (int32_t column = 0; column < list.nc(); ++column) list.fit_column(column);
     // The active camera comes from the scene file: kept to the list.
     scene->set_active_camera(scene->current_camera);

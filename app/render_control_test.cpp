@@ -12,6 +12,7 @@
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -108,7 +109,7 @@ TEST_F(StartScene, start_renders_a_loaded_scene_to_its_end) {
     auto ask = [&questions] { return ++questions, true; };
     // Nothing shown yet: no question.
     ASSERT_EQ(lx_render_start(doc, host, ask), LX_START_STARTED);
-    ASSERT_TRUE(host.wait_until_idle(300000)) << trace.text();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(questions, 0);
     EXPECT_TRUE(host.finished());
     EXPECT_GT(host.frame()->total_samples(), 0u);

@@ -1,6 +1,7 @@
 #pragma once
-// Holds a render's workers between samples while the frame is saved, so a
-// file keeps, for every pixel, exactly the light of the samples it counts.
+// Holds a render's workers between samples while a save copies the frame,
+// so a file keeps, for every pixel, exactly the light of the samples it
+// counts.
 //
 // Each worker marks its sample from its first call into the host (enter)
 // until its count is in (leave). A holder raises the hold and waits until no

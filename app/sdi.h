@@ -30,7 +30,10 @@ public:
     // ignored.
     void on_end(int32_t id) override;
 
-    int32_t doc_message(const char* text, int32_t style) override { return messagebox(text, style); }
+    // Failures with the error icon.
+    int32_t doc_message(const char* text, int32_t style) override {
+        return style == DOC_MSB_FAILURE ? failure_box(text) : messagebox(text, style);
+    }
     bool doc_file_dialog(str_c& out, const char* filter, const char* extension, bool save) override;
 
     std::unique_ptr<win32_doc_c> document;

@@ -10,8 +10,13 @@
 #include "ui/static.h"
 #include "ui/wnd.h"
 
-// The first text while the start-up scene loads.
+// The first text before any render: ready, while a scene loads, after one
+// that could not be loaded; and after a render that found its pass limit
+// reached before it added a sample.
+inline constexpr const char* LX_STATUS_READY = "Ready!";
 inline constexpr const char* LX_STATUS_LOADING = "Loading the scene...";
+inline constexpr const char* LX_STATUS_LOAD_FAILED = "The scene could not be loaded";
+inline constexpr const char* LX_STATUS_PASS_LIMIT = "Max passes reached";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -26,6 +31,9 @@ public:
     // The figures of the running render replace the first four texts; the
     // bars take the positions (clamped to 0..100).
     void show_stats(const render_stats_t& stats, uint64_t samples, int32_t first_bar, int32_t second_bar);
+    // The first text says what the program does or did (LX_STATUS_...)
+    // until a render's figures replace it.
+    void show_note(const char* text);
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];

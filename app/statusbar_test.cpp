@@ -76,8 +76,11 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(second.right, 1100 - 4);
 
     expect_texts_fit(bar, "first words");
-    win32_set_window_text(bar.texts[0].hwnd, LX_STATUS_LOADING);
-    expect_texts_fit(bar, "loading");
+    for (const char* note : {LX_STATUS_LOADING, LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT}) {
+        bar.show_note(note);
+        EXPECT_EQ(status_text_of(bar.texts[0]), note);
+        expect_texts_fit(bar, note);
+    }
 
     bar.show_stats({3725000, 15000, 125}, 999999, 140, -3);
     expect_texts_fit(bar, "figures");

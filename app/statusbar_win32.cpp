@@ -24,8 +24,12 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
     const char* const shown[lx_statusbar_c::TEXT_COUNT] = {widest.render_time, widest.passes, widest.samples,
                                                           widest.efficiency, ""};
     int32_t width = least_widths[slot];
-    for (const char* text : {first_words, shown[slot], slot == 0 ? LX_STATUS_LOADING : ""})
+    for (const char* text : {first_words, shown[slot]})
         width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
+    if (slot == 0) {
+        for (const char* note : {LX_STATUS_LOADING, LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT})
+            width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
+    }
     return width;
 }
 
@@ -67,7 +71,7 @@ public:
 
 bool lx_statusbar_c::create(HINSTANCE instance, HWND parent) {
     if (!win32_wnd_c::create(instance, parent, "", OZMSDK_WND_CHILD)) return false;
-    const char* const first_words[TEXT_COUNT] = {"Ready!", LX_LEGAL_LINE, LX_LEGAL_LINE_2, LX_WEB_ADDRESS,
+    const char* const first_words[TEXT_COUNT] = {LX_STATUS_READY, LX_LEGAL_LINE, LX_LEGAL_LINE_2, LX_WEB_ADDRESS,
                                                  LX_APPLICATION_TITLE};
     for (int32_t i = 0; i < TEXT_COUNT; ++i) {
         if (!texts[i].create(instance, hwnd, first_words[i], text_style)) return false;
@@ -103,3 +107,5 @@ void lx_statusbar_c::show_stats(const render_stats_t& stats, uint64_t samples, i
     progress[0].set_pos(first_bar);
     progress[1].set_pos(second_bar);
 }
+
+void lx_statusbar_c::show_note(const char* text) { win32_set_window_text(texts[TEXT_TIME].hwnd, text); }

@@ -10,6 +10,7 @@ add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # The test programs' main (testing/test_main.cpp says how a Windows one ends).
 add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
 target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
+target_include_directories(lvx_test_main PRIVATE ${PROJECT_SOURCE_DIR})
 
 # CTest runs each test executable as a few shards (GoogleTest's own
 # sharding), each shard one process: starting a process, above all a Wine
@@ -56,6 +57,7 @@ set(LVX_THREADED_TESTS
     rt/world/env_prefilter_test.cpp
     rt/world/skybox_cube_bound_test.cpp
     rt/world/skybox_cube_job_test.cpp
+    rt/world/skybox_cube_share_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
 # One test executable per library:

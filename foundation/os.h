@@ -35,11 +35,16 @@ bool os_replace_file(const char* from, const char* to);
 
 // What tells one version of a file from the next: its last write time in
 // 100 ns steps (from an epoch of the system's own: only compare them) and
-// its size in bytes. False when the file cannot be seen.
+// its size in bytes; and which file it is, whatever path names it: its
+// volume and its number there (-1 and -1 where the system cannot say).
+// False, everything -1, when the file cannot be seen.
 struct os_file_stamp_t {
     int64_t modified = -1;
     int64_t size = -1;
+    int64_t volume = -1;
+    int64_t index = -1;
     bool operator==(const os_file_stamp_t&) const = default;
+    bool identified() const { return volume >= 0 && index >= 0; }
 };
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp);
 

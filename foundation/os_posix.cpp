@@ -75,10 +75,13 @@ bool os_create_new_file(const char* path) {
 bool os_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
+    stamp = os_file_stamp_t{};
     struct stat status;
     if (stat(path, &status) != 0) return false;
     stamp.modified = int64_t(status.st_mtim.tv_sec) * 10000000 + int64_t(status.st_mtim.tv_nsec) / 100;
     stamp.size = int64_t(status.st_size);
+    stamp.volume = int64_t(uint64_t(status.st_dev) & INT64_MAX);
+    stamp.index = int64_t(uint64_t(status.st_ino) & INT64_MAX);
     return true;
 }
 

@@ -47,6 +47,25 @@ bool os_replace_file(const char* from, const char* to) {
 }
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
+    stamp = os_file_stamp_t{};
+    // Opened for no access at all, folders too, whoever else has it open.
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = GetFileInformationByHandle(file, &info) != 0;
+        CloseHandle(file);
+        if (known) {
+            stamp.modified =
+                int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+            stamp.size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+            stamp.volume = int64_t(info.dwVolumeSerialNumber);
+            stamp.index = int64_t(((uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow) & INT64_MAX);
+            return true;
+        }
+    }
+    // A file that cannot be opened may still be seen: its version without
+    // its identity.
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
     stamp.modified = int64_t((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);

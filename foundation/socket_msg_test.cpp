@@ -1,5 +1,6 @@
 #include "foundation/socket_msg.h"
 
+#include "testing/hang_guard.h"
 #include "testing/socket_pair.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,10 @@ TEST_F(socket_msg_exchange_test, the_longest_payload_allowed_crosses) {
     socket_msg_c longest(2, 1);
     longest.add(payload.data(), socket_msg_c::max_payload);
     longest.validate();
+    // Each end waits for the other thread, however late, up to the test's
+    // hang guard.
+    client.set_timeout(hang_guard_left_ms());
+    peer->set_timeout(hang_guard_left_ms());
     bool sent = false;
     std::thread sender([&] { sent = longest.send(client, false); });
     socket_msg_c got;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include "testing/poll_until.h"
+
 namespace {
 
 struct counter_t {
@@ -82,7 +84,7 @@ TEST(Thread, ClosingARunningThreadLetsItFinish) {
     ASSERT_NE(thread, nullptr);
     close_thread(thread);
     go.store(true);
-    while (!finished.load()) sleep_ms(1);
+    EXPECT_TRUE(poll_until([] { return finished.load(); }));
 }
 
 TEST(Thread, SleepCountsMilliseconds) {

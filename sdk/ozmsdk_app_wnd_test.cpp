@@ -62,7 +62,6 @@ TEST_F(sdk_app_wnd_test, TheCloseBoxAsksTheClientAndOnlyExitEndsTheLoop) {
     PostMessageA(app.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // the loop turns Escape into nothing
     PostMessageA(app.hwnd(), WM_COMMAND, 99, 0);         // throws inside the client
     PostMessageA(app.hwnd(), WM_COMMAND, 50, 0);         // the client calls exit(7)
-    loop_guard_c guard;
     EXPECT_EQ(app.run(), 7);
     // The system posts the close box's command: it may come last.
     std::sort(app.commands.begin(), app.commands.end());

@@ -224,6 +224,11 @@ int ozmsdk_engine_c::clk() { return internal ? int(running(internal)->clock.clk)
 float ozmsdk_engine_c::frame_time() { return internal ? running(internal)->clock.frame_time : 0; }
 int ozmsdk_engine_c::frame_cnt() { return internal ? int(running(internal)->clock.frame_cnt) : 0; }
 
+bool ozmsdk_engine_c::shows_scene() {
+    ozm_engine_c* engine = running(internal);
+    return engine && engine->hal && engine->hal->shows_scene();
+}
+
 bool ozmsdk_engine_c::is_pressed_key(int code) {
     return internal && code >= 0 && code < 256 && running(internal)->keys.keys[code];
 }

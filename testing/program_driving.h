@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,14 +52,30 @@ inline void pump(DWORD ms) {
     } while (int32_t(GetTickCount() - end) < 0);
 }
 
-// Pumps until the condition holds; false once the limit or the test's hang
-// guard (testing/hang_guard.h) has passed.
+// Pumps until the condition holds; false once the test's hang guard
+// (testing/hang_guard.h) has passed and the condition, asked once more,
+// still does not hold.
 template <class F>
-bool pump_until(F condition, DWORD limit_ms = INFINITE) {
-    const DWORD end = GetTickCount() + std::min(limit_ms, DWORD(hang_guard_left_ms()));
-    while (!condition()) {
-        if (int32_t(GetTickCount() - end) >= 0) return false;
+bool pump_until(F condition) {
+    while (hang_guard_left_ms() > 0) {
+        if (condition()) return true;
         pump(20);
     }
-    return true;
+    return condition();
+}
+
+// Handles this thread's messages until the quit message, whose code it
+// returns; -1 when none has come within the test's hang guard.
+inline int32_t pump_until_quit() {
+    const DWORD end = GetTickCount() + DWORD(hang_guard_left_ms());
+    while (int32_t(GetTickCount() - end) < 0) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return int32_t(message.wParam);
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return -1;
 }

@@ -7,6 +7,9 @@
 // output is written out, by terminating itself: Wine then leaves at once,
 // with the code the tests gave, and the connection closes only as the
 // process goes.
+//
+// A Windows test's message loops end once its hang guard has passed
+// (testing/message_loop_guard.h).
 
 #include <gtest/gtest.h>
 
@@ -14,10 +17,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "testing/message_loop_guard.h"
 #endif
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+    testing::UnitTest::GetInstance()->listeners().Append(new message_loop_guarding_c);
+#endif
     const int result = RUN_ALL_TESTS();
 #ifdef _WIN32
     std::fflush(nullptr);

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Reads CTest's log of a run with --repeat until-pass:N (Testing/Temporary/
-# LastTest.log, which holds every run of every test) and prints which tests
-# needed more than one run: "needed a retry: NAME ..." or "needed a retry: none".
-# A retry is meant for a Wine process that ends at start-up, before the test
-# program prints anything. A test whose failed run printed anything at all (a
-# GoogleTest program's banner, an SDK client's "FAILED: ..." or its count of
-# failures, a crash's message) or ran until its time was up failed for real
-# (a failing test, a crash, a kill at exit or a hang): such tests are named
-# again and the status is 1, so that a flaky test cannot hide behind its retry.
-#   usage: retried-tests.sh LASTTEST_LOG
+# Reads CTest's logs (Testing/Temporary/LastTest.log, one record per run of a
+# test) of a Windows test run and of the run after it of the tests that need
+# one more. A retry is meant for a Wine process that ends at start-up, before
+# the test program prints anything. A test whose failed run printed anything
+# at all (a GoogleTest program's banner, an SDK client's first line, a
+# crash's message) or ran until its time was up failed for real (a failing
+# test, a crash, a kill at exit or a hang) and gets no retry.
+#   retried-tests.sh --rerun-regex LOG: prints a CTest regular expression
+#     (ctest -R) naming the tests whose failed run printed nothing and ended
+#     before its time was up, or nothing when there are none.
+#   retried-tests.sh LOG...: reads the logs in the order the runs were made
+#     and prints which tests needed more than one run ("needed a retry: NAME
+#     ..." or "needed a retry: none"); a retried test whose failed run had
+#     started, and a test whose last run failed, are named again and the
+#     status is 1, so that a flaky test cannot hide behind its retry.
 set -euo pipefail
 
-awk '
+mode=verdict
+if [ "${1:-}" = --rerun-regex ]; then
+    mode=rerun
+    shift
+fi
+
+awk -v mode="$mode" '
     # "3/41 Testing: name" opens the record of one run.
     /^[0-9]+\/[0-9]+ Testing: / {
         name = substr($0, index($0, " Testing: ") + 10)
@@ -28,20 +39,32 @@ awk '
     # A run that used all of its 10 minutes (TIMEOUT in cmake/testing.cmake)
     # hung, whether or not it had printed anything.
     /^Test time = +[0-9.]+ sec$/ && $4 + 0 >= 600 { started[name, run] = 1 }
-    /^Test Passed\.$/ { passed[name, run] = 1 }
+    # A test passes plainly or by its PASS_REGULAR_EXPRESSION.
+    /^Test Passed\.$/ || /^Test Pass Reason:$/ { passed[name, run] = 1 }
     END {
-        retried = ""; real = ""
+        if (mode == "rerun") {
+            regex = ""
+            for (i = 1; i <= names; i++) {
+                name = order[i]
+                if (passed[name, runs[name]] || started[name, runs[name]]) continue
+                gsub(/[][\\.^$*+?(){}|]/, "\\\\&", name)
+                regex = regex (regex == "" ? "" : "|") name
+            }
+            if (regex != "") print "^(" regex ")$"
+            exit 0
+        }
+        retried = ""; real = ""; failed = ""
         for (i = 1; i <= names; i++) {
             name = order[i]
+            if (!passed[name, runs[name]]) failed = failed " " name
             if (runs[name] < 2) continue
             retried = retried " " name
-            for (r = 1; r <= runs[name]; r++)
+            for (r = 1; r < runs[name]; r++)
                 if (!passed[name, r] && started[name, r]) { real = real " " name; break }
         }
         print "needed a retry:" (retried == "" ? " none" : retried)
-        if (real != "") {
-            print "failed after the test program had started, so not a start-up failure:" real
-            exit 1
-        }
+        if (real != "") print "failed after the test program had started, so not a start-up failure:" real
+        if (failed != "") print "failed:" failed
+        if (real != "" || failed != "") exit 1
     }
-' "$1"
+' "$@"

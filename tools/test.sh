@@ -61,12 +61,25 @@ trap 'stop_windows_build; kill -- -"$windows32_build" 2>/dev/null || true; lvx_w
 
 echo "== windows (under Wine)"
 # A Wine process now and then exits at start-up before the test program runs
-# (no output at all); such a test gets one more run. Which tests needed it is
-# said at the end, and one whose failed run printed anything or hung fails the
-# run (tools/retried-tests.sh): only a start-up failure may be retried.
-ctest --preset windows -j "$jobs" --repeat until-pass:2 || status=1
+# (no output at all); such a test, and only such a test, gets one more run:
+# one whose failed run printed anything or hung to its limit is not run
+# again, and fails the run. Which tests needed one more run is said at the
+# end (tools/retried-tests.sh reads the logs of both runs).
+ctest_log=build/windows/Testing/Temporary/LastTest.log
+runs_log=build/windows/Testing/Temporary/WindowsRuns.log
+windows_status=0
+ctest --preset windows -j "$jobs" || windows_status=1
+cp "$ctest_log" "$runs_log"
+rerun=$(tools/retried-tests.sh --rerun-regex "$runs_log")
+if [ -n "$rerun" ]; then
+    echo "== windows: one more run of the tests that ended before printing anything"
+    windows_status=0
+    ctest --preset windows -j "$jobs" -R "$rerun" || windows_status=1
+    cat "$ctest_log" >>"$runs_log"
+fi
+[ "$windows_status" = 0 ] || status=1
 retries_status=0
-retries=$(tools/retried-tests.sh build/windows/Testing/Temporary/LastTest.log) || retries_status=1
+retries=$(tools/retried-tests.sh "$runs_log") || retries_status=1
 echo "$retries"
 
 echo "== windows 32-bit build and its checks"

@@ -9,17 +9,19 @@ set -uo pipefail
 wine_run="$(cd "$(dirname "$0")" && pwd)/wine-run"
 dir=$(mktemp -d)
 mkdir "$dir/tmp"
-trap 'touch "$dir/end"; rm -rf "$dir"' EXIT
+# A service polls for "end": one that had no time to see it is ended.
+trap 'touch "$dir/end"; [ -f "$dir/service" ] && kill "$(cat "$dir/service")" 2>/dev/null; rm -rf "$dir"' EXIT
 export TMPDIR="$dir/tmp" LVX_WINE_LOADER="$dir/program"
 unset CTEST_RESOURCE_GROUP_0_DESKTOPS
 
 # The program prints a line to each stream, starts a service that inherits
-# its output and waits for "end", then waits for "go" before its last line.
-# Every wait has a hang guard of five minutes.
+# its output and waits for "end", then waits for "go" before its last line;
+# it writes its process id first. Every wait has a hang guard of five minutes.
 cat >"$LVX_WINE_LOADER" <<'EOF'
 #!/bin/sh
 wait_for() { i=0; while [ ! -e "$1" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done; }
 dir=$(dirname "$0")
+echo $$ >"$dir/program.pid"
 echo "first line"
 echo "a warning" >&2
 (wait_for "$dir/end") &
@@ -53,10 +55,10 @@ status=$?
 [ "$(cat "$dir/err")" = "a warning" ] || fail "standard error: '$(cat "$dir/err")'"
 kill -0 "$(cat "$dir/service")" 2>/dev/null || fail "the service ended before the caller was let go"
 [ -z "$(ls -A "$dir/tmp")" ] || fail "files left behind: $(ls -A "$dir/tmp")"
-touch "$dir/end"
+kill "$(cat "$dir/service")" 2>/dev/null
 
-# Killed while the program runs: what it wrote has reached the caller, and
-# no file is left.
+# Killed while the program runs: what it wrote has reached the caller, no
+# file is left, and the program ends too, though only the script was killed.
 rm -f "$dir/go" "$dir/end" "$dir/service"
 "$wine_run" >"$dir/out" 2>"$dir/err" &
 run=$!
@@ -66,6 +68,12 @@ read -t 300 -r line <&8 || true
 kill -KILL $run
 wait $run 2>/dev/null
 [ -z "$(ls -A "$dir/tmp")" ] || fail "files left behind after a kill: $(ls -A "$dir/tmp")"
+# Running: neither gone nor a zombie nobody has reaped yet.
+running() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]; }
+program=$(cat "$dir/program.pid")
+i=0
+while running "$program" && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+running "$program" && fail "the program outlived the killed script"
 touch "$dir/go" "$dir/end"
 exec 8<&-
 

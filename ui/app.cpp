@@ -100,6 +100,10 @@ int32_t win32_app_c::messagebox(const char* text, int32_t style) {
     return win32_messagebox(main_window ? main_window->hwnd : nullptr, text, title.c_str(), style);
 }
 
+int32_t win32_app_c::failure_box(const char* text) {
+    return win32_failure_box(main_window ? main_window->hwnd : nullptr, text, title.c_str());
+}
+
 win32_app_wnd_c::win32_app_wnd_c(HINSTANCE app_instance, const char* app_title, HICON app_icon)
     : win32_app_c(app_instance, app_title, app_icon) {
     main_window = this;
@@ -150,4 +154,8 @@ int32_t win32_messagebox(HWND owner, const char* text, const char* caption, int3
     default: break;
     }
     return MessageBoxA(owner, text, caption, MB_ICONINFORMATION | buttons);
+}
+
+int32_t win32_failure_box(HWND owner, const char* text, const char* caption) {
+    return MessageBoxA(owner, text, caption, MB_ICONERROR | MB_OK);
 }

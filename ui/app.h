@@ -43,6 +43,8 @@ public:
     void update_cmd_ui();
     // A message box over the main window captioned with the title.
     int32_t messagebox(const char* text, int32_t style);
+    // The same with OK alone and the error icon: something failed.
+    int32_t failure_box(const char* text);
 
     HICON icon;
     str_c title;
@@ -81,6 +83,8 @@ void win32_end_dialog(HWND dialog, int32_t result);
 // MessageBoxA with the information icon and the buttons of the style;
 // returns the pressed button's id.
 int32_t win32_messagebox(HWND owner, const char* text, const char* caption, int32_t style);
+// MessageBoxA with the error icon and OK alone, for a failure; returns IDOK.
+int32_t win32_failure_box(HWND owner, const char* text, const char* caption);
 // The process's command line and executable path, whatever their length.
 void win32_get_command_line(str_c& out);
 void win32_module_file_name(str_c& out);

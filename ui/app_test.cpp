@@ -40,7 +40,6 @@ TEST(message_loop, escape_reaches_windows_as_key_zero_and_never_cancels_the_dial
     PostMessageA(dialog.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(dialog.hwnd, WM_KEYDOWN, 'A', 0);
     win32_post_quit(5);
-    loop_guard_c guard;
     EXPECT_EQ(win32_message_loop(dialog.hwnd), 5);
     EXPECT_EQ(dialog.keys, (std::vector<int32_t>{0, 'A'}));
     EXPECT_TRUE(dialog.commands.empty());
@@ -58,7 +57,6 @@ TEST(message_loop, windows_titled_ozm_skip_the_dialog_navigation) {
     PostMessageA(engine.hwnd, WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(panel.hwnd, WM_KEYDOWN, VK_TAB, 0);
     win32_post_quit(0);
-    loop_guard_c guard;
     EXPECT_EQ(win32_message_loop(dialog.hwnd), 0);
     EXPECT_EQ(engine.keys, std::vector<int32_t>{VK_TAB});
     EXPECT_TRUE(panel.keys.empty());  // taken as dialog navigation
@@ -71,7 +69,6 @@ TEST(app_wnd, the_close_box_ends_run_with_code_2) {
     test_app_c app;
     ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, app.title.c_str(), 200, 100, OZMSDK_DLG_STYLE_RESIZABLE));
     PostMessageA(app.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    loop_guard_c guard;
     EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
 }
 
@@ -81,7 +78,6 @@ TEST(app_wnd, only_cancel_ends_the_application) {
     PostMessageA(app.hwnd, WM_COMMAND, IDOK, 0);
     PostMessageA(app.hwnd, WM_COMMAND, 1234, 0);
     PostMessageA(app.hwnd, WM_COMMAND, IDCANCEL, 0);
-    loop_guard_c guard;
     EXPECT_EQ(app.run(), OZMSDK_DLG_CANCEL);
     EXPECT_TRUE(win32_is_window(app.hwnd));  // quitting leaves the window to its owner
 }
@@ -197,5 +193,20 @@ TEST(messagebox, shows_the_buttons_of_its_style_and_returns_the_pressed_one) {
         EXPECT_EQ(shown, expected) << "style " << c.style;
         ASSERT_FALSE(box_probe_t::buttons.empty());
         EXPECT_EQ(pressed, box_probe_t::buttons.front()) << "style " << c.style;
+        EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_INFORMATION)) << "style " << c.style;
     }
+}
+
+// A failure is told over the main window with the error icon and OK alone.
+TEST(messagebox, a_failure_shows_the_error_icon_and_ok) {
+    test_app_c app;
+    ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, "Owner", 200, 100, OZMSDK_DLG_STYLE_FIXED));
+    box_probe_t::buttons.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+    EXPECT_EQ(app.failure_box("Text"), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(box_probe_t::buttons, std::vector<int32_t>{IDOK});
+    ASSERT_NE(box_probe_t::icon, nullptr);
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
+    EXPECT_NE(box_probe_t::icon, LoadIcon(nullptr, IDI_INFORMATION));
 }

@@ -16,6 +16,9 @@ constexpr int32_t check_size = 15;
 constexpr int32_t check_caption_gap = 7;
 // A push button's caption has its width less this.
 constexpr int32_t push_caption_room = 7;
+// A flat button's caption has its width less its height (the icon's
+// square) and this.
+constexpr int32_t flat_caption_margin = 4;
 
 }  // namespace
 
@@ -27,6 +30,13 @@ int32_t win32_button_width(const char* caption) {
     // The paint keeps 7 pixels of the edges and shortens a caption that
     // fills the rest.
     return int32_t(gdi_text_extent(caption).cx) + push_caption_room + 1;
+}
+
+int32_t win32_flat_button_width(const char* caption, int32_t height) {
+    std::string text = caption ? caption : "";
+    std::erase(text, '&');
+    if (text.empty()) return height;
+    return int32_t(gdi_text_extent(text.c_str(), GDI_TEXT_SMALL).cx) + height + flat_caption_margin + 1;
 }
 
 void win32_tooltip_c::show_at(int32_t x, int32_t y) {
@@ -173,11 +183,13 @@ void win32_button_c::paint_caption(HDC dc, const RECT& rect, bool has_icon, bool
     char fitted[GDI_FIT_TEXT_SIZE];
     bool flat = (flags & WIN32_BUTTON_FLAT) != 0;
     // A check box's caption has the room right of the box.
-    const int32_t room = flat ? client.right - client.bottom - 4
+    const int32_t room = flat ? client.right - client.bottom - flat_caption_margin
                          : is_check() ? client.right - box.right - check_caption_gap
                                       : client.right - push_caption_room;
-    gdi_fit_text(text.c_str(), room, fitted);
-    uint32_t look = flat ? uint32_t(GDI_TEXT_SMALL) : 0u;
+    // Fitted in the font it is drawn in.
+    const uint32_t font = flat ? uint32_t(GDI_TEXT_SMALL) : 0u;
+    gdi_fit_text(text.c_str(), room, fitted, font);
+    uint32_t look = font;
     if (disabled)
         look |= GDI_TEXT_EMBOSSED;
     else if (highlighted && flat && !is_check())

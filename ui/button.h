@@ -38,6 +38,9 @@ public:
 int32_t win32_check_width(const char* caption);
 // The width a push button (without icon) needs to show the caption whole.
 int32_t win32_button_width(const char* caption);
+// The width a flat button of that height needs to show the caption whole
+// right of its square icon (the square alone without a caption).
+int32_t win32_flat_button_width(const char* caption, int32_t height);
 
 class win32_button_c : public win32_wnd_c {
 public:

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "ui/cmd_ui.h"
+#include "ui/gdi_text_log.h"
+#include "ui/theme.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
 
@@ -110,6 +115,62 @@ TEST_F(button_test, a_tooltip_shows_only_for_a_command_with_tooltip_text) {
     command.tooltip.clear();
     SendMessageA(with_command.hwnd, WM_MOUSEHOVER, 0, 0);
     EXPECT_EQ(with_command.tooltip, nullptr);
+}
+
+int32_t width_in(THEME_FONT font, const char* text) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, theme_font(font));
+    SIZE size{};
+    GetTextExtentPoint32A(screen, text, int(std::strlen(text)), &size);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return int32_t(size.cx);
+}
+
+// A caption is fitted in the font it is painted in: a flat button's small
+// caption with a pixel to spare shows whole though the normal font would
+// not fit, a push button's normal one likewise; one pixel less and the
+// caption is shortened with "..." to fit its room.
+TEST_F(button_test, a_caption_is_fitted_in_the_font_it_is_painted_in) {
+    ShowWindow(parent.hwnd, SW_SHOWNOACTIVATE);
+    const char* caption = "Archive";
+    const int32_t small = width_in(THEME_FONT_SMALL, caption), normal = width_in(THEME_FONT_NORMAL, caption);
+    ASSERT_LT(small + 1, normal);
+    // A flat button's room is its width less its height and 4, a push
+    // button's its width less 7; the caption needs one pixel more than its width.
+    const struct {
+        uint32_t flags;
+        THEME_FONT font;
+        int32_t width;
+        bool whole;
+    } cases[] = {
+        {WIN32_BUTTON_FLAT, THEME_FONT_SMALL, 36 + 4 + small + 1, true},
+        {WIN32_BUTTON_FLAT, THEME_FONT_SMALL, 36 + 4 + small, false},
+        {0, THEME_FONT_NORMAL, 7 + normal + 1, true},
+        {0, THEME_FONT_NORMAL, 7 + normal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", width " << c.width);
+        win32_button_c button;
+        ASSERT_TRUE(button.create(test_instance(), parent.hwnd, caption, int32_t(c.flags)));
+        win32_move(button.hwnd, 0, 0, c.width, 36);
+        win32_show(button.hwnd, 1);
+        gdi_text_log_c log;
+        RedrawWindow(button.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const auto painted = log.drawn_into(button.hwnd);
+        ASSERT_EQ(painted.size(), 1u);
+        EXPECT_EQ(painted[0].font, theme_font(c.font));
+        if (c.whole) {
+            EXPECT_EQ(painted[0].text, caption);
+            continue;
+        }
+        const std::string& text = painted[0].text;
+        ASSERT_GE(text.size(), 4u);
+        EXPECT_EQ(text.substr(text.size() - 3), "...");
+        EXPECT_EQ(text.substr(0, text.size() - 3), std::string(caption).substr(0, text.size() - 3));
+        const int32_t room = c.flags & WIN32_BUTTON_FLAT ? c.width - 36 - 4 : c.width - 7;
+        EXPECT_LT(width_in(c.font, text.c_str()), room);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Test support: walks every shown child control below a window and measures
 // each text it shows (captions, button and combo texts, labels, edit
 // values, list titles and cells against their columns) in the control's
-// own font against the room the control leaves for it, and checks the
+// own font against the room the control leaves for it (a button's caption
+// as the button paints it, in the font it selects for it), and checks the
 // control ends inside each window holding it and left of a given screen
 // edge (a page's scroll bar). Returns one line per text that would show
 // cut (a text value of a parameter panel that already has the panel's
@@ -20,7 +21,9 @@
 #include "ui/cmd_ui.h"
 #include "ui/combobox.h"
 #include "ui/gdi.h"
+#include "ui/gdi_text_log.h"
 #include "ui/listbox.h"
+#include "ui/output.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock_panel.h"
 #include "ui/static.h"
@@ -29,15 +32,31 @@
 
 namespace control_texts {
 
-inline int32_t text_width(HWND window, const std::string& text, HFONT fallback) {
-    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, font ? font : fallback);
+inline int32_t text_width_in(HFONT font, const std::string& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
     SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    ReleaseDC(nullptr, dc);
     return int32_t(size.cx);
+}
+
+inline int32_t text_width(HWND window, const std::string& text, HFONT fallback) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    return text_width_in(font ? font : fallback, text);
+}
+
+// The caption a button paints (empty when it paints none), with the font
+// selected for it: the button paints into a memory context, so a button
+// scrolled out of view paints too.
+inline gdi_text_log_c::drawn_t painted_caption(win32_button_c& button) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    gdi_text_log_c log;
+    button.wm_paint(dc);
+    DeleteDC(dc);
+    if (log.drawn.empty()) return {nullptr, "", nullptr};
+    return log.drawn.back();
 }
 
 inline std::string text_of_control(HWND window) {
@@ -99,28 +118,41 @@ inline void check_holders(walk_t& w, HWND window, const std::string& text, int32
     }
 }
 
+// A text ending at end (content x) right of the list's visible width is
+// cut there until the list is scrolled sideways.
+inline void check_visible(walk_t& w, const std::string& text, int32_t end, int32_t visible) {
+    if (end <= visible) return;
+    w.cut.push_back("\"" + text + "\" ends " + std::to_string(end - visible) + " px right of its list's visible width");
+}
+
 // The list paints a column's title 5 px in, a cell's text 4 px in (the
 // first text column's right of the row's icon) and shortens a text not
 // narrower than its column less the icon and 8 px; the last column reaches
-// the visible right edge.
+// the visible right edge. Each text shows within the visible width with
+// the list unscrolled, but for a log's lines, which scroll sideways.
 inline void measure_list(walk_t& w, const win32_listbox_c& list) {
     const uint32_t font = (list.list_flags & WIN32_LIST_FIXED_FONT) ? uint32_t(GDI_TEXT_FIXED) : 0u;
     const auto width_of = [&](const char* text) { return int32_t(gdi_text_extent(text, font).cx); };
     const int32_t visible = list.visible_width();
+    const bool a_log = dynamic_cast<const win32_output_c*>(&list) != nullptr;
     int32_t x = 0;
     bool first_text = true;
     for (size_t c = 0; c < list.columns.size(); ++c) {
         const listbox_column_t& column = list.columns[c];
         const int32_t room = c + 1 == list.columns.size() ? std::max(column.width, visible - x) : column.width;
+        const int32_t left = x;
         x += column.width;
-        if (!(list.list_flags & WIN32_LIST_NO_HEADER))
+        if (!(list.list_flags & WIN32_LIST_NO_HEADER)) {
             check_room(w, list.hwnd, column.title, width_of(column.title.c_str()), room - 5, false);
+            check_visible(w, column.title, left + 5 + width_of(column.title.c_str()), visible);
+        }
         if (column.kind != 0) continue;
         for (const auto& row : list.rows) {
             if (c >= row->texts.size()) continue;
             const bool icon = first_text && row->icon >= 0 && !(list.list_flags & WIN32_LIST_NO_ICONS);
             const char* text = row->texts[c].c_str() + listbox_line_style(row->texts[c].c_str()).skip;
             check_room(w, list.hwnd, text, width_of(text), room - (icon ? 20 : 0) - 8, true);
+            if (!a_log) check_visible(w, text, left + 4 + (icon ? 20 : 0) + width_of(text), visible);
         }
         first_text = false;
     }
@@ -189,16 +221,22 @@ inline void measure_control(walk_t& w, HWND window) {
         if (button->flags & WIN32_BUTTON_NO_CAPTION) return;
         std::string text = button->command ? button->command->caption.c_str() : text_of_control(window);
         std::erase(text, '&');
+        if (text.empty()) return;
+        // What the button paints, in the font it selects for it.
+        const gdi_text_log_c::drawn_t painted = painted_caption(*button);
+        if (painted.text != text) {
+            w.cut.push_back("\"" + text + "\" shows as \"" + painted.text + "\"");
+            return;
+        }
         const bool flat = (button->flags & WIN32_BUTTON_FLAT) != 0;
         const int32_t frame = (button->flags & WIN32_BUTTON_FRAME) ? 1 : 0;
-        // Flat buttons: small caption right of a square icon; check boxes:
-        // 7 px right of the 15-px box; push buttons: 7 px of edges.
+        // Flat buttons: caption right of a square icon; check boxes: 7 px
+        // right of the 15-px box; push buttons: 7 px of edges.
         const int32_t room = flat ? client.right - client.bottom - 4
                              : button->is_check() ? client.right - frame - 15 - 7
                                                   : client.right - 7;
-        check_room(w, window, text, text_width(window, text, flat ? theme_font(THEME_FONT_SMALL) : normal), room,
-                   true);
-        if (!text.empty()) check_holders(w, window, text, client.right);
+        check_room(w, window, text, text_width_in(painted.font, text), room, true);
+        check_holders(w, window, text, client.right);
         return;
     }
     if (auto* list = dynamic_cast<win32_listbox_c*>(object)) {

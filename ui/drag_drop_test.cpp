@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "testing/hang_guard.h"
 #include "ui/data_object.h"
 #include "ui/drag_block.h"
@@ -453,20 +455,11 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     ASSERT_TRUE(ready && done);
     char program[MAX_PATH];
     GetModuleFileNameA(nullptr, program, MAX_PATH);
-    char command[MAX_PATH + 64];
-    std::snprintf(command, sizeof command, "\"%s\" --gtest_filter=dnd.offer_from_a_second_process", program);
     char named[32];
     std::snprintf(named, sizeof named, "%llx", static_cast<unsigned long long>(uintptr_t(source.hwnd)));
-    SetEnvironmentVariableA(offer_variable, named);
-    // The child runs its one test whichever shard of the tests this process runs.
-    SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
-    SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(offer_variable, nullptr);
-    ASSERT_TRUE(started);
+    const std::string command = "\"" + std::string(program) + "\" --gtest_filter=dnd.offer_from_a_second_process";
+    const test_child_process_c offering(command, {std::string(offer_variable) + "=" + named});
+    ASSERT_TRUE(offering.started());
     ASSERT_EQ(WaitForSingleObject(ready, DWORD(hang_guard_left_ms())), WAIT_OBJECT_0);
 
     IDataObject* data = nullptr;
@@ -480,12 +473,7 @@ TEST_F(dnd_target, other_process_drops_are_refused) {
     data->Release();
 
     SetEvent(done);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(offering.wait(), 0u);
     CloseHandle(ready);
     CloseHandle(done);
 }

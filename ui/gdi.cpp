@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "ui/gdi_text_log.h"
 #include "ui/theme.h"
 
 namespace {
@@ -142,6 +143,7 @@ void gdi_text_out(HDC dc, int32_t x, int32_t y, const char* text, uint32_t flags
         align = TA_CENTER | TA_BASELINE;
     }
     SetTextAlign(dc, align);
+    gdi_text_log_c::note(dc, text);
     int length = int(std::strlen(text));
     if (flags & GDI_TEXT_EMBOSSED) {
         SetTextColor(dc, theme_color(3));

@@ -25,6 +25,14 @@ void win32_layout_c::forget(HWND window) {
 
 void win32_layout_c::place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width,
                            int32_t height) const {
-    win32_move(item->window, origin.x + x + item->x_margin, origin.y + y + item->y_margin,
-               width - 2 * item->x_margin, height - 2 * item->y_margin);
+    if (win32_move_unpainted(item->window, origin.x + x + item->x_margin, origin.y + y + item->y_margin,
+                             width - 2 * item->x_margin, height - 2 * item->y_margin))
+        moved_in = GetParent(item->window);
+}
+
+win32_layout_c::placing_c::placing_c(const win32_layout_c& placed) : layout(placed) {}
+
+win32_layout_c::placing_c::~placing_c() {
+    if (layout.moved_in) win32_repaint_with_children(layout.moved_in);
+    layout.moved_in = nullptr;
 }

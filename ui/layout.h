@@ -45,11 +45,29 @@ public:
     // going, and its handle may soon name another window.
     void forget(HWND window);
     // Moves the item's window into the slot less its margins, shifted by
-    // the origin.
+    // the origin, without painting; see placing_c.
     void place(const win32_layout_item_t* item, int32_t x, int32_t y, int32_t width, int32_t height) const;
 
     list_c items;  // win32_layout_item_t records in the order added
     // Added to every position placed: a content scrolled by its window
     // starts above or left of the client area.
     POINT origin{0, 0};
+
+protected:
+    // Held by an arrange while it places the items: when any moved, the
+    // window holding them repaints with all its children as it ends, so
+    // that no paint shows the items half placed.
+    class placing_c {
+    public:
+        explicit placing_c(const win32_layout_c& layout);
+        ~placing_c();
+        placing_c(const placing_c&) = delete;
+        placing_c& operator=(const placing_c&) = delete;
+
+    private:
+        const win32_layout_c& layout;
+    };
+
+private:
+    mutable HWND moved_in = nullptr;  // the holder of an item placed anew
 };

@@ -51,6 +51,7 @@ int32_t sum3(const int32_t* v) { return v[0] + v[1] + v[2]; }
 }  // namespace
 
 void win32_docking_c::arrange(int32_t width, int32_t height) {
+    const placing_c placing(*this);
     grid_t grid;
     for (;;) {
         measure(grid, cells);

@@ -32,6 +32,7 @@ std::vector<int32_t> item_sizes(const list_c& items, int32_t room, int32_t fixed
 }  // namespace
 
 void win32_hlist_c::arrange(int32_t width, int32_t height) {
+    const placing_c placing(*this);
     std::vector<int32_t> sizes = item_sizes(items, width, WIN32_LAYOUT_FIXED_WIDTH);
     int32_t x = 0;
     size_t i = 0;
@@ -43,6 +44,7 @@ void win32_hlist_c::arrange(int32_t width, int32_t height) {
 }
 
 void win32_vlist_c::arrange(int32_t width, int32_t height) {
+    const placing_c placing(*this);
     std::vector<int32_t> sizes = item_sizes(items, height, WIN32_LAYOUT_FIXED_HEIGHT);
     int32_t y = 0;
     size_t i = 0;

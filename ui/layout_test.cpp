@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "ui/layout_docking.h"
@@ -145,6 +146,69 @@ TEST_F(layout_test, a_second_item_in_a_cell_replaces_the_first) {
     grid.arrange(40, 30);
     expect_at(second, 0, 0, 40, 30);
     expect_at(first, 7, 7, 3, 3);
+}
+
+// What this thread sends to windows while a hook is set: moves with their
+// flags, and paints.
+struct sent_t {
+    static inline std::vector<std::pair<HWND, UINT>> moves;  // window, SWP_ flags
+    static inline int paints = 0;
+    static LRESULT CALLBACK record(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGING)
+            moves.emplace_back(call->hwnd, reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags);
+        if (code == HC_ACTION &&
+            (call->message == WM_PAINT || call->message == WM_NCPAINT || call->message == WM_ERASEBKGND))
+            ++paints;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+};
+
+// A layout's moves paint nothing and copy no pixels along (a paint between
+// two moves, or a window's old pixels copied to its new place, could show a
+// row twice); the window holding the items then repaints whole, each child
+// with it. Placing them where they are already moves and repaints nothing.
+TEST_F(layout_test, items_move_unpainted_and_their_holder_then_repaints_whole) {
+    ShowWindow(parent.hwnd, SW_SHOWNOACTIVATE);
+    win32_vlist_c list;
+    HWND a = child(), b = child();
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    ShowWindow(b, SW_SHOWNOACTIVATE);
+    win32_layout_item_t* first = list.add(a, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 20, 0, 0, 0);
+    list.add(b, WIN32_LAYOUT_FIXED_HEIGHT, 0, 0, 30, 0, 0, 0);
+    const auto painted_all = [&] { RedrawWindow(parent.hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); };
+    list.arrange(100, 200);
+    painted_all();
+    ASSERT_FALSE(GetUpdateRect(parent.hwnd, nullptr, FALSE));
+
+    first->height = 40;
+    sent_t::moves.clear();
+    sent_t::paints = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_t::record, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    list.arrange(100, 200);
+    UnhookWindowsHookEx(hook);
+    expect_at(b, 0, 40, 100, 30);
+    ASSERT_EQ(sent_t::moves.size(), 2u);
+    for (const auto& [window, flags] : sent_t::moves) {
+        EXPECT_TRUE(window == a || window == b);
+        EXPECT_EQ(flags & (SWP_NOREDRAW | SWP_NOCOPYBITS), UINT(SWP_NOREDRAW | SWP_NOCOPYBITS));
+    }
+    EXPECT_EQ(sent_t::paints, 0);
+    RECT holder{}, whole{};
+    GetClientRect(parent.hwnd, &whole);
+    ASSERT_TRUE(GetUpdateRect(parent.hwnd, &holder, FALSE));
+    EXPECT_TRUE(EqualRect(&holder, &whole));
+    EXPECT_TRUE(GetUpdateRect(a, nullptr, FALSE));
+    EXPECT_TRUE(GetUpdateRect(b, nullptr, FALSE));
+
+    painted_all();
+    sent_t::moves.clear();
+    hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_t::record, nullptr, GetCurrentThreadId());
+    list.arrange(100, 200);
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(sent_t::moves.empty());
+    EXPECT_FALSE(GetUpdateRect(parent.hwnd, nullptr, FALSE));
 }
 
 TEST_F(layout_test, attached_layout_follows_the_window_size) {

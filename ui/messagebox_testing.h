@@ -1,6 +1,7 @@
 #pragma once
 // Test support for message boxes: a thread timer that finds the message box
-// the thread shows, lists its visible buttons and presses the first.
+// the thread shows, lists its visible buttons, keeps its icon and presses
+// the first button.
 
 #include <windows.h>
 
@@ -10,11 +11,16 @@
 
 struct box_probe_t {
     static inline std::vector<int32_t> buttons;
+    // The icon the box shows (compare with LoadIcon(nullptr, IDI_...)); null
+    // for none.
+    static inline HICON icon = nullptr;
 
     static BOOL CALLBACK add_button(HWND child, LPARAM) {
         char kind[64];
         GetClassNameA(child, kind, sizeof kind);
         if (_stricmp(kind, "Button") == 0 && IsWindowVisible(child)) buttons.push_back(GetDlgCtrlID(child));
+        if (_stricmp(kind, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
         return TRUE;
     }
     static BOOL CALLBACK press_first(HWND window, LPARAM) {
@@ -22,6 +28,7 @@ struct box_probe_t {
         GetClassNameA(window, name, sizeof name);
         if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
         buttons.clear();
+        icon = nullptr;
         EnumChildWindows(window, add_button, 0);
         if (!buttons.empty()) {
             PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttons.front(), BN_CLICKED),

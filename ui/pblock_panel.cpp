@@ -47,8 +47,9 @@ bool is_picker(PBLOCK_CTRL kind) {
     return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
 }
 
-void move_to(win32_wnd_c* control, const automation_box_t& box) {
-    if (control) win32_move(control->hwnd, box.x, box.y, box.w, box.h);
+// True when the control moved (unpainted: the panel repaints once all have).
+bool move_to(win32_wnd_c* control, const automation_box_t& box) {
+    return control && win32_move_unpainted(control->hwnd, box.x, box.y, box.w, box.h);
 }
 
 void show(win32_wnd_c* control) {
@@ -63,14 +64,14 @@ void scroll_to_char(HWND box, WPARAM at) {
 // An edit box keeps its scroll when it is moved or widened: a value shows
 // from its start again. The box being typed into keeps its selection, and
 // its caret stays in view.
-void show_value_start(win32_wnd_c* box) {
+void show_value_start(HWND box) {
     if (!box) return;
     DWORD start = 0, end = 0;
-    win32_send_message(box->hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    scroll_to_char(box->hwnd, 0);
-    if (GetFocus() != box->hwnd) return;
-    win32_send_message(box->hwnd, EM_SETSEL, start, LPARAM(end));
-    win32_send_message(box->hwnd, EM_SCROLLCARET, 0, 0);
+    win32_send_message(box, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    scroll_to_char(box, 0);
+    if (GetFocus() != box) return;
+    win32_send_message(box, EM_SETSEL, start, LPARAM(end));
+    win32_send_message(box, EM_SCROLLCARET, 0, 0);
 }
 
 // A path longer than its field shows its end, where the file name is; one
@@ -131,6 +132,7 @@ void win32_automation_c::change_pblock(pblock_c* new_block) {
             const char* text = r->labelled ? r->label.c_str() : first && first->name ? first->name : "";
             auto label = std::make_unique<win32_static_c>();
             if (!label->create(instance, hwnd, text, WIN32_STATIC_PLAIN | WIN32_STATIC_RIGHT)) label.reset();
+            if (label) label->on_click = [this, row] { focus_box(block->row(row)->first, block->row_end(row)); };
             row_labels.push_back(std::move(label));
             label_width = std::max(label_width, int32_t(gdi_text_extent(text).cx) + 4);
         }
@@ -220,6 +222,7 @@ void win32_automation_c::build_controls() {
         if (automation_has_units(value)) {
             int32_t units_flags = value.ctrl == PBLOCK_CTRL_CHECK ? WIN32_STATIC_PLAIN : WIN32_STATIC_VALUE;
             auto units = std::make_unique<win32_static_c>();
+            units->on_click = [this, k] { focus_box(k, k + 1); };
             if (units->create(instance, hwnd, value.units, units_flags)) units_labels[size_t(k)] = std::move(units);
         }
         main_controls[size_t(k)] = std::move(main);
@@ -260,18 +263,22 @@ void win32_automation_c::arrange(int32_t width) {
         return;
     }
     placed = layout_for(width);
-    move_to(title.get(), placed.title);
-    for (int32_t row = 0; row < row_count; row++) move_to(row_labels[size_t(row)].get(), placed.labels[size_t(row)]);
+    // Every control moves first; then the boxes scroll their texts; then
+    // the panel paints once, never with a row half placed.
+    bool moved = move_to(title.get(), placed.title);
+    for (int32_t row = 0; row < row_count; row++)
+        moved |= move_to(row_labels[size_t(row)].get(), placed.labels[size_t(row)]);
     for (int32_t k = 0; k < value_count; k++) {
-        move_to(main_controls[size_t(k)].get(), placed.mains[size_t(k)]);
-        move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
-        move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
-        if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
-        const pvalue_c& value = *block->value(k);
-        if (is_picker(value.ctrl)) show_path_end(companions[size_t(k)].get());
-        if (value.ctrl == PBLOCK_CTRL_EDIT) show_value_start(main_controls[size_t(k)].get());
-        if (value.companion == PBLOCK_CTRL_EDIT) show_value_start(companions[size_t(k)].get());
+        moved |= move_to(main_controls[size_t(k)].get(), placed.mains[size_t(k)]);
+        moved |= move_to(companions[size_t(k)].get(), placed.companions[size_t(k)]);
+        moved |= move_to(units_labels[size_t(k)].get(), placed.units[size_t(k)]);
     }
+    for (int32_t k = 0; k < value_count; k++) {
+        if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
+        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
+        show_value_start(box_of(k));
+    }
+    if (moved) win32_repaint_with_children(hwnd);
     const int32_t was = inner_h;
     inner_h = placed.inner_height;
     // Told later, once the parent's layout is not placing this panel.
@@ -284,6 +291,26 @@ void win32_automation_c::refit() {
     if (layout_for(width) == placed) return;
     arrange(width);
     win32_invalidate(hwnd);
+}
+
+HWND win32_automation_c::box_of(int32_t k) const {
+    if (!block || k < 0 || k >= value_count) return nullptr;
+    const pvalue_c& value = *block->value(k);
+    const win32_wnd_c* box = value.ctrl == PBLOCK_CTRL_EDIT        ? main_controls[size_t(k)].get()
+                             : value.companion == PBLOCK_CTRL_EDIT ? companions[size_t(k)].get()
+                                                                   : nullptr;
+    return box ? box->hwnd : nullptr;
+}
+
+void win32_automation_c::focus_box(int32_t first, int32_t end) {
+    for (int32_t k = first; k < std::min(end, value_count); k++) {
+        const HWND box = box_of(k);
+        if (!box || !IsWindowEnabled(box)) continue;
+        SetFocus(box);
+        win32_send_message(box, EM_SETSEL, 0, -1);
+        return;
+    }
+    SetFocus(hwnd);
 }
 
 void win32_automation_c::tell_parent_height() {
@@ -330,8 +357,10 @@ void win32_automation_c::wm_paint(HDC dc) {
     GetClientRect(hwnd, &area);
     gdi_fill(dc, area, 1);
     if (!block || !win32_is_enabled(hwnd)) return;
-    // The controls and their frames follow the texts shown now.
-    refit();
+    // A text set without a notice (a value shown in a static) may need
+    // another layout: made after the paint, which moves no control.
+    if (!refit_posted && layout_for(area.right) != placed)
+        refit_posted = PostMessageA(hwnd, WIN32_AUTOMATION_REFIT, 0, 0) != 0;
     for (const automation_box_t& frame : placed.frames) {
         if (frame.w <= 0) continue;
         plate_draw_cell(dc, PLATE_BUTTON, 0, RECT{frame.x, frame.y, frame.x + frame.w, frame.y + frame.h});
@@ -344,18 +373,35 @@ void win32_automation_c::wm_size(int32_t, int32_t width, int32_t) {
 }
 
 void win32_automation_c::wm_command(int32_t code, int32_t id) {
-    if (code != EN_CHANGE || !block) return;
-    refit();
+    if (!block) return;
+    if (code == EN_CHANGE) {
+        refit();
+        for (int32_t k = 0; k < value_count; k++) {
+            const pvalue_c& value = *block->value(k);
+            if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        }
+        return;
+    }
+    if (code != EN_KILLFOCUS) return;
+    // The box scrolled to keep the caret in view while it was typed into;
+    // left, it shows its value from the start again (a path its end).
     for (int32_t k = 0; k < value_count; k++) {
         const pvalue_c& value = *block->value(k);
         if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        const HWND box = box_of(k);
+        if (box && GetDlgCtrlID(box) == id) show_value_start(box);
     }
 }
 
 LRESULT win32_automation_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message != WIN32_AUTOMATION_HEIGHT_CHANGED) return win32_wnd_c::on_message(message, wparam, lparam);
-    tell_parent_height();
-    return 1;
+    switch (message) {
+    case WIN32_AUTOMATION_HEIGHT_CHANGED: tell_parent_height(); return 1;
+    case WIN32_AUTOMATION_REFIT:
+        refit_posted = false;
+        refit();
+        return 1;
+    default: return win32_wnd_c::on_message(message, wparam, lparam);
+    }
 }
 
 void win32_automation_c::wm_enable(bool) { win32_invalidate(hwnd); }

@@ -24,6 +24,8 @@ enum WIN32_AUTOMATION_FLAG : int32_t {
 constexpr int32_t WIN32_AUTOMATION_FIRST_ID = 123;
 // Posted to the panel itself when its inner height changed.
 constexpr UINT WIN32_AUTOMATION_HEIGHT_CHANGED = WM_USER + 1;
+// Posted to the panel itself by a paint that found the layout out of date.
+constexpr UINT WIN32_AUTOMATION_REFIT = WM_USER + 2;
 
 class win32_automation_c : public win32_wnd_c, public ppanel_c {
 public:
@@ -67,10 +69,19 @@ public:
     int32_t flags = 0;
     HINSTANCE instance = nullptr;
     automation_layout_t placed;  // the last layout
+    bool refit_posted = false;   // WIN32_AUTOMATION_REFIT is on its way
+
+    // The value's edit box (its own or its companion), null without one.
+    HWND box_of(int32_t value) const;
 
 private:
     void clear();
     void build_controls();
+    // A click on a row's label or a value's units: the first box of the
+    // values from first to end takes the keys (text selected), or the panel
+    // itself when none has an enabled box, so that the box typed into
+    // before keeps what it has.
+    void focus_box(int32_t first, int32_t end);
     // The parent's layout gives the panel its new inner height.
     void tell_parent_height();
     automation_layout_t layout_for(int32_t width) const;

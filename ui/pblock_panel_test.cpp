@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/editbox.h"
 #include "ui/layout.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pblock_testing.h"
@@ -257,9 +258,8 @@ TEST_F(automation_test, enabling_by_mask) {
 }
 
 // An edit box keeps its scroll when the panel places it again: once the
-// panel is wide enough, a typed value shows from its first character and
-// a path whole, though both were scrolled in a narrow panel (the value as
-// typed, the path to its end).
+// panel is wide enough, a value shows from its first character and a path
+// whole, though both were scrolled to their ends in a narrow panel.
 TEST_F(automation_test, after_a_relayout_a_value_shows_its_start_and_a_path_its_end) {
     pblock_c block;
     block.create("fields", "Fields", nullptr,
@@ -281,6 +281,8 @@ TEST_F(automation_test, after_a_relayout_a_value_shows_its_start_and_a_path_its_
     SetFocus(value);
     type_text(value, "123456789.25");
     SetFocus(host.hwnd);
+    SendMessageA(value, EM_SETSEL, 12, 12);
+    SendMessageA(value, EM_SCROLLCARET, 0, 0);
     ASSERT_LT(first_char_x(value), 0) << "the narrow box shows the value's end";
     ASSERT_LT(first_char_x(path), 0) << "the narrow field shows the path's end";
 
@@ -295,6 +297,176 @@ TEST_F(automation_test, after_a_relayout_a_value_shows_its_start_and_a_path_its_
         EXPECT_GE(first_char_x(box), 0) << text;
         EXPECT_LT(int16_t(LOWORD(last)), client.right) << text;
     }
+}
+
+// A box shows its value from the start once it loses the keys, though it
+// showed the end of what was typed into it; a path field shows its end
+// (where the file name is) once left, wherever its caret was.
+TEST_F(automation_test, a_box_left_shows_its_value_from_the_start_and_a_path_its_end) {
+    pblock_c block;
+    block.create("left", "Left", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Sequence", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_EDIT, -1, PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  1, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  2, "Output", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_FOLDER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_DEFAULT, "c:\\renders\\a_long_client_project_folder\\output\\output.dsi",
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    win32_show(host.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    win32_resize(panel.hwnd, 200, 200);
+    const HWND sequence = panel.main_controls[0]->hwnd, near_box = panel.companions[1]->hwnd;
+    const HWND path = panel.companions[2]->hwnd;
+    const auto first_char_x = [](HWND box) { return int16_t(LOWORD(SendMessageA(box, EM_POSFROMCHAR, 0, 0))); };
+    const auto left_margin = [](HWND box) { return int16_t(LOWORD(SendMessageA(box, EM_GETMARGINS, 0, 0))); };
+
+    for (const HWND typed : {sequence, near_box}) {
+        SetFocus(typed);
+        type_text(typed,
+                  typed == sequence ? "12,14,16-20,24,28-36,40,44-52,60-72" : "123456789012345678901234567890.25");
+        ASSERT_LT(first_char_x(typed), 0) << "the caret at the end stays in view while typing";
+        SetFocus(path);  // as Tab or a click moves the keys on
+        EXPECT_EQ(first_char_x(typed), left_margin(typed));
+    }
+    RECT client{};
+    GetClientRect(path, &client);
+    const int32_t length = GetWindowTextLengthA(path);
+    const auto last_char_x = [&] { return int16_t(LOWORD(SendMessageA(path, EM_POSFROMCHAR, WPARAM(length - 1), 0))); };
+    SendMessageA(path, EM_SETSEL, 0, 0);
+    SendMessageA(path, EM_SCROLLCARET, 0, 0);
+    ASSERT_GE(last_char_x(), client.right) << "the caret at the start: the end is out of view";
+    SetFocus(sequence);
+    EXPECT_LT(first_char_x(path), 0);
+    EXPECT_LT(last_char_x(), client.right);
+}
+
+// A click on a row's label or on a value's units gives the keys to that
+// row's or value's box (a check has none: the next box of its row, or the
+// panel when the row has no box), so that what is typed next goes there
+// and not into the box typed into before.
+TEST_F(automation_test, a_click_on_a_label_or_units_gives_the_keys_to_its_box) {
+    pblock_c block;
+    block.create("clicks", "Clicks", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_UNITS, "cm", PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  PBLOCK_TAG_LABEL, "Channels",
+                  1, "Mask", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_UNITS, "Msk",
+                      PBLOCK_TAG_END,
+                  2, "Far", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_UNITS, "cm", PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  3, "Name", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_EDIT, -1, PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  4, "Lit", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    win32_show(host.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    win32_resize(panel.hwnd, 300, 200);
+    const HWND near_box = panel.companions[0]->hwnd, far_box = panel.companions[2]->hwnd;
+    const HWND name_box = panel.main_controls[3]->hwnd;
+    const struct {
+        const char* what;
+        HWND clicked;
+        HWND focus;
+    } cases[] = {
+        {"Near's units", panel.units_labels[0]->hwnd, near_box},
+        {"Far's units", panel.units_labels[2]->hwnd, far_box},
+        {"the Channels label", panel.row_labels[1]->hwnd, far_box},
+        {"the Name label", panel.row_labels[2]->hwnd, name_box},
+        {"the check's units", panel.units_labels[1]->hwnd, panel.hwnd},
+        {"the Lit label", panel.row_labels[3]->hwnd, panel.hwnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND before = c.focus == near_box ? name_box : near_box;
+        SetFocus(before);
+        type_text(before, "7");
+        SendMessageA(c.clicked, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageA(c.clicked, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        EXPECT_EQ(GetFocus(), c.focus);
+        SendMessageA(GetFocus(), WM_CHAR, '9', 0);
+        char kept[32] = "";
+        GetWindowTextA(before, kept, sizeof kept);
+        EXPECT_STREQ(kept, "7") << "the box typed into before keeps its text";
+    }
+    // The value left behind was taken as the keys moved on.
+    EXPECT_FLOAT_EQ(block.get_float(0), 7.0f);
+}
+
+// The moves the thread sends to a panel's controls while the panel paints.
+struct moves_in_paint_t {
+    static inline HWND panel = nullptr;
+    static inline bool painting = false;
+    static inline int moves = 0;
+    static LRESULT CALLBACK before(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && call->hwnd == panel && call->message == WM_PAINT) painting = true;
+        if (code == HC_ACTION && painting && call->message == WM_WINDOWPOSCHANGING && GetParent(call->hwnd) == panel)
+            ++moves;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    static LRESULT CALLBACK after(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+        if (code == HC_ACTION && call->hwnd == panel && call->message == WM_PAINT) painting = false;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+};
+
+// A value shown in a text beside its spinner, which tells nobody when its
+// text changes, grows too long for its place: the panel's paint moves no
+// control (it would paint over controls moving under it); the layout that
+// gives the text its room follows the paint.
+TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
+    pblock_c block;
+    block.create("grown", "Grown", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  PBLOCK_TAG_LABEL, "Pair",
+                  0, "Samples", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_TEXT, -1,
+                      PBLOCK_TAG_END,
+                  1, "Far", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+    win32_show(host.hwnd, 1);
+    win32_show(panel.hwnd, 1);
+    win32_resize(panel.hwnd, 200, 200);
+    const HWND shown = panel.companions[0]->hwnd;
+    const auto handle_queue = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    };
+    handle_queue();
+    block.set_float(0, 1.0e12f);
+    block.refresh_control(0);
+    char text[64] = "";
+    GetWindowTextA(shown, text, sizeof text);
+    RECT before{};
+    GetClientRect(shown, &before);
+    ASSERT_LT(before.right, win32_text_room(shown)) << text << " is cut where it is";
+
+    moves_in_paint_t::panel = panel.hwnd;
+    moves_in_paint_t::moves = 0;
+    HHOOK hooks[] = {SetWindowsHookExA(WH_CALLWNDPROC, moves_in_paint_t::before, nullptr, GetCurrentThreadId()),
+                     SetWindowsHookExA(WH_CALLWNDPROCRET, moves_in_paint_t::after, nullptr, GetCurrentThreadId())};
+    RedrawWindow(panel.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (HHOOK hook : hooks) UnhookWindowsHookEx(hook);
+    EXPECT_EQ(moves_in_paint_t::moves, 0);
+
+    handle_queue();
+    RECT after{};
+    GetClientRect(shown, &after);
+    EXPECT_GE(after.right, win32_text_room(shown)) << text;
 }
 
 class stacked_c : public pblocky_c {

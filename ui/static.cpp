@@ -11,6 +11,10 @@ bool win32_static_c::create(HINSTANCE instance, HWND parent, const char* text, i
     return win32_wnd_c::create(instance, parent, text, OZMSDK_WND_CHILD);
 }
 
+void win32_static_c::wm_lbuttondown(int32_t, POINT) {
+    if (on_click) on_click();
+}
+
 void win32_static_c::wm_paint(HDC dc) {
     char text[WIN32_WINDOW_TEXT_SIZE];
     win32_get_window_text(hwnd, text);

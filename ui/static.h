@@ -2,6 +2,8 @@
 // A text label: a section title with rules on both sides, a plain label or
 // a value field, painted in the theme.
 
+#include <functional>
+
 #include "ui/wnd.h"
 
 enum WIN32_STATIC_FLAG : int32_t {
@@ -22,6 +24,10 @@ public:
     void wm_enable(bool enabled) override;
     void wm_settext(const char* text) override;
     bool wm_erasebkgnd(HDC) override { return true; }
+    // Runs on_click, when set.
+    void wm_lbuttondown(int32_t keys, POINT position) override;
 
     int32_t flags = 0;
+    // What a click on the label does (a form's label: its box takes the keys).
+    std::function<void()> on_click;
 };

@@ -1,5 +1,7 @@
 #include "ui/toolbar.h"
 
+#include <algorithm>
+
 #include "ui/app.h"
 #include "ui/button.h"
 #include "ui/gdi.h"
@@ -82,8 +84,12 @@ bool win32_toolbar_c::add(cmd_ui_c* command) {
     int32_t width = int32_t(size & 0xFFFFFFFF);
     int32_t height = int32_t(size >> 32);
     if (horizontal()) {
-        win32_move(button->hwnd, next_position, (height - button_height) / 2, button_width, button_height);
-        next_position += button_width;
+        const bool captioned = command && !(flags & WIN32_BUTTON_NO_CAPTION);
+        const int32_t wide = captioned ? std::max(button_width, win32_flat_button_width(command->caption.c_str(),
+                                                                                         button_height))
+                                       : button_width;
+        win32_move(button->hwnd, next_position, (height - button_height) / 2, wide, button_height);
+        next_position += wide;
     } else {
         win32_move(button->hwnd, (width - button_width) / 2, next_position, button_width, button_height);
         next_position += button_height;

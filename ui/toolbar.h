@@ -37,6 +37,8 @@ public:
     bool create(HINSTANCE new_instance, HWND parent, int32_t new_orientation);
     bool create_for_app(win32_app_c* app, HWND parent, int32_t new_orientation);
     // A button showing the command; false when its window cannot be made.
+    // Along a horizontal strip with captions a button is widened to show
+    // its command's caption whole.
     bool add(cmd_ui_c* command);
     void add_separator();
     void update_buttons();

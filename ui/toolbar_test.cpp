@@ -4,6 +4,8 @@
 
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
+#include "ui/gdi_text_log.h"
+#include "ui/theme.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
 
@@ -31,6 +33,8 @@ protected:
 };
 
 TEST_F(toolbar_test, runs_between_separators_are_joined) {
+    // Without captions the buttons keep the toolbar's width.
+    for (cmd_ui_c& c : commands) c.create(160, "", nullptr);
     win32_toolbar_c bar(40, 40, false);
     ASSERT_TRUE(bar.create(test_instance(), parent.hwnd, 1));
     win32_move(bar.hwnd, 0, 0, 300, 44);
@@ -78,6 +82,43 @@ TEST_F(toolbar_test, the_logo_takes_its_width_plus_2_at_the_right_end) {
     RECT logo = win32_window_rect(with_logo.logo.hwnd), bar = win32_window_rect(with_logo.hwnd);
     EXPECT_EQ(logo.right, bar.right);
     EXPECT_EQ(logo.right - logo.left, logo_width);
+}
+
+// Along a strip with captions a button whose caption needs more room than
+// the toolbar's width leaves is as wide as the caption needs (in the small
+// font, right of the icon's square and 4 pixels), the buttons after it move
+// along, and every caption paints whole.
+TEST_F(toolbar_test, a_long_caption_widens_its_button_and_paints_whole) {
+    const char* captions[] = {"Save", "Background", "Light UI"};
+    for (int32_t i = 0; i < 3; ++i) commands[i].create(160, captions[i], nullptr);
+    ShowWindow(parent.hwnd, SW_SHOWNOACTIVATE);
+    win32_toolbar_c bar(80, 36, false);
+    ASSERT_TRUE(bar.create(test_instance(), parent.hwnd, 1));
+    win32_move(bar.hwnd, 0, 0, 300, 40);
+    win32_show(bar.hwnd, 1);
+    for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(bar.add(&commands[i]));
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, theme_font(THEME_FONT_SMALL));
+    SIZE long_caption{};
+    GetTextExtentPoint32A(screen, "Background", 10, &long_caption);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const int32_t wide = 36 + 4 + int32_t(long_caption.cx) + 1;
+    ASSERT_GT(wide, 80);
+    const int32_t left[] = {14, 94, 94 + wide}, width[] = {80, wide, 80};
+    for (int32_t i = 0; i < 3; ++i) {
+        const RECT r = place_of(bar, i);
+        EXPECT_EQ(r.left, left[i]) << captions[i];
+        EXPECT_EQ(r.right - r.left, width[i]) << captions[i];
+    }
+
+    gdi_text_log_c log;
+    RedrawWindow(bar.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto painted = log.drawn_into(button(bar, i)->hwnd);
+        ASSERT_EQ(painted.size(), 1u) << captions[i];
+        EXPECT_EQ(painted[0].text, captions[i]);
+    }
 }
 
 TEST_F(toolbar_test, destroying_the_toolbar_releases_the_commands) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/thread.h"
+#include "testing/poll_until.h"
 #include "ui/app.h"
 #include "ui/wnd_calls.h"
 #include "ui/wnd_testing.h"
@@ -69,7 +70,7 @@ uintptr_t archive_job(void* argument) {
     log->warning("a map is missing");
     log->start(200, "Packing %d files", 200);
     for (int i = 0; i < 50; i++) log->step();
-    while (!log->release) sleep_ms(10);
+    poll_until([log] { return log->release.load(); });
     log->end("Packed");
     log->done();
     return 0;

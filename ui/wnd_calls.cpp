@@ -1,5 +1,6 @@
 #include "ui/wnd_calls.h"
 
+#include <algorithm>
 #include <cstring>
 
 LRESULT win32_send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -35,6 +36,24 @@ void win32_set_pos(HWND window, int32_t x, int32_t y) {
 
 void win32_move(HWND window, int32_t x, int32_t y, int32_t width, int32_t height) {
     MoveWindow(window, x, y, width, height, TRUE);
+}
+
+bool win32_move_unpainted(HWND window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    RECT now{};
+    GetWindowRect(window, &now);
+    MapWindowPoints(HWND_DESKTOP, GetAncestor(window, GA_PARENT), reinterpret_cast<POINT*>(&now), 2);
+    if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height)
+        return false;
+    SetWindowPos(window, nullptr, x, y, width, height,
+                 SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+    return true;
+}
+
+void win32_repaint_with_children(HWND window) {
+    if (IsWindow(window))
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void win32_show(HWND window, int32_t how) {

@@ -23,6 +23,14 @@ void win32_set_window_text(HWND window, const char* text);
 void win32_resize(HWND window, int32_t width, int32_t height);  // keeps position and z-order
 void win32_set_pos(HWND window, int32_t x, int32_t y);          // keeps size and z-order
 void win32_move(HWND window, int32_t x, int32_t y, int32_t width, int32_t height);  // with repaint
+// A move that paints nothing and copies none of the window's old pixels;
+// false when the window had that place already. Whoever moves a parent's
+// children so repaints the parent with them once all have moved
+// (win32_repaint_with_children): a paint between two moves, or pixels
+// copied along, could show a row where it no longer is.
+bool win32_move_unpainted(HWND window, int32_t x, int32_t y, int32_t width, int32_t height);
+// The window and every window below it paint afresh, background included.
+void win32_repaint_with_children(HWND window);
 // 0 hides, 2 minimises, 3 maximises, any other value shows.
 void win32_show(HWND window, int32_t how);
 void win32_enable(HWND window, bool enabled);  // nothing for a handle that is no live window

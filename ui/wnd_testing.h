@@ -87,16 +87,6 @@ inline void type_text(HWND edit, const char* text) {
     for (const char* c = text; *c; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 0);
 }
 
-// Ends a message loop that would otherwise wait for ever: after 15 seconds
-// the thread's loop gets the quit message with code -99.
-class loop_guard_c {
-public:
-    loop_guard_c() { timer = SetTimer(nullptr, 0, 15000, give_up); }
-    ~loop_guard_c() { KillTimer(nullptr, timer); }
-    static void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-99); }
-    UINT_PTR timer;
-};
-
 inline int count_of(const call_log_t& log, const std::string& line) {
     int n = 0;
     for (const std::string& l : log) n += l == line;

@@ -38,8 +38,9 @@ public:
     void begin_frame() override;
     void render_frame() override;
     void render_hud() override;
-    // Runs the document's queued actions, holding the player's lock; cut
-    // off from the application, ends the engine.
+    // Runs the document's queued actions, holding the player's lock, then
+    // hands the section to the window once a frame presented shows the
+    // scene; cut off from the application, ends the engine.
     void transition() override;
 
     // fetch: the scene's active camera becomes the viewport camera (engine
@@ -95,4 +96,5 @@ private:
     std::unique_ptr<ozmsdk_scene_c> preview;
     viewport_link_c<lx_c> own_link;
     bool exit_queued = false;
+    bool handed_over = false;  // the window has the section
 };

@@ -148,6 +148,15 @@ void os_main_c::transition() {
         return;
     }
     if (lx_c* application = use.get(); application && application->doc()) application->doc()->run_actions(true);
+    // The window takes the section, and shows in place of the page's note,
+    // once a frame presented shows the scene (on the ray-traced back end,
+    // once enough of the render is in it); the tools and commands never see
+    // a player before its camera is set up.
+    if (window && !handed_over && engine()->shows_scene()) {
+        handed_over = true;
+        window->section.store(this, std::memory_order_release);
+        PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
+    }
 }
 
 bool os_main_c::exchange_camera(bool fetch) {

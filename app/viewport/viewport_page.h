@@ -77,8 +77,8 @@ public:
     // cut off from the program included.
     static int32_t engines_running();
 
-    // The drawing section once the engine has loaded it and run a frame,
-    // else null.
+    // The drawing section once the engine has presented a frame that shows
+    // the scene, else null.
     os_main_c* running_section() const { return section.load(std::memory_order_acquire); }
 
     lx_c* app;
@@ -152,11 +152,16 @@ public:
     // close_wait_ms more, the engine is left running (abandon_stopping) and
     // the close goes on.
     bool hold_close() override;
+    // Stops the engine and waits for it here, as the destructor would, for
+    // what is left of the stop's limit and close_wait_ms more; an engine
+    // still running then ends with the process.
+    void end_session() override;
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // The stop's limit, and the close's.
     void wm_timer(uintptr_t id) override;
-    // The running window's engine has loaded its section and run a frame
-    // (or ended without): the window shows in place of the starting note.
+    // The running window's engine has presented a frame that shows the
+    // scene (or ended without): the window shows in place of the starting
+    // note.
     void engine_state_changed(lx_viewport_c* window);
 
     win32_wnd_c* window_3d() const override;
@@ -185,10 +190,11 @@ public:
     // How long a frame under way when the engine is left running may take
     // to end: while it reads the scene, the scene is kept for it.
     int32_t read_wait_ms = 5000;
-    // Shown in place of the 3D window while its engine starts, until its
-    // first frame, and while it stops.
+    // Shown in place of the 3D window while its engine starts, until it has
+    // presented a frame that shows the scene, and while it stops.
     win32_static_c note;
-    // The 3D window of the running engine is shown (its first frame came).
+    // The 3D window of the running engine is shown (a frame showing the
+    // scene came).
     bool window_shown = false;
     // The program's close waits for stopping (hold_close).
     bool closing = false;
@@ -206,6 +212,8 @@ private:
     // its end is never deleted. A frame still drawing keeps the scene it
     // reads: the document then leaves it allocated when it closes.
     void abandon_stopping(int32_t waited_ms);
+    // What is left of stopping's stop limit, and close_wait_ms more.
+    int32_t close_wait_left_ms() const;
 };
 
 // The maker the program installs for the page tab.

@@ -36,6 +36,7 @@
 #include "app/viewport/viewport_sky.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
+#include "render/engine/kernel.h"
 #include "render/material/color.h"
 #include "render/material/layer.h"
 #include "render/material/material.h"
@@ -51,8 +52,14 @@
 #include "render/editors/material_editor.h"
 #include "rt/engine/engine_helper.h"
 #include "rt/engine/ozm_engine.h"
+#include "rt/hal/rtrt/hal_rtrt.h"
+#include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "testing/hal_recording.h"
 #include "testing/program_driving.h"
+#include "testing/quick_render.h"
+#include "ui/cmd_ui.h"
+#include "ui/messagebox_testing.h"
+#include "ui/pblock_panel.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -209,6 +216,19 @@ std::string visible_texts(HWND root) {
     return texts;
 }
 
+// Share of the picture's pixels that differ from its most common colour.
+double share_off_background(const img_c& image) {
+    std::map<uint32_t, int64_t> counts;
+    const int64_t n = int64_t(image.width) * image.height;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* p = image.buffer + i * 3;
+        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+    }
+    int64_t most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return n ? double(n - most) / double(n) : 0.0;
+}
+
 class ViewportPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -224,7 +244,7 @@ protected:
         // An engine still stopping ends before the application goes.
         if (lx_viewport_page_c* shown = lx_viewport_page(app.get())) {
             shown->stop();
-            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }, 300000));
+            EXPECT_TRUE(pump_until([&] { return !shown->stopping; }));
         }
         if (app && app->doc()) {
             app->doc()->start_flush(true);
@@ -252,7 +272,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }));
     }
 
     // Stop, then wait until the engine has ended and its window has gone.
@@ -260,7 +280,7 @@ protected:
         ASSERT_TRUE(command(LX_CMD_VPT_OFF).is_enabled());
         command(LX_CMD_VPT_OFF).execute();
         EXPECT_EQ(page->viewport, nullptr);
-        ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
     }
 
     // The render log's rows, all columns.
@@ -273,7 +293,7 @@ protected:
 
     // Waits until the engine thread has run every queued move.
     void settle() {
-        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return app->doc()->queued_actions() == 0; }));
     }
 
     ozmsdkut_player_ve_c player() { return page->section()->player_copy(); }
@@ -427,8 +447,9 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     lx_viewport_c* window = page->viewport;
     const HWND left = window->hwnd;
     // However long this machine takes over the checks, the stop's limit is
-    // not reached: the engine ends by being let go.
-    window->stop_wait_ms = 600000;
+    // not reached (it is the test's hang guard): the engine ends by being
+    // let go.
+    window->stop_wait_ms = hang_guard_left_ms();
     lock_holder_c<std::recursive_mutex> long_frame(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     // Returned while the engine is held, and not by reaching the limit.
@@ -444,7 +465,7 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
         EXPECT_FALSE(command(which).is_enabled()) << which;
     EXPECT_FALSE(page->select_tool.is_enabled());
     long_frame.let_go();
-    ASSERT_TRUE(pump_until([&] { return !page->stopping; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find("Stopping"), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
@@ -454,17 +475,27 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     stop();
 }
 
-// Until the engine's first frame the page says that it is starting, the 3D
-// window hidden; the frame's news reaches the page as a message, so right
-// after Start the note shows however fast the engine is.
-TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame) {
+// Until the engine has presented a frame that shows the scene the page
+// says that it is starting, the 3D window hidden; the frame's news reaches
+// the page as a message, so right after Start the note shows however fast
+// the engine is. On the ray-traced back end that frame is no blank one: the
+// render's blocks show the room.
+TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_a_frame_shows_the_scene) {
     const std::string starting = "Starting the 3D viewport...\n";
     command(LX_CMD_VPT_ON).execute();
     ASSERT_NE(page->viewport, nullptr);
     EXPECT_NE(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_FALSE(IsWindowVisible(window_3d()));
-    ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return page->section() != nullptr && IsWindowVisible(window_3d()); }));
     EXPECT_EQ(visible_texts(page->hwnd).find(starting), std::string::npos) << visible_texts(page->hwnd);
+    auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+    on_engine([&] {
+        EXPECT_TRUE(engine->hal->shows_scene());
+        if (auto* ray_traced = dynamic_cast<hal_rtrt_c*>(engine->hal)) {
+            ASSERT_NE(ray_traced->frame()->image, nullptr);
+            EXPECT_GT(share_off_background(*ray_traced->frame()->image), 0.05);
+        }
+    });
     RECT host_client{}, window{};
     GetClientRect(page->host.hwnd, &host_client);
     GetWindowRect(window_3d(), &window);
@@ -479,10 +510,10 @@ TEST_F(ViewportPage, the_page_says_the_engine_is_starting_until_its_first_frame)
 TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_and_says_so) {
     start();
     lx_viewport_c* window = page->viewport;
-    // However long this machine takes, the limits are not reached: the
-    // engine ends by being let go.
-    window->stop_wait_ms = 600000;
-    page->close_wait_ms = 600000;
+    // However long this machine takes, the limits are not reached (they are
+    // the test's hang guard): the engine ends by being let go.
+    window->stop_wait_ms = hang_guard_left_ms();
+    page->close_wait_ms = hang_guard_left_ms();
     app->page_tab->select(0);
     auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
@@ -492,7 +523,7 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     const std::string waits = "Closing: waiting for the 3D viewport's engine to stop";
     EXPECT_NE(visible_texts(page->hwnd).find(waits + "...\n"), std::string::npos) << visible_texts(page->hwnd);
     // The log's line comes through the program's messages, which go on.
-    EXPECT_TRUE(pump_until([&] { return render_log().find(waits) != std::string::npos; }, 300000)) << render_log();
+    EXPECT_TRUE(pump_until([&] { return render_log().find(waits) != std::string::npos; })) << render_log();
     // A second close asks nothing more.
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_TRUE(IsWindowVisible(app->hwnd));
@@ -502,6 +533,128 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     EXPECT_EQ(render_log().find("has still not stopped"), std::string::npos) << render_log();
 }
 
+namespace {
+
+// Mouse buttons and keys released, counted as the system takes them in,
+// before it hands them to the window they are for (or drops them there).
+struct input_taken_t {
+    static inline int32_t releases = 0;
+    static LRESULT CALLBACK mouse(int code, WPARAM message, LPARAM lparam) {
+        if (code == HC_ACTION && message == WM_LBUTTONUP) ++releases;
+        return CallNextHookEx(nullptr, code, message, lparam);
+    }
+    static LRESULT CALLBACK keys(int code, WPARAM message, LPARAM lparam) {
+        if (code == HC_ACTION && message == WM_KEYUP) ++releases;
+        return CallNextHookEx(nullptr, code, message, lparam);
+    }
+};
+
+void send_input(INPUT input) { ASSERT_EQ(SendInput(1, &input, sizeof input), 1u); }
+
+// A click at the middle of the window, then the keys, as the user gives
+// them; returns once the system has taken every release and this thread
+// has no input left in its queue.
+void click_and_type(HWND window, const std::vector<WORD>& keys) {
+    HHOOK mouse_hook = SetWindowsHookExA(WH_MOUSE_LL, input_taken_t::mouse, GetModuleHandleA(nullptr), 0);
+    HHOOK key_hook = SetWindowsHookExA(WH_KEYBOARD_LL, input_taken_t::keys, GetModuleHandleA(nullptr), 0);
+    ASSERT_NE(mouse_hook, nullptr);
+    ASSERT_NE(key_hook, nullptr);
+    input_taken_t::releases = 0;
+    RECT r{};
+    GetWindowRect(window, &r);
+    INPUT mouse{};
+    mouse.type = INPUT_MOUSE;
+    mouse.mi.dx = LONG((r.left + r.right) / 2 * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    mouse.mi.dy = LONG((r.top + r.bottom) / 2 * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    for (DWORD flags : {DWORD(0), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
+        mouse.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        send_input(mouse);
+    }
+    for (WORD key : keys) {
+        INPUT press{};
+        press.type = INPUT_KEYBOARD;
+        press.ki.wVk = key;
+        send_input(press);
+        press.ki.dwFlags = KEYEVENTF_KEYUP;
+        send_input(press);
+    }
+    const int32_t expected = 1 + int32_t(keys.size());
+    EXPECT_TRUE(pump_until([&] {
+        return input_taken_t::releases >= expected && HIWORD(GetQueueStatus(QS_INPUT)) == 0;
+    }));
+    UnhookWindowsHookEx(key_hook);
+    UnhookWindowsHookEx(mouse_hook);
+}
+
+}  // namespace
+
+// While a close waits for the engine the program takes no command: a click
+// on a value box and the keys typed after it, and a click on Start, change
+// nothing. The close then ends with the document as the question left it,
+// and no render. Log-off asks nothing more meanwhile.
+TEST_F(ViewportPage, a_held_close_takes_no_edit_and_starts_no_render) {
+    start();
+    lx_viewport_c* window = page->viewport;
+    // However long this machine takes, the limits are not reached: the
+    // engine ends by being let go.
+    window->stop_wait_ms = 600000;
+    page->close_wait_ms = 600000;
+    ASSERT_TRUE(app->doc()->save_current());
+    app->side_tabs->select(0);
+    SetForegroundWindow(app->hwnd);
+    lx_page_ren_c& render_page = *app->page_ren;
+    win32_automation_c& output = render_page.output_panel;
+    const HWND sequence = GetDlgItem(output.hwnd, output.block->value(OUTPUT_SEQUENCE)->ctrl_id);
+    ASSERT_NE(sequence, nullptr);
+    HWND start_button = nullptr;
+    for (list_node_t* node = lx_ui_render().buttons.first; node; node = node->next) {
+        const HWND button = (*static_cast<win32_wnd_c**>(node->data))->hwnd;
+        if (IsChild(render_page.hwnd, button)) start_button = button;
+    }
+    ASSERT_NE(start_button, nullptr);
+    ASSERT_TRUE(lx_ui_render().is_enabled());
+    const std::string sequence_before = output.block->text(OUTPUT_SEQUENCE);
+
+    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    ASSERT_EQ(page->stopping.get(), window);
+    // Tab first: the keys' own way into a box.
+    click_and_type(sequence, {VK_TAB, '9', VK_TAB});
+    click_and_type(start_button, {});
+    EXPECT_FALSE(app->doc()->is_modified());
+    EXPECT_EQ(output.block->text(OUTPUT_SEQUENCE), sequence_before);
+    EXPECT_TRUE(app->host().wait_until_idle(0)) << "a render was asked for";
+    box_probe_t::buttons.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+    EXPECT_EQ(SendMessageA(app->hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::buttons.empty()) << "a box came";
+
+    long_frame.reset();
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_TRUE(app->host().wait_until_idle(0));
+    EXPECT_FALSE(app->doc()->is_modified());
+}
+
+// A session that ends stops the render and the 3D viewport's engine before
+// WM_ENDSESSION returns, and the program quits.
+TEST_F(ViewportPage, the_end_of_a_session_ends_the_render_and_the_engine_before_it_returns) {
+    start();
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // it renders until stopped
+    app->host().clear(true);
+    ASSERT_TRUE(app->doc()->start_render(true));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+    ASSERT_EQ(lx_viewport_c::engines_running(), 1);
+
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(app->doc()->idle());
+    EXPECT_EQ(lx_viewport_c::engines_running(), 0);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+}
+
 // A close past an engine that does not stop within the stop's limit and
 // the close's goes on: the engine is left running cut off from the
 // program, and ends by itself once let go.
@@ -509,17 +662,16 @@ TEST_F(ViewportPage, closing_past_an_engine_that_does_not_stop_leaves_it_running
     start();
     page->viewport->stop_wait_ms = 0;
     page->close_wait_ms = 300;
-    page->read_wait_ms = 600000;  // held between frames, it reads nothing
+    page->read_wait_ms = hang_guard_left_ms();  // held between frames, it reads nothing
     auto between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_EQ(lx_viewport_c::engines_running(), 1);
-    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; },
-                           300000))
+    EXPECT_TRUE(pump_until([&] { return render_log().find("engine has still not stopped") != std::string::npos; }))
         << render_log();
     between_frames.reset();
-    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+    ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }));
 }
 
 // An engine that has not stopped within the stop's limit is left running,
@@ -543,14 +695,13 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
         [&] {
             return render_log().find("the 3D viewport's engine has not stopped 0 ms after \"exit\"; it is left "
                                      "running") != std::string::npos;
-        },
-        300000));
+        }));
     const std::string waits = "The 3D viewport's engine has not stopped yet; Start waits for it (see the render log)\n";
     EXPECT_NE(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
 
     long_frame.reset();
-    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return command(LX_CMD_VPT_ON).is_enabled(); }));
     EXPECT_EQ(page->stopping, nullptr);
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find(waits), std::string::npos) << visible_texts(page->hwnd);
@@ -583,8 +734,9 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     });
     while (!held) Sleep(1);
     page->viewport->stop_wait_ms = 0;
-    // However long the engine takes to get the lock: it is waited for.
-    page->close_wait_ms = 600000;
+    // However long the engine takes to get the lock: it is waited for, up
+    // to the test's hang guard.
+    page->close_wait_ms = hang_guard_left_ms();
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(lx_viewport_c::engines_running(), 1);
 
@@ -634,8 +786,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
                 [&] {
                     std::unique_lock<std::recursive_mutex> between(player_lock, std::try_to_lock);
                     return between.owns_lock() && held->link.in_use();
-                },
-                300000));
+                }));
         } else {
             between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
         }
@@ -644,7 +795,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         // long it takes, unless it is held.
         page->viewport->stop_wait_ms = 0;
         page->close_wait_ms = 300;
-        page->read_wait_ms = in_draw ? 300 : 600000;
+        page->read_wait_ms = in_draw ? 300 : hang_guard_left_ms();
         const std::string wait = "engine has still not stopped " + std::to_string(page->close_wait_ms) +
                                  " ms after the Viewport page closed";
         ASSERT_TRUE(app->document->open(windows_path(other / "scene.lvx").c_str()));
@@ -665,20 +816,20 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         // Let go, the old engine ends by itself.
         in_its_draw.reset();
         between_frames.reset();
-        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }, 300000));
+        ASSERT_TRUE(pump_until([&] { return lx_viewport_c::engines_running() == 0; }));
     }
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }, 300000));
+    ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }));
     EXPECT_FALSE(command(LX_CMD_VPT_ON).is_enabled());
     command(LX_CMD_VPT_ON).execute();
     EXPECT_EQ(page->viewport, nullptr);
     app->doc()->start_flush(true);
-    ASSERT_TRUE(app->host().wait_until_idle(300000));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }, 300000));
+    ASSERT_TRUE(app->host().wait_until_idle(hang_guard_left_ms()));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
 }
 
@@ -1321,7 +1472,7 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         return outer.right - outer.left == host.right && outer.bottom - outer.top == host.bottom &&
                engine.right == inner.right && engine.bottom == inner.bottom;
     };
-    ASSERT_TRUE(pump_until(fills, 300000));
+    ASSERT_TRUE(pump_until(fills));
     RECT inner{};
     GetClientRect(window_3d(), &inner);
     ASSERT_GT(inner.right, 800);
@@ -1343,29 +1494,17 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
         for (const auto& [colour, count] : counts) most = std::max(most, count);
         return n > 0 && double(n - most) / double(n) > 0.05;
     };
-    EXPECT_TRUE(pump_until(far_corner_shows, 300000));
+    EXPECT_TRUE(pump_until(far_corner_shows));
     EXPECT_TRUE(shot.save("viewport_large.png", 100));
 
     // Smaller, then larger again: both windows follow.
     for (const int32_t width : {900, 1200}) {
         SetWindowPos(app->hwnd, nullptr, 0, 0, width, 800, SWP_NOZORDER);
-        EXPECT_TRUE(pump_until(fills, 300000)) << width;
+        EXPECT_TRUE(pump_until(fills)) << width;
     }
     page->stop();
 }
 
-// Share of the picture's pixels that differ from its most common colour.
-double share_off_background(const img_c& image) {
-    std::map<uint32_t, int64_t> counts;
-    const int64_t n = int64_t(image.width) * image.height;
-    for (int64_t i = 0; i < n; ++i) {
-        const uint8_t* p = image.buffer + i * 3;
-        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
-    }
-    int64_t most = 0;
-    for (const auto& [colour, count] : counts) most = std::max(most, count);
-    return n ? double(n - most) / double(n) : 0.0;
-}
 
 // A user's session: the scene shows in the 3D window; opening another scene
 // stops the viewport before the first scene goes; the viewport runs on the
@@ -1377,7 +1516,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     const auto scene_shows = [&] {
         return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
     };
-    EXPECT_TRUE(pump_until(scene_shows, 300000));
+    EXPECT_TRUE(pump_until(scene_shows));
     EXPECT_TRUE(shot.save("viewport_scene_first.png", 100));
     // Where Direct3D 9 does not start (Wine here), the log says the scene
     // shows ray-traced, and no engine failed.
@@ -1403,7 +1542,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     app->page_tab->select(2);
 
     start();
-    EXPECT_TRUE(pump_until(scene_shows, 300000));
+    EXPECT_TRUE(pump_until(scene_shows));
     EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
 
     app->on_end(OZMSDK_DLG_CANCEL);

@@ -46,27 +46,6 @@ int ignite(lx_engine_c& engine, OZMSDK_HAL hal, HWND window) {
     return engine.ignition(instance_of(engine.app), 0, hal, OZMSDK_SPEC_AUTODETECT, OZMSDK_MSAA_NONE, window);
 }
 
-// Hands the section to the GUI thread once the engine has loaded it and run
-// a frame (actions run in the section's transition), so that the tools and
-// commands never see a player before its camera is set up.
-class lx_action_section_ready_c : public lx_action_c {
-public:
-    lx_action_section_ready_c(lx_viewport_c* window, os_main_c* section) : window(window), section(section) {}
-    void get_name(char* out, int32_t size) const override {
-        if (out && size > 0) out[0] = 0;
-    }
-    void execute() override {
-        // A section of an ignition that failed is gone.
-        if (!window->engine || window->engine->section != section) return;
-        window->section.store(section, std::memory_order_release);
-        PostMessageA(window->hwnd, LX_WM_VIEWPORT_STATE, 0, 0);
-    }
-
-private:
-    lx_viewport_c* window;
-    os_main_c* section;
-};
-
 }  // namespace
 
 lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(application), window(viewport) {}
@@ -74,9 +53,6 @@ lx_engine_c::lx_engine_c(lx_c* application, lx_viewport_c* viewport) : app(appli
 bool lx_engine_c::init() {
     section = new os_main_c(app, window);
     add_section(section);
-    const auto use = window->link.use();
-    if (lx_c* application = use.get(); application && application->doc())
-        application->doc()->queue_action(std::make_unique<lx_action_section_ready_c>(window, section));
     return true;
 }
 
@@ -193,8 +169,7 @@ lx_viewport_page_c::~lx_viewport_page_c() {
     // still running on it is waited for, its "exit" queued, for what is
     // left of its stop's limit and close_wait_ms more.
     if (stopping) {
-        const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
-        const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+        const int32_t wait_ms = close_wait_left_ms();
         if (!stopping->stop_engine(wait_ms)) abandon_stopping(wait_ms);
     }
     stopping.reset();
@@ -202,6 +177,11 @@ lx_viewport_page_c::~lx_viewport_page_c() {
         cmd_ui_c& command = lx_viewport_command(LX_VIEWPORT_COMMAND(i));
         if (command.user_data == this) command.user_data = nullptr;
     }
+}
+
+int32_t lx_viewport_page_c::close_wait_left_ms() const {
+    const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
+    return std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
 }
 
 void lx_viewport_page_c::abandon_stopping(int32_t waited_ms) {
@@ -268,8 +248,8 @@ void lx_viewport_page_c::share_view() {
 }
 
 os_main_c* lx_viewport_page_c::section() const {
-    // Once the window shows its first frame: the page and its commands
-    // hear of the section together.
+    // Once the window shows its first frame of the scene: the page and its
+    // commands hear of the section together.
     return viewport && window_shown ? viewport->running_section() : nullptr;
 }
 
@@ -287,7 +267,7 @@ void lx_viewport_page_c::start() {
     window_shown = false;
     // The 3D window fills the page's content window as that follows the
     // page: at once, for the engine to start at its size, and hidden under
-    // the note until the engine's first frame.
+    // the note until the engine has presented a frame that shows the scene.
     auto* fill = new win32_vlist_c;
     fill->add(window->hwnd, 0, 4, 100, 100, 50, 0, 0);
     host.attach(fill);
@@ -349,12 +329,9 @@ bool lx_viewport_page_c::hold_close() {
     if (!stopping) return false;
     if (closing) return true;
     closing = true;
-    // What is left of the stop's limit and close_wait_ms more, as a page
-    // deleted at once would wait.
-    const int32_t since_exit = int32_t(GetTickCount() - stopping->exit_queued_at);
-    const int32_t wait_ms = std::max(stopping->stop_wait_ms - since_exit, 0) + close_wait_ms;
+    // As long as a page deleted at once would wait.
     KillTimer(hwnd, stop_limit_timer);
-    SetTimer(hwnd, close_limit_timer, UINT(wait_ms), nullptr);
+    SetTimer(hwnd, close_limit_timer, UINT(close_wait_left_ms()), nullptr);
     show_note(closing_text);
     if (application) {
         if (lx_tab_c* tab = application->page_tab.get()) {
@@ -364,6 +341,11 @@ bool lx_viewport_page_c::hold_close() {
         application->log().printf("Closing: waiting for the 3D viewport's engine to stop");
     }
     return true;
+}
+
+void lx_viewport_page_c::end_session() {
+    stop();
+    if (stopping) stopping->stop_engine(close_wait_left_ms());
 }
 
 void lx_viewport_page_c::wm_timer(uintptr_t id) {

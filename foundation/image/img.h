@@ -126,8 +126,9 @@ public:
     // Whether save has a writer for the path's extension.
     static bool can_save(const char* path);
     // Empties the image, then reads the file by its extension. Why a read
-    // failed goes to the logger when one is given.
-    bool load(const char* path, trace_c* logger = nullptr);
+    // failed goes to the logger when one is given, and whether it ran out of
+    // memory to out_of_memory.
+    bool load(const char* path, trace_c* logger = nullptr, bool* out_of_memory = nullptr);
     // Decodes the memory file's bytes from its cursor; the cursor stays.
     // Kind 0 picks the codec by the file's name (.tga .bmp .hdr .png .tif
     // .tiff, anything else JPEG), kind 1 is JPEG, any other kind TGA. For

@@ -97,7 +97,7 @@ bool img_bmp_read(img_c& image, const uint8_t* data, size_t size, const img_log_
     }
 
     img_c decoded;
-    if (!decoded.create(width, int32_t(rows), format)) return log.fail("out of memory");
+    if (!decoded.create(width, int32_t(rows), format)) return log.no_memory();
     size_t pixel = size_t(decoded.bytes_per_pixel());
     for (int64_t r = 0; r < rows; r++) {
         const uint8_t* in = data + pixel_offset + uint64_t(r) * stride;

@@ -31,6 +31,11 @@ bool img_log_t::fail(const char* format, ...) const {
     return false;
 }
 
+bool img_log_t::no_memory() const {
+    mark_no_memory();
+    return fail("out of memory");
+}
+
 void img_log_t::warn(const char* format, ...) const {
     if (!logger) return;
     va_list args;

@@ -16,14 +16,21 @@ void img_set_max_read_bytes(int64_t bytes);
 int64_t img_max_read_bytes();
 
 // Where a codec says why it failed: the file's name and the caller's log,
-// which may be null.
+// which may be null; and, when given, where a read short of memory is
+// marked.
 struct img_log_t {
     const char* name;
     trace_c* logger;
+    bool* out_of_memory = nullptr;
 
     // Logs the error and returns false, so that "return log.fail(...)" ends a reader.
     bool fail(const char* format, ...) const LVX_PRINTF_FORMAT(2, 3);
     void warn(const char* format, ...) const LVX_PRINTF_FORMAT(2, 3);
+    // The read ran out of memory: marked, "out of memory" logged, false.
+    bool no_memory() const;
+    void mark_no_memory() const {
+        if (out_of_memory) *out_of_memory = true;
+    }
 };
 
 // True when a width x height image of bytes_per_pixel bytes is at most the

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "foundation/image/img.h"
@@ -75,14 +76,21 @@ bool img_c::can_save(const char* path) {
     return codec != codec_t::unknown && codec != codec_t::dds;
 }
 
-bool img_c::load(const char* path, trace_c* logger) {
+bool img_c::load(const char* path, trace_c* logger, bool* out_of_memory) {
     destroy();
-    img_log_t log{path, logger};
+    if (out_of_memory) *out_of_memory = false;
+    img_log_t log{path, logger, out_of_memory};
     codec_t codec = codec_of(path);
     if (codec == codec_t::unknown || codec == codec_t::dds) return decode(codec, *this, nullptr, 0, log);
-    vfile_c file;
-    if (!file.load(path, 0)) return log.fail("cannot read the file");
-    return decode(codec, *this, file.get_buf(), size_t(file.get_size()), log);
+    // The file's bytes and the decoders' working memory come from the heap.
+    try {
+        vfile_c file;
+        if (!file.load(path, 0)) return log.fail("cannot read the file");
+        return decode(codec, *this, file.get_buf(), size_t(file.get_size()), log);
+    } catch (const std::bad_alloc&) {
+        destroy();
+        return log.no_memory();
+    }
 }
 
 bool img_c::load_memory(const vfile_c& file, int32_t kind, int32_t length, trace_c* logger) {
@@ -99,5 +107,9 @@ bool img_c::load_memory(const vfile_c& file, int32_t kind, int32_t length, trace
         size = size_t(file.get_size() - file.cursor);
     }
     if (codec == codec_t::jpeg && length >= 0 && size_t(length) < size) size = size_t(length);
-    return decode(codec, *this, size ? file.get_buf() + file.cursor : nullptr, size, log);
+    try {
+        return decode(codec, *this, size ? file.get_buf() + file.cursor : nullptr, size, log);
+    } catch (const std::bad_alloc&) {
+        return log.no_memory();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/image/img.h"
 #include "foundation/image/img_codec.h"
+#include "foundation/image/img_size.h"
 #include "foundation/image/img_test_util.h"
 #include "foundation/vfile.h"
 
@@ -147,6 +148,46 @@ TEST_F(ImgFile, ReadLimitRefusesLargeImagesBeforeAllocating) {
     img_set_max_read_bytes(INT64_MAX);  // cut to what the address space allows
     EXPECT_GT(img_max_read_bytes(), int64_t(1) << 30);
     img_set_max_read_bytes(saved_limit);
+}
+
+// A read short of memory says so, apart from the other failures: the
+// largest block the process may have is held below the decoded image, as a
+// 32-bit address space holds it below a large one. The refusals of the
+// read limit, a damaged file and a missing one are not for want of memory.
+TEST_F(ImgFile, AReadShortOfMemorySaysSo) {
+    const int64_t saved_limit = img_size_limit();
+    struct restore_t {
+        int64_t limit;
+        ~restore_t() { img_set_size_limit(limit); }
+    } restore{saved_limit};
+    img_c floats = img_float_pattern(64, 64, OZMSDK_IMG_FORMAT_RGB32F);
+    for (const char* name : {"s.png", "s.tga", "s.bmp", "s.tif", "s.jpg", "s.hdr"}) {
+        const img_c saved = std::string(name) == "s.hdr" ? floats : img_pattern(64, 64, OZMSDK_IMG_FORMAT_RGB8);
+        ASSERT_TRUE(saved.save(path(name).c_str(), 90)) << name;
+        img_set_size_limit(64 * 3);
+        img_c image;
+        img_trace_c log;
+        bool no_memory = false;
+        EXPECT_FALSE(image.load(path(name).c_str(), &log, &no_memory)) << name;
+        EXPECT_TRUE(no_memory) << name;
+        EXPECT_NE(log.all().find("out of memory"), std::string::npos) << log.all();
+        img_set_size_limit(saved_limit);
+        EXPECT_TRUE(image.load(path(name).c_str(), nullptr, &no_memory)) << name;
+        EXPECT_FALSE(no_memory) << name;
+    }
+
+    img_write_bytes(path("damaged.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    img_c big = img_pattern(64, 64, OZMSDK_IMG_FORMAT_RGB8);
+    ASSERT_TRUE(big.save(path("large.tga").c_str(), 0));
+    const int64_t saved_read = img_max_read_bytes();
+    img_set_max_read_bytes(64);
+    for (const char* name : {"damaged.png", "missing.png", "large.tga"}) {
+        img_c image;
+        bool no_memory = true;
+        EXPECT_FALSE(image.load(path(name).c_str(), nullptr, &no_memory)) << name;
+        EXPECT_FALSE(no_memory) << name;
+    }
+    img_set_max_read_bytes(saved_read);
 }
 
 // Files written here must open in an outside reader: ImageMagick's identify

@@ -135,7 +135,7 @@ bool img_hdr_read(img_c& image, const uint8_t* data, size_t size, const img_log_
     if (int64_t(in.left()) / least < height) return log.fail("truncated Radiance pixel data");
 
     img_c decoded;
-    if (!decoded.create(width, height, OZMSDK_IMG_FORMAT_RGB32F)) return log.fail("out of memory");
+    if (!decoded.create(width, height, OZMSDK_IMG_FORMAT_RGB32F)) return log.no_memory();
     float* out = reinterpret_cast<float*>(decoded.buffer);
     int64_t total = int64_t(width) * height;
     int64_t p = 0;  // pixels decoded

@@ -26,6 +26,7 @@ void on_error_exit(j_common_ptr cinfo) {
     jpeg_error_t* error = reinterpret_cast<jpeg_error_t*>(cinfo->err);
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
+    if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) error->log->mark_no_memory();
     error->log->fail("JPEG: %s", text);
     std::longjmp(error->jump, 1);
 }
@@ -105,9 +106,7 @@ bool decode(jpeg_decompress_struct& cinfo, jpeg_error_t& error, jpeg_source_t& s
     int32_t format = components == 1   ? OZMSDK_IMG_FORMAT_R8
                      : components == 3 ? OZMSDK_IMG_FORMAT_RGB8
                                        : OZMSDK_IMG_FORMAT_RGBA8;
-    if (!decoded.create(int32_t(cinfo.output_width), int32_t(cinfo.output_height), format)) {
-        return log.fail("out of memory");
-    }
+    if (!decoded.create(int32_t(cinfo.output_width), int32_t(cinfo.output_height), format)) return log.no_memory();
     size_t row_size = size_t(cinfo.output_width) * size_t(components);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = decoded.buffer + size_t(cinfo.output_scanline) * row_size;

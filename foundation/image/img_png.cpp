@@ -81,7 +81,7 @@ bool decode(png_structp png, png_infop info, size_t encoded_size, const img_log_
     if (!img_check_size(width, height, pixel, encoded_size, 1032, log)) return false;
     size_t row = size_t(width) * size_t(pixel);
     if (png_get_rowbytes(png, info) != row) return log.fail("PNG rows of an unexpected size");
-    if (!decoded.create(int32_t(width), int32_t(height), format)) return log.fail("out of memory");
+    if (!decoded.create(int32_t(width), int32_t(height), format)) return log.no_memory();
     for (int pass = 0; pass < passes; pass++) {
         for (png_uint_32 y = 0; y < height; y++) png_read_row(png, decoded.buffer + y * row, nullptr);
     }
@@ -135,7 +135,7 @@ bool img_png_read(img_c& image, const uint8_t* data, size_t size, const img_log_
     // Text and profile chunks inflate to at most this much.
     png_set_chunk_malloc_max(png, 8000000);
     img_c decoded;
-    bool read = info ? decode(png, info, size, log, decoded) : log.fail("out of memory");
+    bool read = info ? decode(png, info, size, log, decoded) : log.no_memory();
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read) return false;
     image = std::move(decoded);

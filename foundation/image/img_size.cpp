@@ -1,5 +1,6 @@
 #include "foundation/image/img_size.h"
 
+#include <atomic>
 #include <cstddef>
 
 int64_t img_size_mul(int64_t a, int64_t b) {
@@ -14,7 +15,17 @@ int64_t img_size_add(int64_t a, int64_t b) {
     return r;
 }
 
-int64_t img_size_limit() { return int64_t(PTRDIFF_MAX); }
+namespace {
+
+std::atomic<int64_t> size_limit{int64_t(PTRDIFF_MAX)};
+
+}  // namespace
+
+int64_t img_size_limit() { return size_limit.load(std::memory_order_relaxed); }
+
+int64_t img_set_size_limit(int64_t bytes) {
+    return size_limit.exchange(bytes < int64_t(PTRDIFF_MAX) ? bytes : int64_t(PTRDIFF_MAX), std::memory_order_relaxed);
+}
 
 int32_t img_level_dim(int32_t dim, int32_t level) {
     if (level < 0) level = 0;

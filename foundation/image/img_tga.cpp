@@ -93,7 +93,7 @@ bool img_tga_read(img_c& image, const uint8_t* data, size_t size, const img_log_
     if (!img_check_size(width, height, img_format_bytes_per_pixel(format), 0, 0, log)) return false;
     if (total > most) return log.fail("truncated TGA pixel data");
     img_c decoded;
-    if (!decoded.create(width, height, format)) return log.fail("out of memory");
+    if (!decoded.create(width, height, format)) return log.no_memory();
 
     size_t pixel = size_t(decoded.bytes_per_pixel());
     bool top_down = descriptor & 0x20;

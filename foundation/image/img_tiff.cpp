@@ -129,7 +129,7 @@ bool read_pixels(TIFF* tif, size_t encoded_size, const img_log_t& log, img_c& de
     size_t scanline = size_t(TIFFScanlineSize64(tif));
     if (scanline != (separate ? size_t(width) * channel : row_size)) return log.fail("TIFF rows of an unexpected size");
     std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[scanline]);
-    if (!line || !decoded.create(int32_t(width), int32_t(height), format)) return log.fail("out of memory");
+    if (!line || !decoded.create(int32_t(width), int32_t(height), format)) return log.no_memory();
     for (uint16_t plane = 0; plane < (separate ? samples : 1); plane++) {
         for (uint32_t y = 0; y < height; y++) {
             if (TIFFReadScanline(tif, line.get(), y, plane) < 0) return false;  // libtiff said why
@@ -193,7 +193,7 @@ bool img_tiff_write(const img_c& image, const char* path, const img_log_t& log) 
 bool img_tiff_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {
     tiff_call_t call{&log, false};
     TIFFOpenOptions* options = open_options(call);
-    if (!options) return log.fail("out of memory");
+    if (!options) return log.no_memory();
     tiff_memory_t memory{data, toff_t(size), 0};
     TIFF* tif = TIFFClientOpenExt(log.name ? log.name : "memory", "r", &memory, memory_read, memory_write, memory_seek,
                                   memory_close, memory_size, memory_map, memory_unmap, options);

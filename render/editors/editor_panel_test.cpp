@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "render/editors/editor_diaphragm.h"
 #include "render/editors/editor_lens.h"
 #include "render/editors/editor_nd.h"
@@ -129,7 +131,7 @@ TEST_F(editor_panel_test, sky_row_shows_the_preview_after_the_atmosphere_editor)
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(window_text(sky->configure.hwnd), "Configure atmosphere...");
     EXPECT_EQ(GetDlgCtrlID(sky->configure.hwnd), 8);
-    EXPECT_EQ(sky->preview.image, nullptr) << "nothing until the editor has run";
+    EXPECT_EQ(sky->preview.image, nullptr) << "nothing before the row is shown";
     // The button 24 high at the bottom, the view above it less one pixel.
     EXPECT_EQ(int32_t(win32_client_size(sky->configure.hwnd) >> 32), 24);
     EXPECT_EQ(int32_t(win32_client_size(sky->preview.hwnd) >> 32), 235 - 25);
@@ -153,6 +155,44 @@ TEST_F(editor_panel_test, sky_row_shows_the_preview_after_the_atmosphere_editor)
     EXPECT_TRUE(win32_is_enabled(sky->preview.hwnd));
     sky->enable(true);
     EXPECT_TRUE(win32_is_enabled(sky->configure.hwnd));
+}
+
+// Shown, the row draws the sky's preview once, as the atmosphere editor
+// draws it, before the editor has ever been opened.
+TEST_F(editor_panel_test, sky_row_draws_the_skys_preview_when_first_shown) {
+    lvx_scene_c scene;
+    const rgb8_t marker{1, 2, 3};
+    scene.atmosphere.preview.fill(&marker);
+    create_custom_row(block, &custom_sky, reinterpret_cast<intptr_t>(&scene));
+    show_block();
+    auto* sky = editor<editor_sky_c>();
+    ASSERT_NE(sky, nullptr);
+    win32_show(panel.hwnd, 1);
+    ShowWindow(window.hwnd, SW_SHOWNOACTIVATE);
+    RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_NE(sky->preview.image, nullptr);
+
+    // The sky's own preview, drawn over the marker.
+    const img_c expected(scene.atmosphere.preview);
+    const img_c& shown = *sky->preview.image;
+    ASSERT_EQ(shown.w(), 204);
+    ASSERT_EQ(shown.h(), 204);
+    int64_t differing = 0, varied = 0;
+    for (int32_t y = 0; y < 204; ++y) {
+        for (int32_t x = 0; x < 204; ++x) {
+            const uint8_t* a = shown.pixel_at(x, y);  // red and blue exchanged for the view
+            const uint8_t* b = expected.pixel_at(x, y);
+            differing += a[0] != b[2] || a[1] != b[1] || a[2] != b[0];
+            varied += std::memcmp(b, &marker, 3) != 0 && std::memcmp(b, expected.pixel_at(0, 102), 3) != 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(varied, 204 * 204 / 4) << "a sky, not a flat fill";
+
+    // Drawn once: later paints keep what the view shows.
+    scene.atmosphere.preview.fill(&marker);
+    RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(sky->preview.image->pixel_at(100, 100)[1], expected.pixel_at(100, 100)[1]);
 }
 
 TEST_F(editor_panel_test, editor_tool_captures_the_mouse_for_its_window) {

@@ -2,6 +2,7 @@
 
 #include "render/scene/custom_sky.h"
 #include "render/scene/scene.h"
+#include "render/scene/sky_drawing.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pvalue.h"
 #include "ui/wnd_calls.h"
@@ -22,11 +23,25 @@ void editor_sky_c::create(void* new_instance, pwindow_t parent) {
 
 void editor_sky_c::enable(bool on) { win32_enable(configure.hwnd, on); }
 
+lvx_scene_c* editor_sky_c::scene() const {
+    return value && value->custom_data ? static_cast<sky_value_t*>(value->custom_data)->scene : nullptr;
+}
+
 void editor_sky_c::wm_command(int32_t, int32_t id) {
-    if (id != EDITOR_SKY_CONFIGURE_ID || !value || !value->custom_data) return;
-    lvx_scene_c* scene = static_cast<sky_value_t*>(value->custom_data)->scene;
-    if (!scene) return;
+    lvx_scene_c* shown = scene();
+    if (id != EDITOR_SKY_CONFIGURE_ID || !shown) return;
     // Whatever the dialog answers, its last preview is the sky's own now.
-    scene->edit_atmosphere(instance, hwnd);
-    preview.set_image(scene->atmosphere.preview, true);
+    shown->edit_atmosphere(instance, hwnd);
+    preview.set_image(shown->atmosphere.preview, true);
+    preview_shown = true;
+}
+
+void editor_sky_c::wm_paint(HDC dc) {
+    editor_panel_c::wm_paint(dc);
+    if (preview_shown) return;
+    preview_shown = true;
+    lvx_scene_c* shown = scene();
+    if (!shown) return;
+    sky_render_preview(shown->atmosphere, -1, nullptr);
+    preview.set_image(shown->atmosphere.preview, true);
 }

@@ -111,9 +111,13 @@ TEST_F(editors_picture_test, picture_of_a_panel_with_every_editor_row) {
     const uint8_t* opening = at(editor<editor_diaphragm_c>(2)->iris_view, 40, 37, 20, 18);
     EXPECT_EQ(opening[0], 255);
     EXPECT_EQ(opening[1], 255);
-    // The sky row's view holds no picture yet: its background only.
-    const uint8_t* sky = at(editor<editor_sky_c>(4)->preview, 0, 0, 0, 0);
-    EXPECT_EQ(RGB(sky[0], sky[1], sky[2]), theme_color(2));
+    // The sky row's view shows the sky's preview, centred, from the first
+    // paint on.
+    const img_c& sky_preview = scene.atmosphere.preview;
+    for (POINT p : {POINT{102, 20}, POINT{102, 150}, POINT{20, 102}}) {
+        const uint8_t* sky = at(editor<editor_sky_c>(4)->preview, 204, 204, p.x, p.y);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(sky[c], sky_preview.pixel_at(p.x, p.y)[c]) << p.x << " " << p.y;
+    }
     // The rows stack: the sky editor's bottom is the panel's last row.
     RECT sky_rect = win32_window_rect(editor<editor_sky_c>(4)->hwnd);
     RECT nd_rect = win32_window_rect(editor<editor_nd_c>(0)->hwnd);

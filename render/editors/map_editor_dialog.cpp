@@ -198,7 +198,7 @@ void map_editor_dialog_c::update_preview() {
 
 void map_editor_dialog_c::refuse_image(const char* path, const char* reasons) {
     const str_c text("%s\n\n%s\n%s", MAP_EDITOR_REFUSED, path, reasons);
-    win32_messagebox(hwnd, text.c_str(), MAP_EDITOR_TITLE, OZMSDK_MSB_OK);
+    win32_failure_box(hwnd, text.c_str(), MAP_EDITOR_TITLE);
 }
 
 void map_editor_dialog_c::turn_into(int32_t type) {

@@ -108,12 +108,17 @@ TEST_F(map_editor_dialog_test, every_turn_into_command_makes_its_kind) {
     }
 }
 
-// The text of the message box the thread shows next; presses OK.
+// The text and icon of the message box the thread shows next; presses OK.
 std::string box_text;
+HICON box_icon = nullptr;
 BOOL CALLBACK read_box_text(HWND child, LPARAM) {
     char kind[64], words[1024];
     GetClassNameA(child, kind, sizeof kind);
-    if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0) box_text = words;
+    if (_stricmp(kind, "Static") != 0) return TRUE;
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        box_icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    else if (GetWindowTextA(child, words, sizeof words) > 0)
+        box_text = words;
     return TRUE;
 }
 BOOL CALLBACK read_and_press_ok(HWND window, LPARAM) {
@@ -154,6 +159,7 @@ TEST_F(map_editor_dialog_test, a_picked_file_that_is_no_image_is_refused_with_a_
     image.set_text(0, bad.c_str());
     map.submap->notify(&image, 0);  // as the path row reports a pick
     EXPECT_EQ(box_text.find(MAP_EDITOR_REFUSED), 0u) << box_text;
+    EXPECT_EQ(box_icon, LoadIcon(nullptr, IDI_ERROR));
     EXPECT_NE(box_text.find(bad), std::string::npos) << box_text;
     EXPECT_STREQ(image.text(0), good.c_str());
     EXPECT_EQ(map.submap->get_width(), 2);

@@ -291,7 +291,7 @@ bool material_editor_c::load_material(const char* path) {
     release_panels();
     bool expanded = false;
     if (!material->load(path, &expanded)) {
-        win32_messagebox(hwnd, MATERIAL_EDITOR_BAD_FILE, MATERIAL_EDITOR_TITLE, OZMSDK_MSB_OK);
+        win32_failure_box(hwnd, MATERIAL_EDITOR_BAD_FILE, MATERIAL_EDITOR_TITLE);
         if (material->layer(tree.selected_index) || tree.selected_index == -1)
             show_parameters(tree.selected_index, tree.selected_section);
         return false;

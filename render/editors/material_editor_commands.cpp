@@ -40,6 +40,10 @@ void ask_box(material_editor_c& editor, const char* text, int32_t style, int32_t
     answer = win32_messagebox(editor.hwnd, text, MATERIAL_EDITOR_TITLE, style);
 }
 
+void tell_failure(material_editor_c& editor, const char* text) {
+    win32_failure_box(editor.hwnd, text, MATERIAL_EDITOR_TITLE);
+}
+
 void reset(material_editor_c& editor) {
     int32_t answer = 0;
     ask_box(editor, "The current material will be reset. Do you want to proceed?", OZMSDK_MSB_OKCANCEL, answer);
@@ -68,9 +72,7 @@ void save_to(material_editor_c& editor, const char* path) {
         rescan(editor);
         return;
     }
-    const str_c text = save_failure_text("material", path);
-    int32_t answer = 0;
-    ask_box(editor, text.c_str(), OZMSDK_MSB_OK, answer);
+    tell_failure(editor, save_failure_text("material", path).c_str());
 }
 
 // Names the material whose library entry a save would replace: two
@@ -92,10 +94,9 @@ void save(material_editor_c& editor) {
     // The library folder is made on the first save into it.
     const str_c folder = path_get_directory(path.c_str());
     if (!os_make_directories(folder.c_str())) {
-        int32_t answer = 0;
         const str_c text("The material could not be saved: the library folder '%s' could not be created.",
                          folder.c_str());
-        ask_box(editor, text.c_str(), OZMSDK_MSB_OK, answer);
+        tell_failure(editor, text.c_str());
         return;
     }
     if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {

@@ -34,14 +34,20 @@
 
 namespace {
 
-// Presses OK on the next message box of this thread and keeps its text.
+// Presses OK on the next message box of this thread and keeps its text and
+// icon.
 struct box_probe_t {
     static inline std::string text, caption;
+    static inline HICON icon = nullptr;
     static inline HWND skipped = nullptr;
     static BOOL CALLBACK find_text(HWND window, LPARAM) {
         char name[64], caption[512];
         GetClassNameA(window, name, sizeof name);
-        if (std::string(name) == "Static" && GetWindowTextA(window, caption, sizeof caption) > 0) text = caption;
+        if (std::string(name) != "Static") return TRUE;
+        if ((GetWindowLongA(window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = reinterpret_cast<HICON>(SendMessageA(window, STM_GETICON, 0, 0));
+        else if (GetWindowTextA(window, caption, sizeof caption) > 0)
+            text = caption;
         return TRUE;
     }
     static BOOL CALLBACK press(HWND window, LPARAM) {
@@ -65,6 +71,7 @@ struct box_probe_t {
         skipped = skip;
         text.clear();
         caption.clear();
+        icon = nullptr;
         armed = SetTimer(nullptr, 0, 50, tick);
     }
     // Where no box came: the timer must not press a later test's window.
@@ -344,6 +351,7 @@ TEST_F(material_editor_test, library_path_bad_file_and_save_that_loads_back_equa
     box_probe_t::arm(editor.hwnd);
     EXPECT_FALSE(editor.load_material(bad.c_str()));
     EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BAD_FILE);
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
     EXPECT_EQ(material.layer(0)->blocks[LAYER_BLOCK_BLENDING].get_int(BLENDING_WEIGHT), 70);
     EXPECT_EQ(editor.tree.selected_index, 0);
 }
@@ -399,6 +407,7 @@ TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot
             EXPECT_EQ(box_probe_t::text.substr(0, c.said.size()), c.said) << c.what;
             EXPECT_GT(box_probe_t::text.size(), c.said.size() + 1) << c.what << ": a reason follows";
         }
+        EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR)) << c.what;
         EXPECT_FALSE(std::filesystem::is_regular_file(file)) << c.what;
     }
 }

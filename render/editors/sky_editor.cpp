@@ -380,7 +380,7 @@ bool sky_editor_c::load_file(const char* path) {
     // as it was.
     lvx_sky_c read;
     if (!read.load(path)) {
-        win32_messagebox(hwnd, SKY_EDITOR_LOAD_FAILED, SKY_EDITOR_TITLE, OZMSDK_MSB_OK);
+        win32_failure_box(hwnd, SKY_EDITOR_LOAD_FAILED, SKY_EDITOR_TITLE);
         return false;
     }
     sky->copy_values(read);
@@ -393,6 +393,6 @@ bool sky_editor_c::load_file(const char* path) {
 bool sky_editor_c::save_file(const char* path) {
     errno = 0;
     if (sky->save(path)) return true;
-    win32_messagebox(hwnd, save_failure_text("atmosphere", path).c_str(), SKY_EDITOR_TITLE, OZMSDK_MSB_OK);
+    win32_failure_box(hwnd, save_failure_text("atmosphere", path).c_str(), SKY_EDITOR_TITLE);
     return false;
 }

@@ -20,14 +20,20 @@
 
 namespace {
 
-// The text and caption of the message box the thread shows; presses OK.
+// The text, caption and icon of the message box the thread shows; presses
+// OK.
 struct sky_box_probe_t {
     static int32_t seen;
     static std::string text, caption;
+    static inline HICON icon = nullptr;
     static BOOL CALLBACK read_static(HWND child, LPARAM) {
         char kind[64], words[1024];
         GetClassNameA(child, kind, sizeof kind);
-        if (_stricmp(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0) text = words;
+        if (_stricmp(kind, "Static") != 0) return TRUE;
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+        else if (GetWindowTextA(child, words, sizeof words) > 0)
+            text = words;
         return TRUE;
     }
     static BOOL CALLBACK close_box(HWND window, LPARAM) {
@@ -233,6 +239,7 @@ TEST_F(sky_editor_test, a_file_that_cannot_be_read_is_reported_and_changes_nothi
     EXPECT_EQ(sky_box_probe_t::seen, 1);
     EXPECT_EQ(sky_box_probe_t::text, "The atmosphere file could not be loaded");
     EXPECT_EQ(sky_box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
+    EXPECT_EQ(sky_box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
     EXPECT_EQ(earth(SKY_LATDEG), 33);
     EXPECT_EQ(editor.earth_panel.block, &sky.blocks[SKY_BLOCK_EARTH]);
 
@@ -272,6 +279,7 @@ TEST_F(sky_editor_test, a_file_that_cannot_be_written_is_reported) {
             EXPECT_EQ(sky_box_probe_t::text.substr(0, start.size()), start) << c.path;
             EXPECT_GT(sky_box_probe_t::text.size(), start.size() + 1) << c.path << ": a reason follows";
             EXPECT_EQ(sky_box_probe_t::caption, "LUMIVEXON Physical Atmosphere Editor");
+            EXPECT_EQ(sky_box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
         }
     }
     lvx_sky_c read;

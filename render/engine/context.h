@@ -66,8 +66,9 @@ public:
     // Asked once per render, after create_frame, before any worker exists.
     virtual render_limits_t limits() { return {}; }
     // The last sample within the limits is done and every worker has left
-    // its loop, on the last one's thread: the host stops the render, from a
-    // thread of its own, once the start has returned. Never called for a
+    // its loop, on the last one's thread (the start's, when workers whose
+    // threads could not start leave last): the host stops the render, from
+    // a thread of its own, once the start has returned. Never called for a
     // render without limits.
     virtual void samples_exhausted() {}
     // The same object for as long as workers run.

@@ -94,15 +94,9 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     const auto* resolution =
         static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));
     if (!host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables)) {
-        // No frame, no render: nothing was started that a stop would end.
         trace->error("The render cannot start: no frame of %d x %d could be made", resolution->width(),
                      resolution->height());
-        render_scene.release_render_data();
-        host->aborted.store(false, std::memory_order_relaxed);
-        host->stop.store(false, std::memory_order_relaxed);
-        const int32_t state = host->set_state(RENDER_STATE_IDLE);
-        host = nullptr;
-        return state;
+        return abandon_start();
     }
 
     setup = read_render_setup(render_scene);
@@ -117,9 +111,28 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     }
     // After the samplers, whose making starts the numbers afresh.
     blocks.reset(setup.samples, count);
+    // Threads start in order while the system gives them: worker 0, whose
+    // calls drive the host's progress, is always among those that run.
+    int32_t started = 0;
+    while (started < count && start_worker(*workers[started])) ++started;
+    if (started == 0) {
+        trace->error("The render cannot start: no render thread could be started");
+        return abandon_start();
+    }
     running = true;
-    workers_started = count;
-    for (int32_t i = 0; i < count; ++i) workers[i]->start();
+    workers_started = started;
+    if (started < count) {
+        trace->warning("Only %d of %d render threads could be started", started, count);
+        // The others leave before taking any number: those that run render
+        // them all, and the last to leave, which may be one of these, tells
+        // the host when the render has limits.
+        bool last = false;
+        for (int32_t i = started; i < count; ++i) {
+            workers[i].reset();
+            last = blocks.retire();
+        }
+        if (last) host->samples_exhausted();
+    }
 
     host->aborted.store(false, std::memory_order_relaxed);
     host->stop.store(false, std::memory_order_relaxed);
@@ -172,6 +185,17 @@ void lvx_engine_c::stop(const char* path, bool abort) {
     detach();
 }
 
+int32_t lvx_engine_c::abandon_start() {
+    // Nothing runs that a stop would end.
+    for (std::unique_ptr<lvx_thread_c>& worker : workers) worker.reset();
+    owned_scene->release_render_data();
+    host->aborted.store(false, std::memory_order_relaxed);
+    host->stop.store(false, std::memory_order_relaxed);
+    const int32_t state = host->set_state(RENDER_STATE_IDLE);
+    host = nullptr;
+    return state;
+}
+
 void lvx_engine_c::detach() {
     host->aborted.store(false, std::memory_order_relaxed);
     host->stop.store(false, std::memory_order_relaxed);
@@ -194,5 +218,8 @@ void lvx_engine_c::resume() {
     host->pause.store(false, std::memory_order_relaxed);
     paused = false;
     for (std::unique_ptr<lvx_thread_c>& worker : workers)
-        if (worker) worker->start();
+        if (worker && !start_worker(*worker))
+            trace->error("Render thread %d could not be started again", worker->index + 1);
 }
+
+bool lvx_engine_c::start_worker(lvx_thread_c& worker) { return worker.start(); }

@@ -35,8 +35,10 @@ public:
     // once its last sample number is handed out, and the last to leave
     // tells the host, which stops it.
     // Returns the host's answer to RENDER_STATE_RUNNING, or, when the host
-    // cannot make the frame, an error on trace and the answer to
-    // RENDER_STATE_IDLE.
+    // cannot make the frame or no worker's thread can be started, an error
+    // on trace and RENDER_STATE_IDLE (the host told so). When only some
+    // threads start (workers 0 on, in order), a warning on trace: those
+    // render every sample and end the render at its limits.
     int32_t start(const char* path, trace_c* trace, lvx_context_c* host);
     // Ends the render: joins the workers, lets the host write its outputs,
     // and moves to the next animation frame unless aborted; a next frame
@@ -45,6 +47,9 @@ public:
     // something: the animation ends idle. Nothing happens without a render.
     void stop(const char* path, bool abort);
     // Halts the workers and keeps them; resume continues their sequences.
+    // A worker whose thread cannot be started again stays halted, with an
+    // error on trace: the numbers it holds are not rendered, so a render
+    // with limits would not end (the hosts that pause have none).
     void pause();
     void resume();
 
@@ -54,7 +59,15 @@ public:
     int32_t worker_count() const { return workers_started; }
     const lvx_thread_c* worker(int32_t index) const { return workers[index].get(); }
 
+protected:
+    // Starts the worker's thread (lvx_thread_c::start); false when the
+    // system cannot.
+    virtual bool start_worker(lvx_thread_c& worker);
+
 private:
+    // A start that cannot render: no workers, the render data released, the
+    // host idle and detached; returns its answer.
+    int32_t abandon_start();
     // The render is over: the host's flags cleared, its state idle.
     void detach();
 

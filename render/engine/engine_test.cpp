@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -16,6 +17,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
+#include "testing/poll_until.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -50,7 +52,7 @@ protected:
 
     // Waits until the render has delivered that many samples in all.
     void wait_for_samples(uint64_t count) {
-        while (host.buffer.total_samples() < count) sleep_ms(1);
+        ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= count; })) << count << " samples";
     }
 
     // The luminance over the whole frame.
@@ -225,7 +227,7 @@ TEST(EngineLifetime, DestructorAbortsARunningRender) {
     build_tiny_scene(running->scene());
     test_render_host_c host(*running);
     running->start("nopath", &trace, &host);
-    while (host.buffer.total_samples() < 10) sleep_ms(1);
+    ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= 10; }));
     running.reset();
     EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
                                                             RENDER_STATE_ABORTED, RENDER_STATE_IDLE}));
@@ -389,7 +391,7 @@ public:
     using test_render_host_c::test_render_host_c;
     int32_t set_state(int32_t state) override {
         if (state == RENDER_STATE_RUNNING) {
-            while (!finished.load()) sleep_ms(1);
+            poll_until([this] { return finished.load(); });
             sleep_ms(20);
         }
         return test_render_host_c::set_state(state);
@@ -446,6 +448,99 @@ TEST_F(Engine, CyclesOfStartPauseResumeStop) {
     }
     EXPECT_EQ(host.recorded_states().size(), 400u);
     EXPECT_EQ(host.flushes(), 100);
+}
+
+// An engine on which the system starts the threads of the first `threads`
+// workers only, as when it has no more to give.
+class short_of_threads_engine_c : public lvx_engine_c {
+public:
+    explicit short_of_threads_engine_c(int32_t threads) : threads(threads) { build_tiny_scene(scene()); }
+    std::atomic<int32_t> threads;
+
+protected:
+    bool start_worker(lvx_thread_c& worker) override {
+        return worker.index < threads.load() && lvx_engine_c::start_worker(worker);
+    }
+};
+
+// A host that ends a limited render only when the engine says every sample
+// is done, as the program's does once its workers have left: it adds and
+// counts every value, without a limit of its own.
+class exhaustion_host_c : public test_render_host_c {
+public:
+    using test_render_host_c::test_render_host_c;
+    void add_color(int32_t, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
+        buffer.channel(channel)->add(x, y, value);
+    }
+    void sample_done(int32_t, int32_t x, int32_t y) override { buffer.count_sample(x, y); }
+};
+
+// Four workers asked for, fewer threads to be had: the render goes on with
+// those that started (worker 0 among them) and ends exactly at its limit,
+// with a warning; without any thread the start ends idle with an error,
+// and the next start with threads renders.
+TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
+    const uint64_t pixels = uint64_t(resolution_min) * resolution_min;
+    const struct {
+        int32_t threads, passes;
+        uint64_t samples;  // the host's limit, 0 none
+    } cases[] = {{1, 1, 0}, {3, 2, 0}, {2, 0, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads");
+        short_of_threads_engine_c engine(c.threads);
+        engine.scene().render_block.set_int(RENDER_CPU_THREADS, 4);
+        pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
+        toon.set_int(TOON_KERNEL_USE_MAX_PASSES, c.passes > 0);
+        toon.set_int(TOON_KERNEL_MAX_PASSES, c.passes);
+        trace_null_c trace;  // outlives the host, whose end stops a render still running
+        exhaustion_host_c host(engine);
+        host.sample_limit = c.samples;
+        EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
+        EXPECT_EQ(engine.worker_count(), c.threads);
+        ASSERT_TRUE(host.wait_until_idle());
+        EXPECT_EQ(host.buffer.total_samples(), c.samples ? c.samples : pixels * uint64_t(c.passes));
+        EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                                                RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+        EXPECT_EQ(trace.warning_count, 1);
+        EXPECT_EQ(trace.error_count, 0);
+    }
+
+    short_of_threads_engine_c engine(0);
+    trace_null_c trace;
+    test_render_host_c host(engine);
+    EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_IDLE);
+    EXPECT_EQ(trace.error_count, 1);
+    EXPECT_FALSE(engine.rendering());
+    EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_IDLE}));
+    EXPECT_EQ(engine.scene().kdtree, nullptr);  // render data released
+    for (int32_t i = 0; i < lvx_engine_c::max_workers; ++i) EXPECT_EQ(engine.worker(i), nullptr);
+    engine.stop("nopath", true);  // nothing to stop
+    EXPECT_EQ(host.flushes(), 0);
+    engine.threads = 2;
+    pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
+    toon.set_int(TOON_KERNEL_USE_MAX_PASSES, 1);
+    toon.set_int(TOON_KERNEL_MAX_PASSES, 1);
+    EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
+    ASSERT_TRUE(host.wait_until_idle());
+    EXPECT_EQ(host.buffer.total_samples(), pixels);
+}
+
+// A worker whose thread cannot be started again after a pause stays out,
+// with an error; the others go on.
+TEST(EngineThreads, AWorkerThatCannotStartAgainStaysOutWithAnError) {
+    short_of_threads_engine_c engine(2);
+    trace_null_c trace;
+    test_render_host_c host(engine);
+    engine.start("nopath", &trace, &host);
+    ASSERT_TRUE(poll_until([&] { return host.buffer.total_samples() >= 100; }));
+    engine.pause();
+    engine.threads = 1;
+    const uint64_t paused_at = host.buffer.total_samples();
+    engine.resume();
+    EXPECT_EQ(trace.error_count, 1);
+    EXPECT_TRUE(poll_until([&] { return host.buffer.total_samples() >= paused_at + 100; }));
+    engine.stop("nopath", true);
+    EXPECT_EQ(host.recorded_states().back(), RENDER_STATE_IDLE);
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ void render_sample(lvx_thread_c& worker, pixel_sample_t& sample) {
         double origin[3], direction[3];
         setup.camera->primary_ray(worker, origin, direction, sample);
         const lvx_kernel_c& kernel = *setup.kernel;
-        if (setup.color) {
-            setup.kernel->render_sample(worker, sample, origin, direction, setup.camera_weight);
-            // Spread by the filter, the sample's light is divided by the
-            // weights it gave; otherwise it stays in its pixel.
-            if (setup.tent_filter && worker.host->frame()->keeps_weights()) worker.splat_sample_weight(sample);
-        }
+        if (setup.color) setup.kernel->render_sample(worker, sample, origin, direction, setup.camera_weight);
         if (setup.alpha) kernel.write_alpha(worker, sample);
         if (setup.depth) kernel.write_depth(worker, sample);
         if (setup.normals) kernel.write_normal(worker, sample);
@@ -31,5 +26,10 @@ void render_sample(lvx_thread_c& worker, pixel_sample_t& sample) {
         if (setup.occlusion) kernel.write_occlusion(worker, sample);
         if (setup.matte) kernel.write_matte(worker, sample);
     }
+    // Spread by the filter, the samples' light is divided by the weights
+    // they gave (otherwise it stays in its pixel): every counted sample
+    // gives them, with light or without, so that its pixel's weight follows
+    // its count.
+    if (setup.tent_filter && worker.host->frame()->keeps_weights()) worker.splat_sample_weight(sample);
     worker.sample_done(sample);
 }

@@ -2,6 +2,7 @@
 
 #include "render/frame/frame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -118,19 +119,97 @@ bool frame_channel_c::write_rows(FILE* file) const {
     return true;
 }
 
-void frame_channel_c::copy_rows(const frame_channel_c& source, int32_t first_row) {
+void frame_channel_c::copy_rows(int32_t first_row, int32_t count, float* out) const {
     const size_t floats = row_bytes() / sizeof(float);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const float* from = source.rows[static_cast<size_t>(first_row) + r].get();
-        for (size_t i = 0; i < floats; ++i) rows[r][i] = atomic_load(from[i]);
+    for (int32_t r = 0; r < count; ++r, out += floats)
+        std::memcpy(out, rows[static_cast<size_t>(first_row + r)].get(), row_bytes());
+}
+
+template <typename rows_t>
+void frame_channel_c::spread_into(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row,
+                                  int32_t count, rows_t row) const {
+    if (pixel_bytes != 12 && pixel_bytes != 6) return;
+    const auto columns = static_cast<size_t>(width);
+    // Each coarse row decoded once, times the share; under[x] the coarse
+    // pixel over column x.
+    std::vector<int32_t> under(columns);
+    for (size_t x = 0; x < columns; ++x) under[x] = static_cast<int32_t>(x) / factor;
+    struct decoded_t {
+        int32_t row = -1;
+        std::vector<color3_t> colors;
+    } decoded[2];
+    const auto coarse_row = [&](int32_t y) -> const color3_t* {
+        const int32_t from = y / factor;
+        for (decoded_t& d : decoded)
+            if (d.row == from) return d.colors.data();
+        // The slot of the row before, which no later row needs.
+        decoded_t& d = decoded[0].row < decoded[1].row ? decoded[0] : decoded[1];
+        d.row = from;
+        d.colors.resize(columns / size_t(factor));
+        for (size_t x = 0; x < d.colors.size(); ++x) {
+            color3_t c = coarse.get(static_cast<int32_t>(x), from);
+            for (float& v : c.v) v *= share;
+            d.colors[x] = c;
+        }
+        return d.colors.data();
+    };
+    if (pixel_bytes == 12) {
+        for (int32_t r = 0; r < count; ++r) {
+            const color3_t* over = coarse_row(first_row + r);
+            float* p = row(r);
+            for (size_t x = 0; x < columns; ++x)
+                for (int i = 0; i < 3; ++i) p[x * 3 + i] += over[under[x]][i];
+        }
+        return;
+    }
+    // As add() splits compact pixels, row after row: each its own Y, a
+    // quarter of its X and Z to the block's shared sums, in the same order.
+    for (int32_t r = 0; r + 1 < count; r += 2) {
+        const color3_t* top = coarse_row(first_row + r);
+        const color3_t* bottom = coarse_row(first_row + r + 1);
+        float* even = row(r);
+        float* odd = row(r + 1);
+        for (size_t pair = 0; pair < columns / 2; ++pair) {
+            const color3_t& a = top[under[2 * pair]];
+            const color3_t& b = top[under[2 * pair + 1]];
+            const color3_t& c = bottom[under[2 * pair]];
+            const color3_t& d = bottom[under[2 * pair + 1]];
+            float* e = even + pair * 3;
+            float* o = odd + pair * 3;
+            e[0] += a[1];
+            e[1] += b[1];
+            o[0] += c[1];
+            o[1] += d[1];
+            e[2] = e[2] + a[0] * 0.25f + b[0] * 0.25f + c[0] * 0.25f + d[0] * 0.25f;
+            o[2] = o[2] + a[2] * 0.25f + b[2] * 0.25f + c[2] * 0.25f + d[2] * 0.25f;
+        }
     }
 }
 
-bool frame_channel_c::finite() const {
+void frame_channel_c::add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row,
+                                 int32_t count) {
+    spread_into(coarse, factor, share, first_row, count,
+                [this, first_row](int32_t r) { return rows[static_cast<size_t>(first_row + r)].get(); });
+}
+
+void frame_channel_c::add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row,
+                                 int32_t count, float* out) const {
     const size_t floats = row_bytes() / sizeof(float);
+    spread_into(coarse, factor, share, first_row, count, [out, floats](int32_t r) { return out + size_t(r) * floats; });
+}
+
+bool frame_channel_c::float_range(float& lowest, float& highest) const {
+    const size_t floats = row_bytes() / sizeof(float);
+    lowest = highest = 0.0f;
+    bool any = false;
     for (const auto& row : rows)
-        for (size_t i = 0; i < floats; ++i)
-            if (!std::isfinite(row[i])) return false;
+        for (size_t i = 0; i < floats; ++i) {
+            const float v = row[i];
+            if (!std::isfinite(v)) return false;
+            lowest = any ? std::min(lowest, v) : v;
+            highest = any ? std::max(highest, v) : v;
+            any = true;
+        }
     return true;
 }
 

@@ -51,11 +51,23 @@ public:
     uint64_t byte_size() const;
     bool write_rows(FILE* file) const;
     bool read_rows(FILE* file);
-    // Rows first_row.. of the source, the same width and layout, as they stand.
-    void copy_rows(const frame_channel_c& source, int32_t first_row);
+    // Rows first_row.. first_row + count - 1 into `out` as write_rows writes
+    // them (count x width x bytes per pixel bytes); only while nobody adds.
+    void copy_rows(int32_t first_row, int32_t count, float* out) const;
+    // Adds share times each pixel of `coarse`, a colour channel `factor`
+    // times smaller each way, to every pixel of this channel's rows
+    // first_row.. first_row + count - 1 that it covers: the sums add() of
+    // each would give, each coarse pixel decoded once. Compact colours take
+    // whole row pairs (first_row and count even). Without atomics: only
+    // where no other thread writes. In place, or into `rows`, those rows as
+    // copy_rows gives them.
+    void add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row, int32_t count);
+    void add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row, int32_t count,
+                    float* rows) const;
     int32_t height() const { return static_cast<int32_t>(rows.size()); }
-    // Whether every float is finite.
-    bool finite() const;
+    // The least and the greatest of its floats; false when one is not
+    // finite.
+    bool float_range(float& lowest, float& highest) const;
 
 private:
     bool inside(int32_t x, int32_t y) const {
@@ -63,6 +75,10 @@ private:
                static_cast<uint32_t>(y) < static_cast<uint32_t>(rows.size());
     }
     size_t row_bytes() const { return static_cast<size_t>(width) * pixel_bytes; }
+    // add_spread over the rows row(0) .. row(count - 1).
+    template <typename rows_t>
+    void spread_into(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row, int32_t count,
+                     rows_t row) const;
     uint8_t* packed_at(int32_t x, int32_t y) const {
         return reinterpret_cast<uint8_t*>(rows[y].get()) + static_cast<size_t>(x) * 6;
     }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "testing/temp_folder.h"
 
@@ -121,6 +124,68 @@ TEST_F(FrameChannel, RowsRoundTripThroughAFile) {
     expect_channel_color(c.get(1, 2), 1, 2, 3);
     expect_channel_color(c.get(7, 7), 4, 5, 6);
     EXPECT_FALSE(c.read_rows(file));  // nothing left
+}
+
+TEST_F(FrameChannel, FloatRangeSpansEveryFloatAndRefusesTheNotFinite) {
+    frame_channel_c& c = make(FRAME_STORAGE_COMPACT, FRAME_CHANNEL_LAYER0);
+    float low = 1, high = 1;
+    ASSERT_TRUE(c.float_range(low, high));
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_EQ(high, 0.0f);
+    c.add(3, 5, color3_t{{-4, 2, 8}});  // X and Z a quarter each, into the block's shared sums
+    c.add(7, 7, color3_t{{0, 3, 0}});
+    ASSERT_TRUE(c.float_range(low, high));
+    EXPECT_EQ(low, -1.0f);
+    EXPECT_EQ(high, 3.0f);
+    for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        c.add(0, 0, color3_t{{0, bad, 0}});
+        EXPECT_FALSE(c.float_range(low, high)) << bad;
+        c.clear();
+    }
+}
+
+// Spreading a coarse channel's pixels (a frame's output-sized splat layer)
+// over the ones they cover gives, float for float, what adding each
+// pixel's share through add() gives: in place over a whole channel and
+// into copied rows, at every factor, in both colour layouts.
+TEST(FrameChannelSpread, GivesWhatAddingEachPixelsShareGives) {
+    constexpr int32_t side = 12;  // a multiple of 4 and of every factor
+    for (const int32_t bytes : {12, 6})
+        for (const int32_t factor : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes per pixel, factor " << factor);
+            std::mt19937 random(uint32_t(bytes * 10 + factor));
+            std::uniform_real_distribution<float> value(0.0f, 4.0f);
+            const auto some_color = [&] { return color3_t{{value(random), value(random), value(random)}}; };
+            frame_channel_c coarse(side / factor, side / factor, bytes);
+            frame_channel_c spread(side, side, bytes), added(side, side, bytes);
+            for (int32_t y = 0; y < side / factor; ++y)
+                for (int32_t x = 0; x < side / factor; ++x)
+                    if ((x + y) % 5 != 0) coarse.add(x, y, some_color());  // some blocks without light
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    const color3_t c = some_color();
+                    spread.add(x, y, c);
+                    added.add(x, y, c);
+                }
+            const float share = -1.0f / float(factor * factor);
+            const size_t row_floats = size_t(side) * size_t(bytes) / 4;
+            // Rows 2..9 copied, then spread in the copy.
+            std::vector<float> copy(row_floats * 8);
+            spread.copy_rows(2, 8, copy.data());
+            spread.add_spread(coarse, factor, share, 2, 8, copy.data());
+            spread.add_spread(coarse, factor, share, 0, side);
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    color3_t c = coarse.get(x / factor, y / factor);
+                    for (float& v : c.v) v *= share;
+                    added.add(x, y, c);
+                }
+            std::vector<float> whole(row_floats * side), expected(row_floats * side);
+            spread.copy_rows(0, side, whole.data());
+            added.copy_rows(0, side, expected.data());
+            EXPECT_EQ(whole, expected);
+            EXPECT_EQ(copy, std::vector<float>(expected.begin() + 2 * row_floats, expected.begin() + 10 * row_floats));
+        }
 }
 
 }  // namespace

@@ -126,11 +126,12 @@ void bitmap_set_default_log(trace_c* logger) { default_log = logger; }
 
 trace_c* bitmap_default_log() { return default_log; }
 
-bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why) {
+bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why, bool* out_of_memory) {
+    if (out_of_memory) *out_of_memory = false;
     if (!path || !*path) return false;
     warnings_only_c warnings(why);
     img_c read;
-    if (!read.load(path, why ? &warnings : nullptr)) return false;
+    if (!read.load(path, why ? &warnings : nullptr, out_of_memory)) return false;
     if (!bitmap_format_accepted(read.format)) {
         if (why) {
             const char* name = img_format_name(read.format);
@@ -145,9 +146,10 @@ bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, tra
     return true;
 }
 
-bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger) {
+bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger,
+                       bool* out_of_memory) {
     if (!logger) logger = default_log;
-    if (bitmap_read_image(path, image, max_luminance, logger)) return true;
+    if (bitmap_read_image(path, image, max_luminance, logger, out_of_memory)) return true;
     if (path && *path && logger) logger->warning("%s: showing the placeholder image instead", path);
     max_luminance = 1.0f;
     bitmap_make_placeholder(image);

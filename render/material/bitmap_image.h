@@ -33,15 +33,19 @@ trace_c* bitmap_default_log();
 // Reads the file at path into image. False, with image and max_luminance
 // as they were, for an empty path, a file that cannot be read or a format
 // the lookup does not decode; the reasons go to why as warnings (may be
+// null), and whether the read ran out of memory to out_of_memory (may be
 // null). Float images as below.
-bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why);
+bool bitmap_read_image(const char* path, img_c& image, float& max_luminance, trace_c* why,
+                       bool* out_of_memory = nullptr);
 
 // Replaces image with the file at path. Float images are divided by their
 // largest channel value when that exceeds 1, which max_luminance receives;
 // otherwise it is 1. An empty path, a file that cannot be read or a format
 // the lookup does not decode gives the placeholder and false; the reason
-// goes to logger (or the default log) as a warning.
-bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger);
+// goes to logger (or the default log) as a warning; whether the read ran
+// out of memory to out_of_memory (may be null).
+bool bitmap_load_image(const char* path, img_c& image, float& max_luminance, trace_c* logger,
+                       bool* out_of_memory = nullptr);
 
 // The texel value at (u, v), components in 0..1 for integer images. Rows
 // wrap around in both directions; v grows toward the first row. The image

@@ -59,12 +59,12 @@ private:
 
 }  // namespace
 
-bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger) {
+bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger, bool* out_of_memory) {
     // Copied first: path may be the "Path" text itself.
     const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
     if (!path) accepted_path = text;
     if (!text.empty()) renew();
-    loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger);
+    loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger, out_of_memory);
     if (!loaded) renew();
     return loaded;
 }

@@ -48,8 +48,9 @@ public:
 
     // Loads path (the "Path" value when null), taken as it stands. False,
     // with the placeholder in place, when there is nothing usable; why goes
-    // to logger, or to the default texture log (bitmap_image.h).
-    bool load_image(const char* path = nullptr, trace_c* logger = nullptr);
+    // to logger, or to the default texture log (bitmap_image.h), and
+    // whether the read ran out of memory to out_of_memory.
+    bool load_image(const char* path = nullptr, trace_c* logger = nullptr, bool* out_of_memory = nullptr);
 
     img_c image;  // never empty: the placeholder when nothing is loaded
     float max_luminance = 1.0f;

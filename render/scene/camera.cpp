@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double half_film_width_mm = 18.0;  // of the 36 mm film
+constexpr double half_film_width_mm = camera_film_width_mm / 2;
 constexpr double min_length = 1e-10;
 
 // Unit length; false, leaving v alone, when it is too short (or not a

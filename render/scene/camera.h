@@ -18,6 +18,10 @@ class ray_query_c;
 class str_c;
 struct pixel_sample_t;
 
+// The film every photographic camera exposes: its view spans
+// 2 atan(film width / 2 / focal length) across.
+constexpr double camera_film_width_mm = 36.0;
+
 enum CAMERA_BLOCK : int32_t { CAMERA_BLOCK_POS = 0, CAMERA_BLOCK_OPTICS = 1, CAMERA_BLOCK_EXPOSURE = 2 };
 
 // Value ids inside their blocks.

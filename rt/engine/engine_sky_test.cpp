@@ -17,6 +17,7 @@
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
 #include "rt/world/skybox.h"
+#include "rt/world/skybox_testing.h"
 #include "testing/hal_recording.h"
 #include "testing/poll_until.h"
 #include "testing/temp_folder.h"
@@ -107,6 +108,7 @@ class EngineSkyFrame : public temp_folder_test {
 protected:
     void SetUp() override {
         temp_folder_test::SetUp();
+        start_without_sky_cubes();
         hal.create_default_states();
         engine.hal = &hal;
         engine.params.hal = OZMSDK_HAL_DX9C;

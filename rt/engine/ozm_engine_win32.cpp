@@ -33,7 +33,7 @@ hal_wnd_c* make_window(trace_c& log, const ozmsdk_engine_params_t& params) {
     const HINSTANCE instance = static_cast<HINSTANCE>(params.hinstance);
     const auto missing = [&](const char* text) -> hal_wnd_c* {
         log.error("%s", text);
-        MessageBoxA(static_cast<HWND>(params.hwnd), text, engine_banner(), MB_OK);
+        MessageBoxA(static_cast<HWND>(params.hwnd), text, engine_banner(), MB_ICONERROR | MB_OK);
         return nullptr;
     };
     switch (params.hal) {

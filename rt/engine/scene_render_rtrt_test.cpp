@@ -76,6 +76,8 @@ TEST(SceneRenderRtrt, AnEngineOnTheRayTracedBackEndRendersTheSceneItIsHanded) {
     const ozmsdk_vec3_c forward = ozmsdk_vec3_c(2.0f, 3.0f, -0.9f).unit();
     const float level = std::sqrt(forward.x * forward.x + forward.y * forward.y);
     camera.set_from_dir(forward, ozmsdk_vec3_c(forward.y / level, -forward.x / level, 0.0f));
+    // Its field of view too, that of the room camera's 35 mm lens on 36 mm film.
+    camera.hfov = float(2 * std::atan(18.0 / 35.0) * 180 / 3.14159265358979);
     engine.set_camera(camera, side, side);
 
     // The engine's frames until the render has passed two passes.

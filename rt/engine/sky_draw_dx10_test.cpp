@@ -26,6 +26,7 @@ class SkyDrawDx10 : public temp_folder_test {
 protected:
     void SetUp() override {
         temp_folder_test::SetUp();
+        start_without_sky_cubes();
         if (!test.create(64, 64)) GTEST_SKIP() << "no Direct3D 10 device";
         engine.hal = test.window.hal;
         ASSERT_TRUE(create_env_resources(*engine.hal, sky_env_texts, sky_bkg_texts, engine.sky));

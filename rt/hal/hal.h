@@ -199,6 +199,10 @@ public:
     virtual void stats_text(char* out, size_t size) = 0;
     // One extra status line for the HUD; empty unless a back end has one.
     virtual void status_text(char* out, size_t size);
+    // Whether the frame presented last shows the scene drawn for it: so with
+    // every back end that draws what it is given; one that shows the scene
+    // only as it comes in says when enough of it has.
+    virtual bool shows_scene() const { return true; }
     // The window calls shutdown before deleting the back end; suspend and
     // resume follow the engine's. Only a back end with threads of its own acts.
     virtual void shutdown();

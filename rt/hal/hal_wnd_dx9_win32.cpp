@@ -47,7 +47,7 @@ bool hal_wnd_dx9_c::init_api() {
     if (!d3d) d3d = Direct3DCreate9(sdk_version);
     if (!d3d) {
         MessageBoxA(nullptr, "Couldn't initialize Direct3D\nMake sure you have DirectX 9.0c or later installed",
-                    "Error", MB_OK);
+                    "Error", MB_ICONERROR | MB_OK);
         return false;
     }
     d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
@@ -84,7 +84,7 @@ bool hal_wnd_dx9_c::create_device(int32_t mode, HWND parent) {
         }
         device = nullptr;
         if (count < 1) {
-            MessageBoxA(hwnd, "Couldn't create Direct3D device interface", "Error", MB_OK);
+            MessageBoxA(hwnd, "Couldn't create Direct3D device interface", "Error", MB_ICONERROR | MB_OK);
             return false;
         }
         count = count >= 2 ? count - 2 : 0;

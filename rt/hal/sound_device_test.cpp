@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "testing/hang_guard.h"
+#include "testing/child_process.h"
 #include "testing/trace_lines.h"
 #include "ui/wnd_testing.h"
 
@@ -42,27 +42,14 @@ void set_alsa_null_device(bool on) {
     RegCloseKey(key);
 }
 
-// Runs one test of this program in a new process; its exit code.
+// Runs one test of this program in a new process; its exit code, or -1 when
+// it did not end within the test's hang guard (then it is ended).
 DWORD run_in_own_process(const char* test) {
     char program[MAX_PATH];
     GetModuleFileNameA(nullptr, program, MAX_PATH);
-    char command[MAX_PATH + 128];
-    std::snprintf(command, sizeof command, "\"%s\" --gtest_filter=%s", program, test);
-    SetEnvironmentVariableA(child_variable, "1");
-    // The child runs its one test whichever shard of the tests this process runs.
-    SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
-    SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(child_variable, nullptr);
-    if (!started) return DWORD(-1);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, DWORD(hang_guard_left_ms())) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    const test_child_process_c child("\"" + std::string(program) + "\" --gtest_filter=" + test,
+                                     {std::string(child_variable) + "=1"});
+    return child.wait().value_or(DWORD(-1));
 }
 
 TEST(DirectSound, WithoutAnOutputDeviceLogsAndGoesOn) {

@@ -239,6 +239,8 @@ bool ozm_scene_c::load(trace_c* trace, const char* path) {
     std::swap(shaders, loaded.shaders);
     std::swap(terrain, loaded.terrain);
     std::swap(skybox, loaded.skybox);
+    // A package loaded again keeps the cube of its environment map.
+    skybox->take_cube_of(*loaded.skybox);
     std::swap(ocean, loaded.ocean);
     trace->printf("Reading scene properties...");
     trace->printf(" ");

@@ -113,28 +113,60 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
 
     const auto& map = *static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP));
     cube_key = *map_file(env) ? skybox_cube_key(map) : skybox_cube_key_t{};
-    // A making for another file, or the cube of one, is of no more use; the
-    // making runs out on its thread before this sky box starts another.
-    if (cube_job && !(cube_job->key == cube_key)) cube_job->stop();
+    // A making for another file, or the cube of one, is of no more use here.
+    if (cube_job && !(cube_job->key == cube_key)) leave_making();
     if (cube_wanted && !(cube_wanted->key == cube_key)) cube_wanted.reset();
     if (held_cube && !(held_key == cube_key)) held_cube.reset();
-    if (!cube_key.path.empty() && !making_cube() && !held_cube && failed_key != cube_key &&
-        !skybox_cube_cache().find(cube_key))
-        cube_wanted = cube_request_t{cube_key, skybox_map_copy(map)};
+    if (!cube_key.path.empty() && !held_cube && !making_cube() && failed_key != cube_key) {
+        // Held from here on: another sky box may let it go before the upload.
+        if (std::shared_ptr<const img_c> found = skybox_cube_shares().find(cube_key)) {
+            held_key = cube_key;
+            held_cube = std::move(found);
+        } else {
+            cube_wanted = cube_request_t{cube_key, skybox_map_copy(map)};
+        }
+    }
     // One that had no thread of its own is done already.
     advance_making(logger);
-    if (!cube_key.path.empty()) show_kept_cube(hal, logger);
+    if (held_cube && held_key == cube_key) show_held_cube(hal, logger);
     return true;
 }
 
 void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
     // Unbuilt, the sky box has no textures to change.
-    if (advance_making(logger) && built && env_texture < 0) show_kept_cube(hal, logger);
+    if (advance_making(logger) && built && env_texture < 0) show_held_cube(hal, logger);
+}
+
+void ozm_skybox_c::take_cube_of(const ozm_skybox_c& before) {
+    const char* path = map_file(env);
+    if (!*path) return;
+    const skybox_cube_key_t key = skybox_cube_key(*static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP)));
+    if (before.held_cube && before.held_key == key) {
+        cube_key = held_key = key;
+        held_cube = before.held_cube;
+    } else if (before.cube_job && before.cube_job->key == key) {
+        cube_key = key;
+        cube_job = before.cube_job;
+    }
+}
+
+void ozm_skybox_c::leave_making() {
+    if (!cube_job) return;
+    std::shared_ptr<const std::atomic<bool>> ended = cube_job->ended();
+    const std::weak_ptr<skybox_cube_job_c> left = cube_job;
+    cube_job.reset();
+    // Gone with this share: the making was told to stop and still holds its
+    // place and memory until it ends.
+    if (left.expired() && !ended->load(std::memory_order_acquire)) running_out = std::move(ended);
 }
 
 bool ozm_skybox_c::advance_making(trace_c* logger) {
     bool taken = false;
     for (;;) {
+        if (running_out) {
+            if (!running_out->load(std::memory_order_acquire)) return taken;
+            running_out.reset();
+        }
         if (cube_job) {
             if (!cube_job->done()) return taken;
             taken = collect_finished_cube(*cube_job, logger) || taken;
@@ -142,44 +174,44 @@ bool ozm_skybox_c::advance_making(trace_c* logger) {
         }
         if (cube_wanted && held_cube && held_key == cube_wanted->key) cube_wanted.reset();
         if (!cube_wanted) return taken;
-        cube_job = skybox_cube_job_c::try_start(cube_wanted->key, cube_wanted->map, cube_maker);
-        if (!cube_job) return taken;  // every place taken: a later frame starts it
+        skybox_cube_claim_t claim = skybox_cube_shares().claim(cube_wanted->key, cube_wanted->map, cube_maker);
+        if (claim.cube) {
+            held_key = cube_wanted->key;
+            held_cube = std::move(claim.cube);
+            cube_wanted.reset();
+            return true;
+        }
+        if (!claim.making) return taken;  // every place taken: a later frame claims it
+        cube_job = std::move(claim.making);
         cube_wanted.reset();
     }
 }
 
-bool ozm_skybox_c::collect_finished_cube(skybox_cube_job_c& job, trace_c* logger) {
+bool ozm_skybox_c::collect_finished_cube(const skybox_cube_job_c& job, trace_c* logger) {
     if (job.made()) {
-        auto cube = std::make_shared<const img_c>(std::move(job.cube()));
-        skybox_cube_cache().keep(job.key, cube);
+        skybox_cube_shares().made(job.key, job.cube());
         if (!(job.key == cube_key)) return false;
         held_key = job.key;
-        held_cube = std::move(cube);
+        held_cube = job.cube();
         return true;
     }
-    // A making told to stop ends without a word.
-    if (job.stopping()) return false;
     // Memory may be found at the next try; a file that failed waits for a change.
     if (job.outcome() != SKYBOX_CUBE_SHORT_OF_MEMORY) failed_key = job.key;
     if (logger) logger->error("Sky box: %s", job.why().c_str());
     return false;
 }
 
-bool ozm_skybox_c::show_kept_cube(hal_c& hal, trace_c* logger) {
-    const std::shared_ptr<const img_c> kept =
-        held_cube && held_key == cube_key ? held_cube : skybox_cube_cache().find(cube_key);
-    if (!kept) return false;
-    // The back ends take images to convert in place; the kept one stays whole.
+bool ozm_skybox_c::show_held_cube(hal_c& hal, trace_c* logger) {
+    if (!held_cube || !(held_key == cube_key)) return false;
+    // The back ends take images to convert in place; the shared one stays whole.
     img_c upload;
-    const int32_t texture = upload.copy(*kept) ? hal.create_texture(&upload, 0) : -1;
+    const int32_t texture = upload.copy(*held_cube) ? hal.create_texture(&upload, 0) : -1;
     if (texture < 0) {
         if (logger) logger->error("Sky box: no texture could be made of \"%s\"", cube_key.path.c_str());
         return false;
     }
     if (env_texture >= 0) hal.del_texture(env_texture);
     env_texture = texture;
-    held_key = cube_key;
-    held_cube = kept;
     return true;
 }
 

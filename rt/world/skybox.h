@@ -5,10 +5,12 @@
 // the environment cube. The backplate is loaded from the "bkg" map's file
 // when built. The cube comes from the "env" map's file, an environment
 // file or a picture prefiltered into one's levels (skybox_cube.h), made on
-// a thread of its own and kept per file (skybox_cube_job.h); until it is
-// ready, and when the map names no file, no dome is drawn (the "Color"
-// rows are only stored with the blocks).
+// a thread of its own (skybox_cube_job.h) and shared by every sky box of
+// the same file and settings (skybox_cube_share.h); until it is ready, and
+// when the map names no file, no dome is drawn (the "Color" rows are only
+// stored with the blocks).
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,7 +19,7 @@
 #include "render/scene/sky.h"
 #include "rt/world/renderable.h"
 #include "rt/world/sky_dome.h"
-#include "rt/world/skybox_cube_job.h"
+#include "rt/world/skybox_cube_share.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pnotifier.h"
 
@@ -37,7 +39,8 @@ public:
     // Blocks at their defaults, the sky updated once, no textures.
     ozm_skybox_c();
     // Releases the textures of the last build through its back end while
-    // that lives; a making under way is told to stop and never waited for.
+    // that lives; a making under way that no other sky box shares is told
+    // to stop and never waited for.
     ~ozm_skybox_c() override;
 
     // A change of a "Use" row: rebuilt before the next draw.
@@ -56,10 +59,12 @@ public:
 
     // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
     // file (-1 otherwise), and the environment texture: the cube of the
-    // "env" map's file when this sky box holds it or the cache keeps it,
-    // otherwise -1, with the cube's making asked for unless it is already
-    // under way or failed before for the same file. A making for another
-    // file is told to stop; the one asked for starts once it has ended and
+    // "env" map's file when this or another sky box holds it or the cache
+    // keeps it, otherwise -1, with the cube's making asked for unless it is
+    // already under way or failed before for the same file. A making for
+    // another file is let go (told to stop when no other sky box shares
+    // it); the one asked for starts, or is joined when another sky box's
+    // is under way, once a making this sky box told to stop has ended and
     // the process has a place for it (take_finished_cube). False, with the
     // reason on the logger and no texture left made, when the backplate
     // cannot be made; a cube that cannot be made a texture is said on the
@@ -70,7 +75,12 @@ public:
     // then the making asked for started when it can be. Never waits.
     void take_finished_cube(hal_c& hal, trace_c* logger);
     // A cube is being made, or waits to be, for the last build.
-    bool making_cube() const { return (cube_job && !cube_job->stopping()) || cube_wanted; }
+    bool making_cube() const { return cube_job || cube_wanted; }
+    // For a sky box taking the place of `before` (a package loaded over the
+    // scene): when this one's "env" map makes the same cube, it holds that
+    // cube, or shares the making under way, from now on; so its first
+    // build neither makes the cube again nor loses it when `before` goes.
+    void take_cube_of(const ozm_skybox_c& before);
     // Deletes both textures; the handles stay as they are until the next
     // build overwrites them.
     void release_textures(hal_c& hal);
@@ -102,25 +112,29 @@ private:
         std::unique_ptr<lvx_map_c> map;
     };
 
-    // The held or kept cube of cube_key as the environment texture in place
-    // of the one there, held from then on; false when there is none or it
-    // cannot be made a texture.
-    bool show_kept_cube(hal_c& hal, trace_c* logger);
-    // A finished making collected and the one asked for started when it
+    // The held cube of cube_key as the environment texture in place of the
+    // one there; false when there is none or it cannot be made a texture.
+    bool show_held_cube(hal_c& hal, trace_c* logger);
+    // A finished making collected and the one asked for claimed when it
     // can be; true when a cube of cube_key was taken.
     bool advance_making(trace_c* logger);
-    // A finished making's cube kept in the cache, and held here when it is
-    // cube_key's (true), or its failure on the logger.
-    bool collect_finished_cube(skybox_cube_job_c& job, trace_c* logger);
+    // A finished making's cube shared, and held here when it is cube_key's
+    // (true), or its failure on the logger.
+    bool collect_finished_cube(const skybox_cube_job_c& job, trace_c* logger);
+    // Lets cube_job go; when this sky box was its last holder, the making
+    // (told to stop) runs out before this sky box claims another.
+    void leave_making();
 
     skybox_cube_key_t cube_key;  // the file the last build asked for; path "" for none
-    // The one making of this sky box: cube_key's, or one told to stop that
-    // runs out before the next starts.
-    std::unique_ptr<skybox_cube_job_c> cube_job;
+    // The making of cube_key's cube this sky box holds a share of.
+    std::shared_ptr<skybox_cube_job_c> cube_job;
+    // The end of a making this sky box was the last to let go.
+    std::shared_ptr<const std::atomic<bool>> running_out;
     std::optional<cube_request_t> cube_wanted;
     std::optional<skybox_cube_key_t> failed_key;  // the last making that failed
     // The cube shown (or made while unbuilt) until a build asks for another
-    // file, whatever its size: the cache may not keep one past its bound.
+    // file, whatever its size: a share of the one every sky box of the key
+    // holds.
     skybox_cube_key_t held_key;
     std::shared_ptr<const img_c> held_cube;
     std::weak_ptr<hal_c* const> textures_on;  // the back end of the last build's textures, until released

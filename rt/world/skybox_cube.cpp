@@ -28,8 +28,10 @@ protected:
     }
 };
 
-void append_values(std::string& text, const pblock_c& block) {
+// The block's values but the one whose id is left_out, in their order.
+void append_values(std::string& text, const pblock_c& block, int32_t left_out = -1) {
     for (int32_t i = 0; i < block.value_count(); ++i) {
+        if (block.value(i)->id == left_out) continue;
         const pdata_c& v = block.value(i)->value;
         switch (v.type()) {
         case PDATA_INT: text += std::to_string(v.get_int()); break;
@@ -146,7 +148,10 @@ skybox_cube_key_t skybox_cube_key(const lvx_map_c& map) {
     key.settings = std::to_string(map.kind) + " " + std::to_string(submap.type_id()) + "\n";
     append_values(key.settings, map.factor_block);
     append_values(key.settings, map.resource_block);
-    for (int32_t b = 0; b < submap.block_count(); ++b) append_values(key.settings, submap.blocks[b]);
+    // The path is the key's own: told apart by the file it names.
+    for (int32_t b = 0; b < submap.block_count(); ++b)
+        append_values(key.settings, submap.blocks[b],
+                      submap.type_id() == SUBMAP_BITMAP && b == SUBMAP_BLOCK_KIND ? BITMAP_PATH : -1);
     return key;
 }
 
@@ -182,7 +187,9 @@ SKYBOX_CUBE_OUTCOME skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& w
         }
     } else {
         auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
-        if (!bitmap.load_image(nullptr, &log)) {
+        bool no_memory = false;
+        if (!bitmap.load_image(nullptr, &log, &no_memory)) {
+            if (no_memory) return short_of_memory();
             why = "the environment picture \"" + key.path + "\" cannot be loaded";
             return SKYBOX_CUBE_FAILED;
         }

@@ -25,14 +25,18 @@ constexpr int32_t skybox_cube_max_size = 512;
 // two, kept within the two sizes above.
 int32_t skybox_cube_size(int32_t width);
 
-// What a cube is made of: the file the map names, its last write time (to
-// the file system's own step, finer than a second) and size, and the map's
-// values that change what it samples. Equal keys make equal cubes.
+// What a cube is made of: the file the map names, known by its identity
+// (whatever path names it) where the system tells it, else by the path;
+// its last write time (to the file system's own step, finer than a second)
+// and size; and the map's other values, which change what it samples.
+// Equal keys make equal cubes.
 struct skybox_cube_key_t {
-    std::string path;
-    os_file_stamp_t file;  // -1 and -1 when the file cannot be seen
-    std::string settings;
-    bool operator==(const skybox_cube_key_t&) const = default;
+    std::string path;      // as the map names it
+    os_file_stamp_t file;  // every field -1 when the file cannot be seen
+    std::string settings;  // the map's values but the path
+    bool operator==(const skybox_cube_key_t& other) const {
+        return file == other.file && settings == other.settings && (file.identified() || path == other.path);
+    }
 };
 skybox_cube_key_t skybox_cube_key(const lvx_map_c& map);
 

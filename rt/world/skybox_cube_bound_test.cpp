@@ -89,10 +89,7 @@ struct held_makings_t {
 
 class SkyboxCubeBound : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Makings of earlier tests, told to stop, end on their own.
-        ASSERT_TRUE(poll_until([] { return skybox_cube_makings().running() == 0; }));
-    }
+    void SetUp() override { start_without_sky_cubes(); }
     // A sky box whose "env" map names `path` (no file is read), built.
     void build(ozm_skybox_c& skybox, const std::string& path) {
         point_at(skybox.env, path);
@@ -143,10 +140,11 @@ TEST_F(SkyboxCubeBound, QuickPictureChangesRunOneMakingAtATime) {
     skybox.cube_maker = held_makings_t::maker(held);
     const std::string pictures[] = {"one.hdr", "second.hdr", "third.hdr", "fourth.hdr", "fifth-last.hdr"};
     build(skybox, pictures[0]);
+    ASSERT_TRUE(skybox.making_cube()) << "no making to wait for";
     ASSERT_TRUE(held->wait([&] { return held->started.size() == 1; }));
     for (int i = 1; i < 5; ++i) {
         build(skybox, pictures[i]);
-        EXPECT_TRUE(skybox.making_cube()) << i;
+        ASSERT_TRUE(skybox.making_cube()) << i << ": no making to wait for";
         skybox.take_finished_cube(hal, &log);
     }
     EXPECT_EQ(held->started_count(), 1u) << "nothing starts beside the making told to stop";
@@ -180,6 +178,7 @@ TEST_F(SkyboxCubeBound, TheProcessBoundHoldsTheMakingsOfAllSkyBoxes) {
     for (int i = 0; i < 3; ++i) {
         boxes[i]->cube_maker = held_makings_t::maker(held);
         build(*boxes[i], "bound-" + std::to_string(i) + ".hdr");
+        ASSERT_TRUE(boxes[i]->making_cube()) << "no making to wait for";
     }
     ASSERT_TRUE(held->wait([&] { return held->started.size() == 2; }));
     third.take_finished_cube(hal, &log);

@@ -3,18 +3,20 @@
 //
 // A job makes one cube on a thread of its own from a copy of the map's
 // values, so the engine thread never waits on a prefilter: it polls done()
-// and then takes the result. Deleting a job tells its making to stop and
-// never waits for it: a making still under way owns what it works on and
-// frees it on its own thread when it ends.
+// and then takes the result. Jobs are shared (skybox_cube_share.h): every
+// sky box asking for the same cube holds the one job, and when the last
+// lets it go the making is told to stop, never waited for: a making still
+// under way owns what it works on and frees it on its own thread when it
+// ends.
 //
 // Makings are bounded for the whole process (skybox_cube_makings): a job
 // starts only while fewer than the bound run, dropped ones included, and
 // gives its place back when its making ends; so memory for prefiltering
 // stays bounded however quickly pictures change.
 //
-// The cache keeps the finished cubes of the last few keys for every sky
-// box of the process: a rebuild of the same picture, or of a scene loaded
-// again, uploads the kept cube instead of making it anew.
+// The cache keeps the finished cubes of the last few keys, within a bound
+// of bytes, past their last sky box: a rebuild of the same picture, or of a
+// scene loaded again, uploads the kept cube instead of making it anew.
 
 #include <atomic>
 #include <cstdint>
@@ -60,43 +62,50 @@ public:
     // Starts maker on map when the process has a place for a making (on the
     // calling thread, before this returns, when no thread can be started);
     // null, map left as it was, when all places are taken.
-    static std::unique_ptr<skybox_cube_job_c> try_start(const skybox_cube_key_t& key,
+    static std::shared_ptr<skybox_cube_job_c> try_start(const skybox_cube_key_t& key,
                                                         std::unique_ptr<lvx_map_c>& map,
                                                         const skybox_cube_maker_t& maker);
     skybox_cube_job_c(const skybox_cube_job_c&) = delete;
     skybox_cube_job_c& operator=(const skybox_cube_job_c&) = delete;
-    // Tells the making to stop, never waiting.
+    // Tells the making to stop, never waiting for it: it ends on its own
+    // thread and frees what it made.
     ~skybox_cube_job_c();
 
-    // Tells the making to stop; it ends on its own thread, done() then.
-    void stop() { work->stop.store(true, std::memory_order_relaxed); }
-    bool stopping() const { return work->stop.load(std::memory_order_relaxed); }
     // True once the result below is written; it is read only after that.
     bool done() const { return work->finished.load(std::memory_order_acquire); }
-    SKYBOX_CUBE_OUTCOME outcome() const { return work->outcome; }
-    bool made() const { return work->outcome == SKYBOX_CUBE_MADE; }
-    img_c& cube() { return work->cube; }  // RGBA32F with its levels when made
-    const std::string& why() const { return work->why; }  // why not, otherwise
+    SKYBOX_CUBE_OUTCOME outcome() const { return result; }
+    bool made() const { return result == SKYBOX_CUBE_MADE; }
+    // RGBA32F with its levels when made: one cube for every holder.
+    const std::shared_ptr<const img_c>& cube() const { return made_cube; }
+    const std::string& why() const { return reason; }  // why not, otherwise
+    // Set once the making has ended, told or not; it outlives the job, so
+    // that whoever let the job go can wait for the making to end.
+    std::shared_ptr<const std::atomic<bool>> ended() const { return {work, &work->finished}; }
 
     const skybox_cube_key_t key;
 
 private:
     skybox_cube_job_c(const skybox_cube_key_t& key, std::unique_ptr<lvx_map_c> map, skybox_cube_maker_t maker);
 
-    // Shared by the job and its thread; the last of the two frees it.
+    // Shared by the job and its thread; the last of the two frees it. The
+    // making writes its result into the job under the lock unless the job
+    // has gone (left): the thread never holds what it made past its end.
     struct work_t {
         std::unique_ptr<lvx_map_c> map;
         skybox_cube_maker_t maker;
+        std::string path;  // for the message of a making short of memory
         std::atomic<bool> stop{false};
         std::atomic<bool> finished{false};
-        SKYBOX_CUBE_OUTCOME outcome = SKYBOX_CUBE_FAILED;
-        img_c cube;
-        std::string why;
+        std::mutex lock;
+        skybox_cube_job_c* job = nullptr;  // null once the job has gone
     };
     static uintptr_t run(void* work);
 
     std::shared_ptr<work_t> work;
     thread_handle_t thread = nullptr;
+    SKYBOX_CUBE_OUTCOME result = SKYBOX_CUBE_FAILED;
+    std::shared_ptr<const img_c> made_cube;
+    std::string reason;
 };
 
 // Bytes of an RGBA32F cube of first level size with its full mip chain.
@@ -120,6 +129,8 @@ public:
     // For tests: another bound, returning the one before; cubes past it go
     // at the next keep.
     size_t set_capacity(size_t bytes);
+    // For tests: every cube let go.
+    void forget_all();
 
 private:
     struct entry_t {
@@ -135,6 +146,6 @@ private:
 
 // The process's cache: two cubes of the largest size a picture is
 // prefiltered at (skybox_cube_max_size), 64 MiB. A larger environment
-// file's cube is held by the sky box that shows it, not here: another sky
-// box makes it anew.
+// file's cube is held only by the sky boxes that show it: it goes with the
+// last of them.
 skybox_cube_cache_c& skybox_cube_cache();

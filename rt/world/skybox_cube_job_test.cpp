@@ -31,6 +31,7 @@ class SkyboxCubeJob : public temp_folder_test {
 protected:
     void SetUp() override {
         temp_folder_test::SetUp();
+        start_without_sky_cubes();
         img_c picture(16, 8, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
         float* p = reinterpret_cast<float*>(picture.buf());
         for (int32_t i = 0; i < 16 * 8 * 3; ++i) p[i] = float(i % 7) / 7;
@@ -235,6 +236,7 @@ TEST_F(SkyboxCubeJob, DroppingACubeBeingMadeNeverWaitsForTheMaking) {
         scene->skybox->cube_maker = held_making_t::maker(held);
         point_at(scene->skybox->env, at("sky.environment"));
         ASSERT_TRUE(scene->skybox->build_textures(hal, &log)) << d.what;
+        ASSERT_TRUE(scene->skybox->making_cube()) << d.what << ": no making to wait for";
         ASSERT_TRUE(held->wait([&] { return held->entered; })) << d.what;
 
         // The drop on a thread of its own, the engine's here.
@@ -370,6 +372,7 @@ TEST_F(SkyboxCubeUnbuilt, ABuildForAnotherFileLetsTheCubeGo) {
 // The cache counts the bytes of what it keeps: the least recently used go
 // once the bound is passed, and a cube larger than the bound is not kept.
 TEST(SkyboxCubeCache, KeepsCubesWithinItsBoundOfBytes) {
+    start_without_sky_cubes();
     // Closed forms: 96 bytes a texel of six faces, the levels summing to
     // 4/3 of the first less a third: (4^10 - 1) / 3 = 349525 for 512.
     EXPECT_EQ(skybox_cube_bytes(1), 96u);

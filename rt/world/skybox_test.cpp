@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "foundation/image/img_size.h"
 #include "render/material/map.h"
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
@@ -163,6 +164,10 @@ TEST_F(SkyboxDraw, BackgroundUseDrawsTheBackplateAndNeverTheCube) {
 
 class SkyboxBuild : public temp_folder_test {
 protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        start_without_sky_cubes();
+    }
     // A latitude-longitude picture w x w / 2, every texel f(row, column).
     template <typename F>
     std::string picture(const std::string& name, int32_t w, F f) {
@@ -382,6 +387,31 @@ TEST_F(SkyboxBuild, MissingFilesAreLoggedOnce) {
     }
     EXPECT_EQ(log.text(), "error: Sky box: the environment picture \"" + at("gone.hdr") + "\" cannot be loaded\n");
     EXPECT_EQ(skybox.env_texture, -1);
+}
+
+// A picture whose decode runs out of memory (the largest block held below
+// it, as a 32-bit process's address space holds it): said, but the file is
+// not marked failed; the next build, with memory to spare, makes its cube.
+TEST_F(SkyboxBuild, APictureShortOfMemoryIsTriedAgain) {
+    const std::string env = grey_picture();
+    const int64_t limit = img_size_limit();
+    struct restore_t {
+        int64_t limit;
+        ~restore_t() { img_set_size_limit(limit); }
+    } restore{limit};
+    // The grey picture decodes into 16 x 8 texels of three floats.
+    img_set_size_limit(16 * 8 * 12 - 1);
+    point_at(skybox.env, env);
+    build_and_wait();
+    EXPECT_EQ(log.text(), "error: Sky box: out of memory for \"" + env + "\"\n");
+    EXPECT_EQ(skybox.env_texture, -1);
+
+    img_set_size_limit(limit);
+    log.lines.clear();
+    skybox.release_textures(hal);
+    build_and_wait();
+    EXPECT_GE(skybox.env_texture, 0) << "tried again";
+    EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST(SkyboxScene, ResetMakesAFreshSkyTerrainAndOcean) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the sky box: pointing its map rows at files, a back end
-// that keeps the texels of every texture made, and waiting for its cube.
+// that keeps the texels of every texture made, waiting for its cube, and a
+// start from no cubes at all.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "render/material/submap.h"
 #include "render/material/submap_bitmap.h"
 #include "rt/world/skybox.h"
+#include "rt/world/skybox_cube_share.h"
 #include "testing/hal_recording.h"
 #include "testing/poll_until.h"
 
@@ -35,10 +37,19 @@ struct texture_keeping_hal_c : hal_recording_c {
 };
 
 // Frame starts until the sky box's cube is made (or its making failed);
-// false after two minutes, however busy the machine.
+// false once the test's hang guard has passed.
 inline bool wait_for_cube(ozm_skybox_c& skybox, hal_c& hal, trace_c* logger) {
     return poll_until([&] {
         skybox.take_finished_cube(hal, logger);
         return !skybox.making_cube();
     });
+}
+
+// A test's start: no cube kept or shared from the tests before, so that
+// every making it waits for starts, however often the tests run in one
+// process. Makings of earlier tests, told to stop, end first: they hold
+// places of the process's bound.
+inline void start_without_sky_cubes() {
+    ASSERT_TRUE(poll_until([] { return skybox_cube_makings().running() == 0; }));
+    skybox_cube_shares().forget_all();
 }

@@ -1,7 +1,10 @@
 // An outside client of the engine library: it sees the published headers
 // and the import library only. Each check prints what failed; the exit code
 // is the number of failures.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -15,6 +18,7 @@
 namespace {
 
 int failures = 0;
+const auto started = std::chrono::steady_clock::now();
 
 }  // namespace
 
@@ -23,6 +27,11 @@ void check(bool ok, const char* what) {
         std::printf("FAILED: %s\n", what);
         ++failures;
     }
+}
+
+int hang_guard_left_ms() {
+    const auto left = started + std::chrono::minutes(8) - std::chrono::steady_clock::now();
+    return int(std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
 }
 
 namespace {
@@ -179,6 +188,10 @@ void exceptions_stay_in_the_client() {
 }  // namespace
 
 int main() {
+    // Written out at once: a run that printed nothing never started (only
+    // such a run is retried, tools/retried-tests.sh).
+    std::printf("ozmsdk_client: the engine library through its published headers\n");
+    std::fflush(stdout);
     wrapper_and_values();
     mersenne_handles();
     ray_traced_engine();

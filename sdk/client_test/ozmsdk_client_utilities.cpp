@@ -272,6 +272,8 @@ void sockets() {
     const DWORD before = GetTickCount();
     check(client.recv_int(&nothing, false) == OZMSDK_SOCKET_TIMEOUT, "a silent peer times out");
     check(GetTickCount() - before >= 400, "after about half a second");
+    // The reply comes from the other thread, however late.
+    client.set_timeout(hang_guard_left_ms());
 
     ozmsdk_socket_msg_c message(7, 1);
     message.add_int(5);
@@ -314,12 +316,13 @@ struct progress_run_t {
     bool open_after_early_ok = false;
 };
 
+// The window, once it shows; nullptr if it has not by the hang guard.
 HWND wait_for_window(const char* title) {
-    for (int i = 0; i < 200; ++i) {
+    while (hang_guard_left_ms() > 0) {
         if (HWND window = FindWindowA(nullptr, title)) return window;
         ozmsdk_misc_c::usleep(50);
     }
-    return nullptr;
+    return FindWindowA(nullptr, title);
 }
 
 uintptr_t progress_work(void* argument) {
@@ -333,7 +336,7 @@ uintptr_t progress_work(void* argument) {
     ozmsdk_misc_c::usleep(600);
     run.open_after_early_ok = window && IsWindow(window);
     run.log->done();
-    for (int i = 0; i < 100 && window && IsWindow(window); ++i) {
+    while (window && IsWindow(window) && hang_guard_left_ms() > 0) {
         PostMessageA(window, WM_COMMAND, IDOK, 0);
         ozmsdk_misc_c::usleep(100);
     }

@@ -105,6 +105,11 @@ public:
     int clk();           // engine clock, milliseconds (its low 32 bits: compare by difference)
     float frame_time();  // seconds
     int frame_cnt();     // +1 after every presented frame (its low 32 bits)
+    // Whether the frame presented last shows the scene: every frame on
+    // Direct3D, and on the ray-traced back end once its image holds enough
+    // of the render's first samples (four for each of its 16 x 16 blocks,
+    // on average).
+    bool shows_scene();
 
     // Keys by DirectInput scan code (0-255); false for any other code.
     bool is_pressed_key(int code);

@@ -1,11 +1,13 @@
 #include "ozmsdkut_client_check.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 int failures = 0;
+const auto started = std::chrono::steady_clock::now();
 
 }  // namespace
 
@@ -17,6 +19,8 @@ void check(bool ok, const char* what) {
 }
 
 int failure_count() { return failures; }
+
+bool hang_guard_passed() { return std::chrono::steady_clock::now() - started >= std::chrono::minutes(8); }
 
 bool close_to(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 

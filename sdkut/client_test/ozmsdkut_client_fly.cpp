@@ -53,10 +53,11 @@ public:
 
     void render_frame() override {
         ozmsdk_engine_c* e = engine();
-        if (e->frame_time() != dt || ++frames > 400) {  // not simulated yet, or the input never came
-            if (frames > 400) e->add_pending_cmd("exit");
+        if (hang_guard_passed()) {  // the input never came
+            e->add_pending_cmd("exit");
             return;
         }
+        if (e->frame_time() != dt) return;  // not simulated yet
         if (fall.size() < 51) {
             if (fall.empty()) fall.push_back(walk.pos());
             fall.push_back(drive(walk, *e));
@@ -119,7 +120,6 @@ public:
     std::vector<ozmsdk_vec3_c> run_steps;
     std::vector<float> coast_steps;
     std::vector<turn_t> turns;
-    int frames = 0;
     bool pressed = false, released = false;
     float off_centre = 0;  // the largest of the view's centre misses
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "render/material/scene_units.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
+#include "render/scene/lens.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
@@ -109,6 +111,12 @@ void hal_rtrt_c::status_text(char* out, size_t size) {
                   passes % 10, speed / 10, speed % 10);
 }
 
+bool hal_rtrt_c::shows_scene() const {
+    if (!view->image) return false;
+    const uint64_t pixels = uint64_t(view->image->w()) * uint64_t(view->image->h());
+    return view->presented_samples > 0 && view->presented_samples * 64 >= pixels;
+}
+
 void hal_rtrt_c::shutdown() { render->stop("nopath", false); }
 
 void hal_rtrt_c::suspend() {
@@ -178,6 +186,15 @@ void hal_rtrt_c::follow_camera(const ozm_camera_c& camera) {
             pos.set_float(CAMERA_CAMX + 3 * r + c, (*rows[r])[c]);
             pos.refresh_control(CAMERA_CAMX + 3 * r + c);
         }
+    }
+    // The engine's field of view, so that the render and the lines drawn
+    // over it meet: the lens whose film spans it. Its range (1 to 1000 mm)
+    // holds every view from 2 to 173 degrees.
+    auto* lens = static_cast<lvx_lens_c*>(target->blocks[CAMERA_BLOCK_OPTICS].custom_data(CAMERA_LENS));
+    if (lens && camera.hfov > 0 && camera.hfov < 180) {
+        const double half_width = std::tan(double(camera.hfov) * 0.5 * 3.14159265358979 / 180.0);
+        lens->block.set_float(LENS_DIAMETER, float(camera_film_width_mm * 0.5 / half_width));
+        lens->block.refresh_control(LENS_DIAMETER);
     }
     target->update();
     // The update forgets an automatic focus distance; the tree finds it again.

@@ -49,6 +49,10 @@ public:
     // render's nearer surfaces; under one without the test (dep_no_test)
     // they are drawn over everything.
     void draw_from_memory(int32_t kind, const void* vertices, int32_t count, int32_t stride) override;
+    // The pending values back to their defaults, as hal_c's: the lines
+    // read the pending depth state, which must not outlive the batch that
+    // set it.
+    void reset(int32_t mask) override { hal_c::reset(mask); }
     // States are not made either: every depth state answers 0 but one
     // without the test, which answers 1, so that lines drawn under it can
     // be told apart.
@@ -56,6 +60,10 @@ public:
     void bind_depth_state(int32_t handle) override { current_depth_state = handle; }
     // "Passes: %d.%d at %d.%d Ksamples/s".
     void status_text(char* out, size_t size) override;
+    // Once the image presented last holds four samples of the render for
+    // each of the first passes' 16 x 16 blocks, on average: before, most of
+    // its blocks are black, and the window looks empty.
+    bool shows_scene() const override;
     // Stops the render (not aborted).
     void shutdown() override;
     // Pauses the workers; resume restarts the image and continues them.
@@ -66,7 +74,8 @@ public:
     // every logical processor with its depth and starts it; from then on only the camera
     // is followed: when its first `bytes` bytes differ from the last ones,
     // the render camera takes its origin, forward (Z) and right (X) axes
-    // and the image restarts. True when the camera changed (always on the
+    // and a lens spanning its horizontal field of view, and the image
+    // restarts. True when the camera changed (always on the
     // first call).
     bool sync_scene(const rtrt_scene_convert_t& convert, const ozm_camera_c& camera, int32_t bytes);
     // Runs edit on the render scene while the render threads are paused,

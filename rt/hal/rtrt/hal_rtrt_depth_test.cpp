@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/image/img.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
-#include "render/scene/lens.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
@@ -25,12 +29,13 @@ namespace {
 constexpr float metre = 8192.0f / 200.0f;  // world units
 constexpr int32_t depth_width = 64, depth_height = 48;
 
-// The engine's projection for the camera: w is the depth along the view.
-ozmsdk_mat4_c view_projection(const ozm_camera_c& camera) {
+// The engine's projection for the camera in a w x h window: w is the depth
+// along the view.
+ozmsdk_mat4_c view_projection(const ozm_camera_c& camera, int32_t w = depth_width, int32_t h = depth_height) {
     const float t = std::tan(camera.hfov * 0.5f * 3.14159265358979f / 180.0f);
     const float n = camera.znear, f = camera.zfar;
-    const ozmsdk_mat4_c projection(1 / t, 0, 0, 0, 0, float(depth_width) / (float(depth_height) * t), 0, 0, 0, 0,
-                                   f / (f - n), -f * n / (f - n), 0, 0, 1, 0);
+    const ozmsdk_mat4_c projection(1 / t, 0, 0, 0, 0, float(w) / (float(h) * t), 0, 0, 0, 0, f / (f - n),
+                                   -f * n / (f - n), 0, 0, 1, 0);
     return projection * camera.lcs;
 }
 
@@ -56,15 +61,10 @@ TEST(HalRtrtDepth, LinesBehindTheRenderedSurfacesAreHidden) {
     camera.set_O(ozmsdk_vec3_c(-1.5f, -2.2f, 1.5f) * metre);
     camera.set_from_dir(ozmsdk_vec3_c(0.6f, 0.8f, -0.6f).unit(), ozmsdk_vec3_c(0.8f, -0.6f, 0.0f));
     hal.create_default_states();
-    // The render's lens sees what the engine's projection does: 2 atan(18 mm / f) wide.
-    const auto convert = [&](lvx_scene_c& scene, trace_c*) {
-        build_room_scene(scene);
-        lvx_camera_c& render_camera = *scene.current()->cameras[0];
-        auto* lens = static_cast<lvx_lens_c*>(render_camera.blocks[CAMERA_BLOCK_OPTICS].custom_data(CAMERA_LENS));
-        lens->block.set_float(LENS_DIAMETER, 18.0f / std::tan(camera.hfov * 0.5f * 3.14159265358979f / 180.0f));
-        render_camera.update();
-    };
+    const auto convert = [](lvx_scene_c& scene, trace_c*) { build_room_scene(scene); };
     ASSERT_TRUE(hal.sync_scene(convert, camera, int32_t(sizeof camera)));
+    // The window's next frame: the render's frame takes the image's size.
+    hal.begin_frame(depth_width, depth_height);
     // Several samples at every pixel, then a still image.
     ASSERT_TRUE(poll_until([&] { return hal.host().samples() >= 8u * depth_width * depth_height; }));
     hal.suspend();
@@ -87,6 +87,8 @@ TEST(HalRtrtDepth, LinesBehindTheRenderedSurfacesAreHidden) {
         {"under the floor", eye + forward * (10.0f * metre), 2.0f * metre, false, false, false},
         {"under the floor, no depth test", eye + forward * (10.0f * metre), 2.0f * metre, true, false, true},
         {"under the floor, no depth test applied", eye + forward * (10.0f * metre), 2.0f * metre, true, true, true},
+        // The reset that starts each case leaves neither state behind.
+        {"under the floor after those", eye + forward * (10.0f * metre), 2.0f * metre, false, false, false},
     };
     for (const auto& c : cases) {
         const ozmsdk_vec3_c a = c.centre - right * c.half_length, b = c.centre + right * c.half_length;
@@ -109,6 +111,153 @@ TEST(HalRtrtDepth, LinesBehindTheRenderedSurfacesAreHidden) {
         } else {
             EXPECT_EQ(red_pixels(*view.image), 0) << c.what;
         }
+    }
+    hal.shutdown();
+}
+
+// The room's floor and box, in metres, as build_room_scene makes them.
+constexpr double room_lo[3] = {-2, -2.5, 0}, room_hi[3] = {2, 2.5, 2.7};
+constexpr double box_lo[3] = {0, 0.3, 0}, box_hi[3] = {1, 1.3, 1};
+
+// Where a camera ray first meets the room, worked out here in closed form.
+enum class first_hit_t { box, floor, other };
+
+first_hit_t first_hit(const double eye[3], const double d[3]) {
+    // The box by its slabs.
+    double near = 0, far = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12) {
+            if (eye[i] < box_lo[i] || eye[i] > box_hi[i]) far = -1;
+            continue;
+        }
+        double a = (box_lo[i] - eye[i]) / d[i], b = (box_hi[i] - eye[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        near = std::max(near, a);
+        far = std::min(far, b);
+    }
+    const double box = near <= far ? near : 1e30;
+    // The floor, clear of the walls by 5 cm.
+    double floor = 1e30;
+    if (d[2] < 0) {
+        const double t = -eye[2] / d[2];
+        const double x = eye[0] + t * d[0], y = eye[1] + t * d[1];
+        if (x > room_lo[0] + 0.05 && x < room_hi[0] - 0.05 && y > room_lo[1] + 0.05 && y < room_hi[1] - 0.05)
+            floor = t;
+    }
+    if (box < floor) return first_hit_t::box;
+    return floor < 1e30 ? first_hit_t::floor : first_hit_t::other;
+}
+
+// What every ray a pixel's samples may take first meets (the tent filter
+// spreads them a pixel either way of its centre): the box, the floor, or
+// other when they differ. The rays of the engine's view from the eye:
+// square pixels, t the tangent of half its horizontal field.
+first_hit_t pixel_sees(const ozm_camera_c& camera, int32_t w, int32_t h, int32_t x, int32_t y) {
+    const double t = std::tan(double(camera.hfov) * 0.5 * 3.14159265358979 / 180.0);
+    const double eye[3] = {camera.O.x / metre, camera.O.y / metre, camera.O.z / metre};
+    std::optional<first_hit_t> seen;
+    for (int32_t j = -4; j <= 4; ++j) {
+        for (int32_t i = -4; i <= 4; ++i) {
+            const double fx = x + 0.5 + 0.25 * i, fy = y + 0.5 + 0.25 * j;
+            const double a = (2 * fx / w - 1) * t, b = (1 - 2 * fy / h) * t * h / w;
+            double d[3];
+            for (int k = 0; k < 3; ++k) d[k] = camera.Z[k] + a * camera.X[k] + b * camera.Y[k];
+            const first_hit_t hit = first_hit(eye, d);
+            if (seen && hit != *seen) return first_hit_t::other;
+            seen = hit;
+        }
+    }
+    return *seen;
+}
+
+// A grid of lines on the floor (every 20 cm, across the room) over a view
+// of the box away from the image's centre: lines behind the box are hidden
+// up to its silhouette, on every side, the image's edges included, and the
+// lines on the floor show up to it. The engine's field of view differs from
+// the lens of the scene's camera: the render follows the engine's. Pixels
+// are told apart by rays cast here; those the filter's reach puts on both
+// sides of a silhouette are not judged.
+TEST(HalRtrtDepth, LinesHideBehindASurfaceUpToItsSilhouetteAcrossTheImage) {
+    constexpr int32_t w = 96, h = 64;
+    const struct {
+        const char* what;
+        ozmsdk_vec3_c target;  // metres
+    } views[] = {
+        {"box right of and below the centre", {0.0f, 2.0f, 1.0f}},
+        {"box cut by the bottom and right edges", {-1.3f, 0.3f, 1.6f}},
+    };
+    hal_rtrt_frame_c view;
+    hal_rtrt_c hal(&view);
+    hal.begin_frame(w, h);
+    hal.create_default_states();
+    hal.line_color[0] = 1.0f;
+    // The toon kernel: the surfaces' depth is the same, the light quicker.
+    const auto convert = [](lvx_scene_c& scene, trace_c*) {
+        build_room_scene(scene);
+        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    };
+    std::vector<float> grid;
+    const auto add_line = [&](double x0, double y0, double x1, double y1) {
+        for (const double v : {x0, y0, 0.0, x1, y1, 0.0}) grid.push_back(float(v) * metre);
+    };
+    for (int32_t k = -12; k <= 12; ++k) add_line(-1.95, 0.2 * k, 1.95, 0.2 * k);
+    for (int32_t k = -9; k <= 9; ++k) add_line(0.2 * k, -2.45, 0.2 * k, 2.45);
+
+    for (const auto& v : views) {
+        ozm_camera_c camera;
+        camera.hfov = 80;
+        const ozmsdk_vec3_c eye(-1.5f, -2.2f, 1.5f);
+        const ozmsdk_vec3_c forward = (v.target - eye).unit();
+        camera.set_O(eye * metre);
+        camera.set_from_dir(forward, ozmsdk_vec3_c(forward.y, -forward.x, 0.0f).unit());
+        hal.sync_scene(convert, camera, int32_t(sizeof camera));
+        // The window's next frame: the render's frame takes the image's size.
+        hal.begin_frame(w, h);
+        hal.resume();  // restarts the image
+        ASSERT_TRUE(poll_until([&] { return hal.host().samples() >= 16u * w * h; })) << v.what;
+        hal.suspend();
+        const ozmsdk_mat4_c mvp = view_projection(camera, w, h);
+        std::memcpy(hal.line_transform, mvp.buf(), sizeof hal.line_transform);
+
+        // Red pixels of the grid drawn with the depth test, and without.
+        std::vector<bool> shown[2];
+        for (int32_t untested = 0; untested < 2; ++untested) {
+            hal.reset(HAL_RESET_ALL);
+            if (untested) hal.pending_depth_state = hal.defaults.dep_no_test;
+            view.clear();
+            hal.draw_from_memory(OZMSDK_PRIM_LINE_LIST, grid.data(), int32_t(grid.size() / 3), 12);
+            view.present();
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint8_t* p = view.image->pixel_at(x, y);
+                    shown[untested].push_back(p[0] == 0 && p[1] == 0 && p[2] == 255);
+                }
+            }
+        }
+        int32_t behind_box = 0, on_floor = 0;
+        std::string seen_through, hidden_on_floor;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * w + size_t(x);
+                if (!shown[1][i]) continue;
+                const std::string at = " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                switch (pixel_sees(camera, w, h, x, y)) {
+                case first_hit_t::box:
+                    ++behind_box;
+                    if (shown[0][i]) seen_through += at;
+                    break;
+                case first_hit_t::floor:
+                    ++on_floor;
+                    if (!shown[0][i]) hidden_on_floor += at;
+                    break;
+                case first_hit_t::other: break;
+                }
+            }
+        }
+        EXPECT_GE(behind_box, 20) << v.what << ": the grid passes behind the box";
+        EXPECT_GE(on_floor, 100) << v.what;
+        EXPECT_EQ(seen_through, "") << v.what << ": lines seen through the box";
+        EXPECT_EQ(hidden_on_floor, "") << v.what << ": lines on the floor hidden";
     }
     hal.shutdown();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "foundation/vfile.h"
@@ -82,6 +83,7 @@ void hal_rtrt_frame_c::add_glyph(float x, float y, int32_t character, float widt
 
 bool hal_rtrt_frame_c::create_image(int32_t width, int32_t height) {
     image.reset();
+    presented_samples = 0;
     if (width <= 0 || height <= 0) return false;
     auto made = std::make_unique<img_c>();
     if (!made->create((width + 3) & ~3, (height + 3) & ~3, OZMSDK_IMG_FORMAT_RGB8)) return false;
@@ -101,6 +103,7 @@ void hal_rtrt_frame_c::draw_render() {
     tonemap_c& tonemap = owner->job().scene().tonemap;
     // The scene's exposure is set when the render starts; the constants follow here.
     tonemap.prepare_set(TONEMAP_SET_MAIN);
+    presented_samples = host.samples();
     const int64_t passes = host.passes_x10();
     frame.update_scale();
     const int32_t s = rtrt_block_size(passes);
@@ -158,7 +161,7 @@ bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t
     const float surface = owner->surface_distance(x, y);
     if (!std::isfinite(surface)) return true;
     const float width = float(image->w()), height = float(image->h());
-    // The line's point nearest the pixel's centre, as a fraction s of the
+    // The line's point q nearest the pixel's centre, as a fraction s of the
     // way from its first end; 1 / w runs evenly across the screen.
     const float px = float(x) + 0.5f, py = float(y) + 0.5f;
     const float ax = record.line[0] * width, ay = record.line[1] * height;
@@ -166,19 +169,32 @@ bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t
     const float length2 = dx * dx + dy * dy;
     const float s = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0f, 1.0f) : 0.0f;
     const float depth = 1.0f / ((1.0f - s) / record.depth[0] + s / record.depth[1]);
-    // Along the pixel's ray, as the render measures its surfaces.
-    const float a = (2.0f * px / width - 1.0f) * t, b = (1.0f - 2.0f * py / height) * t * height / width;
+    const float qx = ax + s * dx, qy = ay + s * dy;
+    // Along q's ray, as the render measures its surfaces.
+    const float a = (2.0f * qx / width - 1.0f) * t, b = (1.0f - 2.0f * qy / height) * t * height / width;
     const float distance = depth * std::sqrt(1.0f + a * a + b * b);
-    // A line lying on the surface (the grid on a floor) shows: the line's
-    // point may lie up to half a pixel from the pixel's centre, where the
-    // surface is measured, so the surface's change to its neighbours is
-    // allowed, as well as a small share of its distance.
-    float slope = 0;
-    for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
-        const float next = owner->surface_distance(nx, ny);
-        if (std::isfinite(next)) slope = std::max(slope, std::fabs(next - surface));
-    }
-    return !(surface * (1.0f + rtrt_depth_tolerance) + slope < distance);
+    // The drawn pixel lies up to a pixel or two from q (the ends are cut to
+    // whole pixels, the steps rounded down), and the surface is measured at
+    // the pixel, as the mean of samples spread about its centre: a line
+    // lying on the surface (the grid on a floor) shows when it is no
+    // farther than the surface's change over that offset and half a pixel
+    // more, and a small share of its distance.
+    const float allowed = surface_change(x, y, 1, 0, qx - px) * (std::fabs(qx - px) + 0.5f) +
+                          surface_change(x, y, 0, 1, qy - py) * (std::fabs(qy - py) + 0.5f);
+    return !(surface * (1.0f + rtrt_depth_tolerance) + allowed < distance);
+}
+
+float hal_rtrt_frame_c::surface_change(int32_t x, int32_t y, int32_t step_x, int32_t step_y, float toward) const {
+    const float surface = owner->surface_distance(x, y);
+    const auto change = [&](int32_t side) {
+        const float next = owner->surface_distance(x + side * step_x, y + side * step_y);
+        return std::isfinite(next) ? std::fabs(next - surface) : std::numeric_limits<float>::infinity();
+    };
+    const float ahead = change(toward < 0 ? -1 : 1), behind = change(toward < 0 ? 1 : -1);
+    // A neighbour past a silhouette changes far more than the one on the
+    // other side: the surface's own slope is that other side's.
+    const float slope = ahead <= 2 * behind ? ahead : behind;
+    return std::isfinite(slope) ? slope : 0.0f;
 }
 
 int32_t hal_rtrt_frame_c::font_alpha(float u, float v) const {

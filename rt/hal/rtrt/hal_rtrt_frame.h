@@ -67,6 +67,9 @@ public:
 
     hal_rtrt_c* owner = nullptr;  // set by the back end, cleared when it goes
     std::unique_ptr<img_c> image;
+    // The render's samples in the image as present last drew it; 0 before
+    // the first.
+    uint64_t presented_samples = 0;
     int32_t overlay_count = 0;
     std::unique_ptr<rtrt_overlay_t[]> overlay;
     img_c font;  // RGBA8; empty when the atlas could not be decoded (no text is drawn then)
@@ -77,6 +80,10 @@ private:
     // Whether pixel (x, y) of the line record shows in front of the render's
     // surface there, t the tangent of half the camera's horizontal view.
     bool line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const;
+    // How much the render's surface distance changes from pixel (x, y) to
+    // the next pixel along (step_x, step_y), on the side of `toward`'s sign
+    // unless a silhouette lies there; 0 without neighbours.
+    float surface_change(int32_t x, int32_t y, int32_t step_x, int32_t step_y, float toward) const;
     // Sampled bilinearly, positions wrapped around the font.
     int32_t font_alpha(float u, float v) const;
 };

@@ -107,6 +107,44 @@ TEST_F(RtrtFrameTest, ShowsTheRenderInBlocksByPasses) {
     }
 }
 
+// The window shows the scene once the image presented last holds four
+// samples for each 16 x 16 block on average (a 64th of a pass): not before
+// the first present, nor with fewer samples, nor after a restart or a new
+// size until a present holds enough again; samples added since the last
+// present change nothing until the next.
+TEST_F(RtrtFrameTest, ShowsTheSceneOnceThePresentedImageHoldsFourSamplesABlock) {
+    EXPECT_FALSE(hal.shows_scene()) << "no image";
+    hal.begin_frame(64, 40);
+    rtrt_context_c& host = hal.host();
+    EXPECT_FALSE(hal.shows_scene()) << "nothing presented";
+    const int64_t enough = 64 * 40 / 64;  // four for each of the ten blocks
+    const struct {
+        const char* what;
+        int64_t samples;  // added before the present
+        bool restart;     // the image restarted first
+        bool shown;
+    } steps[] = {
+        {"no sample", 0, false, false},
+        {"one short", enough - 1, false, false},
+        {"enough", 1, false, true},
+        {"more", 5 * enough, false, true},
+        {"restarted", enough - 1, true, false},
+        {"enough again", 1, false, true},
+    };
+    bool presented = false;  // what the present before showed
+    for (const auto& step : steps) {
+        if (step.restart) host.restart();
+        for (int64_t i = 0; i < step.samples; ++i) host.sample_done(0, int32_t(i % 64), int32_t(i / 64 % 40));
+        EXPECT_EQ(hal.shows_scene(), presented) << step.what << ": only a present changes it";
+        view.present();
+        EXPECT_EQ(hal.shows_scene(), step.shown) << step.what;
+        presented = step.shown;
+    }
+    // A new size starts an image the render has not reached yet.
+    hal.begin_frame(80, 40);
+    EXPECT_FALSE(hal.shows_scene());
+}
+
 TEST_F(RtrtFrameTest, QueuesLinesAsImageFractionsWithByteColours) {
     const float from[2] = {-1, 1}, to[2] = {0.5f, -0.5f};
     const float color[3] = {0.5f, 2.0f, -1.0f};

@@ -1,0 +1,55 @@
+// The operating system's services that tests can reach without a window:
+// a file's stamp tells the file apart by its identity, whatever path names
+// it, and its versions apart by time and size.
+#include "foundation/os.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/file_times.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+class OsFileStamp : public temp_folder_test {};
+
+TEST_F(OsFileStamp, OneFileByAnyPathIsTheSameFileAndAnotherIsNot) {
+    const std::string file = write("sky/one.bin", "0123456789");
+    write("sky/two.bin", "0123456789");
+    ASSERT_TRUE(set_file_write_time(file, 130000000000000000));
+    ASSERT_TRUE(set_file_write_time(at("sky/two.bin"), 130000000000000000));
+    os_file_stamp_t one, again, two;
+    ASSERT_TRUE(os_file_stamp(file.c_str(), one));
+    // Through another folder's parent, and relative to the working folder.
+    ASSERT_TRUE(os_file_stamp(at("sky/../sky/one.bin").c_str(), again));
+    std::filesystem::current_path(root);
+    os_file_stamp_t relative;
+    ASSERT_TRUE(os_file_stamp("sky/one.bin", relative));
+    ASSERT_TRUE(os_file_stamp(at("sky/two.bin").c_str(), two));
+
+    EXPECT_TRUE(one.identified());
+    EXPECT_EQ(one.size, 10);
+    EXPECT_EQ(one.modified, 130000000000000000);
+    EXPECT_EQ(again, one);
+    EXPECT_EQ(relative, one);
+    // The same size and time: only the identity tells the other file apart.
+    EXPECT_EQ(two.size, one.size);
+    EXPECT_EQ(two.modified, one.modified);
+    EXPECT_FALSE(two == one);
+
+    // Written anew in place: the same file, another version.
+    write("sky/one.bin", "01234567890");
+    os_file_stamp_t rewritten;
+    ASSERT_TRUE(os_file_stamp(file.c_str(), rewritten));
+    EXPECT_EQ(rewritten.volume, one.volume);
+    EXPECT_EQ(rewritten.index, one.index);
+    EXPECT_EQ(rewritten.size, 11);
+
+    os_file_stamp_t missing = one;
+    EXPECT_FALSE(os_file_stamp(at("sky/none.bin").c_str(), missing));
+    EXPECT_EQ(missing, os_file_stamp_t{});
+}
+
+}  // namespace
