@@ -846,24 +846,66 @@ TEST_F(ContextRender, resumed_render_adds_to_the_same_frame) {
 // "Max passes" ends the render with every stored pixel at exactly that
 // many samples, whichever of the four workers is where, counting the
 // samples the frame held: a resumed render to 2 passes adds one, and one
-// already there ends at once.
+// already there ends at once. So it does with the bidirectional kernel,
+// whose pixel filter reaches over the neighbours: there the frame's edge
+// shows what the rows and columns next to it do (the filter folds at the
+// edge; losing its reach beyond made the edge of a draft render 0.87 as
+// bright).
 TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
+    const struct {
+        RENDER_KERNEL_TYPE kernel;
+        RENDER_QUALITY quality;
+    } kernels[] = {{RENDER_KERNEL_TOON, RENDER_QUALITY_DEFAULT}, {RENDER_KERNEL_BIDIRECTIONAL, RENDER_QUALITY_DRAFT}};
     const struct {
         bool clear;
         int32_t passes;
     } cases[] = {{false, 1}, {false, 2}, {false, 2}, {true, 2}};
-    for (const auto& c : cases) {
-        if (c.clear) host.clear(false);
-        engine.scene().kernels[RENDER_KERNEL_TOON]->limit_passes(c.passes);
-        render();
-        if (HasFatalFailure()) return;
-        const frame_c& frame = *host.frame();
-        EXPECT_EQ(frame.total_samples(), uint64_t(c.passes) * 256 * 256) << c.passes << " passes";
-        int64_t off = 0;
-        for (int32_t y = 0; y < frame.height(); ++y)
-            for (int32_t x = 0; x < frame.width(); ++x) off += frame.pixel_samples(x, y) != uint32_t(c.passes);
-        EXPECT_EQ(off, 0) << c.passes << " passes";
-        EXPECT_TRUE(host.finished());
+    for (const auto& k : kernels) {
+        lvx_scene_c& scene = engine.scene();
+        scene.render_block.set_int(RENDER_KERNEL, k.kernel);
+        set_resolution(scene, 128, 128, k.quality);
+        host.clear(false);
+        for (const auto& c : cases) {
+            const std::string what = std::string(k.kernel == RENDER_KERNEL_TOON ? "toon, " : "bidirectional, ") +
+                                     std::to_string(c.passes) + " passes";
+            if (c.clear) host.clear(false);
+            scene.kernels[k.kernel]->limit_passes(c.passes);
+            render();
+            if (HasFatalFailure()) return;
+            frame_c& frame = *host.frame();
+            const uint64_t pixels = uint64_t(frame.width()) * uint64_t(frame.height());
+            EXPECT_EQ(frame.width(), k.quality == RENDER_QUALITY_DRAFT ? 128 : 256) << what;
+            EXPECT_EQ(frame.total_samples(), uint64_t(c.passes) * pixels) << what;
+            int64_t off = 0;
+            for (int32_t y = 0; y < frame.height(); ++y)
+                for (int32_t x = 0; x < frame.width(); ++x) off += frame.pixel_samples(x, y) != uint32_t(c.passes);
+            EXPECT_EQ(off, 0) << what;
+            EXPECT_TRUE(host.finished()) << what;
+            if (k.kernel == RENDER_KERNEL_TOON) continue;
+            // Each edge row and column against the one next to it: the
+            // scene changes little from one to the next.
+            frame.update_scale();
+            const auto light = [&](int32_t x, int32_t y) {
+                double sum = 0;
+                for (int32_t l = 0; l < frame_light_layers; ++l)
+                    if (frame.channel(FRAME_CHANNEL(l))) sum += frame.get_color(FRAME_CHANNEL(l), x, y)[1];
+                return sum;
+            };
+            const int32_t last = frame.width() - 1;
+            const struct {
+                const char* edge;
+                int32_t x, y, dx, dy, inward_x, inward_y;
+            } edges[] = {{"top", 0, 0, 1, 0, 0, 1}, {"bottom", 0, last, 1, 0, 0, -1},
+                         {"left", 0, 0, 0, 1, 1, 0}, {"right", last, 0, 0, 1, -1, 0}};
+            for (const auto& e : edges) {
+                double outer = 0, inner = 0;
+                for (int32_t i = 0; i <= last; ++i) {
+                    outer += light(e.x + i * e.dx, e.y + i * e.dy);
+                    inner += light(e.x + i * e.dx + e.inward_x, e.y + i * e.dy + e.inward_y);
+                }
+                EXPECT_NEAR(outer / inner, 1.0, 0.05) << what << ": the " << e.edge << " edge";
+            }
+        }
     }
 }
 

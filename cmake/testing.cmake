@@ -47,6 +47,7 @@ set(LVX_THREADED_TESTS
     render/frame/bloom_glare_test.cpp
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
+    render/frame/stand_ins_test.cpp
     render/material/map_threads_test.cpp
     render/material/texture_threads_test.cpp
     rt/engine/rtrt_scene_convert_test.cpp

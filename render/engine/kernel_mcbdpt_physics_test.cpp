@@ -60,10 +60,12 @@ spectrum_t flat(double value) {
 }
 
 // One scene rendered by the bidirectional kernel into a full-precision
-// frame of side x side pixels, read back as averages.
+// frame of side x side pixels (times the supersampling), read back as
+// averages.
 class physics_render_c {
 public:
-    explicit physics_render_c(int32_t workers = 1) {
+    explicit physics_render_c(int32_t workers = 1, int32_t supersampling = 1)
+        : host(engine, supersampling, FRAME_STORAGE_FULL) {
         scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
         scene.render_block.set_int(RENDER_CPU_THREADS, workers);
         scene.render_block.set_int(RENDER_USE_SEED, 1);
@@ -105,10 +107,20 @@ public:
     // Renders that many passes and waits for the end.
     bool render(int32_t passes) {
         scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->limit_passes(passes);
+        host.sample_limit = 0;
         engine.start("nopath", &trace, &host);
         if (!host.wait_until_idle()) return false;
         host.buffer.update_scale();
         return host.buffer.total_samples() >= uint64_t(passes) * side * side;
+    }
+    // Renders exactly that many samples, anywhere within a pass.
+    bool render_samples(uint64_t samples) {
+        scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->clear_limits();
+        host.sample_limit = samples;
+        engine.start("nopath", &trace, &host);
+        if (!host.wait_until_idle()) return false;
+        host.buffer.update_scale();
+        return host.buffer.total_samples() == samples;
     }
 
     // The camera's exposure, which scales every value the kernel delivers;
@@ -160,7 +172,7 @@ public:
     trace_null_c trace;
     lvx_engine_c engine;
     lvx_scene_c& scene = engine.scene();
-    test_render_host_c host{engine, 1, FRAME_STORAGE_FULL};
+    test_render_host_c host;
     lvx_frame_c* frame = nullptr;
 };
 
@@ -363,29 +375,39 @@ TEST(BdptPhysics, a_lamp_seen_directly_shows_power_over_area_times_colour) {
     EXPECT_EQ(r.block_y(0, 0, 0, side), 0);
 }
 
-// The same lamp, pixel by pixel: after whole passes every pixel off the
-// frame's edge shows exactly that value, since every pass gives each pixel
-// one sample and each sample of an even region brings the same, whatever
-// its place in the pixel's filter.
-TEST(BdptPhysics, a_lamp_filling_the_view_renders_every_pixel_alike_after_whole_passes) {
-    physics_render_c r;
-    constexpr double watts = 50, half = 3;
-    sample_mesh_t panel;
-    const double a[3] = {-half, 2, -half}, b[3] = {-half, 2, half}, c[3] = {half, 2, half}, d[3] = {half, 2, -half};
-    panel.quad(a, d, c, b);
-    r.add(panel, flat_emitter(r.scene, "Panel", watts), 3);
-    r.look({0, 0, 0}, {0, 1, 0});
-    ASSERT_TRUE(r.render(2));
+// The same lamp, pixel by pixel: every pixel, the frame's edge and corners
+// included, shows exactly that value at every supersampling, after whole
+// passes and stopped within the first: every sample of an even region
+// brings the same, whatever its place in the pixel's filter (which folds
+// at the frame's edge), and a pixel without a sample yet shows its nearest
+// sampled pixel's.
+TEST(BdptPhysics, a_lamp_filling_the_view_renders_every_pixel_alike_to_the_frame_s_edge_at_any_stop) {
+    for (const int32_t s : {1, 2, 3}) {
+        for (const bool whole : {true, false}) {
+            SCOPED_TRACE("supersampling " + std::to_string(s) + (whole ? ", whole passes" : ", 0.3 pass"));
+            physics_render_c r(1, s);
+            constexpr double watts = 50, half = 3;
+            sample_mesh_t panel;
+            const double a[3] = {-half, 2, -half}, b[3] = {-half, 2, half}, c[3] = {half, 2, half},
+                         d[3] = {half, 2, -half};
+            panel.quad(a, d, c, b);
+            r.add(panel, flat_emitter(r.scene, "Panel", watts), 3);
+            r.look({0, 0, 0}, {0, 1, 0});
+            const uint64_t pass = uint64_t(side) * side * uint64_t(s) * uint64_t(s);
+            ASSERT_TRUE(whole ? r.render(s == 1 ? 2 : 1) : r.render_samples(pass * 3 / 10));
 
-    const double expected = luminance(flat(watts / (2 * half * 2 * half))) * r.exposure();
-    int32_t off = 0;
-    for (int32_t y = 1; y < side - 1; ++y)
-        for (int32_t x = 1; x < side - 1; ++x) {
-            const double value = r.host.buffer.get_color(FRAME_CHANNEL(3), x, y)[1];
-            if (std::fabs(value / expected - 1) > 1e-4 && ++off <= 5)
-                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << value << " against " << expected;
+            const double expected = luminance(flat(watts / (2 * half * 2 * half))) * r.exposure();
+            const frame_c& frame = r.host.buffer;
+            int32_t off = 0;
+            for (int32_t y = 0; y < frame.height(); ++y)
+                for (int32_t x = 0; x < frame.width(); ++x) {
+                    const double value = frame.get_color(FRAME_CHANNEL(3), x, y)[1];
+                    if (std::fabs(value / expected - 1) > 1e-4 && ++off <= 5)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << ": " << value << " against " << expected;
+                }
+            EXPECT_EQ(off, 0);
         }
-    EXPECT_EQ(off, 0);
+    }
 }
 
 // The inside of a sphere of radius 2 m, flat facets facing in; the facets

@@ -2,6 +2,7 @@
 
 #include "render/engine/kernel_mcbdpt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/engine/context.h"
@@ -19,6 +20,14 @@ namespace {
 // radius 1 gives the uniform number u: its inverse distribution.
 double tent_offset(double u) { return u < 0.5 ? std::sqrt(2 * u) - 1 : 1 - std::sqrt(2 * (1 - u)); }
 
+// A film coordinate beyond an edge of the frame (0..size), mirrored back
+// inside about that edge; the far edge itself stays just inside.
+double fold_into(double film, int32_t size) {
+    if (film < 0) return -film;
+    if (film < size) return film;
+    return std::min(2.0 * size - film, std::nextafter(static_cast<double>(size), 0.0));
+}
+
 }  // namespace
 
 void lvx_kernel_mcbdpt_c::begin_render() {
@@ -34,13 +43,13 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
     // the sample instead looks through a film point drawn from the filter
     // about its pixel's centre (left in the sample's film position) and
     // lands whole in that pixel, so where the image is even (a lamp seen
-    // directly) every sample brings the same. A point drawn outside the
-    // frame brings nothing, as no light path lands there either; the eye
-    // subpath still follows the given ray for the auxiliary channels.
-    // Supersampled frames keep the given ray and its spread.
+    // directly) every sample brings the same. The filter folds at the
+    // frame's edges as the splat does: a point drawn beyond an edge is
+    // mirrored back inside, so a border pixel sees as much of the frame as
+    // any other and the film points of all pixels together stay evenly
+    // spread. Supersampled frames keep the given ray and its spread.
     const frame_c* frame = worker.host ? worker.host->frame() : nullptr;
     const lvx_camera_c* camera = worker.setup ? worker.setup->camera : nullptr;
-    bool eye_counts = true;
     double eye_origin[3], eye_direction[3];
     for (int i = 0; i < 3; ++i) {
         eye_origin[i] = origin[i];
@@ -48,11 +57,11 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
     }
     pixel_sample_t blank = sample;
     if (frame && frame->supersampling() == 1 && camera) {
-        sample.film_x = sample.pixel_x + 0.5 + tent_offset(sample.film_x - sample.pixel_x);
-        sample.film_y = sample.pixel_y + 0.5 + tent_offset(sample.film_y - sample.pixel_y);
-        eye_counts = sample.film_x >= 0 && sample.film_x < sample.frame_width && sample.film_y >= 0 &&
-                     sample.film_y < sample.frame_height;
-        if (eye_counts) camera->primary_ray(worker, eye_origin, eye_direction, sample);
+        sample.film_x = fold_into(sample.pixel_x + 0.5 + tent_offset(sample.film_x - sample.pixel_x),
+                                  sample.frame_width);
+        sample.film_y = fold_into(sample.pixel_y + 0.5 + tent_offset(sample.film_y - sample.pixel_y),
+                                  sample.frame_height);
+        camera->primary_ray(worker, eye_origin, eye_direction, sample);
         // At the centre, the splat puts a record whole into its pixel.
         blank.film_x = sample.pixel_x + 0.5;
         blank.film_y = sample.pixel_y + 0.5;
@@ -75,7 +84,7 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
     const int32_t eye_code = trace_subpath(worker, eye_record, eye_origin, eye_direction, PATH_KIND_EYE, terminal);
     const int32_t eye_layer = path_kind_layer(eye_code);
     prepare_eye_weights(worker, camera_vertex, sample);
-    if (eye_counts) weight_eye_hit(worker, eye_code, terminal, camera_vertex, own, eye_record, camera_weight);
+    weight_eye_hit(worker, eye_code, terminal, camera_vertex, own, eye_record, camera_weight);
 
     for (int32_t type = 0; type < 3; ++type) {
         worker.light_vertices.clear();
@@ -93,10 +102,8 @@ void lvx_kernel_mcbdpt_c::render_sample(lvx_thread_c& worker, pixel_sample_t& sa
         prepare_light_weights(worker, start);
         pixel_sample_t own_layer = blank;
         pixel_sample_t& target = layer == eye_layer ? own : own_layer;
-        if (eye_counts) {
-            connect_to_light(worker, kind, start, camera_vertex, target, camera_weight);
-            connect_all(worker, kind, start, camera_vertex, target, camera_weight);
-        }
+        connect_to_light(worker, kind, start, camera_vertex, target, camera_weight);
+        connect_all(worker, kind, start, camera_vertex, target, camera_weight);
         connect_light_to_camera(worker, kind, start, camera_vertex, sample, layer, camera_weight);
         if (layer != eye_layer) worker.light_samples.add(own_layer, layer);
     }

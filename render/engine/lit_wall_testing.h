@@ -24,8 +24,6 @@
 namespace lit_wall {
 
 constexpr int32_t width = 256, height = resolution_min;
-// Pixels this near the frame's edge miss what the filter spreads outside.
-constexpr int32_t border = 2;
 
 // A wall of the given albedo filling the view of a camera square in front of
 // it, under radiance 1 from all around that the bidirectional kernel also
@@ -152,28 +150,31 @@ struct image_error_t {
     // and the relative standard error of rms.
     double rms2_spread = 0;
     double rms_spread = 0;
-    std::vector<double> columns, rows;  // means of the inner pixels
+    std::vector<double> columns, rows;  // means of the pixels
+    // The frame's edge: the mean of its outermost rows and columns, and of
+    // its four corner pixels, each with its standard error.
+    double edge = 0, edge_spread = 0;
+    double corners = 0, corners_spread = 0;
 };
 
 inline image_error_t measure(const std::vector<double>& image) {
     image_error_t e;
-    e.columns.assign(width - 2 * border, 0.0);
-    e.rows.assign(height - 2 * border, 0.0);
-    const double count = double(width - 2 * border) * (height - 2 * border);
+    e.columns.assign(width, 0.0);
+    e.rows.assign(height, 0.0);
+    const double count = double(width) * height;
     // The filter spreads a sample over neighbouring pixels, so their errors
     // are not independent; 8 x 8 blocks are, nearly: the spread of the
     // blocks' mean squared errors gives that of the image's.
-    constexpr int32_t block = 8, across = (width - 2 * border) / block, down = (height - 2 * border) / block;
+    constexpr int32_t block = 8, across = width / block, down = height / block;
     std::vector<double> blocks(size_t(across) * down, 0.0);
-    for (int32_t y = border; y < height - border; ++y)
-        for (int32_t x = border; x < width - border; ++x) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
             const double v = image[size_t(y) * width + size_t(x)];
             e.mean += v / count;
             e.rms += (v - 1) * (v - 1) / count;
-            e.columns[size_t(x - border)] += v / (height - 2 * border);
-            e.rows[size_t(y - border)] += v / (width - 2 * border);
-            const int32_t bx = (x - border) / block, by = (y - border) / block;
-            if (bx < across && by < down) blocks[size_t(by) * across + size_t(bx)] += (v - 1) * (v - 1) / (block * block);
+            e.columns[size_t(x)] += v / height;
+            e.rows[size_t(y)] += v / width;
+            blocks[size_t(y / block) * across + size_t(x / block)] += (v - 1) * (v - 1) / (block * block);
         }
     e.rms = std::sqrt(e.rms);
     double sum = 0, squares = 0;
@@ -186,6 +187,26 @@ inline image_error_t measure(const std::vector<double>& image) {
     e.rms2_spread = std::sqrt(variance / n);
     // The square root halves the relative error of the mean squared error.
     e.rms_spread = mean > 0 ? 0.5 * e.rms2_spread / mean : 0.0;
+
+    // The edge once round, in runs of 8 pixels, whose means are nearly
+    // independent: their spread gives the edge mean's.
+    std::vector<double> ring;
+    for (int32_t x = 0; x < width; ++x) ring.push_back(image[size_t(x)]);
+    for (int32_t y = 1; y < height; ++y) ring.push_back(image[size_t(y) * width + width - 1]);
+    for (int32_t x = width - 2; x >= 0; --x) ring.push_back(image[size_t(height - 1) * width + size_t(x)]);
+    for (int32_t y = height - 2; y > 0; --y) ring.push_back(image[size_t(y) * width]);
+    std::vector<double> runs(ring.size() / block, 0.0);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        e.edge += ring[i] / double(ring.size());
+        if (i / block < runs.size()) runs[i / block] += ring[i] / block;
+    }
+    double run_squares = 0;
+    for (const double r : runs) run_squares += (r - e.edge) * (r - e.edge);
+    e.edge_spread = std::sqrt(run_squares / double(runs.size() - 1) / double(runs.size()));
+    // The corners are far apart: four pixels of the image's error each.
+    for (const size_t i : {size_t(0), size_t(width - 1), size_t(height - 1) * width, size_t(height) * width - 1})
+        e.corners += image[i] / 4;
+    e.corners_spread = e.rms / 2;
     return e;
 }
 

@@ -88,10 +88,10 @@ struct stripe_bounds_t {
 
 const stripe_bounds_t& stripe_bounds() {
     static const stripe_bounds_t bounds = [] {
-        const double column_white = white_noise_bound(width - 2 * border);
-        const double row_white = white_noise_bound(height - 2 * border);
-        return stripe_bounds_t{{column_white, std::max(column_white, rare_white_noise_level(width - 2 * border))},
-                               {row_white, std::max(row_white, rare_white_noise_level(height - 2 * border))}};
+        const double column_white = white_noise_bound(width);
+        const double row_white = white_noise_bound(height);
+        return stripe_bounds_t{{column_white, std::max(column_white, rare_white_noise_level(width))},
+                               {row_white, std::max(row_white, rare_white_noise_level(height))}};
     }();
     return bounds;
 }
@@ -108,6 +108,10 @@ void check_wall_noise(const wall_case_t& c, image_error_t& one_sample) {
                                  std::to_string(c.workers) + " workers, " + std::to_string(passes) +
                                  " passes, supersampling " + std::to_string(c.supersampling);
         EXPECT_NEAR(e.mean, 1.0, 0.02) << what;
+        // The frame's edge and its corners show what the rest does: the
+        // filter folds there rather than losing what reaches beyond.
+        EXPECT_NEAR(e.edge, 1.0, 4 * e.edge_spread + 0.005) << what << ": the frame's edge";
+        EXPECT_NEAR(e.corners, 1.0, 4 * e.corners_spread + 0.005) << what << ": the frame's corners";
         // Every pixel is the mean of its own samples, which all bring
         // the same value: the toon kernel has no error to look at, on
         // any number of workers, since a pass limit ends the render
@@ -186,20 +190,19 @@ TEST(RenderNoise, a_render_stopped_within_a_pass_leaves_each_pixel_its_own_mean)
             toon.render_samples(samples);
             const frame_c& frame = toon.render_host().buffer;
             EXPECT_EQ(frame.total_samples(), samples);
-            // Every pixel that holds a sample shows the one value; one that
-            // holds none yet (a worker that fell behind) reads black.
+            // Every pixel shows the one value: one that holds a sample its
+            // own, one that holds none yet (within the first pass, or a
+            // worker fell behind) its nearest sampled pixel's.
             double value = 0, worst = 0;
             int64_t sampled = 0;
             for (int32_t y = 0; y < frame.height(); ++y)
                 for (int32_t x = 0; x < frame.width(); ++x) {
                     const double v = frame.get_color(FRAME_CHANNEL_LAYER0, x, y)[1];
-                    if (frame.pixel_samples(x, y) == 0) {
-                        worst = std::max(worst, std::fabs(v));
-                        continue;
-                    }
-                    if (sampled++ == 0) value = v;
+                    if (x == 0 && y == 0) value = v;
+                    sampled += frame.pixel_samples(x, y) > 0;
                     worst = std::max(worst, std::fabs(v / value - 1));
                 }
+            EXPECT_GT(value, 0.0);
             EXPECT_GE(double(sampled), double(frame.width()) * frame.height() * std::min(passes, 1.0) * 0.9);
             EXPECT_LT(worst, 1e-5) << c.workers << " workers, supersampling " << c.supersampling << ", " << passes
                                    << " passes";

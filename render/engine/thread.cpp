@@ -27,16 +27,28 @@ void lvx_thread_c::join() { join_thread(thread); }
 namespace {
 
 // The tent of radius s (stored pixels) centred on film position `film`
-// along one axis, over the 2s + 1 pixels from `first` on; 0 outside 0..size-1
-// and where the tent vanishes.
-void tent_axis(double film, int32_t pixel, int32_t s, int32_t size, double (&w)[7], int32_t& first) {
+// along one axis, folded at the frame's edges: a pixel beyond an edge gives
+// its weight to its mirror image inside. Every pixel's filter then
+// integrates to one over the frame, border pixels included, and the weights
+// of one record still sum to one. The weights cover the 2s + 1 pixels from
+// `first` on (sizes are multiples of 4s, so one fold reaches every pixel).
+struct tent_axis_t {
+    int32_t first = 0;
+    double w[7] = {};
+};
+
+tent_axis_t tent_axis(double film, int32_t pixel, int32_t s, int32_t size) {
+    tent_axis_t t;
     const double c = film - 0.5;
-    first = pixel - s;
-    for (int32_t k = 0; k <= 2 * s; ++k) {
-        const int32_t x = first + k;
+    const int32_t span = 2 * s + 1;
+    t.first = std::max(0, std::min(pixel - s, size - span));
+    for (int32_t x = pixel - s; x <= pixel + s; ++x) {
         const double v = s - std::fabs(x - c);
-        w[k] = x >= 0 && x < size && v >= 1e-10 ? v : 0.0;
+        if (v < 1e-10) continue;
+        const int32_t inside = x < 0 ? -1 - x : x >= size ? 2 * size - 1 - x : x;
+        t.w[inside - t.first] += v;
     }
+    return t;
 }
 
 }  // namespace
@@ -51,10 +63,8 @@ void lvx_thread_c::splat_light_sample(const light_sample_t& record) {
     const int32_t s = std::clamp(frame->supersampling(), 1, 3);
     const double s4 = static_cast<double>(s) * s * s * s;
     const FRAME_CHANNEL layer = static_cast<FRAME_CHANNEL>(record.layer);
-    double wx[7], wy[7];
-    int32_t x0 = 0, y0 = 0;
-    tent_axis(record.film_x, record.pixel_x, s, frame->width(), wx, x0);
-    tent_axis(record.film_y, record.pixel_y, s, frame->height(), wy, y0);
+    const tent_axis_t tx = tent_axis(record.film_x, record.pixel_x, s, frame->width());
+    const tent_axis_t ty = tent_axis(record.film_y, record.pixel_y, s, frame->height());
     const auto add = [&](int32_t x, int32_t y, double w) {
         const auto f = static_cast<float>(w / s4);
         const color3_t c{{xyz[0] * f, xyz[1] * f, xyz[2] * f}};
@@ -66,17 +76,17 @@ void lvx_thread_c::splat_light_sample(const light_sample_t& record) {
     if (!record.through_film) {
         for (int32_t j = 0; j <= 2 * s; ++j)
             for (int32_t k = 0; k <= 2 * s; ++k)
-                if (wx[k] > 0 && wy[j] > 0) add(x0 + k, y0 + j, wx[k] * wy[j]);
+                if (tx.w[k] > 0 && ty.w[j] > 0) add(tx.first + k, ty.first + j, tx.w[k] * ty.w[j]);
         return;
     }
     // Each output pixel takes the weights of the stored pixels it covers:
     // after the develop's box downsampling the light is where the stored
     // tent would have put it.
     double ox[3] = {}, oy[3] = {};
-    const int32_t out_x0 = std::max(x0, 0) / s, out_y0 = std::max(y0, 0) / s;
+    const int32_t out_x0 = tx.first / s, out_y0 = ty.first / s;
     for (int32_t k = 0; k <= 2 * s; ++k) {
-        if (wx[k] > 0) ox[(x0 + k) / s - out_x0] += wx[k];
-        if (wy[k] > 0) oy[(y0 + k) / s - out_y0] += wy[k];
+        ox[(tx.first + k) / s - out_x0] += tx.w[k];
+        oy[(ty.first + k) / s - out_y0] += ty.w[k];
     }
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t k = 0; k < 3; ++k)
@@ -87,13 +97,12 @@ void lvx_thread_c::splat_sample_weight(const pixel_sample_t& sample) {
     const frame_c* frame = host->frame();
     const int32_t s = std::clamp(frame->supersampling(), 1, 3);
     const double s4 = static_cast<double>(s) * s * s * s;
-    double wx[7], wy[7];
-    int32_t x0 = 0, y0 = 0;
-    tent_axis(sample.film_x, sample.pixel_x, s, frame->width(), wx, x0);
-    tent_axis(sample.film_y, sample.pixel_y, s, frame->height(), wy, y0);
+    const tent_axis_t tx = tent_axis(sample.film_x, sample.pixel_x, s, frame->width());
+    const tent_axis_t ty = tent_axis(sample.film_y, sample.pixel_y, s, frame->height());
     for (int32_t j = 0; j <= 2 * s; ++j)
         for (int32_t k = 0; k <= 2 * s; ++k)
-            if (wx[k] > 0 && wy[j] > 0) host->add_weight(index, x0 + k, y0 + j, static_cast<float>(wx[k] * wy[j] / s4));
+            if (tx.w[k] > 0 && ty.w[j] > 0)
+                host->add_weight(index, tx.first + k, ty.first + j, static_cast<float>(tx.w[k] * ty.w[j] / s4));
 }
 
 void lvx_thread_c::flush_light_samples() {

@@ -40,6 +40,15 @@ protected:
         return sum;
     }
 
+    // The tent of radius s a record at film position f gives stored pixel
+    // x along one axis, unnormalised, folded at the frame's edges: the
+    // record's mirror images about both edges add theirs.
+    static double folded_tent(int32_t x, double f, int32_t s, int32_t size) {
+        double w = 0;
+        for (const double image : {f, -f, 2.0 * size - f}) w += std::max(0.0, s - std::fabs(x + 0.5 - image));
+        return w;
+    }
+
     static color3_t xyz_of(const light_sample_t& r) {
         color3_t xyz;
         spectrum_to_xyz(r.value, xyz);
@@ -78,10 +87,13 @@ TEST_F(LightSampleSplat, PixelEdgeSplitsBetweenNeighbours) {
     }
 }
 
+// Anywhere, at the frame's edges and corners too: the filter folds there.
 TEST_F(LightSampleSplat, WeightsOfOneRecordSumToOne) {
     for (int32_t s : {1, 2, 3}) {
         make_frame(s);
-        const double films[][2] = {{10.3, 7.8}, {8.0, 8.0}, {5.99, 10.01}};
+        const double edge = 16.0 * s;
+        const double films[][2] = {{10.3, 7.8}, {8.0, 8.0}, {5.99, 10.01}, {0.25, 0.25},
+                                   {edge - 0.1, 3.5}, {0.0, edge - 1e-9}, {edge - 0.5, edge - 0.5}};
         for (const auto& film : films) {
             host.buffer.clear();
             const light_sample_t r = record(film[0], film[1], 1.0);
@@ -93,16 +105,58 @@ TEST_F(LightSampleSplat, WeightsOfOneRecordSumToOne) {
     }
 }
 
-TEST_F(LightSampleSplat, ClipsAtTheFrameEdge) {
-    make_frame(2);
-    const light_sample_t r = record(0.25, 0.25, 1.0);
-    worker.splat_light_sample(r);
-    const color3_t xyz = xyz_of(r), sum = total();
-    // Part of the tent lies outside; what is inside lands, nothing wraps.
-    EXPECT_GT(sum[1], 0.0f);
-    EXPECT_LT(sum[1], xyz[1]);
-    EXPECT_EQ(pixel(host.buffer.width() - 1, 0)[1], 0.0f);
-    EXPECT_EQ(pixel(0, host.buffer.height() - 1)[1], 0.0f);
+// Beyond an edge the tent folds back onto the pixels inside: each stored
+// pixel takes what the record and its mirror images about the edges give
+// it, and nothing reaches the far side of the frame.
+TEST_F(LightSampleSplat, FoldsAtTheFrameEdge) {
+    for (int32_t s : {1, 2, 3}) {
+        make_frame(s);
+        const int32_t size = host.buffer.width();
+        const double films[][2] = {{0.25, 0.25}, {size - 0.3, 5.5}, {7.2, size - 1.9}, {size - 0.01, size - 0.01}};
+        for (const auto& film : films) {
+            host.buffer.clear();
+            const light_sample_t r = record(film[0], film[1], 1.0);
+            worker.splat_light_sample(r);
+            const color3_t xyz = xyz_of(r);
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x) {
+                    const double w = folded_tent(x, film[0], s, size) * folded_tent(y, film[1], s, size) /
+                                     (double(s) * s * s * s);
+                    ASSERT_NEAR(pixel(x, y)[1], w * xyz[1], 1e-5 * xyz[1])
+                        << "s " << s << " at " << film[0] << ", " << film[1] << ": pixel " << x << ", " << y;
+                }
+        }
+    }
+}
+
+// The weights a camera sample gives with supersampling, which the frame
+// divides its light by, fold the same way.
+TEST_F(LightSampleSplat, SampleWeightsFoldAtTheFrameEdgeAsTheColourDoes) {
+    for (int32_t s : {2, 3}) {
+        make_frame(s);
+        host.buffer.set_filter_radius(s);
+        const int32_t size = host.buffer.width();
+        const double films[][2] = {{0.25, 0.75}, {size - 1.5, 9.2}, {6.6, 6.4}};
+        for (const auto& film : films) {
+            host.buffer.clear();
+            pixel_sample_t sample;
+            sample.film_x = film[0];
+            sample.film_y = film[1];
+            sample.pixel_x = static_cast<int32_t>(std::floor(film[0]));
+            sample.pixel_y = static_cast<int32_t>(std::floor(film[1]));
+            worker.splat_sample_weight(sample);
+            double sum = 0;
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x) {
+                    const double w = folded_tent(x, film[0], s, size) * folded_tent(y, film[1], s, size) /
+                                     (double(s) * s * s * s);
+                    ASSERT_NEAR(host.buffer.pixel_weight(x, y), w, 1e-6)
+                        << "s " << s << " at " << film[0] << ", " << film[1] << ": pixel " << x << ", " << y;
+                    sum += host.buffer.pixel_weight(x, y);
+                }
+            EXPECT_NEAR(sum, 1.0, 1e-5);
+        }
+    }
 }
 
 TEST_F(LightSampleSplat, DropsRecordsThatAreNotFiniteOrTooDark) {
@@ -138,11 +192,12 @@ TEST_F(LightSampleSplat, GoesToTheRecordsLightLayer) {
 }
 
 // A light subpath's record goes to the splat layer: each output pixel takes
-// what the stored tent gives the stored pixels it covers.
+// what the stored tent, folded at the frame's edges, gives the stored
+// pixels it covers.
 TEST_F(LightSampleSplat, ThroughTheFilmEachOutputPixelTakesItsStoredPixelsWeights) {
     for (int32_t s : {1, 2, 3}) {
         make_frame(s);
-        const double films[][2] = {{10.3, 7.8}, {8.0, 8.0}, {0.25, 5.99}, {16.0 * s - 0.1, 0.6}};
+        const double films[][2] = {{10.3, 7.8}, {8.0, 8.0}, {0.25, 5.99}, {16.0 * s - 0.1, 0.6}, {0.1, 16.0 * s - 0.2}};
         for (const auto& film : films) {
             host.buffer.clear();
             light_sample_t r = record(film[0], film[1], 1.0);
@@ -150,7 +205,7 @@ TEST_F(LightSampleSplat, ThroughTheFilmEachOutputPixelTakesItsStoredPixelsWeight
             worker.splat_light_sample(r);
             EXPECT_EQ(total()[1], 0.0f) << "nothing reaches the camera subpaths' layer";
             const color3_t xyz = xyz_of(r);
-            const auto tent = [s](int32_t x, double f) { return std::max(0.0, s - std::fabs(x + 0.5 - f)); };
+            const auto tent = [s](int32_t x, double f) { return folded_tent(x, f, s, 16 * s); };
             for (int32_t oy = 0; oy < 16; ++oy)
                 for (int32_t ox = 0; ox < 16; ++ox) {
                     double w = 0;

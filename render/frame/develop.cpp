@@ -169,7 +169,7 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
     develop_worker_t records[develop_max_workers] = {};
 
     tonemap.prepare_set(set);
-    frame.update_scale();
+    frame.update_scale(count);
     if (frame.channel(channel) && frame.width() > 0 && frame.height() > 0)
         develop_channel(settings, frame, image, channel, set, records, count);
     else

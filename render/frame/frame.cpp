@@ -1,10 +1,12 @@
 #include "render/frame/frame.h"
 
 #include "render/frame/bloom_glare.h"
+#include "render/frame/stand_ins.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 frame_c::frame_c() = default;
@@ -46,6 +48,8 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     for (auto& c : splats) c.reset();
     counts.reset();
     weights.reset();
+    stand_ins.reset();
+    every_pixel_sampled = false;
     samples.store(0, std::memory_order_relaxed);
     even_samples.store(0, std::memory_order_relaxed);
     scale = 0;
@@ -100,6 +104,8 @@ void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixe
     for (size_t i = 0; i < pixels; ++i) counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
     samples.store(total, std::memory_order_relaxed);
     even_samples.store(even, std::memory_order_relaxed);
+    stand_ins.reset();
+    every_pixel_sampled = false;
     if (!weights) return;
     if (pixel_weights)
         std::copy(pixel_weights, pixel_weights + pixels, weights.get());
@@ -114,13 +120,49 @@ void frame_c::set_filter_radius(int32_t filter) {
     for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
 }
 
-void frame_c::update_scale() {
+void frame_c::update_scale(int32_t threads) {
     const uint64_t total = samples.load(std::memory_order_acquire);
     const double pixels = static_cast<double>(stored_width) * stored_height;
     const double output = static_cast<double>(splat_width()) * splat_height();
     scale = total ? static_cast<float>(pixels / static_cast<double>(total)) : 0.0f;
     splat_scale = total ? static_cast<float>(output / static_cast<double>(total)) : 0.0f;
     even_share = pixels > 0 ? static_cast<float>(static_cast<double>(evenly_counted_samples()) / pixels) : 0.0f;
+    // An even share gives every pixel samples of its own.
+    if (!total || even_share > 0 || every_pixel_sampled) {
+        stand_ins.reset();
+        return;
+    }
+    // The last search's stand-ins hold (each keeps its samples, and a pixel
+    // that has one since shows its own) until the frame has taken a
+    // sixty-fourth of a pass more: a reader that updates at every frame
+    // (the ray-traced viewport) searches at most 64 times in a pass.
+    const uint64_t step = std::max<uint64_t>(uint64_t(stored_width) * uint64_t(stored_height) / 64, 1);
+    if (stand_ins && total - stand_ins_total < step) return;
+    if (update_stand_ins(threads))
+        stand_ins_total = total;
+    else
+        stand_ins.reset();
+}
+
+bool frame_c::update_stand_ins(int32_t threads) {
+    const size_t pixels = size_t(stored_width) * size_t(stored_height);
+    if (!stand_ins) {
+        stand_ins.reset(new (std::nothrow) uint32_t[pixels]);
+        if (!stand_ins) return false;  // such pixels then show only their light subpaths' part
+    }
+    // Counts only grow while workers add: a pixel seen with a sample keeps
+    // it, so every stand-in has one whenever it is read.
+    const size_t counted = find_stand_ins(counts.get(), stored_width, stored_height, stand_ins.get(), threads);
+    if (counted == pixels) every_pixel_sampled = true;
+    return counted > 0 && counted < pixels;
+}
+
+bool frame_c::stand_in(float own, int32_t& x, int32_t& y) const {
+    if (own + even_share > 0 || !stand_ins || !inside(x, y)) return false;
+    const uint32_t p = stand_ins[pixel_index(x, y)];
+    x = static_cast<int32_t>(p & 0xffff);
+    y = static_cast<int32_t>(p >> 16);
+    return true;
 }
 
 void frame_c::estimate_weights(int32_t r) {
@@ -140,14 +182,16 @@ void frame_c::estimate_weights(int32_t r) {
             const double u = (k + 0.5) / steps;
             share[size_t(j + r)] += std::max(0.0, r - std::fabs(j + 0.5 - u)) / (double(r) * r * steps);
         }
+    // A share beyond an edge goes to its mirror image inside, as the
+    // filter folds there.
+    const auto fold = [](int32_t i, int32_t size) { return i < 0 ? -1 - i : i >= size ? 2 * size - 1 - i : i; };
     // Along the rows, then down the columns: the tent is separable.
     std::vector<double> across(pixels, 0.0);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double n = counts[pixel_index(x, y)].load(std::memory_order_relaxed);
             if (n == 0) continue;
-            for (int32_t j = std::max(-r, -x); j <= r && x + j < w; ++j)
-                across[pixel_index(x + j, y)] += n * share[size_t(j + r)];
+            for (int32_t j = -r; j <= r; ++j) across[pixel_index(fold(x + j, w), y)] += n * share[size_t(j + r)];
         }
     std::vector<double> column(static_cast<size_t>(h));
     for (int32_t x = 0; x < w; ++x) {
@@ -155,7 +199,7 @@ void frame_c::estimate_weights(int32_t r) {
         for (int32_t y = 0; y < h; ++y) {
             const double n = across[pixel_index(x, y)];
             if (n == 0) continue;
-            for (int32_t j = std::max(-r, -y); j <= r && y + j < h; ++j) column[size_t(y + j)] += n * share[size_t(j + r)];
+            for (int32_t j = -r; j <= r; ++j) column[size_t(fold(y + j, h))] += n * share[size_t(j + r)];
         }
         for (int32_t y = 0; y < h; ++y) weights[pixel_index(x, y)] = static_cast<float>(column[size_t(y)]);
     }
@@ -164,8 +208,12 @@ void frame_c::estimate_weights(int32_t r) {
 color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};
-    color3_t color = c->get(x, y);
-    const float k = inverse(pixel_weight(x, y));
+    // The camera subpaths' light, of a stand-in while the pixel has none.
+    int32_t cx = x, cy = y;
+    float own = pixel_weight(x, y);
+    if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
+    color3_t color = c->get(cx, cy);
+    const float k = inverse(own);
     for (int i = 0; i < 3; ++i) color[i] *= k;
     if (const frame_channel_c* splat = splat_channel(channel); splat && inside(x, y)) {
         const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
@@ -177,15 +225,22 @@ color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
 color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};
-    color3_t color = c->get(x, y);
-    const float k = inverse(static_cast<float>(pixel_samples(x, y)));
+    int32_t cx = x, cy = y;
+    auto own = static_cast<float>(pixel_samples(x, y));
+    if (stand_in(own, cx, cy)) own = static_cast<float>(pixel_samples(cx, cy));
+    color3_t color = c->get(cx, cy);
+    const float k = inverse(own);
     for (int i = 0; i < 3; ++i) color[i] *= k;
     return color;
 }
 
 color3_t frame_c::get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
-    const float v = c ? c->get_scalar(x, y) * inverse(static_cast<float>(pixel_samples(x, y))) : 0.0f;
+    if (!c) return {0, 0, 0};
+    int32_t cx = x, cy = y;
+    auto own = static_cast<float>(pixel_samples(x, y));
+    if (stand_in(own, cx, cy)) own = static_cast<float>(pixel_samples(cx, cy));
+    const float v = c->get_scalar(cx, cy) * inverse(own);
     return {v, v, v};
 }
 

@@ -15,6 +15,12 @@
 // samples per output pixel. Readers add the two. Samples counted without a
 // pixel (frames of older files, a thumbnail made of averages) count evenly:
 // every pixel holds total / pixels of them.
+//
+// Within the first pass some pixels have no camera sample yet: until each
+// has one, readers take such a pixel's camera part (and its auxiliary
+// channels) from the nearest pixel that has, as a progressive preview shows
+// coarse pixels first; its light from light subpaths stays its own. The sums
+// and counts stay as the samples left them.
 
 #include "render/frame/frame_channel.h"
 #include "render/frame/frame_format.h"
@@ -135,16 +141,20 @@ public:
     void set_render_key(uint64_t render_key) { key.store(render_key, std::memory_order_relaxed); }
 
     // Display scale := pixel count / total samples, 0 before any sample; the
-    // even share the readers add to every pixel's own count, and the splat
-    // layers' scale (output pixels / total samples). The readers below apply
-    // those of the last update; two updates, or an update and a read, must
-    // not overlap.
-    void update_scale();
+    // even share the readers add to every pixel's own count, the splat
+    // layers' scale (output pixels / total samples), and, while some pixel
+    // has no sample of its own, the nearest pixel that has for each one
+    // (three passes over the pixels on that many threads, again after every
+    // 64th of a pass). The readers below apply those of the last update;
+    // two updates, or an update and a read, must not overlap. Workers may
+    // add meanwhile.
+    void update_scale(int32_t threads = 1);
     float display_scale() const { return scale; }
 
     // Averages of a pixel, each of its own samples (a light layer with its
-    // splat layer's share); a channel the frame lacks, or a pixel without a
-    // sample, reads black.
+    // splat layer's share), or of its stand-in's while it has none (at the
+    // last update); a channel the frame lacks, or a frame without a sample,
+    // reads black.
     color3_t get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
@@ -166,6 +176,14 @@ private:
         return n > 0 ? 1.0f / n : 0.0f;
     }
     bool spreads() const { return weights && filter_radius() > 0; }
+    // The pixel whose samples stand in for (x, y), which has none with
+    // `own` (its count or weight): the nearest that had one at the last
+    // update. False, leaving x and y, when the pixel needs none or no pixel
+    // had a sample.
+    bool stand_in(float own, int32_t& x, int32_t& y) const;
+    // Finds each pixel's nearest sampled pixel; false when every pixel or
+    // none has a sample of its own.
+    bool update_stand_ins(int32_t threads);
     // The weights the counts bring in expectation under the filter.
     void estimate_weights(int32_t filter_radius);
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
@@ -190,6 +208,14 @@ private:
     // the filter weights the camera samples gave (added atomically).
     std::unique_ptr<std::atomic<uint32_t>[]> counts;
     std::unique_ptr<float[]> weights;
+    // While some pixel has no sample of its own: per stored pixel, row after
+    // row, the nearest pixel that had one at the last update, as x | y << 16
+    // (sides are at most 65536). Made by update_scale, read by the readers.
+    std::unique_ptr<uint32_t[]> stand_ins;
+    uint64_t stand_ins_total = 0;  // the total they were found at
+    // Every pixel had a sample at an update: counts only grow until the
+    // frame is cleared or restored, so none is needed again until then.
+    bool every_pixel_sampled = false;
     std::unique_ptr<frame_channel_c> develop;
     std::unique_ptr<bloom_glare_c> post;
     std::array<std::unique_ptr<frame_channel_c>, FRAME_CHANNEL_COUNT> channels;

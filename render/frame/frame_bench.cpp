@@ -39,7 +39,37 @@ void frame_add_color_hot_pixel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A develop's update within the first pass: a 3840 x 2160 frame at
+// supersampling range(0) whose pixels have a sample of their own in
+// range(1) percent, scattered at random: each update finds every other
+// pixel its nearest sampled one, on range(2) threads (a develop's).
+void frame_update_scale_first_pass(benchmark::State& state) {
+    const auto s = static_cast<int32_t>(state.range(0));
+    frame_c frame;
+    frame.create(FRAME_STORAGE_COMPACT, 3840, 2160, s, nullptr);
+    std::mt19937 random(7);
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x)
+            if (random() % 100 < uint32_t(state.range(1))) frame.count_sample(x, y);
+    const int64_t pixels = int64_t(frame.width()) * frame.height();
+    for (auto _ : state) {
+        // A sixty-fourth of a pass more: the update searches again.
+        state.PauseTiming();
+        for (int64_t k = 0; k < pixels / 64; ++k) frame.count_sample(0, 0);
+        state.ResumeTiming();
+        frame.update_scale(static_cast<int32_t>(state.range(2)));
+        benchmark::DoNotOptimize(frame.get_color(FRAME_CHANNEL_LAYER0, 1, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
 }  // namespace
 
+BENCHMARK(frame_update_scale_first_pass)
+    ->ArgsProduct({{1, 2}, {1, 20, 50, 90}, {1, 8}})
+    ->ArgNames({"supersampling", "sampled_percent", "threads"})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(frame_add_color)->Arg(FRAME_STORAGE_FULL)->Arg(FRAME_STORAGE_COMPACT)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(frame_add_color_hot_pixel)->Threads(1)->Threads(8)->UseRealTime();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -172,6 +174,8 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
     // expectation. A tent of radius 1 centred evenly over a pixel leaves 3/4
     // of itself in the pixel's column and 1/8 in each next one (per axis):
     // 9/16 on the pixel, 3/32 on each side neighbour, 1/64 on each corner.
+    // The filter folds at the frame's edge: what falls beyond it lands on
+    // the pixel's mirror image, so the border's weights are whole too.
     // Every pixel of a 16 x 16 frame took one sample, pixel (5, 5) two.
     frame_c tent;
     tent.create(FRAME_STORAGE_FULL, 8, 8, 2, nullptr);
@@ -184,7 +188,7 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
         int32_t x, y;
         float weight;
     } tents[] = {{5, 5, 1 + 9.0f / 16}, {6, 5, 1 + 3.0f / 32}, {5, 4, 1 + 3.0f / 32}, {4, 4, 1 + 1.0f / 64},
-                 {8, 8, 1}, {0, 8, 1 - 1.0f / 8}, {0, 0, (1 - 1.0f / 8) * (1 - 1.0f / 8)}};
+                 {8, 8, 1}, {0, 8, 1}, {0, 0, 1}, {15, 15, 1}};
     for (const auto& t : tents) EXPECT_NEAR(tent.pixel_weight(t.x, t.y), t.weight, 1e-5f) << t.x << ", " << t.y;
     tent.channel(FRAME_CHANNEL_LAYER0)->add(5, 5, color3_t{1, 2, 3});
     expect_frame_color(tent.get_color(FRAME_CHANNEL_LAYER0, 5, 5), 16.0f / 25, 32.0f / 25, 48.0f / 25);
@@ -227,6 +231,101 @@ TEST(Frame, EachPixelIsTheMeanOfItsOwnSamples) {
     compact.update_scale();
     EXPECT_EQ(compact.pixel_samples(1, 1), 0u);
     EXPECT_EQ(compact.pixel_weight(1, 1), 0.0f);
+}
+
+// Within the first pass a pixel without a sample of its own shows the
+// camera part of the nearest pixel that has one (and its auxiliary
+// channels), with its own light from light subpaths; the sums and counts
+// stay as they are, and once every pixel has a sample each shows its own.
+TEST(Frame, APixelWithoutASampleShowsItsNearestSampledPixel) {
+    const channel_enables_t enables =
+        enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER2, FRAME_CHANNEL_NORMAL, FRAME_CHANNEL_DEPTH});
+    for (const int32_t s : {1, 2}) {
+        SCOPED_TRACE("supersampling " + std::to_string(s));
+        frame_c frame;
+        frame.create(FRAME_STORAGE_FULL, 8, 8, s, &enables);
+        if (s > 1) frame.set_filter_radius(s);
+        const int32_t w = frame.width();
+        // Two pixels with samples: a, at (1, 1), two of them, b, at
+        // (w - 2, w - 2), one.
+        const int32_t a = 1, b = w - 2;
+        const auto sample = [&](int32_t x, int32_t y, float v) {
+            frame.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{v, v, v});
+            frame.channel(FRAME_CHANNEL_LAYER2)->add(x, y, color3_t{2 * v, 2 * v, 2 * v});
+            frame.channel(FRAME_CHANNEL_NORMAL)->add(x, y, color3_t{v, 0, 0});
+            frame.channel(FRAME_CHANNEL_DEPTH)->add_scalar(x, y, v);
+            frame.add_weight(x, y, 1);  // with supersampling, as the filter would give
+            frame.count_sample(x, y);
+        };
+        sample(a, a, 3);
+        sample(a, a, 5);
+        sample(b, b, 7);
+        // Light subpaths' light at the output pixel of (0, w - 1).
+        frame.add_splat(FRAME_CHANNEL_LAYER0, 0, w / s - 1, color3_t{1, 1, 1});
+        frame.update_scale();
+        const float splat = float((w / s) * (w / s)) / 3;  // output pixels / samples
+        const struct {
+            int32_t x, y;
+            float camera;  // layer 0's camera part
+            float light;
+        } cases[] = {
+            {a, a, 4, 0}, {b, b, 7, 0},                 // their own
+            {0, 0, 4, 0}, {w - 1, w - 1, 7, 0},         // nearer a, nearer b
+            {a + 1, a, 4, 0}, {b, b - 1, 7, 0},         // next to either
+            {0, w - 1, 4, splat},                       // as near to both: either, with its own light
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+            const float layer0 = frame.get_color(FRAME_CHANNEL_LAYER0, c.x, c.y)[1] - c.light;
+            if (c.x == 0 && c.y == w - 1) {
+                EXPECT_TRUE(std::fabs(layer0 - 4) < 1e-5f || std::fabs(layer0 - 7) < 1e-5f) << layer0;
+                continue;
+            }
+            EXPECT_FLOAT_EQ(layer0, c.camera);
+            EXPECT_FLOAT_EQ(frame.get_color(FRAME_CHANNEL_LAYER2, c.x, c.y)[1], 2 * c.camera);
+            EXPECT_FLOAT_EQ(frame.get_aux_color(FRAME_CHANNEL_NORMAL, c.x, c.y)[0], c.camera);
+            EXPECT_FLOAT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, c.x, c.y)[0], c.camera);
+        }
+        // The frame keeps what the samples brought: no sums or counts moved.
+        EXPECT_EQ(frame.channel(FRAME_CHANNEL_LAYER0)->get(0, 0)[1], 0.0f);
+        EXPECT_EQ(frame.pixel_samples(0, 0), 0u);
+        EXPECT_EQ(frame.total_samples(), 3u);
+        if (s > 1) {
+            // A weight the filter gave without a sample of the pixel's own
+            // makes the pixel show its own light.
+            frame.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{0.5f, 0.5f, 0.5f});
+            frame.add_weight(0, 0, 0.25f);
+            frame.update_scale();
+            EXPECT_FLOAT_EQ(frame.get_color(FRAME_CHANNEL_LAYER0, 0, 0)[1], 2);
+            EXPECT_FLOAT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, 0, 0)[0], 4);  // its count is still 0
+        }
+        // A sample that came after the update is the pixel's own at once.
+        sample(0, 0, 9);
+        EXPECT_FLOAT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, 0, 0)[0], 9);
+        // Every pixel with a sample: each its own, black where it brought none.
+        for (int32_t y = 0; y < w; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (frame.pixel_samples(x, y) == 0) sample(x, y, 0);
+        frame.update_scale();
+        EXPECT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, a + 1, a)[0], 0.0f);
+        EXPECT_FLOAT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, a, a)[0], 4);
+        // Cleared, nothing stands in until samples come again.
+        frame.clear();
+        frame.update_scale();
+        EXPECT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, a + 1, a)[0], 0.0f);
+        sample(w - 1, 0, 6);
+        frame.update_scale();
+        EXPECT_FLOAT_EQ(frame.get_scalar(FRAME_CHANNEL_DEPTH, a + 1, a)[0], 6);
+    }
+    // Samples counted evenly (older files, a thumbnail of averages) give
+    // every pixel its share: each shows its own.
+    frame_c even;
+    even.create(FRAME_STORAGE_FULL, 4, 4, 1, &enables);
+    even.channel(FRAME_CHANNEL_DEPTH)->add_scalar(1, 1, 16);
+    for (int32_t k = 0; k < 16; ++k) even.count_sample();
+    even.update_scale();
+    EXPECT_EQ(even.get_scalar(FRAME_CHANNEL_DEPTH, 0, 0)[0], 0.0f);
+    EXPECT_EQ(even.get_scalar(FRAME_CHANNEL_DEPTH, 1, 1)[0], 16.0f);
 }
 
 TEST(Frame, MixLightLayers) {
@@ -332,4 +431,81 @@ TEST(Frame, ConcurrentAddsFromEightWorkersLoseNothing) {
         EXPECT_EQ(frame.channel(FRAME_CHANNEL_ALPHA)->get_scalar(0, 0), total / 4);
         EXPECT_EQ(frame.channel(FRAME_CHANNEL_LAYER0)->get(1, 0)[1], total / 4);
     }
+}
+
+namespace {
+
+// Workers giving the pixels of a 64 x 64 frame their first sample, in a
+// scattered order (the pixel's number plus 1 in every component), each
+// worker every fourth of the order's places from..to.
+struct first_pass_job_t {
+    frame_c* frame;
+    int32_t worker;
+    int32_t from, to;
+    static constexpr int32_t workers = 4, side = 64, pixels = side * side;
+};
+
+int32_t scattered(int32_t k) { return int32_t((int64_t(k) * 2654435761u) % first_pass_job_t::pixels); }
+
+uintptr_t first_pass(void* argument) {
+    const auto* job = static_cast<first_pass_job_t*>(argument);
+    for (int32_t k = job->from + job->worker; k < job->to; k += first_pass_job_t::workers) {
+        const int32_t i = scattered(k);
+        const auto v = float(i + 1);
+        const int32_t x = i % first_pass_job_t::side, y = i / first_pass_job_t::side;
+        job->frame->channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{v, v, v});
+        job->frame->count_sample(x, y);
+    }
+    return 0;
+}
+
+void run_first_pass(frame_c& frame, int32_t from, int32_t to, const std::function<void()>& meanwhile) {
+    std::vector<first_pass_job_t> jobs;
+    for (int32_t w = 0; w < first_pass_job_t::workers; ++w) jobs.push_back({&frame, w, from, to});
+    std::vector<thread_handle_t> threads;
+    for (auto& job : jobs) threads.push_back(create_thread(first_pass, &job));
+    meanwhile();
+    for (thread_handle_t t : threads) {
+        ASSERT_NE(t, nullptr);
+        join_thread(t);
+        close_thread(t);
+    }
+}
+
+}  // namespace
+
+// What the display reads within a first pass, also while workers add: each
+// pixel shows its own sample or that of a pixel that has one (stand-ins
+// keep their samples), or black for the instant between a pixel's sum and
+// its count; never anything else.
+TEST(Frame, AFirstPassReadWhileWorkersAddShowsOnlyPixelsWithSamples) {
+    constexpr int32_t side = first_pass_job_t::side, pixels = first_pass_job_t::pixels;
+    frame_c frame;
+    frame.create(FRAME_STORAGE_FULL, side, side, 1, nullptr);
+    int64_t wrong = 0, stood_in = 0;
+    const auto read_all = [&] {
+        frame.update_scale(3);  // the search shared out, as a develop's
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x) {
+                const float v = frame.get_color(FRAME_CHANNEL_LAYER0, x, y)[1];
+                if (v == 0) continue;
+                const auto i = int32_t(v) - 1;
+                const bool whole = v == float(i + 1) && i >= 0 && i < pixels;
+                wrong += !whole || frame.pixel_samples(i % side, i / side) == 0;
+                stood_in += whole && i != y * side + x;
+            }
+    };
+    // A fifth of the pass, then read: four in five pixels stand in.
+    run_first_pass(frame, 0, pixels / 5, [] {});
+    read_all();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(stood_in, pixels - pixels / 5);
+    // The rest while the display reads.
+    run_first_pass(frame, pixels / 5, pixels, [&] {
+        for (int32_t round = 0; round < 100 && frame.total_samples() < uint64_t(pixels); ++round) read_all();
+    });
+    EXPECT_EQ(wrong, 0);
+    frame.update_scale();
+    for (int32_t i = 0; i < pixels; ++i)
+        ASSERT_EQ(frame.get_color(FRAME_CHANNEL_LAYER0, i % side, i / side)[1], float(i + 1)) << i;
 }
