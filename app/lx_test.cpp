@@ -1231,15 +1231,21 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_stacked_panel_moves_the_pa
 
 // Dragging a side page's bar with the mouse as the system delivers it: the
 // content follows every move, the release lets the mouse go, and the next
-// click elsewhere (a side tab) reaches its window.
+// click elsewhere (a side tab) reaches its window. Each input is waited for
+// until this thread has handled it, not for its effect: a move that changed
+// nothing (the drag already over) fails at once instead of waiting out the
+// hang guard, and a busy machine only makes the waits longer.
 TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse_go) {
     load_small_scene("dragged_bar");
     SetWindowPos(app->hwnd, HWND_TOP, 0, 0, 1000, 600, 0);
     SetForegroundWindow(app->hwnd);
     app->side_tabs->select(2);
-    pump(100);
+    // Laid out and painted before the press: a panel laid out again after
+    // its first paint sets the bar's range anew, which ends a drag.
+    settle(app->hwnd);
     lx_page_c& page = *app->page_cam;
-    ASSERT_TRUE(IsWindowVisible(page.scroll_bar.hwnd));
+    const win32_scrollbar_c& bar = page.scroll_bar;
+    ASSERT_TRUE(IsWindowVisible(bar.hwnd));
     ASSERT_EQ(page.scroll_offset(), 0);
     const HWND toolbar = page.page_toolbar.hwnd;
     const auto send_mouse = [](POINT screen, DWORD flags) {
@@ -1248,25 +1254,39 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
         input.mi.dx = LONG(screen.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
         input.mi.dy = LONG(screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
         input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-        pump(100);
+        return SendInput(1, &input, sizeof input) == 1u;
     };
+    // The thread's button state changes as it takes the press or the
+    // release from its queue.
+    const auto button_down = [] { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    ASSERT_FALSE(button_down());
     // The thumb starts at the bar's top.
     POINT at{7, 5};
-    ClientToScreen(page.scroll_bar.hwnd, &at);
-    send_mouse(at, 0);
-    send_mouse(at, MOUSEEVENTF_LEFTDOWN);
+    ClientToScreen(bar.hwnd, &at);
+    // The press goes to the window under it, which must be this thread's.
+    ASSERT_EQ(WindowFromPoint(at), bar.hwnd) << "a window lies over the thumb";
+    ASSERT_TRUE(send_mouse(at, MOUSEEVENTF_LEFTDOWN));
+    ASSERT_TRUE(pump_until(button_down));
+    ASSERT_EQ(GetCapture(), bar.hwnd) << "the press did not take the thumb";
     int32_t offset = 0;
     for (int32_t step = 1; step <= 4; ++step) {
-        send_mouse(POINT{at.x, at.y + 15 * step}, 0);
-        // A busy machine may deliver the move much later.
-        pump_until([&] { return page.scroll_offset() != offset; });
-        EXPECT_GT(page.scroll_offset(), offset) << "move " << step;
+        const POINT to{at.x, at.y + 15 * step};
+        POINT in_bar = to;
+        ScreenToClient(bar.hwnd, &in_bar);
+        ASSERT_TRUE(send_mouse(to, 0));
+        // The bar keeps where its drag last went.
+        ASSERT_TRUE(pump_until([&] {
+            return !bar.dragging || (bar.drag_point.x == in_bar.x && bar.drag_point.y == in_bar.y);
+        }));
+        ASSERT_TRUE(bar.dragging) << "the drag ended before move " << step << "; the mouse is held by "
+                                  << GetCapture();
+        EXPECT_GT(page.scroll_offset(), offset)
+            << "move " << step << " on a bar of " << bar.total << " showing " << bar.page;
         offset = page.scroll_offset();
         EXPECT_EQ(client_rect_in(toolbar, page.hwnd).top, -offset) << "move " << step;
     }
-    send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP);
-    pump_until([] { return GetCapture() == nullptr; });
+    ASSERT_TRUE(send_mouse(POINT{at.x, at.y + 60}, MOUSEEVENTF_LEFTUP));
+    ASSERT_TRUE(pump_until([&] { return !button_down(); }));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(page.scroll_offset(), offset);
 
@@ -1275,9 +1295,11 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     const RECT tab = win32_tab_rect(0, 5, strip.right, strip.bottom, WIN32_TAB_TOP);
     POINT render_tab{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
     ClientToScreen(app->side_tabs->hwnd, &render_tab);
-    send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN);
-    send_mouse(render_tab, MOUSEEVENTF_LEFTUP);
-    pump_until([&] { return app->side_tabs->current == 0; });
+    ASSERT_EQ(WindowFromPoint(render_tab), app->side_tabs->hwnd) << "a window lies over the tab";
+    ASSERT_TRUE(send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN));
+    ASSERT_TRUE(pump_until(button_down));
+    ASSERT_TRUE(send_mouse(render_tab, MOUSEEVENTF_LEFTUP));
+    ASSERT_TRUE(pump_until([&] { return !button_down(); }));
     EXPECT_EQ(app->side_tabs->current, 0);
 }
 
