@@ -1232,9 +1232,9 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_stacked_panel_moves_the_pa
 // Dragging a side page's bar with the mouse as the system delivers it: the
 // content follows every move, the release lets the mouse go, and the next
 // click elsewhere (a side tab) reaches its window. Each input is waited for
-// until this thread has handled it, not for its effect: a move that changed
-// nothing (the drag already over) fails at once instead of waiting out the
-// hang guard, and a busy machine only makes the waits longer.
+// until this thread has handled it, not for its effect: a press that missed
+// the thumb or a move that changed nothing fails at once instead of waiting
+// out the hang guard, and a busy machine only makes the waits longer.
 TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse_go) {
     load_small_scene("dragged_bar");
     SetWindowPos(app->hwnd, HWND_TOP, 0, 0, 1000, 600, 0);
@@ -1263,8 +1263,11 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     // The thumb starts at the bar's top.
     POINT at{7, 5};
     ClientToScreen(bar.hwnd, &at);
-    // The press goes to the window under it, which must be this thread's.
-    ASSERT_EQ(WindowFromPoint(at), bar.hwnd) << "a window lies over the thumb";
+    // The mouse may rest where an earlier program left it, on a button
+    // whose tooltip lies over the thumb and would take the press: it closes
+    // once its button has seen the mouse go, at a timer's poll.
+    ASSERT_TRUE(send_mouse(at, 0));
+    ASSERT_TRUE(pump_until([&] { return WindowFromPoint(at) == bar.hwnd; })) << "a window lies over the thumb";
     ASSERT_TRUE(send_mouse(at, MOUSEEVENTF_LEFTDOWN));
     ASSERT_TRUE(pump_until(button_down));
     ASSERT_EQ(GetCapture(), bar.hwnd) << "the press did not take the thumb";
@@ -1295,7 +1298,9 @@ TEST_F(FullProgramWindow, a_side_page_follows_a_dragged_thumb_and_lets_the_mouse
     const RECT tab = win32_tab_rect(0, 5, strip.right, strip.bottom, WIN32_TAB_TOP);
     POINT render_tab{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
     ClientToScreen(app->side_tabs->hwnd, &render_tab);
-    ASSERT_EQ(WindowFromPoint(render_tab), app->side_tabs->hwnd) << "a window lies over the tab";
+    ASSERT_TRUE(send_mouse(render_tab, 0));
+    ASSERT_TRUE(pump_until([&] { return WindowFromPoint(render_tab) == app->side_tabs->hwnd; }))
+        << "a window lies over the tab";
     ASSERT_TRUE(send_mouse(render_tab, MOUSEEVENTF_LEFTDOWN));
     ASSERT_TRUE(pump_until(button_down));
     ASSERT_TRUE(send_mouse(render_tab, MOUSEEVENTF_LEFTUP));
