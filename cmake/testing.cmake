@@ -60,6 +60,20 @@ set(LVX_THREADED_TESTS
     rt/world/skybox_cube_share_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
+# Tests that check numbers over many samples or a large input (noise,
+# means, stratification, stops and resumes, big trees): they run where the
+# code is optimised, the Windows build, and stay out of the sanitizer builds,
+# where they would take minutes for checks that are not about memory or
+# threads; smaller tests take the same paths there.
+set(LVX_OPTIMISED_ONLY_TESTS
+    app/dsi_resume_test.cpp
+    render/engine/kdtree_build_big_test.cpp
+    render/engine/kernel_mcbdpt_estimator_test.cpp
+    render/engine/kernel_mcbdpt_physics_test.cpp
+    render/engine/render_film_test.cpp
+    render/engine/render_noise_test.cpp
+    render/engine/render_resume_test.cpp)
+
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
 # DESKTOP: the tests open windows and use the desktop's cursor and focus, so
@@ -68,15 +82,25 @@ set(LVX_THREADED_TESTS
 function(lvx_add_test_executable name)
     cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
     set(sources ${ARG_SOURCES})
-    if(LVX_TSAN)
-        list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
-        set(sources "")
+    if(LVX_SANITIZE OR LVX_TSAN)
+        list(TRANSFORM LVX_OPTIMISED_ONLY_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE optimised_only)
         foreach(source IN LISTS ARG_SOURCES)
             cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
-            if(normal IN_LIST threaded)
-                list(APPEND sources ${source})
+            if(normal IN_LIST optimised_only)
+                list(REMOVE_ITEM sources ${source})
             endif()
         endforeach()
+    endif()
+    if(LVX_TSAN)
+        list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
+        set(kept "")
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
+            if(normal IN_LIST threaded)
+                list(APPEND kept ${source})
+            endif()
+        endforeach()
+        set(sources ${kept})
         if(NOT sources)
             return()
         endif()
