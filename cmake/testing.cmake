@@ -60,12 +60,13 @@ set(LVX_THREADED_TESTS
     rt/world/skybox_cube_share_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
-# Tests that check numbers over many samples or a large input (noise,
-# means, stratification, stops and resumes, big trees): they run where the
-# code is optimised, the Windows build, and stay out of the sanitizer builds,
-# where they would take minutes for checks that are not about memory or
-# threads; smaller tests take the same paths there.
-set(LVX_OPTIMISED_ONLY_TESTS
+# The statistical tests (noise, means, stratification, stops and resumes
+# over many samples, and a big tree against its plain build) check numbers,
+# not memory or threads: they build only in the optimised native build
+# (native-release), where they take seconds, against minutes under the
+# sanitizers and several times longer under Wine; smaller tests take the same
+# paths in the other builds. The target statistical_tests builds them.
+set(LVX_STATISTICAL_TESTS
     app/dsi_resume_test.cpp
     render/engine/kdtree_build_big_test.cpp
     render/engine/kernel_mcbdpt_estimator_test.cpp
@@ -73,6 +74,10 @@ set(LVX_OPTIMISED_ONLY_TESTS
     render/engine/render_film_test.cpp
     render/engine/render_noise_test.cpp
     render/engine/render_resume_test.cpp)
+if(NOT LVX_WINDOWS AND NOT LVX_SANITIZE AND NOT LVX_TSAN)
+    set(LVX_STATISTICAL_BUILD ON)
+    add_custom_target(statistical_tests)
+endif()
 
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
@@ -81,37 +86,35 @@ set(LVX_OPTIMISED_ONLY_TESTS
 # (tools/wine-desktops.json, which the windows test preset hands to CTest).
 function(lvx_add_test_executable name)
     cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
-    set(sources ${ARG_SOURCES})
-    if(LVX_SANITIZE OR LVX_TSAN)
-        list(TRANSFORM LVX_OPTIMISED_ONLY_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE optimised_only)
-        foreach(source IN LISTS ARG_SOURCES)
-            cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
-            if(normal IN_LIST optimised_only)
-                list(REMOVE_ITEM sources ${source})
-            endif()
-        endforeach()
-    endif()
-    if(LVX_TSAN)
-        list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
-        set(kept "")
-        foreach(source IN LISTS sources)
-            cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
-            if(normal IN_LIST threaded)
-                list(APPEND kept ${source})
-            endif()
-        endforeach()
-        set(sources ${kept})
-        if(NOT sources)
-            return()
+    # Which of the sources this build compiles.
+    list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
+    list(TRANSFORM LVX_STATISTICAL_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE statistical)
+    set(sources "")
+    foreach(source IN LISTS ARG_SOURCES)
+        cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
+        if(normal IN_LIST statistical)
+            set(keep ${LVX_STATISTICAL_BUILD})
+        elseif(LVX_STATISTICAL_BUILD OR (LVX_TSAN AND NOT normal IN_LIST threaded))
+            set(keep OFF)
+        else()
+            set(keep ON)
         endif()
+        if(keep)
+            list(APPEND sources ${source})
+        endif()
+    endforeach()
+    if(NOT sources)
+        return()
     endif()
-
     # Where the fixture files are, in a file of its own so that the tests'
     # compiled objects do not depend on where the tree is.
     set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
     file(CONFIGURE OUTPUT ${paths} CONTENT
          "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     add_executable(${name} ${sources} ${paths})
+    if(LVX_STATISTICAL_BUILD)
+        add_dependencies(statistical_tests ${name})
+    endif()
     # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
@@ -145,7 +148,11 @@ function(lvx_add_test_executable name)
         set(shards ${LVX_WINE_DESKTOPS})
         list(APPEND properties RESOURCE_GROUPS desktops:1)
     endif()
+    # The statistical tests take seconds natively: no more shards.
     foreach(more IN LISTS LVX_TEST_SHARDS_MORE)
+        if(LVX_STATISTICAL_BUILD)
+            break()
+        endif()
         if(more MATCHES "^${name}=([0-9]+)$")
             set(shards ${CMAKE_MATCH_1})
         endif()
@@ -158,8 +165,8 @@ function(lvx_add_test_executable name)
     endforeach()
 endfunction()
 
-# The CI scripts' own checks run with the native suite.
-if(NOT LVX_WINDOWS AND NOT LVX_TSAN)
+# The CI scripts' own checks run with the native sanitizer suite.
+if(LVX_SANITIZE)
     add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
     add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the native sanitizer target (tests and fuzz
-# targets), the ThreadSanitizer tests, the Windows target and the whole
+# targets), the ThreadSanitizer tests, the statistical tests (optimised,
+# natively), the Windows target and the whole
 # 32-bit target (unoptimised: every source, tests included, compiles and links
 # for 32-bit), and runs every test: Windows tests under Wine, the threaded
 # ones under ThreadSanitizer; the 32-bit binaries, which nothing here can run,
@@ -24,7 +25,7 @@ tools/setup.sh --packages
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 jobs=$(nproc)
-build() { phase "$1 build"; cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+build() { phase "$1 build"; cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" "${@:2}"; }
 
 # The Windows libraries and build run beside the native builds: the
 # processors one leaves idle (configure steps, last links, slowest files) the
@@ -41,6 +42,7 @@ trap stop_windows_build EXIT
 
 build native-asan
 build native-tsan
+build native-release --target statistical_tests
 
 phase "wine desktops"
 source tools/wine-env.sh
@@ -52,6 +54,8 @@ phase "native core and fuzz targets (AddressSanitizer, UndefinedBehaviorSanitize
 ctest --preset native-asan -j "$jobs" || status=1
 phase "native core, threaded tests (ThreadSanitizer)"
 ctest --preset native-tsan -j "$jobs" || status=1
+phase "native core, statistical tests (optimised)"
+ctest --preset native-release -j "$jobs" || status=1
 
 phase "windows build"
 windows_status=0
