@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "render/engine/lit_wall_testing.h"
 #include "render/frame/frame.h"
 #include "testing/temp_folder.h"
 
@@ -421,35 +420,6 @@ TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
     EXPECT_FALSE(dsi_read(back, at("missing.dsi").c_str(), &info));
     EXPECT_NE(std::string(info.error.c_str()).find("cannot be opened"), std::string::npos);
     EXPECT_TRUE(dsi_read(back, at("good.dsi").c_str(), &info)) << info.error.c_str();
-}
-
-// A render saved after 1 pass and resumed from the file for 3 more is what
-// 4 passes in one run are: the file keeps the render's key and each pixel's
-// count, from which every pixel goes on along its sequence. The resumed
-// render's own seed, the clock's, would key it anew: only the file can give
-// it its key.
-TEST_F(Dsi, ARenderResumedFromTheFileGoesOnAlongItsSequences) {
-    using namespace lit_wall;
-    lit_wall_c once(RENDER_KERNEL_BIDIRECTIONAL, 1, 1);
-    const image_error_t four = measure(once.render(4));
-
-    lit_wall_c first(RENDER_KERNEL_BIDIRECTIONAL, 1, 1);
-    const image_error_t one = measure(first.render(1));
-    ASSERT_TRUE(dsi_write(first.render_host().buffer, at("wall.dsi").c_str(), 1234));
-
-    lit_wall_c resumed(RENDER_KERNEL_BIDIRECTIONAL, 1, 1, std::nullopt);
-    dsi_read_info_t info;
-    ASSERT_TRUE(dsi_read(resumed.render_host().buffer, at("wall.dsi").c_str(), &info)) << info.error.c_str();
-    EXPECT_EQ(info.render_ms, 1234);
-    resumed.render_host().keep_frame = true;
-    const image_error_t later = measure(resumed.render(3));
-    EXPECT_EQ(resumed.render_host().buffer.total_samples(), 4 * resumed.pass_samples());
-    EXPECT_EQ(resumed.render_host().buffer.render_key(), first.render_host().buffer.render_key());
-    // Both estimate the pixels' expected squared error; only chance, which
-    // their standard errors bound, may part them.
-    EXPECT_LT(std::fabs(later.rms * later.rms - four.rms * four.rms), 5 * std::hypot(four.rms2_spread, later.rms2_spread))
-        << "1 + 3 passes " << later.rms << ", 4 in one run " << four.rms;
-    EXPECT_LT(later.rms, one.rms / 1.8);
 }
 
 }  // namespace

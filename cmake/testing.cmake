@@ -60,6 +60,25 @@ set(LVX_THREADED_TESTS
     rt/world/skybox_cube_share_test.cpp
     rt/world/scene_package_threads_test.cpp)
 
+# The statistical tests (noise, means, stratification, stops and resumes
+# over many samples, and a big tree against its plain build) check numbers,
+# not memory or threads: they build only in the optimised native build
+# (native-release), where they take seconds, against minutes under the
+# sanitizers and several times longer under Wine; smaller tests take the same
+# paths in the other builds. The target statistical_tests builds them.
+set(LVX_STATISTICAL_TESTS
+    app/dsi_resume_test.cpp
+    render/engine/kdtree_build_big_test.cpp
+    render/engine/kernel_mcbdpt_estimator_test.cpp
+    render/engine/kernel_mcbdpt_physics_test.cpp
+    render/engine/render_film_test.cpp
+    render/engine/render_noise_test.cpp
+    render/engine/render_resume_test.cpp)
+if(NOT LVX_WINDOWS AND NOT LVX_SANITIZE AND NOT LVX_TSAN)
+    set(LVX_STATISTICAL_BUILD ON)
+    add_custom_target(statistical_tests)
+endif()
+
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
 # DESKTOP: the tests open windows and use the desktop's cursor and focus, so
@@ -67,27 +86,35 @@ set(LVX_THREADED_TESTS
 # (tools/wine-desktops.json, which the windows test preset hands to CTest).
 function(lvx_add_test_executable name)
     cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
-    set(sources ${ARG_SOURCES})
-    if(LVX_TSAN)
-        list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
-        set(sources "")
-        foreach(source IN LISTS ARG_SOURCES)
-            cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
-            if(normal IN_LIST threaded)
-                list(APPEND sources ${source})
-            endif()
-        endforeach()
-        if(NOT sources)
-            return()
+    # Which of the sources this build compiles.
+    list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
+    list(TRANSFORM LVX_STATISTICAL_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE statistical)
+    set(sources "")
+    foreach(source IN LISTS ARG_SOURCES)
+        cmake_path(ABSOLUTE_PATH source NORMALIZE OUTPUT_VARIABLE normal)
+        if(normal IN_LIST statistical)
+            set(keep ${LVX_STATISTICAL_BUILD})
+        elseif(LVX_STATISTICAL_BUILD OR (LVX_TSAN AND NOT normal IN_LIST threaded))
+            set(keep OFF)
+        else()
+            set(keep ON)
         endif()
+        if(keep)
+            list(APPEND sources ${source})
+        endif()
+    endforeach()
+    if(NOT sources)
+        return()
     endif()
-
     # Where the fixture files are, in a file of its own so that the tests'
     # compiled objects do not depend on where the tree is.
     set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
     file(CONFIGURE OUTPUT ${paths} CONTENT
          "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     add_executable(${name} ${sources} ${paths})
+    if(LVX_STATISTICAL_BUILD)
+        add_dependencies(statistical_tests ${name})
+    endif()
     # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
@@ -121,7 +148,11 @@ function(lvx_add_test_executable name)
         set(shards ${LVX_WINE_DESKTOPS})
         list(APPEND properties RESOURCE_GROUPS desktops:1)
     endif()
+    # The statistical tests take seconds natively: no more shards.
     foreach(more IN LISTS LVX_TEST_SHARDS_MORE)
+        if(LVX_STATISTICAL_BUILD)
+            break()
+        endif()
         if(more MATCHES "^${name}=([0-9]+)$")
             set(shards ${CMAKE_MATCH_1})
         endif()
@@ -134,8 +165,8 @@ function(lvx_add_test_executable name)
     endforeach()
 endfunction()
 
-# The CI scripts' own checks run with the native suite.
-if(NOT LVX_WINDOWS AND NOT LVX_TSAN)
+# The CI scripts' own checks run with the native sanitizer suite.
+if(LVX_SANITIZE)
     add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
     add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
 endif()

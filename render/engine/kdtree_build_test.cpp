@@ -176,36 +176,10 @@ TEST(kdtree_build, equals_the_tree_built_the_plain_way) {
         {"terrain", grid(30, 30, terrain), 7},
         {"lattice", lattice, 0},
         {"coincident", std::vector<test_triangle_t>(64, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}), 0},
-        // Big enough for the top nodes to be shared among threads.
-        {"big soup", random_soup(rng, 66000, 1000, 0.5), 7},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        kd_test_scene_c scene;
-        scene.add_object(c.triangles);
-        lvx_kdtree_c tree;
-        tree.spawn_limit = c.spawn_limit;
-        scene.build(tree);
-        double lo[3], hi[3];
-        for (int32_t a = 0; a < 3; ++a) {
-            lo[a] = hi[a] = c.triangles[0].p[0][a];
-            for (const test_triangle_t& t : c.triangles)
-                for (const auto& p : t.p) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-            lo[a] -= 0.004096;
-            hi[a] += 0.004096;
-        }
-        const plain_kdtree_t plain(
-            int32_t(c.triangles.size()),
-            [&](int32_t p, int32_t k, double out[3]) {
-                for (int32_t a = 0; a < 3; ++a) out[a] = c.triangles[size_t(p)].p[k][a];
-            },
-            lo, hi);
-        EXPECT_EQ(first_difference(tree, plain,
-                                   [&](int32_t k) {
-                                       const kd_prim_t prim = static_cast<const kd_prim_t*>(tree.items->buf())[k];
-                                       return prim.face;
-                                   }),
-                  "");
+        expect_the_plain_tree(c.triangles, c.spawn_limit);
     }
 }
 

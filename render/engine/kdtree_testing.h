@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/trace.h"
 #include "render/engine/kdtree.h"
 #include "render/engine/ray_hit.h"
@@ -322,4 +324,34 @@ inline std::string first_difference(const lvx_kdtree_c& tree, const plain_kdtree
     for (int32_t k = 0; k < tree.items->cnt(); ++k)
         if (item_at(k) != plain.items[static_cast<size_t>(k)]) return "item " + std::to_string(k);
     return {};
+}
+
+// Builds one object of these triangles on up to spawn_limit more threads and
+// expects the plain tree of the same box, node for node.
+inline void expect_the_plain_tree(const std::vector<test_triangle_t>& triangles, int32_t spawn_limit) {
+    kd_test_scene_c scene;
+    scene.add_object(triangles);
+    lvx_kdtree_c tree;
+    tree.spawn_limit = spawn_limit;
+    scene.build(tree);
+    double lo[3], hi[3];
+    for (int32_t a = 0; a < 3; ++a) {
+        lo[a] = hi[a] = triangles[0].p[0][a];
+        for (const test_triangle_t& t : triangles)
+            for (const auto& p : t.p) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+        lo[a] -= 0.004096;
+        hi[a] += 0.004096;
+    }
+    const plain_kdtree_t plain(
+        static_cast<int32_t>(triangles.size()),
+        [&](int32_t p, int32_t k, double out[3]) {
+            for (int32_t a = 0; a < 3; ++a) out[a] = triangles[static_cast<size_t>(p)].p[k][a];
+        },
+        lo, hi);
+    EXPECT_EQ(first_difference(tree, plain,
+                               [&](int32_t k) {
+                                   const kd_prim_t prim = static_cast<const kd_prim_t*>(tree.items->buf())[k];
+                                   return prim.face;
+                               }),
+              "");
 }
