@@ -39,6 +39,23 @@ protected:
         resolution.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DRAFT);
     }
 
+    // A frame of one light layer, side pixels a side, not supersampled.
+    void create_frame(int32_t side) {
+        channel_enables_t enables{};
+        enables.channel[FRAME_CHANNEL_LAYER0] = 1;
+        ASSERT_TRUE(host.create_frame(side, side, &enables));
+        ASSERT_EQ(host.frame()->supersampling(), 1);
+    }
+
+    // A sample that brings 1 through each of the two paths: the camera
+    // subpaths' light, then a light subpath's through the film, then its
+    // count.
+    void sample(int32_t worker, int32_t x, int32_t y) {
+        host.add_color(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.add_splat(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+        host.sample_done(worker, x, y);
+    }
+
     lvx_engine_c engine;
     trace_lines_c trace;
     lx_context_c host;
@@ -51,16 +68,8 @@ protected:
 // the channels older readers take, and the file's total their sum.
 TEST_F(ContextSave, files_written_while_workers_add_hold_each_pixel_s_light_with_its_count) {
     constexpr int32_t side = 32;
-    channel_enables_t enables{};
-    enables.channel[FRAME_CHANNEL_LAYER0] = 1;
-    ASSERT_TRUE(host.create_frame(side, side, &enables));
-    ASSERT_EQ(host.frame()->supersampling(), 1);
-    // Every sample brings 1 through each of the two paths.
-    const auto sample = [this](int32_t worker, int32_t x, int32_t y) {
-        host.add_color(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
-        host.add_splat(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
-        host.sample_done(worker, x, y);
-    };
+    create_frame(side);
+    if (HasFatalFailure()) return;
     sample(0, 0, 0);  // worker 0's clock starts
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> added{0};
@@ -118,15 +127,8 @@ TEST_F(ContextSave, workers_add_while_the_file_is_written) {
     GTEST_SKIP() << "a pipe with a path is made natively";
 #else
     constexpr int32_t side = 256;  // a file of about a megabyte, far above a pipe's buffer
-    channel_enables_t enables{};
-    enables.channel[FRAME_CHANNEL_LAYER0] = 1;
-    ASSERT_TRUE(host.create_frame(side, side, &enables));
-    ASSERT_EQ(host.frame()->supersampling(), 1);
-    const auto sample = [this](int32_t worker, int32_t x, int32_t y) {
-        host.add_color(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
-        host.add_splat(worker, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
-        host.sample_done(worker, x, y);
-    };
+    create_frame(side);
+    if (HasFatalFailure()) return;
     for (int32_t y = 0; y < side; ++y)
         for (int32_t x = 0; x < side; ++x) sample(1, x, y);
 
