@@ -66,14 +66,8 @@ class physics_render_c {
 public:
     explicit physics_render_c(int32_t workers = 1, int32_t supersampling = 1)
         : host(engine, supersampling, FRAME_STORAGE_FULL) {
-        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
-        scene.render_block.set_int(RENDER_CPU_THREADS, workers);
-        scene.render_block.set_int(RENDER_USE_SEED, 1);
-        scene.render_block.set_int(RENDER_SEED, 4711);
+        set_seeded_bidirectional_render(scene, side, workers, 4711);
         scene.render_block.set_int(RENDER_ALPHA, 1);
-        auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-        resolution->res_block.set_int(RESOLUTION_WIDTH, side);
-        resolution->res_block.set_int(RESOLUTION_HEIGHT, side);
         scene.sky_block.set_int(SCENE_SKY_USE, 0);
         frame = scene.add_frame();
     }

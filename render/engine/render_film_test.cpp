@@ -31,13 +31,7 @@ class cornell_film_c {
 public:
     explicit cornell_film_c(int32_t supersampling) : host(engine, supersampling, FRAME_STORAGE_COMPACT) {
         build_cornell_scene(scene);
-        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
-        scene.render_block.set_int(RENDER_CPU_THREADS, 2);
-        scene.render_block.set_int(RENDER_USE_SEED, 1);
-        scene.render_block.set_int(RENDER_SEED, 31);
-        auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-        resolution->res_block.set_int(RESOLUTION_WIDTH, side);
-        resolution->res_block.set_int(RESOLUTION_HEIGHT, side);
+        set_seeded_bidirectional_render(scene, side, 2, 31);
         scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->clear_limits();
     }
 
@@ -85,13 +79,7 @@ public:
     static constexpr double albedo = 0.5;
 
     explicit sunlit_floor_c(int32_t supersampling) : host(engine, supersampling, FRAME_STORAGE_FULL) {
-        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
-        scene.render_block.set_int(RENDER_CPU_THREADS, 1);
-        scene.render_block.set_int(RENDER_USE_SEED, 1);
-        scene.render_block.set_int(RENDER_SEED, 4711);
-        auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-        resolution->res_block.set_int(RESOLUTION_WIDTH, side);
-        resolution->res_block.set_int(RESOLUTION_HEIGHT, side);
+        set_seeded_bidirectional_render(scene, side, 1, 4711);
         scene.kernels[RENDER_KERNEL_BIDIRECTIONAL]->clear_limits();
         scene.sky_block.set_int(SCENE_SKY_USE, 1);
         pblock_c& sun = scene.atmosphere.blocks[SKY_BLOCK_SUN];

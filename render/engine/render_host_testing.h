@@ -21,8 +21,21 @@
 #include "render/engine/kernel.h"
 #include "render/engine/render_stats.h"
 #include "render/frame/frame.h"
+#include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
+
+// Sets a scene up for a render of side x side pixels by the bidirectional
+// kernel on `workers` threads, from a fixed seed.
+inline void set_seeded_bidirectional_render(lvx_scene_c& scene, int32_t side, int32_t workers, int32_t seed) {
+    scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);
+    scene.render_block.set_int(RENDER_CPU_THREADS, workers);
+    scene.render_block.set_int(RENDER_USE_SEED, 1);
+    scene.render_block.set_int(RENDER_SEED, seed);
+    auto* resolution = static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    resolution->res_block.set_int(RESOLUTION_WIDTH, side);
+    resolution->res_block.set_int(RESOLUTION_HEIGHT, side);
+}
 
 class test_render_host_c : public lvx_context_c {
 public:
