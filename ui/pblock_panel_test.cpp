@@ -193,6 +193,15 @@ protected:
         win32_pblock_binding_install();
         ASSERT_NE(make_test_popup(host), nullptr);
     }
+
+    // The block's panel on the popup, both shown; resized when a width is given.
+    void show_panel(win32_automation_c& panel, pblock_c& block, int32_t width = 0, int32_t height = 0) {
+        ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
+        win32_show(host.hwnd, 1);
+        win32_show(panel.hwnd, 1);
+        if (width > 0) win32_resize(panel.hwnd, width, height);
+    }
+
     win32_wnd_c host;
 };
 
@@ -271,9 +280,7 @@ TEST_F(automation_test, after_a_relayout_a_value_shows_its_start_and_a_path_its_
                       PBLOCK_TAG_DEFAULT, "c:\\renders\\output\\output.dsi", PBLOCK_TAG_END,
                   PBLOCK_TAG_END});
     win32_automation_c panel;
-    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
-    win32_show(host.hwnd, 1);
-    win32_show(panel.hwnd, 1);
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block));
     const HWND value = panel.companions[0]->hwnd, path = panel.companions[1]->hwnd;
     const auto first_char_x = [](HWND box) { return int16_t(LOWORD(SendMessageA(box, EM_POSFROMCHAR, 0, 0))); };
 
@@ -316,10 +323,7 @@ TEST_F(automation_test, a_box_left_shows_its_value_from_the_start_and_a_path_its
                       PBLOCK_TAG_END,
                   PBLOCK_TAG_END});
     win32_automation_c panel;
-    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
-    win32_show(host.hwnd, 1);
-    win32_show(panel.hwnd, 1);
-    win32_resize(panel.hwnd, 200, 200);
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
     const HWND sequence = panel.main_controls[0]->hwnd, near_box = panel.companions[1]->hwnd;
     const HWND path = panel.companions[2]->hwnd;
     const auto first_char_x = [](HWND box) { return int16_t(LOWORD(SendMessageA(box, EM_POSFROMCHAR, 0, 0))); };
@@ -367,10 +371,7 @@ TEST_F(automation_test, a_click_on_a_label_or_units_gives_the_keys_to_its_box) {
                   4, "Lit", "", PDATA_INT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_CHECK, -1, PBLOCK_TAG_END,
                   PBLOCK_TAG_END});
     win32_automation_c panel;
-    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
-    win32_show(host.hwnd, 1);
-    win32_show(panel.hwnd, 1);
-    win32_resize(panel.hwnd, 300, 200);
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 300, 200));
     const HWND near_box = panel.companions[0]->hwnd, far_box = panel.companions[2]->hwnd;
     const HWND name_box = panel.main_controls[3]->hwnd;
     const struct {
@@ -437,10 +438,7 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
                   PBLOCK_TAG_ROW_END,
                   PBLOCK_TAG_END});
     win32_automation_c panel;
-    ASSERT_TRUE(panel.create(test_instance(), host.hwnd, &block, 0));
-    win32_show(host.hwnd, 1);
-    win32_show(panel.hwnd, 1);
-    win32_resize(panel.hwnd, 200, 200);
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
     const HWND shown = panel.companions[0]->hwnd;
     const auto handle_queue = [] {
         MSG message;
