@@ -61,7 +61,8 @@ std::vector<os_dir_entry_t> os_find_files(const char* pattern);
 // handle or null. False when the shell refused.
 bool os_shell_execute(void* window, const char* verb, const char* file, const char* parameters, bool hidden);
 
-// Logical processors of the machine; 0 when they cannot be counted.
+// Logical processors this process may run on (all of the machine's unless it
+// was held to some); 0 when they cannot be counted.
 int32_t os_logical_processors();
 
 // The most memory one allocation plan of this process can hope to get, in

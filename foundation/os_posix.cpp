@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -108,6 +109,10 @@ std::vector<os_dir_entry_t> os_find_files(const char* pattern) {
 bool os_shell_execute(void*, const char*, const char*, const char*, bool) { return false; }
 
 int32_t os_logical_processors() {
+    // The processors this process may run on: one held to some of them sizes
+    // its thread pools to those.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? int32_t(count) : 0;
 }

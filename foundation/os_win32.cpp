@@ -111,6 +111,12 @@ int32_t os_logical_processors() {
     // A processor shows up in its core's record and in each cache's: count it once.
     uint64_t processors = 0;
     for (const auto& record : records) processors |= uint64_t(record.ProcessorMask);
+    // A process held to some processors (its starter's affinity, a job)
+    // sizes its thread pools to those: more workers would only take turns.
+    DWORD_PTR allowed = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system) && (processors & allowed) != 0)
+        processors &= allowed;
     return int32_t(std::popcount(processors));
 }
 
