@@ -66,7 +66,7 @@ void put_u32(std::string& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i, v >>= 8) bytes[at + i] = static_cast<char>(v & 0xFF);
 }
 
-bool near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)) + 1e-6f; }
+bool close_to(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)) + 1e-6f; }
 
 class DsiLight : public temp_folder_test {};
 
@@ -98,7 +98,7 @@ TEST_F(DsiLight, BothPartsReadBackAndOlderReadersFindTheirSumInTheChannels) {
                     ASSERT_EQ(back.pixel_samples(x, y), frame.pixel_samples(x, y));
                     ASSERT_EQ(back.pixel_weight(x, y), frame.pixel_weight(x, y));
                     const color3_t a = frame.get_color(layer, x, y), b = back.get_color(layer, x, y);
-                    for (int i = 0; i < 3; ++i) ASSERT_TRUE(near(a[i], b[i])) << x << "," << y << ": " << a[i] << " " << b[i];
+                    for (int i = 0; i < 3; ++i) ASSERT_TRUE(close_to(a[i], b[i])) << x << "," << y << ": " << a[i] << " " << b[i];
                     // What an older reader takes as the pixel's luminance sum:
                     // the camera's and a 1 / s^2 share of its output pixel's splat.
                     const size_t y_at = c.storage == FRAME_STORAGE_FULL
@@ -106,7 +106,7 @@ TEST_F(DsiLight, BothPartsReadBackAndOlderReadersFindTheirSumInTheChannels) {
                                             : channel_at + size_t(y) * w * 6 + (size_t(x >> 1) * 3 + (x & 1)) * 4;
                     const float camera = frame.channel(layer)->get(x, y)[1];
                     const float splat = frame.splat_channel(layer)->get(x / s, y / s)[1];
-                    ASSERT_TRUE(near(float_at(bytes, y_at), camera + splat / float(s * s))) << x << "," << y;
+                    ASSERT_TRUE(close_to(float_at(bytes, y_at), camera + splat / float(s * s))) << x << "," << y;
                 }
             for (int32_t y = 0; y < frame.splat_height(); ++y)
                 for (int32_t x = 0; x < frame.splat_width(); ++x) {
@@ -127,7 +127,7 @@ TEST_F(DsiLight, BothPartsReadBackAndOlderReadersFindTheirSumInTheChannels) {
                 EXPECT_EQ(older.splat_channel(FRAME_CHANNEL_LAYER0)->get(x / s, y / s)[1], 0.0f);
                 const float camera = frame.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1];
                 const float splat = frame.splat_channel(FRAME_CHANNEL_LAYER0)->get(x / s, y / s)[1];
-                ASSERT_TRUE(near(older.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1], camera + splat / float(s * s)));
+                ASSERT_TRUE(close_to(older.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1], camera + splat / float(s * s)));
             }
     }
 }
