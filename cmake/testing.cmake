@@ -79,6 +79,11 @@ if(NOT LVX_WINDOWS AND NOT LVX_SANITIZE AND NOT LVX_TSAN)
     add_custom_target(statistical_tests)
 endif()
 
+# A build for a platform nothing here runs (the 32-bit one) checks its test
+# sources with the compiler's front end only, at a third of a full compile's
+# cost and without linking test programs that cannot run.
+option(LVX_TEST_SYNTAX_ONLY "Check the test sources without compiling test programs" OFF)
+
 # One test executable per library:
 #   lvx_add_test_executable(name SOURCES ... LIBS ... [DESKTOP])
 # DESKTOP: the tests open windows and use the desktop's cursor and focus, so
@@ -111,6 +116,15 @@ function(lvx_add_test_executable name)
     set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
     file(CONFIGURE OUTPUT ${paths} CONTENT
          "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
+    if(LVX_TEST_SYNTAX_ONLY)
+        # The compiler's front end checks every test source for this
+        # platform: no code, no test program, no test.
+        add_library(${name} OBJECT ${sources})
+        target_compile_options(${name} PRIVATE -fsyntax-only)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+        return()
+    endif()
     add_executable(${name} ${sources} ${paths})
     if(LVX_STATISTICAL_BUILD)
         add_dependencies(statistical_tests ${name})

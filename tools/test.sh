@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the native sanitizer target (tests and fuzz
 # targets), the ThreadSanitizer tests, the statistical tests (optimised,
-# natively), the Windows target and the whole
-# 32-bit target (unoptimised: every source, tests included, compiles and links
-# for 32-bit), and runs every test: Windows tests under Wine, the threaded
-# ones under ThreadSanitizer; the 32-bit binaries, which nothing here can run,
-# are checked by tools/check-32bit.sh.
+# natively), the Windows target and the 32-bit target (unoptimised: the
+# program, the DLLs and the SDK clients compile and link, the test sources
+# pass the compiler's front end), and runs every test: Windows tests under
+# Wine, the threaded ones under ThreadSanitizer; the 32-bit binaries, which
+# nothing here can run, are checked by tools/check-32bit.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

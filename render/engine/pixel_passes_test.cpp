@@ -118,7 +118,9 @@ TEST(PixelPasses, a_resumed_render_levels_the_counts_then_goes_on_from_each_pixe
             const film_sample_t film = passes.sample(n);
             const size_t pixel = size_t(std::floor(film.y)) * w + size_t(std::floor(film.x));
             const uint32_t lowest = *std::min_element(now.begin(), now.end());
-            if (n < short_of_top) ASSERT_EQ(now[pixel], lowest) << "levelling sample " << n;
+            if (n < short_of_top) {
+                ASSERT_EQ(now[pixel], lowest) << "levelling sample " << n;
+            }
             ASSERT_EQ(film.pass, now[pixel]) << n;
             ++now[pixel];
             const film_sample_t& same = long_run[film.pass * pixels + pixel];
