@@ -153,14 +153,14 @@ TEST(Program, renders_a_scene_from_the_command_line_and_writes_its_outputs) {
 
     img_c color;
     ASSERT_TRUE(color.load((scene / "output_001_color.tga").string().c_str()));
-    EXPECT_EQ(color.width, 640);
-    EXPECT_EQ(color.height, 480);
+    EXPECT_EQ(color.width, sample_copy_width);
+    EXPECT_EQ(color.height, sample_copy_height);
     EXPECT_FALSE(blank(color));
 
     frame_c frame;
     ASSERT_TRUE(dsi_read(frame, (scene / "output.dsi").string().c_str()));
-    EXPECT_EQ(frame.width(), 640 * frame.supersampling());
-    EXPECT_EQ(frame.height(), 480 * frame.supersampling());
+    EXPECT_EQ(frame.width(), sample_copy_width * frame.supersampling());
+    EXPECT_EQ(frame.height(), sample_copy_height * frame.supersampling());
     // Every auxiliary channel the frame holds has its picture.
     for (int32_t c = FRAME_CHANNEL_ALPHA; c < FRAME_CHANNEL_COUNT; ++c) {
         if (!frame.channel(FRAME_CHANNEL(c))) continue;
@@ -177,7 +177,7 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
     EXPECT_EQ(run_program(arguments), LX_EXIT_RENDER_ERRORS);
     img_c color;
     ASSERT_TRUE(color.load((scene / "custom_001_color.png").string().c_str()));
-    EXPECT_EQ(color.width, 640);
+    EXPECT_EQ(color.width, sample_copy_width);
     EXPECT_FALSE(fs::exists(scene / "output.dsi"));
 }
 
@@ -382,6 +382,8 @@ TEST_F(ProgramWindow, a_load_builds_the_pages_and_the_log_starts_with_the_banner
 
 TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_window) {
     load_small_scene("closing_refused");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
@@ -394,6 +396,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
     EXPECT_TRUE(IsWindow(app->hwnd));
 
+    app->doc()->start_flush(false);  // as a render that reached its limit ends
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendered.png"));
@@ -538,12 +541,16 @@ TEST_F(FullProgramWindow, each_side_page_shows_in_the_main_window_when_its_tab_i
 TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     load_small_scene("pages_during_render");
     ASSERT_NE(app->page_obj, nullptr);
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
     EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+    app->doc()->start_flush(false);
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
     EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
@@ -563,9 +570,11 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
     tone.set_int(TONE_ISO_FILM, context_iso);
     tone.notify_changed(TONE_ISO_FILM);  // as the panel's slider reports it
 
+    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
-    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() != RENDER_STATE_IDLE; }));
+    ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
+    app->doc()->start_flush(false);
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
     pump(300);
     EXPECT_EQ(tone.get_int(TONE_ISO_FILM), camera_iso);

@@ -21,8 +21,13 @@ inline std::string windows_path(const std::filesystem::path& path) {
     return text;
 }
 
+// The frame of a copied sample scene: the sample's shape at a sixth of its
+// 640 x 480 pixels.
+constexpr int32_t sample_copy_width = 256, sample_copy_height = 192;
+
 // The sample scene (folder sample_dir) copied into parent/name, where its
-// outputs may land, rendering one pass instead of its eight.
+// outputs may land, rendering one pass instead of its eight at the size
+// above.
 inline std::filesystem::path copy_sample_scene(const char* sample_dir, const char* parent, const char* name) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::absolute(fs::path(parent) / name);
@@ -33,8 +38,13 @@ inline std::filesystem::path copy_sample_scene(const char* sample_dir, const cha
     std::ifstream in(scene);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const size_t at = text.find("max_passes 8");
-    if (at != std::string::npos) text.replace(at, 12, "max_passes 1");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("max_passes 8", "max_passes 1");
+    replace("width 640", "width " + std::to_string(sample_copy_width));
+    replace("height 480", "height " + std::to_string(sample_copy_height));
     std::ofstream(scene) << text;
     return folder;
 }

@@ -821,6 +821,9 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
 }
 
 TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // it renders until stopped
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return !app->doc()->idle(); }));
