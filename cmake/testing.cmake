@@ -133,10 +133,11 @@ function(lvx_add_test_executable name)
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
     # The tests' own code does little of the work it checks: mingw compiles
-    # a large unit at -O1 in three quarters of the time -O2 takes. The
-    # libraries under test keep their level; unoptimised builds stay so.
-    if(LVX_WINDOWS AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O[23]")
-        target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+    # the test sources at -O0 in about 70 % of the time -O1 takes, and the
+    # Windows suite spends the same processor time either way. The libraries
+    # under test keep their level.
+    if(LVX_WINDOWS AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O[123]")
+        target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
     endif()
     # Clang parses GoogleTest and the common standard headers once for the
     # whole executable. GCC's precompiled headers load about as slowly as
