@@ -280,6 +280,11 @@ protected:
         ASSERT_TRUE(app->document->open(windows_path(scene_folder / "scene.lvx").c_str()));
         app->rebuild_ui();
     }
+    // The loaded scene's kernel renders until stopped.
+    void render_until_stopped() {
+        lvx_scene_c& scene = app->doc()->engine()->scene();
+        scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();
+    }
 
     int32_t ui_mode;
     win32_theme_c theme{nullptr};
@@ -382,8 +387,7 @@ TEST_F(ProgramWindow, a_load_builds_the_pages_and_the_log_starts_with_the_banner
 
 TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_window) {
     load_small_scene("closing_refused");
-    lvx_scene_c& scene = app->doc()->engine()->scene();
-    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
+    render_until_stopped();
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
@@ -541,8 +545,7 @@ TEST_F(FullProgramWindow, each_side_page_shows_in_the_main_window_when_its_tab_i
 TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     load_small_scene("pages_during_render");
     ASSERT_NE(app->page_obj, nullptr);
-    lvx_scene_c& scene = app->doc()->engine()->scene();
-    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
+    render_until_stopped();
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
@@ -570,7 +573,7 @@ TEST_F(FullProgramWindow, the_thumbnail_a_render_leaves_follows_the_cameras_iso)
     tone.set_int(TONE_ISO_FILM, context_iso);
     tone.notify_changed(TONE_ISO_FILM);  // as the panel's slider reports it
 
-    scene.kernels[scene.render_block.get_int(RENDER_KERNEL)]->clear_limits();  // it renders until stopped
+    render_until_stopped();
     host.clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
