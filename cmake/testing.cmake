@@ -111,11 +111,6 @@ function(lvx_add_test_executable name)
     if(NOT sources)
         return()
     endif()
-    # Where the fixture files are, in a file of its own so that the tests'
-    # compiled objects do not depend on where the tree is.
-    set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
-    file(CONFIGURE OUTPUT ${paths} CONTENT
-         "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     if(LVX_TEST_SYNTAX_ONLY)
         # The compiler's front end checks every test source for this
         # platform: no code, no test program, no test.
@@ -125,6 +120,11 @@ function(lvx_add_test_executable name)
         set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
         return()
     endif()
+    # Where the fixture files are, in a file of its own so that the tests'
+    # compiled objects do not depend on where the tree is.
+    set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+    file(CONFIGURE OUTPUT ${paths} CONTENT
+         "extern const char lvx_test_data_dir[];\nconst char lvx_test_data_dir[] = \"${PROJECT_SOURCE_DIR}/testdata\";\n")
     add_executable(${name} ${sources} ${paths})
     if(LVX_STATISTICAL_BUILD)
         add_dependencies(statistical_tests ${name})
