@@ -267,12 +267,19 @@ protected:
 
     cmd_ui_c& command(LX_VIEWPORT_COMMAND which) { return lx_viewport_command(which); }
 
-    // Start, then wait until the engine has made its section.
-    void start() {
+    // Start, then wait until the engine has made its section. Where the
+    // engine draws on its ray-traced back end (Wine here), its render takes
+    // every processor for as long as it runs: unless the test looks at the
+    // picture, the engine is suspended, which holds the render while the
+    // engine thread, its frames and their lines go on.
+    void start(bool picture = false) {
         ASSERT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
         command(LX_CMD_VPT_ON).execute();
         ASSERT_NE(page->viewport, nullptr);
         ASSERT_TRUE(pump_until([&] { return page->section() != nullptr; }));
+        if (picture) return;
+        auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+        on_engine([engine] { engine->suspend(); });
     }
 
     // Stop, then wait until the engine has ended and its window has gone.
@@ -1463,7 +1470,7 @@ TEST_F(ViewportPage, sky_sun_and_pivots_are_drawn_as_handed_over_not_as_edited) 
 TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
     SetWindowPos(app->hwnd, nullptr, 0, 0, 1250, 1000, SWP_NOZORDER);
     pump(100);
-    start();
+    start(true);
     const auto fills = [&] {
         RECT host{}, outer{}, inner{}, engine{};
         GetClientRect(page->host.hwnd, &host);
@@ -1514,7 +1521,7 @@ TEST_F(ViewportPage, the_viewport_fills_its_page_and_follows_its_size) {
 // new one; closing the program stops it and ends with the closed code.
 // The pictures stay in the build folder as viewport_scene_*.png.
 TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) {
-    start();
+    start(true);
     img_c shot;
     const auto scene_shows = [&] {
         return win32_capture_window(window_3d(), shot, true) && share_off_background(shot) > 0.05;
@@ -1544,7 +1551,7 @@ TEST_F(ViewportPage, shows_the_scene_survives_another_scene_and_closes_cleanly) 
     EXPECT_EQ(page->viewport, nullptr);
     app->page_tab->select(2);
 
-    start();
+    start(true);
     EXPECT_TRUE(pump_until(scene_shows));
     EXPECT_TRUE(shot.save("viewport_scene_second.png", 100));
 

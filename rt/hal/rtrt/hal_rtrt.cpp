@@ -161,6 +161,8 @@ bool hal_rtrt_c::sync_scene(const rtrt_scene_convert_t& convert, const ozm_camer
         // Placed before the start, so the first samples already see it.
         follow_camera(camera);
         render->start("nopath", &discarded, context.get());
+        // An engine suspended before its first frame keeps the render held.
+        if (suspended) render->pause();
         changed = true;
     } else if (camera_copy.size() != size_t(bytes) || std::memcmp(camera_copy.data(), record, size_t(bytes)) != 0) {
         camera_copy.assign(record, record + bytes);

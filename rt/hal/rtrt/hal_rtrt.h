@@ -66,7 +66,8 @@ public:
     bool shows_scene() const override;
     // Stops the render (not aborted).
     void shutdown() override;
-    // Pauses the workers; resume restarts the image and continues them.
+    // Pauses the workers; resume restarts the image and continues them. A
+    // render that starts while suspended (the first sync) starts paused.
     void suspend() override;
     void resume() override;
 

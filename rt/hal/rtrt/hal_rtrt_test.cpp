@@ -282,6 +282,24 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
     EXPECT_FALSE(hal.job().rendering());
 }
 
+// Suspended before its first frame, the engine's render starts held.
+TEST_F(HalRtrtTest, ARenderStartedWhileSuspendedStaysHeldUntilResumed) {
+    hal.begin_frame(32, 32);
+    ozm_camera_c camera;
+    place_camera(camera);
+    hal.suspend();
+    ASSERT_TRUE(hal.sync_scene(build_small_room, camera, sizeof camera));
+    ASSERT_TRUE(hal.job().rendering());
+    const uint64_t kept = hal.host().samples();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(hal.host().samples(), kept);
+
+    hal.resume();
+    EXPECT_TRUE(wait_for_samples(kept + 1));
+    hal.shutdown();
+    EXPECT_FALSE(hal.job().rendering());
+}
+
 // The scene changes while no render thread runs (a mesh's material pointer
 // is what they all read), and the image starts again from it.
 TEST_F(HalRtrtTest, SceneEditsRunWithTheRenderThreadsPausedAndRestartTheImage) {
