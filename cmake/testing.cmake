@@ -134,9 +134,12 @@ function(lvx_add_test_executable name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
     # The tests' own code does little of the work it checks: mingw compiles
     # the test sources at -O0 in about 70 % of the time -O1 takes, and the
-    # Windows suite spends the same processor time either way. The libraries
-    # under test keep their level.
-    if(LVX_WINDOWS AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O[123]")
+    # Windows suite spends the same processor time either way. Under the
+    # address sanitizer, clang compiles them at -O0 in 40 % of the time -O2
+    # takes, and the suite takes a quarter more processor time, less than
+    # half of what the compile saves. The libraries under test keep their
+    # level.
+    if((LVX_WINDOWS OR LVX_SANITIZE) AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O[123]")
         target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
     endif()
     # Clang parses GoogleTest and the common standard headers once for the
