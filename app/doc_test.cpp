@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <filesystem>
@@ -704,16 +705,13 @@ TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_anima
     // been asked for by then.
     class close_log_c : public locked_trace_c {
     public:
-        LVX_PRINTF_FORMAT(2, 3) void warning(const char* format, ...) override {
-            va_list args;
-            va_start(args, format);
-            str_c text;
-            text.vprintf(format, args);
-            va_end(args);
-            locked_trace_c::warning("%s", text.c_str());
-            warned = true;
-        }
         std::atomic<bool> warned{false};
+
+    protected:
+        void line(const char* text) override {
+            locked_trace_c::line(text);
+            if (std::strstr(text, "the render has not ended")) warned = true;
+        }
     } log;
     auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
     ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
