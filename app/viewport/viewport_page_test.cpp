@@ -347,6 +347,16 @@ protected:
             helper.reset();
         });
     }
+    // The real cursor rests away from the program's windows before the
+    // viewport opens: no window appears under it, so the system queues no
+    // mouse move of its own, which a drag would take after its sent moves.
+    void park_cursor_away() {
+        RECT program{};
+        GetWindowRect(app->hwnd, &program);
+        const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
+        ASSERT_FALSE(PtInRect(&program, away));
+        ASSERT_TRUE(park_cursor(away));
+    }
     HWND window_3d() { return page->viewport->hwnd; }
     void send(UINT message, WPARAM wparam, LPARAM lparam) { SendMessageA(window_3d(), message, wparam, lparam); }
 
@@ -847,14 +857,7 @@ TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
 }
 
 TEST_F(ViewportPage, mouse_drags_turn_and_slide_the_camera_from_the_press_state) {
-    // The real cursor rests away from the program's windows before the
-    // viewport opens: no window appears under it, so the system queues no
-    // mouse move of its own, which a drag would take after its sent moves.
-    RECT program{};
-    GetWindowRect(app->hwnd, &program);
-    const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
-    ASSERT_FALSE(PtInRect(&program, away));
-    ASSERT_TRUE(park_cursor(away));
+    ASSERT_NO_FATAL_FAILURE(park_cursor_away());
     start();
     ozmsdkut_player_ve_c pressed = player();
     const ozmsdk_vec3_c press_pos = pressed.pos();
@@ -959,11 +962,7 @@ TEST_F(ViewportPage, movement_keys_step_the_camera_on_the_timer) {
 // taken it and begun its image anew). The pictures stay in the build
 // folder as viewport_tools_*.png.
 TEST_F(ViewportPage, the_camera_tools_move_the_picture_of_a_rendering_preview) {
-    RECT program{};
-    GetWindowRect(app->hwnd, &program);
-    const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
-    ASSERT_FALSE(PtInRect(&program, away));
-    ASSERT_TRUE(park_cursor(away));
+    ASSERT_NO_FATAL_FAILURE(park_cursor_away());
     start(true);
     auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
     ozm_camera_c camera;
