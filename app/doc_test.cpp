@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <filesystem>
@@ -700,8 +701,20 @@ TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_
 }
 
 TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_animation) {
-    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &trace);
-    ASSERT_TRUE(doc->open(scene_path.c_str())) << trace.text();
+    // The close says when its wait for its own stop runs out: that stop has
+    // been asked for by then.
+    class close_log_c : public locked_trace_c {
+    public:
+        std::atomic<bool> warned{false};
+
+    protected:
+        void line(const char* text) override {
+            locked_trace_c::line(text);
+            if (std::strstr(text, "the render has not ended")) warned = true;
+        }
+    } log;
+    auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
+    ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
     lvx_scene_c& scene = doc->engine()->scene();
     make_quick_render(scene);
     // The sequence "1, 1" at its first entry, as above.
@@ -711,19 +724,21 @@ TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_anima
     scene.sequence.numbers.add(1);
     scene.sequence.cursor = 1;
     // The first frame's stop holds on until the close has asked for its own.
+    doc->close_wait_ms = 20;
     std::atomic<bool> finishing{false};
     view.on_state = [&](int32_t s) {
         if (s != RENDER_STATE_FINISHED || finishing) return;
         finishing = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!log.warned && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     ASSERT_TRUE(doc->start_render(false));
     while (!finishing && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(finishing);
     doc->close();
     view.on_state = nullptr;
+    EXPECT_TRUE(log.warned);
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, 0}));
-    EXPECT_EQ(trace.error_count, 0) << trace.text();
+    EXPECT_EQ(log.error_count, 0) << log.text();
     EXPECT_EQ(view.animation_refreshes, 1);  // the next frame was asked for, and never started
     EXPECT_TRUE(std::filesystem::exists(root / "output_001_color.tga"));
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "render/engine/small_box_testing.h"
 #include "render/frame/frame.h"
 #include "testing/temp_folder.h"
 
@@ -420,6 +422,36 @@ TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {
     EXPECT_FALSE(dsi_read(back, at("missing.dsi").c_str(), &info));
     EXPECT_NE(std::string(info.error.c_str()).find("cannot be opened"), std::string::npos);
     EXPECT_TRUE(dsi_read(back, at("good.dsi").c_str(), &info)) << info.error.c_str();
+}
+
+// A render saved within its second pass and resumed from the file alone,
+// on the clock's seed, places every sample as the render that ran on: the
+// file's key keeps every pixel's sequence and its counts say where each
+// pixel stands, so after 1.5 + 1.5 passes every pixel holds exactly 3
+// samples at the places its own sequence gives samples 0, 1 and 2, as 3
+// passes in one run. The depth each sample takes from its camera ray shows
+// those places, sum for sum. A resumed render keyed anew, or reading every
+// pixel's count as the frame's mean, places them elsewhere.
+TEST_F(Dsi, a_render_resumed_from_the_file_places_every_sample_as_one_run_does) {
+    small_box_c once(RENDER_KERNEL_TOON, 1, 1);
+    const uint64_t pass = once.pass_samples();
+    once.render_samples(3 * pass);
+
+    small_box_c first(RENDER_KERNEL_TOON, 1, 1);
+    first.render_samples(pass * 3 / 2);
+    ASSERT_TRUE(dsi_write(first.render_host().buffer, at("box.dsi").c_str()));
+
+    small_box_c resumed(RENDER_KERNEL_TOON, 1, 1, std::nullopt);
+    frame_c& frame = resumed.render_host().buffer;
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(frame, at("box.dsi").c_str(), &info)) << info.error.c_str();
+    resumed.render_host().keep_frame = true;
+    resumed.render_samples(pass * 3 / 2);
+    EXPECT_EQ(frame.render_key(), first.render_host().buffer.render_key());
+    EXPECT_EQ(frame.total_samples(), 3 * pass);
+    EXPECT_EQ(count_histogram(frame), (std::vector<uint64_t>{0, 0, 0, pass}));
+    EXPECT_EQ(depth_sums_apart(depth_sums(frame), depth_sums(once.render_host().buffer)), 0)
+        << "pixels whose samples fell elsewhere";
 }
 
 }  // namespace

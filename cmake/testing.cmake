@@ -42,6 +42,7 @@ set(LVX_THREADED_TESTS
     foundation/task_team_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
+    render/engine/engine_resume_test.cpp
     render/engine/engine_test.cpp
     render/engine/kdtree_build_test.cpp
     render/frame/bloom_glare_test.cpp

@@ -54,6 +54,7 @@
 #include "rt/engine/ozm_engine.h"
 #include "rt/hal/rtrt/hal_rtrt.h"
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
+#include "rt/hal/rtrt/rtrt_context.h"
 #include "testing/hal_recording.h"
 #include "testing/program_driving.h"
 #include "testing/quick_render.h"
@@ -345,6 +346,16 @@ protected:
             section->load();
             helper.reset();
         });
+    }
+    // The real cursor rests away from the program's windows before the
+    // viewport opens: no window appears under it, so the system queues no
+    // mouse move of its own, which a drag would take after its sent moves.
+    void park_cursor_away() {
+        RECT program{};
+        GetWindowRect(app->hwnd, &program);
+        const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
+        ASSERT_FALSE(PtInRect(&program, away));
+        ASSERT_TRUE(park_cursor(away));
     }
     HWND window_3d() { return page->viewport->hwnd; }
     void send(UINT message, WPARAM wparam, LPARAM lparam) { SendMessageA(window_3d(), message, wparam, lparam); }
@@ -727,19 +738,21 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     start();
     lvx_scene_c& first = app->doc()->engine()->scene();
     std::atomic<bool> held{false}, changing{false}, pages_gone{false};
+    // Every wait of the holder and for it ends with the hang guard.
     std::thread holder([&] {
         first.frame_mutex.lock();
         held = true;
-        while (!changing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!changing && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             first.frame_mutex.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (pages_gone) return;
+            if (pages_gone || hang_guard_left_ms() == 0) return;
             first.frame_mutex.lock();
         }
     });
-    while (!held) Sleep(1);
+    while (!held && hang_guard_left_ms() > 0) Sleep(1);
+    ASSERT_TRUE(held) << "the holder never took the frame lock";
     page->viewport->stop_wait_ms = 0;
     // However long the engine takes to get the lock: it is waited for, up
     // to the test's hang guard.
@@ -844,14 +857,7 @@ TEST_F(ViewportPage, start_is_disabled_while_a_render_runs) {
 }
 
 TEST_F(ViewportPage, mouse_drags_turn_and_slide_the_camera_from_the_press_state) {
-    // The real cursor rests away from the program's windows before the
-    // viewport opens: no window appears under it, so the system queues no
-    // mouse move of its own, which a drag would take after its sent moves.
-    RECT program{};
-    GetWindowRect(app->hwnd, &program);
-    const POINT away{GetSystemMetrics(SM_CXSCREEN) - 8, GetSystemMetrics(SM_CYSCREEN) - 8};
-    ASSERT_FALSE(PtInRect(&program, away));
-    ASSERT_TRUE(park_cursor(away));
+    ASSERT_NO_FATAL_FAILURE(park_cursor_away());
     start();
     ozmsdkut_player_ve_c pressed = player();
     const ozmsdk_vec3_c press_pos = pressed.pos();
@@ -944,6 +950,133 @@ TEST_F(ViewportPage, movement_keys_step_the_camera_on_the_timer) {
     EXPECT_EQ(page->select_tool.keys, 0);
     settle();
     EXPECT_NEAR(distance(player().pos(), rest), 1.5f, 1e-4f);
+}
+
+// With the preview rendering (the engine not suspended), the tools move
+// what it shows: a right drag to the right turns the view right, and the
+// picture moves left as far as the engine camera's projection moves the
+// point that was in the middle; a middle drag slides the camera sideways
+// (grabbing the scene: to the left for a drag to the right), and the
+// picture moves the other way. Each picture is the one presented once the render shows the
+// scene from the camera the move left (a frame later the back end has
+// taken it and begun its image anew). The pictures stay in the build
+// folder as viewport_tools_*.png.
+TEST_F(ViewportPage, the_camera_tools_move_the_picture_of_a_rendering_preview) {
+    ASSERT_NO_FATAL_FAILURE(park_cursor_away());
+    start(true);
+    auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+    ozm_camera_c camera;
+    const auto picture = [&](img_c& shot) {
+        settle();
+        on_engine([] {});
+        bool shows = false;
+        while (!shows && hang_guard_left_ms() > 0) on_engine([&] { shows = engine->hal->shows_scene(); });
+        ASSERT_TRUE(shows);
+        on_engine([&] { camera = engine->camera; });
+        ASSERT_TRUE(win32_capture_window(window_3d(), shot, true));
+    };
+    // Each column's mean brightness.
+    const auto columns = [](const img_c& shot) {
+        std::vector<double> means(size_t(shot.width), 0.0);
+        for (int32_t y = 0; y < shot.height; ++y)
+            for (int32_t x = 0; x < shot.width; ++x) {
+                const uint8_t* p = shot.buffer + (int64_t(y) * shot.width + x) * 3;
+                means[size_t(x)] += double(p[0] + p[1] + p[2]) / shot.height;
+            }
+        return means;
+    };
+    // How far the picture moved left: the shift that brings the columns
+    // closest, within a third of the width.
+    const auto moved_left = [&](const img_c& before, const img_c& after) {
+        const std::vector<double> a = columns(before), b = columns(after);
+        const auto width = int32_t(a.size());
+        int32_t best = 0;
+        double least = 0;
+        for (int32_t shift = -width / 3; shift <= width / 3; ++shift) {
+            double sum = 0;
+            int32_t n = 0;
+            for (int32_t x = std::max(0, -shift); x < std::min(width, width - shift); ++x, ++n)
+                sum += (b[size_t(x)] - a[size_t(x + shift)]) * (b[size_t(x)] - a[size_t(x + shift)]);
+            if (shift == -width / 3 || sum / n < least) {
+                least = sum / n;
+                best = shift;
+            }
+        }
+        return best;
+    };
+
+    // A drag along a row with one button, and the picture it leaves.
+    const auto drag = [&](UINT down, WPARAM button, UINT up, int32_t from, int32_t to, img_c& shot) {
+        send(down, button, at(from, 200));
+        send(WM_MOUSEMOVE, button, at(to, 200));
+        send(up, 0, at(to, 200));
+        picture(shot);
+    };
+
+    img_c first;
+    picture(first);
+    ASSERT_FALSE(HasFatalFailure());
+    const ozm_camera_c before = camera;
+    // 64 px: an eighth of a radian.
+    img_c turned;
+    drag(WM_RBUTTONDOWN, MK_RBUTTON, WM_RBUTTONUP, 100, 164, turned);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(turned.width, first.width);
+    EXPECT_GT((camera.Z - before.Z) * before.X, 0.0f) << "turned right";
+    ozmsdk_vec2_c middle;
+    ASSERT_TRUE(camera.project(before.O + before.Z * 1000.0f, middle, turned.width, turned.height));
+    const float expected = float(turned.width) / 2 - middle.x;
+    const int32_t turn = moved_left(first, turned);
+    EXPECT_GT(expected, 20.0f);
+    EXPECT_NEAR(float(turn), expected, std::max(0.3f * expected, 16.0f));
+
+    // 80 px: 10 units.
+    const ozm_camera_c turned_camera = camera;
+    img_c slid;
+    drag(WM_MBUTTONDOWN, MK_MBUTTON, WM_MBUTTONUP, 100, 180, slid);
+    ASSERT_FALSE(HasFatalFailure());
+    const float right = (camera.O - turned_camera.O) * turned_camera.X;
+    EXPECT_NEAR(std::fabs(right), 10.0f, 0.01f);
+    const int32_t slide = moved_left(turned, slid);
+    EXPECT_GT(share_off_background(slid), 0.05) << "the camera is still in the room";
+    EXPECT_GT(slide * (right > 0 ? 1 : -1), 16) << "moved right by " << right << ", the picture left by " << slide;
+    EXPECT_TRUE(first.save("viewport_tools_first.png", 100));
+    EXPECT_TRUE(turned.save("viewport_tools_turned.png", 100));
+    EXPECT_TRUE(slid.save("viewport_tools_slid.png", 100));
+}
+
+// Stop and the program's close end a preview that is rendering: the engine
+// ends on its own, its limits the test's hang guard (a stop that only ran
+// out of time would say so in the render log), and the page is ready for
+// another start, the program closed with its closed code.
+TEST_F(ViewportPage, stop_and_close_end_a_rendering_preview) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "stopped");
+        start(true);
+        auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+        bool rendering = false;
+        while (!rendering && hang_guard_left_ms() > 0)
+            on_engine([&] {
+                auto* ray_traced = dynamic_cast<hal_rtrt_c*>(engine->hal);
+                rendering = !ray_traced || (ray_traced->job().rendering() && !ray_traced->job().workers_paused() &&
+                                            ray_traced->host().samples() > 0);
+            });
+        ASSERT_TRUE(rendering);
+        page->viewport->stop_wait_ms = hang_guard_left_ms();
+        page->close_wait_ms = hang_guard_left_ms();
+        const HWND window = window_3d();
+        if (close) {
+            app->on_end(OZMSDK_DLG_CANCEL);
+            EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+        } else {
+            command(LX_CMD_VPT_OFF).execute();
+            ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
+            EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
+        }
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(page->stopping, nullptr);
+        EXPECT_EQ(render_log().find("has not stopped"), std::string::npos) << render_log();
+    }
 }
 
 TEST(ViewportKeys, keys_map_to_bits_and_held_bits_to_a_step) {

@@ -55,6 +55,9 @@ public:
 
     lvx_scene_c& scene() { return *owned_scene; }
     bool rendering() const { return host != nullptr; }
+    // From a pause to the resume or the stop: every worker has left its
+    // loop, and no sample is added.
+    bool workers_paused() const { return paused; }
     int32_t seed() const { return render_seed; }
     int32_t worker_count() const { return workers_started; }
     const lvx_thread_c* worker(int32_t index) const { return workers[index].get(); }

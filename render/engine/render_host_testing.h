@@ -66,11 +66,18 @@ public:
         // The sample limit counts this render's samples (the engine counts
         // a pass limit's from the frame's).
         tickets.store(0, std::memory_order_relaxed);
+        if (frame_side > 0) width = height = frame_side;
         if (keep_frame && buffer.same_layout(storage, width * supersampling, height * supersampling, supersampling,
                                              &enables))
             return true;
+        splat_handed.store(0, std::memory_order_relaxed);
         return buffer.create(storage, width, height, supersampling, &enables);
     }
+    // A square frame of this many output pixels a side instead of the
+    // scene's resolution (whose least is 128), as the ray-traced preview's
+    // host lays out its own: renders small enough for the sanitizers. 0 for
+    // the size asked for.
+    int32_t frame_side = 0;
     // Renders resume: a frame of the same layout is kept with its samples,
     // as the program's host keeps it.
     bool keep_frame = false;
@@ -82,8 +89,12 @@ public:
         if (admitted(worker)) buffer.channel(channel)->add(x, y, value);
     }
     void add_splat(int32_t worker, FRAME_CHANNEL channel, int32_t x, int32_t y, const color3_t& value) override {
-        if (admitted(worker)) buffer.add_splat(channel, x, y, value);
+        if (!admitted(worker)) return;
+        buffer.add_splat(channel, x, y, value);
+        splat_handed.fetch_add(value[1], std::memory_order_relaxed);
     }
+    // The luminance of every splat the frame was handed since it was made.
+    std::atomic<double> splat_handed{0};
     void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override {
         if (admitted(worker)) buffer.add_weight(x, y, weight);
     }
@@ -272,3 +283,16 @@ private:
     int32_t next_frame_calls = 0;
     int32_t flush_calls = 0;
 };
+
+// The host's frame's stored pixels by count: how many hold each count from
+// 0 up.
+inline std::vector<uint64_t> count_histogram(const frame_c& frame) {
+    std::vector<uint64_t> histogram;
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            const uint32_t n = frame.pixel_samples(x, y);
+            if (histogram.size() <= n) histogram.resize(n + 1, 0);
+            ++histogram[n];
+        }
+    return histogram;
+}

@@ -16,18 +16,6 @@ namespace {
 
 using namespace lit_wall;
 
-// The stored pixels' counts: how many hold each count from 0 up.
-std::vector<uint64_t> count_histogram(const frame_c& frame) {
-    std::vector<uint64_t> histogram;
-    for (int32_t y = 0; y < frame.height(); ++y)
-        for (int32_t x = 0; x < frame.width(); ++x) {
-            const uint32_t n = frame.pixel_samples(x, y);
-            if (histogram.size() <= n) histogram.resize(n + 1, 0);
-            ++histogram[n];
-        }
-    return histogram;
-}
-
 // 1.5 passes and 1.5 more resumed leave every pixel exactly 3 samples, with
 // one worker or four: the resumed render first brings the half a sample
 // short, then goes on with whole passes. The image is then what 3 passes in

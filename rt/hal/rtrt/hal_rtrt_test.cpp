@@ -253,8 +253,9 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
         for (int32_t x = 0; x < 64; ++x) light += view.image->pixel_at(x, y)[1];
     EXPECT_GT(light, 64 * 48 * 8);
 
-    // Suspended, nothing renders; the same camera changes nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Suspended, nothing renders (every worker has left); the same camera
+    // changes nothing.
+    EXPECT_TRUE(hal.job().workers_paused());
     EXPECT_EQ(hal.host().samples(), kept);
     EXPECT_FALSE(hal.sync_scene(convert, camera, sizeof camera));
     EXPECT_EQ(hal.host().samples(), kept);
@@ -265,7 +266,7 @@ TEST_F(HalRtrtTest, SyncStartsTheRenderOnceAndRestartsItWhenTheCameraMoves) {
     EXPECT_TRUE(hal.sync_scene(convert, camera, sizeof camera));
     EXPECT_EQ(hal.host().samples(), 0u);
     EXPECT_EQ(status().rfind("Passes: 0.0 at 0.0 Ksamples/s", 0), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(hal.job().workers_paused());
     EXPECT_EQ(hal.host().samples(), 0u);
     EXPECT_EQ(conversions, 1);
 
@@ -290,11 +291,16 @@ TEST_F(HalRtrtTest, ARenderStartedWhileSuspendedStaysHeldUntilResumed) {
     hal.suspend();
     ASSERT_TRUE(hal.sync_scene(build_small_room, camera, sizeof camera));
     ASSERT_TRUE(hal.job().rendering());
+    EXPECT_TRUE(hal.job().workers_paused());
+    // Frames go on held: the window's size and the same camera start no
+    // worker.
+    hal.begin_frame(32, 32);
+    EXPECT_FALSE(hal.sync_scene(build_small_room, camera, sizeof camera));
+    EXPECT_TRUE(hal.job().workers_paused());
     const uint64_t kept = hal.host().samples();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(hal.host().samples(), kept);
 
     hal.resume();
+    EXPECT_FALSE(hal.job().workers_paused());
     EXPECT_TRUE(wait_for_samples(kept + 1));
     hal.shutdown();
     EXPECT_FALSE(hal.job().rendering());
@@ -307,24 +313,24 @@ TEST_F(HalRtrtTest, SceneEditsRunWithTheRenderThreadsPausedAndRestartTheImage) {
     ozm_camera_c camera;
     place_camera(camera);
     ASSERT_TRUE(hal.sync_scene(build_small_room, camera, sizeof camera));
-    uint64_t at_edit = 0;
     bool still = false;
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(wait_for_samples(4 * 32 * 32));  // four passes
-        const int32_t restarted = hal.host().restart_tick();
+        const int32_t restarts = hal.host().restarts();
         hal.edit_scene([&](lvx_scene_c& scene) {
-            at_edit = hal.host().samples();
+            const uint64_t at_edit = hal.host().samples();
+            still = hal.job().workers_paused();
             // The room (object 0) and the box swap their materials, neither
             // of which emits light.
             lvx_frame_c* frame = scene.current();
             lvx_mesh_c* box = frame->objects[1]->mesh(0);
             std::swap(box->material, frame->objects[0]->mesh(0)->material);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            still = hal.host().samples() == at_edit;
+            still = still && hal.host().samples() == at_edit && hal.host().restarts() == restarts;
         });
-        EXPECT_TRUE(still) << "no samples while the scene changes";
-        // The image restarted at the edit's end, 20 ms on.
-        EXPECT_GT(hal.host().restart_tick() - restarted, 0);
+        EXPECT_TRUE(still) << "no worker runs while the scene changes";
+        // The image restarted once, at the edit's end.
+        EXPECT_EQ(hal.host().restarts() - restarts, 1);
+        EXPECT_FALSE(hal.job().workers_paused());
     }
     hal.shutdown();
 }

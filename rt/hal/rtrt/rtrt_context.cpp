@@ -64,6 +64,7 @@ void rtrt_context_c::restart() {
     }
     sample_count.store(0, std::memory_order_relaxed);
     restart_ms = os_tick_ms();
+    ++restart_count;
 }
 
 int64_t rtrt_context_c::passes_x10() const {

@@ -44,6 +44,8 @@ public:
     int64_t ksamples_x10(int32_t now_ms) const;
     uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
     int32_t restart_tick() const { return restart_ms; }
+    // Restarts since the host was made.
+    int32_t restarts() const { return restart_count; }
     // The mean depth value of the surfaces met at a pixel since the
     // restart; -1 where none was (no sample yet, or only the sky).
     float surface_depth(int32_t x, int32_t y) const;
@@ -52,6 +54,7 @@ private:
     std::atomic<uint64_t> sample_count{0};
     frame_c buffer;  // the same object for the host's life, so workers never see another
     int32_t restart_ms = 0;
+    int32_t restart_count = 0;
     // Per pixel of the frame, row after row.
     struct depth_sum_t {
         std::atomic<float> sum{0};
