@@ -4,10 +4,13 @@
 // submap's dynamic range and pixel format, commands that turn the map
 // into another kind (every setting back at its defaults) and one that
 // reloads the bitmap resource. Every change goes to the map at once; the
-// dialog's result only says whether it was closed by "&Accept" (1).
+// dialog's result only says whether it was closed by "&Accept" (1). The
+// preview is drawn on a worker: the dialog paints at once and the picture
+// follows each change.
 
 #include <cstdint>
 
+#include "foundation/picture_worker.h"
 #include "render/editors/editor_panel.h"
 #include "render/material/map.h"
 #include "render/material/map_editor.h"
@@ -19,6 +22,8 @@
 constexpr int32_t MAP_EDITOR_PREVIEW_SIZE = 192;
 constexpr int32_t MAP_EDITOR_WIDTH = 540, MAP_EDITOR_HEIGHT = 295;  // dialog units
 constexpr const char* MAP_EDITOR_TITLE = "LUMIVEXON Map Editor";
+// Posted to the dialog by its worker: a preview is ready to take.
+constexpr UINT MAP_EDITOR_PICTURE_READY = WM_APP + 41;
 constexpr const char* MAP_EDITOR_REFUSED = "The image file could not be used; the map keeps its image.";
 
 // "  FORMAT_RGB8:  3 channels  x  8 bits/channel" for a pixel-format id.
@@ -34,6 +39,9 @@ public:
     ~map_editor_dialog_c() override;
 
     int32_t wm_initdialog() override;
+    void wm_destroy() override;
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // Sets the two lines and asks the worker for the submap's preview.
     void update_preview() override;
     // A message box with the reasons, over the dialog.
     void refuse_image(const char* path, const char* reasons) override;
@@ -47,6 +55,10 @@ public:
     win32_static_c range_line, format_line, heading;
     editor_plain_c outer, body, left, right, panel_area, host_a, host_b;
     win32_bitmap_c preview;
+    // Posts MAP_EDITOR_PICTURE_READY to the window (whose handle is set before the first
+    // request and cleared after wm_destroy has stopped the worker). The last
+    // member: its worker stops before anything else of the dialog goes.
+    picture_worker_c pictures{[this] { PostMessageA(hwnd, MAP_EDITOR_PICTURE_READY, 0, 0); }};
 
 private:
     void build_toolbars();
