@@ -51,6 +51,7 @@ set(LVX_THREADED_TESTS
     render/frame/frame_test.cpp
     render/frame/stand_ins_test.cpp
     render/material/map_threads_test.cpp
+    render/material/submap_picture_job_test.cpp
     render/scene/sky_picture_job_test.cpp
     render/material/texture_threads_test.cpp
     rt/engine/rtrt_scene_convert_test.cpp
