@@ -1428,14 +1428,14 @@ TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_with_its_labels_who
     client_after_shrinking(app->hwnd);
     auto* dome = dynamic_cast<editor_sky_c*>(app->page_env->sky.editors.at(SCENE_SKY_DOME).get());
     ASSERT_NE(dome, nullptr);
-    dome->pictures.worker.hold(true);
+    dome->preview.pictures.worker.hold(true);
     app->side_tabs->select(3);
     settle(app->hwnd);
     EXPECT_EQ(dome->preview.image, nullptr) << "the page painted without waiting for the picture";
-    EXPECT_TRUE(dome->pictures.worker.busy());
-    dome->pictures.worker.hold(false);
+    EXPECT_TRUE(dome->preview.pictures.worker.busy());
+    dome->preview.pictures.worker.hold(false);
     ASSERT_TRUE(pump_messages_until(
-        [&] { return !dome->pictures.worker.busy() && !dome->pictures.pending() && dome->preview.image; }));
+        [&] { return !dome->preview.pictures.worker.busy() && !dome->preview.pictures.pending() && dome->preview.image; }));
     settle(app->hwnd);
 
     // The view lies inside the page, left of its scroll bar.

@@ -141,7 +141,7 @@ img_c sky_picture_here(const lvx_sky_c& sky, int32_t side) {
 // Until the worker is done and its last picture is in the view.
 bool sky_picture_settled(editor_sky_c& sky) {
     return pump_messages_until(
-        [&] { return !sky.pictures.worker.busy() && !sky.pictures.pending() && sky.preview.image; });
+        [&] { return !sky.preview.pictures.worker.busy() && !sky.preview.pictures.pending() && sky.preview.image; });
 }
 
 class sky_row_test : public editor_test {
@@ -174,7 +174,7 @@ TEST_F(sky_row_test, lays_out_its_view_and_button) {
 
     // Other commands do nothing; disabling touches the button only.
     SendMessageA(sky->hwnd, WM_COMMAND, MAKEWPARAM(9, BN_CLICKED), 0);
-    EXPECT_FALSE(sky->pictures.worker.busy());
+    EXPECT_FALSE(sky->preview.pictures.worker.busy());
     sky->enable(false);
     EXPECT_FALSE(win32_is_enabled(sky->configure.hwnd));
     EXPECT_TRUE(win32_is_enabled(sky->preview.hwnd));
@@ -185,13 +185,13 @@ TEST_F(sky_row_test, lays_out_its_view_and_button) {
 // The first paint asks for the picture and returns while the worker is
 // held; the picture, made at the view's size inside its frame, follows.
 TEST_F(sky_row_test, paints_at_once_and_shows_the_sky_when_it_is_made) {
-    sky->pictures.worker.hold(true);
+    sky->preview.pictures.worker.hold(true);
     paint();
     EXPECT_EQ(sky->preview.image, nullptr) << "painted without waiting for the picture";
     const int32_t side = sky->picture_side();
     EXPECT_EQ(sky->requested_side, side);
-    EXPECT_TRUE(sky->pictures.worker.busy()) << "asked for, held";
-    sky->pictures.worker.hold(false);
+    EXPECT_TRUE(sky->preview.pictures.worker.busy()) << "asked for, held";
+    sky->preview.pictures.worker.hold(false);
     ASSERT_TRUE(sky_picture_settled(*sky));
 
     const img_c expected = sky_picture_here(scene.atmosphere, side);
@@ -204,20 +204,20 @@ TEST_F(sky_row_test, paints_at_once_and_shows_the_sky_when_it_is_made) {
 
     // Asked for once: later paints keep the picture.
     RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_FALSE(sky->pictures.worker.busy());
+    EXPECT_FALSE(sky->preview.pictures.worker.busy());
 }
 
 // A narrower view asks for a picture of its size, which supersedes the one
 // being made; the atmosphere editor's changes show when it closes.
 TEST_F(sky_row_test, a_new_size_or_an_edited_sky_supersedes_the_picture) {
-    sky->pictures.worker.hold(true);
+    sky->preview.pictures.worker.hold(true);
     paint();
     const int32_t before = sky->picture_side();
     SetWindowPos(panel.hwnd, nullptr, 0, 0, 240, 300, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     const int32_t after = sky->picture_side();
     ASSERT_LT(after, before);
     EXPECT_EQ(sky->requested_side, after);
-    sky->pictures.worker.hold(false);
+    sky->preview.pictures.worker.hold(false);
     ASSERT_TRUE(sky_picture_settled(*sky));
     EXPECT_TRUE(same_pixels(*sky->preview.image, sky_picture_here(scene.atmosphere, after)));
 
@@ -233,9 +233,9 @@ TEST_F(sky_row_test, a_new_size_or_an_edited_sky_supersedes_the_picture) {
 
 // The row goes while its picture waits and while it is being made.
 TEST_F(sky_row_test, goes_cleanly_while_its_picture_is_made) {
-    sky->pictures.worker.hold(true);
+    sky->preview.pictures.worker.hold(true);
     paint();
-    ASSERT_TRUE(sky->pictures.worker.busy());
+    ASSERT_TRUE(sky->preview.pictures.worker.busy());
     panel.change_pblock(nullptr);
 
     win32_automation_c again;

@@ -40,7 +40,7 @@ void editor_sky_c::request_picture() {
     const int32_t side = picture_side();
     if (!shown || side <= 0) return;
     requested_side = side;
-    pictures.request(sky_picture_job(shown->atmosphere, side));
+    preview.pictures.request(sky_picture_job(shown->atmosphere, side));
 }
 
 void editor_sky_c::wm_command(int32_t, int32_t id) {
@@ -48,7 +48,7 @@ void editor_sky_c::wm_command(int32_t, int32_t id) {
     if (id != EDITOR_SKY_CONFIGURE_ID || !shown) return;
     // Whatever the dialog answers, the sky may have changed: a picture
     // made before it is stale.
-    pictures.cancel();
+    preview.pictures.cancel();
     shown->edit_atmosphere(instance, hwnd);
     request_picture();
 }
@@ -61,16 +61,4 @@ void editor_sky_c::wm_paint(HDC dc) {
 void editor_sky_c::wm_size(int32_t type, int32_t width, int32_t height) {
     editor_panel_c::wm_size(type, width, height);
     if (requested_side != 0 && picture_side() != requested_side) request_picture();
-}
-
-void editor_sky_c::wm_destroy() {
-    pictures.stop();
-    editor_panel_c::wm_destroy();
-}
-
-LRESULT editor_sky_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message != EDITOR_SKY_PICTURE_READY) return editor_panel_c::on_message(message, wparam, lparam);
-    img_c picture;
-    if (pictures.take(picture)) preview.set_image(picture, true);
-    return 0;
 }

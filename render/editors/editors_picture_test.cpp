@@ -69,7 +69,7 @@ protected:
         auto* sky = editor<editor_sky_c>(4);
         ASSERT_NE(sky, nullptr);
         ASSERT_TRUE(pump_messages_until(
-            [&] { return !sky->pictures.worker.busy() && !sky->pictures.pending() && sky->preview.image; }));
+            [&] { return !sky->preview.pictures.worker.busy() && !sky->preview.pictures.pending() && sky->preview.image; }));
         RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         ASSERT_TRUE(win32_capture_window(window.hwnd, shot, true));
     }

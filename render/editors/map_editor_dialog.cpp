@@ -189,21 +189,9 @@ void map_editor_dialog_c::build_panels() {
 
 void map_editor_dialog_c::update_preview() {
     const lvx_submap_c& submap = *map->submap;
-    if (hwnd) pictures.request(submap_picture_job(submap, MAP_EDITOR_PREVIEW_SIZE));
+    if (preview.hwnd) preview.pictures.request(submap_picture_job(submap, MAP_EDITOR_PREVIEW_SIZE));
     win32_set_window_text(range_line.hwnd, map_editor_range_line(submap.get_max_luminance()).c_str());
     win32_set_window_text(format_line.hwnd, map_editor_format_line(submap.get_format()).c_str());
-}
-
-void map_editor_dialog_c::wm_destroy() {
-    pictures.stop();
-    win32_common_c::wm_destroy();
-}
-
-LRESULT map_editor_dialog_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message != MAP_EDITOR_PICTURE_READY) return win32_common_c::on_message(message, wparam, lparam);
-    img_c picture;
-    if (pictures.take(picture)) preview.set_image(picture, true);
-    return 0;
 }
 
 void map_editor_dialog_c::refuse_image(const char* path, const char* reasons) {

@@ -10,20 +10,17 @@
 
 #include <cstdint>
 
-#include "foundation/picture_worker.h"
 #include "render/editors/editor_panel.h"
 #include "render/material/map.h"
 #include "render/material/map_editor.h"
-#include "ui/bitmap_view.h"
 #include "ui/dialog.h"
 #include "ui/static.h"
 #include "ui/toolbar.h"
+#include "ui/worker_bitmap_view.h"
 
 constexpr int32_t MAP_EDITOR_PREVIEW_SIZE = 192;
 constexpr int32_t MAP_EDITOR_WIDTH = 540, MAP_EDITOR_HEIGHT = 295;  // dialog units
 constexpr const char* MAP_EDITOR_TITLE = "LUMIVEXON Map Editor";
-// Posted to the dialog by its worker: a preview is ready to take.
-constexpr UINT MAP_EDITOR_PICTURE_READY = WM_APP + 41;
 constexpr const char* MAP_EDITOR_REFUSED = "The image file could not be used; the map keeps its image.";
 
 // "  FORMAT_RGB8:  3 channels  x  8 bits/channel" for a pixel-format id.
@@ -39,8 +36,6 @@ public:
     ~map_editor_dialog_c() override;
 
     int32_t wm_initdialog() override;
-    void wm_destroy() override;
-    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     // Sets the two lines and asks the worker for the submap's preview.
     void update_preview() override;
     // A message box with the reasons, over the dialog.
@@ -54,11 +49,7 @@ public:
     lvx_map_c* map;  // not owned
     win32_static_c range_line, format_line, heading;
     editor_plain_c outer, body, left, right, panel_area, host_a, host_b;
-    win32_bitmap_c preview;
-    // Posts MAP_EDITOR_PICTURE_READY to the window (whose handle is set before the first
-    // request and cleared after wm_destroy has stopped the worker). The last
-    // member: its worker stops before anything else of the dialog goes.
-    picture_worker_c pictures{[this] { PostMessageA(hwnd, MAP_EDITOR_PICTURE_READY, 0, 0); }};
+    win32_worker_bitmap_c preview;
 
 private:
     void build_toolbars();

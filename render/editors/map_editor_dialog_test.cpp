@@ -52,7 +52,7 @@ protected:
 // Until the dialog's worker is done and its last preview is in the view.
 bool preview_settled(map_editor_dialog_c& dialog) {
     return pump_messages_until(
-        [&] { return !dialog.pictures.worker.busy() && !dialog.pictures.pending() && dialog.preview.image; });
+        [&] { return !dialog.preview.pictures.worker.busy() && !dialog.preview.pictures.pending() && dialog.preview.image; });
 }
 
 // The submap's preview as this thread draws it, as the view holds it.
@@ -188,17 +188,17 @@ TEST_F(map_editor_dialog_test, a_picked_file_that_is_no_image_is_refused_with_a_
 // The dialog paints while its worker is held; the preview follows.
 TEST_F(map_editor_dialog_test, paints_at_once_and_the_preview_follows) {
     map_editor_dialog_c dialog(&map);
-    dialog.pictures.worker.hold(true);
+    dialog.preview.pictures.worker.hold(true);
     open(dialog);
     SetWindowPos(dialog.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     RedrawWindow(dialog.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(dialog.preview.image, nullptr) << "painted without waiting for the preview";
-    EXPECT_TRUE(dialog.pictures.worker.busy()) << "asked for, held";
+    EXPECT_TRUE(dialog.preview.pictures.worker.busy()) << "asked for, held";
     EXPECT_EQ(window_text(dialog.range_line.hwnd), "  Dynamic Range:  MaxLum = 1.0") << "the lines at once";
     // Two changes while held: the preview shows the last.
     map.submap->blocks[3].set_int(CHECKER_SWAP, 1);
     map.submap->blocks[3].notify_changed(CHECKER_SWAP);
-    dialog.pictures.worker.hold(false);
+    dialog.preview.pictures.worker.hold(false);
     ASSERT_TRUE(preview_settled(dialog));
     EXPECT_TRUE(same_pixels(*dialog.preview.image, preview_here(*map.submap)));
 }
