@@ -46,9 +46,11 @@ TEST(SkyPictureJob, QuickBlocksThenTheSkysQualityFromTheSkyAsAskedFor) {
     std::vector<img_c> stages;
     picture_worker_c pictures(nullptr);
     ASSERT_TRUE(pictures.request(sky_picture_job(sky, 150)));
-    // The window thread goes on with its sky: the job has a copy.
+    // The window thread goes on with its sky, as the atmosphere editor
+    // does, changing and drawing it: the job has a copy.
     aim(sky, 300, 60);
     sky.blocks[SKY_BLOCK_PREVIEW].set_int(SKY_PREVIEW_QUALITY, 1);
+    sky_render_preview(sky, -1, nullptr);
     ASSERT_TRUE(pictures.worker.wait_idle(hang_guard_left_ms()));
     img_c taken;
     ASSERT_TRUE(pictures.take(taken));
