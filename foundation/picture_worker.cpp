@@ -9,9 +9,13 @@ bool picture_worker_c::request(job_t job) {
         made = ++requests;
         fresh = false;
     }
-    return worker.submit([this, job = std::move(job), made](const std::atomic<bool>& superseded) {
+    const superseding_worker_c::job_t run = [this, job = std::move(job), made](const std::atomic<bool>& superseded) {
         job([this, made](const img_c& picture) { hand_over(picture, made); }, superseded);
-    });
+    };
+    if (worker.submit(run)) return true;
+    const std::atomic<bool> never{false};
+    run(never);
+    return false;
 }
 
 void picture_worker_c::hand_over(const img_c& picture, uint64_t made) {

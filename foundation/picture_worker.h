@@ -28,7 +28,8 @@ public:
     // Stops the picture being made and waits for the worker to end.
     ~picture_worker_c() { stop(); }
 
-    // False when the worker cannot start.
+    // Hands the job to the worker; when no thread can be started it runs
+    // here, before this returns, and the answer is false.
     bool request(job_t job);
     // No picture of an earlier request can be taken any more.
     void cancel();
