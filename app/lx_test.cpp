@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -30,6 +31,8 @@
 #include "app/toolbar_commands.h"
 #include "app/trace_win32.h"
 #include "foundation/image/img.h"
+#include "foundation/image/img_font.h"
+#include "foundation/image/img_format.h"
 #include "render/editors/editor_sky.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -41,6 +44,7 @@
 #include "render/frame/frame.h"
 #include "render/scene/scene.h"
 #include "render/scene/sky.h"
+#include "render/scene/sky_drawing.h"
 #include "testing/child_process.h"
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
@@ -1390,28 +1394,76 @@ TEST_F(FullProgramWindow, the_objects_rows_follow_a_material_edit) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "MAT: Mossy"), lines.end());
 }
 
-// The Environment page's Dome row shows the sky at the page's first show,
-// before the atmosphere editor has ever been opened: the sky's preview
-// centred in the view, or from its left or top edge where the view is
-// smaller.
-TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_at_its_first_show) {
+// Where the text is drawn whole in the picture in the image font, white:
+// every pixel of its glyphs white; (-1, -1) when nowhere.
+POINT find_white_text(const img_c& shot, const char* text) {
+    const int32_t length = int32_t(std::strlen(text));
+    for (int32_t y = 0; y + 5 <= shot.height; ++y)
+        for (int32_t x = 0; x + 6 * length - 1 <= shot.width; ++x) {
+            bool whole = true;
+            for (int32_t i = 0; i < length && whole; ++i) {
+                const uint8_t* rows = img_font_glyph(uint8_t(text[i]));
+                for (int32_t k = 0; k < 5 && whole; ++k)
+                    for (int32_t c = 0; c < 5 && whole; ++c)
+                        if (rows[k] & (1 << c)) whole = pixel_at(shot, x + 6 * i + c, y + k) == std::vector<int>{255, 255, 255};
+            }
+            if (whole) return POINT{x, y};
+        }
+    return POINT{-1, -1};
+}
+
+// The Environment page's Dome row at the main window's least size: the
+// first show paints the page and asks for the sky's picture, which follows
+// from the worker, made to fit the view, centred in it, and every label of
+// its overlay shows whole (the sky turned so that the numbers are those of
+// a report: -100, 75, 25).
+TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_with_its_labels_whole_at_the_least_size) {
     load_small_scene("dome_preview");
-    const img_c& sky = app->doc()->engine()->scene().atmosphere.preview;
+    lvx_sky_c& sky = app->doc()->engine()->scene().atmosphere;
+    pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
+    camera.set_int(SKY_PAN, 100);
+    camera.set_int(SKY_TILT, 15);
+    camera.set_int(SKY_ZOOM, 25);
+    sky.update();
+    client_after_shrinking(app->hwnd);
     auto* dome = dynamic_cast<editor_sky_c*>(app->page_env->sky.editors.at(SCENE_SKY_DOME).get());
     ASSERT_NE(dome, nullptr);
+    dome->preview.pictures.worker.hold(true);
     app->side_tabs->select(3);
     settle(app->hwnd);
+    EXPECT_EQ(dome->preview.image, nullptr) << "the page painted without waiting for the picture";
+    EXPECT_TRUE(dome->preview.pictures.worker.busy());
+    dome->preview.pictures.worker.hold(false);
+    ASSERT_TRUE(pump_messages_until(
+        [&] { return !dome->preview.pictures.worker.busy() && !dome->preview.pictures.pending() && dome->preview.image; }));
+    settle(app->hwnd);
+
+    // The view lies inside the page, left of its scroll bar.
+    const lx_page_c& page = *app->page_env;
+    const RECT view = win32_window_rect(dome->preview.hwnd), area = win32_client_rect(page.hwnd);
+    EXPECT_GE(view.left, area.left);
+    EXPECT_GE(view.top, area.top);
+    EXPECT_LE(view.bottom, area.bottom);
+    EXPECT_LE(view.right, IsWindowVisible(page.scroll_bar.hwnd) ? win32_window_rect(page.scroll_bar.hwnd).left
+                                                                 : area.right);
+    const int32_t side = dome->picture_side();
+    ASSERT_GT(side, sky_hud_label_width) << "room for the labels";
+    img_c expected(side, side, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    sky_render_picture(sky, expected, sky.blocks[SKY_BLOCK_PREVIEW].limited_int(SKY_PREVIEW_QUALITY), nullptr,
+                       nullptr);
+    sky_draw_hud(sky, expected);
+
     img_c shot;
     ASSERT_TRUE(win32_capture_window(dome->preview.hwnd, shot, true));
-    const int32_t left = std::max((shot.width - sky.width) / 2, 0), top = std::max((shot.height - sky.height) / 2, 0);
-    int32_t checked = 0;
-    for (POINT p : {POINT{102, 40}, POINT{102, 102}, POINT{102, 170}, POINT{60, 102}, POINT{150, 102}}) {
-        if (left + p.x < 1 || left + p.x >= shot.width - 1 || top + p.y < 1 || top + p.y >= shot.height - 1) continue;
-        EXPECT_EQ(pixel_at(shot, left + p.x, top + p.y), pixel_at(sky, p.x, p.y)) << p.x << " " << p.y;
-        ++checked;
+    const int32_t left = (shot.width - side) / 2, top = (shot.height - side) / 2;
+    EXPECT_GE(left, 1);
+    EXPECT_GE(top, 1);
+    for (POINT p : {POINT{side / 2, 40}, POINT{side / 2, side / 2}, POINT{side / 2, side - 30}, POINT{20, side / 2}})
+        EXPECT_EQ(pixel_at(shot, left + p.x, top + p.y), pixel_at(expected, p.x, p.y)) << p.x << " " << p.y;
+    for (const char* label : {"SUN", "MOON", "HEADING: -100", "ALTITUDE:  75", "ZOOM:      25"}) {
+        const POINT at = find_white_text(shot, label);
+        EXPECT_GE(at.x, 0) << label << " at " << shot.width << " x " << shot.height;
     }
-    EXPECT_GE(checked, 3);
-    EXPECT_NE(pixel_at(sky, 102, 40), pixel_at(sky, 102, 170)) << "a sky over the ground, not a flat fill";
 }
 
 #endif

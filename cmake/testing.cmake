@@ -40,6 +40,8 @@ set(LVX_THREADED_TESTS
     foundation/fft_convolution_test.cpp
     foundation/fft_even_test.cpp
     foundation/task_team_test.cpp
+    foundation/picture_worker_test.cpp
+    foundation/superseding_worker_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
     render/engine/engine_resume_test.cpp
@@ -50,6 +52,8 @@ set(LVX_THREADED_TESTS
     render/frame/frame_test.cpp
     render/frame/stand_ins_test.cpp
     render/material/map_threads_test.cpp
+    render/material/submap_picture_job_test.cpp
+    render/scene/sky_picture_job_test.cpp
     render/material/texture_threads_test.cpp
     rt/engine/rtrt_scene_convert_test.cpp
     rt/hal/rtrt/hal_rtrt_depth_test.cpp

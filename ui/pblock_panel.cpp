@@ -180,8 +180,9 @@ void win32_automation_c::build_controls() {
         case PBLOCK_CTRL_PICK_OPEN:
         case PBLOCK_CTRL_PICK_SAVE: {
             main = make_button(instance, hwnd, "...", 0);
-            // Shown in an edit control, but typing there is not taken.
-            value.companion = PBLOCK_CTRL_TEXT;
+            // Shown in an edit control. What is typed there is taken, as
+            // an edit box's, only for a row that asks for an edit box.
+            if (value.companion != PBLOCK_CTRL_EDIT) value.companion = PBLOCK_CTRL_TEXT;
             auto text = std::make_unique<win32_static_c>();
             bool ok = text->win32_wnd_c::create(instance, hwnd, value.value.get_text().c_str(), OZMSDK_WND_EDIT);
             companion = made(std::move(text), ok);
@@ -275,8 +276,10 @@ void win32_automation_c::arrange(int32_t width) {
     }
     for (int32_t k = 0; k < value_count; k++) {
         if (editors[size_t(k)]) editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
-        if (is_picker(block->value(k)->ctrl)) show_path_end(companions[size_t(k)].get());
-        show_value_start(box_of(k));
+        if (is_picker(block->value(k)->ctrl))
+            show_path_end(companions[size_t(k)].get());
+        else
+            show_value_start(box_of(k));
     }
     if (moved) win32_repaint_with_children(hwnd);
     const int32_t was = inner_h;
@@ -387,7 +390,10 @@ void win32_automation_c::wm_command(int32_t code, int32_t id) {
     // left, it shows its value from the start again (a path its end).
     for (int32_t k = 0; k < value_count; k++) {
         const pvalue_c& value = *block->value(k);
-        if (is_picker(value.ctrl) && value.companion_id == id) show_path_end(companions[size_t(k)].get());
+        if (is_picker(value.ctrl)) {
+            if (value.companion_id == id) show_path_end(companions[size_t(k)].get());
+            continue;
+        }
         const HWND box = box_of(k);
         if (box && GetDlgCtrlID(box) == id) show_value_start(box);
     }

@@ -349,6 +349,44 @@ TEST_F(automation_test, a_box_left_shows_its_value_from_the_start_and_a_path_its
     EXPECT_LT(last_char_x(), client.right);
 }
 
+// A path typed into a picker's box is taken, as an edit box's value, when
+// the box is left, if its row asks for an edit box; a row that asks for a
+// text keeps its value and tells nobody.
+TEST_F(automation_test, a_picker_asking_for_an_edit_box_takes_a_typed_path) {
+    struct heard_c : pnotifier_c {
+        void notify(pblock_c*, int32_t id) override { ids.push_back(id); }
+        std::vector<int32_t> ids;
+    } heard;
+    pnotifier_c* listener = &heard;
+    pblock_c block;
+    block.create("paths", "Paths", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  0, "Image", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_OPEN, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_DEFAULT, "c:\\maps\\old.png", PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  1, "Folder", "", PDATA_STRING, PBLOCK_TAG_CTRL, PBLOCK_CTRL_PICK_FOLDER, -1, PBLOCK_CTRL_TEXT, -1,
+                      PBLOCK_TAG_DEFAULT, "c:\\shown", PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block));
+    const struct {
+        int32_t value;
+        const char* typed;
+        const char* kept;
+        std::vector<int32_t> heard;
+    } cases[] = {{0, "c:\\maps\\typed.png", "c:\\maps\\typed.png", {0}},
+                 {1, "c:\\elsewhere", "c:\\shown", {0}}};
+    for (const auto& c : cases) {
+        const HWND box = panel.companions[size_t(c.value)]->hwnd;
+        EXPECT_EQ(panel.box_of(c.value), c.value == 0 ? box : nullptr);
+        SetFocus(box);
+        type_text(box, c.typed);
+        SetFocus(host.hwnd);  // as Tab or a click moves the keys on
+        EXPECT_STREQ(block.text(c.value), c.kept);
+        EXPECT_EQ(heard.ids, c.heard);
+    }
+}
+
 // A click on a row's label or on a value's units gives the keys to that
 // row's or value's box (a check has none: the next box of its row, or the
 // panel when the row has no box), so that what is typed next goes there

@@ -25,6 +25,9 @@
 #include "render/scene/custom_spectrum.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_ui.h"
+#include "render/scene/sky.h"
+#include "render/scene/sky_drawing.h"
+#include "testing/hang_guard.h"
 #include "ui/pblock_panel_layout.h"
 
 namespace {
@@ -112,23 +115,56 @@ TEST_F(editor_panel_test, editors_leave_no_listener_or_window_behind) {
     EXPECT_EQ(nd->listener, &other);
 }
 
-class drawing_scene_ui_c : public scene_ui_c {
+// The atmosphere editor as a stand-in that turns the sky's camera.
+class turning_scene_ui_c : public scene_ui_c {
 public:
     int32_t edit_atmosphere(lvx_sky_c& sky, void*, pwindow_t, const char* shown, int32_t, int32_t, int32_t) override {
         title = shown;
-        const rgb8_t orange{250, 120, 10};
-        sky.preview.fill(&orange);
-        return 2;  // closed without changes
+        sky.blocks[SKY_BLOCK_CAMERA].set_int(SKY_PAN, 200);
+        sky.update();
+        return 2;  // closed, changes kept
     }
     std::string title;
 };
 
-TEST_F(editor_panel_test, sky_row_shows_the_preview_after_the_atmosphere_editor) {
+// The sky's picture as this thread draws it, at the quality the sky asks
+// for, with red and blue exchanged as the view holds it.
+img_c sky_picture_here(const lvx_sky_c& sky, int32_t side) {
+    img_c picture;
+    picture.create(side, side, OZMSDK_IMG_FORMAT_RGB8);
+    sky_render_picture(sky, picture, sky.blocks[SKY_BLOCK_PREVIEW].limited_int(SKY_PREVIEW_QUALITY), nullptr,
+                       nullptr);
+    sky_draw_hud(sky, picture);
+    return swapped(picture);
+}
+
+// Until the worker is done and its last picture is in the view.
+bool sky_picture_settled(editor_sky_c& sky) {
+    return pump_messages_until(
+        [&] { return !sky.preview.pictures.worker.busy() && !sky.preview.pictures.pending() && sky.preview.image; });
+}
+
+class sky_row_test : public editor_test {
+protected:
+    void SetUp() override {
+        editor_test::SetUp();
+        scene.atmosphere.blocks[SKY_BLOCK_SUN].set_int(SKY_HOUR, 16);
+        scene.atmosphere.update();
+        create_custom_row(block, &custom_sky, reinterpret_cast<intptr_t>(&scene));
+        show_block();
+        sky = editor<editor_sky_c>();
+        ASSERT_NE(sky, nullptr);
+    }
+    void paint() {
+        win32_show(panel.hwnd, 1);
+        ShowWindow(window.hwnd, SW_SHOWNOACTIVATE);
+        RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     lvx_scene_c scene;
-    create_custom_row(block, &custom_sky, reinterpret_cast<intptr_t>(&scene));
-    show_block();
-    auto* sky = editor<editor_sky_c>();
-    ASSERT_NE(sky, nullptr);
+    editor_sky_c* sky = nullptr;
+};
+
+TEST_F(sky_row_test, lays_out_its_view_and_button) {
     EXPECT_EQ(window_text(sky->configure.hwnd), "Configure atmosphere...");
     EXPECT_EQ(GetDlgCtrlID(sky->configure.hwnd), 8);
     EXPECT_EQ(sky->preview.image, nullptr) << "nothing before the row is shown";
@@ -136,20 +172,9 @@ TEST_F(editor_panel_test, sky_row_shows_the_preview_after_the_atmosphere_editor)
     EXPECT_EQ(int32_t(win32_client_size(sky->configure.hwnd) >> 32), 24);
     EXPECT_EQ(int32_t(win32_client_size(sky->preview.hwnd) >> 32), 235 - 25);
 
-    drawing_scene_ui_c ui;
-    scene_ui_install(&ui);
-    click(sky->configure.hwnd);
-    scene_ui_install(nullptr);
-    EXPECT_EQ(ui.title, "LUMIVEXON Physical Atmosphere Editor");
-    ASSERT_NE(sky->preview.image, nullptr);
-    ASSERT_EQ(sky->preview.image->w(), 204);
-    const uint8_t* pixel = sky->preview.image->pixel_at(100, 100);
-    EXPECT_EQ(pixel[0], 10) << "red and blue exchanged for the view";
-    EXPECT_EQ(pixel[1], 120);
-    EXPECT_EQ(pixel[2], 250);
-
     // Other commands do nothing; disabling touches the button only.
     SendMessageA(sky->hwnd, WM_COMMAND, MAKEWPARAM(9, BN_CLICKED), 0);
+    EXPECT_FALSE(sky->preview.pictures.worker.busy());
     sky->enable(false);
     EXPECT_FALSE(win32_is_enabled(sky->configure.hwnd));
     EXPECT_TRUE(win32_is_enabled(sky->preview.hwnd));
@@ -157,42 +182,72 @@ TEST_F(editor_panel_test, sky_row_shows_the_preview_after_the_atmosphere_editor)
     EXPECT_TRUE(win32_is_enabled(sky->configure.hwnd));
 }
 
-// Shown, the row draws the sky's preview once, as the atmosphere editor
-// draws it, before the editor has ever been opened.
-TEST_F(editor_panel_test, sky_row_draws_the_skys_preview_when_first_shown) {
-    lvx_scene_c scene;
-    const rgb8_t marker{1, 2, 3};
-    scene.atmosphere.preview.fill(&marker);
-    create_custom_row(block, &custom_sky, reinterpret_cast<intptr_t>(&scene));
-    show_block();
-    auto* sky = editor<editor_sky_c>();
-    ASSERT_NE(sky, nullptr);
-    win32_show(panel.hwnd, 1);
-    ShowWindow(window.hwnd, SW_SHOWNOACTIVATE);
-    RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ASSERT_NE(sky->preview.image, nullptr);
+// The first paint asks for the picture and returns while the worker is
+// held; the picture, made at the view's size inside its frame, follows.
+TEST_F(sky_row_test, paints_at_once_and_shows_the_sky_when_it_is_made) {
+    sky->preview.pictures.worker.hold(true);
+    paint();
+    EXPECT_EQ(sky->preview.image, nullptr) << "painted without waiting for the picture";
+    const int32_t side = sky->picture_side();
+    EXPECT_EQ(sky->requested_side, side);
+    EXPECT_TRUE(sky->preview.pictures.worker.busy()) << "asked for, held";
+    sky->preview.pictures.worker.hold(false);
+    ASSERT_TRUE(sky_picture_settled(*sky));
 
-    // The sky's own preview, drawn over the marker.
-    const img_c expected(scene.atmosphere.preview);
-    const img_c& shown = *sky->preview.image;
-    ASSERT_EQ(shown.w(), 204);
-    ASSERT_EQ(shown.h(), 204);
-    int64_t differing = 0, varied = 0;
-    for (int32_t y = 0; y < 204; ++y) {
-        for (int32_t x = 0; x < 204; ++x) {
-            const uint8_t* a = shown.pixel_at(x, y);  // red and blue exchanged for the view
-            const uint8_t* b = expected.pixel_at(x, y);
-            differing += a[0] != b[2] || a[1] != b[1] || a[2] != b[0];
-            varied += std::memcmp(b, &marker, 3) != 0 && std::memcmp(b, expected.pixel_at(0, 102), 3) != 0;
-        }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(varied, 204 * 204 / 4) << "a sky, not a flat fill";
+    const img_c expected = sky_picture_here(scene.atmosphere, side);
+    ASSERT_TRUE(same_pixels(*sky->preview.image, expected));
+    int64_t varied = 0;
+    for (int32_t y = 40; y < side - 30; ++y)
+        for (int32_t x = 0; x < side; ++x)
+            varied += std::memcmp(expected.pixel_at(x, y), expected.pixel_at(0, side / 2), 3) != 0;
+    EXPECT_GT(varied, int64_t(side) * side / 4) << "a sky, not a flat fill";
 
-    // Drawn once: later paints keep what the view shows.
-    scene.atmosphere.preview.fill(&marker);
+    // Asked for once: later paints keep the picture.
     RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_EQ(sky->preview.image->pixel_at(100, 100)[1], expected.pixel_at(100, 100)[1]);
+    EXPECT_FALSE(sky->preview.pictures.worker.busy());
+}
+
+// A narrower view asks for a picture of its size, which supersedes the one
+// being made; the atmosphere editor's changes show when it closes.
+TEST_F(sky_row_test, a_new_size_or_an_edited_sky_supersedes_the_picture) {
+    sky->preview.pictures.worker.hold(true);
+    paint();
+    const int32_t before = sky->picture_side();
+    SetWindowPos(panel.hwnd, nullptr, 0, 0, 240, 300, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    const int32_t after = sky->picture_side();
+    ASSERT_LT(after, before);
+    EXPECT_EQ(sky->requested_side, after);
+    sky->preview.pictures.worker.hold(false);
+    ASSERT_TRUE(sky_picture_settled(*sky));
+    EXPECT_TRUE(same_pixels(*sky->preview.image, sky_picture_here(scene.atmosphere, after)));
+
+    turning_scene_ui_c ui;
+    scene_ui_install(&ui);
+    click(sky->configure.hwnd);
+    scene_ui_install(nullptr);
+    EXPECT_EQ(ui.title, "LUMIVEXON Physical Atmosphere Editor");
+    ASSERT_TRUE(sky_picture_settled(*sky));
+    EXPECT_EQ(scene.atmosphere.blocks[SKY_BLOCK_CAMERA].get_int(SKY_PAN), 200);
+    EXPECT_TRUE(same_pixels(*sky->preview.image, sky_picture_here(scene.atmosphere, after)));
+}
+
+// The row goes while its picture waits and while it is being made.
+TEST_F(sky_row_test, goes_cleanly_while_its_picture_is_made) {
+    sky->preview.pictures.worker.hold(true);
+    paint();
+    ASSERT_TRUE(sky->preview.pictures.worker.busy());
+    panel.change_pblock(nullptr);
+
+    win32_automation_c again;
+    ASSERT_TRUE(again.create(test_instance(), window.hwnd, &block, WIN32_AUTOMATION_NO_TITLE));
+    RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    auto* second = dynamic_cast<editor_sky_c*>(again.editors[0].get());
+    ASSERT_NE(second, nullptr);
+    win32_show(again.hwnd, 1);
+    RedrawWindow(again.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_NE(second->requested_side, 0);
+    again.change_pblock(nullptr);  // most likely while the worker renders
+    pump_messages(50);              // its last message, if any, finds no window
 }
 
 TEST_F(editor_panel_test, editor_tool_captures_the_mouse_for_its_window) {

@@ -21,6 +21,8 @@
 #include "render/scene/custom_nd.h"
 #include "render/scene/custom_resolution.h"
 #include "render/scene/custom_sky.h"
+#include "render/scene/sky.h"
+#include "render/scene/sky_drawing.h"
 #include "render/scene/custom_spectrum.h"
 #include "render/scene/scene.h"
 #include "ui/theme.h"
@@ -63,6 +65,12 @@ protected:
         win32_show(panel.hwnd, 1);
         SetWindowPos(window.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         pump_messages(300);
+        // The sky's picture comes from a worker.
+        auto* sky = editor<editor_sky_c>(4);
+        ASSERT_NE(sky, nullptr);
+        ASSERT_TRUE(pump_messages_until(
+            [&] { return !sky->preview.pictures.worker.busy() && !sky->preview.pictures.pending() && sky->preview.image; }));
+        RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         ASSERT_TRUE(win32_capture_window(window.hwnd, shot, true));
     }
 
@@ -111,12 +119,17 @@ TEST_F(editors_picture_test, picture_of_a_panel_with_every_editor_row) {
     const uint8_t* opening = at(editor<editor_diaphragm_c>(2)->iris_view, 40, 37, 20, 18);
     EXPECT_EQ(opening[0], 255);
     EXPECT_EQ(opening[1], 255);
-    // The sky row's view shows the sky's preview, centred, from the first
-    // paint on.
-    const img_c& sky_preview = scene.atmosphere.preview;
-    for (POINT p : {POINT{102, 20}, POINT{102, 150}, POINT{20, 102}}) {
-        const uint8_t* sky = at(editor<editor_sky_c>(4)->preview, 204, 204, p.x, p.y);
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(sky[c], sky_preview.pixel_at(p.x, p.y)[c]) << p.x << " " << p.y;
+    // The sky row's view shows the sky's picture at its size, centred,
+    // once the worker has made it after the first paint.
+    const int32_t side = editor<editor_sky_c>(4)->picture_side();
+    img_c sky_picture(side, side, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    const lvx_sky_c& atmosphere = scene.atmosphere;
+    sky_render_picture(atmosphere, sky_picture, atmosphere.blocks[SKY_BLOCK_PREVIEW].limited_int(SKY_PREVIEW_QUALITY),
+                       nullptr, nullptr);
+    sky_draw_hud(atmosphere, sky_picture);
+    for (POINT p : {POINT{side / 2, 20}, POINT{side / 2, side - 50}, POINT{20, side / 2}}) {
+        const uint8_t* sky = at(editor<editor_sky_c>(4)->preview, side, side, p.x, p.y);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(sky[c], sky_picture.pixel_at(p.x, p.y)[c]) << p.x << " " << p.y;
     }
     // The rows stack: the sky editor's bottom is the panel's last row.
     RECT sky_rect = win32_window_rect(editor<editor_sky_c>(4)->hwnd);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "foundation/image/img.h"
+#include "render/material/submap_picture_job.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/layout_list.h"
@@ -188,10 +189,7 @@ void map_editor_dialog_c::build_panels() {
 
 void map_editor_dialog_c::update_preview() {
     const lvx_submap_c& submap = *map->submap;
-    img_c image;
-    image.create(MAP_EDITOR_PREVIEW_SIZE, MAP_EDITOR_PREVIEW_SIZE, OZMSDK_IMG_FORMAT_RGB8);
-    render_submap_preview(submap, image);
-    preview.set_image(image, true);
+    if (preview.hwnd) preview.pictures.request(submap_picture_job(submap, MAP_EDITOR_PREVIEW_SIZE));
     win32_set_window_text(range_line.hwnd, map_editor_range_line(submap.get_max_luminance()).c_str());
     win32_set_window_text(format_line.hwnd, map_editor_format_line(submap.get_format()).c_str());
 }

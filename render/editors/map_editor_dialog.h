@@ -4,17 +4,19 @@
 // submap's dynamic range and pixel format, commands that turn the map
 // into another kind (every setting back at its defaults) and one that
 // reloads the bitmap resource. Every change goes to the map at once; the
-// dialog's result only says whether it was closed by "&Accept" (1).
+// dialog's result only says whether it was closed by "&Accept" (1). The
+// preview is drawn on a worker: the dialog paints at once and the picture
+// follows each change.
 
 #include <cstdint>
 
 #include "render/editors/editor_panel.h"
 #include "render/material/map.h"
 #include "render/material/map_editor.h"
-#include "ui/bitmap_view.h"
 #include "ui/dialog.h"
 #include "ui/static.h"
 #include "ui/toolbar.h"
+#include "ui/worker_bitmap_view.h"
 
 constexpr int32_t MAP_EDITOR_PREVIEW_SIZE = 192;
 constexpr int32_t MAP_EDITOR_WIDTH = 540, MAP_EDITOR_HEIGHT = 295;  // dialog units
@@ -34,6 +36,7 @@ public:
     ~map_editor_dialog_c() override;
 
     int32_t wm_initdialog() override;
+    // Sets the two lines and asks the worker for the submap's preview.
     void update_preview() override;
     // A message box with the reasons, over the dialog.
     void refuse_image(const char* path, const char* reasons) override;
@@ -46,7 +49,7 @@ public:
     lvx_map_c* map;  // not owned
     win32_static_c range_line, format_line, heading;
     editor_plain_c outer, body, left, right, panel_area, host_a, host_b;
-    win32_bitmap_c preview;
+    win32_worker_bitmap_c preview;
 
 private:
     void build_toolbars();

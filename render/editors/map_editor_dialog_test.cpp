@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "render/material/submap_checker.h"
 #include "ui/button.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock_panel.h"
 #include "ui/window_capture.h"
 
 namespace {
@@ -47,14 +49,28 @@ protected:
     lvx_map_c map{MAP_KIND_COLOR};
 };
 
+// Until the dialog's worker is done and its last preview is in the view.
+bool preview_settled(map_editor_dialog_c& dialog) {
+    return pump_messages_until(
+        [&] { return !dialog.preview.pictures.worker.busy() && !dialog.preview.pictures.pending() && dialog.preview.image; });
+}
+
+// The submap's preview as this thread draws it, as the view holds it.
+img_c preview_here(const lvx_submap_c& submap) {
+    img_c expected;
+    expected.create(MAP_EDITOR_PREVIEW_SIZE, MAP_EDITOR_PREVIEW_SIZE, OZMSDK_IMG_FORMAT_RGB8);
+    render_submap_preview(submap, expected);
+    return swapped(expected);
+}
+
 TEST_F(map_editor_dialog_test, shows_a_procedural_map_with_its_lines_and_panels) {
     map_editor_dialog_c dialog(&map);
     open(dialog);
     EXPECT_EQ(window_text(dialog.range_line.hwnd), "  Dynamic Range:  MaxLum = 1.0");
     EXPECT_EQ(window_text(dialog.format_line.hwnd), "  FORMAT_RGB32F:  3 channels  x  32 bits/channel");
     EXPECT_EQ(window_text(dialog.heading.hwnd), "Submap preview");
-    ASSERT_NE(dialog.preview.image, nullptr);
-    EXPECT_EQ(dialog.preview.image->w(), MAP_EDITOR_PREVIEW_SIZE);
+    ASSERT_TRUE(preview_settled(dialog));
+    EXPECT_TRUE(same_pixels(*dialog.preview.image, preview_here(*map.submap)));
     EXPECT_EQ(map.submap->editor, &dialog);
     EXPECT_NE(map.submap->panels[0], nullptr) << "uvw and rgb";
     EXPECT_NE(map.submap->panels[1], nullptr) << "the checker's own blocks";
@@ -91,8 +107,10 @@ TEST_F(map_editor_dialog_test, turning_into_a_kind_resets_everything_to_its_defa
 
     // Reloading a procedural map changes nothing.
     toolbar_command(dialog.kinds, 1)->execute();
+    ASSERT_TRUE(preview_settled(dialog));
     const img_c before = *dialog.preview.image;
     toolbar_command(dialog.resources, 0)->execute();
+    ASSERT_TRUE(preview_settled(dialog));
     EXPECT_TRUE(same_pixels(*dialog.preview.image, before));
 }
 
@@ -167,6 +185,77 @@ TEST_F(map_editor_dialog_test, a_picked_file_that_is_no_image_is_refused_with_a_
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The dialog paints while its worker is held; the preview follows.
+TEST_F(map_editor_dialog_test, paints_at_once_and_the_preview_follows) {
+    map_editor_dialog_c dialog(&map);
+    dialog.preview.pictures.worker.hold(true);
+    open(dialog);
+    SetWindowPos(dialog.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    RedrawWindow(dialog.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(dialog.preview.image, nullptr) << "painted without waiting for the preview";
+    EXPECT_TRUE(dialog.preview.pictures.worker.busy()) << "asked for, held";
+    EXPECT_EQ(window_text(dialog.range_line.hwnd), "  Dynamic Range:  MaxLum = 1.0") << "the lines at once";
+    // Two changes while held: the preview shows the last.
+    map.submap->blocks[3].set_int(CHECKER_SWAP, 1);
+    map.submap->blocks[3].notify_changed(CHECKER_SWAP);
+    dialog.preview.pictures.worker.hold(false);
+    ASSERT_TRUE(preview_settled(dialog));
+    EXPECT_TRUE(same_pixels(*dialog.preview.image, preview_here(*map.submap)));
+}
+
+// A path typed into the bitmap's box shows in the preview as soon as the
+// box is left, and when Enter confirms it.
+TEST_F(map_editor_dialog_test, a_typed_path_shows_in_the_preview_at_once) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lvx_map_typed_" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const rgb8_t colours[2] = {{200, 30, 60}, {20, 180, 90}};
+    std::string paths[2];
+    for (int32_t k = 0; k < 2; ++k) {
+        img_c pixels(8, 8, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+        pixels.fill(&colours[k]);
+        paths[k] = (folder / ("typed" + std::to_string(k) + ".png")).string();
+        ASSERT_TRUE(pixels.save(paths[k].c_str(), 0));
+    }
+
+    map_editor_dialog_c dialog(&map);
+    open(dialog);
+    SetWindowPos(dialog.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    toolbar_command(dialog.kinds, 0)->execute();  // a bitmap
+    auto* rows = dynamic_cast<win32_automation_c*>(map.submap->automation[2]);
+    ASSERT_NE(rows, nullptr);
+    const HWND box = rows->box_of(0);
+    ASSERT_NE(box, nullptr);
+    // The picture's colour in the middle (within rounding), red and blue
+    // exchanged in the view.
+    auto shows = [&](const rgb8_t& colour) {
+        if (!preview_settled(dialog)) return false;
+        const uint8_t* centre = dialog.preview.image->pixel_at(96, 96);
+        return std::abs(centre[0] - colour.b) <= 1 && std::abs(centre[1] - colour.g) <= 1 &&
+               std::abs(centre[2] - colour.r) <= 1;
+    };
+
+    SetFocus(box);
+    type_into(box, paths[0].c_str());  // and left
+    EXPECT_STREQ(map.submap->blocks[2].text(0), paths[0].c_str());
+    EXPECT_TRUE(shows(colours[0]));
+
+    // Enter confirms the box as the dialog's default button does: the map
+    // takes the path before the dialog ends with "&Accept".
+    SetFocus(box);
+    type_text(box, paths[1].c_str());
+    MSG enter{box, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dialog.hwnd, &enter));
+    EXPECT_STREQ(map.submap->blocks[2].text(0), paths[1].c_str());
+    EXPECT_EQ(map.submap->get_width(), 8);
+    color3_t middle{};
+    double uv[2] = {0.5, 0.5};
+    map.submap->sample(nullptr, nullptr, nullptr, uv, middle, false);
+    EXPECT_NEAR(middle[1], 180 / 255.0, 0.01) << "the second picture's green";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 TEST_F(map_editor_dialog_test, a_closed_dialog_leaves_nothing_on_the_submap) {
     cmd_ui_c* command = nullptr;
     {
@@ -186,10 +275,13 @@ TEST_F(map_editor_dialog_test, a_closed_dialog_leaves_nothing_on_the_submap) {
     EXPECT_EQ(map.submap->editor, &second);
     EXPECT_NE(map.submap->panels[1], nullptr);
     // A change in a panel refreshes the preview through the submap.
+    ASSERT_TRUE(preview_settled(second));
     const img_c before = *second.preview.image;
     map.submap->blocks[3].set_int(CHECKER_SWAP, 1);
     map.submap->blocks[3].notify_changed(CHECKER_SWAP);
+    ASSERT_TRUE(preview_settled(second));
     EXPECT_FALSE(same_pixels(*second.preview.image, before));
+    EXPECT_TRUE(same_pixels(*second.preview.image, preview_here(*map.submap)));
 }
 
 }  // namespace
@@ -202,6 +294,7 @@ TEST_F(map_editor_dialog_test, picture_of_the_map_editor) {
     map_editor_dialog_c dialog(&map);
     open(dialog);
     SetWindowPos(dialog.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ASSERT_TRUE(preview_settled(dialog));
     pump_messages(300);
     img_c shot;
     ASSERT_TRUE(win32_capture_window(dialog.hwnd, shot, true));

@@ -1,6 +1,7 @@
 #include "render/scene/sky_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <cstring>
@@ -156,6 +157,18 @@ void hand(img_c& work, int32_t cx, int32_t cy, double angle, float step) {
 }  // namespace
 
 void sky_render_preview(lvx_sky_c& sky, int32_t level, const std::function<void(int32_t)>& progress) {
+    const bool with_progress = level < 0;
+    if (with_progress) level = sky.blocks[SKY_BLOCK_PREVIEW].limited_int(SKY_PREVIEW_QUALITY);
+    if (!sky.preview.buffer || sky.preview.format != OZMSDK_IMG_FORMAT_RGB8)
+        sky.preview.create(preview_px, preview_px, OZMSDK_IMG_FORMAT_RGB8);
+    if (progress) progress(0);
+    sky_render_picture(sky, sky.preview, level, with_progress ? progress : nullptr, nullptr);
+    sky_draw_hud(sky, sky.preview);
+}
+
+bool sky_render_picture(const lvx_sky_c& sky, img_c& image, int32_t level,
+                        const std::function<void(int32_t)>& progress, const std::atomic<bool>* stop) {
+    if (image.format != OZMSDK_IMG_FORMAT_RGB8 || !image.buffer) return true;
     const pblock_c& camera_block = sky.blocks[SKY_BLOCK_CAMERA];
     const pblock_c& preview_block = sky.blocks[SKY_BLOCK_PREVIEW];
     tonemap_c tonemap;
@@ -166,40 +179,35 @@ void sky_render_preview(lvx_sky_c& sky, int32_t level, const std::function<void(
     camera.tilt = float(camera_block.limited_int(SKY_TILT)) * 3.1415927f / 180.0f;
     camera.update();
 
-    const bool with_progress = level < 0;
-    if (with_progress) level = preview_block.limited_int(SKY_PREVIEW_QUALITY);
     const int32_t n = std::max(1, 6 - level);
-
     tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, preview_block.limited_int(SKY_EXPOSURE));
     tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_VIGNETTING, 25);
     tonemap.prepare_set(TONEMAP_SET_MAIN);
 
-    if (!sky.preview.buffer || sky.preview.format != OZMSDK_IMG_FORMAT_RGB8)
-        sky.preview.create(preview_px, preview_px, OZMSDK_IMG_FORMAT_RGB8);
-    if (progress) progress(0);
+    const int32_t width = image.width, height = image.height;
     int32_t columns = 0;
-    for (int32_t x = 0; x < preview_px; x += n) {
-        for (int32_t y = 0; y < preview_px; y += n) {
+    for (int32_t x = 0; x < width; x += n) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
+        for (int32_t y = 0; y < height; y += n) {
             spectrum_t radiance;
-            sky.render_preview(radiance, camera, x, y, preview_px, preview_px);
+            sky.render_preview(radiance, camera, x, y, width, height);
             color3_t rgb;
             spectrum_to_rgb(radiance, rgb);
             float c[3] = {rgb.v[0] / 37500.0f, rgb.v[1] / 37500.0f, rgb.v[2] / 37500.0f};
-            tonemap.map_pixel(c, TONEMAP_SET_MAIN, x, y, preview_px, preview_px, true);
+            tonemap.map_pixel(c, TONEMAP_SET_MAIN, x, y, width, height, true);
             rgb8_t block;
             uint8_t* channel = &block.r;
             for (int k = 0; k < 3; ++k) channel[k] = uint8_t(std::clamp(int32_t(c[k] * 255), 0, 255));
-            const int32_t rect[4] = {x, y, std::min(x + n, preview_px) - 1, std::min(y + n, preview_px) - 1};
-            sky.preview.fill_rect(rect, &block);
+            const int32_t rect[4] = {x, y, std::min(x + n, width) - 1, std::min(y + n, height) - 1};
+            image.fill_rect(rect, &block);
         }
         ++columns;
-        if (with_progress && progress) progress(columns * n * 100 / preview_px);
+        if (progress) progress(columns * n * 100 / width);
     }
-    sky_draw_hud(sky);
+    return true;
 }
 
-void sky_draw_hud(lvx_sky_c& sky) {
-    img_c& image = sky.preview;
+void sky_draw_hud(const lvx_sky_c& sky, img_c& image) {
     if (image.format != OZMSDK_IMG_FORMAT_RGB8 || !image.buffer) return;
     const rgb8_t sun = to_rgb8(sky.sun_color), moon = to_rgb8(sky.moon_color);
     const int32_t rects[4][4] = {{1, 1, 16, 16}, {2, 2, 15, 15}, {1, 18, 16, 33}, {2, 19, 15, 32}};
@@ -213,7 +221,7 @@ void sky_draw_hud(lvx_sky_c& sky) {
     const pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
     const int32_t pan = camera.limited_int(SKY_PAN), tilt = camera.limited_int(SKY_TILT),
                   zoom = camera.limited_int(SKY_ZOOM);
-    const int32_t x = image.width - 79;
+    const int32_t x = image.width - sky_hud_label_width - 1;
     image.draw_text(x, image.height - 21, str_c("HEADING: %4d", pan > 179 ? 360 - pan : -pan).c_str(), &img_white,
                     false);
     image.draw_text(x, image.height - 14, str_c("ALTITUDE:%4d", 90 - tilt).c_str(), &img_white, false);

@@ -67,34 +67,39 @@ TEST(SkyDrawing, OverlayShowsHeadingAltitudeAndZoom) {
                             {180, 89, 100, "HEADING:  180", "ALTITUDE:   1"},
                             {270, 30, 7, "HEADING:   90", "ALTITUDE:  60"}};
     const rgb8_t ground{20, 60, 90};
-    for (const case_t& c : cases) {
-        lvx_sky_c sky;
-        pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
-        camera.set_int(SKY_PAN, c.pan);
-        camera.set_int(SKY_TILT, c.tilt);
-        camera.set_int(SKY_ZOOM, c.zoom);
-        sky.preview.fill(&ground);
-        sky_draw_hud(sky);
+    // The labels keep to the right edge of pictures of any size, down to
+    // the narrowest that shows them whole.
+    for (int32_t size : {204, 150, sky_hud_label_width + 1})
+        for (const case_t& c : cases) {
+            lvx_sky_c sky;
+            pblock_c& camera = sky.blocks[SKY_BLOCK_CAMERA];
+            camera.set_int(SKY_PAN, c.pan);
+            camera.set_int(SKY_TILT, c.tilt);
+            camera.set_int(SKY_ZOOM, c.zoom);
+            img_c drawn = rgb8_canvas(size, std::max(size, 55));
+            drawn.fill(&ground);
+            sky_draw_hud(sky, drawn);
 
-        img_c expected = rgb8_canvas(204, 204);
-        expected.fill(&ground);
-        expected.draw_text(125, 183, c.heading, &img_white, false);
-        expected.draw_text(125, 190, c.altitude, &img_white, false);
-        char zoom[32];
-        std::snprintf(zoom, sizeof zoom, "ZOOM:    %4d", c.zoom);
-        expected.draw_text(125, 197, zoom, &img_white, false);
-        for (int32_t y = 150; y < 204; ++y)
-            for (int32_t x = 100; x < 204; ++x)
-                ASSERT_TRUE(same_pixel(sky.preview.pixel_at(x, y), expected.pixel_at(x, y)))
-                    << c.pan << " " << x << "," << y;
+            img_c expected = rgb8_canvas(drawn.width, drawn.height);
+            expected.fill(&ground);
+            const int32_t x = size - 79, y = drawn.height - 21;
+            expected.draw_text(x, y, c.heading, &img_white, false);
+            expected.draw_text(x, y + 7, c.altitude, &img_white, false);
+            char zoom[32];
+            std::snprintf(zoom, sizeof zoom, "ZOOM:    %4d", c.zoom);
+            expected.draw_text(x, y + 14, zoom, &img_white, false);
+            for (int32_t v = 40; v < drawn.height; ++v)
+                for (int32_t u = 0; u < size; ++u)
+                    ASSERT_TRUE(same_pixel(drawn.pixel_at(u, v), expected.pixel_at(u, v)))
+                        << size << " " << c.pan << " " << u << "," << v;
 
-        // Swatches: a black frame around the colours.
-        const color3_t& s = sky.sun_color;
-        const uint8_t* inner = sky.preview.pixel_at(8, 8);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(inner[k], uint8_t(std::clamp(s.v[k] * 255.0f, 0.0f, 255.0f)));
-        EXPECT_TRUE(same_pixel(sky.preview.pixel_at(1, 1), &img_black.r));
-        EXPECT_TRUE(same_pixel(sky.preview.pixel_at(16, 33), &img_black.r));
-    }
+            // Swatches: a black frame around the colours.
+            const color3_t& s = sky.sun_color;
+            const uint8_t* inner = drawn.pixel_at(8, 8);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(inner[k], uint8_t(std::clamp(s.v[k] * 255.0f, 0.0f, 255.0f)));
+            EXPECT_TRUE(same_pixel(drawn.pixel_at(1, 1), &img_black.r));
+            EXPECT_TRUE(same_pixel(drawn.pixel_at(16, 33), &img_black.r));
+        }
 }
 
 TEST(SkyDrawing, PreviewProgressEndsAtHundredForEveryQuality) {
@@ -336,7 +341,7 @@ TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
 
         const rgb8_t ground{20, 60, 90};
         far.preview.fill(&ground);
-        sky_draw_hud(far);
+        sky_draw_hud(far, far.preview);
         img_c expected = rgb8_canvas(204, 204);
         expected.fill(&ground);
         expected.draw_text(125, 183, c.heading_text, &img_white, false);
