@@ -436,6 +436,47 @@ TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_
     EXPECT_EQ(app->page_ren->kernel_panel.row_count, toon->row_count());
 }
 
+// Escape closes an open drop-down list, as everywhere on Windows: the list
+// goes, the selection stays, and the box holds the keys. Anywhere else the
+// program's loop swallows it: it neither closes the program nor opens a
+// list.
+TEST_F(FullProgramWindow, escape_closes_an_open_list_and_does_nothing_elsewhere) {
+    load_small_scene("escape");
+    win32_automation_c& panel = app->page_ren->render_panel;
+    auto* combo = dynamic_cast<win32_combobox_c*>(panel.main_controls[RENDER_KERNEL].get());
+    ASSERT_NE(combo, nullptr);
+    const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(RENDER_D_NEAR)->companion_id);
+    ASSERT_NE(edit, nullptr);
+    const LRESULT selected = SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(selected, 0);
+    const auto dropped = [&] { return SendMessageA(combo->hwnd, CB_GETDROPPEDSTATE, 0, 0); };
+    // The key as the system posts it, to the window holding the keys,
+    // through the program's own loop.
+    const auto escape = [&] {
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        PostQuitMessage(0);
+        return win32_message_loop(app->hwnd);
+    };
+
+    SendMessageA(combo->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_EQ(dropped(), TRUE);
+    ASSERT_EQ(GetFocus(), combo->drop_down->hwnd);
+    EXPECT_EQ(escape(), 0);
+    EXPECT_EQ(dropped(), FALSE);
+    EXPECT_EQ(SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0), selected);
+    EXPECT_EQ(GetFocus(), combo->hwnd);
+
+    // A close would quit (nothing to ask) or wait with the toolbar disabled.
+    ASSERT_FALSE(app->doc()->is_modified());
+    for (const HWND focus : {combo->hwnd, edit, app->hwnd}) {
+        SetFocus(focus);
+        EXPECT_EQ(escape(), 0);
+        EXPECT_TRUE(IsWindowEnabled(app->toolbar.hwnd));
+        EXPECT_EQ(dropped(), FALSE);
+        EXPECT_EQ(SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0), selected);
+    }
+}
+
 namespace {
 
 // A window's client rectangle in the main window's client coordinates.
