@@ -835,12 +835,13 @@ TEST_F(ProgramWindow, a_failed_save_keeps_the_scene_open_and_changed) {
         c.end();
         KillTimer(nullptr, timer);
         EXPECT_EQ(box_probe_t::texts, said);
-        EXPECT_FALSE(quit_asked());
+        // Gone or another scene's, the program has nothing more to show.
+        ASSERT_FALSE(quit_asked());
+        ASSERT_STREQ(doc.name(), name.c_str());
         EXPECT_TRUE(IsWindowVisible(app->hwnd));
         EXPECT_TRUE(doc.is_modified());
         EXPECT_EQ(doc.engine(), engine);
         EXPECT_EQ(doc.engine()->scene().output_block.text(OUTPUT_RGB), edited);
-        EXPECT_STREQ(doc.name(), name.c_str());
         EXPECT_EQ(window_caption(app->hwnd).back(), '*');
         EXPECT_NE(app->context_page(), nullptr);
         EXPECT_TRUE(IsWindowEnabled(app->toolbar.hwnd));
