@@ -204,47 +204,71 @@ TEST(Document, unsaved_changes_question) {
     struct case_t {
         int32_t answer;
         bool save_ok;
-        bool opens;
+        bool goes;  // the question lets the document go
         size_t saves;
-        bool session_ends;
     };
     const case_t cases[] = {
-        {DOC_ANSWER_CANCEL, true, false, 0, false},
-        {DOC_ANSWER_NO, true, true, 0, true},
-        {DOC_ANSWER_YES, true, true, 1, true},
-        // A failed save counts as No, but keeps a session from ending: the
-        // changes would go with it.
-        {DOC_ANSWER_YES, false, true, 1, false},
+        {DOC_ANSWER_CANCEL, true, false, 0},
+        {DOC_ANSWER_NO, true, true, 0},
+        {DOC_ANSWER_YES, true, true, 1},
+        // A failed save keeps the document open with its changes, for a
+        // close as for another document: they may still be saved elsewhere.
+        {DOC_ANSWER_YES, false, false, 1},
     };
     for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.save_ok ? "" : ", the save failing"));
         scripted_frame_c frame;
+        frame.answer = c.answer;
         // A named document with an unsaved edit.
         auto edited = [&] {
             auto doc = std::make_unique<number_doc_c>(&frame);
             EXPECT_TRUE(doc->open("old.num"));
             edit(*doc, 1);
             doc->save_ok = c.save_ok;
+            frame.messages.clear();
+            frame.styles.clear();
             return doc;
         };
-        frame.answer = c.answer;
-        EXPECT_EQ(edited()->query_close(), c.answer != DOC_ANSWER_CANCEL) << c.answer;
-        auto ending = edited();
-        EXPECT_EQ(ending->query_end_session(), c.session_ends) << c.answer;
-        EXPECT_EQ(ending->saves.size(), c.saves) << c.answer;
-        EXPECT_EQ(ending->is_modified(), !(c.saves && c.save_ok)) << c.answer;
-
-        auto doc = edited();
-        frame.messages.clear();
-        EXPECT_EQ(doc->open("new.num"), c.opens) << c.answer;
-        EXPECT_EQ(doc->saves.size(), c.saves) << c.answer;
-        if (c.saves) {
-            EXPECT_EQ(doc->saves[0], "old.num");
+        // A close, and another document.
+        const struct {
+            bool opens;
+            std::function<bool(number_doc_c&)> run;
+        } ends[] = {
+            {false, [](number_doc_c& doc) { return doc.query_close(); }},
+            {true, [](number_doc_c& doc) { return doc.open("new.num"); }},
+        };
+        for (const auto& end : ends) {
+            SCOPED_TRACE(end.opens ? "open" : "close");
+            auto doc = edited();
+            EXPECT_EQ(end.run(*doc), c.goes);
+            EXPECT_EQ(doc->saves, std::vector<std::string>(c.saves, "old.num"));
+            std::vector<std::string> said{"Save changes to the current document?"};
+            if (!c.save_ok) said.push_back("Could not save the document");
+            EXPECT_EQ(frame.messages, said);
+            if (!c.save_ok) {
+                EXPECT_EQ(frame.styles.back(), DOC_MSB_FAILURE);
+            }
+            if (c.goes) {
+                EXPECT_STREQ(doc->name(), end.opens ? "new.num" : "old.num");
+                EXPECT_EQ(doc->is_modified(), !end.opens && !c.saves);
+                continue;
+            }
+            // Open and changed: the edit, its undo step and the name.
+            EXPECT_TRUE(doc->is_modified());
+            EXPECT_EQ(doc->closes, 1);  // the first open's
+            EXPECT_EQ(doc->value, 1);
+            EXPECT_TRUE(doc->undo_state().can_undo());
+            EXPECT_STREQ(doc->name(), "old.num");
+            EXPECT_EQ(doc->loads, std::vector<std::string>{"old.num"});
+            if (c.save_ok) continue;
+            // Saved elsewhere, the changes are safe.
+            doc->save_ok = true;
+            frame.chosen = "elsewhere.num";
+            EXPECT_TRUE(doc->save_as());
+            EXPECT_EQ(doc->saves.back(), "elsewhere.num");
+            EXPECT_FALSE(doc->is_modified());
+            EXPECT_TRUE(doc->query_close());
         }
-        if (!c.save_ok) {
-            EXPECT_EQ(frame.messages.at(1), "Could not save the document");
-            EXPECT_EQ(frame.styles.back(), DOC_MSB_FAILURE);
-        }
-        EXPECT_STREQ(doc->name(), c.opens ? "new.num" : "old.num");
     }
 }
 

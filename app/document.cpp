@@ -80,17 +80,14 @@ int32_t win32_doc_c::ask(const char* text, int32_t style) {
     return frame->doc_message(text, style);
 }
 
-bool win32_doc_c::ask_to_save(bool failed_save_refuses) {
+bool win32_doc_c::query_close() {
+    if (!is_modified()) return true;
     const int32_t answer = ask("Save changes to the current document?", DOC_MSB_YESNOCANCEL);
     if (answer == DOC_ANSWER_CANCEL) return false;
-    // A failed save has shown its message; otherwise it counts as No.
-    if (answer == DOC_ANSWER_YES && !save_current()) return !failed_save_refuses;
-    return true;
+    // A failed save has shown its message; going on would lose the changes
+    // the user asked to keep.
+    return answer != DOC_ANSWER_YES || save_current();
 }
-
-bool win32_doc_c::query_close() { return !is_modified() || ask_to_save(false); }
-
-bool win32_doc_c::query_end_session() { return !is_modified() || ask_to_save(true); }
 
 void win32_doc_c::mark_modified() {
     if (is_modified()) return;
@@ -126,7 +123,7 @@ bool win32_doc_c::save_as() {
 }
 
 bool win32_doc_c::open(const char* given) {
-    if (is_modified() && !ask_to_save(false)) return false;
+    if (!query_close()) return false;
     str_c path;
     if (given) {
         path.set(given);

@@ -97,12 +97,11 @@ public:
     virtual void undo() { undo_stack.undo(*this); }
     virtual void redo() { undo_stack.redo(*this); }
 
-    // False only when the user cancels the question about unsaved changes.
+    // The question about unsaved changes before the document goes (a close,
+    // another document, the end of the session). False for Cancel, and for
+    // Yes when the save fails: the document stays open with its changes,
+    // and the user may save it elsewhere.
     bool query_close();
-    // The same question before the session ends (log-off, shut-down):
-    // false for Cancel, and for Yes when the save fails, since the changes
-    // would be lost with the session.
-    bool query_end_session();
     bool save_current();
     bool save_as();
     // Opens the path, or the one the user picks for null.
@@ -122,9 +121,6 @@ protected:
 
 private:
     int32_t ask(const char* text, int32_t style);
-    // The unsaved-changes question; false on Cancel, and for a failed save
-    // when failed_save_refuses.
-    bool ask_to_save(bool failed_save_refuses);
 
     str_c doc_name;
     win32_undo_c undo_stack;

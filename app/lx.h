@@ -96,10 +96,9 @@ public:
     // The close guard: refused while a render is not idle; unsaved changes
     // to the scene are asked about first.
     void on_end(int32_t id) override;
-    // Log-off or shut-down asks (WM_QUERYENDSESSION): the close guard and
-    // the unsaved-changes question as for a close, a failed save refusing
-    // too; true lets the session end. Nothing stops yet: the session may
-    // go on. A close under way has been asked already.
+    // Log-off or shut-down asks (WM_QUERYENDSESSION): what a close asks
+    // (may_end); true lets the session end. Nothing stops yet: the session
+    // may go on. A close under way has been asked already.
     bool query_end_session();
     // The session ends (WM_ENDSESSION with TRUE): no more questions; the
     // render stops (its outputs written), then the page tab's pages (the
@@ -181,6 +180,10 @@ private:
     void fail_command_line(const char* why);
     // The close guard: true, after saying why, while a render is not idle.
     bool close_refused();
+    // Whether the program may go, for a close and for the end of a session
+    // alike: the value being typed is taken, then the close guard and the
+    // unsaved-changes question (a failed save keeps the program) decide.
+    bool may_end();
     // The exit code of a close now.
     int32_t close_code() const;
     // While a held close waits: no input reaches the toolbar and the pages,

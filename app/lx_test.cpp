@@ -440,6 +440,47 @@ TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_
     EXPECT_EQ(app->page_ren->kernel_panel.row_count, toon->row_count());
 }
 
+// Escape closes an open drop-down list, as everywhere on Windows: the list
+// goes, the selection stays, and the box holds the keys. Anywhere else the
+// program's loop swallows it: it neither closes the program nor opens a
+// list.
+TEST_F(FullProgramWindow, escape_closes_an_open_list_and_does_nothing_elsewhere) {
+    load_small_scene("escape");
+    win32_automation_c& panel = app->page_ren->render_panel;
+    auto* combo = dynamic_cast<win32_combobox_c*>(panel.main_controls[RENDER_KERNEL].get());
+    ASSERT_NE(combo, nullptr);
+    const HWND edit = GetDlgItem(panel.hwnd, panel.block->value(RENDER_D_NEAR)->companion_id);
+    ASSERT_NE(edit, nullptr);
+    const LRESULT selected = SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(selected, 0);
+    const auto dropped = [&] { return SendMessageA(combo->hwnd, CB_GETDROPPEDSTATE, 0, 0); };
+    // The key as the system posts it, to the window holding the keys,
+    // through the program's own loop.
+    const auto escape = [&] {
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        PostQuitMessage(0);
+        return win32_message_loop(app->hwnd);
+    };
+
+    SendMessageA(combo->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_EQ(dropped(), TRUE);
+    ASSERT_EQ(GetFocus(), combo->drop_down->hwnd);
+    EXPECT_EQ(escape(), 0);
+    EXPECT_EQ(dropped(), FALSE);
+    EXPECT_EQ(SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0), selected);
+    EXPECT_EQ(GetFocus(), combo->hwnd);
+
+    // A close would quit (nothing to ask) or wait with the toolbar disabled.
+    ASSERT_FALSE(app->doc()->is_modified());
+    for (const HWND focus : {combo->hwnd, edit, app->hwnd}) {
+        SetFocus(focus);
+        EXPECT_EQ(escape(), 0);
+        EXPECT_TRUE(IsWindowEnabled(app->toolbar.hwnd));
+        EXPECT_EQ(dropped(), FALSE);
+        EXPECT_EQ(SendMessageA(combo->hwnd, CB_GETCURSEL, 0, 0), selected);
+    }
+}
+
 namespace {
 
 // A window's client rectangle in the main window's client coordinates.
@@ -670,6 +711,28 @@ std::string log_rows(lx_c& app) {
 
 LRESULT query_end_session(lx_c& app) { return SendMessageA(app.hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }
 
+// The title bar's X: the dialog manager posts the close as Cancel, which
+// asks its questions in their own loops.
+void close_with_the_x(lx_c& app) {
+    SendMessageA(app.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    MSG posted;
+    while (PeekMessageA(&posted, app.hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        // The quit message comes whatever the filter: it is left for the
+        // caller.
+        if (posted.message == WM_QUIT) {
+            PostQuitMessage(int(posted.wParam));
+            return;
+        }
+        DispatchMessageA(&posted);
+    }
+}
+
+// Whether the program has asked to quit (the quit message taken).
+bool quit_asked() {
+    MSG quit;
+    return PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
 }  // namespace
 
 // Log-off and shut-down ask what a close asks, through the main window's
@@ -737,6 +800,64 @@ TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_c
 
     timer = box_probe_t::arm();
     SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
+}
+
+// Yes to the question and a save that fails (the scene's file cannot be
+// written): the program stays, with the scene open and changed, whether the
+// X, another scene or the end of the session asked. Once the file can be
+// written, Save keeps every change and the X closes.
+TEST_F(ProgramWindow, a_failed_save_keeps_the_scene_open_and_changed) {
+    load_small_scene("failed_save");
+    lx_doc_c& doc = *app->doc();
+    const lvx_engine_c* engine = doc.engine();
+    pblock_c& output = doc.engine()->scene().output_block;
+    const fs::path file = scene_folder / "scene.lvx";
+    const std::string name = windows_path(file);
+    const std::string other = windows_path(fresh_scene("failed_save_other") / "scene.lvx");
+    const std::vector<std::string> said{"Save changes to the current document?", "Could not save the document"};
+    fs::remove(file);
+    fs::create_directory(file);  // no file can be written there
+    const struct {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"X", [&] { close_with_the_x(*app); }},
+        {"another scene", [&] { EXPECT_FALSE(doc.open(other.c_str())); }},
+        {"log-off", [&] { EXPECT_EQ(query_end_session(*app), FALSE); }},
+    };
+    std::string edited;
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.what);
+        edited = std::string("failed_") + std::to_string(&c - ends) + ".tga";
+        output.set_text(OUTPUT_RGB, edited.c_str());
+        output.notify_changed(OUTPUT_RGB);
+        ASSERT_TRUE(doc.is_modified());
+        const UINT_PTR timer = box_probe_t::arm(IDYES, said.size());
+        c.end();
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(box_probe_t::texts, said);
+        // Gone or another scene's, the program has nothing more to show.
+        ASSERT_FALSE(quit_asked());
+        ASSERT_STREQ(doc.name(), name.c_str());
+        EXPECT_TRUE(IsWindowVisible(app->hwnd));
+        EXPECT_TRUE(doc.is_modified());
+        EXPECT_EQ(doc.engine(), engine);
+        EXPECT_EQ(doc.engine()->scene().output_block.text(OUTPUT_RGB), edited);
+        EXPECT_EQ(window_caption(app->hwnd).back(), '*');
+        EXPECT_NE(app->context_page(), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(app->toolbar.hwnd));
+    }
+
+    fs::remove(file);
+    ASSERT_TRUE(doc.save_current());
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(edited), std::string::npos);
+    const UINT_PTR timer = box_probe_t::arm();
+    close_with_the_x(*app);
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
@@ -1137,10 +1258,10 @@ TEST_F(FullProgramWindow, a_longer_value_typed_into_a_tight_row_moves_its_contro
 }
 
 
-// A value typed and not yet taken when the user presses Enter or Tab, or
-// closes the program with the title bar's X, reaches the scene: the document has
-// changes, and the close asks to save them.
-TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_and_close) {
+// A value typed and not yet taken when the user presses Enter or Tab,
+// closes the program with the title bar's X or logs off, reaches the scene:
+// the document has changes, and the close or the log-off asks to save them.
+TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_close_and_log_off) {
     load_small_scene("typed_enter_close");
     app->side_tabs->select(0);
     settle(app->hwnd);
@@ -1163,11 +1284,14 @@ TEST_F(FullProgramWindow, a_typed_value_counts_on_enter_tab_and_close) {
         {"Tab", "11.5", [&] { as_the_program(VK_TAB); }},
         {"close", "13.5", [&] {
              const UINT_PTR timer = box_probe_t::arm(IDCANCEL);
-             SendMessageA(app->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-             // The dialog manager posts the close as Cancel; the question
-             // waits in its own loop.
-             MSG posted;
-             while (PeekMessageA(&posted, app->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) DispatchMessageA(&posted);
+             close_with_the_x(*app);
+             KillTimer(nullptr, timer);
+             EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
+         }},
+        // Log-off asks as the X does, knowing of the typed value.
+        {"log-off", "14.5", [&] {
+             const UINT_PTR timer = box_probe_t::arm(IDCANCEL);
+             EXPECT_EQ(query_end_session(*app), FALSE);
              KillTimer(nullptr, timer);
              EXPECT_EQ(box_probe_t::text, "Save changes to the current document?");
          }},

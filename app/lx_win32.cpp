@@ -277,13 +277,19 @@ int32_t lx_c::close_code() const {
     return quit_when_idle && render_log->errors_logged() > 0 ? LX_EXIT_RENDER_ERRORS : LX_EXIT_CLOSED;
 }
 
+bool lx_c::may_end() {
+    // A value typed and not yet taken is an edit the question must know of.
+    win32_commit_typing();
+    if (close_refused()) return false;
+    // Unsaved changes: save, drop or stay. A command-line run has nobody to
+    // ask and changes nothing itself.
+    return quit_when_idle || document->query_close();
+}
+
 void lx_c::on_end(int32_t id) {
     // Already closing: the close waits for pages' work to end.
     if (id != OZMSDK_DLG_CANCEL || held_close) return;
-    if (close_refused()) return;
-    // Unsaved changes: save, drop or stay. A command-line run has nobody to
-    // ask and changes nothing itself.
-    if (!quit_when_idle && !document->query_close()) return;
+    if (!may_end()) return;
     stop_pages();
     held_close = close_code();
     resume_close();
@@ -318,8 +324,7 @@ void lx_c::take_no_commands() {
 bool lx_c::query_end_session() {
     // A close under way has had its guard and its question.
     if (held_close) return true;
-    if (close_refused()) return false;
-    return quit_when_idle || document->query_end_session();
+    return may_end();
 }
 
 void lx_c::end_session() {

@@ -19,6 +19,13 @@ list_node_t* find_command(const list_c& commands, const cmd_ui_c* command) {
     return nullptr;
 }
 
+// The window a key is for asks for it itself, as an open drop-down list
+// asks for Escape.
+bool asks_for_the_key(MSG& message) {
+    return message.hwnd &&
+           (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam, LPARAM(&message)) & DLGC_WANTMESSAGE) != 0;
+}
+
 }  // namespace
 
 void win32_get_command_line(str_c& out) { out.printf("%s", GetCommandLineA()); }
@@ -131,7 +138,8 @@ int32_t win32_message_loop(HWND dialog) {
         BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) return int32_t(message.wParam);
         if (got == -1) return -1;
-        if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) message.wParam = 0;
+        if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && !asks_for_the_key(message))
+            message.wParam = 0;
         char text[WIN32_WINDOW_TEXT_SIZE] = "";
         if (message.hwnd) win32_get_window_text(message.hwnd, text);
         // The real-time engine's windows ("ozm") handle their own keys.

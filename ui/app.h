@@ -75,8 +75,10 @@ public:
 };
 
 // GetMessage until WM_QUIT, whose code it returns. Escape arrives as key
-// code 0. With a dialog window, messages go through its dialog navigation
-// first, except those of windows titled "ozm" (any case).
+// code 0, except at a window that asks for it (DLGC_WANTMESSAGE in its
+// answer to WM_GETDLGCODE): an open drop-down list. With a dialog window,
+// messages go through its dialog navigation first, except those of windows
+// titled "ozm" (any case).
 int32_t win32_message_loop(HWND dialog);
 void win32_post_quit(int32_t code);
 void win32_end_dialog(HWND dialog, int32_t result);

@@ -24,6 +24,18 @@ void win32_combobox_listbox_c::wm_killfocus(HWND) {
     win32_send_message(owner->hwnd, CB_SETCURSEL, WPARAM(-1), 0);
 }
 
+LRESULT win32_combobox_listbox_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    const auto* asked = reinterpret_cast<const MSG*>(lparam);
+    if (message == WM_GETDLGCODE && asked && asked->message == WM_KEYDOWN && asked->wParam == VK_ESCAPE)
+        return DLGC_WANTMESSAGE;
+    return win32_listbox_c::on_message(message, wparam, lparam);
+}
+
+void win32_combobox_listbox_c::wm_keydown(LPARAM, int32_t key) {
+    // Posted: closing deletes this list, which is still handling the key.
+    if (key == VK_ESCAPE) PostMessageA(owner->hwnd, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 win32_combobox_c::~win32_combobox_c() {
     close_list();
     for (int32_t i = 0; i < entries.cnt(); ++i) delete *static_cast<str_c**>(entries.buf(i));
@@ -72,6 +84,13 @@ LRESULT win32_combobox_c::on_message(UINT message, WPARAM wparam, LPARAM lparam)
     }
     case CB_SETCURSEL: return set_cur_sel(int32_t(wparam));
     case CB_GETCURSEL: return selection;
+    case CB_SHOWDROPDOWN:
+        if (!wparam)
+            roll_up();
+        else if (!drop_down)
+            open_list();
+        return TRUE;
+    case CB_GETDROPPEDSTATE: return drop_down != nullptr;
     default: return 0;
     }
 }
@@ -105,6 +124,12 @@ void win32_combobox_c::open_list() {
     drop_down->update_scrollbars();
     win32_show(drop_down->hwnd, 1);
     SetFocus(drop_down->hwnd);
+}
+
+void win32_combobox_c::roll_up() {
+    // The list's focus loss closes it.
+    if (drop_down && GetFocus() == drop_down->hwnd) SetFocus(hwnd);
+    close_list();
 }
 
 void win32_combobox_c::wm_enable(bool) { win32_invalidate(hwnd); }

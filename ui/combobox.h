@@ -1,9 +1,10 @@
 #pragma once
-// A drop-down selector answering CB_ADDSTRING, CB_SETCURSEL and
-// CB_GETCURSEL. A click opens a pop-up list of the entries below the box
-// (or above it when more of the list fits there); choosing an entry selects
-// it and tells the parent with CBN_SELCHANGE. A click that closes the open
-// list by taking its focus does not reopen it.
+// A drop-down selector answering CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL,
+// CB_SHOWDROPDOWN and CB_GETDROPPEDSTATE. A click opens a pop-up list of the
+// entries below the box (or above it when more of the list fits there);
+// choosing an entry selects it and tells the parent with CBN_SELCHANGE.
+// Escape closes the list, the selection kept, the box holding the keys. A
+// click that closes the open list by taking its focus does not reopen it.
 
 #include "foundation/vector.h"
 #include "ui/listbox.h"
@@ -18,6 +19,9 @@ public:
 
     void on_click(listbox_row_t* row) override;
     void wm_killfocus(HWND gets) override;
+    // Asks the message loop for Escape (WM_GETDLGCODE), which closes it.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void wm_keydown(LPARAM lparam, int32_t key) override;
 
     win32_combobox_c* owner;  // not owned
 };
@@ -49,6 +53,9 @@ public:
 private:
     void open_list();
     void close_list();
+    // CB_SHOWDROPDOWN with FALSE: the box takes the keys back from the list
+    // it closes, as nothing else would hold them.
+    void roll_up();
     // The selection change of CB_SETCURSEL; answers like the message.
     LRESULT set_cur_sel(int32_t index);
 };

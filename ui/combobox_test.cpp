@@ -79,6 +79,29 @@ TEST_F(combobox_test, a_click_within_100_ms_of_closing_does_not_reopen) {
     EXPECT_TRUE(log.empty());
 }
 
+// CB_SHOWDROPDOWN opens the list once and closes it with the focus back on
+// the box, the selection kept and nothing told.
+TEST_F(combobox_test, show_dropdown_opens_and_closes_the_list) {
+    place_parent_at(100);
+    SendMessageA(combo.hwnd, CB_SETCURSEL, 2, 0);
+    log.clear();
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_SHOWDROPDOWN, TRUE, 0), TRUE);
+    ASSERT_NE(combo.drop_down, nullptr);
+    const win32_combobox_listbox_c* list = combo.drop_down;
+    EXPECT_EQ(GetFocus(), list->hwnd);
+    SendMessageA(combo.hwnd, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_EQ(combo.drop_down, list) << "an open list stays";
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_SHOWDROPDOWN, FALSE, 0), TRUE);
+    EXPECT_EQ(combo.drop_down, nullptr);
+    EXPECT_EQ(SendMessageA(combo.hwnd, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_EQ(GetFocus(), combo.hwnd);
+    EXPECT_EQ(combo.selection, 2);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(combobox_test, the_list_opens_where_more_of_it_fits) {
     RECT screen = win32_screen_rect();
     place_parent_at(screen.bottom - 50);  // the box's bottom is 20 pixels above the screen's
