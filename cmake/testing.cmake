@@ -20,7 +20,7 @@ set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
 # those that hold a desktop, a multiple of the desktops), so that a fresh
 # run on two processors keeps every shard within a quarter of its ten
 # minutes, with room for a busy machine.
-set(LVX_TEST_SHARDS_MORE render_tests=28 rt_world_tests=8 app_tests=12 editors_tests=6 app_viewport_tests=8 hal_tests=4
+set(LVX_TEST_SHARDS_MORE render_tests=28 rt_world_tests=8 app_tests=12 editors_tests=6 app_viewport_tests=16 hal_tests=4
     rt_engine_tests=4 ui_tests=4)
 # The Wine desktops the window tests share out (CTest's resource file).
 file(READ ${PROJECT_SOURCE_DIR}/tools/wine-desktops.json desktops_json)
