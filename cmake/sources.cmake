@@ -1,7 +1,8 @@
 # lvx_glob_sources(PREFIX DIR SUBDIR...) sets PREFIX_SOURCES (library sources),
-# PREFIX_TESTS (*_test.cpp), PREFIX_FUZZERS (*_fuzz.cpp) and PREFIX_BENCHES
-# (*_bench.cpp) from the folders. A source named *_win32.cpp builds only for
-# Windows, one named *_posix.cpp only elsewhere.
+# PREFIX_TESTS (*_test.cpp, and *_testing.cpp, which supports them),
+# PREFIX_FUZZERS (*_fuzz.cpp) and PREFIX_BENCHES (*_bench.cpp) from the
+# folders. A source named *_win32.cpp builds only for Windows, one named
+# *_posix.cpp only elsewhere.
 function(lvx_glob_sources prefix dir)
     set(all "")
     foreach(sub IN LISTS ARGN)
@@ -9,12 +10,12 @@ function(lvx_glob_sources prefix dir)
         list(APPEND all ${found})
     endforeach()
     set(tests ${all})
-    list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+    list(FILTER tests INCLUDE REGEX "_test(ing)?\\.cpp$")
     set(fuzzers ${all})
     list(FILTER fuzzers INCLUDE REGEX "_fuzz\\.cpp$")
     set(benches ${all})
     list(FILTER benches INCLUDE REGEX "_bench\\.cpp$")
-    list(FILTER all EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+    list(FILTER all EXCLUDE REGEX "_(test|testing|fuzz|bench)\\.cpp$")
     if(LVX_WINDOWS)
         list(FILTER all EXCLUDE REGEX "_posix\\.cpp$")
     else()

@@ -20,7 +20,7 @@ set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
 # those that hold a desktop, a multiple of the desktops), so that a fresh
 # run on two processors keeps every shard within a quarter of its ten
 # minutes, with room for a busy machine.
-set(LVX_TEST_SHARDS_MORE render_tests=16 rt_world_tests=8 app_tests=12 editors_tests=6 app_viewport_tests=8 hal_tests=4
+set(LVX_TEST_SHARDS_MORE render_tests=28 rt_world_tests=8 app_tests=12 editors_tests=6 app_viewport_tests=16 hal_tests=4
     rt_engine_tests=4 ui_tests=4)
 # The Wine desktops the window tests share out (CTest's resource file).
 file(READ ${PROJECT_SOURCE_DIR}/tools/wine-desktops.json desktops_json)
@@ -94,8 +94,16 @@ option(LVX_TEST_SYNTAX_ONLY "Check the test sources without compiling test progr
 # DESKTOP: the tests open windows and use the desktop's cursor and focus, so
 # on Windows each of its processes holds one of the Wine desktops
 # (tools/wine-desktops.json, which the windows test preset hands to CTest).
+#
+# Sources named *_testing.cpp support the tests (references the tests check
+# against, such as brute-force answers) and compile at the build's level,
+# not at the test sources' -O0 (below): a reference that does more work than
+# the code it checks would otherwise take most of the suite's time.
 function(lvx_add_test_executable name)
     cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+    set(support ${ARG_SOURCES})
+    list(FILTER support INCLUDE REGEX "_testing\\.cpp$")
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "_testing\\.cpp$")
     # Which of the sources this build compiles.
     list(TRANSFORM LVX_THREADED_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE threaded)
     list(TRANSFORM LVX_STATISTICAL_TESTS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE statistical)
@@ -119,7 +127,7 @@ function(lvx_add_test_executable name)
     if(LVX_TEST_SYNTAX_ONLY)
         # The compiler's front end checks every test source for this
         # platform: no code, no test program, no test.
-        add_library(${name} OBJECT ${sources})
+        add_library(${name} OBJECT ${sources} ${support})
         target_compile_options(${name} PRIVATE -fsyntax-only)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
         set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
@@ -137,6 +145,11 @@ function(lvx_add_test_executable name)
     # The paths file stays out of the unity build (see above).
     set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} lvx_test_main)
+    if(support)
+        add_library(${name}_support OBJECT ${support})
+        target_link_libraries(${name}_support PRIVATE ${ARG_LIBS} GTest::gtest)
+        target_link_libraries(${name} PRIVATE ${name}_support)
+    endif()
     # The tests' own code does little of the work it checks: mingw compiles
     # the test sources at -O0 in about 70 % of the time -O1 takes, and the
     # Windows suite spends the same processor time either way. Under the

@@ -1,52 +1,118 @@
 #!/usr/bin/env bash
-# Checks tools/retried-tests.sh on CTest logs: which failed runs get one more
-# run, and which failed first runs may pass on their retry and which fail
-# the run.
+# Checks tools/retried-tests.sh on CTest's console output and LastTest.log,
+# written here as CTest 3.25 writes them: which failed runs get one more run,
+# and which first runs may pass on their retry and which fail the run.
 #   usage: retried-tests-test.sh
 set -uo pipefail
 script="$(dirname "$0")/retried-tests.sh"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
 
-# One run's record as CTest writes it to LastTest.log: record NAME SECONDS
-# RESULT [OUTPUT LINE...] (RESULT: Passed or Failed, or Pass Reason or Fail
-# Reason for a test with a PASS_REGULAR_EXPRESSION).
-record() {
-    local name=$1 seconds=$2 result=$3
+# run N: begins run N (1 forgets the runs before); the tests of a run follow
+# as "ran" lines, then "summary" (none for a run CTest did not finish).
+runs=0
+run() {
+    runs=$1
+    [ "$runs" != 1 ] || rm -f "$dir"/*
+    console=$dir/console$runs log=$dir/log$runs
+    printf 'Test project /build/windows\n' >"$console"
+    printf 'Start testing: Dec 15 04:17 UTC\n----------------------------------------------------------\n' >"$log"
+    count=0 passed=0 failed_list=""
+}
+
+# ran NAME SECONDS RESULT [OUTPUT LINE...]: the test's console line and its
+# record in the log. RESULT: Passed, Failed, Timeout or Not Run, or Pass
+# Reason or Fail Reason for a test with a PASS_REGULAR_EXPRESSION. CTest
+# prints a failed test's output after its console line (--output-on-failure).
+ran() {
+    local name=$1 seconds=$2 result=$3 word logged=Failed
     shift 3
-    printf '1/1 Testing: %s\n1/1 Test: %s\nCommand: "wine-run" "%s"\n' "$name" "$name" "$name"
-    printf 'Directory: /build\n"%s" start time: Dec 15 04:17 UTC\nOutput:\n' "$name"
-    printf -- '----------------------------------------------------------\n'
-    [ $# = 0 ] || printf '%s\n' "$@"
-    printf '<end of output>\nTest time = %6.2f sec\n' "$seconds"
-    printf -- '----------------------------------------------------------\n'
+    count=$((count + 1))
     case $result in
-    Passed | Failed) printf 'Test %s.\n' "$result" ;;
-    "Pass Reason") printf 'Test Pass Reason:\nRequired regular expression found. Regex=[checked]\n' ;;
-    "Fail Reason") printf 'Test Fail Reason:\nRequired regular expression not found. Regex=[checked\n]\n' ;;
+    Passed) word="   Passed  " logged=Passed ;;
+    "Pass Reason") word="   Passed  " logged="Pass Reason" ;;
+    Failed) word="***Failed  " ;;
+    "Fail Reason") word="***Failed  Required regular expression not found. Regex=[checked
+]  " logged="Fail Reason" ;;
+    Timeout) word="***Timeout " ;;
+    "Not Run") word="***Not Run " logged=Passed ;;
     esac
-    printf '"%s" end time: Dec 15 04:17 UTC\n' "$name"
-    printf '"%s" time elapsed: 00:00:01\n' "$name"
-    printf -- '----------------------------------------------------------\n\n'
+    if [ "$word" = "   Passed  " ]; then
+        passed=$((passed + 1))
+    else
+        failed_list="$failed_list$(printf '\t%3d - %s (%s)' "$count" "$name" "${result% Reason}")
+"
+    fi
+    local padded="$name ................................"
+    [ "$result" != "Not Run" ] || printf 'Unable to find executable: /build/windows/%s.exe\n' "$name" >>"$console"
+    { printf '      Start %2d: %s\n' "$count" "$name"
+      printf '%2d/%2d Test %3s: %s%s%6.2f sec\n' "$count" 99 "#$count" "${padded:0:34}" "$word" "$seconds"
+      if [ "$word" != "   Passed  " ]; then
+          [ $# = 0 ] || printf '%s\n' "$@"
+          printf '\n'
+      fi; } >>"$console"
+
+    if [ "$result" = "Not Run" ]; then
+        printf 'Unable to find executable: /build/windows/%s.exe\n' "$name"
+        printf '%d/99 Testing: %s\n%d/99 Test: %s\nCommand: ""\n' "$count" "$name" "$count" "$name"
+        printf 'Directory: /build/windows\n"%s" start time: \nOutput:\n' "$name"
+    else
+        printf '%d/99 Testing: %s\n%d/99 Test: %s\nCommand: "wine-run" "%s.exe"\n' \
+            "$count" "$name" "$count" "$name" "$name"
+        printf 'Directory: /build/windows\n"%s" start time: Dec 15 04:17 UTC\nOutput:\n' "$name"
+    fi >>"$log"
+    { printf -- '----------------------------------------------------------\n'
+      [ $# = 0 ] || printf '%s\n' "$@"
+      printf '<end of output>\nTest time = %6.2f sec\n' "$seconds"
+      printf -- '----------------------------------------------------------\n'
+      case $logged in
+      Passed | Failed) printf 'Test %s.\n' "$logged" ;;
+      "Pass Reason") printf 'Test Pass Reason:\nRequired regular expression found. Regex=[checked]\n' ;;
+      "Fail Reason") printf 'Test Fail Reason:\nRequired regular expression not found. Regex=[checked\n]\n' ;;
+      esac
+      printf '"%s" end time: Dec 15 04:17 UTC\n' "$name"
+      printf '"%s" time elapsed: 00:00:01\n' "$name"
+      printf -- '----------------------------------------------------------\n\n'; } >>"$log"
+}
+
+# summary [COUNT]: CTest's summary of the run, for COUNT tests (those that ran
+# unless told).
+summary() {
+    local total=${1:-$count} percent=$(((passed * 200 / count + 1) / 2))
+    [ "$passed" = "$count" ] || [ "$percent" -le 99 ] || percent=99
+    printf '\n%d%% tests passed, %d tests failed out of %d\n\nTotal Test time (real) = 700.00 sec\n' \
+        "$percent" $((count - passed)) "$total" >>"$console"
+    [ -z "$failed_list" ] || printf '\nThe following tests FAILED:\n%sErrors while running CTest\n' \
+        "$failed_list" >>"$console"
+    printf 'End testing: Dec 15 04:29 UTC\n' >>"$log"
+}
+
+# The files of the runs so far, in order.
+logs() {
+    local r
+    for ((r = 1; r <= runs; r++)); do printf '%s\n%s\n' "$dir/console$r" "$dir/log$r"; done
 }
 
 failures=0
-# expect WHAT STATUS LAST_LINE: runs the script on $log.
+# expect WHAT STATUS LINE...: the script's verdict on the runs so far.
 expect() {
-    local what=$1 status=$2 line=$3 out got
-    out=$("$script" "$log")
+    local what=$1 status=$2 out got wanted
+    shift 2
+    wanted=$(printf '%s\n' "$@")
+    mapfile -t files < <(logs)
+    out=$("$script" "${files[@]}")
     got=$?
-    if [ "$got" != "$status" ] || [ "$(printf '%s\n' "$out" | tail -n 1)" != "$line" ]; then
+    if [ "$got" != "$status" ] || [ "$out" != "$wanted" ]; then
         echo "FAILED: $what: status $got (wanted $status), output:"
         printf '%s\n' "$out"
         failures=$((failures + 1))
     fi
 }
 
-# expect_rerun WHAT REGEX: the script's regular expression for $log.
+# expect_rerun WHAT REGEX: the script's regular expression for run 1.
 expect_rerun() {
     local what=$1 regex=$2 out got
-    out=$("$script" --rerun-regex "$log")
+    out=$("$script" --rerun-regex "$dir/console1" "$dir/log1")
     got=$?
     if [ "$got" != 0 ] || [ "$out" != "$regex" ]; then
         echo "FAILED: $what: status $got, regular expression '$out' (wanted '$regex')"
@@ -54,72 +120,108 @@ expect_rerun() {
     fi
 }
 
-# One more run goes only to a failed run that printed nothing and ended
-# before its time was up; names are quoted for CTest's -R.
-{ record unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
-  record unit_tests/1 12.5 Failed '[==========] Running 40 tests from 3 test suites.' '[  FAILED  ] Suite.case'
-  record unit_tests/2 0.4 Failed
-  record unit_tests/3 600.10 Failed
-  record exports_check 0.2 "Pass Reason" 'with that signature'
-  record exports_refused 0.2 "Fail Reason" 'nothing'
-  record ozmsdk.client 0.3 Failed; } >"$log"
+# One more run goes only to a failed run that printed nothing; names are
+# quoted for CTest's -R. CTest logs a timed-out test at about its limit,
+# either side of it (599.2 to 600.3 s for 600 s), and a test it could not
+# start as passed: their console lines tell them.
+run 1
+ran unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
+ran unit_tests/1 12.5 Failed '[==========] Running 40 tests from 3 test suites.' '[  FAILED  ] Suite.case'
+ran unit_tests/2 0.4 Failed
+ran unit_tests/3 599.20 Timeout
+ran unit_tests/4 600.30 Timeout
+ran unit_tests/5 0.00 "Not Run"
+ran exports_check 0.2 "Pass Reason" 'with that signature'
+ran exports_refused 0.2 "Fail Reason" 'nothing'
+ran ozmsdk.client 0.3 Failed
+summary
 expect_rerun "silent start-up failures among others" '^(unit_tests/2|ozmsdk\.client)$'
-{ record unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
-  record unit_tests/3 600.10 Failed; } >"$log"
-expect_rerun "a silent hang" ''
+expect "the same run, not run again" 1 "needed a retry: none" \
+    "timed out: unit_tests/3 unit_tests/4" "not run: unit_tests/5" \
+    "failed: unit_tests/1 unit_tests/2 exports_refused ozmsdk.client"
 
 # A first run that failed    | what it printed, how long it ran         | status
-{ record unit_tests/0 12.5 Failed '[==========] Running 40 tests from 3 test suites.' \
-                                  '[  FAILED  ] Suite.case'
-  record unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'; } >"$log"
-expect "a GoogleTest failure" 1 \
-    "failed after the test program had started, so not a start-up failure: unit_tests/0"
+# Start-up failures, either kind, and a test passed by its regular
+# expression: the retries pass.
+run 1
+ran unit_tests/2 0.4 Failed
+ran ozmsdk_client 0.3 Failed
+ran exports_check 0.3 Failed
+ran unit_tests/3 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
+run 2
+ran unit_tests/2 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+ran ozmsdk_client 3.0 Passed '0 failure(s)'
+ran exports_check 0.3 "Pass Reason" 'with that signature'
+summary
+expect "start-up failures that pass again" 0 "needed a retry: unit_tests/2 ozmsdk_client exports_check"
 
-{ record ozmsdk_client 3.0 Failed 'FAILED: the scene holds the entity' '1 failure(s)'
-  record ozmsdk_client 3.0 Passed '0 failure(s)'; } >"$log"
-expect "an SDK client's failure" 1 \
-    "failed after the test program had started, so not a start-up failure: ozmsdk_client"
-
-# A kill at exit: everything printed, then the status of a killed process.
-{ record ozmsdkut_client 2.0 Failed '0 failure(s)'
-  record ozmsdkut_client 2.0 Passed '0 failure(s)'; } >"$log"
-expect "a kill at exit" 1 \
-    "failed after the test program had started, so not a start-up failure: ozmsdkut_client"
-
-{ record unit_tests/1 600.10 Failed
-  record unit_tests/1 20.0 Passed '[==========] 40 tests from 3 test suites ran.'; } >"$log"
-expect "a timeout with no output" 1 \
-    "failed after the test program had started, so not a start-up failure: unit_tests/1"
-
-# Only a run with no output at all is a start-up failure, for either kind.
-{ record unit_tests/2 0.4 Failed
-  record unit_tests/2 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
-  record ozmsdk_client 0.3 Failed
-  record ozmsdk_client 3.0 Passed '0 failure(s)'
-  record unit_tests/3 20.0 Passed '[==========] 40 tests from 3 test suites ran.'; } >"$log"
-expect "runs with no output" 0 "needed a retry: unit_tests/2 ozmsdk_client"
-
-record unit_tests/3 20.0 Passed '[==========] 40 tests from 3 test suites ran.' >"$log"
+run 1
+ran unit_tests/3 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
 expect "no retry" 0 "needed a retry: none"
 
-# A test passed by its regular expression passes; the logs of the run and of
-# the one more run come one after the other.
-{ printf 'Start testing: Dec 15 04:17 UTC\n'
-  record exports_check 0.3 Failed
-  record unit_tests/4 0.4 Failed
-  printf 'End testing: Dec 15 04:17 UTC\nStart testing: Dec 15 04:18 UTC\n'
-  record exports_check 0.3 "Pass Reason" 'with that signature'
-  record unit_tests/4 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
-  printf 'End testing: Dec 15 04:18 UTC\n'; } >"$log"
-expect "a retry passed by its regular expression" 0 "needed a retry: exports_check unit_tests/4"
+# A retry that fails again.
+run 1
+ran unit_tests/6 0.4 Failed
+ran unit_tests/7 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
+run 2
+ran unit_tests/6 0.4 Failed
+summary
+expect "a retry that fails again" 1 "needed a retry: unit_tests/6" "failed: unit_tests/6"
 
-# A test whose last run failed fails the run, retried or not.
-{ record unit_tests/5 12.5 Failed '[  FAILED  ] Suite.case'
-  record exports_refused 0.2 "Fail Reason" 'nothing'
-  record unit_tests/6 0.4 Failed
-  record unit_tests/6 0.4 Failed
-  record unit_tests/7 20.0 Passed '[==========] 40 tests from 3 test suites ran.'; } >"$log"
-expect "failed last runs" 1 "failed: unit_tests/5 exports_refused unit_tests/6"
+# A test CTest could not start (logged as passed) beside a retried one.
+run 1
+ran unit_tests/5 0.00 "Not Run"
+ran unit_tests/2 0.4 Failed
+summary
+expect_rerun "a test not run beside a start-up failure" '^(unit_tests/2)$'
+run 2
+ran unit_tests/2 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
+expect "a test not run beside a retried one" 1 "needed a retry: unit_tests/2" "not run: unit_tests/5"
+
+# Silent timeouts, logged below and above the limit, beside a retried test.
+for seconds in 599.20 600.30; do
+    run 1
+    ran unit_tests/1 "$seconds" Timeout
+    ran unit_tests/2 0.4 Failed
+    summary
+    expect_rerun "a silent timeout at $seconds s" '^(unit_tests/2)$'
+    run 2
+    ran unit_tests/2 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+    summary
+    expect "a silent timeout at $seconds s beside a retried test" 1 \
+        "needed a retry: unit_tests/2" "timed out: unit_tests/1"
+done
+
+# Runs that started the program, run again all the same, fail the run.
+run 1
+ran unit_tests/0 12.5 Failed '[==========] Running 40 tests from 3 test suites.' '[  FAILED  ] Suite.case'
+ran ozmsdk_client 3.0 Failed 'FAILED: the scene holds the entity' '1 failure(s)'
+ran ozmsdkut_client 2.0 Failed '0 failure(s)'  # a kill at exit
+ran unit_tests/1 599.20 Timeout
+summary
+run 2
+ran unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
+ran ozmsdk_client 3.0 Passed '0 failure(s)'
+ran ozmsdkut_client 2.0 Passed '0 failure(s)'
+ran unit_tests/1 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
+expect "started programs passed on a retry" 1 \
+    "needed a retry: unit_tests/0 ozmsdk_client ozmsdkut_client unit_tests/1" \
+    "failed after the test program had started, so not a start-up failure: unit_tests/0 ozmsdk_client ozmsdkut_client unit_tests/1"
+
+# A run CTest did not finish (killed: no summary), or whose tests it counts
+# and this script does not find, fails.
+run 1
+ran unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
+expect "a run without its summary" 1 "needed a retry: none" "CTest did not finish run(s): 1"
+run 1
+ran unit_tests/0 11.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary 2
+expect "a run counting more tests" 1 "needed a retry: none" "CTest did not finish run(s): 1"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -78,24 +78,31 @@ trap 'stop_windows_build; kill -- -"$windows32_build" 2>/dev/null || true; lvx_w
 phase "windows (under Wine)"
 # A Wine process now and then exits at start-up before the test program runs
 # (no output at all); such a test, and only such a test, gets one more run:
-# one whose failed run printed anything or hung to its limit is not run
+# one whose failed run printed anything, timed out or was not run is not run
 # again, and fails the run. Which tests needed one more run is said at the
-# end (tools/retried-tests.sh reads the logs of both runs).
+# end: tools/retried-tests.sh reads each run's console output (how each test
+# ended) and its LastTest.log (what each test printed), and fails the run
+# for any test whose last run did not pass, retried or not.
 ctest_log=build/windows/Testing/Temporary/LastTest.log
-runs_log=build/windows/Testing/Temporary/WindowsRuns.log
+runs_dir=build/windows/Testing/Temporary
+mkdir -p "$runs_dir"
+runs=()
 windows_status=0
-ctest --preset windows -j "$jobs" || windows_status=1
-cp "$ctest_log" "$runs_log"
-rerun=$(tools/retried-tests.sh --rerun-regex "$runs_log")
+ctest --preset windows -j "$jobs" 2>&1 | tee "$runs_dir/WindowsRun1.console" || windows_status=1
+cp "$ctest_log" "$runs_dir/WindowsRun1.log"
+runs+=("$runs_dir/WindowsRun1.console" "$runs_dir/WindowsRun1.log")
+rerun=$(tools/retried-tests.sh --rerun-regex "${runs[@]}")
 if [ -n "$rerun" ]; then
     phase "windows: one more run of the tests that ended before printing anything"
+    # The first run's other failures are in its logs, which the verdict reads.
     windows_status=0
-    ctest --preset windows -j "$jobs" -R "$rerun" || windows_status=1
-    cat "$ctest_log" >>"$runs_log"
+    ctest --preset windows -j "$jobs" -R "$rerun" 2>&1 | tee "$runs_dir/WindowsRun2.console" || windows_status=1
+    cp "$ctest_log" "$runs_dir/WindowsRun2.log"
+    runs+=("$runs_dir/WindowsRun2.console" "$runs_dir/WindowsRun2.log")
 fi
 [ "$windows_status" = 0 ] || status=1
 retries_status=0
-retries=$(tools/retried-tests.sh "$runs_log") || retries_status=1
+retries=$(tools/retried-tests.sh "${runs[@]}") || retries_status=1
 echo "$retries"
 
 phase "windows 32-bit build and its checks"

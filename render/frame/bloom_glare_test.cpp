@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <vector>
 #include <memory>
+#include <utility>
 
 #include "render/material/map.h"
 #include "render/material/submap_testing.h"
@@ -310,20 +312,70 @@ TEST(BloomGlare, KernelsMadeAgainUnderAMapMatchFreshOnes) {
     }
 }
 
+namespace {
+
+// The squared magnitude of sum over the cells of e^(-2 pi i (ky y + kx x) / n)
+// on an n x n grid whose open cells (y, x) are given, for each ky of rows
+// and every kx: a plain Fourier sum in double precision, down the open
+// columns for those rows only, then along them.
+std::vector<std::vector<double>> spectrum_rows(const std::vector<std::pair<int32_t, int32_t>>& open, int32_t n,
+                                               const std::vector<int32_t>& rows) {
+    const double two_pi = 6.283185307179586;
+    std::vector<double> cosines(size_t(n), 0.0), sines(size_t(n), 0.0);
+    for (int32_t m = 0; m < n; ++m) {
+        cosines[size_t(m)] = std::cos(two_pi * m / n);
+        sines[size_t(m)] = std::sin(two_pi * m / n);
+    }
+    const double* c = cosines.data();
+    const double* s = sines.data();
+    std::vector<int32_t> columns;
+    for (const auto& cell : open) columns.push_back(cell.second);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::vector<std::vector<double>> out;
+    for (const int32_t ky : rows) {
+        // Down the columns: re - i im per column x.
+        std::vector<double> re_column(size_t(n), 0.0), im_column(size_t(n), 0.0);
+        for (const auto& [y, x] : open) {
+            const size_t m = size_t(int64_t(ky) * y % n);
+            re_column[size_t(x)] += c[m];
+            im_column[size_t(x)] -= s[m];
+        }
+        const double* re = re_column.data();
+        const double* im = im_column.data();
+        std::vector<double> power(size_t(n), 0.0);
+        for (int32_t kx = 0; kx < n; ++kx) {
+            double r = 0, i = 0;
+            for (const int32_t x : columns) {
+                const size_t m = size_t(int64_t(kx) * x % n);
+                r += re[x] * c[m] + im[x] * s[m];
+                i += im[x] * c[m] - re[x] * s[m];
+            }
+            power[size_t(kx)] = r * r + i * i;
+        }
+        out.push_back(std::move(power));
+    }
+    return out;
+}
+
+}  // namespace
+
 // On a wide output the aperture spans few grid cells, so its transforms
 // take a smaller grid than the frame's: a point's pattern is still the
-// power spectrum of the aperture on the frame's grid, here worked out
-// there from the iris or from an "Aperture" map open everywhere (whose
-// autocorrelation reaches farthest), v N^2 / 32 times the point per way
-// in and out.
+// power spectrum of the aperture on the frame's grid, here summed plainly
+// on the rows the output shows, from the iris or from an "Aperture" map
+// open everywhere (whose autocorrelation reaches farthest), v N^2 / 32
+// times the point per way in and out.
 TEST(BloomGlare, GlareOfTheWideOutputIsTheApertureSpectrumOnTheFullGrid) {
     constexpr int32_t width = 1920, height = 6, n = 2048;
     constexpr int32_t px = 1000, py = 2;
     img_c iris(n, n, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
     draw_iris(lvx_diaphragm_c(), iris, false);
     const double p = 0.36 * n * n / 32;  // v = 0.6^2
-    fft2_c grid;
-    ASSERT_TRUE(grid.create(11, 11));
+    // The forward transform's 1 / N^2, squared, and the 1 / N^2 of the pattern.
+    const double scale = p * p / (double(n) * n) / (double(n) * n) / (double(n) * n);
+    std::vector<int32_t> rows;
+    for (int32_t y = 0; y < height; ++y) rows.push_back((y - py + n) % n);
     // One object for both, so the second's kernels are made in the first's
     // scratch, sized for the wider aperture.
     post_fixture_t f(width, height);
@@ -334,7 +386,7 @@ TEST(BloomGlare, GlareOfTheWideOutputIsTheApertureSpectrumOnTheFullGrid) {
         static_cast<lvx_map_c*>(f.lens().custom_data(TONEMAP_LENS_APERTURE))->factor_block.set_int(MAP_ACTIVE, open_map);
         ASSERT_TRUE(f.post.apply(f.record));
         for (int c = 0; c < 3; ++c) {
-            grid.clear();
+            std::vector<std::pair<int32_t, int32_t>> open;
             const double o = (1.0 - (2 - c) * 0.1) * width / 256;
             for (int32_t j = 0; j < n; ++j)
                 for (int32_t k = 0; k < n; ++k) {
@@ -342,17 +394,14 @@ TEST(BloomGlare, GlareOfTheWideOutputIsTheApertureSpectrumOnTheFullGrid) {
                     if (s < 0 || s > 1 || u < 0 || u > 1) continue;
                     const size_t ix = size_t(u * n), iy = size_t(s * n);
                     if (open_map || (ix < size_t(n) && iy < size_t(n) && iris.buf()[(iy * n + ix) * 3 + 1] > 127))
-                        grid.set((k + n / 2) % n, (j + n / 2) % n, 1.0f);
+                        open.push_back({(j + n / 2) % n, (k + n / 2) % n});
                 }
-            grid.forward();
-            const fft2_c::complex_t& dc = grid.row(0)[0];
-            const double top = p * p * (double(dc.re) * dc.re + double(dc.im) * dc.im) / (double(n) * n) * (1 + c);
+            const std::vector<std::vector<double>> power = spectrum_rows(open, n, rows);
+            const double top = scale * double(open.size()) * double(open.size()) * (1 + c);
             ASSERT_GT(top, 0.0);
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x) {
-                    const fft2_c::complex_t& a = grid.row((y - py + n) % n)[(x - px + n) % n];
-                    const double expected =
-                        p * p * (double(a.re) * a.re + double(a.im) * a.im) / (double(n) * n) * (1 + c);
+                    const double expected = scale * power[size_t(y)][size_t((x - px + n) % n)] * (1 + c);
                     ASSERT_NEAR(f.at(f.light, x, y)[c], expected, 2e-6 * top)
                         << (open_map ? "map " : "iris ") << c << " " << x << " " << y;
                 }
