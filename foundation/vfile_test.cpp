@@ -15,8 +15,9 @@
 namespace fs = std::filesystem;
 
 // The next array allocation made on this thread is refused, as on a
-// machine out of memory. This program's array new and delete go through
-// here to the allocator it has.
+// machine out of memory. This program's array new and delete (but the
+// aligned ones, which stay paired as they were) go through here to its
+// single-object forms.
 namespace {
 thread_local bool refuse_next_array = false;
 }  // namespace
@@ -28,8 +29,16 @@ void* operator new[](std::size_t bytes) {
     }
     return ::operator new(bytes);
 }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    if (refuse_next_array) {
+        refuse_next_array = false;
+        return nullptr;
+    }
+    return ::operator new(bytes, std::nothrow);
+}
 void operator delete[](void* block) noexcept { ::operator delete(block); }
 void operator delete[](void* block, std::size_t) noexcept { ::operator delete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 namespace {
 
