@@ -216,8 +216,11 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     last_autosave = 0;
     {
         std::lock_guard<std::mutex> lock(image_mutex);
-        stats.elapsed_ms = 0;
-        stats.passes_x100 = 0;
+        stats = render_stats_t{};
+        // The status describes the new render from its start: the frame it
+        // renders into (a kept one with its time and samples), at no rate
+        // yet, never the figures the last render left.
+        show_image_stats(stats, -1);
     }
     // A render into a frame that could not be had ends at once.
     limit_reached.store(!ok, std::memory_order_relaxed);

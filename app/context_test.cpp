@@ -283,31 +283,55 @@ TEST_F(Context, worker_zero_syncs_at_each_sync_point_and_reports_status_once_a_s
     // 16 x 16 pixels: syncs once 64, 128 and 256 samples were counted.
     set_resolution(engine.scene(), 128, 128, RENDER_QUALITY_DRAFT);
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    const size_t at_start = view.status.size();  // the start's own
     for (int32_t i = 0; i < 300; ++i) host.sample_done(0, 0, 0);
     {
         std::lock_guard<std::mutex> lock(view.mutex);
         EXPECT_EQ(view.sync_counts, (std::vector<uint64_t>{65, 129, 257}));
-        EXPECT_TRUE(view.status.empty());
+        EXPECT_EQ(view.status.size(), at_start);
     }
 
     // The clock: the first sample of worker 0 starts it, a status comes
     // only after more than a second.
     clock.now = 1000;
     ASSERT_TRUE(host.create_frame(16, 16, nullptr));
+    const size_t resumed = view.status.size();
     host.sample_done(0, 0, 0);  // starts the clock at 1000
     clock.now = 2000;
     host.sample_done(0, 0, 0);
-    EXPECT_TRUE(view.status.empty());
+    EXPECT_EQ(view.status.size(), resumed);
     clock.now = 2001;
     for (int32_t i = 0; i < 5; ++i) host.sample_done(3, 0, 0);
     host.sample_done(0, 0, 0);
-    ASSERT_EQ(view.status.size(), 1u);
-    EXPECT_EQ(view.status[0].elapsed_ms, 1001);
+    ASSERT_EQ(view.status.size(), resumed + 1);
+    EXPECT_EQ(view.status.back().elapsed_ms, 1001);
     // The kept frame's passes: the 300 samples before and these 8.
-    EXPECT_EQ(view.status[0].passes_x100, (300 + 8) * 100 / 256);
-    EXPECT_EQ(view.status[0].samples_per_second, 8 * 1000 / 1001);
+    EXPECT_EQ(view.status.back().passes_x100, (300 + 8) * 100 / 256);
+    EXPECT_EQ(view.status.back().samples_per_second, 8 * 1000 / 1001);
     host.sample_done(0, 0, 0);
-    EXPECT_EQ(view.status.size(), 1u);
+    EXPECT_EQ(view.status.size(), resumed + 1);
+}
+
+// What the status shows as a render starts is the new render's: a render
+// resumed on the kept frame shows that frame's time, passes and samples
+// at no rate yet; one on a new frame shows nothing rendered. Never the
+// figures the last render left.
+TEST_F(Context, a_render_starts_with_the_status_of_its_own_frame) {
+    // 16 x 16 stored pixels: 256 samples a pass; 512 samples in 2 s.
+    render_flushed(16, 512, 1000, 3000);
+    ASSERT_EQ(view.status.back().samples_per_second, 256);
+
+    ASSERT_TRUE(host.create_frame(16, 16, nullptr));  // resumed
+    EXPECT_EQ(view.status.back().elapsed_ms, 2000);
+    EXPECT_EQ(view.status.back().passes_x100, 200);
+    EXPECT_EQ(view.status.back().samples_per_second, 0);
+    EXPECT_EQ(view.status_samples.back(), 512u);
+
+    ASSERT_TRUE(host.create_frame(32, 32, nullptr));  // another layout: a new frame
+    EXPECT_EQ(view.status.back().elapsed_ms, 0);
+    EXPECT_EQ(view.status.back().passes_x100, 0);
+    EXPECT_EQ(view.status.back().samples_per_second, 0);
+    EXPECT_EQ(view.status_samples.back(), 0u);
 }
 
 // The status describes the frame shown: a render resumed on it counts on

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/context.h"
 #include "foundation/trace.h"
@@ -16,37 +18,47 @@ str_c formatted(const char* format, va_list args) {
     return text;
 }
 
-// Passes every line, error and warning on to the log it wraps (progress
-// goes as lines: a load shows none), keeping the first error.
-class first_error_trace_c : public trace_c {
+// Keeps a load's lines, errors and warnings in order (progress goes as
+// lines: a load shows none), and its first error, for the log after the
+// load: a load that fails is told once, by its message, which names the
+// file and gives the first error as the reason; its other lines still go
+// to the log.
+class load_trace_c : public trace_c {
 public:
-    explicit first_error_trace_c(trace_c& log) : out(log) {}
-
     LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
         va_list args;
         va_start(args, format);
-        const str_c text = formatted(format, args);
+        str_c text = formatted(format, args);
         va_end(args);
         if (first.empty()) first = text;
         ++error_count;
-        out.error("%s", text.c_str());
+        kept.push_back({kind_t::error, std::move(text)});
     }
     LVX_PRINTF_FORMAT(2, 3) void warning(const char* format, ...) override {
         va_list args;
         va_start(args, format);
-        const str_c text = formatted(format, args);
+        str_c text = formatted(format, args);
         va_end(args);
         ++warning_count;
-        out.warning("%s", text.c_str());
+        kept.push_back({kind_t::warning, std::move(text)});
+    }
+    // Everything kept, to log, but the errors when the load failed.
+    void pass_on(trace_c& log, bool loaded) const {
+        for (const auto& [kind, text] : kept) {
+            if (kind == kind_t::error && loaded) log.error("%s", text.c_str());
+            if (kind == kind_t::warning) log.warning("%s", text.c_str());
+            if (kind == kind_t::line) log.printf("%s", text.c_str());
+        }
     }
 
     str_c first;
 
 protected:
-    void line(const char* text) override { out.printf("%s", text); }
+    void line(const char* text) override { kept.push_back({kind_t::line, str_c("%s", text)}); }
 
 private:
-    trace_c& out;
+    enum class kind_t { line, warning, error };
+    std::vector<std::pair<kind_t, str_c>> kept;
 };
 
 // An error located in the scene file itself says only where in it: the
@@ -95,10 +107,10 @@ bool lx_doc_c::load(const char* path) {
     if (before_load) before_load();
     // open closes first, so there is no engine to free.
     render_engine = std::make_unique<lvx_engine_c>();
-    trace_null_c silent;
-    first_error_trace_c errors(log ? *log : silent);
-    loaded = render_engine->scene().load(path, &errors);
-    problem = loaded ? str_c() : without_own_path(errors.first, path);
+    load_trace_c lines;
+    loaded = render_engine->scene().load(path, &lines);
+    problem = loaded ? str_c() : without_own_path(lines.first, path);
+    if (log) lines.pass_on(*log, loaded);
     if (host) host->attach(render_engine.get(), path, log);
     if (!loaded && after_failed_load) after_failed_load();
     return loaded;

@@ -48,7 +48,9 @@ public:
     // scene stays.
     void end_render();
     // A new engine with the file's scene; a failed load keeps the partly
-    // read scene and clears scene_loaded.
+    // read scene and clears scene_loaded. The load's lines go to the log
+    // once it is over; a failed load's errors do not: its message (the
+    // file and load_problem) is their one report.
     bool load(const char* path) override;
     bool save(const char* path) override;
     bool browse_open(str_c& out) override;
@@ -83,7 +85,7 @@ public:
     // Run by load before the file is read: the program says what it does.
     std::function<void()> before_load;
     // Run by a load that fails, before the message that says so: the
-    // program shows the render log, where the load wrote why.
+    // program shows the render log, where the message goes too.
     std::function<void()> after_failed_load;
 
     // For a reader on another thread that cannot let the scene go (an

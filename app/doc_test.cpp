@@ -514,7 +514,7 @@ TEST_F(DocumentScene, load_save_round_trip) {
     lx_doc_c other(&frame, &host, &trace);
     const std::string missing = at("missing.lvx");
     EXPECT_FALSE(other.open(missing.c_str()));
-    const std::string why = "cannot read \"" + missing + "\"";
+    const std::string why = "cannot read \"" + missing + "\": the file does not exist";
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + missing + "\n\n" + why});
     EXPECT_FALSE(other.scene_loaded());
     EXPECT_TRUE(other.unnamed());
@@ -542,8 +542,9 @@ TEST_F(DocumentScene, a_failed_load_names_the_file_and_its_first_error) {
         EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + path + "\n\n" + c.why})
             << c.name;
         EXPECT_EQ(frame.styles, std::vector<int32_t>{DOC_MSB_FAILURE}) << c.name;
-        // The log has every line as before.
-        EXPECT_NE(trace.text().find(c.why), std::string::npos) << trace.text();
+        // The message is the failure's one report: the load's errors stay
+        // out of the log.
+        EXPECT_EQ(trace.text().find("error:"), std::string::npos) << trace.text();
         ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
         EXPECT_STREQ(doc.load_problem().c_str(), "");
     }

@@ -177,9 +177,14 @@ bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& tr
         for (const uint32_t n : trailer.counts) own += n;
         if (!sound || sum > double(own) * (1 + 1e-3) + 1e-3)
             return fail(info, str_c("its pixel weights do not match its pixel counts"));
+        // Writers from before every counted sample gave its weights wrote
+        // zeros for renders without light (Color off): counted samples
+        // without any weight read as a file that kept none, the weights
+        // estimated from the counts.
+        if (sum == 0 && own > 0) weights.clear();
         // While the filter spreads, a counted pixel's own samples give it
         // weight: far less would divide its light into far more.
-        if (trailer.radius > 0) {
+        if (trailer.radius > 0 && !weights.empty()) {
             const double least = 0.5 * least_own_weight(trailer.radius);
             for (size_t i = 0; i < weights.size(); ++i)
                 if (weights[i] < least * std::min(trailer.counts[i], weighed_samples))

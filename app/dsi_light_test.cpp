@@ -208,6 +208,49 @@ TEST_F(DsiLight, ADamagedLightPartIsRefusedWithItsReason) {
     EXPECT_TRUE(dsi_read(back, at("good.dsi").c_str(), &info)) << info.error.c_str();
 }
 
+// Writers from before every counted sample gave its weights left them all
+// zero when the render had no light (Color off, supersampling 2 or 3): such
+// a file reads as one that kept no weights, the weights estimated from the
+// counts as for a file without the light subpaths' part, whose weight they
+// spread (the filter folds at the edges, so none is lost).
+TEST_F(DsiLight, WeightsAllZeroBesideCountedSamplesAreEstimatedFromTheCounts) {
+    for (const int32_t s : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "supersampling " << s);
+        frame_c frame;
+        make_frame(frame, FRAME_STORAGE_COMPACT, s);
+        ASSERT_TRUE(dsi_write(frame, at("render.dsi").c_str()));
+        std::string bytes = read("render.dsi");
+        const size_t pixels = size_t(frame.width()) * frame.height();
+        const size_t light = 246 + pixels * (6 + 6 + 4) + 48 + 4 * pixels, weights = light + 28;
+        ASSERT_EQ(bytes.substr(light, 8), "LVXLIGHT");
+        ASSERT_EQ(bytes[light + 24], 1) << "weights follow";
+        for (size_t i = 0; i < pixels; ++i) put_float(bytes, weights + 4 * i, 0.0f);
+        write("zero_weights.dsi", bytes);
+        write("older.dsi", bytes.substr(0, light));
+
+        frame_c back, older;
+        dsi_read_info_t info;
+        ASSERT_TRUE(dsi_read(back, at("zero_weights.dsi").c_str(), &info)) << info.error.c_str();
+        ASSERT_TRUE(dsi_read(older, at("older.dsi").c_str(), &info)) << info.error.c_str();
+        double counted = 0, weighed = 0;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                ASSERT_EQ(back.pixel_samples(x, y), frame.pixel_samples(x, y));
+                ASSERT_EQ(back.pixel_weight(x, y), older.pixel_weight(x, y)) << x << "," << y;
+                ASSERT_GT(back.pixel_weight(x, y), 0.0f) << x << "," << y;
+                counted += back.pixel_samples(x, y);
+                weighed += back.pixel_weight(x, y);
+            }
+        EXPECT_GT(counted, 0);
+        EXPECT_NEAR(weighed, counted, 1e-4 * counted);
+        // The light subpaths' part is read all the same.
+        for (int32_t y = 0; y < frame.splat_height(); ++y)
+            for (int32_t x = 0; x < frame.splat_width(); ++x)
+                for (const FRAME_CHANNEL layer : light_layers)
+                    ASSERT_EQ(back.splat_channel(layer)->get(x, y)[1], frame.splat_channel(layer)->get(x, y)[1]);
+    }
+}
+
 // Small files with pixel counts and the light subpaths' part, for the fuzz
 // run to start from (LVX_WRITE_FUZZ_SEEDS=1 writes them anew); each must
 // read with both parts, so the fuzzer starts inside the trailers.

@@ -74,9 +74,10 @@ HINSTANCE module() { return GetModuleHandleA(nullptr); }
 fs::path fresh_scene(const char* name) { return copy_sample_scene(LVX_SAMPLE_SCENE_DIR, "lx_test_scenes", name); }
 
 // Runs the program with the arguments; its exit code, or -1 when it did not
-// end within the test's hang guard (then it is ended).
-int32_t run_program(const std::string& arguments) {
-    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments);
+// end within the test's hang guard (then it is ended). With an output file,
+// its standard output and error go there.
+int32_t run_program(const std::string& arguments, const std::string& output_file = {}) {
+    const test_child_process_c program("\"" + windows_path(LVX_PROGRAM_PATH) + "\" " + arguments, {}, output_file);
     if (!program.started()) return -2;
     const std::optional<DWORD> code = program.wait();
     return code ? int32_t(*code) : -1;
@@ -185,11 +186,33 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
     EXPECT_FALSE(fs::exists(scene / "output.dsi"));
 }
 
+// Told once on standard error, naming the file and why: a file that is not
+// there, and one cut short.
 TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
     const fs::path folder = fresh_scene("missing");
-    const int32_t code =
-        run_program("-scene:" + windows_path(folder / "no_such.lvx") + " -start -quit -minimized");
-    EXPECT_EQ(code, LX_EXIT_LOAD_FAILED);
+    std::ofstream(folder / "cut.lvx") << "// a scene cut short\nscene\n{\n\tframes = {\n";
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"no_such.lvx", "cannot read \"" + windows_path(folder / "no_such.lvx") + "\": the file does not exist"},
+        {"cut.lvx", "line 5: syntax error at the end of the text"},
+    };
+    for (const auto& c : cases) {
+        const std::string scene = windows_path(folder / c.name), output = (folder / "output.txt").string();
+        const int32_t code = run_program("-scene:" + scene + " -start -quit -minimized", output);
+        EXPECT_EQ(code, LX_EXIT_LOAD_FAILED) << c.name;
+        std::ifstream printed(output);
+        std::vector<std::string> errors, naming;
+        for (std::string line; std::getline(printed, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("error:", 0) == 0) errors.push_back(line);
+            if (line.find(c.name) != std::string::npos) naming.push_back(line);
+        }
+        const std::string told = "error: Could not load the document: " + scene + ": " + c.why;
+        EXPECT_EQ(errors, std::vector<std::string>{told}) << c.name;
+        EXPECT_EQ(naming, std::vector<std::string>{told}) << c.name;
+    }
 }
 
 // What the program's own thread sends to its windows while it starts.

@@ -131,7 +131,8 @@ void lx_c::on_startup() {
     str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
     path_to_active_os(path.data());
     if (!document->open(path.c_str())) {
-        if (quit_when_idle) fail_command_line("the scene could not be loaded");
+        // Its message has told the file and why, once.
+        if (quit_when_idle) quit(LX_EXIT_LOAD_FAILED);
         return;
     }
     lvx_scene_c& scene = doc()->engine()->scene();
@@ -380,13 +381,20 @@ LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 int32_t lx_c::doc_message(const char* text, int32_t style) {
+    // A failure goes to the log as well, on one line (so does every text of
+    // a command-line run, whose boxes nobody answers): it is the one report
+    // of a failed load, which keeps its errors for it, in the window's log
+    // and on standard error alike.
+    if (style == DOC_MSB_FAILURE || quit_when_idle) {
+        std::string line = text;
+        for (size_t at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at))
+            line.replace(at, 2, ": ");
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        render_log->error("%s", line.c_str());
+    }
     if (!quit_when_idle) return win32_app_sdi_c::doc_message(text, style);
-    // Nobody answers a box during a command-line run: the text goes to the
-    // log, on one line, and the answer is the one that changes nothing.
-    std::string line = text;
-    for (size_t at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at)) line.replace(at, 2, ": ");
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    render_log->error("%s", line.c_str());
+    // Nobody answers a box during a command-line run: the answer is the one
+    // that changes nothing.
     return style == DOC_MSB_YESNOCANCEL ? DOC_ANSWER_CANCEL : DOC_ANSWER_OK;
 }
 

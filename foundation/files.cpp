@@ -2,10 +2,13 @@
 
 #include "foundation/os.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 void shell_execute(void* window, const char* verb, const char* file, const char* parameters, bool hidden) {
     os_shell_execute(window, verb, file, parameters, hidden);
@@ -23,6 +26,20 @@ bool file_exists(const char* path) {
     bool readable = !std::ferror(file);
     std::fclose(file);
     return readable;
+}
+
+str_c file_read_problem(const char* path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return str_c("the file does not exist");
+    if (std::filesystem::is_directory(status)) return str_c("it is a folder");
+    errno = 0;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        std::fclose(file);
+        return str_c("the file could not be read");
+    }
+    if (errno == 0) return str_c("the file could not be read");
+    return str_c("the file could not be read (%s)", std::strerror(errno));
 }
 
 list_c* dir_list(const char* pattern, bool directories) {

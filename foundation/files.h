@@ -2,6 +2,7 @@
 // Files and directories: shell, directory creation and listing, existence.
 
 #include "foundation/list.h"
+#include "foundation/str.h"
 
 // Opens the file through the shell with the verb ("open", "print", ...),
 // shown normally or hidden; window is the owner's handle or null. Reports
@@ -18,6 +19,11 @@ int path_chdir(const char* path);
 
 // True when the file can be opened and read as binary (a directory cannot).
 bool file_exists(const char* path);
+
+// Why the file at path cannot be read, in words for the user: "the file
+// does not exist", "it is a folder", or "the file could not be read" with
+// the system's reason where it gives one.
+str_c file_read_problem(const char* path);
 
 // Names matching the wildcard pattern whose directory flag equals
 // directories, in the order the system gives them ("." and ".." included

@@ -8,26 +8,28 @@ namespace {
 
 constexpr uint16_t default_mode = 0644;
 
+struct file_closer_t {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 bool vfile_c::load(const char* path, int32_t max_bytes) {
-    std::FILE* file = std::fopen(path, "rb");
+    // Closed on every way out, a failed allocation's throw too: a caller
+    // that tries again later must not pile up open handles (which on
+    // Windows also keep the file from being deleted or renamed).
+    const std::unique_ptr<std::FILE, file_closer_t> file(std::fopen(path, "rb"));
     if (!file) return false;
     // The 64-bit calls, so that a file past 2 GiB is seen as too big rather
     // than as a wrapped size.
     int64_t file_size = -1;
-    if (fseeko64(file, 0, SEEK_END) == 0) file_size = ftello64(file);
-    if (file_size < 0 || file_size > INT32_MAX || fseeko64(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return false;
-    }
+    if (fseeko64(file.get(), 0, SEEK_END) == 0) file_size = ftello64(file.get());
+    if (file_size < 0 || file_size > INT32_MAX || fseeko64(file.get(), 0, SEEK_SET) != 0) return false;
     int32_t length = int32_t(file_size);
     if (max_bytes > 0 && max_bytes < length) length = max_bytes;
 
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(length)]);
-    size_t got = std::fread(bytes.get(), 1, size_t(length), file);
-    std::fclose(file);
-    if (got != size_t(length)) return false;
+    if (std::fread(bytes.get(), 1, size_t(length), file.get()) != size_t(length)) return false;
 
     name.set(path);
     buffer = bytes.release();

@@ -15,8 +15,10 @@ public:
 
     // Reads the whole file, or its first max_bytes when max_bytes is above 0
     // and below the file's size. False, with nothing changed, when the file
-    // cannot be read or holds 2 GiB or more. Earlier contents are not
-    // released: load into a fresh or destroyed memory file.
+    // cannot be read or holds 2 GiB or more; std::bad_alloc, with nothing
+    // changed, when its bytes cannot be had. The file is closed again
+    // either way. Earlier contents are not released: load into a fresh or
+    // destroyed memory file.
     bool load(const char* path, int32_t max_bytes);
     // Wraps an existing buffer and takes ownership of it; a creator that
     // keeps the bytes clears owns_buffer right after. Returns the name copy.

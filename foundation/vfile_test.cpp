@@ -5,12 +5,40 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
+
+// The next array allocation made on this thread is refused, as on a
+// machine out of memory. This program's array new and delete (but the
+// aligned ones, which stay paired as they were) go through here to its
+// single-object forms.
+namespace {
+thread_local bool refuse_next_array = false;
+}  // namespace
+
+void* operator new[](std::size_t bytes) {
+    if (refuse_next_array) {
+        refuse_next_array = false;
+        throw std::bad_alloc();
+    }
+    return ::operator new(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    if (refuse_next_array) {
+        refuse_next_array = false;
+        return nullptr;
+    }
+    return ::operator new(bytes, std::nothrow);
+}
+void operator delete[](void* block) noexcept { ::operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { ::operator delete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 namespace {
 
@@ -72,6 +100,45 @@ TEST_F(Vfile, FailedLoadLeavesTheFileUnchanged) {
     EXPECT_EQ(file.get_buf(), buffer);
     EXPECT_STREQ(file.get_path(), path.c_str());
     EXPECT_EQ(contents(file), "kept");
+}
+
+#ifndef _WIN32
+namespace {
+// The handles this process holds open on the file, as the system lists them.
+int32_t handles_open_on(const std::string& path) {
+    const fs::path file = fs::canonical(path);
+    int32_t open = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;  // the listing's own handle is gone by now
+        if (fs::read_symlink(entry.path(), unreadable) == file) ++open;
+    }
+    return open;
+}
+}  // namespace
+#endif
+
+// A load whose bytes cannot be had (the sky box tries such a picture again
+// at every build) throws, changes nothing and leaves no handle open on the
+// file: on Windows it can be deleted at once.
+TEST_F(Vfile, ALoadShortOfMemoryClosesTheFile) {
+    const std::string path = write("picture.bin", "more bytes than the machine has left");
+    vfile_c file;
+    for (int32_t attempt = 0; attempt < 3; ++attempt) {
+        refuse_next_array = true;
+        EXPECT_THROW(file.load(path.c_str(), 0), std::bad_alloc);
+        ASSERT_FALSE(refuse_next_array) << "the load asked for its bytes";
+    }
+    EXPECT_EQ(file.get_buf(), nullptr);
+    EXPECT_EQ(file.get_path(), nullptr);
+#ifdef _WIN32
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(path, error)) << error.message();
+#else
+    EXPECT_EQ(handles_open_on(path), 0);
+    ASSERT_TRUE(file.load(path.c_str(), 0));
+    EXPECT_EQ(handles_open_on(path), 0);
+#endif
 }
 
 TEST_F(Vfile, RefusesFilesOf2GiBAndMore) {

@@ -20,8 +20,11 @@ public:
     // Starts the command line with this process's environment and the
     // variables given ("NAME=value"), but without GoogleTest's shard
     // variables: a child that is a test program runs the tests its command
-    // line names, whichever shard this process runs.
-    explicit test_child_process_c(std::string command_line, const std::vector<std::string>& variables = {}) {
+    // line names, whichever shard this process runs. With an output file,
+    // the child's standard output and error go into it (made anew), and it
+    // has no standard input.
+    explicit test_child_process_c(std::string command_line, const std::vector<std::string>& variables = {},
+                                  const std::string& output_file = {}) {
         job = CreateJobObjectA(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -29,12 +32,24 @@ public:
         std::string environment = child_environment(variables);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
+        HANDLE output = nullptr;
+        if (!output_file.empty()) {
+            // Shared for writing too: under Wine a child given a file
+            // shared for reading alone wrote nothing into it.
+            SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+            output = CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (output == INVALID_HANDLE_VALUE) return;
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = startup.hStdError = output;
+        }
         PROCESS_INFORMATION started{};
         // Suspended until it is in the job, so that nothing it starts escapes.
-        if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                            environment.data(), nullptr, &startup, &started)) {
-            return;
-        }
+        const bool made = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, output ? TRUE : FALSE,
+                                         CREATE_SUSPENDED, environment.data(), nullptr, &startup, &started);
+        // The child holds its own handle to the file.
+        if (output) CloseHandle(output);
+        if (!made) return;
         if (AssignProcessToJobObject(job, started.hProcess)) {
             ResumeThread(started.hThread);
             process = started.hProcess;

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "foundation/files.h"
 #include "foundation/inic/inic_parser.h"
 
 bool inic_c::load(const char* path, trace_c* trace) {
     vfile_c file;
     if (!file.load(path, 0)) {
-        if (trace) trace->error("cannot read \"%s\"", path);
+        if (trace) trace->error("cannot read \"%s\": %s", path, file_read_problem(path).c_str());
         return false;
     }
     return load(file, trace);

@@ -54,7 +54,11 @@ TEST_F(Inic, ReportsUnreadableFilesAndFaultsWithFileAndLine) {
     trace_lines_c trace;
     inic_c missing;
     EXPECT_FALSE(missing.load(at("none.inic").c_str(), &trace));
-    EXPECT_EQ(trace.text(), "error: cannot read \"" + at("none.inic") + "\"\n");
+    EXPECT_EQ(trace.text(), "error: cannot read \"" + at("none.inic") + "\": the file does not exist\n");
+    std::filesystem::create_directories(root / "folder.inic");
+    trace_lines_c folder;
+    EXPECT_FALSE(missing.load(at("folder.inic").c_str(), &folder));
+    EXPECT_EQ(folder.text(), "error: cannot read \"" + at("folder.inic") + "\": it is a folder\n");
 
     write("bad.inic", "a 1\nb {}\n");
     trace.lines.clear();

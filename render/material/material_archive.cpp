@@ -1,6 +1,5 @@
 // The material archive: a zip of the material file and every bitmap its
 // active maps use, the script pointing at the bitmaps' names inside it.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -17,10 +16,6 @@
 namespace {
 
 constexpr int32_t archive_level = 9;
-
-void to_lower(str_c& text) {
-    for (char* c = text.data(); c && *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
-}
 
 // A name of our own, so two archives written at once never share a script.
 // Empty when the system names no usable folder.
@@ -61,9 +56,11 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     std::vector<str_c> paths;
     gather_map_paths(paths);
     archive_bitmaps_c bitmaps;
+    // The paths stay as the user wrote them: on a file system that tells
+    // case apart another case names another file. The bitmaps compare them
+    // without case, so each file goes in once.
     std::vector<str_c> archive_names;  // one per gathered path
-    for (str_c& path : paths) {
-        to_lower(path);
+    for (const str_c& path : paths) {
         archive_names.emplace_back("maps/%s", bitmaps.entries[bitmaps.add(path.c_str())].name.c_str());
     }
     log->printf(" - %d bitmaps", int(paths.size()));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -82,11 +81,16 @@ protected:
     trace_lines_c log;
 };
 
-TEST_F(MaterialArchive, BitmapsDifferingInCaseAreStoredOnce) {
-    write("tex/wood grain.png", "wood pixels");
+// One file named in two cases goes in once, taken from the path met first;
+// each map keeps its path as the user wrote it, capitals and all (on a file
+// system that tells case apart, a lower-cased path names no file).
+TEST_F(MaterialArchive, BitmapsDifferingInCaseAreStoredOnceAndKeepTheirPaths) {
+    write("Tex/Wood Grain.png", "wood pixels");
     layer_c& layer = *material.layer(material.add_layer(LAYER_BASIC));
-    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0), at("tex/wood grain.png"));
-    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP), at("TEX/Wood Grain.PNG"));
+    lvx_map_c& colour = map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0);
+    lvx_map_c& bump = map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP);
+    set_bitmap(colour, at("Tex/Wood Grain.png"));
+    set_bitmap(bump, at("TEX/wood grain.PNG"));
 
     material.archive("C:\\library\\Old Oak.lxm", at("oak.zip").c_str(), &log);
 
@@ -102,13 +106,11 @@ TEST_F(MaterialArchive, BitmapsDifferingInCaseAreStoredOnce) {
     EXPECT_EQ(names(entries), (std::vector<std::string>{"Old Oak.lxm", "maps/wood_grain.png"}));
     EXPECT_EQ(entries.at("maps/wood_grain.png"), "wood pixels");
 
+    EXPECT_STREQ(bitmap_path(colour), at("Tex/Wood Grain.png").c_str());
+    EXPECT_STREQ(bitmap_path(bump), at("TEX/wood grain.PNG").c_str());
     // The script is the material file with the archive's names in it.
-    str_c lowered("%s", at("tex/wood grain.png").c_str());
-    for (char* c = lowered.data(); *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
-    EXPECT_STREQ(bitmap_path(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0)), lowered.c_str());
-    EXPECT_STREQ(bitmap_path(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP)), lowered.c_str());
-    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_REFLECTANCE], REFLECTANCE_MAP0), "maps/wood_grain.png");
-    set_bitmap(map_of(layer.blocks[BASIC_BLOCK_ROUGHNESS], ROUGHNESS_BUMP), "maps/wood_grain.png");
+    set_bitmap(colour, "maps/wood_grain.png");
+    set_bitmap(bump, "maps/wood_grain.png");
     ASSERT_EQ(material.save(at("expected.lxm").c_str()), 1);
     EXPECT_EQ(entries.at("Old Oak.lxm"), read("expected.lxm"));
     EXPECT_TRUE(temp_is_empty());
@@ -132,10 +134,10 @@ TEST_F(MaterialArchive, AMaterialWithoutBitmapsGivesTheScriptAlone) {
 }
 
 TEST_F(MaterialArchive, SameFileNamesFromTwoFoldersKeepBothImages) {
-    write("a/wood.png", "first");
+    write("A/Wood.png", "first");
     write("b/wood.png", "second");
     write("c/wood_2.png", "third");
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("a/wood.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("A/Wood.png"));
     set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_DISPLACEMENT], DISPLACEMENT_MAP), at("b/wood.png"));
     set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP0), at("c/wood_2.png"));
 
@@ -158,18 +160,16 @@ TEST_F(MaterialArchive, SameFileNamesFromTwoFoldersKeepBothImages) {
 }
 
 TEST_F(MaterialArchive, AMissingBitmapIsAWarningAndTheRestIsStored) {
-    write("tex/a.png", "a");
-    write("tex/c.png", "c");
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/a.png"));
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_DISPLACEMENT], DISPLACEMENT_MAP), at("tex/gone.png"));
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), at("tex/c.png"));
+    write("Tex/a.png", "a");
+    write("Tex/c.png", "c");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("Tex/a.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_DISPLACEMENT], DISPLACEMENT_MAP), at("Tex/Gone.png"));
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_TOON], TOON_MAP1), at("Tex/c.png"));
     material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
     const std::vector<std::string> tail(log.lines.end() - 6, log.lines.end());
-    // Named by its path as the archive keeps it: in lower case.
-    std::string gone = at("tex/gone.png");
-    for (char& c : gone) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Named by its path as the material gives it.
     const std::string missing =
-        "warning: Could not add gone.png (" + gone + ") to the .ZIP file: the file does not exist";
+        "warning: Could not add gone.png (" + at("Tex/Gone.png") + ") to the .ZIP file: the file does not exist";
     EXPECT_EQ(tail, (std::vector<std::string>{"Deflating 3 unique bitmaps...", " - a.png", missing, " - c.png", " ",
                                                "Done! - 0 error(s), 1 warning(s)"}));
     EXPECT_EQ(names(read_archive(at("m.zip"))), (std::vector<std::string>{"m.lxm", "maps/a.png", "maps/c.png"}));
@@ -203,8 +203,8 @@ TEST_F(MaterialArchive, OutsideUnzipListsTheArchive) {
     GTEST_SKIP() << "unzip is run by the native build";
 #else
     if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is absent";
-    write("tex/stone.jpg", "stone pixels");
-    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/stone.jpg"));
+    write("Tex/Stone.jpg", "stone pixels");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("Tex/Stone.jpg"));
     material.archive(at("rock.lxm").c_str(), at("rock.zip").c_str(), &log);
     const std::string command = "cd '" + root.string() + "' && unzip -q -d out rock.zip";
     ASSERT_EQ(std::system(command.c_str()), 0);

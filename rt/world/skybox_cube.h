@@ -25,18 +25,18 @@ constexpr int32_t skybox_cube_max_size = 512;
 // two, kept within the two sizes above.
 int32_t skybox_cube_size(int32_t width);
 
-// What a cube is made of: the file the map names, known by its identity
-// (whatever path names it) where the system tells it, else by the path;
-// its last write time (to the file system's own step, finer than a second)
-// and size; and the map's other values, which change what it samples.
-// Equal keys make equal cubes.
+// What a cube is made of: the file the map names, by its path and the
+// file's stamp (its identity where the system tells it, its last write time
+// to the file system's own step, finer than a second, and its size); and
+// the map's other values, which change what it samples. Equal keys make
+// equal cubes. The identity alone does not name a file: a deleted file's
+// volume and index go to the next one made (POSIX, FAT, volumes without a
+// serial), so the path stays in the key.
 struct skybox_cube_key_t {
     std::string path;      // as the map names it
     os_file_stamp_t file;  // every field -1 when the file cannot be seen
     std::string settings;  // the map's values but the path
-    bool operator==(const skybox_cube_key_t& other) const {
-        return file == other.file && settings == other.settings && (file.identified() || path == other.path);
-    }
+    bool operator==(const skybox_cube_key_t& other) const = default;
 };
 skybox_cube_key_t skybox_cube_key(const lvx_map_c& map);
 

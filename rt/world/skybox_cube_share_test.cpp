@@ -1,9 +1,9 @@
 // Sky boxes of one file and settings share one cube: asking at once from
 // two engine threads they share one making, the cube goes with the last of
-// them, another path to the same file finds it, and a package loaded again
-// keeps it. The cache is held below the cubes' size throughout, as it is
-// below an environment file's of 1024 texels, so only the sky boxes hold
-// them.
+// them, it is found by the file's path and stamp together, and a package
+// loaded again keeps it. The cache is held below the cubes' size
+// throughout, as it is below an environment file's of 1024 texels, so only
+// the sky boxes hold them.
 #include "rt/world/skybox_cube_share.h"
 
 #include <gtest/gtest.h>
@@ -145,9 +145,21 @@ TEST_F(SkyboxCubeShare, SkyBoxesAskingAtOnceShareOneMakingAndTheCubeGoesWithTheL
     EXPECT_TRUE(shows_the_cube(*again, hal));
 }
 
-// The file is known by its identity: another path to it finds the cube at
-// once; another file of the same bytes and time has a cube of its own.
-TEST_F(SkyboxCubeShare, AnotherPathToTheFileFindsItsCube) {
+// A cube is found by the path and the file's stamp together: a file's
+// identity alone does not name it, as a deleted file's volume and index go
+// to the next file made (POSIX, FAT, Wine on tmpfs). A key of another path
+// with the very stamp finds nothing; another file of the same bytes and
+// time, and another path to the same file, have cubes of their own.
+TEST_F(SkyboxCubeShare, ACubeIsFoundByItsPathAndFileTogether) {
+    skybox_cube_key_t old_picture{"C:\\sky\\old.hdr", {130000000000000000, 4096, 0, 42}, "settings"};
+    const auto cube = std::make_shared<img_c>();
+    ASSERT_TRUE(cube->create(2, 2, OZMSDK_IMG_FORMAT_RGBA32F, 0, 32));
+    skybox_cube_shares().made(old_picture, cube);
+    EXPECT_EQ(skybox_cube_shares().find(old_picture), cube);
+    skybox_cube_key_t new_picture = old_picture;
+    new_picture.path = "C:\\sky\\new.hdr";
+    EXPECT_EQ(skybox_cube_shares().find(new_picture), nullptr);
+
     const std::string path = write("sky/sky.environment", "the same bytes");
     const std::string other = write("sky/other.environment", "the same bytes");
     ASSERT_TRUE(set_file_write_time(path, 130000000000000000));
@@ -156,13 +168,16 @@ TEST_F(SkyboxCubeShare, AnotherPathToTheFileFindsItsCube) {
     texture_keeping_hal_c hal;
     const std::unique_ptr<ozm_skybox_c> first = built(path, hal);
     ASSERT_TRUE(wait_for_cube(*first, hal, &log));
+    const std::unique_ptr<ozm_skybox_c> again = built(path, hal);
+    EXPECT_FALSE(again->making_cube());
+    EXPECT_TRUE(shows_the_cube(*again, hal));
 
-    const std::unique_ptr<ozm_skybox_c> second = built(at("sky/../sky/sky.environment"), hal);
-    EXPECT_FALSE(second->making_cube());
-    EXPECT_TRUE(shows_the_cube(*second, hal));
+    const std::string same_file = at("sky/../sky/sky.environment");
+    const std::unique_ptr<ozm_skybox_c> second = built(same_file, hal);
+    ASSERT_TRUE(wait_for_cube(*second, hal, &log));
     const std::unique_ptr<ozm_skybox_c> third = built(other, hal);
     ASSERT_TRUE(wait_for_cube(*third, hal, &log));
-    EXPECT_EQ(held->starts(), (std::vector<std::string>{path, other}));
+    EXPECT_EQ(held->starts(), (std::vector<std::string>{path, same_file, other}));
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
