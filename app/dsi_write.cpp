@@ -227,7 +227,9 @@ public:
     bool complete() const { return !failed && written == static_cast<int64_t>(plan.pieces.size()); }
 
 private:
-    uint8_t* slot(int64_t piece) { return reinterpret_cast<uint8_t*>(memory.data() + size_t(piece % slots) * slot_words); }
+    uint8_t* slot(int64_t piece) {
+        return reinterpret_cast<uint8_t*>(memory.data() + size_t(piece % slots) * slot_words);
+    }
 
     const file_plan_t& plan;
     std::FILE* const file;
