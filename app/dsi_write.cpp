@@ -55,10 +55,17 @@ bool writable(const frame_c& frame) {
 
 // The header as the frame stands: its total is what the trailer's counts,
 // taken at the same time, add up to.
-void fill_header(const frame_c& frame, uint8_t* header) {
+void fill_header(const frame_c& frame, int32_t threads, uint8_t* header) {
+    // Summed on every processor: it comes before any piece.
+    uint64_t sums[most_shares] = {};
+    run_shares(frame.height(), threads, [&frame, &sums](int32_t first, int32_t end, int32_t share) {
+        uint64_t sum = 0;
+        for (int32_t y = first; y < end; ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) sum += frame.pixel_samples(x, y);
+        sums[share] = sum;
+    });
     uint64_t total = frame.evenly_counted_samples();
-    for (int32_t y = 0; y < frame.height(); ++y)
-        for (int32_t x = 0; x < frame.width(); ++x) total += frame.pixel_samples(x, y);
+    for (const uint64_t sum : sums) total += sum;
     bool present[FRAME_CHANNEL_COUNT];
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) present[c] = frame.channel(static_cast<FRAME_CHANNEL>(c)) != nullptr;
     int64_t offsets[FRAME_CHANNEL_COUNT];
@@ -188,7 +195,8 @@ public:
         constexpr int64_t budget = int64_t{32} << 20;
         slots = static_cast<int32_t>(std::clamp<int64_t>(budget / std::max<int64_t>(largest, 1), 2, 2 * threads));
         slot_words = static_cast<size_t>(largest + 3) / 4;  // words: the pieces' floats are aligned
-        memory.resize(slot_words * size_t(slots));
+        // Left unset: every piece is filled whole before it is written.
+        memory.reset(new uint32_t[slot_words * size_t(slots)]);
         filled.assign(size_t(slots), false);
     }
 
@@ -228,14 +236,14 @@ public:
 
 private:
     uint8_t* slot(int64_t piece) {
-        return reinterpret_cast<uint8_t*>(memory.data() + size_t(piece % slots) * slot_words);
+        return reinterpret_cast<uint8_t*>(memory.get() + size_t(piece % slots) * slot_words);
     }
 
     const file_plan_t& plan;
     std::FILE* const file;
     int32_t slots = 2;
     size_t slot_words = 0;
-    std::vector<uint32_t> memory;
+    std::unique_ptr<uint32_t[]> memory;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -254,10 +262,10 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms) {
     const file_plan_t plan = plan_file(frame, render_ms);
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
-    uint8_t header[dsi_header_size];
-    fill_header(frame, header);
-    if (!write_bytes(header, sizeof header, file)) return finish(file, false);
     const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
+    uint8_t header[dsi_header_size];
+    fill_header(frame, threads, header);
+    if (!write_bytes(header, sizeof header, file)) return finish(file, false);
     std::unique_ptr<piece_ring_c> ring;
     try {
         ring = std::make_unique<piece_ring_c>(plan, file, threads);
