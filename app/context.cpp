@@ -359,8 +359,9 @@ void lx_context_c::pass_work() {
     if (forced || elapsed - last_autosave > autosave_interval_ms) {
         log_line(" ");
         log_line("Auto-saving ... ");
-        save_outputs(-1);
-        log_line("Done!");
+        // Each file that failed has said why; the end line must not read
+        // as a success.
+        log_line(save_outputs(-1) ? "Done!" : "Failed!");
         autosave_forced.store(false, std::memory_order_relaxed);
         last_autosave = elapsed;
     }

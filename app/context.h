@@ -160,6 +160,11 @@ public:
 
     // Reading the images or the statistics from another thread takes this.
     std::unique_lock<std::mutex> lock_images() { return std::unique_lock<std::mutex>(image_mutex); }
+    // The image lock when it is free; the GUI thread's views never wait for
+    // a develop or a save.
+    std::unique_lock<std::mutex> try_lock_images() {
+        return std::unique_lock<std::mutex>(image_mutex, std::try_to_lock);
+    }
     const img_c* display_image() const { return display.get(); }
     const img_c* blending_image() const { return blending_display.get(); }
     const frame_c* blending_frame() const { return blending_buffer.get(); }

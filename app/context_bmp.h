@@ -5,7 +5,10 @@
 //
 // The image it paints may belong to another thread that replaces it at any
 // time (the host's images): such an image comes with a lock, and the view
-// reads it, its size included, only while holding that lock.
+// reads its pixels only while holding that lock. The GUI thread never waits
+// for it (the host holds it through whole develops and saves): a paint that
+// finds it taken comes again a moment later, and the image's size comes
+// with the image, without the lock.
 
 #include <atomic>
 #include <cstdint>
@@ -19,14 +22,22 @@ class lx_c;
 struct rgb8_t;
 
 // An image and the lock to hold while reading it. Whoever replaces the
-// image stores the new pointer while holding the same lock, before the old
-// image is freed.
+// image shows the new one while holding the same lock, before the old image
+// is freed.
 struct lx_image_source_t {
-    std::function<std::unique_lock<std::mutex>()> lock;  // empty: the image needs none
+    // Takes the lock when it is free, else returns without it; empty: the
+    // image needs none.
+    std::function<std::unique_lock<std::mutex>()> try_lock;
     std::atomic<const img_c*> image{nullptr};
     std::atomic<bool> shown{false};
+    // Width in the high half, height in the low, of an image the view can
+    // place; 0 for none.
+    std::atomic<uint64_t> size{0};
 
-    std::unique_lock<std::mutex> hold() const { return lock ? lock() : std::unique_lock<std::mutex>(); }
+    void show(const img_c* shown_image, bool shown_now);
+    // The lock, or none when another thread has it (readable() false).
+    std::unique_lock<std::mutex> try_hold() const { return try_lock ? try_lock() : std::unique_lock<std::mutex>(); }
+    bool readable(const std::unique_lock<std::mutex>& held) const { return !try_lock || held.owns_lock(); }
 };
 
 class lx_context_bmp_c : public win32_wnd_c {
@@ -37,7 +48,7 @@ public:
     ~lx_context_bmp_c() override;
 
     // Shows an image of the caller's (null for none); with a lock, the view
-    // holds it while reading the image. Repaints.
+    // holds it while reading the image's pixels. Repaints.
     void set_image(const img_c* image, bool shown, std::mutex* lock = nullptr);
     // Shows what the source holds from now on (null: back to set_image's
     // image). The source must outlive the view or be replaced first.
@@ -52,14 +63,15 @@ public:
     void zoom_step(int32_t d);
     // The image pixel under a client point and its colour; false, with the
     // point still mapped, when the point is off the image or no image is
-    // present.
+    // present, and false when the image's lock is taken.
     bool map_point(POINT& p, rgb8_t& colour);
-    // The image's width and height under its lock; false when none is
-    // present.
+    // The image's width and height; false when none is present. Never
+    // waits for the image's lock.
     bool image_size(int32_t& width, int32_t& height);
 
     void wm_paint(HDC dc) override;
     void wm_char(LPARAM lparam, int32_t code) override;
+    void wm_timer(uintptr_t id) override;
     bool wm_erasebkgnd(HDC) override { return true; }
 
     lx_c* application;
@@ -74,4 +86,5 @@ private:
 
     lx_image_source_t own;
     lx_image_source_t* current = &own;
+    bool repaint_due = false;  // a paint found the lock taken; the timer runs
 };

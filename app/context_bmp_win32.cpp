@@ -17,6 +17,10 @@ bool present(const img_c* image) {
            lx_image_present(image->w(), image->h());
 }
 
+// How soon a paint that found the image's lock taken comes again.
+constexpr UINT busy_repaint_ms = 50;
+constexpr uintptr_t busy_repaint_timer = 1;
+
 void fill(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t brush) {
     if (left >= right || top >= bottom) return;
     gdi_fill(dc, RECT{left, top, right, bottom}, brush);
@@ -24,17 +28,24 @@ void fill(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int3
 
 }  // namespace
 
+void lx_image_source_t::show(const img_c* shown_image, bool shown_now) {
+    size.store(present(shown_image) ? uint64_t(shown_image->w()) << 32 | uint32_t(shown_image->h()) : 0);
+    image.store(shown_image);
+    shown.store(shown_now);
+}
+
 lx_context_bmp_c::lx_context_bmp_c(lx_c* app, bool thumbnail) : application(app), thumbnail(thumbnail) {}
 
-lx_context_bmp_c::~lx_context_bmp_c() = default;
+lx_context_bmp_c::~lx_context_bmp_c() {
+    if (repaint_due && hwnd) KillTimer(hwnd, busy_repaint_timer);
+}
 
 void lx_context_bmp_c::set_image(const img_c* image, bool shown, std::mutex* lock) {
     if (lock)
-        own.lock = [lock] { return std::unique_lock<std::mutex>(*lock); };
+        own.try_lock = [lock] { return std::unique_lock<std::mutex>(*lock, std::try_to_lock); };
     else
-        own.lock = nullptr;
-    own.image.store(image);
-    own.shown.store(shown);
+        own.try_lock = nullptr;
+    own.show(image, shown);
     current = &own;
     invalidate();
 }
@@ -53,19 +64,35 @@ int32_t lx_context_bmp_c::client_width() const { return int32_t(win32_client_siz
 int32_t lx_context_bmp_c::client_height() const { return int32_t(win32_client_size(hwnd) >> 32); }
 
 bool lx_context_bmp_c::image_size(int32_t& width, int32_t& height) {
-    auto lock = current->hold();
+    // An image with a lock is replaced only by showing another: its size as
+    // shown. One without is the caller's, who may change it in place.
     const img_c* image = current->image.load();
-    if (!present(image)) return false;
-    width = image->w();
-    height = image->h();
+    const uint64_t size = current->try_lock ? current->size.load()
+                          : present(image)  ? uint64_t(image->w()) << 32 | uint32_t(image->h())
+                                            : 0;
+    if (size == 0) return false;
+    width = int32_t(size >> 32);
+    height = int32_t(size & 0xFFFFFFFFu);
     return true;
+}
+
+void lx_context_bmp_c::wm_timer(uintptr_t id) {
+    if (id != busy_repaint_timer) return;
+    KillTimer(hwnd, busy_repaint_timer);
+    repaint_due = false;
+    invalidate();
 }
 
 void lx_context_bmp_c::wm_paint(HDC dc) {
     const int32_t cw = client_width(), ch = client_height();
     const RECT client{0, 0, cw, ch};
     const RECT inner{1, 1, cw - 1, ch - 1};
-    auto lock = current->hold();
+    auto lock = current->try_hold();
+    if (!current->readable(lock)) {
+        // The window keeps what it shows until the lock is free.
+        if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
+        return;
+    }
     const img_c* image = current->image.load();
     // Other formats cannot be drawn; a missing buffer has nothing to draw.
     const bool drawable = image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 &&
@@ -119,7 +146,8 @@ void lx_context_bmp_c::wm_char(LPARAM, int32_t code) {
 }
 
 bool lx_context_bmp_c::map_point(POINT& p, rgb8_t& colour) {
-    auto lock = current->hold();
+    auto lock = current->try_hold();
+    if (!current->readable(lock)) return false;
     const img_c* image = current->image.load();
     if (!present(image)) return false;
     const lx_placement_t placed = lx_place_image(client_width(), client_height(), image->w(), image->h(), zoom, pan_x,

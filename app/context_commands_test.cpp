@@ -90,7 +90,7 @@ protected:
 
         ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr);
         adapter.notify = parent.hwnd;
-        adapter.display.lock = adapter.blending.lock = [this] { return host.lock_images(); };
+        adapter.display.try_lock = adapter.blending.try_lock = [this] { return host.try_lock_images(); };
         page = std::make_unique<lx_context_page_c>(nullptr, LX_UI_MODE_FULL, &host);
         ASSERT_TRUE(page->create(test_instance(), parent.hwnd, "", 0));
         page->create_layout();
@@ -379,7 +379,7 @@ TEST_F(ContextCommands, picture_of_the_full_page_after_a_short_render) {
     EXPECT_EQ(placed.left, (client.right - w) / 2);
     int32_t same = 0;
     {
-        const auto lock = adapter.display.hold();
+        const auto lock = host.lock_images();
         const img_c& rendered = *host.display_image();  // bytes in the order GDI draws: blue first
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {

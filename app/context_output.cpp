@@ -54,15 +54,11 @@ bool lx_context_c::save_rgb32f(const char* path) {
 }
 
 bool lx_context_c::write_dsi(const char* path) {
-    // The file's memory is made ready while the workers run; they wait only
-    // while the frame is copied into it, unless that memory cannot be had.
-    dsi_image_c image;
-    const bool reserved = image.reserve(*frame_buffer);
-    {
-        const sample_hold_c::scope_c held(sample_hold);
-        if (!reserved || !image.take(*frame_buffer, image_ms())) return dsi_write(*frame_buffer, path, image_ms());
-    }
-    return image.write(path);
+    // The workers wait while the file is written: it is streamed from the
+    // frame, every processor filling its pieces meanwhile, so the save costs
+    // no copy of the frame and the hold no more than the write.
+    const sample_hold_c::scope_c held(sample_hold);
+    return dsi_write(*frame_buffer, path, image_ms());
 }
 
 bool lx_context_c::save_dsi(const char* path) {

@@ -169,7 +169,7 @@ protected:
     void build(int32_t mode) {
         ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr);
         adapter.notify = parent.hwnd;
-        adapter.display.lock = [this] { return host.lock_images(); };
+        adapter.display.try_lock = [this] { return host.try_lock_images(); };
         page = std::make_unique<lx_context_page_c>(nullptr, mode, &host);
         ASSERT_TRUE(page->create(test_instance(), parent.hwnd, "", 0));
         page->create_layout();
@@ -307,6 +307,62 @@ TEST_F(ContextPage, picture_of_a_640_x_480_render) {
     EXPECT_TRUE(win32_save_window_png(parent.hwnd, "context_page.png"));
 }
 
+// While another thread holds the host's image lock (a sync's develop, a
+// save), the GUI thread goes on without it: the tools and commands have
+// the image's size, the readout empties, a paint keeps what the view shows,
+// and the view shows the image as it is once the lock is free.
+TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
+    build(LX_UI_MODE_FULL);
+    render_gradient();
+    if (HasFatalFailure()) return;
+    page->set_tool(&page->sampler);
+    pump_messages(50);
+    img_c before;
+    ASSERT_TRUE(win32_capture_window(page->view.hwnd, before, true));
+    RECT client{};
+    GetClientRect(page->view.hwnd, &client);
+    const int32_t cx = client.right / 2, cy = client.bottom / 2;  // within the image
+
+    std::promise<void> taken, gui_done;
+    std::atomic<bool> gui_came_back{false};
+    std::thread develop([&] {
+        auto lock = host.lock_images();
+        // What a develop does meanwhile: the display turns green.
+        const img_c& display = *host.display_image();
+        for (int32_t y = 0; y < display.h(); ++y)
+            for (int32_t x = 0; x < display.w(); ++x) {
+                uint8_t* p = display.pixel_at(x, y);
+                p[0] = 0, p[1] = 255, p[2] = 0;
+            }
+        taken.set_value();
+        // A GUI thread that waited for the lock would still be waiting.
+        gui_came_back = gui_done.get_future().wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    });
+    taken.get_future().wait();
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(page->view.image_size(w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_TRUE(page->sampler.is_enabled());
+    EXPECT_TRUE(page->panzoom.is_enabled());
+    page->show_sample("x", "y", "z");
+    SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(cx, cy));
+    EXPECT_EQ(view_text_of(page->position_label), "");
+    img_c held;
+    ASSERT_TRUE(win32_capture_window(page->view.hwnd, held, true));
+    gui_done.set_value();
+    develop.join();
+    EXPECT_TRUE(gui_came_back.load());
+    EXPECT_NE(view_pixel(before, cx, cy), (view_rgb_t{0, 255, 0}));
+    EXPECT_EQ(view_pixel(held, cx, cy), view_pixel(before, cx, cy));
+    EXPECT_EQ(view_pixel(held, cx + 300, cy), view_pixel(before, cx + 300, cy));
+
+    EXPECT_TRUE(pump_messages_until([&] {
+        img_c shot;
+        return win32_capture_window(page->view.hwnd, shot, true) && view_pixel(shot, cx, cy) == view_rgb_t{0, 255, 0};
+    }));
+}
+
 // Messages LX_WM_VIEW waiting for the window.
 int32_t queued_view_messages(HWND window) {
     int32_t n = 0;
@@ -321,7 +377,7 @@ TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_threa
     lx_context_view_win32_c adapter(nullptr);
     adapter.notify = window.hwnd;
     lx_context_c host(&adapter);
-    adapter.display.lock = [&] { return host.lock_images(); };
+    adapter.display.try_lock = [&] { return host.try_lock_images(); };
     lx_context_bmp_c view;
     ASSERT_TRUE(view.create(test_instance(), window.hwnd, "", 0));
     view.show_source(&adapter.display);

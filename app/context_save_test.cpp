@@ -8,14 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "app/dsi.h"
 #include "render/engine/engine.h"
@@ -118,61 +114,42 @@ TEST_F(ContextSave, files_written_while_workers_add_hold_each_pixel_s_light_with
     for (std::thread& t : workers) t.join();
 }
 
-// A save holds the workers while it copies the frame, not while its file
-// is written: with the file a pipe that nobody drains yet, a worker's
-// sample still goes in, and the file read out afterwards holds the frame
-// as it stood before that sample.
-TEST_F(ContextSave, workers_add_while_the_file_is_written) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a pipe with a path is made natively";
-#else
-    constexpr int32_t side = 256;  // a file of about a megabyte, far above a pipe's buffer
+// A save that cannot be written says so, the Save command's by its result
+// and an autosave's in the render log, and lets the workers go on.
+TEST_F(ContextSave, a_failed_save_is_reported_and_the_workers_go_on) {
+    constexpr int32_t side = 32;
     create_frame(side);
     if (HasFatalFailure()) return;
-    for (int32_t y = 0; y < side; ++y)
-        for (int32_t x = 0; x < side; ++x) sample(1, x, y);
-
-    const std::string path = at("pipe.dsi");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    std::string bytes;
-    // What the pipe holds now; -1 when it is empty, 0 at its end.
-    const auto read_some = [&] {
-        char buffer[1 << 16];
-        const ssize_t n = ::read(reader, buffer, sizeof buffer);
-        if (n > 0) bytes.append(buffer, size_t(n));
-        return n;
-    };
-    std::atomic<bool> saved{false};
-    std::thread saver([&] { saved = host.save_dsi(path.c_str()); });
-    // The file is being written once its first bytes come.
-    EXPECT_TRUE(poll_until([&] { return read_some() > 0; }));
-    std::atomic<bool> added{false};
+    sample(0, 0, 0);  // worker 0's clock starts
+    // Folders where the files would go: neither opens as a file.
+    ASSERT_TRUE(std::filesystem::create_directory(root / "saved.dsi"));
+    ASSERT_TRUE(std::filesystem::create_directory(root / "autosave.dsi"));
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> added{0};
     std::thread worker([&] {
-        sample(2, 5, 5);
-        added = true;
+        for (uint32_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            sample(1, static_cast<int32_t>(i % side), static_cast<int32_t>(i / side % side));
+            added.fetch_add(1, std::memory_order_relaxed);
+        }
     });
-    EXPECT_TRUE(poll_until([&] { return added.load(); })) << "the worker waited for the file";
-    EXPECT_TRUE(poll_until([&] { return read_some() == 0; }));
-    saver.join();
-    worker.join();
-    ::close(reader);
-    ASSERT_TRUE(saved.load());
-
-    const std::string copy = write("saved.dsi", bytes);
-    frame_c back;
-    dsi_read_info_t info;
-    ASSERT_TRUE(dsi_read(back, copy.c_str(), &info)) << info.error.c_str();
-    EXPECT_EQ(back.total_samples(), uint64_t(side) * side);
-    int64_t wrong = 0;
-    for (int32_t y = 0; y < side; ++y)
-        for (int32_t x = 0; x < side; ++x)
-            wrong += back.pixel_samples(x, y) != 1 || back.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != 1.0f ||
-                     back.splat_channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1] != 1.0f;
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(host.frame()->pixel_samples(5, 5), 2u);
+    EXPECT_FALSE(host.save_dsi(at("saved.dsi").c_str()));
+#ifndef _WIN32
+    // Opens, then the first piece fails for want of space.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(host.save_dsi("/dev/full"));
+    }
 #endif
+    host.force_autosave();
+    sample(0, 0, 0);
+    const std::string log = trace.text();
+    const size_t error = log.find("the frame buffer could not be written to ");
+    EXPECT_TRUE(error != std::string::npos && log.find("autosave.dsi", error) != std::string::npos) << log;
+    EXPECT_NE(log.find("\nFailed!\n", error), std::string::npos) << log;
+    EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
+    const uint64_t after = added.load();
+    EXPECT_TRUE(poll_until([&] { return added.load() > after + 100; })) << "the workers stay held";
+    stop.store(true);
+    worker.join();
 }
 
 }  // namespace

@@ -7,21 +7,19 @@
 #include "app/statusbar.h"
 
 lx_context_view_win32_c::lx_context_view_win32_c(lx_c* application) : app(application) {
-    if (app) display.lock = blending.lock = [this] { return app->host().lock_images(); };
+    if (app) display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
 }
 
 // The host names its images under its image lock and frees an image only
 // after naming another (or none): storing the pointer at once keeps the
 // views from ever reading a freed one.
 void lx_context_view_win32_c::show_image(const img_c* image, bool shown) {
-    display.image.store(image);
-    display.shown.store(shown);
+    display.show(image, shown);
     invalidate_image();
 }
 
 void lx_context_view_win32_c::show_blending_image(const img_c* image, bool shown) {
-    blending.image.store(image);
-    blending.shown.store(shown);
+    blending.show(image, shown);
     invalidate_blending_image();
 }
 

@@ -43,40 +43,10 @@ constexpr int64_t dsi_header_size = 246;
 // False when the file cannot be created or written completely, or when the
 // frame's layout is one dsi_read would refuse (a file is never written that
 // cannot be read back). A failed write may leave a partial file behind.
-// render_ms is the render time the image took, kept for the status.
+// render_ms is the render time the image took, kept for the status. The
+// pieces of the file are filled on every processor through a buffer of a
+// few tens of megabytes at most, whatever the frame's size.
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0);
-
-// A frame's file in memory, taken at once, on every processor, and written
-// later: a host holds its workers for the copy alone, not for the file.
-// Costs the file's size in memory for as long as it lives.
-class dsi_image_c {
-public:
-    dsi_image_c() = default;
-    ~dsi_image_c();
-    dsi_image_c(const dsi_image_c&) = delete;
-    dsi_image_c& operator=(const dsi_image_c&) = delete;
-
-    // Memory for the file of a frame of this layout, every page of it in
-    // place, made while the workers still run (the frame may change
-    // meanwhile). False when dsi_write would refuse the frame or the memory
-    // cannot be had (more than the machine's, or refused).
-    bool reserve(const frame_c& frame);
-    // The frame's file as dsi_write would write it, into the reserved
-    // memory (reserved now when there is none for this layout). False as
-    // reserve is.
-    bool take(const frame_c& frame, int64_t render_ms = 0);
-    // The file taken last: false when it cannot be created or written
-    // completely, or nothing was taken.
-    bool write(const char* path) const;
-
-private:
-    void release();
-
-    uint8_t header[dsi_header_size] = {};
-    uint8_t* body = nullptr;  // the rest of the file, aligned for its floats
-    size_t body_size = 0;
-    bool taken = false;
-};
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {

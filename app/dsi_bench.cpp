@@ -1,102 +1,122 @@
-// Saving a frame-buffer file of a render at supersampling 2 with all ten
-// light layers (compact storage): how long a host holds its workers (the
-// image taken in memory) and how long the file takes, at 1080p and 4k, to
-// memory (/dev/shm) and to disk (the working folder).
-
-#include "app/dsi.h"
+// Saving a frame-buffer file through the program's host, as the Save
+// command does, of a render at supersampling 2 with all ten light layers
+// (compact storage), while a worker adds samples: how long the save takes,
+// how long the worker waits within a sample (hold_ms, the longest wait of
+// each save), and how much the process's peak memory grows (peak_MB, over
+// the whole run: run one row a process), at 1080p and 4k, to memory
+// (/dev/shm) and to disk (the working folder).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "app/context.h"
 #include "foundation/thread.h"
+#include "render/engine/engine.h"
 #include "render/frame/frame.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
 
 namespace {
 
-// Every stored pixel of every layer lit, counted and weighted, every
-// output pixel of every splat layer lit: the writers' work does not depend
-// on the values, but a compact block without light decodes sooner.
-const frame_c& rendered_frame(int32_t height) {
-    static frame_c frames[2];
-    frame_c& frame = frames[height > 1080 ? 1 : 0];
-    if (frame.width() > 0) return frame;
-    channel_enables_t enables{};
-    for (int32_t c = 0; c < frame_light_layers; ++c) enables.channel[c] = 1;
-    frame.create(FRAME_STORAGE_COMPACT, height * 16 / 9, height, 2, &enables);
-    frame.set_filter_radius(2);
-    run_shares(frame.height(), 8, [&frame](int32_t first, int32_t end, int32_t) {
-        for (int32_t y = first; y < end; ++y)
-            for (int32_t x = 0; x < frame.width(); ++x) {
-                for (int32_t c = 0; c < frame_light_layers; ++c)
-                    frame.channel(FRAME_CHANNEL(c))->add(x, y, color3_t{{0.5f + c, 1.0f + x % 7, 2.0f + y % 5}});
-                frame.add_weight(x, y, 0.75f);
-                frame.count_sample(x, y);
-                if (x % 2 == 0 && y % 2 == 0)
+int64_t peak_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A host whose frame has every stored pixel of every layer lit, counted
+// and weighted, and every output pixel of every splat layer lit: the
+// writers' work does not depend on the values, but a compact block without
+// light decodes sooner.
+struct rendered_host_t {
+    lvx_engine_c engine;
+    trace_null_c log;
+    lx_context_c host;
+
+    explicit rendered_host_t(int32_t height) {
+        host.attach(&engine, "bench.lvx", &log);
+        auto& resolution =
+            *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
+        resolution.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DEFAULT);  // supersampling 2
+        channel_enables_t enables{};
+        for (int32_t c = 0; c < frame_light_layers; ++c) enables.channel[c] = 1;
+        if (!host.create_frame(height * 16 / 9, height, enables)) return;
+        frame_c& frame = *host.frame();
+        frame.set_filter_radius(2);
+        run_shares(frame.height(), 8, [&frame](int32_t first, int32_t end, int32_t) {
+            for (int32_t y = first; y < end; ++y)
+                for (int32_t x = 0; x < frame.width(); ++x) {
                     for (int32_t c = 0; c < frame_light_layers; ++c)
-                        frame.add_splat(FRAME_CHANNEL(c), x / 2, y / 2, color3_t{{0.25f, 0.5f + c, 0.125f}});
-            }
-    });
-    return frame;
-}
-
-std::string file_path(int64_t to_disk) { return to_disk ? "dsi_bench.dsi" : "/dev/shm/dsi_bench.dsi"; }
-
-// What a host holds its workers for: the file's image taken in memory.
-void dsi_hold(benchmark::State& state) {
-    const frame_c& frame = rendered_frame(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();  // made while the workers still run
-        auto image = std::make_unique<dsi_image_c>();
-        image->reserve(frame);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(image->take(frame));
-        state.PauseTiming();
-        image.reset();
-        state.ResumeTiming();
+                        frame.channel(FRAME_CHANNEL(c))->add(x, y, color3_t{{0.5f + c, 1.0f + x % 7, 2.0f + y % 5}});
+                    frame.add_weight(x, y, 0.75f);
+                    frame.count_sample(x, y);
+                    if (x % 2 == 0 && y % 2 == 0)
+                        for (int32_t c = 0; c < frame_light_layers; ++c)
+                            frame.add_splat(FRAME_CHANNEL(c), x / 2, y / 2, color3_t{{0.25f, 0.5f + c, 0.125f}});
+                }
+        });
     }
-}
+};
 
-// A whole save: the image taken, then written.
-void dsi_save(benchmark::State& state) {
-    const frame_c& frame = rendered_frame(static_cast<int32_t>(state.range(0)));
-    const std::string path = file_path(state.range(1));
-    for (auto _ : state) {
-        {
-            dsi_image_c image;
-            benchmark::DoNotOptimize(image.reserve(frame) && image.take(frame) && image.write(path.c_str()));
+void dsi_host_save(benchmark::State& state) {
+    rendered_host_t rendered(static_cast<int32_t>(state.range(0)));
+    lx_context_c& host = rendered.host;
+    if (!host.frame() || host.frame()->supersampling() != 2) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    const std::string path = state.range(1) ? "dsi_bench.dsi" : "/dev/shm/dsi_bench.dsi";
+    // Worker 1 adds samples all along; its longest sample is the hold.
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> longest_us{0};
+    std::atomic<uint64_t> samples{0};
+    std::thread worker([&] {
+        const frame_c& frame = *host.frame();
+        for (int32_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            const int32_t x = i % frame.width(), y = i / frame.width() % frame.height();
+            const auto start = std::chrono::steady_clock::now();
+            host.add_color(1, FRAME_CHANNEL_LAYER0, x, y, color3_t{{1, 1, 1}});
+            host.sample_done(1, x, y);
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+            if (us > longest_us.load(std::memory_order_relaxed)) longest_us.store(us, std::memory_order_relaxed);
+            samples.fetch_add(1, std::memory_order_release);
         }
-        state.PauseTiming();
-        std::remove(path.c_str());
-        state.ResumeTiming();
-    }
-}
-
-// The file written straight from the frame: what a host holds its workers
-// for when the image's memory cannot be had.
-void dsi_write_file(benchmark::State& state) {
-    const frame_c& frame = rendered_frame(static_cast<int32_t>(state.range(0)));
-    const std::string path = file_path(state.range(1));
+    });
+    const int64_t peak_before = peak_kb();
+    double held_ms = 0;
+    bool saved = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dsi_write(frame, path.c_str()));
+        longest_us.store(0);
+        saved = host.save_dsi(path.c_str()) && saved;
         state.PauseTiming();
+        // The sample the save held is in once the one after it is.
+        const uint64_t then = samples.load(std::memory_order_acquire);
+        while (samples.load(std::memory_order_acquire) < then + 2) std::this_thread::yield();
+        held_ms += double(longest_us.load()) / 1000.0;
         std::remove(path.c_str());
         state.ResumeTiming();
     }
+    stop.store(true);
+    worker.join();
+    if (!saved) state.SkipWithError("not saved");
+    state.counters["hold_ms"] = benchmark::Counter(held_ms, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = double(peak_kb() - peak_before) / 1024.0;
 }
 
 }  // namespace
 
-BENCHMARK(dsi_hold)->ArgName("height")->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(dsi_save)
+BENCHMARK(dsi_host_save)
     ->ArgNames({"height", "disk"})
     ->ArgsProduct({{1080, 2160}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(dsi_write_file)
-    ->ArgNames({"height", "disk"})
-    ->ArgsProduct({{1080, 2160}, {0, 1}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,6 +1,6 @@
 // Writing frame-buffer files. The file is planned as its header and pieces
-// of rows, each filled from the frame in one go: streamed to the file one
-// after the other, or filled at once into memory.
+// of rows, each filled from the frame in one go; every processor fills
+// pieces into a small ring of buffers while they are written in order.
 
 #include "app/dsi.h"
 
@@ -10,9 +10,12 @@
 #include "render/frame/frame.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -20,24 +23,18 @@ using namespace dsi_layout;
 
 namespace {
 
-// A stretch of the file after the header, filled from the frame; pieces
-// may be filled in any order, at once. Every offset is a multiple of 4
-// from the header's end, so a piece's floats are aligned where its memory
-// is.
+// A stretch of the file after the header, filled from the frame into
+// memory aligned for its floats; pieces may be filled in any order, at
+// once.
 struct piece_t {
-    int64_t offset;  // from the header's end
     int64_t size;
     std::function<void(uint8_t*)> fill;
 };
 
 struct file_plan_t {
     std::vector<piece_t> pieces;
-    int64_t body_size = 0;  // every piece
 
-    void add(int64_t size, std::function<void(uint8_t*)> fill) {
-        pieces.push_back({body_size, size, std::move(fill)});
-        body_size += size;
-    }
+    void add(int64_t size, std::function<void(uint8_t*)> fill) { pieces.push_back({size, std::move(fill)}); }
     // Rows 0.. rows - 1 of row_bytes each, in pieces of whole units of
     // rows (units divide rows) of about a megabyte; fill(first, count, out).
     void add_rows(int32_t rows, int32_t unit, int64_t row_bytes,
@@ -58,10 +55,17 @@ bool writable(const frame_c& frame) {
 
 // The header as the frame stands: its total is what the trailer's counts,
 // taken at the same time, add up to.
-void fill_header(const frame_c& frame, uint8_t* header) {
+void fill_header(const frame_c& frame, int32_t threads, uint8_t* header) {
+    // Summed on every processor: it comes before any piece.
+    uint64_t sums[most_shares] = {};
+    run_shares(frame.height(), threads, [&frame, &sums](int32_t first, int32_t end, int32_t share) {
+        uint64_t sum = 0;
+        for (int32_t y = first; y < end; ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) sum += frame.pixel_samples(x, y);
+        sums[share] = sum;
+    });
     uint64_t total = frame.evenly_counted_samples();
-    for (int32_t y = 0; y < frame.height(); ++y)
-        for (int32_t x = 0; x < frame.width(); ++x) total += frame.pixel_samples(x, y);
+    for (const uint64_t sum : sums) total += sum;
     bool present[FRAME_CHANNEL_COUNT];
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) present[c] = frame.channel(static_cast<FRAME_CHANNEL>(c)) != nullptr;
     int64_t offsets[FRAME_CHANNEL_COUNT];
@@ -176,6 +180,81 @@ bool finish(std::FILE* file, bool written) {
     return std::fclose(file) == 0 && written;
 }
 
+// The ring the pieces pass through on their way to the file: piece i is
+// filled into slot i % slots once piece i - slots is written, and written
+// by whichever thread finds it next in line with nobody writing. Threads
+// claim pieces in order and wait only for earlier ones, so the pieces go
+// out whether the threads run together or one after the other.
+class piece_ring_c {
+public:
+    piece_ring_c(const file_plan_t& plan, std::FILE* file, int32_t threads) : plan(plan), file(file) {
+        int64_t largest = 0;
+        for (const piece_t& piece : plan.pieces) largest = std::max(largest, piece.size);
+        // Two pieces a thread, within a few tens of megabytes at any frame
+        // size: pieces are about a megabyte.
+        constexpr int64_t budget = int64_t{32} << 20;
+        slots = static_cast<int32_t>(std::clamp<int64_t>(budget / std::max<int64_t>(largest, 1), 2, 2 * threads));
+        slot_words = static_cast<size_t>(largest + 3) / 4;  // words: the pieces' floats are aligned
+        // Left unset: every piece is filled whole before it is written.
+        memory.reset(new uint32_t[slot_words * size_t(slots)]);
+        filled.assign(size_t(slots), false);
+    }
+
+    // One thread's part: claims, fills and writes pieces until none is left
+    // or a write failed.
+    void run() {
+        const auto count = static_cast<int64_t>(plan.pieces.size());
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            const int64_t i = next++;
+            if (i >= count) return;
+            changed.wait(lock, [&] { return failed || i < written + slots; });
+            if (failed) return;
+            lock.unlock();
+            plan.pieces[size_t(i)].fill(slot(i));
+            lock.lock();
+            filled[size_t(i % slots)] = true;
+            if (writing) continue;  // the writer takes it when its turn comes
+            writing = true;
+            while (!failed && written < count && filled[size_t(written % slots)]) {
+                const int64_t w = written;
+                lock.unlock();
+                const bool ok = write_bytes(slot(w), size_t(plan.pieces[size_t(w)].size), file);
+                lock.lock();
+                filled[size_t(w % slots)] = false;
+                if (ok)
+                    ++written;
+                else
+                    failed = true;
+                changed.notify_all();
+            }
+            writing = false;
+        }
+    }
+
+    bool complete() const { return !failed && written == static_cast<int64_t>(plan.pieces.size()); }
+
+private:
+    uint8_t* slot(int64_t piece) {
+        return reinterpret_cast<uint8_t*>(memory.get() + size_t(piece % slots) * slot_words);
+    }
+
+    const file_plan_t& plan;
+    std::FILE* const file;
+    int32_t slots = 2;
+    size_t slot_words = 0;
+    std::unique_ptr<uint32_t[]> memory;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Under the mutex:
+    std::vector<bool> filled;  // by slot: its piece is in it, not yet written
+    int64_t next = 0;          // the next piece to claim
+    int64_t written = 0;       // the pieces written, in order
+    bool writing = false;      // a thread is writing
+    bool failed = false;
+};
+
 }  // namespace
 
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms) {
@@ -183,72 +262,16 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms) {
     const file_plan_t plan = plan_file(frame, render_ms);
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
+    const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
     uint8_t header[dsi_header_size];
-    fill_header(frame, header);
-    int64_t largest = 0;
-    for (const piece_t& piece : plan.pieces) largest = std::max(largest, piece.size);
-    // Words, so the pieces' floats are aligned.
-    std::vector<uint32_t> scratch(static_cast<size_t>(largest + 3) / 4);
-    auto* bytes = reinterpret_cast<uint8_t*>(scratch.data());
-    bool written = write_bytes(header, sizeof header, file);
-    for (const piece_t& piece : plan.pieces) {
-        if (!written) break;
-        piece.fill(bytes);
-        written = write_bytes(bytes, static_cast<size_t>(piece.size), file);
+    fill_header(frame, threads, header);
+    if (!write_bytes(header, sizeof header, file)) return finish(file, false);
+    std::unique_ptr<piece_ring_c> ring;
+    try {
+        ring = std::make_unique<piece_ring_c>(plan, file, threads);
+    } catch (const std::bad_alloc&) {
+        return finish(file, false);
     }
-    return finish(file, written);
-}
-
-dsi_image_c::~dsi_image_c() { release(); }
-
-void dsi_image_c::release() {
-    delete[] body;
-    body = nullptr;
-    body_size = 0;
-    taken = false;
-}
-
-bool dsi_image_c::reserve(const frame_c& frame) {
-    taken = false;
-    if (!writable(frame)) return false;
-    const auto size = static_cast<uint64_t>(plan_file(frame, 0).body_size);
-    if (body && body_size == size) return true;
-    release();
-    const uint64_t usable = os_usable_memory();
-    if (size > SIZE_MAX || (usable > 0 && size > usable)) return false;
-    body = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
-    if (!body) return false;
-    body_size = static_cast<size_t>(size);
-    // The system gives a page its memory at its first write: one write a
-    // page now, on every processor, so that take() finds them all in place.
-    constexpr size_t megabyte = size_t{1} << 20;
-    run_shares(static_cast<int32_t>((body_size + megabyte - 1) / megabyte), std::max(os_logical_processors(), 1),
-               [this](int32_t first, int32_t end, int32_t) {
-                   const size_t stop = std::min(body_size, size_t(end) * megabyte);
-                   for (size_t at = size_t(first) * megabyte; at < stop; at += 4096) body[at] = 0;
-               });
-    return true;
-}
-
-bool dsi_image_c::take(const frame_c& frame, int64_t render_ms) {
-    if (!reserve(frame)) return false;
-    const file_plan_t plan = plan_file(frame, render_ms);
-    fill_header(frame, header);
-    // A host's workers wait meanwhile: every processor fills pieces.
-    run_shares(static_cast<int32_t>(plan.pieces.size()), std::max(os_logical_processors(), 1),
-               [this, &plan](int32_t first, int32_t end, int32_t) {
-                   for (int32_t i = first; i < end; ++i) {
-                       const piece_t& piece = plan.pieces[static_cast<size_t>(i)];
-                       piece.fill(body + piece.offset);
-                   }
-               });
-    taken = true;
-    return true;
-}
-
-bool dsi_image_c::write(const char* path) const {
-    if (!taken) return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    return finish(file, write_bytes(header, sizeof header, file) && write_bytes(body, body_size, file));
+    run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
+    return finish(file, ring->complete());
 }

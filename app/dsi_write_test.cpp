@@ -1,15 +1,14 @@
-// Frame-buffer files taken into memory (what a host does while its workers
-// wait) and streamed from the frame hold the same bytes: each light layer
-// as its camera sums with every stored pixel's share of its output pixel's
-// splat added through the channel's own add(), over files of several
-// pieces a channel.
+// Frame-buffer files filled on every processor and written piece after
+// piece hold each light layer as its camera sums with every stored pixel's
+// share of its output pixel's splat added through the channel's own add(),
+// and read back as the frame, over files of several pieces a channel and
+// of more pieces than the writer's buffer holds at once.
 
 #include "app/dsi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,22 +23,28 @@ class DsiWrite : public temp_folder_test {};
 
 constexpr FRAME_CHANNEL written_layers[] = {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER2};
 
-TEST_F(DsiWrite, ImageAndStreamHoldTheLightLayersAsAddedShares) {
+TEST_F(DsiWrite, FilesHoldTheLightLayersAsAddedSharesAndReadBackAsTheFrame) {
+    // Up to 1032 x 288 stored pixels: several pieces of about a megabyte a
+    // channel; 1024 x 768, 9 MB a layer and as much a splat layer: more
+    // pieces than the writer's buffer has room for on any number of
+    // processors.
     const struct {
         FRAME_STORAGE storage;
         int32_t s;
         bool depth;
-    } cases[] = {{FRAME_STORAGE_FULL, 1, true}, {FRAME_STORAGE_FULL, 2, false}, {FRAME_STORAGE_COMPACT, 2, true},
-                 {FRAME_STORAGE_COMPACT, 3, false}};
+        int32_t width, height;
+    } cases[] = {{FRAME_STORAGE_FULL, 1, true, 344, 96},
+                 {FRAME_STORAGE_FULL, 2, false, 344, 96},
+                 {FRAME_STORAGE_COMPACT, 2, true, 344, 96},
+                 {FRAME_STORAGE_COMPACT, 3, false, 344, 96},
+                 {FRAME_STORAGE_FULL, 1, false, 1024, 768}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "storage " << int(c.storage) << ", supersampling " << c.s);
         channel_enables_t enables{};
         for (const FRAME_CHANNEL layer : written_layers) enables.channel[layer] = 1;
         enables.channel[FRAME_CHANNEL_DEPTH] = c.depth;
-        // Up to 1032 x 288 stored pixels: several pieces of about a
-        // megabyte a channel.
         frame_c frame;
-        ASSERT_TRUE(frame.create(c.storage, 344, 96, c.s, &enables));
+        ASSERT_TRUE(frame.create(c.storage, c.width, c.height, c.s, &enables));
         frame.set_filter_radius(c.s);
         const int32_t w = frame.width(), h = frame.height(), s = c.s;
         const int32_t bytes_per_pixel = c.storage == FRAME_STORAGE_FULL ? 12 : 6;
@@ -73,12 +78,8 @@ TEST_F(DsiWrite, ImageAndStreamHoldTheLightLayersAsAddedShares) {
                     expected[k]->add(x, y, share);
                 }
 
-        dsi_image_c image;
-        ASSERT_TRUE(image.take(frame, 1234));
-        ASSERT_TRUE(image.write(at("image.dsi").c_str()));
-        ASSERT_TRUE(dsi_write(frame, at("stream.dsi").c_str(), 1234));
-        const std::string bytes = read("image.dsi");
-        ASSERT_EQ(bytes, read("stream.dsi"));
+        ASSERT_TRUE(dsi_write(frame, at("frame.dsi").c_str(), 1234));
+        const std::string bytes = read("frame.dsi");
         const size_t channel_bytes = size_t(w) * size_t(h) * size_t(bytes_per_pixel);
         for (int k = 0; k < 2; ++k) {
             std::vector<float> rows(channel_bytes / 4);
@@ -89,33 +90,27 @@ TEST_F(DsiWrite, ImageAndStreamHoldTheLightLayersAsAddedShares) {
         }
         frame_c back;
         dsi_read_info_t info;
-        ASSERT_TRUE(dsi_read(back, at("image.dsi").c_str(), &info)) << info.error.c_str();
+        ASSERT_TRUE(dsi_read(back, at("frame.dsi").c_str(), &info)) << info.error.c_str();
         EXPECT_EQ(back.total_samples(), frame.total_samples());
         EXPECT_EQ(info.render_ms, 1234);
-    }
-}
-
-TEST_F(DsiWrite, AnImageFailsAsTheStreamDoes) {
-    frame_c frame;
-    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 64, 64, 1, nullptr));
-    dsi_image_c image;
-    EXPECT_FALSE(image.write(at("nothing.dsi").c_str()));  // nothing taken
-    ASSERT_TRUE(image.take(frame));
-    EXPECT_FALSE(image.write(at("no/such/folder/frame.dsi").c_str()));
-#ifndef _WIN32
-    // Opens, then every write fails for want of space.
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(image.write("/dev/full"));
-    }
-#endif
-    // Frames the reader would refuse are not taken, and leave nothing.
-    frame_c empty, four;
-    ASSERT_TRUE(four.create(FRAME_STORAGE_FULL, 4, 4, 4, nullptr));
-    for (const frame_c* refused : {&empty, &four}) {
-        EXPECT_FALSE(image.reserve(*refused));
-        EXPECT_FALSE(image.take(*refused));
-        EXPECT_FALSE(image.write(at("refused.dsi").c_str()));
-        EXPECT_FALSE(std::filesystem::exists(root / "refused.dsi"));
+        // The pieces after the channels, each in its place: counts,
+        // weights and splat layers as the frame holds them.
+        const float *weights = frame.pixel_weights(), *weights_back = back.pixel_weights();
+        ASSERT_EQ(weights == nullptr, weights_back == nullptr);
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t at_pixel = size_t(y) * size_t(w) + size_t(x);
+                wrong += back.pixel_samples(x, y) != frame.pixel_samples(x, y) ||
+                         (weights && weights_back[at_pixel] != weights[at_pixel]);
+            }
+        for (const FRAME_CHANNEL layer : written_layers)
+            for (int32_t y = 0; y < frame.splat_height(); ++y)
+                for (int32_t x = 0; x < frame.splat_width(); ++x) {
+                    const color3_t a = back.splat_channel(layer)->get(x, y), b = frame.splat_channel(layer)->get(x, y);
+                    wrong += a.v[0] != b.v[0] || a.v[1] != b.v[1] || a.v[2] != b.v[2];
+                }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

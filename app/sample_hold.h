@@ -1,5 +1,5 @@
 #pragma once
-// Holds a render's workers between samples while a save copies the frame,
+// Holds a render's workers between samples while a save writes the frame,
 // so a file keeps, for every pixel, exactly the light of the samples it
 // counts.
 //

@@ -32,6 +32,7 @@ set(LVX_THREADED_TESTS
     app/context_save_test.cpp
     app/context_test.cpp
     app/doc_test.cpp
+    app/dsi_write_test.cpp
     app/render_control_test.cpp
     app/viewport/viewport_atmosphere_test.cpp
     app/viewport/viewport_link_test.cpp
