@@ -6,8 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "foundation/thread.h"
 #include "foundation/vfile.h"
 #include "render/engine/engine.h"
+#include "render/frame/develop.h"
 #include "render/frame/font32_tga.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
@@ -105,30 +107,38 @@ void hal_rtrt_frame_c::draw_render() {
     tonemap.prepare_set(TONEMAP_SET_MAIN);
     presented_samples = host.samples();
     const int64_t passes = host.passes_x10();
-    frame.update_scale();
+    // The search for the unsampled pixels' stand-ins and the blocks are
+    // shared out as a develop shares its work: on this thread alone they
+    // held back the frame (and the engine's loop) for a second at 4k.
+    const int32_t threads =
+        develop_worker_count(owner->job().scene().render_block.limited_int(RENDER_CPU_THREADS));
+    frame.update_scale(threads);
     const int32_t s = rtrt_block_size(passes);
     const int32_t width = image->w(), height = image->h();
     const int32_t frame_width = frame.width(), frame_height = frame.height();
-    for (int32_t by = 0; by < height; by += s) {
-        for (int32_t bx = 0; bx < width; bx += s) {
-            int32_t sum[3] = {};
-            int32_t count = 0;
-            for (int32_t y = by; y < by + s && y < frame_height; ++y) {
-                for (int32_t x = bx; x < bx + s && x < frame_width; ++x) {
-                    const color3_t xyz = frame.get_color(FRAME_CHANNEL_LAYER0, x, y);
-                    color3_t rgb;
-                    xyz_to_rgb(rgb, xyz);
-                    tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
-                    for (int i = 0; i < 3; ++i) sum[i] += to_byte(rgb[i]);
-                    ++count;
+    // Rows of blocks, each share writing its own rows of the image.
+    run_shares((height + s - 1) / s, threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t by = first * s; by < end * s && by < height; by += s) {
+            for (int32_t bx = 0; bx < width; bx += s) {
+                int32_t sum[3] = {};
+                int32_t count = 0;
+                for (int32_t y = by; y < by + s && y < frame_height; ++y) {
+                    for (int32_t x = bx; x < bx + s && x < frame_width; ++x) {
+                        const color3_t xyz = frame.get_color(FRAME_CHANNEL_LAYER0, x, y);
+                        color3_t rgb;
+                        xyz_to_rgb(rgb, xyz);
+                        tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
+                        for (int i = 0; i < 3; ++i) sum[i] += to_byte(rgb[i]);
+                        ++count;
+                    }
                 }
+                uint8_t bgr[3];
+                for (int i = 0; i < 3; ++i) bgr[2 - i] = uint8_t(count >= 2 ? sum[i] / count : sum[i]);
+                for (int32_t y = by; y < by + s && y < height; ++y)
+                    for (int32_t x = bx; x < bx + s && x < width; ++x) std::memcpy(image->pixel_at(x, y), bgr, 3);
             }
-            uint8_t bgr[3];
-            for (int i = 0; i < 3; ++i) bgr[2 - i] = uint8_t(count >= 2 ? sum[i] / count : sum[i]);
-            for (int32_t y = by; y < by + s && y < height; ++y)
-                for (int32_t x = bx; x < bx + s && x < width; ++x) std::memcpy(image->pixel_at(x, y), bgr, 3);
         }
-    }
+    });
 }
 
 void hal_rtrt_frame_c::draw_overlay() {
