@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -21,54 +20,13 @@
 #include "app/viewport/os_main.h"
 #include "app/viewport/viewport_page.h"
 #include "foundation/image/img.h"
+#include "testing/held_lock.h"
 #include "testing/program_driving.h"
 #include "ui/tab.h"
 #include "ui/theme.h"
+#include "ui/window_capture.h"
 
 namespace {
-
-// What the screen shows of the window's client area, as RGB8; nothing is
-// repainted for it.
-bool screen_shot(HWND window, img_c& out) {
-    RECT area{};
-    if (!GetClientRect(window, &area) || area.right <= 0 || area.bottom <= 0) return false;
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int32_t width = area.right, height = area.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool copied = false;
-    if (memory && bitmap) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        copied = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(memory, previous);
-    }
-    if (copied && out.create(width, height, OZMSDK_IMG_FORMAT_RGB8)) {
-        const auto* from = static_cast<const uint8_t*>(bits);
-        uint8_t* to = out.buf();
-        for (int64_t i = 0; i < int64_t(width) * height; ++i, from += 4, to += 3) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
-    } else {
-        copied = false;
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return copied;
-}
 
 // What a shot of the page shows.
 enum class page_shows_t { note, picture, empty };
@@ -96,39 +54,6 @@ page_shows_t page_shows(const img_c& shot) {
         for (int32_t x = 2; x < shot.width - 2; ++x) text += colour(x, y) != most;
     return text >= 40 ? page_shows_t::note : page_shows_t::empty;
 }
-
-// Holds the section's player lock on a thread of its own from construction
-// (which returns once it is held) to release: the engine thread stops at
-// its next frame's start, before it paints anything again.
-class player_lock_holder_c {
-public:
-    explicit player_lock_holder_c(std::recursive_mutex& lock) {
-        thread = std::thread([this, &lock] {
-            std::lock_guard<std::recursive_mutex> held(lock);
-            std::unique_lock<std::mutex> hold(m);
-            holding = true;
-            changed.notify_all();
-            changed.wait(hold, [&] { return released; });
-        });
-        std::unique_lock<std::mutex> hold(m);
-        changed.wait(hold, [&] { return holding; });
-    }
-    ~player_lock_holder_c() { release(); }
-    void release() {
-        {
-            std::lock_guard<std::mutex> hold(m);
-            released = true;
-        }
-        changed.notify_all();
-        if (thread.joinable()) thread.join();
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    std::thread thread;
-};
 
 class ViewportPageStart : public ::testing::Test {
 protected:
@@ -177,7 +102,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     const HWND host = page->host.hwnd;
     const auto look = [&](const char* when) {
         img_c shot;
-        if (!screen_shot(host, shot)) return page_shows_t::empty;
+        if (!win32_capture_screen(host, shot)) return page_shows_t::empty;
         const page_shows_t shows = page_shows(shot);
         std::lock_guard<std::mutex> hold(empty_lock);
         if (shows == page_shows_t::empty && empty_at.size() < 4) {
@@ -197,7 +122,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     // The page's messages one by one, the screen read after each, until the
     // engine hands its window over; its news is held back until the engine
     // thread is held too.
-    std::unique_ptr<player_lock_holder_c> held;
+    std::unique_ptr<held_lock_c<std::recursive_mutex>> held;
     std::atomic<bool> handed_over{false};
     bool page_waited = false;  // written by the reader, read once it has ended
     std::thread reader;
@@ -209,7 +134,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
             continue;
         }
         if (message.message == LX_WM_VIEWPORT_STATE && message.hwnd == window->hwnd && window->running_section()) {
-            held = std::make_unique<player_lock_holder_c>(window->running_section()->player_lock);
+            held = std::make_unique<held_lock_c<std::recursive_mutex>>(window->running_section()->player_lock);
             reader = std::thread([&] {
                 // The page handles the news without the engine thread: it
                 // has no reason to take more than a moment, let alone half
@@ -232,7 +157,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     EXPECT_TRUE(IsWindowVisible(window->hwnd));
     EXPECT_FALSE(IsWindowVisible(page->note.hwnd));
     // The engine held, its window unpainted since it showed.
-    held = std::make_unique<player_lock_holder_c>(window->running_section()->player_lock);
+    held = std::make_unique<held_lock_c<std::recursive_mutex>>(window->running_section()->player_lock);
     for (int32_t k = 0; k < 5; ++k) {
         pump(20);
         look("the engine held");
