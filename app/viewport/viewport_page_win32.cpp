@@ -284,8 +284,17 @@ void lx_viewport_page_c::engine_state_changed(lx_viewport_c* window) {
     if (window != viewport || window_shown) return;
     if (window->running_section()) {
         window_shown = true;
+        // The note goes and the window shows in its place without a redraw,
+        // so that the page keeps the note's pixels there until the engine's
+        // thread paints its window, at its next frame: that may take
+        // seconds, and nothing here waits for that thread (Wine's window
+        // changes wait for it while its window shows, so the note goes
+        // first). The window is then invalidated, not erased.
+        const UINT unpainted = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW;
+        SetWindowPos(note.hwnd, nullptr, 0, 0, 0, 0, unpainted | SWP_NOZORDER | SWP_HIDEWINDOW);
+        SetWindowPos(window->hwnd, HWND_TOP, 0, 0, 0, 0, unpainted | SWP_SHOWWINDOW);
+        RedrawWindow(window->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
         show_note(nullptr);
-        ShowWindow(window->hwnd, SW_SHOWNORMAL);
     } else if (window->engine_done.load(std::memory_order_acquire)) {
         show_note(not_started_text);
     }
@@ -387,6 +396,8 @@ void lx_viewport_page_c::show_note(const char* text) {
     fill->add(note.hwnd, 0, 4, 100, 100, 50, 0, 0);
     host.attach(fill);
     win32_show(note.hwnd, 1);
+    // Painted at once: a page shown meanwhile would be an empty one.
+    UpdateWindow(note.hwnd);
 }
 
 lx_viewport_host_c* lx_make_viewport_page(lx_c* app) { return new lx_viewport_page_c(app); }

@@ -263,3 +263,99 @@ TEST(HalRtrtDepth, LinesHideBehindASurfaceUpToItsSilhouetteAcrossTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's grid seen low over the room's floor towards its far wall:
+// lines across the view every 5 cm, which close up to a twentieth of a
+// pixel apart far off. Where they lie closer than a third of a pixel (their
+// rows worked out here from the camera), no pixel is darker than halfway
+// from the floor's own shade (the render without lines) to the grid's
+// colour: they fade rather than fill the floor with their colour. Where
+// they lie 4 pixels apart and more, they show in their full colour.
+TEST(HalRtrtDepth, AFarGridFadesInsteadOfFillingTheFloorWithItsColour) {
+    constexpr int32_t w = 128, h = 64;
+    hal_rtrt_frame_c view;
+    hal_rtrt_c hal(&view);
+    hal.begin_frame(w, h);
+    hal.create_default_states();
+    const float grey = 0.1f;  // the engine grid's colour
+    for (int i = 0; i < 3; ++i) hal.line_color[i] = grey;
+    const auto convert = [](lvx_scene_c& scene, trace_c*) {
+        build_room_scene(scene);
+        scene.render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_TOON);
+    };
+    ozm_camera_c camera;
+    camera.hfov = 80;
+    const float tilt = 5.0f * 3.14159265f / 180.0f;
+    const ozmsdk_vec3_c forward(0.0f, std::cos(tilt), -std::sin(tilt));
+    camera.set_O(ozmsdk_vec3_c(0.0f, -2.3f, 0.3f) * metre);
+    camera.set_from_dir(forward, ozmsdk_vec3_c(1.0f, 0.0f, 0.0f));
+    hal.sync_scene(convert, camera, int32_t(sizeof camera));
+    hal.begin_frame(w, h);
+    hal.resume();
+    ASSERT_TRUE(poll_until([&] { return hal.host().samples() >= 16u * w * h; }));
+    hal.suspend();
+    const ozmsdk_mat4_c mvp = view_projection(camera, w, h);
+    std::memcpy(hal.line_transform, mvp.buf(), sizeof hal.line_transform);
+
+    // The floor's own shade, then the grid over it.
+    view.clear();
+    view.present();
+    std::vector<uint8_t> floor(view.image->buf(), view.image->buf() + size_t(w) * h * 3);
+    std::vector<float> grid;
+    std::vector<int32_t> lines_in_row(h, 0);
+    for (int32_t k = 0; k < 94; ++k) {
+        const float y = -2.2f + 0.05f * float(k);
+        for (const float v : {-1.9f, y, 0.0f, 1.9f, y, 0.0f}) grid.push_back(v * metre);
+        // The row of the line's middle.
+        const ozmsdk_vec3_c p(0.0f, y * metre, 0.0f);
+        const float* m = mvp.buf();
+        const float cy = m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7];
+        const float cw = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
+        const float row = (1.0f - cy / cw) * 0.5f * float(h);
+        if (row >= 0 && row < float(h)) ++lines_in_row[size_t(row)];
+    }
+    hal.reset(HAL_RESET_ALL);
+    view.clear();
+    hal.draw_from_memory(OZMSDK_PRIM_LINE_LIST, grid.data(), int32_t(grid.size() / 3), 12);
+    view.present();
+
+    const auto lines_about = [&](int32_t row, int32_t reach, bool most) {
+        int32_t n = most ? 0 : 1 << 30;
+        for (int32_t r = std::max(0, row - reach); r <= std::min(h - 1, row + reach); ++r)
+            n = most ? std::max(n, lines_in_row[size_t(r)]) : std::min(n, lines_in_row[size_t(r)]);
+        return n;
+    };
+    const uint8_t grid_byte = uint8_t(grey * 255.0f);
+    int32_t far_rows = 0, near_rows = 0, full_colour = 0;
+    std::string too_dark;
+    for (int32_t y = 0; y < h; ++y) {
+        const bool far = lines_about(y, 2, false) >= 3;
+        const bool near = lines_about(y, 4, true) == 1 && lines_in_row[size_t(y)] == 1;
+        far_rows += far;
+        near_rows += near;
+        for (int32_t x = 2; x < w - 2; ++x) {
+            const uint8_t* p = view.image->pixel_at(x, y);
+            const uint8_t* under = &floor[(size_t(y) * w + size_t(x)) * 3];
+            if (near) full_colour += p[0] == grid_byte && p[1] == grid_byte && p[2] == grid_byte;
+            if (!far) continue;
+            for (int c = 0; c < 3; ++c) {
+                const float least = std::min(float(under[c]), (float(under[c]) + float(grid_byte)) * 0.5f);
+                if (float(p[c]) + 1.0f < least) {
+                    if (too_dark.size() < 400)
+                        too_dark += " (" + std::to_string(x) + "," + std::to_string(y) + ") " +
+                                    std::to_string(p[c]) + " under " + std::to_string(under[c]);
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(far_rows, 3) << "the view reaches the far grid";
+    EXPECT_GE(near_rows, 2) << "the view holds the near grid";
+    EXPECT_EQ(too_dark, "") << "the far grid darker than its cover allows";
+    EXPECT_GE(full_colour, 2 * 60) << "the near lines in the grid's colour";
+    hal.shutdown();
+}
+
+}  // namespace

@@ -6,8 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "foundation/thread.h"
 #include "foundation/vfile.h"
 #include "render/engine/engine.h"
+#include "render/frame/develop.h"
 #include "render/frame/font32_tga.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
@@ -105,56 +107,117 @@ void hal_rtrt_frame_c::draw_render() {
     tonemap.prepare_set(TONEMAP_SET_MAIN);
     presented_samples = host.samples();
     const int64_t passes = host.passes_x10();
-    frame.update_scale();
+    // The search for the unsampled pixels' stand-ins and the blocks are
+    // shared out as a develop shares its work: on this thread alone they
+    // held back the frame (and the engine's loop) for a second at 4k.
+    const int32_t threads =
+        develop_worker_count(owner->job().scene().render_block.limited_int(RENDER_CPU_THREADS));
+    frame.update_scale(threads);
     const int32_t s = rtrt_block_size(passes);
     const int32_t width = image->w(), height = image->h();
     const int32_t frame_width = frame.width(), frame_height = frame.height();
-    for (int32_t by = 0; by < height; by += s) {
-        for (int32_t bx = 0; bx < width; bx += s) {
-            int32_t sum[3] = {};
-            int32_t count = 0;
-            for (int32_t y = by; y < by + s && y < frame_height; ++y) {
-                for (int32_t x = bx; x < bx + s && x < frame_width; ++x) {
-                    const color3_t xyz = frame.get_color(FRAME_CHANNEL_LAYER0, x, y);
-                    color3_t rgb;
-                    xyz_to_rgb(rgb, xyz);
-                    tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
-                    for (int i = 0; i < 3; ++i) sum[i] += to_byte(rgb[i]);
-                    ++count;
+    // Rows of blocks, each share writing its own rows of the image.
+    run_shares((height + s - 1) / s, threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int32_t by = first * s; by < end * s && by < height; by += s) {
+            for (int32_t bx = 0; bx < width; bx += s) {
+                int32_t sum[3] = {};
+                int32_t count = 0;
+                for (int32_t y = by; y < by + s && y < frame_height; ++y) {
+                    for (int32_t x = bx; x < bx + s && x < frame_width; ++x) {
+                        const color3_t xyz = frame.get_color(FRAME_CHANNEL_LAYER0, x, y);
+                        color3_t rgb;
+                        xyz_to_rgb(rgb, xyz);
+                        tonemap.map_pixel(rgb.v, TONEMAP_SET_MAIN, x, y, width, height, true);
+                        for (int i = 0; i < 3; ++i) sum[i] += to_byte(rgb[i]);
+                        ++count;
+                    }
                 }
+                uint8_t bgr[3];
+                for (int i = 0; i < 3; ++i) bgr[2 - i] = uint8_t(count >= 2 ? sum[i] / count : sum[i]);
+                for (int32_t y = by; y < by + s && y < height; ++y)
+                    for (int32_t x = bx; x < bx + s && x < width; ++x) std::memcpy(image->pixel_at(x, y), bgr, 3);
             }
-            uint8_t bgr[3];
-            for (int i = 0; i < 3; ++i) bgr[2 - i] = uint8_t(count >= 2 ? sum[i] / count : sum[i]);
-            for (int32_t y = by; y < by + s && y < height; ++y)
-                for (int32_t x = bx; x < bx + s && x < width; ++x) std::memcpy(image->pixel_at(x, y), bgr, 3);
         }
-    }
+    });
 }
 
 void hal_rtrt_frame_c::draw_overlay() {
     const int32_t width = image->w(), height = image->h();
     const ozm_camera_c* camera = owner->last_camera();
     const float t = camera ? std::tan(camera->hfov * 0.5f * 3.14159265358979f / 180.0f) : 0.0f;
+    // Visits the pixels of a line record that show (a line given depths
+    // hides behind nearer rendered surfaces).
+    const auto each_pixel = [&](const rtrt_overlay_t& record, const auto& visit) {
+        int32_t x0, y0, x1, y1;
+        if (!to_pixel(record.line[0], width, x0) || !to_pixel(record.line[1], height, y0) ||
+            !to_pixel(record.line[2], width, x1) || !to_pixel(record.line[3], height, y1))
+            return;
+        const bool tested = record.depth[0] > 0 && t > 0;
+        const rgb8_t color{record.color[0], record.color[1], record.color[2]};
+        image->draw_line(x0, y0, x1, y1, &color, 1, [&](int32_t x, int32_t y) {
+            // The clipped ends may fall a pixel outside, where nothing is drawn.
+            if (x < 0 || y < 0 || x >= width || y >= height) return false;
+            if (!tested || line_shows(record, t, x, y)) visit(x, y);
+            return false;  // blended by visit, never written whole
+        });
+    };
+    // The pixels of every line, found once (the render may still add to
+    // the depth they are tested against), and how many lines cover each
+    // pixel, to tell how densely they lie.
+    const size_t pixels = size_t(width) * size_t(height);
+    line_hits.assign(pixels, 0);
+    line_touched.assign(pixels, 0);
+    line_base.resize(3 * pixels);
+    line_pixels.clear();
+    std::vector<size_t> first(size_t(overlay_count) + 1, 0);
+    for (int32_t k = 0; k < overlay_count; ++k) {
+        first[size_t(k)] = line_pixels.size();
+        if (overlay[k].kind != rtrt_overlay_line) continue;
+        each_pixel(overlay[k], [&](int32_t x, int32_t y) {
+            const uint32_t i = uint32_t(y) * uint32_t(width) + uint32_t(x);
+            line_pixels.push_back(i);
+            if (line_hits[i] < UINT16_MAX) ++line_hits[i];
+        });
+    }
+    first[size_t(overlay_count)] = line_pixels.size();
     for (int32_t k = 0; k < overlay_count; ++k) {
         const rtrt_overlay_t& record = overlay[k];
         if (record.kind == rtrt_overlay_glyph) {
             const int32_t c = int8_t(record.character & 0xFF);
             draw_glyph(record.glyph, rtrt_font_cell * (c % 16), rtrt_font_cell * (c / 16), record.color);
-        } else {
-            int32_t x0, y0, x1, y1;
-            if (!to_pixel(record.line[0], width, x0) || !to_pixel(record.line[1], height, y0) ||
-                !to_pixel(record.line[2], width, x1) || !to_pixel(record.line[3], height, y1))
-                continue;
+            continue;
+        }
+        for (size_t n = first[size_t(k)]; n < first[size_t(k) + 1]; ++n) {
+            const uint32_t i = line_pixels[n];
+            const int32_t x = int32_t(i % uint32_t(width)), y = int32_t(i / uint32_t(width));
+            const float cover = line_coverage(x, y);
+            // Each line over the pixel blends its colour over the pixel as
+            // it was before the first of them, never over another line: the
+            // lines there together cover it that much, no more.
+            uint8_t* pixel = image->pixel_at(x, y);
+            if (!line_touched[i]) {
+                line_touched[i] = 1;
+                std::memcpy(&line_base[3 * size_t(i)], pixel, 3);
+            }
             // The image's bytes are blue, green, red: the record's order.
-            const rgb8_t color{record.color[0], record.color[1], record.color[2]};
-            if (record.depth[0] > 0 && t > 0) {
-                image->draw_line(x0, y0, x1, y1, &color, 1,
-                                 [&](int32_t x, int32_t y) { return line_shows(record, t, x, y); });
-            } else {
-                image->draw_line(x0, y0, x1, y1, &color, 1);
+            for (int c = 0; c < 3; ++c) {
+                const float base = float(line_base[3 * size_t(i) + size_t(c)]);
+                pixel[c] = cover >= 1.0f ? record.color[c]
+                                         : uint8_t(std::lround(base + (float(record.color[c]) - base) * cover));
             }
         }
     }
+}
+
+float hal_rtrt_frame_c::line_coverage(int32_t x, int32_t y) const {
+    const int32_t width = image->w(), height = image->h(), r = rtrt_line_box_radius;
+    int64_t hits = 0;
+    for (int32_t j = std::max(0, y - r); j <= std::min(height - 1, y + r); ++j)
+        for (int32_t i = std::max(0, x - r); i <= std::min(width - 1, x + r); ++i)
+            hits += line_hits[size_t(j) * size_t(width) + size_t(i)];
+    // A line crosses the box in 2r + 1 of its pixels.
+    const float lines = float(hits) / float(2 * r + 1);
+    return lines <= rtrt_line_dense ? 1.0f : rtrt_line_dense / lines;
 }
 
 bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const {

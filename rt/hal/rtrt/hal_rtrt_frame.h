@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/image/img.h"
 
@@ -31,6 +32,15 @@ constexpr int32_t rtrt_overlay_capacity = 16384;
 // The glyph atlas: 16 x 16 cells of 16 x 16 pixels, character c in column
 // c % 16 and row c / 16.
 constexpr int32_t rtrt_font_cell = 16;
+
+// Lines drawn 1 pixel wide cover a pixel whole, however thin they are in
+// the world: where they lie closer than a pixel apart (more than
+// rtrt_line_dense of them cross the square of 2 rtrt_line_box_radius + 1
+// pixels about a pixel: a far grid, whose lines close up towards the
+// horizon), they cover it only that share of the way, as thin lines would,
+// so that they fade instead of filling the picture with their colour.
+constexpr int32_t rtrt_line_box_radius = 2;
+constexpr float rtrt_line_dense = 5.0f;
 
 // The side of the blocks the image is shown in after passes_x10 tenths of
 // a pass: 16 up to half a pass, halving every half pass down to 1 beyond
@@ -80,10 +90,21 @@ private:
     // Whether pixel (x, y) of the line record shows in front of the render's
     // surface there, t the tangent of half the camera's horizontal view.
     bool line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const;
+    // The share of pixel (x, y) the lines about it cover (rtrt_line_dense),
+    // from line_hits.
+    float line_coverage(int32_t x, int32_t y) const;
     // How much the render's surface distance changes from pixel (x, y) to
     // the next pixel along (step_x, step_y), on the side of `toward`'s sign
     // unless a silhouette lies there; 0 without neighbours.
     float surface_change(int32_t x, int32_t y, int32_t step_x, int32_t step_y, float toward) const;
     // Sampled bilinearly, positions wrapped around the font.
     int32_t font_alpha(float u, float v) const;
+
+    // Scratch of draw_overlay, kept between presents. Per image pixel, row
+    // after row: how many of the overlay's lines cover it, whether a line
+    // has been drawn over it yet, and its bytes before the first.
+    std::vector<uint16_t> line_hits;
+    std::vector<uint8_t> line_touched, line_base;
+    // The lines' pixels (indices into the image), line after line.
+    std::vector<uint32_t> line_pixels;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,48 @@ TEST_F(RtrtFrameTest, DrawsGlyphsFromTheFontAtlasInHudPixels) {
     EXPECT_GT(covered, 10);
     // Outside the glyphs nothing changed.
     EXPECT_EQ(pixel(8, 8)[0] + pixel(8, 60)[2], 0);
+}
+
+// The present shares the search for the unsampled pixels' stand-ins out
+// over the render scene's CPU threads: every pixel of a frame with holes
+// (a tenth of its pixels sampled at random, ties between nearest pixels
+// among them) reads what the search on one thread gives. Each sampled
+// pixel's light is its own, so equal colours name the same stand-in.
+TEST_F(RtrtFrameTest, StandInsFoundOnTheScenesThreadsAreTheOneThreadSearchs) {
+    constexpr int32_t width = 96, height = 64;
+    hal.begin_frame(width, height);
+    hal.job().scene().render_block.set_int(RENDER_CPU_THREADS, 5);
+    rtrt_context_c alone;
+    ASSERT_TRUE(alone.create_frame(width, height, channel_enables_t{}));
+    std::mt19937 random(11);
+    int32_t sampled = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (random() % 10 != 0) continue;
+            const color3_t light{{float(x + 1), float(y + 1), 0.5f}};
+            for (rtrt_context_c* host : {&hal.host(), &alone}) {
+                host->add_color(0, FRAME_CHANNEL_LAYER0, x, y, light);
+                host->sample_done(0, x, y);
+            }
+            ++sampled;
+        }
+    }
+    ASSERT_GT(sampled, 0);
+    ASSERT_LT(sampled, width * height);
+    view.present();
+    alone.frame()->update_scale(1);
+    const frame_c& shared = *hal.host().frame();
+    int32_t stand_ins = 0, differing = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const color3_t a = shared.get_color(FRAME_CHANNEL_LAYER0, x, y);
+            const color3_t b = alone.frame()->get_color(FRAME_CHANNEL_LAYER0, x, y);
+            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            stand_ins += shared.pixel_samples(x, y) == 0 && a[2] == 0.5f;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(stand_ins, width * height - sampled) << "every unsampled pixel reads a stand-in";
 }
 
 TEST_F(RtrtFrameTest, NoImageWithoutASize) {
