@@ -56,6 +56,7 @@
 #include "rt/hal/rtrt/hal_rtrt_frame.h"
 #include "rt/hal/rtrt/rtrt_context.h"
 #include "testing/hal_recording.h"
+#include "testing/held_lock.h"
 #include "testing/program_driving.h"
 #include "testing/quick_render.h"
 #include "ui/cmd_ui.h"
@@ -167,41 +168,6 @@ void flat_colour(material_c& material, double value) {
     ASSERT_NE(colour, nullptr);
     for (double& band : colour->spectrum.v) band = value;
 }
-
-// Holds a lock the engine thread takes, on a thread of its own, from its
-// construction (which returns once the lock is held) until let_go: the
-// engine is stuck where it next takes that lock, as a long frame would
-// stick it.
-template <class Mutex>
-class lock_holder_c {
-public:
-    explicit lock_holder_c(Mutex& lock) {
-        thread = std::thread([this, &lock] {
-            std::lock_guard<Mutex> held(lock);
-            std::unique_lock<std::mutex> hold(m);
-            holding = true;
-            changed.notify_all();
-            changed.wait(hold, [&] { return released; });
-        });
-        std::unique_lock<std::mutex> hold(m);
-        changed.wait(hold, [&] { return holding; });
-    }
-    ~lock_holder_c() { let_go(); }
-    void let_go() {
-        {
-            std::lock_guard<std::mutex> hold(m);
-            released = true;
-        }
-        changed.notify_all();
-        if (thread.joinable()) thread.join();
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    std::thread thread;
-};
 
 // The texts of the visible windows under the root, one a line.
 BOOL CALLBACK add_visible_text(HWND window, LPARAM texts) {
@@ -468,7 +434,7 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
     // not reached (it is the test's hang guard): the engine ends by being
     // let go.
     window->stop_wait_ms = hang_guard_left_ms();
-    lock_holder_c<std::recursive_mutex> long_frame(page->section()->player_lock);
+    held_lock_c<std::recursive_mutex> long_frame(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     // Returned while the engine is held, and not by reaching the limit.
     EXPECT_FALSE(window->engine_done.load());
@@ -482,7 +448,7 @@ TEST_F(ViewportPage, stop_returns_at_once_and_the_page_says_it_is_stopping_until
          {LX_CMD_VPT_ON, LX_CMD_VPT_OFF, LX_CMD_VPT_GET_CAM, LX_CMD_VPT_SET_CAM, LX_CMD_VPT_SKY})
         EXPECT_FALSE(command(which).is_enabled()) << which;
     EXPECT_FALSE(page->select_tool.is_enabled());
-    long_frame.let_go();
+    long_frame.release();
     ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
     EXPECT_FALSE(IsWindow(left));
     EXPECT_EQ(visible_texts(page->hwnd).find("Stopping"), std::string::npos) << visible_texts(page->hwnd);
@@ -533,7 +499,7 @@ TEST_F(ViewportPage, closing_while_the_engine_stops_keeps_the_program_working_an
     window->stop_wait_ms = hang_guard_left_ms();
     page->close_wait_ms = hang_guard_left_ms();
     app->page_tab->select(0);
-    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    auto long_frame = std::make_unique<held_lock_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_FALSE(window->engine_done.load());
     EXPECT_EQ(page->stopping.get(), window);
@@ -633,7 +599,7 @@ TEST_F(ViewportPage, a_held_close_takes_no_edit_and_starts_no_render) {
     ASSERT_TRUE(lx_ui_render().is_enabled());
     const std::string sequence_before = output.block->text(OUTPUT_SEQUENCE);
 
-    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    auto long_frame = std::make_unique<held_lock_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
     ASSERT_EQ(page->stopping.get(), window);
     // Tab first: the keys' own way into a box.
@@ -681,7 +647,7 @@ TEST_F(ViewportPage, closing_past_an_engine_that_does_not_stop_leaves_it_running
     page->viewport->stop_wait_ms = 0;
     page->close_wait_ms = 300;
     page->read_wait_ms = hang_guard_left_ms();  // held between frames, it reads nothing
-    auto between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    auto between_frames = std::make_unique<held_lock_c<std::recursive_mutex>>(page->section()->player_lock);
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
     EXPECT_EQ(page->stopping, nullptr);
@@ -701,7 +667,7 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
     lx_viewport_c* window = page->viewport;
     const HWND left = window->hwnd;
     window->stop_wait_ms = 0;
-    auto long_frame = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+    auto long_frame = std::make_unique<held_lock_c<std::recursive_mutex>>(page->section()->player_lock);
     command(LX_CMD_VPT_OFF).execute();
     EXPECT_EQ(page->viewport, nullptr);
     EXPECT_EQ(page->stopping.get(), window);
@@ -794,10 +760,10 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
         lx_viewport_c* held = page->viewport;
         // The engine is held at the scene's frame lock, which it takes in
         // its draw, or at its player's, which it takes between draws.
-        std::unique_ptr<lock_holder_c<std::mutex>> in_its_draw;
-        std::unique_ptr<lock_holder_c<std::recursive_mutex>> between_frames;
+        std::unique_ptr<held_lock_c<std::mutex>> in_its_draw;
+        std::unique_ptr<held_lock_c<std::recursive_mutex>> between_frames;
         if (in_draw) {
-            in_its_draw = std::make_unique<lock_holder_c<std::mutex>>(app->doc()->engine()->scene().frame_mutex);
+            in_its_draw = std::make_unique<held_lock_c<std::mutex>>(app->doc()->engine()->scene().frame_mutex);
             // Reading the document without its player's lock, which every
             // other read of the engine thread holds, it is in its draw and
             // cannot leave it.
@@ -808,7 +774,7 @@ TEST_F(ViewportPage, another_scene_opens_past_an_engine_that_does_not_stop) {
                     return between.owns_lock() && held->link.in_use();
                 }));
         } else {
-            between_frames = std::make_unique<lock_holder_c<std::recursive_mutex>>(page->section()->player_lock);
+            between_frames = std::make_unique<held_lock_c<std::recursive_mutex>>(page->section()->player_lock);
         }
         // The engine cannot end, so the wait for it runs out on any machine;
         // a frame under way when it is left running is waited for, however
