@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -789,10 +788,8 @@ TEST_F(material_editor_test, archive_progress_names_a_missing_bitmap_and_sums_up
     KillTimer(nullptr, timer);
     const std::vector<std::string>& shown = archive_lines_t::shown;
 
-    // The archive names bitmaps by their paths in lower case.
-    std::string named = gone;
-    std::transform(named.begin(), named.end(), named.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const std::string warning = "warning: Could not add my_tex_01.png (" + named +
+    // The archive names the bitmap by its path as written.
+    const std::string warning = "warning: Could not add my_tex_01.png (" + gone +
                                 ") to the .ZIP file: the file does not exist";
     EXPECT_EQ(std::count(shown.begin(), shown.end(), warning), 1) << testing::PrintToString(shown);
     const auto summaries = std::count_if(shown.begin(), shown.end(), [](const std::string& line) {
