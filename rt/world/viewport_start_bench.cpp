@@ -94,27 +94,65 @@ void make_sphere_scene(lvx_scene_c& scene, int32_t rows, int32_t columns) {
     mesh.build_tangents();
 }
 
-void viewport_start(benchmark::State& state) {
-    const int32_t triangles = int32_t(state.range(0));
-    const int32_t rows = int32_t(std::lround(std::sqrt(triangles / 4.0)));
-    const int32_t columns = triangles / (2 * rows);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lvx_viewport_start_" + std::to_string(triangles));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "sphere.lvx").string();
-    {
+using clock = std::chrono::steady_clock;
+
+double seconds(clock::time_point since) { return std::chrono::duration<double>(clock::now() - since).count(); }
+
+// The sphere of about `triangles` triangles written as a scene file in a
+// folder of its own, which goes with the object.
+class sphere_file_c {
+public:
+    explicit sphere_file_c(int32_t triangles)
+        : folder(std::filesystem::temp_directory_path() / ("lvx_viewport_start_" + std::to_string(triangles))) {
+        const int32_t rows = int32_t(std::lround(std::sqrt(triangles / 4.0)));
+        const int32_t columns = triangles / (2 * rows);
+        std::filesystem::create_directories(folder);
+        path = (folder / "sphere.lvx").string();
         lvx_scene_c scene;
         make_sphere_scene(scene, rows, columns);
         trace_null_c quiet;
-        if (!scene.save(path.c_str(), &quiet, SAVE_GEOMETRY_ALL)) {
-            state.SkipWithError("the sphere scene was not written");
-            return;
-        }
+        written = scene.save(path.c_str(), &quiet, SAVE_GEOMETRY_ALL);
     }
-    using clock = std::chrono::steady_clock;
-    const auto seconds = [](clock::time_point since) {
-        return std::chrono::duration<double>(clock::now() - since).count();
-    };
+    ~sphere_file_c() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path folder;
+    std::string path;
+    bool written = false;
+};
+
+// The engine camera 3 m in front of the sphere, the window 800 x 600.
+constexpr int32_t width = 800, height = 600;
+
+void face_the_sphere(ozm_engine_c& engine, hal_rtrt_c& hal) {
+    engine.hal = &hal;
+    engine.params.hal = OZMSDK_HAL_RTRT;
+    ozm_camera_c camera;
+    camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, 0));
+    camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
+    engine.set_camera(camera, width, height);
+    hal.begin_frame(width, height);
+}
+
+// Frames until the first picture shows the scene.
+void first_picture(ozm_engine_c& engine, hal_rtrt_c& hal, ozm_scene_c& scene) {
+    while (!hal.shows_scene()) {
+        hal.begin_frame(width, height);
+        engine.render_scene_rtrt(scene);
+        hal.frame()->present();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void viewport_start(benchmark::State& state) {
+    const sphere_file_c file(int32_t(state.range(0)));
+    if (!file.written) {
+        state.SkipWithError("the sphere scene was not written");
+        return;
+    }
+    const std::string& path = file.path;
     for (auto _ : state) {
         const int64_t base = status_kb("VmRSS");
         trace_null_c quiet;
@@ -133,8 +171,7 @@ void viewport_start(benchmark::State& state) {
         hal_rtrt_frame_c view;
         hal_rtrt_c hal(&view);
         ozm_engine_c engine;
-        engine.hal = &hal;
-        engine.params.hal = OZMSDK_HAL_RTRT;
+        face_the_sphere(engine, hal);
         // The engine's own conversion, timed apart from the render's start.
         engine.rtrt_convert = [&](ozm_scene_c& rendered, lvx_scene_c& render, trace_c* log) {
             const auto from = clock::now();
@@ -143,12 +180,6 @@ void viewport_start(benchmark::State& state) {
             state.counters["convert_s"] = seconds(from);
             state.counters["convert_peak_mb"] = mb(status_kb("VmHWM") - base);
         };
-        ozm_camera_c camera;
-        camera.set_O(ozmsdk_vec3_c(0, -3 * units_per_metre, 0));
-        camera.set_from_dir(ozmsdk_vec3_c(0, 1, 0), ozmsdk_vec3_c(1, 0, 0));
-        constexpr int32_t width = 800, height = 600;
-        engine.set_camera(camera, width, height);
-        hal.begin_frame(width, height);
 
         reset_peak();
         at = clock::now();
@@ -158,24 +189,54 @@ void viewport_start(benchmark::State& state) {
 
         reset_peak();
         at = clock::now();
-        while (!hal.shows_scene()) {
-            hal.begin_frame(width, height);
-            engine.render_scene_rtrt(scene);
-            view.present();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        first_picture(engine, hal, scene);
         state.counters["picture_s"] = seconds(at);
         state.counters["picture_peak_mb"] = mb(status_kb("VmHWM") - base);
         state.counters["running_held_mb"] = mb(status_kb("VmRSS") - base);
         hal.shutdown();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+}
+
+// The render's own start on the same file, for comparison: the back end
+// reads the file itself (as the renderer does) and renders it.
+void render_start(benchmark::State& state) {
+    const sphere_file_c file(int32_t(state.range(0)));
+    for (auto _ : state) {
+        const int64_t base = status_kb("VmRSS");
+        hal_rtrt_frame_c view;
+        hal_rtrt_c hal(&view);
+        ozm_engine_c engine;
+        face_the_sphere(engine, hal);
+        bool loaded = false;
+        engine.rtrt_convert = [&](ozm_scene_c&, lvx_scene_c& render, trace_c* log) {
+            loaded = render.load(file.path.c_str(), log);
+        };
+        ozm_scene_c empty;
+        reset_peak();
+        const auto at = clock::now();
+        engine.render_scene_rtrt(empty);
+        if (!loaded) {
+            state.SkipWithError("the sphere scene was not read");
+            break;
+        }
+        first_picture(engine, hal, empty);
+        state.counters["picture_s"] = seconds(at);
+        state.counters["picture_peak_mb"] = mb(status_kb("VmHWM") - base);
+        state.counters["running_held_mb"] = mb(status_kb("VmRSS") - base);
+        hal.shutdown();
+    }
 }
 
 }  // namespace
 
 BENCHMARK(viewport_start)
+    ->Arg(1000000)
+    ->Arg(5000000)
+    ->ArgNames({"triangles"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(render_start)
     ->Arg(1000000)
     ->Arg(5000000)
     ->ArgNames({"triangles"})
