@@ -94,6 +94,7 @@ private:
     // The ray-traced preview's own copy of the document's scene, for an
     // engine that does not run Direct3D 9.
     std::unique_ptr<ozmsdk_scene_c> preview;
+    bool preview_rendering = false;  // its first frame handed it to the back end
     viewport_link_c<lx_c> own_link;
     bool exit_queued = false;
     bool handed_over = false;  // the window has the section

@@ -22,6 +22,7 @@
 #include "ozmsdk_helper.h"
 #include "ozmsdk_img.h"
 #include "ozmsdk_scene.h"
+#include "ozmsdk_trace.h"
 #include "render/engine/engine.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -65,6 +66,18 @@ void for_each_mesh(const lvx_object_c& object, F&& visit) {
     for (list_node_t* node = object.meshes.first; node; node = node->next)
         visit(**static_cast<lvx_mesh_c**>(node->data));
 }
+
+// The import's counted steps (materials, objects, cameras) into the
+// window's start progress.
+class progress_trace_c : public ozmsdk_trace_c {
+public:
+    explicit progress_trace_c(viewport_start_progress_c& to) : progress(to) {}
+    void start(int total_steps, const char*) override { progress.start_steps(total_steps); }
+    void step() override { progress.step(); }
+
+private:
+    viewport_start_progress_c& progress;
+};
 
 }  // namespace
 
@@ -115,8 +128,13 @@ void os_main_c::load() {
 
     // The ray-traced back end draws a scene of its own: the document's file.
     if (!e->running_dx9() && application && application->doc() && application->doc()->scene_loaded()) {
+        if (window) window->start_progress.enter(viewport_start_stage_t::reading);
+        viewport_start_progress_c unseen;
+        progress_trace_c progress(window ? window->start_progress : unseen);
         preview = std::make_unique<ozmsdk_scene_c>();
-        if (!preview->load_lvx(nullptr, application->doc()->name())) preview.reset();
+        if (!preview->load_lvx(&progress, application->doc()->name())) preview.reset();
+        // Its first frame converts it and builds the render's tree.
+        if (window && preview) window->start_progress.enter(viewport_start_stage_t::preparing);
     }
 }
 
@@ -203,7 +221,11 @@ void os_main_c::render_frame() {
     ozmsdk_hal_c hal(e);
     const ozmsdk_vec4_c background(theme_color_r(2) / 255.0f, theme_color_g(2) / 255.0f, theme_color_b(2) / 255.0f, 1);
     hal.clear(!sky, true, &background, 1.0f);
-    if (!dx9 && preview) e->render_scene(preview.get());
+    if (!dx9 && preview) {
+        e->render_scene(preview.get());
+        if (window && !preview_rendering) window->start_progress.enter(viewport_start_stage_t::first_picture);
+        preview_rendering = true;
+    }
     if (sky) draw_sky();
     draw_objects(scene, e->clk());
     if (dx9 && window && window->focus_plane.load(std::memory_order_relaxed)) draw_focus_plane();

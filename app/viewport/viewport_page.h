@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/viewport/viewport_atmosphere.h"
 #include "app/viewport/viewport_link.h"
 #include "app/viewport/viewport_object_views.h"
 #include "app/viewport/viewport_palette.h"
+#include "app/viewport/viewport_start_progress.h"
 #include "app/viewport/viewport_tools.h"
 #include "app/viewport_host.h"
 #include "ui/static.h"
@@ -90,6 +92,8 @@ public:
     std::atomic<bool> engine_done{false};
     // Written by the engine thread, read by the GUI thread.
     std::atomic<os_main_c*> section{nullptr};
+    // What the engine does before its first picture; the page's note says it.
+    viewport_start_progress_c start_progress;
     int32_t stop_wait_ms = 20000;
     // When "exit" was queued (GetTickCount).
     uint32_t exit_queued_at = 0;
@@ -176,6 +180,9 @@ public:
     // materials' colours, the objects' views and the atmosphere. At Start,
     // on every change made here and on each timer tick (edits elsewhere).
     void share_view();
+    // The starting note follows the running window's start_progress until
+    // that window shows or its engine has ended (timer ticks).
+    void show_start_progress();
 
     lx_viewport_c* viewport = nullptr;  // owned; the 3D window while it runs
     // A window whose engine has been asked to exit and has not ended yet:
@@ -193,6 +200,7 @@ public:
     // Shown in place of the 3D window while its engine starts, until it has
     // presented a frame that shows the scene, and while it stops.
     win32_static_c note;
+    std::string progress_shown;  // the note's last start_progress text
     // The 3D window of the running engine is shown (a frame showing the
     // scene came).
     bool window_shown = false;

@@ -22,9 +22,8 @@ HINSTANCE instance_of(lx_c* app) { return app ? app->instance : GetModuleHandleA
 
 std::atomic<int32_t> engine_threads{0};
 
-// The page's texts while an engine starts, and while a stopping one has
-// not ended.
-constexpr const char* starting_text = "Starting the 3D viewport...";
+// The page's texts when an engine did not start, and while a stopping one
+// has not ended (while one starts, its start_progress).
 constexpr const char* not_started_text = "The 3D viewport's engine did not start (see the render log)";
 constexpr const char* stopping_text = "Stopping the 3D viewport...";
 constexpr const char* closing_text = "Closing: waiting for the 3D viewport's engine to stop...";
@@ -145,7 +144,9 @@ LRESULT lx_viewport_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void lx_viewport_c::wm_timer(uintptr_t) {
-    if (page && page->viewport == this) page->share_view();
+    if (!page || page->viewport != this) return;
+    page->share_view();
+    page->show_start_progress();
 }
 
 void lx_viewport_c::wm_size(int32_t type, int32_t width, int32_t height) {
@@ -276,7 +277,8 @@ void lx_viewport_page_c::start() {
     engine_threads.fetch_add(1, std::memory_order_acq_rel);
     if (!window->start_thread()) engine_threads.fetch_sub(1, std::memory_order_acq_rel);
     win32_set_timer(window->hwnd, 20);
-    show_note(starting_text);
+    progress_shown = window->start_progress.text();
+    show_note(progress_shown.c_str());
     if (application) application->update_cmd_ui();
 }
 
@@ -298,6 +300,14 @@ void lx_viewport_page_c::engine_state_changed(lx_viewport_c* window) {
     } else if (window->engine_done.load(std::memory_order_acquire)) {
         show_note(not_started_text);
     }
+}
+
+void lx_viewport_page_c::show_start_progress() {
+    if (!viewport || window_shown || !note.hwnd || viewport->engine_done.load(std::memory_order_acquire)) return;
+    std::string text = viewport->start_progress.text();
+    if (text == progress_shown) return;
+    progress_shown = std::move(text);
+    SetWindowTextA(note.hwnd, progress_shown.c_str());
 }
 
 void lx_viewport_page_c::stop() {

@@ -81,7 +81,10 @@ public:
     // (its materials as shaders, the first frame's objects as models and
     // cameras as camera entities, tonemapping, sky, environment and
     // background); false, the scene unchanged, when the file cannot be
-    // read. Imported entities are neither compiled nor built.
+    // read. Imported entities are neither compiled nor built: corners of
+    // one file vertex whose values come out equal (and finite) share a
+    // vertex, which the compile's weld would merge anyway; every other
+    // corner has a vertex of its own.
     bool load_lvx(trace_c* trace, const char* path);
     void from_lvx_scene(trace_c* trace, lvx_scene_c& render);
     // Fills an empty render scene with one frame: shader i as material i

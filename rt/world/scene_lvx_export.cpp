@@ -158,17 +158,19 @@ void ozm_scene_c::to_lvx_meshes(lvx_scene_c& render, lvx_object_c& object, const
         lvx_mesh_c* mesh = object.add_mesh(materials > 0 ? render.materials[m] : nullptr);
         const int32_t nv = source->uvw_nv(), nt = source->uvw_nt();
         mesh->allocate(nv, nt);
-        std::vector<mdl_v_t> world(static_cast<size_t>(nv));
+        // Placed one at a time, again at each corner: a placed copy of the
+        // whole mesh would hold as much memory as its vertices again.
+        mdl_v_t v;
         for (int32_t i = 0; i < nv; ++i) {
-            source->vertex_to_world(i, world[size_t(i)]);
-            for (int32_t k = 0; k < 3; ++k) mesh->vertices[i].position[k] = world[size_t(i)].p[k];
+            source->vertex_to_world(i, v);
+            for (int32_t k = 0; k < 3; ++k) mesh->vertices[i].position[k] = v.p[k];
         }
         for (int32_t f = 0; f < nt; ++f) {
             mesh_face_t& face = mesh->faces[f];
             for (int32_t c = 0; c < 3; ++c) {
                 const int32_t corner = source->tris[size_t(f)].v[c];
                 face.vertex_index[c] = corner;
-                const mdl_v_t& v = world[size_t(corner)];
+                source->vertex_to_world(corner, v);
                 face.uv[c][0] = v.uv.x;
                 face.uv[c][1] = v.uv.y;
                 for (int32_t k = 0; k < 3; ++k) face.normal[c][k] = v.n[k];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,70 @@ bool corner_vertex(const mesh_geometry_t& g, int32_t f, int32_t c, const mesh_ve
     if (i < 0 || i >= g.vertex_count) return false;
     out = &g.vertices[i];
     return true;
+}
+
+// The object's pivot and axes, which place a corner in the model.
+struct corner_frame_t {
+    const double *O, *X, *Y, *Z;
+};
+
+// Position, normal and uv of corner c of the face at position P.
+void corner_values(const corner_frame_t& frame, const double* P, const mesh_face_t& face, int32_t c, mdl_v_t& v) {
+    const double d[3] = {P[0] - frame.O[0], P[1] - frame.O[1], P[2] - frame.O[2]};
+    const double* N = face.normal[c];
+    v.p = ozmsdk_vec3_c(float(vec3_dot(frame.X, d)), float(vec3_dot(frame.Y, d)), float(vec3_dot(frame.Z, d)));
+    v.n = ozmsdk_vec3_c(float(vec3_dot(frame.X, N)), float(vec3_dot(frame.Y, N)), float(vec3_dot(frame.Z, N)));
+    v.uv = ozmsdk_vec2_c(float(face.uv[c][0]), float(face.uv[c][1]));
+}
+
+bool finite(const mdl_v_t& v) {
+    for (const float x : {v.p.x, v.p.y, v.p.z, v.n.x, v.n.y, v.n.z, v.uv.x, v.uv.y})
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Equal values (0 and -0 too, which the weld merges as well).
+bool equal(const mdl_v_t& a, const mdl_v_t& b) {
+    return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z && a.n.x == b.n.x && a.n.y == b.n.y &&
+           a.n.z == b.n.z && a.uv.x == b.uv.x && a.uv.y == b.uv.y;
+}
+
+// The corners' vertices: corners of one file vertex whose normals and uvs
+// come out equal share one, which the weld would merge anyway; a corner
+// with a value that is not finite keeps its own, as the weld keeps it.
+// Vertices in the order of their first corner.
+struct shared_corners_t {
+    std::vector<mdl_tri_t> tris;
+    std::vector<int32_t> first_corner;  // per vertex, as 3t + c
+};
+
+template <typename Corner>
+shared_corners_t share_corners(const mesh_geometry_t& g, const std::vector<int32_t>& faces, const Corner& corner) {
+    shared_corners_t out;
+    const int32_t corners = int32_t(3 * faces.size());
+    out.tris.resize(faces.size());
+    // Per file vertex the first of its shared vertices, then a chain.
+    std::vector<int32_t> chain_head(size_t(g.vertex_count), -1), chain_next;
+    mdl_v_t v{}, other{};
+    for (int32_t k = 0; k < corners; ++k) {
+        corner(k, v);
+        const int32_t file_vertex = g.faces[faces[size_t(k / 3)]].vertex_index[k % 3];
+        int32_t found = -1;
+        const bool shareable = finite(v);
+        for (int32_t at = shareable ? chain_head[size_t(file_vertex)] : -1; at >= 0 && found < 0;
+             at = chain_next[size_t(at)]) {
+            corner(out.first_corner[size_t(at)], other);
+            if (equal(other, v)) found = at;
+        }
+        if (found < 0) {
+            found = int32_t(out.first_corner.size());
+            out.first_corner.push_back(k);
+            chain_next.push_back(shareable ? chain_head[size_t(file_vertex)] : -1);
+            if (shareable) chain_head[size_t(file_vertex)] = found;
+        }
+        out.tris[size_t(k / 3)].v[k % 3] = found;
+    }
+    return out;
 }
 
 }  // namespace
@@ -157,21 +222,19 @@ void ozm_scene_c::from_lvx_object(const lvx_scene_c& render, int32_t model_index
         }
         const int32_t nt = int32_t(faces.size());
         if (nt > INT32_MAX / 3) continue;  // more corners than a mesh can number
-        mesh.create(3 * nt, nt);
-        for (int32_t t = 0; t < nt; ++t) {
-            const mesh_face_t& face = g.faces[faces[size_t(t)]];
-            for (int32_t c = 0; c < 3; ++c) {
-                const double* P = g.vertices[face.vertex_index[c]].position;
-                const double d[3] = {P[0] - O[0], P[1] - O[1], P[2] - O[2]};
-                const double* N = face.normal[c];
-                mdl_v_t& v = mesh.verts[size_t(3 * t + c)];
-                v.p = ozmsdk_vec3_c(float(vec3_dot(X, d)), float(vec3_dot(Y, d)), float(vec3_dot(Z, d)));
-                v.n = ozmsdk_vec3_c(float(vec3_dot(X, N)), float(vec3_dot(Y, N)), float(vec3_dot(Z, N)));
-                vec3_basis(v.n.buf(), v.t.buf(), v.b.buf());
-                v.uv = ozmsdk_vec2_c(float(face.uv[c][0]), float(face.uv[c][1]));
-                v.uv2 = ozmsdk_vec2_c(0, 0);
-            }
-            mesh.tris[size_t(t)] = {{3 * t, 3 * t + 1, 3 * t + 2}};
+        const corner_frame_t frame{O, X, Y, Z};
+        const auto corner = [&](int32_t k, mdl_v_t& v) {
+            const mesh_face_t& face = g.faces[faces[size_t(k / 3)]];
+            corner_values(frame, g.vertices[face.vertex_index[k % 3]].position, face, k % 3, v);
+        };
+        shared_corners_t shared = share_corners(g, faces, corner);
+        mesh.create(int32_t(shared.first_corner.size()), 0);
+        mesh.tris = std::move(shared.tris);
+        for (size_t k = 0; k < shared.first_corner.size(); ++k) {
+            mdl_v_t& v = mesh.verts[k];
+            corner(shared.first_corner[k], v);
+            vec3_basis(v.n.buf(), v.t.buf(), v.b.buf());
+            v.uv2 = ozmsdk_vec2_c(0, 0);
         }
     }
 }

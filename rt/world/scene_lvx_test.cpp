@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "foundation/image/img.h"
@@ -149,6 +153,140 @@ TEST(SceneLvxImport, OutsideInputIsCutCheckedAndKeptFinite) {
     model.meshes[0]->vertex_to_world(0, w);
     const double* p = mesh.vertices[mesh.faces[0].vertex_index[0]].position;
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(w.p[a], p[a], 1e-3);
+}
+
+// A render mesh whose faces share their file vertices: an n x n grid of
+// quads in the plane z = 0.5, each quad two faces. The uvs jump at the
+// middle column (a seam) and the normals fold at the middle row (a crease),
+// so corners of one file vertex differ there.
+lvx_mesh_c& shared_grid(lvx_scene_c& render, int32_t n) {
+    lvx_frame_c& frame = *render.add_frame();
+    lvx_object_c* object = sample_object(frame, "Grid");
+    lvx_mesh_c& mesh = *object->add_mesh(render.get_material("Default"));
+    mesh.allocate((n + 1) * (n + 1), 2 * n * n);
+    for (int32_t y = 0; y <= n; ++y)
+        for (int32_t x = 0; x <= n; ++x) {
+            double* p = mesh.vertices[y * (n + 1) + x].position;
+            p[0] = x;
+            p[1] = y;
+            p[2] = 0.5;
+        }
+    int32_t f = 0;
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x) {
+            const int32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
+            for (const auto& corners : {std::array<int32_t, 3>{a, b, c}, std::array<int32_t, 3>{a, c, d}}) {
+                mesh_face_t& face = mesh.faces[f++];
+                for (int32_t k = 0; k < 3; ++k) {
+                    const int32_t v = corners[size_t(k)];
+                    face.vertex_index[k] = v;
+                    face.uv[k][0] = 0.1 * (v % (n + 1)) + (x >= n / 2 ? 0.5 : 0.0);
+                    face.uv[k][1] = 0.1 * (v / (n + 1));
+                    face.normal[k][0] = 0;
+                    face.normal[k][1] = y >= n / 2 ? 0.6 : -0.6;
+                    face.normal[k][2] = 0.8;
+                }
+            }
+        }
+    return mesh;
+}
+
+// Two faces (0, 1, 2) and (0, 2, 3) of a unit square: the corners at
+// vertices 0 and 2 are each in both faces, and share a vertex unless a
+// value of the second face's corner there differs (or is not a number,
+// which the weld never merges either). 0 and -0 are the same value.
+TEST(SceneLvxImport, CornersOfOneFileVertexShareTheirVertexWhereTheyAreEqual) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        int32_t corner;  // of the second face: 0 at vertex 0, 1 at vertex 2
+        int32_t value;   // 0..1 uv, 2..4 normal
+        double set;
+        int32_t vertices;
+    } cases[] = {
+        {"all equal", 0, 0, 0.0, 4},      {"another u", 1, 0, 0.25, 5},   {"another v", 0, 1, 0.5, 5},
+        {"another normal", 1, 2, 0.6, 5}, {"minus zero", 0, 3, -0.0, 4},  {"NaN normal", 1, 4, nan, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lvx_scene_c render;
+        lvx_object_c* object = sample_object(*render.add_frame(), "Square");
+        lvx_mesh_c& mesh = *object->add_mesh(render.get_material("Default"));
+        mesh.allocate(4, 2);
+        const double square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int32_t v = 0; v < 4; ++v) {
+            mesh.vertices[v].position[0] = square[v][0];
+            mesh.vertices[v].position[1] = square[v][1];
+        }
+        const int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int32_t f = 0; f < 2; ++f)
+            for (int32_t k = 0; k < 3; ++k) {
+                mesh_face_t& face = mesh.faces[f];
+                const int32_t v = corners[f][k];
+                face.vertex_index[k] = v;
+                face.uv[k][0] = square[v][0];
+                face.uv[k][1] = square[v][1];
+                face.normal[k][2] = 1;
+            }
+        mesh_face_t& second = mesh.faces[1];
+        const int32_t k = c.corner == 0 ? 0 : 1;
+        if (c.value < 2) second.uv[k][c.value] = c.set;
+        else second.normal[k][c.value - 2] = c.set;
+        // A NaN at both corners of vertex 0 or 2 keeps them apart too.
+        if (std::isnan(c.set)) mesh.faces[0].normal[c.corner == 0 ? 0 : 2][c.value - 2] = c.set;
+
+        ozm_scene_c scene;
+        trace_lines_c trace;
+        scene.from_lvx_scene(&trace, render);
+        const ozm_entity_model_mesh_c& imported = *model_at(scene, 0).meshes[0];
+        EXPECT_EQ(imported.uvw_nv(), c.vertices);
+        ASSERT_EQ(imported.uvw_nt(), 2);
+        // Each corner's vertex holds that corner's values.
+        for (int32_t f = 0; f < 2; ++f)
+            for (int32_t j = 0; j < 3; ++j) {
+                const mesh_face_t& face = mesh.faces[f];
+                const mdl_v_t& v = imported.verts[size_t(imported.tris[size_t(f)].v[j])];
+                EXPECT_EQ(v.p.x, float(mesh.vertices[face.vertex_index[j]].position[0])) << f << j;
+                EXPECT_EQ(v.p.y, float(mesh.vertices[face.vertex_index[j]].position[1])) << f << j;
+                EXPECT_EQ(v.uv.x, float(face.uv[j][0])) << f << j;
+                EXPECT_EQ(v.uv.y, float(face.uv[j][1])) << f << j;
+                // A NaN reaches every axis through the pivot's rotation.
+                const double* n = face.normal[j];
+                const bool nan_normal = std::isnan(n[0]) || std::isnan(n[1]) || std::isnan(n[2]);
+                for (int32_t a = 0; a < 3; ++a) {
+                    if (nan_normal) EXPECT_TRUE(std::isnan(v.n[a])) << f << j;
+                    else EXPECT_EQ(v.n[a], float(n[a])) << f << j;
+                }
+            }
+    }
+}
+
+// The compile's weld makes of the shared corners what it makes of the
+// corners each with a vertex of its own (unweld gives every corner its own
+// copy): the same vertices, in the same order, and the same triangles.
+TEST(SceneLvxImport, SharedCornersWeldAsCornersOfTheirOwn) {
+    lvx_scene_c render;
+    const lvx_mesh_c& grid = shared_grid(render, 6);
+    ozm_scene_c scene;
+    trace_lines_c trace;
+    scene.from_lvx_scene(&trace, render);
+    ozm_entity_model_mesh_c& shared = *model_at(scene, 0).meshes[0];
+    // 49 file vertices; the seam's 7 and the crease's 7 (one of them on the
+    // seam too) each a second time.
+    EXPECT_EQ(shared.uvw_nv(), 49 + 7 + 7 + 1);
+    ASSERT_EQ(shared.uvw_nt(), grid.face_count);
+
+    ozm_entity_model_mesh_c own(shared.model);
+    own.verts = shared.verts;
+    own.tris = shared.tris;
+    own.unweld();
+    ASSERT_EQ(own.uvw_nv(), 3 * grid.face_count);
+    shared.weld(true, true);
+    own.weld(true, true);
+    ASSERT_EQ(shared.uvw_nv(), own.uvw_nv());
+    EXPECT_EQ(std::memcmp(shared.verts.data(), own.verts.data(), shared.verts.size() * sizeof(mdl_v_t)), 0);
+    for (int32_t t = 0; t < own.uvw_nt(); ++t)
+        for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(shared.tris[size_t(t)].v[c], own.tris[size_t(t)].v[c]) << t;
 }
 
 TEST(SceneLvxImport, SettingsFollowTheRenderScene) {
