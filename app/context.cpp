@@ -116,6 +116,7 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
     engine = render_engine;
     document = str_c("%s", document_path ? document_path : "");
     log = render_log;
+    samples_of.store(-1, std::memory_order_relaxed);  // a frame of the last scene
     std::lock_guard<std::mutex> lock(image_mutex);
     prepared_iso = -1;  // the last scene's
     take_blending_settings();

@@ -175,7 +175,8 @@ public:
     int32_t render_state() const { return state.load(std::memory_order_relaxed); }
     // The index of the scene frame whose samples the frame holds, as its
     // last render left it; -1 when unknown: a frame emptied, made anew or
-    // loaded from a file since. A resumed render goes on with that frame.
+    // loaded from a file, or another scene attached since. A resumed
+    // render goes on with that frame.
     int32_t held_frame() const { return samples_of.load(std::memory_order_relaxed); }
     // The engine's scene; null without one.
     lvx_scene_c* scene() const;
