@@ -116,6 +116,7 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
     engine = render_engine;
     document = str_c("%s", document_path ? document_path : "");
     log = render_log;
+    samples_of.store(-1, std::memory_order_relaxed);  // a frame of the last scene
     std::lock_guard<std::mutex> lock(image_mutex);
     prepared_iso = -1;  // the last scene's
     take_blending_settings();
@@ -178,6 +179,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         std::lock_guard<std::mutex> lock(image_mutex);
         drop_images();
         frame_buffer = std::make_unique<frame_c>();
+        samples_of.store(-1, std::memory_order_relaxed);
         // Measured before anything is allocated: a frame the machine cannot
         // hold would otherwise fail part way, or page the system to a halt.
         bool made = !resolution || frame_fits_memory(*resolution, storage, enables);
@@ -489,6 +491,7 @@ void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();
     if (frame_buffer) frame_buffer->clear();
+    samples_of.store(-1, std::memory_order_relaxed);
     // The status describes the empty frame, not the render that was in it.
     earlier_ms = 0;
     stats = render_stats_t{};
@@ -532,6 +535,7 @@ void lx_context_c::flush_output(int32_t) {
         view->show_pass_limit_reached();
     }
     const lvx_scene_c* s = scene();
+    samples_of.store(s ? s->current_frame : -1, std::memory_order_relaxed);
     save_outputs(s ? s->current_frame + 1 : 1);
 }
 
@@ -544,6 +548,7 @@ void lx_context_c::next_frame() {
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         if (frame_buffer) frame_buffer->clear();
+        samples_of.store(-1, std::memory_order_relaxed);
         // The next animation frame starts with no time of its own: the last
         // frame's is not carried into it.
         earlier_ms = 0;
@@ -645,6 +650,7 @@ bool lx_context_c::release_frame() {
         drop_images();
         frame_buffer.reset();
     }
+    samples_of.store(-1, std::memory_order_relaxed);
     pixels = 0;
     view->update_commands();
     return true;

@@ -173,6 +173,11 @@ public:
     uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
     bool finished() const { return limit_reached.load(std::memory_order_relaxed); }
     int32_t render_state() const { return state.load(std::memory_order_relaxed); }
+    // The index of the scene frame whose samples the frame holds, as its
+    // last render left it; -1 when unknown: a frame emptied, made anew or
+    // loaded from a file, or another scene attached since. A resumed
+    // render goes on with that frame.
+    int32_t held_frame() const { return samples_of.load(std::memory_order_relaxed); }
     // The engine's scene; null without one.
     lvx_scene_c* scene() const;
     // The scene's tonemapping, or the host's own without a scene.
@@ -244,6 +249,7 @@ private:
     int32_t prepared_iso = -1;
 
     std::unique_ptr<frame_c> frame_buffer;
+    std::atomic<int32_t> samples_of{-1};  // held_frame's
     std::unique_ptr<frame_c> blending_buffer;
     std::unique_ptr<img_c> display;
     std::unique_ptr<img_c> blending_display;

@@ -142,6 +142,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why) {
     take_blending_settings();
     drop_images();
     frame_buffer = std::move(loaded);
+    samples_of.store(-1, std::memory_order_relaxed);  // the file does not say
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     const bool built = build_images(true);
     view->update_commands();

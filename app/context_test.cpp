@@ -23,6 +23,7 @@
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
 #include "render/scene/resolution.h"
+#include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
 #include "testing/poll_until.h"
@@ -967,11 +968,19 @@ TEST_F(ContextRender, a_render_at_its_pass_limit_already_says_so) {
 
 TEST_F(ContextRender, animation_goes_on_to_its_next_frame_on_a_thread_of_its_own) {
     lvx_scene_c& scene = engine.scene();
-    // One frame rendered twice by the sequence "1, 1".
+    // A second frame: the ground alone, seen from the first frame's camera.
+    lvx_frame_c& second = *scene.add_frame();
+    const double eye[3] = {-9, -12, 2.2}, target[3] = {0, 0, 1};
+    sample_camera(second, eye, target);
+    sample_mesh_t ground;
+    const double a[3] = {-20, -20, 0}, b[3] = {20, -20, 0}, c[3] = {20, 20, 0}, d[3] = {-20, 20, 0};
+    ground.quad(a, b, c, d);
+    ground.add_to(*sample_object(second, "Ground"), scene.get_material("Ground"));
+    // The sequence "1, 2", at its first entry.
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     scene.sequence.numbers.resize(0);
     scene.sequence.numbers.add(1);
-    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(2);
     scene.sequence.cursor = 1;
     set_resolution(scene, 128, 128, RENDER_QUALITY_DRAFT);
     render();

@@ -127,6 +127,22 @@ bool lx_doc_c::browse_open(str_c& out) {
 }
 
 bool lx_doc_c::start_render(bool restart) {
+    if (!may_start()) return false;
+    if (restart) render_engine->scene().build_sequence(log);
+    return start_current_frame();
+}
+
+bool lx_doc_c::resume_render() {
+    if (!may_start()) return false;
+    // The frame buffer is added to: it must go on with the frame whose
+    // samples it holds, whichever the sequence or the animation bar shows.
+    lvx_scene_c& scene = render_engine->scene();
+    const int32_t held = host->held_frame();
+    scene.resume_sequence(held >= 0 ? held : scene.current_frame, log);
+    return start_current_frame();
+}
+
+bool lx_doc_c::may_start() {
     // Without a scene the refusal says why in the render log (no render
     // thread writes it then).
     if (!render_engine || !loaded || !host) {
@@ -134,8 +150,10 @@ bool lx_doc_c::start_render(bool restart) {
         return false;
     }
     // Not while a render runs, nor while one is still queued with the host.
-    if (!host->wait_until_idle(0)) return false;
-    if (restart) render_engine->scene().build_sequence();
+    return host->wait_until_idle(0);
+}
+
+bool lx_doc_c::start_current_frame() {
     if (!render_engine->scene().current_frame_ready(log)) return false;
     host->start_render();
     return true;

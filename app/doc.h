@@ -63,6 +63,11 @@ public:
     // without a loaded scene or a host, while a render runs, or when the
     // frame's geometry cannot be read (an error in the log).
     bool start_render(bool restart);
+    // Starts a render that adds to the host's frame buffer (the Resume
+    // command): it goes on with the frame whose samples the buffer holds
+    // (the current frame when the host cannot tell), then with the frames
+    // of the sequence after it. False as start_render.
+    bool resume_render();
     // Ends the render on a thread of the host's: abort for the Stop
     // command, else a finished render. Returns at once.
     void start_flush(bool abort);
@@ -101,6 +106,9 @@ public:
 
 private:
     void drop_actions();
+    // False, and why in the log without a scene, unless a render may start.
+    bool may_start();
+    bool start_current_frame();
 
     lx_context_c* host;
     trace_c* log;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -414,11 +417,16 @@ public:
         if (on_state) on_state(s);
     }
     void refresh_animation_bar() override { ++animation_refreshes; }
+    void show_stats(const render_stats_t&, uint64_t samples, int32_t, int32_t) override {
+        if (on_samples) on_samples(samples);
+    }
 
     lx_context_c* host = nullptr;
     std::mutex mutex;
     std::vector<int32_t> states;
     std::function<void(int32_t)> on_state;
+    // On worker 0 while a render runs, under the host's image lock.
+    std::function<void(uint64_t)> on_samples;
     std::atomic<int32_t> animation_refreshes{0};
 };
 
@@ -479,6 +487,36 @@ protected:
     std::vector<int32_t> states() {
         std::lock_guard<std::mutex> lock(view.mutex);
         return view.states;
+    }
+
+    // Appends frames like the scene's one, each with a companion file of
+    // its own; a frame's camera looks along the given direction, or as the
+    // first one's does for an empty one.
+    void add_frames(const std::vector<std::array<double, 3>>& looks) {
+        std::string text = read("outdoor.lvx");
+        const size_t frame = text.find("frameDef");
+        const size_t material = text.find("// Material 0");
+        ASSERT_NE(frame, std::string::npos);
+        ASSERT_NE(material, std::string::npos);
+        const std::string first = text.substr(frame, material - frame);
+        const std::string forward = "wfwdx 0.59809\n\t\t\twfwdy 0.79745\n\t\t\twfwdz -0.07975";
+        ASSERT_NE(first.find(forward), std::string::npos);
+        std::string added;
+        for (size_t i = 0; i < looks.size(); ++i) {
+            std::string copy = first;
+            const auto& [x, y, z] = looks[i];
+            if (x || y || z) {
+                char way[96];
+                std::snprintf(way, sizeof way, "wfwdx %.5f\n\t\t\twfwdy %.5f\n\t\t\twfwdz %.5f", x, y, z);
+                copy.replace(copy.find(forward), forward.size(), way);
+            }
+            added += copy;
+            char companion[32];
+            std::snprintf(companion, sizeof companion, "frame_%03d_00.bin", int(i + 1));
+            std::filesystem::copy_file(root / "frames" / "frame_000_00.bin", root / "frames" / companion);
+        }
+        text.insert(material, added);
+        write("outdoor.lvx", text);
     }
 
     std::string scene_path;
@@ -595,21 +633,23 @@ TEST_F(DocumentScene, render_runs_through_the_host_to_its_outputs) {
 }
 
 TEST_F(DocumentScene, finished_frame_of_a_sequence_starts_the_next_frame) {
+    add_frames({{}});
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     lvx_scene_c& scene = doc.engine()->scene();
     make_quick_render(scene);
-    // The sequence "1, 1", already at its first entry: restart false keeps
+    // The sequence "1, 2", already at its first entry: restart false keeps
     // that position, so two renders follow.
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     scene.sequence.numbers.resize(0);
     scene.sequence.numbers.add(1);
-    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(2);
     scene.sequence.cursor = 1;
     ASSERT_TRUE(doc.start_render(false));
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -3, -1, 1, -3, 0}));
     EXPECT_EQ(view.animation_refreshes, 1);
+    EXPECT_EQ(scene.current_frame, 1);
 }
 
 TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_error_and_not_rendered) {
@@ -674,6 +714,7 @@ TEST_F(DocumentScene, frame_whose_companion_file_is_missing_or_damaged_is_an_err
 }
 
 TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
+    add_frames({{}, {}});
     lx_doc_c doc(nullptr, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
     lvx_scene_c& scene = doc.engine()->scene();
@@ -681,7 +722,7 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     scene.kernels[RENDER_KERNEL_TOON]->clear_limits();  // only Stop ends it
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     scene.sequence.numbers.resize(0);
-    for (int32_t i = 0; i < 3; ++i) scene.sequence.numbers.add(1);
+    for (int32_t i = 1; i <= 3; ++i) scene.sequence.numbers.add(i);
     scene.sequence.cursor = 1;
     view.on_state = [&](int32_t s) {
         if (s == RENDER_STATE_RUNNING) doc.start_flush(true);
@@ -692,6 +733,83 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     EXPECT_EQ(states(), (std::vector<int32_t>{-1, 1, -2, 0}));
     EXPECT_EQ(view.animation_refreshes, 0);
     EXPECT_FALSE(host.finished());
+}
+
+// The mean of each colour channel of an uncompressed 24-bit TGA, read
+// here byte by byte.
+std::vector<double> tga_channel_means(const std::string& bytes) {
+    if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 24) return {};
+    const size_t first = 18 + uint8_t(bytes[0]);
+    std::vector<double> sums(3, 0.0);
+    for (size_t i = first; i < bytes.size(); ++i) sums[(i - first) % 3] += uint8_t(bytes[i]);
+    const double pixels = double(bytes.size() - first) / 3;
+    for (double& sum : sums) sum /= pixels;
+    return sums;
+}
+
+double largest_difference(const std::vector<double>& a, const std::vector<double>& b) {
+    double largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::fabs(a[i] - b[i]));
+    return largest;
+}
+
+// Resume after a Stop in the middle of a sequence goes on with the stopped
+// frame, adding to its own samples, then renders the frames after it; the
+// frames before are left as they were written.
+TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_sequence) {
+    // Three frames: the scene seen the way it is, straight up and straight
+    // down.
+    add_frames({{0, 0, 1}, {0, 0, -1}});
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    lvx_scene_c& scene = doc.engine()->scene();
+    ASSERT_EQ(scene.frames.cnt(), 3);
+    make_quick_render(scene);
+    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(4);
+    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    scene.output_block.set_text(OUTPUT_SEQUENCE, "1-3");
+
+    // Stopped once the second frame holds samples.
+    std::atomic<bool> stopped{false};
+    view.on_samples = [&](uint64_t samples) {
+        if (samples > 0 && scene.current_frame == 1 && !stopped.exchange(true)) doc.start_flush(true);
+    };
+    ASSERT_TRUE(doc.start_render(true));
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    view.on_samples = nullptr;
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(host.held_frame(), 1);
+    EXPECT_FALSE(std::filesystem::exists(root / "output_003_color.tga"));
+    const std::string first_written = read("output_001_color.tga");
+    ASSERT_FALSE(first_written.empty());
+
+    // Another frame shown meanwhile changes nothing.
+    scene.set_frame(0);
+    ASSERT_TRUE(doc.resume_render());
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+    EXPECT_EQ(scene.current_frame, 2);
+    EXPECT_TRUE(read("output_001_color.tga") == first_written) << "the first frame's output was written again";
+    const std::vector<double> resumed = tga_channel_means(read("output_002_color.tga"));
+    const std::vector<double> third = tga_channel_means(read("output_003_color.tga"));
+    ASSERT_EQ(resumed.size(), 3u);
+    ASSERT_EQ(third.size(), 3u);
+
+    // The second frame alone, from an empty frame buffer.
+    scene.output_block.set_text(OUTPUT_SEQUENCE, "2");
+    host.clear(true);
+    ASSERT_TRUE(doc.start_render(true));
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const std::vector<double> alone = tga_channel_means(read("output_002_color.tga"));
+    const std::vector<double> first_means = tga_channel_means(first_written);
+    ASSERT_EQ(alone.size(), 3u);
+    // The frames differ by far more than two renders of one frame may.
+    const double noise = 2.0;
+    EXPECT_GT(largest_difference(first_means, alone), 10 * noise);
+    EXPECT_GT(largest_difference(third, alone), 10 * noise);
+    EXPECT_LT(largest_difference(resumed, alone), noise)
+        << "resumed " << resumed[0] << " " << resumed[1] << " " << resumed[2] << ", alone " << alone[0] << " "
+        << alone[1] << " " << alone[2];
 }
 
 TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_so) {
@@ -738,15 +856,16 @@ TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_anima
             if (std::strstr(text, "the render has not ended")) warned = true;
         }
     } log;
+    add_frames({{}});
     auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
     ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
     lvx_scene_c& scene = doc->engine()->scene();
     make_quick_render(scene);
-    // The sequence "1, 1" at its first entry, as above.
+    // The sequence "1, 2" at its first entry, as above.
     scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     scene.sequence.numbers.resize(0);
     scene.sequence.numbers.add(1);
-    scene.sequence.numbers.add(1);
+    scene.sequence.numbers.add(2);
     scene.sequence.cursor = 1;
     // The first frame's stop holds on until the close has asked for its own.
     doc->close_wait_ms = 20;

@@ -39,7 +39,8 @@ public:
     void execute() override;
 };
 
-// Resume: renders into the frame buffer as it is.
+// Resume: renders into the frame buffer as it is, going on with the frame
+// whose samples it holds and then the rest of the sequence.
 class ui_render_plus_c : public lx_render_cmd_c {
 public:
     bool is_enabled() override;

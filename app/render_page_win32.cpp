@@ -44,7 +44,7 @@ void ui_render_c::execute() {
 bool ui_render_plus_c::is_enabled() { return can_start(); }
 
 void ui_render_plus_c::execute() {
-    if (doc()) doc()->start_render(true);
+    if (doc()) doc()->resume_render();
 }
 
 bool ui_autosave_c::is_enabled() { return doc() && lx_render_can_stop(state()); }

@@ -103,11 +103,19 @@ public:
     // read keeps the reason in its `error`.
     void set_frame(int32_t selector);
     // The next frame by the output block's Animation row; false, keeping
-    // the frame, when the animation is over.
+    // the frame, when the animation is over. A typed sequence passes over
+    // entries that clamp onto the current frame or one before it ("0",
+    // numbers past the last frame): no frame renders twice, and the
+    // sequence ends at the last frame.
     bool next_animation_frame();
     // Fills the sequence from the output block and makes its first frame
-    // current.
-    void build_sequence();
+    // current. A typed sequence tells the trace, when given, the frames
+    // its text names.
+    void build_sequence(trace_c* trace = nullptr);
+    // Fills the sequence as build_sequence does, but makes `frame` (an
+    // index, clamped) current: a render resumed in it goes on with the
+    // entries after it.
+    void resume_sequence(int32_t frame, trace_c* trace = nullptr);
     // False, with the reason logged as an error, when the current frame's
     // geometry could not be read: rendered, it would give a picture of an
     // empty frame.
@@ -224,6 +232,9 @@ private:
     // Frees the current frame's geometry and reads that of index t,
     // clamped into the list.
     void switch_frame(int32_t t);
+    // Parses the sequence text of the Animation row, cursor at the first
+    // entry; a typed text is told to the trace.
+    void fill_sequence(trace_c* trace);
 
     // Lower-case names to the first material of each name, for the list
     // as it was at indexed_materials entries.

@@ -247,16 +247,79 @@ TEST(scene, frame_selection_is_clamped_into_the_list) {
     EXPECT_EQ(scene->current(), scene->frames[0]);
 }
 
-TEST(scene, typed_sequence_walks_its_entries_clamped_to_the_frames) {
-    auto scene = scene_of(4);
-    scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
-    scene->output_block.set_text(OUTPUT_SEQUENCE, "2,9");
-    scene->build_sequence();
-    EXPECT_EQ(scene->current_frame, 1);
-    EXPECT_TRUE(scene->next_animation_frame());
-    EXPECT_EQ(scene->current_frame, 3);
-    EXPECT_FALSE(scene->next_animation_frame());
-    EXPECT_EQ(scene->current_frame, 3);
+// The frames a scene renders, one by one, from its current frame on.
+std::vector<int32_t> walked_frames(lvx_scene_c& scene) {
+    std::vector<int32_t> walked{scene.current_frame + 1};
+    // Bounded: a walk that never ends fails instead of hanging.
+    while (walked.size() < 100 && scene.next_animation_frame()) walked.push_back(scene.current_frame + 1);
+    return walked;
+}
+
+TEST(scene, typed_sequence_renders_each_frame_it_names_once) {
+    const struct {
+        int32_t frames;
+        const char* text;
+        std::vector<int32_t> walked;
+        const char* log;
+    } cases[] = {
+        {4, "2,9", {2, 4}, "Frame sequence \"2,9\": frames 2, 4"},
+        {6, "1,3-5", {1, 3, 4, 5}, "Frame sequence \"1,3-5\": frames 1, 3-5"},
+        {6, "1-100000", {1, 2, 3, 4, 5, 6}, "Frame sequence \"1-100000\": frames 1-6"},
+        {6, "7-9", {6}, "Frame sequence \"7-9\": frame 6"},
+        {6, "4,6,8", {4, 6}, "Frame sequence \"4,6,8\": frames 4, 6"},
+        {6, "0-2", {1, 2}, "Frame sequence \"0-2\": frames 1-2"},
+        {6, "0", {1}, "Frame sequence \"0\": frame 1"},
+        {6, "3 - 5", {3, 5}, "Frame sequence \"3 - 5\": frames 3, 5"},
+        {6, "5-1", {5}, "Frame sequence \"5-1\": frame 5"},
+        {1, "1-3", {1}, "Frame sequence \"1-3\": frame 1"},
+        {6, "all", {1}, "warning: frame sequence \"all\" names no frame; frame 1 renders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto scene = scene_of(c.frames);
+        scene->set_frame(c.frames - 1);
+        scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+        scene->output_block.set_text(OUTPUT_SEQUENCE, c.text);
+        trace_lines_c trace;
+        scene->build_sequence(&trace);
+        EXPECT_EQ(walked_frames(*scene), c.walked);
+        EXPECT_EQ(trace.lines, std::vector<std::string>{c.log});
+        // Over, it stays over, on the last frame it rendered.
+        EXPECT_FALSE(scene->next_animation_frame());
+        EXPECT_EQ(scene->current_frame + 1, c.walked.back());
+    }
+}
+
+TEST(scene, resumed_sequence_goes_on_after_the_frame_it_resumes) {
+    const struct {
+        const char* text;
+        int32_t resumed;  // 1-based
+        std::vector<int32_t> walked;
+    } cases[] = {
+        {"1,3-5", 4, {4, 5}},
+        {"1,3-5", 1, {1, 3, 4, 5}},
+        {"1,3-5", 2, {2, 3, 4, 5}},  // a frame the text leaves out goes on with the next it names
+        {"1,3-5", 6, {6}},
+        {"1-100000", 6, {6}},
+        {"0-2", 1, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.resumed));
+        auto scene = scene_of(6);
+        scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+        scene->output_block.set_text(OUTPUT_SEQUENCE, c.text);
+        scene->build_sequence();
+        scene->resume_sequence(c.resumed - 1);
+        EXPECT_EQ(walked_frames(*scene), c.walked);
+    }
+    // The other modes go on as they always do from the frame.
+    auto scene = scene_of(3);
+    scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_FULL_RANGE);
+    scene->resume_sequence(1);
+    EXPECT_EQ(walked_frames(*scene), (std::vector<int32_t>{2, 3}));
+    scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SINGLE);
+    scene->resume_sequence(1);
+    EXPECT_EQ(walked_frames(*scene), std::vector<int32_t>{2});
 }
 
 TEST(scene, full_range_ends_on_the_last_frame_and_single_frame_never_moves) {
