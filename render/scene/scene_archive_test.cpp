@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,48 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     EXPECT_NE(packed.find("path \"maps/wood_2.png\""), std::string::npos);
     EXPECT_EQ(packed.find(root.string()), std::string::npos);
 
+    img_c original, unpacked;
+    small_render_file(at("orig/scene.lvx"), original);
+    small_render_file(at("unpacked/scene.lvx"), unpacked);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
+}
+
+// An archived scene keeps its sky: the environment, background and
+// reflection maps are packed, and the unpacked scene, loaded from another
+// current directory, finds them below its own folder and renders as the
+// original does.
+TEST_F(SceneArchive, the_scenes_own_maps_come_back_from_the_archive) {
+    img_c sky(4, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    sky.fill(&img_cyan);
+    std::filesystem::create_directories(root / "skies");
+    ASSERT_TRUE(sky.save(at("skies/Sky 8k.tga").c_str(), 0));
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    for (pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block}) {
+        block->set_int(MAPPING_USE, 1);
+        auto* map = static_cast<lvx_map_c*>(block->custom_data(MAPPING_MAP));
+        map->factor_block.set_int(MAP_ACTIVE, 1);
+        map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("skies/Sky 8k.tga").c_str());
+    }
+    ASSERT_TRUE(scene.save(at("orig/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+    trace_lines_c log;
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    unpack(at("out.zip"), root / "unpacked");
+    EXPECT_NE(read("unpacked/scene.lvx").find("path \"maps/sky_8k.tga\""), std::string::npos);
+
+    std::filesystem::create_directories(root / "cwd");
+    std::filesystem::current_path(root / "cwd");
+    lvx_scene_c back;
+    ASSERT_TRUE(back.load(at("unpacked/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.warning_count, 0) << trace.text();
+    for (const pblock_c* block : {&back.environment_block, &back.background_block, &back.reflection_block}) {
+        const auto* map = static_cast<const lvx_map_c*>(block->custom_data(MAPPING_MAP));
+        const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get());
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_TRUE(bitmap->loaded) << block->name;
+        EXPECT_EQ(std::memcmp(bitmap->image.pixel_at(3, 1), &img_cyan, 3), 0) << block->name;
+    }
     img_c original, unpacked;
     small_render_file(at("orig/scene.lvx"), original);
     small_render_file(at("unpacked/scene.lvx"), unpacked);
