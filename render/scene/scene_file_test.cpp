@@ -409,29 +409,38 @@ TEST_F(scene_file_test, damaged_or_missing_geometry_fails_the_load_naming_the_fi
     fill_scene(scene);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     const std::string bytes = read("a/frames/frame_000_00.bin");
+    // The file, the object and what is wrong with its record are named.
+    const size_t box = 23 + 16 + 24 * 4 + 132 * 3;  // past the floor's record
     struct damage_t {
         const char* what;
         std::string bytes;
+        std::string why;
     } cases[] = {
-        {"truncated", bytes.substr(0, bytes.size() - 1)},
-        {"foreign magic", [&] {
+        {"truncated", bytes.substr(0, bytes.size() - 1),
+         "object 2 \"Box\", its record at byte " + std::to_string(box) +
+             ": mesh 2 of 2: it claims 3 vertices and 1 faces, 204 bytes, but the file holds 203 more"},
+        {"foreign magic",
+         [&] {
              std::string b = bytes;
              b[0] = 'X';
              return b;
-         }()},
-        {"index past the vertices", [&] {
+         }(),
+         "object 1 \"Floor\", its record at byte 0: no object record here (the record's magic text is missing)"},
+        {"index past the vertices",
+         [&] {
              std::string b = bytes;
              const int32_t bad = 99;
              std::memcpy(b.data() + 23 + 16 + 24 * 4, &bad, 4);
              return b;
-         }()},
+         }(),
+         "object 1 \"Floor\", its record at byte 0: mesh 1 of 1: face 0 of 3 names vertex 99 of 4"},
     };
     for (const damage_t& c : cases) {
         write("a/frames/frame_000_00.bin", c.bytes);
         lvx_scene_c loaded;
         trace.lines.clear();
         EXPECT_FALSE(loaded.load(scene_path("a").c_str(), &trace)) << c.what;
-        EXPECT_NE(trace.text().find("frame_000_00.bin"), std::string::npos) << c.what << ": " << trace.text();
+        EXPECT_NE(trace.text().find("frame_000_00.bin: " + c.why), std::string::npos) << c.what << ": " << trace.text();
     }
     std::filesystem::remove(root / "a" / "frames" / "frame_000_00.bin");
     lvx_scene_c loaded;
