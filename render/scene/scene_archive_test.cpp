@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "foundation/str.h"
 #include "render/engine/small_render_testing.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
@@ -189,6 +191,45 @@ TEST_F(SceneArchive, the_scenes_own_maps_come_back_from_the_archive) {
     small_render_file(at("unpacked/scene.lvx"), unpacked);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
+}
+
+// Archive progress moves by the bytes written, in at most 1000 steps per
+// part: a scene of one frame is not one step from 0 % to done.
+TEST_F(SceneArchive, progress_moves_by_the_bytes_written) {
+    class progress_log_c : public trace_lines_c {
+    public:
+        void start(int32_t steps, const char* format, ...) override {
+            va_list args;
+            va_start(args, format);
+            str_c text;
+            text.vprintf(format, args);
+            va_end(args);
+            trace_lines_c::start(steps, "%s", text.c_str());
+            parts.push_back({text.c_str(), steps, 0});
+        }
+        void step() override {
+            trace_lines_c::step();
+            if (!parts.empty()) ++parts.back().steps_taken;
+        }
+        struct part_t {
+            std::string text;
+            int32_t total, steps_taken;
+        };
+        std::vector<part_t> parts;
+    } log;
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    // The frame's mesh file is larger than 1000 bytes, the two 8 x 8
+    // bitmaps together smaller: one step per byte.
+    const auto size = [&](const std::string& relative) { return int32_t(std::filesystem::file_size(at(relative))); };
+    ASSERT_EQ(log.parts.size(), 2u);
+    EXPECT_EQ(log.parts[0].text, "Deflating frames...");
+    EXPECT_EQ(log.parts[0].total, 1000);
+    EXPECT_EQ(log.parts[0].steps_taken, 1000);
+    EXPECT_EQ(log.parts[1].text, "Deflating 2 unique bitmaps...");
+    EXPECT_EQ(log.parts[1].total, size("a/Wood.png") + size("b/wood.png"));
+    EXPECT_EQ(log.parts[1].steps_taken, log.parts[1].total);
 }
 
 // A bitmap whose file is gone is a warning that names it, its path and why,
