@@ -103,7 +103,9 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     setup = read_render_setup(render_scene);
     plan_render(host->frame(), render_seed, host->limits(), setup);
     if (setup.samples == 0) {
-        // Stopped by the host as any render at its limits, with no worker.
+        // Stopped by the host as any render at its limits, with no worker;
+        // the outputs it writes again take the camera's exposure as ever.
+        render_scene.hand_over_film_iso(host);
         running = true;
         workers_started = 0;
         host->samples_exhausted();

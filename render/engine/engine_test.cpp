@@ -14,6 +14,7 @@
 #include "foundation/trace.h"
 #include "render/engine/kernel.h"
 #include "render/engine/render_host_testing.h"
+#include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
@@ -349,11 +350,15 @@ TEST_F(Engine, AFrameAtItsLimitAlreadyEndsWithoutPreparingTheScene) {
     toon.set_int(TOON_KERNEL_MAX_PASSES, 1);
     trace_lines_c log;
     for (const bool at_limit : {false, true}) {
+        // The outputs written again take the camera's ISO as it is now.
+        const int32_t iso = at_limit ? 400 : 200;
+        engine.scene().current()->cameras[0]->blocks[CAMERA_BLOCK_EXPOSURE].set_int(CAMERA_ISO_FILM, iso);
         log.lines.clear();
         EXPECT_EQ(engine.start("nopath", &log, &host), RENDER_STATE_RUNNING);
         ASSERT_TRUE(host.wait_until_idle());
         EXPECT_EQ(host.buffer.total_samples(), uint64_t(resolution_min) * resolution_min);
         EXPECT_EQ(log.text().find("Validating materials...") == std::string::npos, at_limit) << log.text();
+        EXPECT_EQ(engine.scene().tonemap.tone[TONEMAP_SET_MAIN].get_int(TONE_ISO_FILM), iso);
     }
     EXPECT_EQ(host.flushes(), 2);
     EXPECT_EQ(host.recorded_states(),

@@ -79,6 +79,15 @@ void lvx_scene_c::render_channels(channel_enables_t* enables) const {
         if (render_block.get_int(s.row)) enables->channel[s.channel] = 1;
 }
 
+void lvx_scene_c::hand_over_film_iso(lvx_context_c* host) {
+    const lvx_camera_c* camera = camera_at(current(), current_camera);
+    if (!camera) return;
+    if (host)
+        host->take_film_iso(tonemap, camera->iso());
+    else
+        tonemap.set_film_iso(camera->iso());
+}
+
 void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host) {
     trace_null_c quiet;
     if (!trace) trace = &quiet;
@@ -144,12 +153,7 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx
     const int32_t process_start = get_tick_count();
     atmosphere.set_frame(current_frame);
     lvx_camera_c* camera = camera_at(frame, current_camera);
-    if (camera) {
-        if (host)
-            host->take_film_iso(tonemap, camera->iso());
-        else
-            tonemap.set_film_iso(camera->iso());
-    }
+    hand_over_film_iso(host);
     // Render-time geometry (displacement shells, instance boxes) replaces
     // the meshes' own faces in the tree. Instancing objects come last, so
     // that their boxes enclose their sources' shells.
