@@ -308,7 +308,14 @@ void lx_context_c::sample_done(int32_t worker, int32_t x, int32_t y) {
 render_limits_t lx_context_c::limits() { return {kernel ? uint64_t(kernel->pass_limit()) : 0, 0}; }
 
 void lx_context_c::samples_exhausted() {
-    if (sample_count.load(std::memory_order_relaxed) == 0) nothing_to_add.store(true, std::memory_order_relaxed);
+    // Said now, before the stop flushes the outputs: a frame that holds its
+    // limit already comes here straight from the start.
+    if (sample_count.load(std::memory_order_relaxed) == 0 && frame_buffer && pixels > 0) {
+        nothing_to_add.store(true, std::memory_order_relaxed);
+        trace().printf("[B]Max passes (%d) reached already: the frame holds %.1f passes; raise Max passes to "
+                       "render more",
+                       kernel ? int(kernel->pass_limit()) : 0, double(frame_buffer->total_samples()) / double(pixels));
+    }
     finish();
 }
 
@@ -528,12 +535,8 @@ void lx_context_c::flush_output(int32_t) {
         show_image_stats(stats, -1);
         sync_locked();
     }
-    if (nothing_to_add.load(std::memory_order_relaxed) && frame_buffer && pixels > 0) {
-        trace().printf("[B]Max passes (%d) reached already: the frame holds %.1f passes; raise Max passes to "
-                       "render more",
-                       kernel ? int(kernel->pass_limit()) : 0, double(frame_buffer->total_samples()) / double(pixels));
-        view->show_pass_limit_reached();
-    }
+    // After the figures above, which would cover the note.
+    if (nothing_to_add.load(std::memory_order_relaxed)) view->show_pass_limit_reached();
     const lvx_scene_c* s = scene();
     samples_of.store(s ? s->current_frame : -1, std::memory_order_relaxed);
     save_outputs(s ? s->current_frame + 1 : 1);

@@ -260,7 +260,8 @@ private:
     std::atomic<uint64_t> sample_count{0};
     std::atomic<bool> limit_reached{false};
     // The render's samples ran out before one was done: a resumed frame
-    // that held its pass limit already (told at the flush).
+    // that held its pass limit already (said at once, noted on the view at
+    // the flush).
     std::atomic<bool> nothing_to_add{false};
     // Once the limit is reached the frame no longer changes, but a sample
     // goes in or stays out whole, decided at its first call: one whose

@@ -935,8 +935,8 @@ TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
 }
 
 // A resumed render whose frame holds its pass limit already adds no
-// sample: the log and the view say that the limit is reached, at this and
-// at a lower limit. A render that adds samples says nothing of the kind.
+// sample: the log says that the limit is reached before preparing the
+// scene, and the view notes it, at this and at a lower limit. A render that adds samples says nothing of the kind.
 TEST_F(ContextRender, a_render_at_its_pass_limit_already_says_so) {
     const struct {
         int32_t passes;
@@ -959,7 +959,10 @@ TEST_F(ContextRender, a_render_at_its_pass_limit_already_says_so) {
         const std::string log = trace.text();
         EXPECT_EQ(log.find("Max passes") != std::string::npos, c.said != nullptr) << log;
         if (c.said) {
+            // At once: before the scene would be prepared, and before the flush.
             EXPECT_NE(log.find(c.said), std::string::npos) << log;
+            EXPECT_LT(log.find(c.said), log.find("Flushing output...")) << log;
+            EXPECT_EQ(log.find("Validating materials..."), std::string::npos) << log;
             ++notes;
         }
         EXPECT_EQ(view.pass_limit_notes, notes);

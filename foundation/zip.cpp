@@ -6,16 +6,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include "foundation/path.h"
 #include "foundation/str.h"
-#include "foundation/vfile.h"
 
 namespace {
 
 constexpr size_t max_entry_name = 255;
+
+struct source_closer_t {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 // The file's modification time as local time, which is what zip dates hold,
 // kept inside the years they can hold (1980 to 2107); 1 January 1980 when
@@ -65,15 +71,34 @@ bool zip_c::open(const char* path, int32_t open_mode) {
     return handle != nullptr;
 }
 
-bool zip_c::add(const char* source_path, const char* name, int32_t level, const char* password) {
+bool zip_c::add(const char* source_path, const char* name, int32_t level, const char* password,
+                const std::function<void(uint64_t bytes)>& progress) {
     // minizip would leak its entry header on a level zlib refuses.
     if (!handle || (mode != ZIP_CREATE && mode != ZIP_ADD) || level > Z_BEST_COMPRESSION) return false;
-    vfile_c data;
-    if (!data.load(source_path, 0)) return false;
-    const auto* bytes = reinterpret_cast<const Bytef*>(data.get_buf());
-    const auto size = uInt(data.get_size());
+    const std::unique_ptr<std::FILE, source_closer_t> file(source_path ? std::fopen(source_path, "rb") : nullptr);
+    if (!file) return false;
+    // Entries and the archive's offsets are 32-bit here (no zip64).
+    int64_t size = -1;
+    if (fseeko64(file.get(), 0, SEEK_END) == 0) size = ftello64(file.get());
+    if (size < 0 || size > INT32_MAX || fseeko64(file.get(), 0, SEEK_SET) != 0) return false;
+    std::vector<unsigned char> piece(size_t(std::min(size, zip_piece_bytes)));
+    // One piece of the file from where it stands; false when the file ends early.
+    const auto read_piece = [&](int64_t left, size_t& count) {
+        count = size_t(std::min(left, zip_piece_bytes));
+        return std::fread(piece.data(), 1, count, file.get()) == count;
+    };
+
     // Traditional encryption needs the CRC before the data is written.
-    uLong crc = password ? crc32(0, bytes, size) : 0;
+    uLong crc = 0;
+    if (password) {
+        for (int64_t done = 0; done < size;) {
+            size_t count = 0;
+            if (!read_piece(size - done, count)) return false;
+            crc = crc32(crc, piece.data(), uInt(count));
+            done += int64_t(count);
+        }
+        if (fseeko64(file.get(), 0, SEEK_SET) != 0) return false;
+    }
 
     str_c entry_name;
     entry_name.printf("%.*s", int(max_entry_name), name ? name : "");
@@ -86,7 +111,13 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
     if (zipOpenNewFileInZip3(handle, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
                              -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc) != ZIP_OK)
         return false;
-    bool written = zipWriteInFileInZip(handle, bytes, size) == ZIP_OK;
+    bool written = true;
+    for (int64_t done = 0; written && done < size;) {
+        size_t count = 0;
+        written = read_piece(size - done, count) && zipWriteInFileInZip(handle, piece.data(), uInt(count)) == ZIP_OK;
+        done += int64_t(count);
+        if (written && progress) progress(count);
+    }
     // Closed even after a failed write, so the archive's directory stays whole.
     bool closed = zipCloseFileInZip(handle) == ZIP_OK;
     return written && closed;

@@ -3,12 +3,15 @@
 // reading, which only holds it open until close.
 
 #include <cstdint>
+#include <functional>
 
 enum ZIP_MODE : int32_t {
     ZIP_CREATE = 0,
     ZIP_ADD = 1,   // adds entries to an existing archive
     ZIP_READ = 2,  // any mode other than the two above
 };
+
+inline constexpr int64_t zip_piece_bytes = 64 * 1024;
 
 class zip_c {
 public:
@@ -23,10 +26,13 @@ public:
     // characters, separators turned into single slashes), deflated at level
     // when level is above 0 and stored otherwise, encrypted with minizip's
     // traditional scheme when a password is given. The entry carries the
-    // source's modification date and no attributes. False when the source
-    // cannot be read, the archive is not open for writing, the level is
-    // above 9 or minizip refuses.
-    bool add(const char* source_path, const char* name, int32_t level, const char* password);
+    // source's modification date and no attributes. The file is read piece
+    // by piece (zip_piece_bytes at most), and progress, when given, hears
+    // the bytes of each piece once it is written. False when the source
+    // cannot be read or is larger than 2 GiB, the archive is not open for
+    // writing, the level is above 9 or minizip refuses.
+    bool add(const char* source_path, const char* name, int32_t level, const char* password,
+             const std::function<void(uint64_t bytes)>& progress = {});
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();
 

@@ -136,6 +136,37 @@ TEST_F(Zip, PasswordEncryptsTheEntry) {
     EXPECT_EQ(info.crc, crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
 }
 
+// A file of several pieces goes in whole, each piece heard as it is
+// written; with a password its CRC still covers every piece.
+TEST_F(Zip, BigFilesGoInPiecesThatProgressHears) {
+    std::string bytes;
+    for (int64_t i = 0; i < 3 * zip_piece_bytes + 123; ++i) bytes += char('a' + (i * 7919) % 26);
+    const std::string source = write("big.bin", bytes);
+    for (const char* password : {static_cast<const char*>(nullptr), "pass"}) {
+        SCOPED_TRACE(password ? "with a password" : "without");
+        std::vector<uint64_t> heard;
+        zip_c zip;
+        ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+        ASSERT_TRUE(zip.add(source.c_str(), "big.bin", 9, password, [&](uint64_t n) { heard.push_back(n); }));
+        ASSERT_TRUE(zip.close());
+        EXPECT_EQ(heard, (std::vector<uint64_t>{uint64_t(zip_piece_bytes), uint64_t(zip_piece_bytes),
+                                                 uint64_t(zip_piece_bytes), 123}));
+        unzFile archive = unzOpen(at("a.zip").c_str());
+        ASSERT_NE(archive, nullptr);
+        unz_file_info info;
+        ASSERT_EQ(unzGoToFirstFile(archive), UNZ_OK);
+        ASSERT_EQ(unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+        unzClose(archive);
+        EXPECT_EQ(info.uncompressed_size, bytes.size());
+        EXPECT_EQ(info.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+        if (!password) {
+            const std::vector<zip_entry_t> entries = read_zip_entries(at("a.zip"));
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].data, bytes);
+        }
+    }
+}
+
 TEST_F(Zip, Refusals) {
     std::string source = write("a.txt", "abc");
     write("not.zip", "this is no archive");

@@ -88,9 +88,11 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     trace->printf("Up to %d render threads", max_workers);
     trace->printf(" ");
 
+    // The frame and the plan first: a frame that holds its limits already
+    // is said to at once, without preparing the scene (a big one takes
+    // seconds).
     channel_enables_t enables{};
-    render_scene.prepare_render(trace, &enables, host);
-    trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
+    render_scene.render_channels(&enables);
     const auto* resolution =
         static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));
     if (!host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables)) {
@@ -98,9 +100,22 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
                      resolution->height());
         return abandon_start();
     }
-
     setup = read_render_setup(render_scene);
     plan_render(host->frame(), render_seed, host->limits(), setup);
+    if (setup.samples == 0) {
+        // Stopped by the host as any render at its limits, with no worker;
+        // the outputs it writes again take the camera's exposure as ever.
+        render_scene.hand_over_film_iso(host);
+        running = true;
+        workers_started = 0;
+        host->samples_exhausted();
+        host->aborted.store(false, std::memory_order_relaxed);
+        host->stop.store(false, std::memory_order_relaxed);
+        return host->set_state(RENDER_STATE_RUNNING);
+    }
+
+    render_scene.prepare_render(trace, &enables, host);
+    trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
     // The light layers' weights follow the filter their colour is spread with.
     if (frame_c* frame = host->frame()) frame->set_filter_radius(setup.tent_filter ? frame->supersampling() : 0);
     setup.kernel->begin_render();

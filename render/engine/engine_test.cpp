@@ -14,6 +14,7 @@
 #include "foundation/trace.h"
 #include "render/engine/kernel.h"
 #include "render/engine/render_host_testing.h"
+#include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
@@ -335,6 +336,36 @@ TEST_F(Engine, PassLimitEndsTheRender) {
     EXPECT_GE(host.buffer.total_samples(), uint64_t(host.buffer.width()) * host.buffer.height());
     EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
                                                             RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+}
+
+// A frame that holds its pass limit already: the start asks for the frame
+// and plans the render before it prepares the scene, finds nothing to add,
+// and the host stops the render as at any limit, without the scene having
+// been prepared (no line of the preparation in the log) and with the frame
+// as it was.
+TEST_F(Engine, AFrameAtItsLimitAlreadyEndsWithoutPreparingTheScene) {
+    host.keep_frame = true;
+    pblock_c& toon = engine.scene().kernels[RENDER_KERNEL_TOON]->settings;
+    toon.set_int(TOON_KERNEL_USE_MAX_PASSES, 1);
+    toon.set_int(TOON_KERNEL_MAX_PASSES, 1);
+    trace_lines_c log;
+    for (const bool at_limit : {false, true}) {
+        // The outputs written again take the camera's ISO as it is now.
+        const int32_t iso = at_limit ? 400 : 200;
+        engine.scene().current()->cameras[0]->blocks[CAMERA_BLOCK_EXPOSURE].set_int(CAMERA_ISO_FILM, iso);
+        log.lines.clear();
+        EXPECT_EQ(engine.start("nopath", &log, &host), RENDER_STATE_RUNNING);
+        ASSERT_TRUE(host.wait_until_idle());
+        EXPECT_EQ(host.buffer.total_samples(), uint64_t(resolution_min) * resolution_min);
+        EXPECT_EQ(log.text().find("Validating materials...") == std::string::npos, at_limit) << log.text();
+        EXPECT_EQ(engine.scene().tonemap.tone[TONEMAP_SET_MAIN].get_int(TONE_ISO_FILM), iso);
+    }
+    EXPECT_EQ(host.flushes(), 2);
+    EXPECT_EQ(host.recorded_states(),
+              (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING, RENDER_STATE_FINISHED,
+                                    RENDER_STATE_IDLE, RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
+                                    RENDER_STATE_FINISHED, RENDER_STATE_IDLE}));
+    EXPECT_EQ(engine.scene().kdtree, nullptr);
 }
 
 // Sample and pass limits end a render at exactly their count, whichever of

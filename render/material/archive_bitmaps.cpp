@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "foundation/byte_progress.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -52,13 +54,28 @@ size_t archive_bitmaps_c::add(const char* path) {
 
 void archive_bitmaps_c::deflate(zip_c& zip, int32_t level, trace_c& log) const {
     if (entries.empty()) return;
-    log.start(int32_t(entries.size()), "Deflating %d unique bitmaps...", int(entries.size()));
+    // A bitmap that cannot be sized counts nothing; its add fails anyway.
+    std::vector<uint64_t> sizes;
+    uint64_t total = 0;
     for (const entry_t& bitmap : entries) {
-        if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), level, nullptr))
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(bitmap.path.c_str(), error);
+        sizes.push_back(error ? 0 : uint64_t(size));
+        total += sizes.back();
+    }
+    byte_progress_c progress(log, total, str_c("Deflating %d unique bitmaps...", int(entries.size())).c_str());
+    uint64_t planned = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const entry_t& bitmap = entries[i];
+        const auto written = [&progress](uint64_t bytes) { progress.add(bytes); };
+        if (zip.add(bitmap.path.c_str(), str_c("maps\\%s", bitmap.name.c_str()).c_str(), level, nullptr, written))
             log.printf(" - %s", bitmap.name.c_str());
         else
             log.warning("Could not add %s (%s) to the .ZIP file: %s", bitmap.name.c_str(), bitmap.path.c_str(),
                         why_not_added(bitmap.path.c_str()).c_str());
-        log.step();
+        // A file that changed size since, or failed, still ends its share.
+        planned += sizes[i];
+        progress.reach(planned);
     }
+    progress.finish();
 }

@@ -21,10 +21,11 @@ public:
 
     // The index of the path's entry, made when no entry has the path.
     size_t add(const char* path);
-    // Adds each bitmap to the zip as "maps\<name>" at the level, one
-    // progress step each after the "Deflating %d unique bitmaps..." start:
-    // " - <name>" for a bitmap added; for one that cannot be, a warning
-    // naming it, its path and why, and the archive goes on without it.
+    // Adds each bitmap to the zip as "maps\<name>" at the level, the
+    // progress started with "Deflating %d unique bitmaps..." moving by the
+    // bytes written: " - <name>" for a bitmap added; for one that cannot
+    // be, a warning naming it, its path and why, and the archive goes on
+    // without it.
     void deflate(zip_c& zip, int32_t level, trace_c& log) const;
 
     std::vector<entry_t> entries;  // in the order first met

@@ -18,9 +18,10 @@ public:
     companion_reader_c& operator=(const companion_reader_c&) = delete;
     ~companion_reader_c() { close(); }
 
-    // Reads the object's record, moving to the next file first when the
-    // current one is used up. False with error set on failure.
-    bool read(lvx_object_c& object, str_c& error) {
+    // Reads the record of the frame's object at position, moving to the
+    // next file first when the current one is used up. False with error set
+    // on failure.
+    bool read(lvx_object_c& object, int32_t position, str_c& error) {
         if (faces > companion_file_faces) {
             close();
             path.printf("%s%02d.bin", prefix, number++);
@@ -31,8 +32,12 @@ public:
                 return false;
             }
         }
-        if (!object.read_binary(file)) {
-            error.printf("Damaged companion file %s", path.c_str());
+        const int64_t at = ftello64(file);
+        str_c why;
+        if (!object.read_binary(file, &why)) {
+            error.printf("Damaged companion file %s: object %d \"%s\", its record at byte %lld: %s", path.c_str(),
+                         int(position + 1), object.blocks[OBJECT_BLOCK_OBJECT].text(OBJECT_ALIAS),
+                         static_cast<long long>(at), why.c_str());
             return false;
         }
         faces += object.face_count();
@@ -60,15 +65,16 @@ bool lvx_frame_c::activate() {
     const bool incremental = !base_prefix.empty();
     companion_reader_c own(companion_prefix.c_str());
     companion_reader_c base(base_prefix.c_str());
-    for (lvx_object_c* object : objects) {
+    for (int32_t i = 0; i < objects.cnt(); ++i) {
+        lvx_object_c& object = *objects[i];
         if (!incremental) {
-            if (!own.read(*object, error)) return false;
+            if (!own.read(object, i, error)) return false;
             continue;
         }
-        if (!base.read(*object, error)) return false;
-        if (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING)) {
-            object->release_meshes();
-            if (!own.read(*object, error)) return false;
+        if (!base.read(object, i, error)) return false;
+        if (object.blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING)) {
+            object.release_meshes();
+            if (!own.read(object, i, error)) return false;
         }
     }
     return true;

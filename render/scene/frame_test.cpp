@@ -123,8 +123,12 @@ TEST_F(frame_files_test, missing_or_damaged_files_fail_naming_the_file) {
     EXPECT_NE(std::string(frame.error.c_str()).find(p + "00.bin"), std::string::npos) << frame.error.c_str();
 
     write_companions(p, {object_with_faces(4)});  // the second object is missing
+    const size_t size = std::filesystem::file_size(p + "00.bin");
+    frame.objects[1]->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, "Sphere");
     EXPECT_FALSE(frame.activate());
-    EXPECT_EQ(std::string(frame.error.c_str()), "Damaged companion file " + p + "00.bin");
+    EXPECT_EQ(std::string(frame.error.c_str()), "Damaged companion file " + p + "00.bin: object 2 \"Sphere\", its "
+                                                "record at byte " + std::to_string(size) +
+                                                    ": the file ends before its record");
     EXPECT_EQ(frame.objects[0]->face_count(), 4);  // read before the damage
     EXPECT_EQ(frame.objects[1]->mesh(0)->faces, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "foundation/str.h"
 #include "render/scene/bbox.h"
 #include "render/scene/mesh_records.h"
 
@@ -65,8 +66,9 @@ public:
     bool write_binary(std::FILE* file) const;
     // Replaces the arrays by a record read from the file. A record that
     // does not fit the rest of the file or indexes past its vertices is
-    // refused: false, with no arrays and both counts 0.
-    bool read_binary(std::FILE* file);
+    // refused: false, with no arrays and both counts 0, and what is wrong
+    // with it in why (when given).
+    bool read_binary(std::FILE* file, str_c* why = nullptr);
 
     material_c* material = nullptr;  // not owned
     mesh_vertex_t* vertices = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "render/scene/mesh.h"
 
@@ -37,28 +38,60 @@ void decode_face(mesh_face_t& face, const unsigned char* in) {
     face.reserved = 0;
 }
 
-// Into an empty mesh; the caller clears up after a failure.
-bool read_record(lvx_mesh_c& mesh, std::FILE* file) {
+// Into an empty mesh; the caller clears up after a failure, which says
+// what is wrong in why.
+bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why) {
     int32_t header[4];
-    if (std::fread(header, sizeof header, 1, file) != 1 || header[0] != mesh_marker) return false;
+    if (std::fread(header, sizeof header, 1, file) != 1) {
+        why.printf("the file ends inside the mesh's header");
+        return false;
+    }
+    if (header[0] != mesh_marker) {
+        why.printf("no mesh record here (marker %d, not %d)", int(header[0]), int(mesh_marker));
+        return false;
+    }
     const int32_t v = header[1], f = header[2];
-    if (v < 0 || f < 0) return false;
+    if (v < 0 || f < 0) {
+        why.printf("it claims %d vertices and %d faces", int(v), int(f));
+        return false;
+    }
     const int64_t left = bytes_left(file);
-    if (left < 0 || vertex_bytes * v + face_bytes * f > left) return false;
+    if (left < 0) {
+        why.printf("the file's size cannot be read");
+        return false;
+    }
+    const int64_t needed = vertex_bytes * v + face_bytes * f;
+    if (needed > left) {
+        why.printf("it claims %d vertices and %d faces, %lld bytes, but the file holds %lld more", int(v), int(f),
+                   static_cast<long long>(needed), static_cast<long long>(left));
+        return false;
+    }
     mesh.allocate(v, f);
     for (int32_t i = 0; i < v; ++i) {
         double* position = mesh.vertices[i].position;
-        if (std::fread(position, vertex_bytes, 1, file) != 1) return false;
+        if (std::fread(position, vertex_bytes, 1, file) != 1) {
+            why.printf("vertex %d could not be read", int(i));
+            return false;
+        }
         // An infinite or undefined position would spoil every bound built on it.
         for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(position[k])) return false;
+            if (!std::isfinite(position[k])) {
+                why.printf("vertex %d of %d is not a finite point", int(i), int(v));
+                return false;
+            }
     }
     unsigned char record[face_bytes];
     for (int32_t i = 0; i < f; ++i) {
-        if (std::fread(record, face_bytes, 1, file) != 1) return false;
+        if (std::fread(record, face_bytes, 1, file) != 1) {
+            why.printf("face %d could not be read", int(i));
+            return false;
+        }
         decode_face(mesh.faces[i], record);
         for (int32_t index : mesh.faces[i].vertex_index)
-            if (index < 0 || index >= v) return false;
+            if (index < 0 || index >= v) {
+                why.printf("face %d of %d names vertex %d of %d", int(i), int(f), int(index), int(v));
+                return false;
+            }
     }
     mesh.build_tangents();
     return true;
@@ -80,15 +113,18 @@ bool lvx_mesh_c::write_binary(std::FILE* file) const {
     return true;
 }
 
-bool lvx_mesh_c::read_binary(std::FILE* file) {
+bool lvx_mesh_c::read_binary(std::FILE* file, str_c* why) {
     free_data();
     vertex_count = face_count = 0;
     bool ok = false;
+    str_c reason;
     try {
-        ok = read_record(*this, file);
+        ok = read_record(*this, file, reason);
     } catch (const std::bad_alloc&) {
+        reason.printf("no memory for its %d vertices and %d faces", int(vertex_count), int(face_count));
         ok = false;
     }
+    if (!ok && why) *why = std::move(reason);
     if (!ok) {
         free_data();
         vertex_count = face_count = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/scene/mesh.h"
 #include "render/scene/mesh_testing.h"
@@ -31,11 +32,11 @@ std::string triangle_record() {
 }
 
 // Reads one record from a file holding the bytes.
-bool read_record(lvx_mesh_c& mesh, const std::string& bytes) {
+bool read_record(lvx_mesh_c& mesh, const std::string& bytes, str_c* why = nullptr) {
     scratch_file_c scratch;
     std::fwrite(bytes.data(), 1, bytes.size(), scratch.file);
     std::rewind(scratch.file);
-    return mesh.read_binary(scratch.file);
+    return mesh.read_binary(scratch.file, why);
 }
 
 TEST(mesh_binary, writes_the_companion_record_layout) {
@@ -66,52 +67,60 @@ TEST(mesh_binary, reads_back_what_it_wrote_with_tangents_rebuilt) {
     EXPECT_NEAR(copy.vertices[0].tangent_u[0], 1, 1e-12);
 }
 
+// Each refusal says what is wrong with the record.
 TEST(mesh_binary, refuses_damaged_records) {
     const std::string good = triangle_record();
     const size_t first_index = 16 + 24 * 3;
     struct damage_t {
         const char* what;
         std::string bytes;
+        std::string why;
     };
     std::vector<damage_t> cases;
-    cases.push_back({"cut short", good.substr(0, good.size() - 1)});
-    cases.push_back({"header only", good.substr(0, 10)});
+    cases.push_back({"cut short", good.substr(0, good.size() - 1),
+                     "it claims 3 vertices and 1 faces, 204 bytes, but the file holds 203 more"});
+    cases.push_back({"header only", good.substr(0, 10), "the file ends inside the mesh's header"});
     std::string b = good;
     patch_int(b, 0, 0);
-    cases.push_back({"no marker", b});
+    cases.push_back({"no marker", b, "no mesh record here (marker 0, not -1)"});
     b = good;
     patch_int(b, 4, 1000);
-    cases.push_back({"more vertices than the file holds", b});
+    cases.push_back({"more vertices than the file holds", b,
+                     "it claims 1000 vertices and 1 faces, 24132 bytes, but the file holds 204 more"});
     b = good;
     patch_int(b, 8, INT32_MAX);
-    cases.push_back({"more faces than the file holds", b});
+    cases.push_back({"more faces than the file holds", b,
+                     "it claims 3 vertices and 2147483647 faces, 283467841476 bytes, but the file holds 204 more"});
     b = good;
     patch_int(b, 8, -1);
-    cases.push_back({"negative face count", b});
+    cases.push_back({"negative face count", b, "it claims 3 vertices and -1 faces"});
     b = good;
     patch_int(b, first_index + 8, 3);
-    cases.push_back({"index past the vertices", b});
+    cases.push_back({"index past the vertices", b, "face 0 of 1 names vertex 3 of 3"});
     b = good;
     patch_int(b, first_index, -1);
-    cases.push_back({"negative index", b});
+    cases.push_back({"negative index", b, "face 0 of 1 names vertex -1 of 3"});
     const struct {
         const char* what;
         size_t offset;
         double value;
+        const char* why;
     } positions[] = {
-        {"infinite x", 16, HUGE_VAL},
-        {"undefined y", 16 + 24 + 8, std::nan("")},
-        {"minus infinite z", 16 + 48 + 16, -HUGE_VAL},
+        {"infinite x", 16, HUGE_VAL, "vertex 0 of 3 is not a finite point"},
+        {"undefined y", 16 + 24 + 8, std::nan(""), "vertex 1 of 3 is not a finite point"},
+        {"minus infinite z", 16 + 48 + 16, -HUGE_VAL, "vertex 2 of 3 is not a finite point"},
     };
     for (const auto& p : positions) {
         b = good;
         std::memcpy(&b[p.offset], &p.value, 8);
-        cases.push_back({p.what, b});
+        cases.push_back({p.what, b, p.why});
     }
 
     for (const damage_t& c : cases) {
         std::unique_ptr<lvx_mesh_c> mesh(make_triangle_mesh(2));
-        EXPECT_FALSE(read_record(*mesh, c.bytes)) << c.what;
+        str_c why;
+        EXPECT_FALSE(read_record(*mesh, c.bytes, &why)) << c.what;
+        EXPECT_EQ(std::string(why.c_str()), c.why) << c.what;
         EXPECT_EQ(mesh->vertices, nullptr) << c.what;
         EXPECT_EQ(mesh->faces, nullptr) << c.what;
         EXPECT_EQ(mesh->vertex_count, 0) << c.what;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "foundation/list.h"
+#include "foundation/str.h"
 #include "render/scene/bbox.h"
 #include "render/scene/save_geometry.h"
 #include "ui/pblock/pblocky.h"
@@ -60,8 +61,9 @@ public:
     // record per mesh. Writing answers the faces written, or -1 when the
     // file could not be written.
     int32_t write_binary(std::FILE* file) const;
-    // False, with this object's arrays freed, for a record that is not one.
-    bool read_binary(std::FILE* file);
+    // False, with this object's arrays freed, for a record that is not one,
+    // and what is wrong with it in why (when given).
+    bool read_binary(std::FILE* file, str_c* why = nullptr);
 
     // The object's group of a scene text ("objectDef" at one tab) and, when
     // mode asks for its meshes, its record in stream. The faces written, 0

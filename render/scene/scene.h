@@ -186,6 +186,13 @@ public:
     // released first. The camera's ISO reaches the tonemapping through the
     // render's host when there is one.
     void prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host = nullptr);
+    // The frame channels a render of the current frame needs, as
+    // preparation fills them, from the settings alone: known before the
+    // frame is prepared.
+    void render_channels(channel_enables_t* enables) const;
+    // The current camera's ISO to the tonemapping's "ISO film" rows, as
+    // preparation hands it over (through the host when there is one).
+    void hand_over_film_iso(lvx_context_c* host);
     // Frees what preparation built; the scene can be prepared again.
     void release_render_data();
 

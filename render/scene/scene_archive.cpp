@@ -7,8 +7,10 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "foundation/byte_progress.h"
 #include "foundation/str.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -35,6 +37,29 @@ std::filesystem::path make_staging_folder() {
         if (std::filesystem::create_directory(temp / name, error)) return temp / name;
     }
     return {};
+}
+
+// A mesh file of the staged scene and its name in the archive.
+struct part_t {
+    std::filesystem::path path;
+    str_c name;
+    uint64_t size;
+};
+
+// The staging folder holds exactly the parts just written: for each frame
+// those numbered from 00 up to the first that is missing.
+std::vector<part_t> staged_parts(const std::filesystem::path& staging, int32_t frame_count) {
+    std::vector<part_t> parts;
+    for (int32_t i = 0; i < frame_count; ++i)
+        for (int32_t j = 0;; ++j) {
+            const str_c file("frame_%03d_%02d.bin", int(i), int(j));
+            std::filesystem::path path = staging / "frames" / file.c_str();
+            std::error_code error;
+            const uintmax_t size = std::filesystem::file_size(path, error);
+            if (error) break;
+            parts.push_back({std::move(path), str_c("frames\\%s", file.c_str()), uint64_t(size)});
+        }
+    return parts;
 }
 
 // The scene's own map rows that archive their bitmaps, in archive order:
@@ -118,22 +143,22 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
                 whole_scene = false;
             }
 
-            log.start(frames.cnt(), "Deflating frames...");
-            for (int32_t i = 0; i < frames.cnt(); ++i) {
-                // The staging folder holds exactly the parts just written.
-                for (int32_t j = 0;; ++j) {
-                    const str_c name("frames\\frame_%03d_%02d.bin", int(i), int(j));
-                    const str_c file("frame_%03d_%02d.bin", int(i), int(j));
-                    const std::filesystem::path part = staging / "frames" / file.c_str();
-                    std::error_code error;
-                    if (!std::filesystem::exists(part, error)) break;
-                    if (!zip.add(part.string().c_str(), name.c_str(), archive_level, nullptr)) {
-                        log.error("Could not add %s to the .ZIP file...", name.c_str());
-                        whole_scene = false;
-                    }
+            const std::vector<part_t> parts = staged_parts(staging, frames.cnt());
+            uint64_t bytes = 0;
+            for (const part_t& part : parts) bytes += part.size;
+            // By the bytes: a single big frame would otherwise sit at 0 %.
+            byte_progress_c progress(log, bytes, "Deflating frames...");
+            const auto written = [&progress](uint64_t done) { progress.add(done); };
+            uint64_t planned = 0;
+            for (const part_t& part : parts) {
+                if (!zip.add(part.path.string().c_str(), part.name.c_str(), archive_level, nullptr, written)) {
+                    log.error("Could not add %s to the .ZIP file...", part.name.c_str());
+                    whole_scene = false;
                 }
-                log.step();
+                planned += part.size;
+                progress.reach(planned);
             }
+            progress.finish();
 
             bitmaps.deflate(zip, archive_level, log);
         } else {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "foundation/str.h"
 #include "render/engine/small_render_testing.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
@@ -146,6 +149,87 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     small_render_file(at("unpacked/scene.lvx"), unpacked);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
+}
+
+// An archived scene keeps its sky: the environment, background and
+// reflection maps are packed, and the unpacked scene, loaded from another
+// current directory, finds them below its own folder and renders as the
+// original does.
+TEST_F(SceneArchive, the_scenes_own_maps_come_back_from_the_archive) {
+    img_c sky(4, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    sky.fill(&img_cyan);
+    std::filesystem::create_directories(root / "skies");
+    ASSERT_TRUE(sky.save(at("skies/Sky 8k.tga").c_str(), 0));
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    for (pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block}) {
+        block->set_int(MAPPING_USE, 1);
+        auto* map = static_cast<lvx_map_c*>(block->custom_data(MAPPING_MAP));
+        map->factor_block.set_int(MAP_ACTIVE, 1);
+        map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("skies/Sky 8k.tga").c_str());
+    }
+    ASSERT_TRUE(scene.save(at("orig/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+    trace_lines_c log;
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    unpack(at("out.zip"), root / "unpacked");
+    EXPECT_NE(read("unpacked/scene.lvx").find("path \"maps/sky_8k.tga\""), std::string::npos);
+
+    std::filesystem::create_directories(root / "cwd");
+    std::filesystem::current_path(root / "cwd");
+    lvx_scene_c back;
+    ASSERT_TRUE(back.load(at("unpacked/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.warning_count, 0) << trace.text();
+    for (const pblock_c* block : {&back.environment_block, &back.background_block, &back.reflection_block}) {
+        const auto* map = static_cast<const lvx_map_c*>(block->custom_data(MAPPING_MAP));
+        const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get());
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_TRUE(bitmap->loaded) << block->name;
+        EXPECT_EQ(std::memcmp(bitmap->image.pixel_at(3, 1), &img_cyan, 3), 0) << block->name;
+    }
+    img_c original, unpacked;
+    small_render_file(at("orig/scene.lvx"), original);
+    small_render_file(at("unpacked/scene.lvx"), unpacked);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
+}
+
+// Archive progress moves by the bytes written, in at most 1000 steps per
+// part: a scene of one frame is not one step from 0 % to done.
+TEST_F(SceneArchive, progress_moves_by_the_bytes_written) {
+    class progress_log_c : public trace_lines_c {
+    public:
+        void start(int32_t steps, const char* format, ...) override {
+            va_list args;
+            va_start(args, format);
+            str_c text;
+            text.vprintf(format, args);
+            va_end(args);
+            trace_lines_c::start(steps, "%s", text.c_str());
+            parts.push_back({text.c_str(), steps, 0});
+        }
+        void step() override {
+            trace_lines_c::step();
+            if (!parts.empty()) ++parts.back().steps_taken;
+        }
+        struct part_t {
+            std::string text;
+            int32_t total, steps_taken;
+        };
+        std::vector<part_t> parts;
+    } log;
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    // The frame's mesh file is larger than 1000 bytes, the two 8 x 8
+    // bitmaps together smaller: one step per byte.
+    const auto size = [&](const std::string& relative) { return int32_t(std::filesystem::file_size(at(relative))); };
+    ASSERT_EQ(log.parts.size(), 2u);
+    EXPECT_EQ(log.parts[0].text, "Deflating frames...");
+    EXPECT_EQ(log.parts[0].total, 1000);
+    EXPECT_EQ(log.parts[0].steps_taken, 1000);
+    EXPECT_EQ(log.parts[1].text, "Deflating 2 unique bitmaps...");
+    EXPECT_EQ(log.parts[1].total, size("a/Wood.png") + size("b/wood.png"));
+    EXPECT_EQ(log.parts[1].steps_taken, log.parts[1].total);
 }
 
 // A bitmap whose file is gone is a warning that names it, its path and why,

@@ -13,6 +13,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
 #include "render/scene/unreadable_textures.h"
 
 namespace {
@@ -34,6 +35,12 @@ void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* fo
             trace->warning("Material %s read only in part", material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));
         material->for_each_map([folder](lvx_map_c& map) { map.submap->expand_path(folder); });
     }
+}
+
+// Archives write the maps' paths below the scene's folder ("maps/..."), and
+// a picture may simply lie beside the scene.
+void expand_scene_maps(const lvx_scene_c& scene, const char* folder) {
+    for_each_scene_map(scene, [folder](lvx_map_c& map) { map.submap->expand_path(folder); });
 }
 
 }  // namespace
@@ -59,6 +66,7 @@ bool lvx_scene_c::load(const char* path, trace_c* trace) {
         atmosphere.load_group(sky);
         atmosphere.update();
     }
+    expand_scene_maps(*this, folder.c_str());
     read_materials(*this, root, folder.c_str(), trace);
     if (trace) warn_unreadable_textures(*this, *trace);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "foundation/image/img.h"
@@ -12,7 +13,9 @@
 #include "render/engine/kernel.h"
 #include "render/frame/tonemap_keyframe.h"
 #include "render/material/layer_basic.h"
+#include "render/material/map.h"
 #include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
@@ -406,29 +409,38 @@ TEST_F(scene_file_test, damaged_or_missing_geometry_fails_the_load_naming_the_fi
     fill_scene(scene);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     const std::string bytes = read("a/frames/frame_000_00.bin");
+    // The file, the object and what is wrong with its record are named.
+    const size_t box = 23 + 16 + 24 * 4 + 132 * 3;  // past the floor's record
     struct damage_t {
         const char* what;
         std::string bytes;
+        std::string why;
     } cases[] = {
-        {"truncated", bytes.substr(0, bytes.size() - 1)},
-        {"foreign magic", [&] {
+        {"truncated", bytes.substr(0, bytes.size() - 1),
+         "object 2 \"Box\", its record at byte " + std::to_string(box) +
+             ": mesh 2 of 2: it claims 3 vertices and 1 faces, 204 bytes, but the file holds 203 more"},
+        {"foreign magic",
+         [&] {
              std::string b = bytes;
              b[0] = 'X';
              return b;
-         }()},
-        {"index past the vertices", [&] {
+         }(),
+         "object 1 \"Floor\", its record at byte 0: no object record here (the record's magic text is missing)"},
+        {"index past the vertices",
+         [&] {
              std::string b = bytes;
              const int32_t bad = 99;
              std::memcpy(b.data() + 23 + 16 + 24 * 4, &bad, 4);
              return b;
-         }()},
+         }(),
+         "object 1 \"Floor\", its record at byte 0: mesh 1 of 1: face 0 of 3 names vertex 99 of 4"},
     };
     for (const damage_t& c : cases) {
         write("a/frames/frame_000_00.bin", c.bytes);
         lvx_scene_c loaded;
         trace.lines.clear();
         EXPECT_FALSE(loaded.load(scene_path("a").c_str(), &trace)) << c.what;
-        EXPECT_NE(trace.text().find("frame_000_00.bin"), std::string::npos) << c.what << ": " << trace.text();
+        EXPECT_NE(trace.text().find("frame_000_00.bin: " + c.why), std::string::npos) << c.what << ": " << trace.text();
     }
     std::filesystem::remove(root / "a" / "frames" / "frame_000_00.bin");
     lvx_scene_c loaded;
@@ -524,6 +536,103 @@ TEST_F(scene_file_test, textures_that_cannot_be_read_are_warned_once_per_path) {
     EXPECT_NE(log.find(at("t/sky.hdr")), std::string::npos) << log;
     EXPECT_EQ(log.find("there.tga"), std::string::npos) << log;
     EXPECT_EQ(log.find("off.png"), std::string::npos) << log;
+}
+
+// A map row's group as the map editor writes it: the map's own path line
+// holds the picture's file name, the bitmap's Path the picture.
+std::string map_row(const char* row, const std::string& named, const std::string& picture) {
+    std::string text = std::string("\t") + row + "\n\t{\n\t\tactive 1\n\t\tpath \"" + named +
+                       "\"\n\t\tsubmapDef\n\t\t{\n\t\t\ttype bitmap\n";
+    if (!picture.empty()) text += "\t\t\timageDef\n\t\t\t{\n\t\t\t\tpath \"" + picture + "\"\n\t\t\t}\n";
+    return text + "\t\t}\n\t}\n";
+}
+
+const lvx_submap_bitmap_c* bitmap_of(const pblock_c& block, int32_t row) {
+    const auto* map = static_cast<const lvx_map_c*>(block.custom_data(row));
+    return map ? dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get()) : nullptr;
+}
+
+// The scene's own maps find a relative picture below the scene's folder, as
+// archives write them ("maps/...") or beside it, and an absolute one where
+// it is, whatever the current directory holds under the same names.
+TEST_F(scene_file_test, the_scenes_own_maps_find_relative_pictures_beside_the_scene) {
+    const auto picture = [&](const std::string& relative, const rgb8_t& colour) {
+        img_c image(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+        image.fill(&colour);
+        std::filesystem::create_directories((root / relative).parent_path());
+        EXPECT_TRUE(image.save(at(relative).c_str(), 0));
+    };
+    picture("s/maps/sky.tga", img_red);
+    picture("s/sky.tga", img_blue);
+    picture("elsewhere/sky.tga", img_yellow);
+    // Decoys under the same relative names in the current directory.
+    picture("cwd/maps/sky.tga", img_green);
+    picture("cwd/sky.tga", img_green);
+    std::filesystem::current_path(root / "cwd");
+
+    const struct {
+        const char* group;
+        const char* row;
+        std::function<const pblock_c&(const lvx_scene_c&)> block;
+        int32_t value;
+    } maps[] = {
+        {"environmentDef", "Map", [](const lvx_scene_c& s) -> const pblock_c& { return s.environment_block; },
+         MAPPING_MAP},
+        {"backgroundDef", "Map", [](const lvx_scene_c& s) -> const pblock_c& { return s.background_block; },
+         MAPPING_MAP},
+        {"reflectionDef", "Map", [](const lvx_scene_c& s) -> const pblock_c& { return s.reflection_block; },
+         MAPPING_MAP},
+        {"lens1Def", "Aperture", [](const lvx_scene_c& s) -> const pblock_c& { return s.tonemap.lens[1]; },
+         TONEMAP_LENS_APERTURE},
+    };
+    const struct {
+        std::string path;
+        rgb8_t colour;
+    } paths[] = {{"maps/sky.tga", img_red}, {"sky.tga", img_blue}, {at("elsewhere/sky.tga"), img_yellow}};
+    for (const auto& m : maps)
+        for (const auto& p : paths) {
+            SCOPED_TRACE(std::string(m.group) + " " + p.path);
+            write("s/scene.lvx", std::string(m.group) + "\n{\n" + map_row(m.row, "sky.tga", p.path) +
+                                     "}\nframeDef\n{\n}\n");
+            lvx_scene_c scene;
+            trace.lines.clear();
+            ASSERT_TRUE(scene.load(at("s/scene.lvx").c_str(), &trace)) << trace.text();
+            EXPECT_EQ(trace.warning_count, 0) << trace.text();
+            const lvx_submap_bitmap_c* bitmap = bitmap_of(m.block(scene), m.value);
+            ASSERT_NE(bitmap, nullptr);
+            ASSERT_TRUE(bitmap->loaded);
+            ASSERT_EQ(bitmap->image.w(), 2);
+            EXPECT_EQ(std::memcmp(bitmap->image.pixel_at(1, 1), &p.colour, 3), 0);
+        }
+    // The blending set's diaphragm maps are the shown set's too (the last
+    // text written).
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("s/scene.lvx").c_str(), &trace)) << trace.text();
+    const lvx_submap_bitmap_c* shown = bitmap_of(scene.tonemap.lens[0], TONEMAP_LENS_APERTURE);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->loaded);
+    EXPECT_EQ(std::memcmp(shown->image.pixel_at(0, 0), &img_yellow, 3), 0);
+}
+
+// A picture named only by the map's own path line is not read (that line
+// names the map, the bitmap's Path its picture): the placeholder shows, and
+// the log says why.
+TEST_F(scene_file_test, a_picture_named_only_by_the_maps_path_line_is_a_warning) {
+    img_c image(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    image.fill(&img_red);
+    std::filesystem::create_directories(root / "p");
+    ASSERT_TRUE(image.save(at("p/sky8k.tga").c_str(), 0));
+    write("p/scene.lvx", "environmentDef\n{\n" + map_row("Map", "sky8k.tga", "") + "}\n" +
+                             "backgroundDef\n{\n" + map_row("Map", "Bitmap", "") + "}\nframeDef\n{\n}\n");
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("p/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_FALSE(bitmap_of(scene.environment_block, MAPPING_MAP)->loaded);
+    // An empty bitmap under the name the map editor gives it is no warning.
+    EXPECT_EQ(trace.warning_count, 1) << trace.text();
+    EXPECT_NE(trace.text().find("Texture sky8k.tga is named only by its map's path line, not by its bitmap's Path: "
+                                "shown as a placeholder"),
+              std::string::npos)
+        << trace.text();
 }
 
 TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load) {

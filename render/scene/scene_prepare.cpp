@@ -67,6 +67,27 @@ lvx_camera_c* camera_at(const lvx_frame_c* frame, int32_t index) {
 
 }  // namespace
 
+void lvx_scene_c::render_channels(channel_enables_t* enables) const {
+    std::memset(enables->channel, 0, sizeof(enables->channel));
+    enables->channel[FRAME_CHANNEL_LAYER0] = 1;
+    const lvx_frame_c* frame = current();
+    if (!frame) return;  // nothing renders
+    for (const lvx_object_c* object : frame->objects)
+        if (included(object)) enable_layer(enables, object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_BLENDING));
+    enable_layer(enables, atmosphere.blocks[SKY_BLOCK_SUN].get_int(SKY_BLENDING));
+    for (const channel_switch_t& s : channel_switches)
+        if (render_block.get_int(s.row)) enables->channel[s.channel] = 1;
+}
+
+void lvx_scene_c::hand_over_film_iso(lvx_context_c* host) {
+    const lvx_camera_c* camera = camera_at(current(), current_camera);
+    if (!camera) return;
+    if (host)
+        host->take_film_iso(tonemap, camera->iso());
+    else
+        tonemap.set_film_iso(camera->iso());
+}
+
 void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx_context_c* host) {
     trace_null_c quiet;
     if (!trace) trace = &quiet;
@@ -76,8 +97,7 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx
 
     trace->printf("Loading scene...");
     trace->printf(" ");
-    std::memset(enables->channel, 0, sizeof(enables->channel));
-    enables->channel[FRAME_CHANNEL_LAYER0] = 1;
+    render_channels(enables);
 
     trace->printf("Validating materials...");
     const int32_t validation_start = get_tick_count();
@@ -110,7 +130,6 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx
     for (lvx_object_c* object : frame->objects) {
         object->update();
         if (!included(object)) continue;
-        enable_layer(enables, object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_BLENDING));
         for_each_mesh(object, [&](lvx_mesh_c* mesh) {
             const int32_t faces = mesh->geometry().face_count;
             if (mesh->material && (mesh->material->flags & MATERIAL_EMITTER)) {
@@ -133,14 +152,8 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx
     trace->printf("Processing scene...");
     const int32_t process_start = get_tick_count();
     atmosphere.set_frame(current_frame);
-    enable_layer(enables, atmosphere.blocks[SKY_BLOCK_SUN].get_int(SKY_BLENDING));
     lvx_camera_c* camera = camera_at(frame, current_camera);
-    if (camera) {
-        if (host)
-            host->take_film_iso(tonemap, camera->iso());
-        else
-            tonemap.set_film_iso(camera->iso());
-    }
+    hand_over_film_iso(host);
     // Render-time geometry (displacement shells, instance boxes) replaces
     // the meshes' own faces in the tree. Instancing objects come last, so
     // that their boxes enclose their sources' shells.
@@ -172,7 +185,6 @@ void lvx_scene_c::prepare_render(trace_c* trace, channel_enables_t* enables, lvx
     for (const channel_switch_t& s : channel_switches) {
         if (!render_block.get_int(s.row)) continue;
         channels += s.code;
-        enables->channel[s.channel] = 1;
         any = true;
     }
     if (any) {

@@ -1,15 +1,15 @@
 #include "render/scene/unreadable_textures.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
 #include "foundation/trace.h"
-#include "render/engine/kernel.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
-#include "render/scene/custom_map.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
 
 namespace {
 
@@ -22,15 +22,18 @@ public:
         const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map.submap.get());
         if (!bitmap || bitmap->loaded) return;
         const char* path = bitmap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
-        if (*path && reported.insert(path).second)
-            trace.warning("Texture %s could not be read: shown as a placeholder", path);
-    }
-    void check(const pblock_c& block) {
-        for (int32_t i = 0; i < block.value_count(); ++i) {
-            const pvalue_c* value = block.value(i);
-            if (value->custom == &custom_map && value->custom_data)
-                check(*static_cast<const lvx_map_c*>(value->custom_data));
+        if (*path) {
+            if (reported.insert(path).second)
+                trace.warning("Texture %s could not be read: shown as a placeholder", path);
+            return;
         }
+        // The map's own path line only names the map (the map editor writes
+        // its bitmap's file name there); the picture is its bitmap's Path.
+        const char* named = map.path();
+        if (*named && std::strcmp(bitmap->get_display_name().c_str(), named) != 0 && reported.insert(named).second)
+            trace.warning("Texture %s is named only by its map's path line, not by its bitmap's Path: shown as a "
+                          "placeholder",
+                          named);
     }
 
 private:
@@ -42,11 +45,7 @@ private:
 
 void warn_unreadable_textures(const lvx_scene_c& scene, trace_c& trace) {
     unreadable_textures_c unreadable(trace);
-    const pblock_c* const blocks[] = {&scene.kernels[0]->settings, &scene.kernels[1]->settings, &scene.export_block,
-                                      &scene.output_block,          &scene.render_block,          &scene.ozm_block,
-                                      &scene.sky_block,             &scene.environment_block,     &scene.background_block,
-                                      &scene.reflection_block};
-    for (const pblock_c* block : blocks) unreadable.check(*block);
+    for_each_scene_map(scene, [&unreadable](lvx_map_c& map) { unreadable.check(map); });
     for (const material_c* material : scene.materials)
         material->for_each_map([&unreadable](lvx_map_c& map) { unreadable.check(map); });
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The map rows a scene holds outside its materials: those of its own blocks
+// (the environment, background and reflection maps) and of its tonemapping
+// (both sets' diaphragm maps, the blending state's and every keyframe's
+// transition maps). Scene readers resolve their paths and warn about them
+// as they do for the materials' maps.
+
+#include <functional>
+
+class lvx_map_c;
+class lvx_scene_c;
+
+void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit);
