@@ -42,8 +42,8 @@ constexpr int32_t rtrt_font_cell = 16;
 // dashes or filling the picture with its colour. The spacing is told for
 // each family of lines (those nearer the horizontal, and the others, as a
 // grid's two) from its line pixels about each pixel, weighted by a tent
-// 2 rtrt_line_reach + 1 pixels wide at half height, and from how many cross
-// the pixel itself.
+// 2 rtrt_line_reach + 1 pixels wide at half height (told at a line's own
+// pixels it runs up to 4 % short), and from how many cross the pixel.
 constexpr float rtrt_line_full_spacing = 4.0f;
 constexpr int32_t rtrt_line_reach = 4;
 
