@@ -242,7 +242,9 @@ TEST_F(RtrtFrameTest, LinesCloserThanFourPixelsTogetherCoverAQuarterOfThePicture
         }
         // The spacing as told at a line's own pixels runs a few percent short.
         EXPECT_NEAR(sum / blocks, expected, 0.05 * expected);
-        if (d > 4) EXPECT_TRUE(whole) << "whole lines";
+        if (d > 4) {
+            EXPECT_TRUE(whole) << "whole lines";
+        }
     }
 }
 
