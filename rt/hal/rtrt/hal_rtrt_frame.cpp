@@ -169,26 +169,29 @@ void hal_rtrt_frame_c::draw_overlay(int32_t threads) {
     const size_t pixels = size_t(width) * size_t(height);
     for (std::vector<uint8_t>& hits : line_hits) hits.assign(pixels, 0);
     line_color.resize(pixels);
-    bool any = false;
+    bool any[2] = {false, false};
     for (int32_t k = 0; k < overlay_count; ++k) {
         const rtrt_overlay_t& record = overlay[k];
         if (record.kind != rtrt_overlay_line) continue;
         const float dx = (record.line[2] - record.line[0]) * float(width);
         const float dy = (record.line[3] - record.line[1]) * float(height);
-        std::vector<uint8_t>& hits = line_hits[std::fabs(dx) >= std::fabs(dy) ? 0 : 1];
+        const int family = std::fabs(dx) >= std::fabs(dy) ? 0 : 1;
+        std::vector<uint8_t>& hits = line_hits[family];
         each_pixel(record, [&](int32_t x, int32_t y) {
             const size_t i = size_t(y) * size_t(width) + size_t(x);
             if (hits[i] < UINT8_MAX) ++hits[i];
             std::memcpy(&line_color[i], record.color, 3);
-            any = true;
+            any[family] = true;
         });
     }
-    if (!any) {
+    if (!any[0] && !any[1]) {
         draw_text();
         return;
     }
     line_share.assign(pixels, 0.0f);
-    for (const std::vector<uint8_t>& hits : line_hits) {
+    for (int family = 0; family < 2; ++family) {
+        if (!any[family]) continue;
+        const std::vector<uint8_t>& hits = line_hits[family];
         weigh_line_pixels(hits, threads);
         run_shares(height, threads, [&](int32_t first, int32_t end, int32_t) {
             for (size_t i = size_t(first) * size_t(width); i < size_t(end) * size_t(width); ++i)
