@@ -225,7 +225,6 @@ void hal_rtrt_frame_c::draw_text() {
     }
 }
 
-
 // A tent is a box over a box: each box a running sum over the 2 r + 1
 // values about each place, the tent a running sum of the boxes, which a
 // ring keeps the last 2 r + 1 of. Rows first, all columns of a share at
@@ -275,7 +274,7 @@ float hal_rtrt_frame_c::line_cover(uint8_t hits, uint32_t near) {
     // The tent's weights add up to total: lines d pixels apart weigh
     // total / d about each of their pixels. Where several cross the pixel
     // itself (a band narrower than the tent), they lie closer still.
-    const float width = float(2 * rtrt_line_reach + 1), total = width * width * width * width;
+    const float side = float(2 * rtrt_line_reach + 1), total = side * side * side * side;
     float spacing = total / float(near);
     if (hits > 1) spacing = std::min(spacing, 1.0f / float(hits));
     const float each = std::min(1.0f, spacing / rtrt_line_full_spacing);
