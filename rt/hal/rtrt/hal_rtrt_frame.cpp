@@ -272,12 +272,19 @@ void hal_rtrt_frame_c::weigh_line_pixels(const std::vector<uint8_t>& hits_of, in
 
 float hal_rtrt_frame_c::line_cover(uint8_t hits, uint32_t near) {
     // The tent's weights add up to total: lines d pixels apart weigh
-    // total / d about each of their pixels. Where several cross the pixel
-    // itself (a band narrower than the tent), they lie closer still.
+    // total / d about each of their pixels.
     const float side = float(2 * rtrt_line_reach + 1), total = side * side * side * side;
+    const float full = rtrt_line_full_spacing;
     float spacing = total / float(near);
-    if (hits > 1) spacing = std::min(spacing, 1.0f / float(hits));
-    const float each = std::min(1.0f, spacing / rtrt_line_full_spacing);
+    if (hits > 1) {
+        // Several cross the pixel itself: lines closer than a pixel where
+        // the tent finds them so (a band narrower than the tent), lines
+        // that merely cross where it finds them far apart, and in between
+        // in between.
+        const float close = 1.0f / float(hits);
+        spacing = std::min(spacing, spacing < 1.0f ? close : close + (spacing - 1.0f) * (full - close) / (full - 1.0f));
+    }
+    const float each = std::min(1.0f, spacing / full);
     return std::min(1.0f, float(hits) * each);
 }
 

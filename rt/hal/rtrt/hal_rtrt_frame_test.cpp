@@ -196,6 +196,26 @@ TEST_F(RtrtFrameTest, DrawsLinesOverTheRender) {
     }
     for (int32_t y : {0, 17, 63}) EXPECT_EQ(pixel(32, y)[1], 255) << y;
     EXPECT_EQ(pixel(32, 32)[1], 255);  // the later line lies on top
+
+    // Two lines nearer the horizontal crossing (a gizmo's, a grid's
+    // corner): whole all along, where they cross too.
+    view.clear();
+    const float white[3] = {1, 1, 1};
+    const float down[2][2] = {{-1, 0.5f}, {1, -0.5f}}, up[2][2] = {{-1, -0.5f}, {1, 0.5f}};
+    view.add_line(down[0], down[1], white);
+    view.add_line(up[0], up[1], white);
+    view.present();
+    int32_t lit = 0;
+    std::string partly;
+    for (int32_t y = 0; y < 64; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const uint8_t v = pixel(x, y)[0];
+            lit += v == 255;
+            if (v != 0 && v != 255) partly += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(partly, "");
+    EXPECT_GE(lit, 2 * 64 - 2);
 }
 
 // Families of parallel lines d pixels apart, white over the black of an
