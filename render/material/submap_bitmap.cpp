@@ -27,8 +27,9 @@ lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
              PBLOCK_TAG_CTRL, PBLOCK_CTRL_COMBO, -1, 2, "Bilinear interpolation", "No interpolation",
              PBLOCK_TAG_DEFAULT, 0, PBLOCK_TAG_LISTENER, listener, PBLOCK_TAG_END,
          PBLOCK_TAG_END});
-    renew();
-    bitmap_make_placeholder(image);
+    img_c placeholder;
+    bitmap_make_placeholder(placeholder);
+    set_image(std::move(placeholder), 1.0f, false);
 }
 
 // Whatever was kept under this id (a preview, an uploaded texture) must not
@@ -63,10 +64,18 @@ bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger, bool* ou
     // Copied first: path may be the "Path" text itself.
     const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
     if (!path) accepted_path = text;
-    if (!text.empty()) renew();
-    loaded = bitmap_load_image(text.c_str(), image, max_luminance, logger, out_of_memory);
-    if (!loaded) renew();
+    img_c read;
+    float luminance = 1.0f;
+    const bool read_whole = bitmap_load_image(text.c_str(), read, luminance, logger, out_of_memory);
+    set_image(std::move(read), luminance, read_whole);
     return loaded;
+}
+
+void lvx_submap_bitmap_c::set_image(img_c&& made, float luminance, bool from_file) {
+    renew();
+    picture = std::make_shared<const img_c>(std::move(made));
+    max_luminance = luminance;
+    loaded = from_file;
 }
 
 void lvx_submap_bitmap_c::notify(pblock_c* block, int32_t id) {
@@ -85,10 +94,7 @@ void lvx_submap_bitmap_c::take_path() {
     img_c read;
     float luminance = 1.0f;
     if (bitmap_read_image(picked.c_str(), read, luminance, &why)) {
-        renew();
-        image = std::move(read);
-        max_luminance = luminance;
-        loaded = true;
+        set_image(std::move(read), luminance, true);
         accepted_path = picked;
         return;
     }
@@ -106,14 +112,9 @@ str_c lvx_submap_bitmap_c::get_display_name() const {
 void lvx_submap_bitmap_c::copy_from(const lvx_submap_c& other) {
     renew();
     if (const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&other)) {
-        if (image.copy(bitmap->image)) {
-            max_luminance = bitmap->max_luminance;
-            loaded = bitmap->loaded;
-        } else {
-            bitmap_make_placeholder(image);
-            max_luminance = 1.0f;
-            loaded = false;
-        }
+        picture = bitmap->picture;
+        max_luminance = bitmap->max_luminance;
+        loaded = bitmap->loaded;
     }
     lvx_submap_c::copy_from(other);
     accepted_path.set(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
@@ -132,7 +133,7 @@ bool lvx_submap_bitmap_c::expand_path(const char* folder) {
 void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                    color3_t& out, bool scalar) const {
     const pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
-    bitmap_lookup(image, uv[0], uv[1], own.get_int(BITMAP_MODE_VALUE), own.get_int(BITMAP_INTERPOLATION) == BITMAP_NEAREST,
+    bitmap_lookup(*picture, uv[0], uv[1], own.get_int(BITMAP_MODE_VALUE), own.get_int(BITMAP_INTERPOLATION) == BITMAP_NEAREST,
                   scalar, out);
 }
 

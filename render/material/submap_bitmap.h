@@ -1,7 +1,11 @@
 #pragma once
 // The image-file kind of submap: an image kept in memory for the life of
 // the submap (the placeholder when there is none), looked up with
-// wrap-around addressing as colour, grey, alpha or a normal map.
+// wrap-around addressing as colour, grey, alpha or a normal map. The image
+// is never changed in place, only replaced: copies of the submap and the
+// map editor's preview jobs share it, on any thread, without copying it.
+
+#include <memory>
 
 #include "foundation/image/img.h"
 #include "render/material/submap.h"
@@ -24,14 +28,14 @@ public:
     void notify(pblock_c* block, int32_t id) override;
     // "Bitmap", or the file name of the path.
     str_c get_display_name() const override;
-    // The image and the values of another bitmap.
+    // The image (shared) and the values of another bitmap.
     void copy_from(const lvx_submap_c& other) override;
     // A relative "Path" put below folder, then loaded.
     bool expand_path(const char* folder) override;
     bool load() override { return load_image(); }
-    int32_t get_width() const override { return image.w(); }
-    int32_t get_height() const override { return image.h(); }
-    int32_t get_format() const override { return image.format; }
+    int32_t get_width() const override { return picture->w(); }
+    int32_t get_height() const override { return picture->h(); }
+    int32_t get_format() const override { return picture->format; }
     void evaluate(lvx_thread_c* thread, const ray_query_c* kdtree, const ray_hit_t* hit, const double uv[2],
                   color3_t& out, bool scalar) const override;
     float get_max_luminance() const override { return max_luminance; }
@@ -52,11 +56,16 @@ public:
     // whether the read ran out of memory to out_of_memory.
     bool load_image(const char* path = nullptr, trace_c* logger = nullptr, bool* out_of_memory = nullptr);
 
-    img_c image;  // never empty: the placeholder when nothing is loaded
+    // Never empty: the placeholder when nothing is loaded.
+    const img_c& image() const { return *picture; }
+    // Replaces the image under a new id, as a load does.
+    void set_image(img_c&& made, float luminance, bool from_file);
+
     float max_luminance = 1.0f;
     bool loaded = false;  // image holds the file of the last load, not the placeholder
 
 private:
     void take_path();
+    std::shared_ptr<const img_c> picture;
     str_c accepted_path;  // "Path" as last read, to return to when a new one is refused
 };

@@ -193,11 +193,26 @@ TEST_F(BitmapSubmap, CopyTakesTheImageTheLuminanceAndTheValues) {
     EXPECT_NE(copy.id, bitmap.id);
     EXPECT_NEAR(copy.get_max_luminance(), 2, 0.02);
     EXPECT_EQ(copy.get_format(), OZMSDK_IMG_FORMAT_RGB32F);
-    EXPECT_NE(copy.image.buffer, bitmap.image.buffer) << "an image of its own";
+    EXPECT_EQ(copy.image().buf(), bitmap.image().buf()) << "the pixels shared, not copied";
     EXPECT_STREQ(copy.blocks[2].text(BITMAP_PATH), at("sky.hdr").c_str());
     EXPECT_EQ(copy.blocks[2].get_int(BITMAP_MODE_VALUE), BITMAP_MODE_GRAYSCALE);
     const color3_t a = evaluate_at(copy, 0.5, 0.5), b = evaluate_at(bitmap, 0.5, 0.5);
     expect_color(a, b[0], b[1], b[2]);
+
+    // The original taking another file, or going, leaves the copy's image whole.
+    lvx_submap_bitmap_c outliving;
+    {
+        lvx_submap_bitmap_c source;
+        source.copy_from(bitmap);
+        outliving.copy_from(source);
+    }
+    type_path(red_blue("other.png"));
+    ASSERT_EQ(bitmap.get_width(), 2);
+    for (const lvx_submap_bitmap_c* kept : {&copy, &outliving}) {
+        EXPECT_EQ(kept->get_width(), 1);
+        EXPECT_EQ(kept->get_format(), OZMSDK_IMG_FORMAT_RGB32F);
+        expect_color(evaluate_at(*kept, 0.5, 0.5), a[0], a[1], a[2]);
+    }
 }
 
 TEST_F(BitmapSubmap, ExpandPathPutsRelativePathsBelowTheFolder) {

@@ -8,7 +8,8 @@
 
 class lvx_submap_c;
 
-// Copies the submap now (on the thread that owns it); the job draws the
-// copy with render_submap_preview into a size x size picture and hands it
-// over.
+// Copies the submap now (on the thread that owns it): its settings, a
+// bitmap's image shared, never copied, so the request costs the same for
+// any picture. The job draws the copy with render_submap_preview into a
+// size x size picture and hands it over.
 picture_worker_c::job_t submap_picture_job(const lvx_submap_c& submap, int32_t size);

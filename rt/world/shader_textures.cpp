@@ -51,7 +51,7 @@ int32_t ozm_shader_c::texture_from_map(hal_c& hal, const lvx_map_c& map, int32_t
         const auto& bitmap = static_cast<const lvx_submap_bitmap_c&>(submap);
         const bool local_normal_map =
             bitmap.blocks[SUBMAP_BLOCK_KIND].get_int(BITMAP_MODE_VALUE) == BITMAP_MODE_NORMAL_MAP;
-        baked = bake_bitmap_image(bitmap.image, use, local_normal_map, image);
+        baked = bake_bitmap_image(bitmap.image(), use, local_normal_map, image);
     }
     return baked ? hal.add_texture(&image, true, 0) : -1;
 }

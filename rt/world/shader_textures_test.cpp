@@ -42,7 +42,7 @@ void bitmap_map(lvx_map_c& map, int32_t w, int32_t h) {
     activate(map);
     auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
     ASSERT_EQ(bitmap.type_id(), SUBMAP_BITMAP);
-    bitmap.image.create(w, h, OZMSDK_IMG_FORMAT_RGB8);
+    bitmap.set_image(img_c(w, h, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr), 1.0f, false);
 }
 
 void set_spectrum(pblock_c& block, int32_t value, double level) {

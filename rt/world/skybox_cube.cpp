@@ -198,7 +198,7 @@ SKYBOX_CUBE_OUTCOME skybox_cube_make(lvx_map_c& map, img_c& cube, std::string& w
             why = "stopped";
             return SKYBOX_CUBE_FAILED;
         }
-        const int32_t n0 = skybox_cube_size(bitmap.image.w());
+        const int32_t n0 = skybox_cube_size(bitmap.image().w());
         img_c panorama;
         if (!panorama.create(4 * n0, 2 * n0, OZMSDK_IMG_FORMAT_RGB32F)) return short_of_memory();
         // At the real-time scale of power 100, as the generator writes it;

@@ -219,7 +219,11 @@ TEST(HalRtrtDepth, LinesHideBehindASurfaceUpToItsSilhouetteAcrossTheImage) {
         const ozmsdk_mat4_c mvp = view_projection(camera, w, h);
         std::memcpy(hal.line_transform, mvp.buf(), sizeof hal.line_transform);
 
-        // Red pixels of the grid drawn with the depth test, and without.
+        // Pixels of the grid drawn with the depth test, and without: those
+        // it changed from the render alone (lines far off fade in part).
+        view.clear();
+        view.present();
+        const std::vector<uint8_t> alone(view.image->buf(), view.image->buf() + size_t(w) * h * 3);
         std::vector<bool> shown[2];
         for (int32_t untested = 0; untested < 2; ++untested) {
             hal.reset(HAL_RESET_ALL);
@@ -227,12 +231,8 @@ TEST(HalRtrtDepth, LinesHideBehindASurfaceUpToItsSilhouetteAcrossTheImage) {
             view.clear();
             hal.draw_from_memory(OZMSDK_PRIM_LINE_LIST, grid.data(), int32_t(grid.size() / 3), 12);
             view.present();
-            for (int32_t y = 0; y < h; ++y) {
-                for (int32_t x = 0; x < w; ++x) {
-                    const uint8_t* p = view.image->pixel_at(x, y);
-                    shown[untested].push_back(p[0] == 0 && p[1] == 0 && p[2] == 255);
-                }
-            }
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                shown[untested].push_back(std::memcmp(view.image->buf() + 3 * i, &alone[3 * i], 3) != 0);
         }
         int32_t behind_box = 0, on_floor = 0;
         std::string seen_through, hidden_on_floor;
@@ -267,12 +267,13 @@ TEST(HalRtrtDepth, LinesHideBehindASurfaceUpToItsSilhouetteAcrossTheImage) {
 namespace {
 
 // The engine's grid seen low over the room's floor towards its far wall:
-// lines across the view every 5 cm, which close up to a twentieth of a
-// pixel apart far off. Where they lie closer than a third of a pixel (their
-// rows worked out here from the camera), no pixel is darker than halfway
-// from the floor's own shade (the render without lines) to the grid's
-// colour: they fade rather than fill the floor with their colour. Where
-// they lie 4 pixels apart and more, they show in their full colour.
+// lines across the view, a few near the camera, then every 5 cm, which
+// close up to a twentieth of a pixel apart far off. Where they lie
+// closer than a third of a pixel (their rows worked out here from the
+// camera), no pixel is darker than halfway from the floor's own shade (the
+// render without lines) to the grid's colour: they fade rather than fill
+// the floor with their colour. Where they lie 8 pixels apart and more,
+// they show in their full colour.
 TEST(HalRtrtDepth, AFarGridFadesInsteadOfFillingTheFloorWithItsColour) {
     constexpr int32_t w = 128, h = 64;
     hal_rtrt_frame_c view;
@@ -305,8 +306,9 @@ TEST(HalRtrtDepth, AFarGridFadesInsteadOfFillingTheFloorWithItsColour) {
     std::vector<uint8_t> floor(view.image->buf(), view.image->buf() + size_t(w) * h * 3);
     std::vector<float> grid;
     std::vector<int32_t> lines_in_row(h, 0);
-    for (int32_t k = 0; k < 94; ++k) {
-        const float y = -2.2f + 0.05f * float(k);
+    const float near_lines[] = {-2.2f, -2.0f, -1.6f};
+    for (int32_t k = 0; k < 3 + 77; ++k) {
+        const float y = k < 3 ? near_lines[k] : -1.35f + 0.05f * float(k - 3);
         for (const float v : {-1.9f, y, 0.0f, 1.9f, y, 0.0f}) grid.push_back(v * metre);
         // The row of the line's middle.
         const ozmsdk_vec3_c p(0.0f, y * metre, 0.0f);
@@ -332,7 +334,9 @@ TEST(HalRtrtDepth, AFarGridFadesInsteadOfFillingTheFloorWithItsColour) {
     std::string too_dark;
     for (int32_t y = 0; y < h; ++y) {
         const bool far = lines_about(y, 2, false) >= 3;
-        const bool near = lines_about(y, 4, true) == 1 && lines_in_row[size_t(y)] == 1;
+        int32_t within_7 = 0;
+        for (int32_t r = std::max(0, y - 7); r <= std::min(h - 1, y + 7); ++r) within_7 += lines_in_row[size_t(r)];
+        const bool near = within_7 == 1 && lines_in_row[size_t(y)] == 1;
         far_rows += far;
         near_rows += near;
         for (int32_t x = 2; x < w - 2; ++x) {
@@ -352,9 +356,9 @@ TEST(HalRtrtDepth, AFarGridFadesInsteadOfFillingTheFloorWithItsColour) {
         }
     }
     EXPECT_GE(far_rows, 3) << "the view reaches the far grid";
-    EXPECT_GE(near_rows, 2) << "the view holds the near grid";
+    EXPECT_GE(near_rows, 1) << "the view holds the near grid";
     EXPECT_EQ(too_dark, "") << "the far grid darker than its cover allows";
-    EXPECT_GE(full_colour, 2 * 60) << "the near lines in the grid's colour";
+    EXPECT_GE(full_colour, 100) << "the near lines in the grid's colour";
     hal.shutdown();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -95,11 +96,10 @@ bool hal_rtrt_frame_c::create_image(int32_t width, int32_t height) {
 
 void hal_rtrt_frame_c::present() {
     if (!image || !owner) return;
-    draw_render();
-    draw_overlay();
+    draw_overlay(draw_render());
 }
 
-void hal_rtrt_frame_c::draw_render() {
+int32_t hal_rtrt_frame_c::draw_render() {
     rtrt_context_c& host = owner->host();
     frame_c& frame = *host.frame();
     tonemap_c& tonemap = owner->job().scene().tonemap;
@@ -139,9 +139,10 @@ void hal_rtrt_frame_c::draw_render() {
             }
         }
     });
+    return threads;
 }
 
-void hal_rtrt_frame_c::draw_overlay() {
+void hal_rtrt_frame_c::draw_overlay(int32_t threads) {
     const int32_t width = image->w(), height = image->h();
     const ozm_camera_c* camera = owner->last_camera();
     const float t = camera ? std::tan(camera->hfov * 0.5f * 3.14159265358979f / 180.0f) : 0.0f;
@@ -161,63 +162,130 @@ void hal_rtrt_frame_c::draw_overlay() {
             return false;  // blended by visit, never written whole
         });
     };
-    // The pixels of every line, found once (the render may still add to
-    // the depth they are tested against), and how many lines cover each
-    // pixel, to tell how densely they lie.
+    // How many lines of each family cover each pixel, to tell how densely
+    // they lie, and the colour of the last (each line's pixels found and
+    // depth-tested once: the render may still add to the depth they are
+    // tested against).
     const size_t pixels = size_t(width) * size_t(height);
-    line_hits.assign(pixels, 0);
-    line_touched.assign(pixels, 0);
-    line_base.resize(3 * pixels);
-    line_pixels.clear();
-    std::vector<size_t> first(size_t(overlay_count) + 1, 0);
-    for (int32_t k = 0; k < overlay_count; ++k) {
-        first[size_t(k)] = line_pixels.size();
-        if (overlay[k].kind != rtrt_overlay_line) continue;
-        each_pixel(overlay[k], [&](int32_t x, int32_t y) {
-            const uint32_t i = uint32_t(y) * uint32_t(width) + uint32_t(x);
-            line_pixels.push_back(i);
-            if (line_hits[i] < UINT16_MAX) ++line_hits[i];
-        });
-    }
-    first[size_t(overlay_count)] = line_pixels.size();
+    for (std::vector<uint8_t>& hits : line_hits) hits.assign(pixels, 0);
+    line_color.resize(pixels);
+    bool any[2] = {false, false};
     for (int32_t k = 0; k < overlay_count; ++k) {
         const rtrt_overlay_t& record = overlay[k];
-        if (record.kind == rtrt_overlay_glyph) {
-            const int32_t c = int8_t(record.character & 0xFF);
-            draw_glyph(record.glyph, rtrt_font_cell * (c % 16), rtrt_font_cell * (c / 16), record.color);
-            continue;
-        }
-        for (size_t n = first[size_t(k)]; n < first[size_t(k) + 1]; ++n) {
-            const uint32_t i = line_pixels[n];
-            const int32_t x = int32_t(i % uint32_t(width)), y = int32_t(i / uint32_t(width));
-            const float cover = line_coverage(x, y);
-            // Each line over the pixel blends its colour over the pixel as
-            // it was before the first of them, never over another line: the
-            // lines there together cover it that much, no more.
-            uint8_t* pixel = image->pixel_at(x, y);
-            if (!line_touched[i]) {
-                line_touched[i] = 1;
-                std::memcpy(&line_base[3 * size_t(i)], pixel, 3);
-            }
-            // The image's bytes are blue, green, red: the record's order.
+        if (record.kind != rtrt_overlay_line) continue;
+        const float dx = (record.line[2] - record.line[0]) * float(width);
+        const float dy = (record.line[3] - record.line[1]) * float(height);
+        const int family = std::fabs(dx) >= std::fabs(dy) ? 0 : 1;
+        std::vector<uint8_t>& hits = line_hits[family];
+        each_pixel(record, [&](int32_t x, int32_t y) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            if (hits[i] < UINT8_MAX) ++hits[i];
+            std::memcpy(&line_color[i], record.color, 3);
+            any[family] = true;
+        });
+    }
+    if (!any[0] && !any[1]) {
+        draw_text();
+        return;
+    }
+    line_share.assign(pixels, 0.0f);
+    for (int family = 0; family < 2; ++family) {
+        if (!any[family]) continue;
+        const std::vector<uint8_t>& hits = line_hits[family];
+        weigh_line_pixels(hits, threads);
+        run_shares(height, threads, [&](int32_t first, int32_t end, int32_t) {
+            for (size_t i = size_t(first) * size_t(width); i < size_t(end) * size_t(width); ++i)
+                if (hits[i]) line_share[i] += line_cover(hits[i], line_near[i]);
+        });
+    }
+    // The last line's colour over the pixel as the render left it, as far
+    // as the lines there together cover it. The image's bytes are blue,
+    // green, red: the records' order.
+    run_shares(height, threads, [&](int32_t first, int32_t end, int32_t) {
+        for (size_t i = size_t(first) * size_t(width); i < size_t(end) * size_t(width); ++i) {
+            if (line_share[i] <= 0.0f) continue;
+            const float cover = std::min(1.0f, line_share[i]);
+            const auto* color = reinterpret_cast<const uint8_t*>(&line_color[i]);
+            uint8_t* pixel = image->buf() + 3 * i;
             for (int c = 0; c < 3; ++c) {
-                const float base = float(line_base[3 * size_t(i) + size_t(c)]);
-                pixel[c] = cover >= 1.0f ? record.color[c]
-                                         : uint8_t(std::lround(base + (float(record.color[c]) - base) * cover));
+                const float base = float(pixel[c]);
+                pixel[c] = cover >= 1.0f ? color[c] : uint8_t(std::lround(base + (float(color[c]) - base) * cover));
             }
         }
+    });
+    draw_text();
+}
+
+void hal_rtrt_frame_c::draw_text() {
+    for (int32_t k = 0; k < overlay_count; ++k) {
+        const rtrt_overlay_t& record = overlay[k];
+        if (record.kind != rtrt_overlay_glyph) continue;
+        const int32_t c = int8_t(record.character & 0xFF);
+        draw_glyph(record.glyph, rtrt_font_cell * (c % 16), rtrt_font_cell * (c / 16), record.color);
     }
 }
 
-float hal_rtrt_frame_c::line_coverage(int32_t x, int32_t y) const {
-    const int32_t width = image->w(), height = image->h(), r = rtrt_line_box_radius;
-    int64_t hits = 0;
-    for (int32_t j = std::max(0, y - r); j <= std::min(height - 1, y + r); ++j)
-        for (int32_t i = std::max(0, x - r); i <= std::min(width - 1, x + r); ++i)
-            hits += line_hits[size_t(j) * size_t(width) + size_t(i)];
-    // A line crosses the box in 2r + 1 of its pixels.
-    const float lines = float(hits) / float(2 * r + 1);
-    return lines <= rtrt_line_dense ? 1.0f : rtrt_line_dense / lines;
+// A tent is a box over a box: each box a running sum over the 2 r + 1
+// values about each place, the tent a running sum of the boxes, which a
+// ring keeps the last 2 r + 1 of. Rows first, all columns of a share at
+// once, from hits into line_near; then each row in place.
+void hal_rtrt_frame_c::weigh_line_pixels(const std::vector<uint8_t>& hits_of, int32_t threads) {
+    const int32_t width = image->w(), height = image->h(), r = rtrt_line_reach, n = 2 * r + 1;
+    line_near.resize(size_t(width) * size_t(height));
+    run_shares(width, threads, [&](int32_t first, int32_t end, int32_t) {
+        const size_t columns = size_t(end - first);
+        std::vector<uint32_t> box(columns, 0), tent(columns, 0), ring(size_t(n) * columns, 0);
+        const auto hits = [&](int32_t y) { return &hits_of[size_t(y) * size_t(width) + size_t(first)]; };
+        for (int32_t j = -r; j < height + r; ++j) {
+            if (j + r < height)
+                for (size_t x = 0; x < columns; ++x) box[x] += hits(j + r)[x];
+            if (j - r - 1 >= 0)
+                for (size_t x = 0; x < columns; ++x) box[x] -= hits(j - r - 1)[x];
+            uint32_t* oldest = &ring[size_t((j + r) % n) * columns];
+            for (size_t x = 0; x < columns; ++x) {
+                tent[x] += box[x] - oldest[x];
+                oldest[x] = box[x];
+            }
+            if (j - r >= 0)
+                std::memcpy(&line_near[size_t(j - r) * size_t(width) + size_t(first)], tent.data(), columns * 4);
+        }
+    });
+    run_shares(height, threads, [&](int32_t first, int32_t end, int32_t) {
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        uint32_t ring[2 * rtrt_line_reach + 1];
+        for (int32_t y = first; y < end; ++y) {
+            uint32_t* out = &line_near[size_t(y) * size_t(width)];
+            std::memcpy(row.data(), out, row.size() * 4);
+            std::fill(std::begin(ring), std::end(ring), 0u);
+            uint32_t box = 0, tent = 0;
+            for (int32_t i = -r; i < width + r; ++i) {
+                if (i + r < width) box += row[size_t(i + r)];
+                if (i - r - 1 >= 0) box -= row[size_t(i - r - 1)];
+                uint32_t& oldest = ring[(i + r) % n];
+                tent += box - oldest;
+                oldest = box;
+                if (i - r >= 0) out[i - r] = tent;
+            }
+        }
+    });
+}
+
+float hal_rtrt_frame_c::line_cover(uint8_t hits, uint32_t near) {
+    // The tent's weights add up to total: lines d pixels apart weigh
+    // total / d about each of their pixels.
+    const float side = float(2 * rtrt_line_reach + 1), total = side * side * side * side;
+    const float full = rtrt_line_full_spacing;
+    float spacing = total / float(near);
+    if (hits > 1) {
+        // Several cross the pixel itself: lines closer than a pixel where
+        // the tent finds them so (a band narrower than the tent), lines
+        // that merely cross where it finds them far apart, and in between
+        // in between.
+        const float close = 1.0f / float(hits);
+        spacing = std::min(spacing, spacing < 1.0f ? close : close + (spacing - 1.0f) * (full - close) / (full - 1.0f));
+    }
+    const float each = std::min(1.0f, spacing / full);
+    return std::min(1.0f, float(hits) * each);
 }
 
 bool hal_rtrt_frame_c::line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const {

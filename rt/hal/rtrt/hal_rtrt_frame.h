@@ -3,9 +3,9 @@
 // at its progress of the moment, in blocks that shrink as passes add up,
 // with the engine's lines and text drawn over it. Lines and glyphs are
 // queued during the engine's frame (at most rtrt_overlay_capacity; the rest
-// are dropped) and drawn by present. A line given its ends' depths is
-// hidden where the render has met a nearer surface, as a depth-tested draw
-// would be.
+// are dropped) and drawn by present, the text over the lines. A line given
+// its ends' depths is hidden where the render has met a nearer surface, as
+// a depth-tested draw would be.
 
 #include <cstdint>
 #include <memory>
@@ -33,14 +33,19 @@ constexpr int32_t rtrt_overlay_capacity = 16384;
 // c % 16 and row c / 16.
 constexpr int32_t rtrt_font_cell = 16;
 
-// Lines drawn 1 pixel wide cover a pixel whole, however thin they are in
-// the world: where they lie closer than a pixel apart (more than
-// rtrt_line_dense of them cross the square of 2 rtrt_line_box_radius + 1
-// pixels about a pixel: a far grid, whose lines close up towards the
-// horizon), they cover it only that share of the way, as thin lines would,
-// so that they fade instead of filling the picture with their colour.
-constexpr int32_t rtrt_line_box_radius = 2;
-constexpr float rtrt_line_dense = 5.0f;
+// Lines drawn 1 pixel wide stand for lines thin in the world. Lines
+// rtrt_line_full_spacing pixels apart or more are drawn whole; closer ones
+// (a far grid, whose lines close up towards the horizon) each cover their
+// pixels only spacing / rtrt_line_full_spacing of the way, a pixel crossed
+// by several taking the sum: from there on the grid keeps the shade it has
+// at that spacing, however close its lines come, instead of aliasing into
+// dashes or filling the picture with its colour. The spacing is told for
+// each family of lines (those nearer the horizontal, and the others, as a
+// grid's two) from its line pixels about each pixel, weighted by a tent
+// 2 rtrt_line_reach + 1 pixels wide at half height (told at a line's own
+// pixels it runs up to 4 % short), and from how many cross the pixel.
+constexpr float rtrt_line_full_spacing = 4.0f;
+constexpr int32_t rtrt_line_reach = 4;
 
 // The side of the blocks the image is shown in after passes_x10 tenths of
 // a pass: 16 up to half a pass, halving every half pass down to 1 beyond
@@ -85,14 +90,19 @@ public:
     img_c font;  // RGBA8; empty when the atlas could not be decoded (no text is drawn then)
 
 private:
-    void draw_render();
-    void draw_overlay();
+    // Returns the threads it shared its work among.
+    int32_t draw_render();
+    void draw_overlay(int32_t threads);
     // Whether pixel (x, y) of the line record shows in front of the render's
     // surface there, t the tangent of half the camera's horizontal view.
     bool line_shows(const rtrt_overlay_t& record, float t, int32_t x, int32_t y) const;
-    // The share of pixel (x, y) the lines about it cover (rtrt_line_dense),
-    // from line_hits.
-    float line_coverage(int32_t x, int32_t y) const;
+    // The glyphs, in their order.
+    void draw_text();
+    // line_near from one family's line_hits, on that many threads.
+    void weigh_line_pixels(const std::vector<uint8_t>& hits, int32_t threads);
+    // The share of a pixel a family's lines cover (rtrt_line_full_spacing),
+    // from its hits and line_near there.
+    static float line_cover(uint8_t hits, uint32_t near);
     // How much the render's surface distance changes from pixel (x, y) to
     // the next pixel along (step_x, step_y), on the side of `toward`'s sign
     // unless a silhouette lies there; 0 without neighbours.
@@ -101,10 +111,13 @@ private:
     int32_t font_alpha(float u, float v) const;
 
     // Scratch of draw_overlay, kept between presents. Per image pixel, row
-    // after row: how many of the overlay's lines cover it, whether a line
-    // has been drawn over it yet, and its bytes before the first.
-    std::vector<uint16_t> line_hits;
-    std::vector<uint8_t> line_touched, line_base;
-    // The lines' pixels (indices into the image), line after line.
-    std::vector<uint32_t> line_pixels;
+    // after row: how many lines of each family cover it (lines nearer the
+    // horizontal, then the others: a grid's lines are spaced by family),
+    // the line pixels about it weighted by the tent (rtrt_line_reach), the
+    // share of it the lines cover, and the colour of the last line over it
+    // (its first three bytes).
+    std::vector<uint8_t> line_hits[2];
+    std::vector<uint32_t> line_near;
+    std::vector<float> line_share;
+    std::vector<uint32_t> line_color;
 };

@@ -1,7 +1,10 @@
 // The ray-traced preview's present within the first pass at 4k: a
 // sixty-fourth of a pass more before each, so that each one searches the
 // unsampled pixels' stand-ins again, on range(0) threads (the render
-// scene's CPU threads), with range(1) percent of the pixels sampled.
+// scene's CPU threads), with range(1) percent of the pixels sampled. And
+// the present of a range(0) x range(1) image under range(2) full-width
+// lines spread evenly down it (a far grid's lines close up more, near ones
+// lie far apart: both in one picture).
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +46,36 @@ void rtrt_present_first_pass(benchmark::State& state) {
     }
 }
 
+void rtrt_present_lines(benchmark::State& state) {
+    hal_rtrt_frame_c view;
+    hal_rtrt_c hal(&view);
+    hal.begin_frame(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    const auto lines = static_cast<int32_t>(state.range(2));
+    // From the top, each line a little lower than the one before it drew
+    // closer, and each slightly tilted, as a grid's lines seen from above
+    // the floor.
+    for (int32_t k = 0; k < lines; ++k) {
+        const float s = float(k) / float(lines), y = 1.0f - 2.0f * s * s;
+        const float from[2] = {-1.0f, y}, to[2] = {1.0f, y - 0.01f}, grey[3] = {0.1f, 0.1f, 0.1f};
+        view.add_line(from, to, grey);
+    }
+    for (auto _ : state) {
+        view.present();
+        benchmark::DoNotOptimize(view.image->pixel_at(1, 1));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(rtrt_present_lines)
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 2000})
+    ->Args({1920, 1080, 16384})
+    ->Args({3840, 2160, 16384})
+    ->ArgNames({"w", "h", "lines"})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(rtrt_present_first_pass)
     ->ArgsProduct({{1, 8}, {1, 20, 50}})
     ->ArgNames({"threads", "sampled_percent"})

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <string>
@@ -195,6 +196,76 @@ TEST_F(RtrtFrameTest, DrawsLinesOverTheRender) {
     }
     for (int32_t y : {0, 17, 63}) EXPECT_EQ(pixel(32, y)[1], 255) << y;
     EXPECT_EQ(pixel(32, 32)[1], 255);  // the later line lies on top
+
+    // Two lines nearer the horizontal crossing (a gizmo's, a grid's
+    // corner): whole all along, where they cross too.
+    view.clear();
+    const float white[3] = {1, 1, 1};
+    const float down[2][2] = {{-1, 0.5f}, {1, -0.5f}}, up[2][2] = {{-1, -0.5f}, {1, 0.5f}};
+    view.add_line(down[0], down[1], white);
+    view.add_line(up[0], up[1], white);
+    view.present();
+    int32_t lit = 0;
+    std::string partly;
+    for (int32_t y = 0; y < 64; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const uint8_t v = pixel(x, y)[0];
+            lit += v == 255;
+            if (v != 0 && v != 255) partly += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(partly, "");
+    EXPECT_GE(lit, 2 * 64 - 2);
+}
+
+// Families of parallel lines d pixels apart, white over the black of an
+// empty render, each line tilted a little (its pixels step from row to row
+// as a far grid's do). Lines more than 4 pixels apart are whole, so they
+// cover 1 / d of the picture; closer ones each cover d / 4 of every pixel
+// they cross, a quarter of the picture together (the closed form: min(1 / d,
+// 1 / 4)). So it is in every 32 x 32 block away from the family's ends, up
+// to the one line more or less a block holds: no beats, no band.
+TEST_F(RtrtFrameTest, LinesCloserThanFourPixelsTogetherCoverAQuarterOfThePictureEverywhere) {
+    constexpr int32_t size = 256, block = 32;
+    const float white[3] = {1, 1, 1};
+    for (const float d : {0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.5f, 6.0f}) {
+        SCOPED_TRACE(d);
+        hal.begin_frame(size, size);
+        view.clear();
+        for (float row = -24.0f; row < float(size) + 24.0f; row += d) {
+            const float from[2] = {-1.0f, 1.0f - 2.0f * (row + 0.5f) / size};
+            const float to[2] = {1.0f, 1.0f - 2.0f * (row + 0.5f + 0.03f * size) / size};
+            view.add_line(from, to, white);
+        }
+        view.present();
+        const float expected = std::min(1.0f / d, 0.25f);
+        // Each block may hold one line more or less than d gives.
+        const float spread = std::min(1.0f, d / 4.0f) * float(block) / float(block * block);
+        double sum = 0;
+        int32_t blocks = 0;
+        bool whole = true;
+        for (int32_t by = block; by < size - block; by += block) {
+            for (int32_t bx = block; bx < size - block; bx += block) {
+                double in_block = 0;
+                for (int32_t y = by; y < by + block; ++y) {
+                    for (int32_t x = bx; x < bx + block; ++x) {
+                        const uint8_t* p = pixel(x, y);
+                        in_block += p[0] / 255.0;
+                        whole = whole && (p[0] == 0 || p[0] == 255) && p[0] == p[1] && p[1] == p[2];
+                    }
+                }
+                const double mean = in_block / (block * block);
+                EXPECT_NEAR(mean, expected, spread + 0.05 * expected) << "block " << bx << "," << by;
+                sum += mean;
+                ++blocks;
+            }
+        }
+        // The spacing as told at a line's own pixels runs a few percent short.
+        EXPECT_NEAR(sum / blocks, expected, 0.05 * expected);
+        if (d > 4) {
+            EXPECT_TRUE(whole) << "whole lines";
+        }
+    }
 }
 
 TEST_F(RtrtFrameTest, DrawsGlyphsFromTheFontAtlasInHudPixels) {
