@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/os.h"
@@ -34,6 +35,20 @@ void file_save_fail_writes_after(int64_t good_bytes) { fault_bytes = good_bytes;
 file_save_c::file_save_c(const char* path, bool text) : target("%s", path ? path : "") {
     if (target.empty()) {
         why.set("no file name");
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        why.set("it is a folder");
+        return;
+    }
+    // A device or a pipe is written as it is: nothing beside it may take
+    // its name.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        errno = 0;
+        stream = std::fopen(path, text ? "wt" : "wb");
+        if (!stream) fail("the file could not be opened");
         return;
     }
     if (os_file_read_only(path)) {
@@ -86,7 +101,7 @@ bool file_save_c::commit() {
     const bool closed = std::fclose(stream) == 0;
     stream = nullptr;
     if (written && !closed) written = fail("the file could not be written");
-    if (written && !os_replace_file(temporary.c_str(), target.c_str())) {
+    if (written && !temporary.empty() && !os_replace_file(temporary.c_str(), target.c_str())) {
         why.printf("the file could not be replaced (%s)", os_error_text().c_str());
         written = false;
     }

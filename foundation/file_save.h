@@ -3,8 +3,9 @@
 // beside the target; commit() flushes it to the disk and only then moves it
 // over the target in one step, so the target is always either the whole
 // old file or the whole new one. Any failure, or a save dropped before its
-// commit, removes the new file and leaves the old one as it was. A read-only
-// target is refused before anything is written. Each save belongs to the
+// commit, removes the new file and leaves the old one as it was. A folder
+// or a read-only file at the path is refused before anything is written; a
+// device or a pipe there is written directly. Each save belongs to the
 // thread using it; saves of different files may run on any threads.
 
 #include <cstdint>

@@ -98,7 +98,7 @@ ssize_t failing_write(void* cookie, const char* buffer, size_t n) {
     if (int64_t(n) > file->left) {
         file->left = 0;
         errno = ENOSPC;
-        return -1;
+        return 0;  // what glibc's streams take for a failed write
     }
     const ssize_t written = write(file->fd, buffer, n);
     if (written > 0) file->left -= written;
@@ -136,7 +136,9 @@ bool os_replace_file(const char* from, const char* to) {
 }
 
 bool os_sync_file(std::FILE* file) {
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return failed();
+    if (std::fflush(file) != 0) return failed();
+    // Devices and pipes have nothing to sync.
+    if (fsync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) return failed();
     return true;
 }
 

@@ -96,12 +96,14 @@ tmsize_t stream_read(thandle_t handle, void* out, tmsize_t n) {
     return n < 0 ? -1 : tmsize_t(std::fread(out, 1, size_t(n), stream_of(handle)));
 }
 
+// After a failed write the C library's buffer is in no state to take more.
 tmsize_t stream_write(thandle_t handle, void* data, tmsize_t n) {
-    return n < 0 ? -1 : tmsize_t(std::fwrite(data, 1, size_t(n), stream_of(handle)));
+    if (n < 0 || std::ferror(stream_of(handle))) return -1;
+    return tmsize_t(std::fwrite(data, 1, size_t(n), stream_of(handle)));
 }
 
 toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
-    if (offset > toff_t(INT64_MAX) || fseeko64(stream_of(handle), int64_t(offset), whence) != 0) return toff_t(-1);
+    if (std::ferror(stream_of(handle)) || offset > toff_t(INT64_MAX) || fseeko64(stream_of(handle), int64_t(offset), whence) != 0) return toff_t(-1);
     return toff_t(ftello64(stream_of(handle)));
 }
 
