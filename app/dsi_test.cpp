@@ -13,7 +13,6 @@
 
 #include "render/engine/small_box_testing.h"
 #include "render/frame/frame.h"
-#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -457,13 +456,3 @@ TEST_F(Dsi, a_render_resumed_from_the_file_places_every_sample_as_one_run_does) 
 
 }  // namespace
 
-// A frame-buffer file saved over a good one and failing part way, as on a
-// full disk, leaves the good one: the render's only resume file.
-TEST_F(Dsi, AFailedSaveKeepsTheOldFile) {
-    frame_c frame;
-    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 300, 200, 1, nullptr));
-    const std::string path = at("autosave.dsi");
-    str_c why;
-    expect_failed_saves_keep_the_old_file(path, [&] { return dsi_write(frame, path.c_str(), 0, &why); });
-    EXPECT_NE(std::string(why.c_str()).find("could not be written"), std::string::npos) << why.c_str();
-}

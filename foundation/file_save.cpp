@@ -89,23 +89,27 @@ void file_save_c::abandon() {
 bool file_save_c::commit() {
     if (!stream) return false;
     // The error flag stays set from the first failed write, whatever the
-    // writer did after it; the flush and the sync catch what was buffered.
-    errno = 0;
-    bool written = !std::ferror(stream);
-    if (!written) fail("the file could not be written");
-    if (written && !os_sync_file(stream)) {
-        why.printf("the file could not be written (%s)", os_error_text().c_str());
-        written = false;
-    }
+    // writer did after it. The flush and the sync write what is buffered,
+    // and after a failed write fail again, saying why.
+    const bool failed_before = std::ferror(stream) != 0;
+    const bool synced = os_sync_file(stream);
+    const std::string reason = synced ? std::string() : os_error_text();
     errno = 0;
     const bool closed = std::fclose(stream) == 0;
+    if (!closed && reason.empty() && errno != 0) why.printf("the file could not be written (%s)", std::strerror(errno));
+    else if (!reason.empty()) why.printf("the file could not be written (%s)", reason.c_str());
+    else why.set("the file could not be written");
     stream = nullptr;
-    if (written && !closed) written = fail("the file could not be written");
+    bool written = !failed_before && synced && closed;
     if (written && !temporary.empty() && !os_replace_file(temporary.c_str(), target.c_str())) {
         why.printf("the file could not be replaced (%s)", os_error_text().c_str());
         written = false;
     }
-    if (written) temporary.clear();
-    else abandon();
+    if (written) {
+        why.clear();
+        temporary.clear();
+    } else {
+        abandon();
+    }
     return written;
 }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/temp_folder.h"
@@ -96,6 +100,33 @@ TEST_F(FileSave, AReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(names(), std::vector<std::string>{"kept.png"});
 }
 
+// Saves of one target on two threads at once: each writes a temporary of
+// its own, and the target is always one save's bytes whole.
+TEST_F(FileSave, SavesOfOneTargetOnTwoThreadsLeaveItWhole) {
+    const std::string target = write("shared.dsi", old_bytes);
+    const std::string a(40000, 'a'), b(40000, 'b');
+    std::atomic<int32_t> committed{0};
+    const auto run = [&](const std::string* bytes) {
+        for (int32_t i = 0; i < 20; ++i) {
+            file_save_c save(target.c_str());
+            if (save.file() && put(save, *bytes) && save.commit()) committed.fetch_add(1);
+            // A reader never finds a part of a file (on Windows it may find
+            // none while the name changes hands).
+            std::ifstream in(target, std::ios::binary);
+            if (!in.is_open()) continue;
+            const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(now == a || now == b || now == old_bytes) << now.size();
+        }
+    };
+    std::thread first(run, &a), second(run, &b);
+    first.join();
+    second.join();
+    EXPECT_GT(committed.load(), 0);
+    const std::string now = read("shared.dsi");
+    EXPECT_TRUE(now == a || now == b);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.dsi"});
+}
+
 TEST_F(FileSave, AMissingFolderSaysWhy) {
     file_save_c save(at("nowhere/file.png").c_str());
     EXPECT_EQ(save.file(), nullptr);
@@ -104,36 +135,29 @@ TEST_F(FileSave, AMissingFolderSaysWhy) {
 }
 
 #ifdef _WIN32
-// Another program holding the target open: one that lets others delete it
-// (as most viewers do) keeps reading the old file while the new one takes
-// the name; one that does not makes the save fail and keeps the old file.
-TEST_F(FileSave, ATargetHeldOpenIsReplacedOnlyWhenItsHolderSharesDeletion) {
+// Another program holding the target open, however it shares it: the save
+// fails saying so, and the old file stays.
+TEST_F(FileSave, ATargetHeldOpenKeepsItsOldBytes) {
     const std::string target = write("open.tga", old_bytes);
-    HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    {
-        file_save_c save(target.c_str());
-        put(save, new_bytes);
-        EXPECT_FALSE(save.commit());
-        EXPECT_NE(std::string(save.reason()).find("open in another program"), std::string::npos) << save.reason();
+    for (const DWORD share : {DWORD(FILE_SHARE_READ), DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)}) {
+        HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        {
+            file_save_c save(target.c_str());
+            put(save, new_bytes);
+            EXPECT_FALSE(save.commit());
+            EXPECT_NE(std::string(save.reason()).find("open in another program"), std::string::npos) << save.reason();
+        }
+        CloseHandle(held);
+        EXPECT_TRUE(read("open.tga") == old_bytes);
+        EXPECT_EQ(names(), std::vector<std::string>{"open.tga"});
     }
-    CloseHandle(held);
-    EXPECT_EQ(read("open.tga"), old_bytes);
-    EXPECT_EQ(names(), std::vector<std::string>{"open.tga"});
-
-    held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // Let go, it is replaced.
     file_save_c save(target.c_str());
     put(save, new_bytes);
     EXPECT_TRUE(save.commit()) << save.reason();
-    char first = 0;
-    DWORD got = 0;
-    EXPECT_TRUE(ReadFile(held, &first, 1, &got, nullptr));
-    EXPECT_EQ(first, 'o');
-    CloseHandle(held);
-    EXPECT_EQ(read("open.tga"), new_bytes);
+    EXPECT_TRUE(read("open.tga") == new_bytes);
 }
 #else
 // A process killed while it writes leaves the old file whole.

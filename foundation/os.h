@@ -33,7 +33,7 @@ bool os_create_new_file(const char* path);
 // Moves the file from over to, replacing a file of that name in one step
 // (both on one volume) and making the move itself durable. False when it
 // cannot: then os_error_text says why. On Windows a read-only target, or
-// one another program holds open without sharing its deletion, is refused.
+// one another program holds open, is refused.
 bool os_replace_file(const char* from, const char* to);
 
 // Writes what the C library still buffers for the file and waits until the

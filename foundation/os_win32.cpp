@@ -75,9 +75,15 @@ bool os_replace_file(const char* from, const char* to) {
         return false;
     }
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    // A target open anywhere, however shared, cannot be replaced (Wine says
+    // access denied): the save fails and the old file stays.
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
         last_error = "the file is open in another program";
+        return false;
+    }
+    if (code == ERROR_ACCESS_DENIED) {
+        last_error = "the file is open in another program, or protected";
         return false;
     }
     return failed(code);
