@@ -37,7 +37,8 @@ bool os_create_new_file(const char* path);
 bool os_replace_file(const char* from, const char* to);
 
 // Writes what the C library still buffers for the file and waits until the
-// system has it on the disk. False when either fails (errno says why).
+// system has it on the disk. False when either fails: then os_error_text
+// says why.
 bool os_sync_file(std::FILE* file);
 
 // True when the file exists and is marked read-only (no write permission
@@ -47,8 +48,8 @@ bool os_file_read_only(const char* path);
 // Removes the file; false when it cannot.
 bool os_remove_file(const char* path);
 
-// The system's reason for the last failed os_* call on this thread, in
-// words, without a trailing full stop.
+// Why the last failed os_replace_file, os_sync_file or os_remove_file of
+// this thread failed, in words, without a trailing full stop.
 std::string os_error_text();
 
 // For tests: opens path (created, empty) for writing, like fopen with "wb"
