@@ -43,8 +43,10 @@ bool frame_fits_memory(const lvx_resolution_c& resolution, FRAME_STORAGE storage
     trace_null_c quiet;  // the caller reports the failure in its own words
     size_t bytes = 0;
     if (!resolution.frame_bytes(per_sample, bytes, quiet)) return false;
-    const uint64_t usable = os_usable_memory();
-    return usable == 0 || bytes <= usable;
+    // What is free now: a frame that fits only the machine's total would
+    // page everything else out.
+    const uint64_t available = os_available_memory();
+    return available == 0 || bytes <= available;
 }
 
 // Ticks wrap: their difference is what counts.
@@ -212,6 +214,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     nothing_to_add.store(false, std::memory_order_relaxed);
     sample_gates.fill(sample_gate_t{});
     autosave_forced.store(false, std::memory_order_relaxed);
+    if (output_failure_told.exchange(false)) view->show_output_failed(false);
     clock_started = false;
     start_tick = 0;
     last_status = 0;

@@ -138,8 +138,10 @@ public:
     // The blending set's settings become the main set's; then sync.
     void sync_tonemap();
     // The colour image, the auxiliary channel images and the frame-buffer
-    // file for a frame number, or the autosaves for -1. Every file that
-    // cannot be written is logged as an error; false when any failed.
+    // file for a frame number, or the autosaves for -1, their missing
+    // folders made first. Every file that cannot be written is logged as
+    // an error with its reason, and the render's first such failure goes
+    // to the view; false when any failed.
     bool save_outputs(int32_t frame_number);
 
     // The next sample of worker 0 autosaves.
@@ -225,8 +227,9 @@ private:
     // added to it, this render's rate. What the status bar, the stamp and
     // the auto-sync line show. Under the image lock or on worker 0.
     render_stats_t image_stats(const render_stats_t& run) const;
-    bool save_display_rgb8(const char* path);
-    bool save_developed(const char* path, int32_t format);
+    // why, when given, says why a save failed.
+    bool save_display_rgb8(const char* path, str_c* why = nullptr);
+    bool save_developed(const char* path, int32_t format, str_c* why = nullptr);
     bool write_outputs(int32_t frame_number);  // under the image lock
     void queue_job(JOB_KIND kind, bool abort);
     static uintptr_t run_job(void* job);
@@ -278,7 +281,9 @@ private:
     // Every frame-buffer file is written with the workers held between
     // samples.
     sample_hold_c sample_hold;
-    bool write_dsi(const char* path);
+    bool write_dsi(const char* path, str_c* why = nullptr);
+    // An output of this render failed and the view was told: once a render.
+    std::atomic<bool> output_failure_told{false};
     std::atomic<bool> sync_requested{false};
     std::atomic<bool> autosave_forced{false};
     // Worker 0's (and the flush's, after the workers are joined).

@@ -2,10 +2,14 @@
 // autosaves, the images the commands save, and the frame-buffer file.
 
 #include <cctype>
+#include <cstdarg>
+#include <cstring>
 
 #include "app/context.h"
 #include "app/dsi.h"
+#include "foundation/files.h"
 #include "foundation/path.h"
+#include "foundation/trace.h"
 #include "render/scene/scene.h"
 
 namespace {
@@ -17,25 +21,62 @@ bool same_text_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Keeps the first error of an image's save, its reason, without the path
+// the image codecs put before it.
+class first_error_c : public trace_c {
+public:
+    first_error_c(str_c* why, const char* path) : why(why), path(path) {}
+    LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
+        if (!why || error_count++ > 0) return;
+        va_list args;
+        va_start(args, format);
+        str_c text;
+        text.vprintf(format, args);
+        va_end(args);
+        const size_t n = std::strlen(path);
+        const bool named = std::strncmp(text.c_str(), path, n) == 0 && std::strncmp(text.c_str() + n, ": ", 2) == 0;
+        why->set(named ? text.c_str() + n + 2 : text.c_str());
+    }
+
+private:
+    str_c* why;
+    const char* path;
+};
+
+// An output's folder is made before the file, as a scene's save makes its
+// own: a fresh install has none of the default ones.
+bool make_folder_of(const char* path, str_c& why) {
+    const str_c folder = path_get_directory(path);
+    if (folder.empty() || path_mkdir(folder.c_str())) return true;
+    why.printf("its folder %s could not be created", folder.c_str());
+    return false;
+}
+
 }  // namespace
 
-bool lx_context_c::save_display_rgb8(const char* path) {
+bool lx_context_c::save_display_rgb8(const char* path, str_c* why) {
     if (!display) return false;
     // The display keeps blue first; files want red first.
     display->swap(0, 2);
-    const bool saved = display->save(path, 100);
+    first_error_c errors(why, path);
+    const bool saved = display->save(path, 100, &errors);
     display->swap(0, 2);
     return saved;
 }
 
-bool lx_context_c::save_developed(const char* path, int32_t format) {
+bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why) {
     if (!frame_buffer || !display) return false;
     img_c image;
-    if (!image.create(display->w(), display->h(), format)) return false;
+    const auto refuse = [why](const char* reason) {
+        if (why) why->set(reason);
+        return false;
+    };
+    if (!image.create(display->w(), display->h(), format)) return refuse("there is no memory for the image");
     if (!develop_into(*frame_buffer, image, selected_channel.load(std::memory_order_relaxed), nullptr,
                       TONEMAP_SET_MAIN))
-        return false;
-    return image.save(path, 85);
+        return refuse("the image could not be developed");
+    first_error_c errors(why, path);
+    return image.save(path, 85, &errors);
 }
 
 bool lx_context_c::save_rgb8(const char* path) {
@@ -53,12 +94,12 @@ bool lx_context_c::save_rgb32f(const char* path) {
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F);
 }
 
-bool lx_context_c::write_dsi(const char* path) {
+bool lx_context_c::write_dsi(const char* path, str_c* why) {
     // The workers wait while the file is written: it is streamed from the
     // frame, every processor filling its pieces meanwhile, so the save costs
     // no copy of the frame and the hold no more than the write.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms());
+    return dsi_write(*frame_buffer, path, image_ms(), why);
 }
 
 bool lx_context_c::save_dsi(const char* path) {
@@ -82,28 +123,31 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    if (write_dsi(dsi_path)) {
-        out.printf("Written: %s", dsi_path);
-    } else {
-        out.error("the frame buffer could not be written to %s", dsi_path);
+    str_c why;
+    const auto failed = [&](const char* what, const char* path) {
+        out.error("%s could not be written to %s: %s", what, path, why.empty() ? "unknown reason" : why.c_str());
+        why.clear();
         all = false;
-    }
+    };
+    if (make_folder_of(dsi_path, why) && write_dsi(dsi_path, &why))
+        out.printf("Written: %s", dsi_path);
+    else
+        failed("the frame buffer", dsi_path);
 
     const str_c extension = path_get_extension(image_path);
     const str_c color_path = path_add_suffix(image_path, "_color");
-    bool saved = false;
-    if (same_text_ignoring_case(extension.c_str(), ".hdr") || same_text_ignoring_case(extension.c_str(), ".tif"))
-        saved = save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB32F);
-    else if (same_text_ignoring_case(extension.c_str(), ".png"))
-        saved = save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16);
-    else
-        saved = save_display_rgb8(color_path.c_str());
-    if (saved) {
+    const auto save_color = [&] {
+        if (!make_folder_of(color_path.c_str(), why)) return false;
+        if (same_text_ignoring_case(extension.c_str(), ".hdr") || same_text_ignoring_case(extension.c_str(), ".tif"))
+            return save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB32F, &why);
+        if (same_text_ignoring_case(extension.c_str(), ".png"))
+            return save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16, &why);
+        return save_display_rgb8(color_path.c_str(), &why);
+    };
+    if (save_color())
         out.printf("Written: %s", color_path.c_str());
-    } else {
-        out.error("the image could not be written to %s", color_path.c_str());
-        all = false;
-    }
+    else
+        failed("the image", color_path.c_str());
 
     // Developed aside, so the display keeps showing the render meanwhile.
     img_c aux;
@@ -112,16 +156,19 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
         if (!frame_buffer->channel(channel)) continue;
         const str_c path = path_switch_extension(
             path_add_suffix(image_path, lx_aux_suffixes[c - FRAME_CHANNEL_ALPHA]).c_str(), ".tga");
-        const bool written = (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&
+        first_error_c errors(&why, path.c_str());
+        const bool written = make_folder_of(path.c_str(), why) &&
+                             (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&
                              develop_into(*frame_buffer, aux, channel, nullptr, TONEMAP_SET_MAIN) &&
-                             aux.swap(0, 2) && aux.save(path.c_str(), 100);
-        if (written) {
+                             aux.swap(0, 2) && aux.save(path.c_str(), 100, &errors);
+        if (written)
             out.printf("Written: %s", path.c_str());
-        } else {
-            out.error("the image could not be written to %s", path.c_str());
-            all = false;
-        }
+        else
+            failed("the image", path.c_str());
     }
+    // A box per autosave would stop the user every half hour: the status
+    // bar says it once a render, the log every time.
+    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true);
     return all;
 }
 

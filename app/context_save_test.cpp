@@ -25,6 +25,14 @@
 
 namespace {
 
+// Counts what the status bar is told of outputs that failed.
+class output_note_view_c : public lx_context_view_c {
+public:
+    void show_output_failed(bool failed) override { (failed ? failures : clears).fetch_add(1); }
+    std::atomic<int32_t> failures{0};
+    std::atomic<int32_t> clears{0};
+};
+
 class ContextSave : public temp_folder_test {
 protected:
     void SetUp() override {
@@ -54,7 +62,8 @@ protected:
 
     lvx_engine_c engine;
     trace_lines_c trace;
-    lx_context_c host;
+    output_note_view_c view;
+    lx_context_c host{&view};
 };
 
 // Three workers add samples of known light, each in two calls (the camera
@@ -141,15 +150,48 @@ TEST_F(ContextSave, a_failed_save_is_reported_and_the_workers_go_on) {
 #endif
     host.force_autosave();
     sample(0, 0, 0);
+    // Which file, and why; the status bar told once, whatever the autosaves.
     const std::string log = trace.text();
-    const size_t error = log.find("the frame buffer could not be written to ");
-    EXPECT_TRUE(error != std::string::npos && log.find("autosave.dsi", error) != std::string::npos) << log;
+    const size_t error = log.find("the frame buffer could not be written to " + at("autosave.dsi") + ": it is a folder");
+    EXPECT_NE(error, std::string::npos) << log;
     EXPECT_NE(log.find("\nFailed!\n", error), std::string::npos) << log;
     EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
+    EXPECT_EQ(view.failures, 1);
+    host.force_autosave();
+    sample(0, 0, 0);
+    EXPECT_NE(trace.text().find("it is a folder", error + 1), std::string::npos) << trace.text();
+    EXPECT_EQ(view.failures, 1);
     const uint64_t after = added.load();
     EXPECT_TRUE(poll_until([&] { return added.load() > after + 100; })) << "the workers stay held";
     stop.store(true);
     worker.join();
+}
+
+// A fresh install has none of the default output folders: the outputs
+// make theirs, and a new render clears the status bar's note of a failure.
+TEST_F(ContextSave, outputs_make_their_missing_folders) {
+    create_frame(8);
+    if (HasFatalFailure()) return;
+    sample(0, 1, 1);
+    pblock_c& output = engine.scene().output_block;
+    output.set_int(OUTPUT_USE_DSI, 1);
+    output.set_text(OUTPUT_DSI, at("fresh/frames/out.dsi").c_str());
+    output.set_int(OUTPUT_USE_RGB, 1);
+    output.set_text(OUTPUT_RGB, at("fresh/images/out.png").c_str());
+    EXPECT_TRUE(host.save_outputs(1)) << trace.text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "fresh" / "frames" / "out.dsi"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "fresh" / "images" / "out_001_color.png"));
+    EXPECT_EQ(view.failures, 0);
+
+    // A file where the folder should be: the reason, the note, and the note
+    // cleared by the next render's frame.
+    output.set_text(OUTPUT_DSI, at("blocked/sub/out.dsi").c_str());
+    write("blocked/sub", "a file");
+    EXPECT_FALSE(host.save_outputs(2));
+    EXPECT_NE(trace.text().find("its folder"), std::string::npos) << trace.text();
+    EXPECT_EQ(view.failures, 1);
+    create_frame(8);
+    EXPECT_EQ(view.clears, 1);
 }
 
 }  // namespace

@@ -635,16 +635,20 @@ TEST_F(Context, colour_image_format_follows_the_output_extension) {
 }
 
 TEST_F(Context, failed_writes_are_logged_as_errors) {
-    host.attach(&engine, at("missing/folder/scene.lvx").c_str(), &trace);
+    // A file where the outputs' folder would be made.
+    write("blocked", "a file");
+    host.attach(&engine, at("blocked/folder/scene.lvx").c_str(), &trace);
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_ALPHA,
                                                          FRAME_CHANNEL_NORMAL})));
     paint(10);
     EXPECT_FALSE(host.save_outputs(1));
-    // The frame buffer, the colour image and two auxiliary images.
+    // The frame buffer, the colour image and two auxiliary images, each
+    // with its reason.
     EXPECT_EQ(trace.error_count, 4) << trace.text();
     int32_t error_lines = 0;
-    for (const std::string& line : trace.lines) error_lines += line.rfind("error: ", 0) == 0;
-    EXPECT_EQ(error_lines, 4);
+    for (const std::string& line : trace.lines)
+        error_lines += line.rfind("error: ", 0) == 0 && line.find(": its folder ") != std::string::npos;
+    EXPECT_EQ(error_lines, 4) << trace.text();
     EXPECT_NE(trace.text().find("output_001_norml.tga"), std::string::npos) << trace.text();
 
     // The same files written where the folder exists: no error.

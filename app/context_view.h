@@ -39,6 +39,10 @@ public:
     // A render ended without a sample of its own: the frame held its pass
     // limit already. The status bar says so.
     virtual void show_pass_limit_reached() {}
+    // An output or autosave of this render could not be written (the render
+    // log says which and why): the status bar says so, once a render, until
+    // the next render starts (failed false).
+    virtual void show_output_failed(bool failed) {}
     // Every command redraws its buttons.
     virtual void update_commands() {}
     // The side pages and the page tab's pages take edits only while idle.

@@ -77,6 +77,13 @@ void lx_context_view_win32_c::show_pass_limit_reached() {
     post_locked();
 }
 
+void lx_context_view_win32_c::show_output_failed(bool failed) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.output_note = true;
+    pending.output_failed = failed;
+    post_locked();
+}
+
 void lx_context_view_win32_c::update_commands() {
     std::lock_guard<std::mutex> lock(mutex);
     pending.commands = true;
@@ -142,6 +149,7 @@ void lx_context_view_win32_c::on_posted() {
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
     if (work.pass_limit && app->statusbar) app->statusbar->show_note(LX_STATUS_PASS_LIMIT);
+    if (work.output_note && app->statusbar) app->statusbar->show_output_failed(work.output_failed);
     if (work.commands) app->update_cmd_ui();
     if (work.pages) app->enable_pages(work.pages_enabled);
     // As the main window's Cancel: the close guard still has its say.

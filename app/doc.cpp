@@ -117,9 +117,15 @@ bool lx_doc_c::load(const char* path) {
 }
 
 bool lx_doc_c::save(const char* path) {
-    if (!render_engine) return false;
-    trace_null_c silent;
-    return render_engine->scene().save(path, &silent, SAVE_GEOMETRY_ALL);
+    if (!render_engine) {
+        save_failure.set("there is no scene to save");
+        return false;
+    }
+    load_trace_c lines;
+    const bool saved = render_engine->scene().save(path, &lines, SAVE_GEOMETRY_ALL);
+    save_failure = saved ? str_c() : lines.first;
+    if (log) lines.pass_on(*log, true);
+    return saved;
 }
 
 bool lx_doc_c::browse_open(str_c& out) {

@@ -52,11 +52,13 @@ public:
     // once it is over; a failed load's errors do not: its message (the
     // file and load_problem) is their one report.
     bool load(const char* path) override;
+    // The save's errors go to the log; the first is save_problem.
     bool save(const char* path) override;
     bool browse_open(str_c& out) override;
     // The first error the last load logged, without the scene's own path
     // before a line number ("line 12: ...").
     str_c load_problem() const override { return problem; }
+    str_c save_problem() const override { return save_failure; }
 
     // Starts a render of the current frame on a thread of the host's;
     // restart first rebuilds the frame sequence. Returns at once; false
@@ -113,7 +115,8 @@ private:
     lx_context_c* host;
     trace_c* log;
     bool loaded = false;
-    str_c problem;  // load_problem's
+    str_c problem;       // load_problem's
+    str_c save_failure;  // save_problem's
     bool engine_left = false;
     // Recursive: an action may queue another while the queue is drained.
     std::recursive_mutex queue_mutex;

@@ -84,6 +84,7 @@ public:
         saves.push_back(path);
         return save_ok;
     }
+    str_c save_problem() const override { return str_c("%s", save_why.c_str()); }
     const char* filter() const override { return with_dialogs ? "Numbers\0*.num\0" : nullptr; }
     const char* default_extension() const override { return with_dialogs ? "num" : nullptr; }
 
@@ -93,6 +94,7 @@ public:
     bool load_ok = true;
     bool save_ok = true;
     bool with_dialogs = true;
+    std::string save_why;
     std::vector<std::string> loads;
     std::vector<std::string> saves;
 };
@@ -246,7 +248,7 @@ TEST(Document, unsaved_changes_question) {
             EXPECT_EQ(end.run(*doc), c.goes);
             EXPECT_EQ(doc->saves, std::vector<std::string>(c.saves, "old.num"));
             std::vector<std::string> said{"Save changes to the current document?"};
-            if (!c.save_ok) said.push_back("Could not save the document");
+            if (!c.save_ok) said.push_back("Could not save the document\n\nold.num");
             EXPECT_EQ(frame.messages, said);
             if (!c.save_ok) {
                 EXPECT_EQ(frame.styles.back(), DOC_MSB_FAILURE);
@@ -293,8 +295,10 @@ TEST(Document, save_and_save_as) {
 
     edit(doc, 2);
     doc.save_ok = false;
+    doc.save_why = "the disk is full";
+    // Which file, and why.
     EXPECT_FALSE(doc.save_current());
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not save the document"});
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not save the document\n\nd:\\out\\b.num\n\nthe disk is full"});
     EXPECT_TRUE(doc.is_modified());
 
     // Without a filter the document's own browse is asked, which refuses.

@@ -95,10 +95,18 @@ void win32_doc_c::mark_modified() {
     if (frame && !doc_name.empty()) frame->set_title(doc_name.c_str());
 }
 
+void win32_doc_c::tell_save_failure(const char* path) {
+    // Which file, and why, as far as the save can say.
+    const str_c problem = save_problem();
+    str_c text("Could not save the document\n\n%s", path);
+    if (!problem.empty()) text = str_c("%s\n\n%s", text.c_str(), problem.c_str());
+    ask(text.c_str(), DOC_MSB_FAILURE);
+}
+
 bool win32_doc_c::save_current() {
     if (unnamed()) return save_as();
     if (!save(doc_name.c_str())) {
-        ask("Could not save the document", DOC_MSB_FAILURE);
+        tell_save_failure(doc_name.c_str());
         return false;
     }
     undo_stack.mark_clean();
@@ -113,7 +121,7 @@ bool win32_doc_c::save_as() {
     const bool chosen = f && e ? frame && frame->doc_file_dialog(path, f, e, true) : browse_save(path);
     if (!chosen || path.empty()) return false;
     if (!save(path.c_str())) {
-        ask("Could not save the document", DOC_MSB_FAILURE);
+        tell_save_failure(path.c_str());
         return false;
     }
     undo_stack.mark_clean();

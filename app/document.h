@@ -92,6 +92,8 @@ public:
     // Why the last load failed, in a line for the user (the first error it
     // met); empty when it cannot say.
     virtual str_c load_problem() const { return str_c(); }
+    // Why the last save failed, likewise.
+    virtual str_c save_problem() const { return str_c(); }
     virtual bool browse_save(str_c& out) { (void)out; return false; }
     virtual int32_t push_undo() { return undo_stack.push(*this); }
     virtual void undo() { undo_stack.undo(*this); }
@@ -121,6 +123,8 @@ protected:
 
 private:
     int32_t ask(const char* text, int32_t style);
+    // "Could not save the document", the file and save_problem.
+    void tell_save_failure(const char* path);
 
     str_c doc_name;
     win32_undo_c undo_stack;

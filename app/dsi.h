@@ -40,13 +40,14 @@ constexpr int64_t dsi_header_size = 246;
 // until they return (nobody adds, or the host holds its workers between
 // samples), so every pixel's sums agree with its count.
 
-// False when the file cannot be created or written completely, or when the
-// frame's layout is one dsi_read would refuse (a file is never written that
-// cannot be read back). A failed write may leave a partial file behind.
-// render_ms is the render time the image took, kept for the status. The
-// pieces of the file are filled on every processor through a buffer of a
-// few tens of megabytes at most, whatever the frame's size.
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0);
+// False, saying why when asked, when the file cannot be created or written
+// completely, or when the frame's layout is one dsi_read would refuse (a
+// file is never written that cannot be read back). The file replaces the
+// one at path only once written whole: a failed write leaves the old file
+// as it was. render_ms is the render time the image took, kept for the
+// status. The pieces of the file are filled on every processor through a
+// buffer of a few tens of megabytes at most, whatever the frame's size.
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr);
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {

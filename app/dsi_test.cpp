@@ -455,3 +455,4 @@ TEST_F(Dsi, a_render_resumed_from_the_file_places_every_sample_as_one_run_does) 
 }
 
 }  // namespace
+

@@ -5,6 +5,7 @@
 #include "app/dsi.h"
 
 #include "app/dsi_layout.h"
+#include "foundation/file_save.h"
 #include "foundation/os.h"
 #include "foundation/thread.h"
 #include "render/frame/frame.h"
@@ -175,9 +176,12 @@ bool write_bytes(const uint8_t* bytes, size_t size, std::FILE* file) {
     return true;
 }
 
-bool finish(std::FILE* file, bool written) {
-    written = written && std::fflush(file) == 0 && !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+// The file replaces the old one only when it was written whole.
+bool finish(file_save_c& save, bool written, str_c* why) {
+    if (written && save.commit()) return true;
+    save.abandon();
+    if (why) why->set(*save.reason() ? save.reason() : "the file could not be written");
+    return false;
 }
 
 // The ring the pieces pass through on their way to the file: piece i is
@@ -257,21 +261,27 @@ private:
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms) {
-    if (!writable(frame)) return false;
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why) {
+    if (!writable(frame)) {
+        if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
+        return false;
+    }
     const file_plan_t plan = plan_file(frame, render_ms);
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+    file_save_c save(path);
+    std::FILE* file = save.file();
+    if (!file) return finish(save, false, why);
     const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
     uint8_t header[dsi_header_size];
     fill_header(frame, threads, header);
-    if (!write_bytes(header, sizeof header, file)) return finish(file, false);
+    if (!write_bytes(header, sizeof header, file)) return finish(save, false, why);
     std::unique_ptr<piece_ring_c> ring;
     try {
         ring = std::make_unique<piece_ring_c>(plan, file, threads);
     } catch (const std::bad_alloc&) {
-        return finish(file, false);
+        save.abandon();
+        if (why) why->set("there is no memory to write it");
+        return false;
     }
     run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
-    return finish(file, ring->complete());
+    return finish(save, ring->complete(), why);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/frame/frame.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -112,6 +113,17 @@ TEST_F(DsiWrite, FilesHoldTheLightLayersAsAddedSharesAndReadBackAsTheFrame) {
                 }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A frame-buffer file saved over a good one and failing part way, as on a
+// full disk, leaves the good one: the render's only resume file.
+TEST_F(DsiWrite, AFailedSaveKeepsTheOldFile) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 300, 200, 1, nullptr));
+    const std::string path = at("autosave.dsi");
+    str_c why;
+    expect_failed_saves_keep_the_old_file(path, [&] { return dsi_write(frame, path.c_str(), 0, &why); });
+    EXPECT_NE(std::string(why.c_str()).find("could not be written"), std::string::npos) << why.c_str();
 }
 
 }  // namespace

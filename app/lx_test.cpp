@@ -779,6 +779,10 @@ TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_c
     EXPECT_TRUE(box_probe_t::texts.empty());
 
     const std::string question = "Save changes to the current document?";
+    // Which file, and why.
+    const std::string name = doc.name();
+    const std::string failed =
+        "Could not save the document\n\n" + name + "\n\nCould not create scene file " + name + ": it is a folder";
     const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
     const struct {
         const char* what;
@@ -792,8 +796,7 @@ TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_c
         {"Cancel", IDCANCEL, false, FALSE, false, {question}, {information}},
         {"No", IDNO, false, TRUE, false, {question}, {information}},
         {"Yes", IDYES, false, TRUE, true, {question}, {information}},
-        {"Yes, the save failing", IDYES, true, FALSE, false, {question, "Could not save the document"},
-         {information, error}},
+        {"Yes, the save failing", IDYES, true, FALSE, false, {question, failed}, {information, error}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -840,7 +843,9 @@ TEST_F(ProgramWindow, a_failed_save_keeps_the_scene_open_and_changed) {
     const fs::path file = scene_folder / "scene.lvx";
     const std::string name = windows_path(file);
     const std::string other = windows_path(fresh_scene("failed_save_other") / "scene.lvx");
-    const std::vector<std::string> said{"Save changes to the current document?", "Could not save the document"};
+    const std::vector<std::string> said{
+        "Save changes to the current document?",
+        "Could not save the document\n\n" + name + "\n\nCould not create scene file " + name + ": it is a folder"};
     fs::remove(file);
     fs::create_directory(file);  // no file can be written there
     const struct {

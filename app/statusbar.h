@@ -17,6 +17,9 @@ inline constexpr const char* LX_STATUS_READY = "Ready!";
 inline constexpr const char* LX_STATUS_LOADING = "Loading the scene...";
 inline constexpr const char* LX_STATUS_LOAD_FAILED = "The scene could not be loaded";
 inline constexpr const char* LX_STATUS_PASS_LIMIT = "Max passes reached";
+// In place of the title while a render has an output it could not write
+// (the render log says which and why); as narrow as the title.
+inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -34,6 +37,8 @@ public:
     // The first text says what the program does or did (LX_STATUS_...)
     // until a render's figures replace it.
     void show_note(const char* text);
+    // The title text says LX_STATUS_OUTPUT_FAILED, or the title again.
+    void show_output_failed(bool failed);
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];

@@ -109,3 +109,7 @@ void lx_statusbar_c::show_stats(const render_stats_t& stats, uint64_t samples, i
 }
 
 void lx_statusbar_c::show_note(const char* text) { win32_set_window_text(texts[TEXT_TIME].hwnd, text); }
+
+void lx_statusbar_c::show_output_failed(bool failed) {
+    win32_set_window_text(texts[TEXT_TITLE].hwnd, failed ? LX_STATUS_OUTPUT_FAILED : LX_APPLICATION_TITLE);
+}

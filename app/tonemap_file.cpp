@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/file_save.h"
 #include "foundation/inic/inic.h"
 #include "render/frame/tonemap.h"
 #include "render/material/file_banner.h"
@@ -13,12 +14,13 @@ constexpr int tonemap_file_version = 256;
 }  // namespace
 
 bool lx_export_tonemap(const tonemap_c& tonemap, const char* path) {
-    std::FILE* file = path ? std::fopen(path, "wt") : nullptr;
+    if (!path) return false;
+    file_save_c save(path, true);
+    std::FILE* file = save.file();
     if (!file) return false;
     std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, tonemap_file_version);
     tonemap.write_group(file);
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    return save.commit();
 }
 
 bool lx_import_tonemap(tonemap_c& tonemap, const char* path) {

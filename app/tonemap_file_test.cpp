@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/frame/tonemap.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -86,3 +87,9 @@ TEST_F(TonemapFile, files_that_cannot_be_read_change_nothing) {
 }
 
 }  // namespace
+
+TEST_F(TonemapFile, a_failed_save_keeps_the_old_file) {
+    tonemap_c tonemap;
+    const std::string path = at("look.ini");
+    expect_failed_saves_keep_the_old_file(path, [&] { return lx_export_tonemap(tonemap, path.c_str()); });
+}

@@ -40,6 +40,7 @@ set(LVX_THREADED_TESTS
     app/viewport/viewport_palette_test.cpp
     app/viewport/viewport_start_progress_test.cpp
     foundation/fft_convolution_test.cpp
+    foundation/file_save_test.cpp
     foundation/fft_even_test.cpp
     foundation/task_team_test.cpp
     foundation/picture_worker_test.cpp

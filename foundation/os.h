@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,33 @@ int os_chdir(const char* path);
 // callers racing for one name, one alone succeeds. False otherwise.
 bool os_create_new_file(const char* path);
 
-// Moves the file from over to, replacing a file of that name. False when
-// it cannot.
+// Moves the file from over to, replacing a file of that name in one step
+// (both on one volume) and making the move itself durable. False when it
+// cannot: then os_error_text says why. On Windows a read-only target, or
+// one another program holds open, is refused.
 bool os_replace_file(const char* from, const char* to);
+
+// Writes what the C library still buffers for the file and waits until the
+// system has it on the disk. False when either fails: then os_error_text
+// says why.
+bool os_sync_file(std::FILE* file);
+
+// True when the file exists and is marked read-only (no write permission
+// for anyone on POSIX).
+bool os_file_read_only(const char* path);
+
+// Removes the file; false when it cannot.
+bool os_remove_file(const char* path);
+
+// Why the last failed os_replace_file, os_sync_file or os_remove_file of
+// this thread failed, in words, without a trailing full stop.
+std::string os_error_text();
+
+// For tests: opens path (created, empty) for writing, like fopen with "wb"
+// (or "wt" when text) and also for reading back, but every write past the
+// first good_bytes fails as on a full disk. On Windows the writes fail
+// from the first buffer flush past good_bytes.
+std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes);
 
 // What tells one version of a file from the next: its last write time in
 // 100 ns steps (from an epoch of the system's own: only compare them) and
@@ -69,6 +94,12 @@ int32_t os_logical_processors();
 // bytes: the machine's physical memory, and on Windows no more than the
 // process's free address space. 0 when it cannot be told.
 uint64_t os_usable_memory();
+
+// The physical memory free for this process now, without paging others
+// out (what the system calls available: free pages and caches it can
+// drop), and on Windows no more than the process's free address space.
+// 0 when it cannot be told.
+uint64_t os_available_memory();
 
 // Memory for an array of many megabytes, aligned at least for doubles. Where
 // the system backs memory with 2 MB pages only when asked, blocks of a few

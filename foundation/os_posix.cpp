@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -73,7 +74,91 @@ bool os_create_new_file(const char* path) {
     return fd >= 0 && close(fd) == 0;
 }
 
-bool os_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+namespace {
+
+thread_local std::string last_error;
+
+bool failed() {
+    last_error = std::strerror(errno);
+    return false;
+}
+
+// A file that takes good_bytes and then fails every write: a full disk.
+struct failing_file_t {
+    int fd;
+    int64_t left;
+};
+
+ssize_t failing_read(void* cookie, char* buffer, size_t n) {
+    return read(static_cast<failing_file_t*>(cookie)->fd, buffer, n);
+}
+
+ssize_t failing_write(void* cookie, const char* buffer, size_t n) {
+    auto* file = static_cast<failing_file_t*>(cookie);
+    if (int64_t(n) > file->left) {
+        file->left = 0;
+        errno = ENOSPC;
+        return 0;  // what glibc's streams take for a failed write
+    }
+    const ssize_t written = write(file->fd, buffer, n);
+    if (written > 0) file->left -= written;
+    return written;
+}
+
+int failing_seek(void* cookie, off64_t* offset, int whence) {
+    const off_t at = lseek(static_cast<failing_file_t*>(cookie)->fd, off_t(*offset), whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int failing_close(void* cookie) {
+    auto* file = static_cast<failing_file_t*>(cookie);
+    const int result = close(file->fd);
+    delete file;
+    return result;
+}
+
+}  // namespace
+
+bool os_replace_file(const char* from, const char* to) {
+    if (std::rename(from, to) != 0) return failed();
+    // The folder's entry is what a power cut would lose.
+    std::string folder = to;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    return true;
+}
+
+bool os_sync_file(std::FILE* file) {
+    if (std::fflush(file) != 0) return failed();
+    // Devices and pipes have nothing to sync.
+    if (fsync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) return failed();
+    return true;
+}
+
+bool os_file_read_only(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
+}
+
+bool os_remove_file(const char* path) { return unlink(path) == 0 || failed(); }
+
+std::string os_error_text() { return last_error; }
+
+std::FILE* os_open_failing_file(const char* path, bool, int64_t good_bytes) {
+    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    auto* cookie = new failing_file_t{fd, good_bytes};
+    std::FILE* file = fopencookie(cookie, "w+", {failing_read, failing_write, failing_seek, failing_close});
+    if (!file) failing_close(cookie);
+    return file;
+}
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
     stamp = os_file_stamp_t{};
@@ -119,6 +204,22 @@ int32_t os_logical_processors() {
 
 uint64_t os_usable_memory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : 0;
+}
+
+uint64_t os_available_memory() {
+    // The kernel's own estimate of what can be had without swapping.
+    if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, info))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(info);
+        if (found) return uint64_t(kib) * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
     return pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : 0;
 }

@@ -53,3 +53,12 @@ TEST_F(OsFileStamp, OneFileByAnyPathIsTheSameFileAndAnotherIsNot) {
 }
 
 }  // namespace
+
+// What is free now is part of what the machine has.
+TEST(OsMemory, AvailableMemoryIsSomeOfTheUsable) {
+    const uint64_t usable = os_usable_memory();
+    const uint64_t available = os_available_memory();
+    ASSERT_GT(usable, 0u);
+    EXPECT_GT(available, 0u);
+    EXPECT_LE(available, usable);
+}

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
 
 int32_t os_tick_ms() { return int32_t(GetTickCount()); }
 int64_t os_tick_ms64() { return int64_t(GetTickCount64()); }
@@ -42,8 +47,89 @@ bool os_create_new_file(const char* path) {
     return file != INVALID_HANDLE_VALUE && CloseHandle(file);
 }
 
+namespace {
+
+thread_local std::string last_error;
+
+bool failed(DWORD code) {
+    char text[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    last_error = n ? std::string(text, n) : "system error " + std::to_string(code);
+    return false;
+}
+
+bool failed_errno() {
+    last_error = std::strerror(errno);
+    return false;
+}
+
+}  // namespace
+
 bool os_replace_file(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+    // Named in words of our own: the system's texts for these two say
+    // nothing of the file being marked or held.
+    if (os_file_read_only(to)) {
+        last_error = "the file is read-only";
+        return false;
+    }
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    // A target open anywhere, however shared, cannot be replaced (Wine says
+    // access denied): the save fails and the old file stays.
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+        last_error = "the file is open in another program";
+        return false;
+    }
+    if (code == ERROR_ACCESS_DENIED) {
+        last_error = "the file is open in another program, or protected";
+        return false;
+    }
+    return failed(code);
+}
+
+bool os_sync_file(std::FILE* file) {
+    if (std::fflush(file) != 0) return failed_errno();
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) return failed_errno();
+    return FlushFileBuffers(handle) || failed(GetLastError());
+}
+
+bool os_file_read_only(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool os_remove_file(const char* path) { return DeleteFileA(path) || failed(GetLastError()); }
+
+std::string os_error_text() { return last_error; }
+
+std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes) {
+    // A handle without the right to write: the C library buffers the first
+    // good_bytes, and its flush fails.
+    HANDLE created = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return nullptr;
+    CloseHandle(created);
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), text ? _O_TEXT : _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, text ? "w+t" : "w+b");
+    if (!file) {
+        _close(fd);
+        return nullptr;
+    }
+    const int64_t buffer = std::clamp<int64_t>(good_bytes, 2, INT32_MAX);
+    if (good_bytes == 0) std::setvbuf(file, nullptr, _IONBF, 0);
+    else std::setvbuf(file, nullptr, _IOFBF, size_t(buffer));
+    return file;
 }
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
@@ -125,6 +211,13 @@ uint64_t os_usable_memory() {
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) return 0;
     return std::min<uint64_t>(status.ullTotalPhys, status.ullAvailVirtual);
+}
+
+uint64_t os_available_memory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return std::min<uint64_t>(status.ullAvailPhys, status.ullAvailVirtual);
 }
 
 // Large pages on Windows need the right to lock pages in memory, which

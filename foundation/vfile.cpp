@@ -1,3 +1,4 @@
+#include "foundation/file_save.h"
 #include "foundation/vfile.h"
 
 #include <cstdio>
@@ -60,10 +61,11 @@ int32_t vfile_c::read(void* out, int32_t n) {
 }
 
 bool vfile_c::save(const char* path) const {
-    std::FILE* file = std::fopen(path, "wb");
+    file_save_c save(path);
+    std::FILE* file = save.file();
     if (!file) return false;
-    bool written = size <= 0 || std::fwrite(buffer, 1, size_t(size), file) == size_t(size);
-    return std::fclose(file) == 0 && written;
+    const bool written = size <= 0 || std::fwrite(buffer, 1, size_t(size), file) == size_t(size);
+    return written && save.commit();
 }
 
 void vfile_c::destroy() {

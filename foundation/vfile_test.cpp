@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -219,4 +220,13 @@ TEST_F(Vfile, SaveWritesTheBufferAndReportsFailure) {
     EXPECT_EQ(contents(back), std::string(text, sizeof text - 1));
 
     EXPECT_FALSE(file.save((root / "no_such_dir" / "out.bin").string().c_str()));
+}
+
+TEST_F(Vfile, AFailedSaveKeepsTheOldFile) {
+    std::string bytes(5000, 'n');
+    vfile_c file;
+    file.create("mem", int32_t(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data()), 0644);
+    file.owns_buffer = false;
+    const std::string path = at("copy.bin");
+    expect_failed_saves_keep_the_old_file(path, [&] { return file.save(path.c_str()); });
 }

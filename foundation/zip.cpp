@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/file_save.h"
 #include "foundation/path.h"
 #include "foundation/str.h"
 
@@ -54,7 +55,16 @@ tm_zip file_date(const char* path) {
     return date;
 }
 
+// A created archive goes through the save's stream, which the save closes.
+voidpf open_save(voidpf save, const char*, int) { return static_cast<file_save_c*>(save)->file(); }
+
+int close_save(voidpf, voidpf) { return 0; }
+
 }  // namespace
+
+zip_c::zip_c() = default;
+
+zip_c::~zip_c() { abandon(); }
 
 bool zip_c::open(const char* path, int32_t open_mode) {
     close();
@@ -62,12 +72,22 @@ bool zip_c::open(const char* path, int32_t open_mode) {
     // The stdio callbacks: the same on every system, and no windows.h here.
     zlib_filefunc_def callbacks;
     fill_fopen_filefunc(&callbacks);
-    if (mode == ZIP_CREATE)
+    if (mode == ZIP_CREATE) {
+        save = std::make_unique<file_save_c>(path);
+        if (!save->file()) {
+            save.reset();
+            return false;
+        }
+        callbacks.zopen_file = open_save;
+        callbacks.zclose_file = close_save;
+        callbacks.opaque = save.get();
         handle = zipOpen2(path, APPEND_STATUS_CREATE, nullptr, &callbacks);
-    else if (mode == ZIP_ADD)
+        if (!handle) save.reset();
+    } else if (mode == ZIP_ADD) {
         handle = zipOpen2(path, APPEND_STATUS_ADDINZIP, nullptr, &callbacks);
-    else
+    } else {
         handle = unzOpen2(path, &callbacks);
+    }
     return handle != nullptr;
 }
 
@@ -127,5 +147,19 @@ bool zip_c::close() {
     if (!handle) return false;
     int result = mode == ZIP_CREATE || mode == ZIP_ADD ? zipClose(handle, nullptr) : unzClose(handle);
     handle = nullptr;
-    return result == ZIP_OK;
+    bool closed = result == ZIP_OK;
+    if (save) {
+        closed = closed && save->commit();
+        save.reset();
+    }
+    return closed;
+}
+
+void zip_c::abandon() {
+    if (handle) {
+        if (mode == ZIP_CREATE || mode == ZIP_ADD) zipClose(handle, nullptr);
+        else unzClose(handle);
+    }
+    handle = nullptr;
+    save.reset();
 }

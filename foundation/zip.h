@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class file_save_c;
 
 enum ZIP_MODE : int32_t {
     ZIP_CREATE = 0,
@@ -15,12 +18,15 @@ inline constexpr int64_t zip_piece_bytes = 64 * 1024;
 
 class zip_c {
 public:
-    zip_c() = default;
+    zip_c();
     zip_c(const zip_c&) = delete;
     zip_c& operator=(const zip_c&) = delete;
-    ~zip_c() { close(); }
+    // An archive being created and never closed is dropped.
+    ~zip_c();
 
     // Closes an archive still open first. True when minizip gave a handle.
+    // A created archive replaces the file at path only when it closes
+    // cleanly; until then, and when it does not, the old file stays.
     bool open(const char* path, int32_t open_mode);
     // Adds the whole source file as one entry named name (cut to 255
     // characters, separators turned into single slashes), deflated at level
@@ -35,7 +41,13 @@ public:
              const std::function<void(uint64_t bytes)>& progress = {});
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();
+    // Drops an archive being created, leaving the old file as it was;
+    // closes any other.
+    void abandon();
 
     void* handle = nullptr;  // minizip's zipFile or unzFile, by mode
     int32_t mode = ZIP_CREATE;
+
+private:
+    std::unique_ptr<file_save_c> save;  // while creating
 };

@@ -196,15 +196,21 @@ TEST_F(Zip, OutsideUnzipAgrees) {
 #else
     if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is absent";
     std::string source = write("a.txt", text);
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
+    ASSERT_TRUE(zip.add(source.c_str(), "maps/a.txt", 9, nullptr));
+    ASSERT_TRUE(zip.add(source.c_str(), "b.txt", 0, nullptr));
+    ASSERT_TRUE(zip.close());
     {
-        zip_c zip;
-        ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
-        ASSERT_TRUE(zip.add(source.c_str(), "maps/a.txt", 9, nullptr));
-        ASSERT_TRUE(zip.add(source.c_str(), "b.txt", 0, nullptr));
-    }  // the destructor closes the archive
+        // A new archive dropped before its close leaves the old one.
+        zip_c dropped;
+        ASSERT_TRUE(dropped.open(at("a.zip").c_str(), ZIP_CREATE));
+        ASSERT_TRUE(dropped.add(source.c_str(), "c.txt", 9, nullptr));
+    }
     std::string command = "cd '" + root.string() + "' && unzip -q -d out a.zip";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read("out/maps/a.txt"), text);
     EXPECT_EQ(read("out/b.txt"), text);
+    EXPECT_FALSE(std::filesystem::exists(root / "out" / "c.txt"));
 #endif
 }

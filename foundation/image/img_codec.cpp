@@ -86,29 +86,24 @@ void img_put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
-img_out_file_c::~img_out_file_c() {
-    if (file) {
-        std::fclose(file);
-        std::remove(path);
-    }
-}
-
 bool img_out_file_c::open(const char* file_path, const img_log_t& log) {
-    path = file_path;
-    file = std::fopen(file_path, "wb");
-    if (!file) return log.fail("cannot create the file");
+    save = std::make_unique<file_save_c>(file_path);
+    if (!save->file()) return log.fail("%s", save->reason());
     return true;
 }
 
 bool img_out_file_c::write(const void* data, size_t n) {
-    if (!failed && n && std::fwrite(data, 1, n, file) != n) failed = true;
+    if (!failed && n && std::fwrite(data, 1, n, save->file()) != n) failed = true;
+    return !failed;
+}
+
+bool img_out_file_c::flush() {
+    if (!failed && std::fflush(save->file()) != 0) failed = true;
     return !failed;
 }
 
 bool img_out_file_c::finish(const img_log_t& log) {
-    bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (closed && !failed) return true;
-    std::remove(path);
-    return log.fail("cannot write the file");
+    if (!failed && save->commit()) return true;
+    save->abandon();
+    return log.fail("%s", *save->reason() ? save->reason() : "the file could not be written");
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
+#include "foundation/file_save.h"
 #include "foundation/str.h"
 
 class trace_c;
@@ -55,23 +57,26 @@ uint32_t img_le32(const uint8_t* p);
 void img_put_le16(uint8_t* p, uint32_t v);
 void img_put_le32(uint8_t* p, uint32_t v);
 
-// A file being written: removed again unless finish succeeds, so that a
-// failed writer leaves no file behind. Write errors stick until finish.
+// An image file being written: it replaces the file at its path only when
+// finish succeeds, so a failed writer leaves the old picture as it was.
+// Write errors stick until finish.
 class img_out_file_c {
 public:
     img_out_file_c() = default;
     img_out_file_c(const img_out_file_c&) = delete;
     img_out_file_c& operator=(const img_out_file_c&) = delete;
-    ~img_out_file_c();
 
     bool open(const char* path, const img_log_t& log);
     bool write(const void* data, size_t n);
-    // Closes the file; false (and the file removed) when any write failed.
+    // Flushes; false when that fails (the error sticks).
+    bool flush();
+    // Puts the file in place; false (the old file kept) when any write
+    // failed, saying why.
     bool finish(const img_log_t& log);
 
-    std::FILE* file = nullptr;
+    std::FILE* file() const { return save ? save->file() : nullptr; }
 
 private:
-    const char* path = nullptr;
+    std::unique_ptr<file_save_c> save;
     bool failed = false;
 };

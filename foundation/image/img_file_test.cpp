@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_save.h"
 #include "foundation/image/img.h"
 #include "foundation/image/img_codec.h"
 #include "foundation/image/img_size.h"
@@ -72,6 +73,47 @@ TEST_F(ImgFile, UnknownNamesAndRefusedFormatsMakeNoFile) {
     for (const char* name : {"a.dds", "noextension", "a.gif", "a.png.ini", "dir.png/file", "a.", ""})
         EXPECT_FALSE(img_c::can_save(name)) << name;
     EXPECT_FALSE(img_c::can_save(nullptr));
+}
+
+// A save over a good picture that fails anywhere (before its first byte,
+// half way, at its last flush) says so, keeps the old picture byte for
+// byte and leaves nothing beside it: every codec with every pixel type it
+// takes.
+TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
+    const int32_t formats[] = {OZMSDK_IMG_FORMAT_R8,     OZMSDK_IMG_FORMAT_RGB8,    OZMSDK_IMG_FORMAT_RGBA8,
+                               OZMSDK_IMG_FORMAT_R16,    OZMSDK_IMG_FORMAT_RGB16,   OZMSDK_IMG_FORMAT_RGBA16,
+                               OZMSDK_IMG_FORMAT_R32F,   OZMSDK_IMG_FORMAT_RGB32F,  OZMSDK_IMG_FORMAT_RGBA32F};
+    const std::vector<uint8_t> old_bytes(3000, 0x5A);
+    int32_t pairs = 0;
+    for (const char* extension : {".tga", ".bmp", ".png", ".jpg", ".hdr", ".tif"}) {
+        for (const int32_t format : formats) {
+            const bool floats = format >= OZMSDK_IMG_FORMAT_R16F;
+            const img_c image = floats ? img_float_pattern(64, 48, format) : img_pattern(64, 48, format);
+            const std::string whole = path((std::string("whole") + extension).c_str());
+            img_trace_c refused;
+            if (!image.save(whole.c_str(), 90, &refused)) continue;  // a type the codec does not take
+            const int64_t size = int64_t(std::filesystem::file_size(whole));
+            std::filesystem::remove(whole);
+            ++pairs;
+            for (const int64_t good : {int64_t(0), size / 2, size - 1}) {
+                SCOPED_TRACE(std::string(extension) + " format " + std::to_string(format) + " failing after " +
+                             std::to_string(good) + " of " + std::to_string(size));
+                const std::string target = path((std::string("saved") + extension).c_str());
+                img_write_bytes(target, old_bytes);
+                img_trace_c log;
+                file_save_fail_writes_after(good);
+                EXPECT_FALSE(image.save(target.c_str(), 90, &log));
+                EXPECT_GE(log.error_count, 1);
+                EXPECT_EQ(img_file_bytes(target), old_bytes);
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
+                          1);
+                std::filesystem::remove(target);
+            }
+        }
+    }
+    // R8 to RGBA8 in every codec but HDR; the wide ones in PNG and TIFF;
+    // the floats in HDR and TIFF.
+    EXPECT_GE(pairs, 18);
 }
 
 TEST_F(ImgFile, FailedLoadsLeaveTheImageEmpty) {

@@ -152,7 +152,7 @@ bool img_jpeg_write(const img_c& image, const char* path, int32_t quality, const
     jpeg_error_t error;
     set_error_manager(error, log);
     cinfo.err = &error.manager;
-    bool written = encode(cinfo, error, out.file, image, quality);
+    bool written = encode(cinfo, error, out.file(), image, quality);
     jpeg_destroy_compress(&cinfo);
     return written && out.finish(log);
 }

@@ -40,7 +40,9 @@ void write_data(png_structp png, png_bytep bytes, size_t n) {
     if (!static_cast<png_context_t*>(png_get_io_ptr(png))->out->write(bytes, n)) png_error(png, "cannot write");
 }
 
-void flush_data(png_structp png) { std::fflush(static_cast<png_context_t*>(png_get_io_ptr(png))->out->file); }
+void flush_data(png_structp png) {
+    if (!static_cast<png_context_t*>(png_get_io_ptr(png))->out->flush()) png_error(png, "cannot write");
+}
 
 // Every chunk must lie within the data: libpng allocates and clears what a
 // chunk's length says before it finds the bytes missing.

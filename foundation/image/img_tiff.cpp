@@ -89,6 +89,38 @@ int memory_map(thandle_t handle, void** base, toff_t* size) {
 
 void memory_unmap(thandle_t, void*, toff_t) {}
 
+// Writing goes through the stream of the save that replaces the target.
+std::FILE* stream_of(thandle_t handle) { return static_cast<std::FILE*>(handle); }
+
+tmsize_t stream_read(thandle_t handle, void* out, tmsize_t n) {
+    return n < 0 ? -1 : tmsize_t(std::fread(out, 1, size_t(n), stream_of(handle)));
+}
+
+// After a failed write the C library's buffer is in no state to take more.
+tmsize_t stream_write(thandle_t handle, void* data, tmsize_t n) {
+    if (n < 0 || std::ferror(stream_of(handle))) return -1;
+    return tmsize_t(std::fwrite(data, 1, size_t(n), stream_of(handle)));
+}
+
+toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
+    if (std::ferror(stream_of(handle)) || offset > toff_t(INT64_MAX) || fseeko64(stream_of(handle), int64_t(offset), whence) != 0) return toff_t(-1);
+    return toff_t(ftello64(stream_of(handle)));
+}
+
+toff_t stream_size(thandle_t handle) {
+    std::FILE* file = stream_of(handle);
+    const int64_t at = ftello64(file);
+    if (at < 0 || fseeko64(file, 0, SEEK_END) != 0) return 0;
+    const int64_t size = ftello64(file);
+    fseeko64(file, at, SEEK_SET);
+    return size < 0 ? 0 : toff_t(size);
+}
+
+// The save closes the stream.
+int stream_close(thandle_t) { return 0; }
+
+int stream_map(thandle_t, void**, toff_t*) { return 0; }
+
 // The image format for the samples, or NONE. Grey, RGB and RGBA only: two
 // samples would be grey with alpha, which has no image format here.
 int32_t format_of(uint16_t bits, uint16_t sample_format, uint16_t samples) {
@@ -180,14 +212,20 @@ bool img_tiff_write(const img_c& image, const char* path, const img_log_t& log) 
     tiff_call_t call{&log, false};
     TIFFOpenOptions* options = open_options(call);
     if (!options) return log.fail("out of memory");
-    TIFF* tif = TIFFOpenExt(path, "w", options);
+    img_out_file_c out;
+    if (!out.open(path, log)) {
+        TIFFOpenOptionsFree(options);
+        return false;
+    }
+    TIFF* tif = TIFFClientOpenExt(path, "w", out.file(), stream_read, stream_write, stream_seek, stream_close,
+                                  stream_size, stream_map, memory_unmap, options);
     TIFFOpenOptionsFree(options);
-    if (!tif) return call.failed ? false : log.fail("cannot create the file");
+    if (!tif) return call.failed ? false : log.fail("cannot start libtiff");
     bool written = write_pixels(tif, image);
+    // Flushes what libtiff holds: its failures show in call.failed.
     TIFFClose(tif);
-    if (written && !call.failed) return true;
-    std::remove(path);
-    return call.failed ? false : log.fail("cannot write the file");
+    if (!written || call.failed) return call.failed ? false : log.fail("cannot write the file");
+    return out.finish(log);
 }
 
 bool img_tiff_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

@@ -1,3 +1,4 @@
+#include "foundation/file_save.h"
 #include "foundation/inic/inic.h"
 
 #include <cstdio>
@@ -19,12 +20,12 @@ bool inic_c::load(const vfile_c& file, trace_c* trace, INIC_INCLUDES includes) {
 }
 
 bool inic_c::save(const char* path, bool spaced) const {
-    std::FILE* file = std::fopen(path, "wt");
+    file_save_c save(path, true);
+    std::FILE* file = save.file();
     if (!file) return false;
     for (const inic_statement_c* statement : root.statements) {
         statement->write(file, 0);
         std::fputs(spaced ? "\n\n" : "\n", file);
     }
-    bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    return save.commit();
 }

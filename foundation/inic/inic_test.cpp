@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -231,3 +232,10 @@ TEST_F(Inic, SaveReportsAFileItCannotCreate) {
 }
 
 }  // namespace
+
+TEST_F(Inic, AFailedSaveKeepsTheOldFile) {
+    inic_c text;
+    ASSERT_TRUE(text.load(write("a.ini", "sceneDef\n{\n\tsize 4\n\tname \"room\"\n}\n").c_str()));
+    const std::string path = at("b.ini");
+    expect_failed_saves_keep_the_old_file(path, [&] { return text.save(path.c_str(), true); });
+}

@@ -79,14 +79,20 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     log->printf(" ");
     log->printf("Deflating material script...");
     const str_c member = path_get_filename(material_path);
+    const bool added = saved && zip.add(script.c_str(), member.c_str(), archive_level, nullptr);
     if (!saved)
         log->error("Could not write the material script...");
-    else if (!zip.add(script.c_str(), member.c_str(), archive_level, nullptr))
+    else if (!added)
         log->error("Could not add the material script to the .ZIP file...");
     if (!script.empty()) std::remove(script.c_str());
 
-    bitmaps.deflate(zip, archive_level, *log);
-    if (!zip.close()) log->error("Could not complete the .ZIP file...");
+    if (!added) {
+        // A zip without the material would only mislead: the old file stays.
+        zip.abandon();
+    } else {
+        bitmaps.deflate(zip, archive_level, *log);
+        if (!zip.close()) log->error("Could not complete the .ZIP file...");
+    }
     log->printf(" ");
     log->done();
 }

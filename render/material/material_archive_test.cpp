@@ -195,6 +195,8 @@ TEST_F(MaterialArchive, AScriptThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(tail, (std::vector<std::string>{" ", "Deflating material script...",
                                                "error: Could not write the material script...", " ",
                                                "Done! - 1 error(s), 0 warning(s)"}));
+    // No archive without its material.
+    EXPECT_FALSE(std::filesystem::exists(root / "m.zip"));
 }
 
 // An outside tool must read what is written here. Native only.

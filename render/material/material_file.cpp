@@ -3,6 +3,7 @@
 // thumbnail in one inic group.
 #include <cstdio>
 
+#include "foundation/file_save.h"
 #include "foundation/image/thumbnail.h"
 #include "foundation/inic/inic.h"
 #include "foundation/path.h"
@@ -34,12 +35,13 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
 }
 
 int32_t material_c::save(const char* path) const {
-    std::FILE* file = std::fopen(path, "wt");
+    file_save_c save(path, true);
+    std::FILE* file = save.file();
     if (!file) return 0;
     std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
     const bool written = write_group(file, "materialDef") != 0;
     // A full disk must not pass for a saved material.
-    return std::fclose(file) == 0 && written ? 1 : 0;
+    return written && save.commit() ? 1 : 0;
 }
 
 int32_t material_c::read_group(const inic_group_c* group) {

@@ -14,6 +14,7 @@
 #include "render/material/map.h"
 #include "render/material/material_testing.h"
 #include "render/material/submap_bitmap.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 
@@ -297,3 +298,9 @@ TEST_F(MaterialFile, ReadsTheThumbnailAlone) {
 }
 
 }  // namespace
+
+TEST_F(MaterialFile, AFailedSaveKeepsTheOldFile) {
+    material.add_layer(LAYER_BASIC);
+    const std::string path = at("m.lxm");
+    expect_failed_saves_keep_the_old_file(path, [&] { return material.save(path.c_str()) == 1; });
+}

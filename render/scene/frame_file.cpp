@@ -3,7 +3,9 @@
 // than companion_file_faces faces; frame activation reads by the same rule.
 
 #include <cstdio>
+#include <memory>
 
+#include "foundation/file_save.h"
 #include "foundation/inic/inic_group.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -26,23 +28,23 @@ public:
     bool open_next(str_c& error) {
         if (!close(&error)) return false;
         path.printf("%s%02d.bin", prefix.c_str(), number++);
-        file = std::fopen(path.c_str(), "wb");
-        if (!file) error.printf("Could not create companion file %s", path.c_str());
-        return file != nullptr;
+        save = std::make_unique<file_save_c>(path.c_str());
+        if (!save->file()) error.printf("Could not create companion file %s: %s", path.c_str(), save->reason());
+        return save->file() != nullptr;
     }
-    // A full disk shows only when the file is closed.
+    // Each file replaces its old one once written whole.
     bool close(str_c* error) {
-        if (!file) return true;
-        const bool ok = !std::ferror(file) && std::fclose(file) == 0;
-        file = nullptr;
-        if (!ok && error) error->printf("Could not write companion file %s", path.c_str());
+        if (!save) return true;
+        const bool ok = error ? save->commit() : (save->abandon(), true);
+        if (!ok && error) error->printf("Could not write companion file %s: %s", path.c_str(), save->reason());
+        save.reset();
         return ok;
     }
+    std::FILE* file() const { return save ? save->file() : nullptr; }
     const char* current_path() const { return path.c_str(); }
 
-    std::FILE* file = nullptr;
-
 private:
+    std::unique_ptr<file_save_c> save;
     str_c prefix;
     str_c path;
     int32_t number = 0;
@@ -78,7 +80,7 @@ bool lvx_frame_c::save(std::FILE* text, int32_t frame_index, const char* scene_p
     for (int32_t i = 0; i < objects.cnt(); ++i) {
         // After a failure the text is still finished, without records.
         const int32_t written =
-            objects[i]->write_group(text, ok ? writer.file : nullptr, ok ? mode : SAVE_GEOMETRY_NONE);
+            objects[i]->write_group(text, ok ? writer.file() : nullptr, ok ? mode : SAVE_GEOMETRY_NONE);
         if (written < 0) {
             error.printf("Could not write companion file %s", writer.current_path());
             ok = false;

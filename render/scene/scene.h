@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pnotifier.h"
 
+class file_save_c;
 class lvx_frame_c;
 class lvx_kdtree_c;
 class lvx_context_c;
@@ -155,13 +157,14 @@ public:
     // Scene files (".lvx"), with the frames' geometry in companion files
     // in the folder "frames" beside them.
     //
-    // Creates the folders and the file and writes everything before the
-    // frames; null, with the error reported, when it cannot.
-    std::FILE* save_header(const char* path, trace_c* trace) const;
+    // Creates the folders and the save of the file and writes everything
+    // before the frames; null, with the error reported, when it cannot.
+    std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace) const;
     // The whole scene. Frames after the first of an incremental animation
     // store only their moving objects whatever the mode, since the others
     // are read from frame 0. False, with the error reported, when any file
-    // could not be made or written.
+    // could not be made or written; the scene text then keeps its old
+    // bytes.
     bool save(const char* path, trace_c* trace, SAVE_GEOMETRY mode);
     // Reads a scene file into a freshly constructed scene and the current
     // frame's geometry. False, with the error reported, when the text

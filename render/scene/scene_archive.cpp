@@ -103,7 +103,6 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
 
     const std::filesystem::path staging = make_staging_folder();
     zip_c zip;
-    bool created = false;
     // The scene script and its meshes are in the archive; a bitmap that is
     // missing is a warning, and the rest of the archive still serves.
     bool whole_scene = true;
@@ -112,7 +111,6 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     } else if (!zip.open(zip_path, ZIP_CREATE)) {
         log.error("Could not create .ZIP file...");
     } else {
-        created = true;
         log.printf("Gathering resources...");
         std::vector<str_c> gathered;
         for (int32_t i = 0; i < materials.cnt(); ++i) materials[i]->gather_map_paths(gathered);
@@ -164,9 +162,12 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         } else {
             whole_scene = false;
         }
-        if (!zip.close()) {
+        // A zip that lacks the scene or its meshes would only mislead: the
+        // old file stays.
+        if (!whole_scene) {
+            zip.abandon();
+        } else if (!zip.close()) {
             log.error("Could not complete the .ZIP file...");
-            whole_scene = false;
         }
     }
 
@@ -174,12 +175,6 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     if (!staging.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(staging, ignored);
-    }
-    if (created && !whole_scene) {
-        // A zip that lacks the scene or its meshes would only mislead.
-        zip.close();
-        std::error_code ignored;
-        std::filesystem::remove(zip_path, ignored);
     }
     log.printf(" ");
     log.done();

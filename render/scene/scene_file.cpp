@@ -2,7 +2,9 @@
 // material, with the frames' geometry in the folder "frames" beside it.
 
 #include <cstdio>
+#include <memory>
 
+#include "foundation/file_save.h"
 #include "foundation/os.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -33,14 +35,15 @@ SAVE_GEOMETRY frame_mode(SAVE_GEOMETRY mode, int32_t frame_index, bool increment
 
 }  // namespace
 
-std::FILE* lvx_scene_c::save_header(const char* path, trace_c* trace) const {
+std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace) const {
     if (!path || !make_folders(path)) {
         if (trace) trace->error("Could not create output folders");
         return nullptr;
     }
-    std::FILE* file = std::fopen(path, "wt");
+    auto save = std::make_unique<file_save_c>(path, true);
+    std::FILE* file = save->file();
     if (!file) {
-        if (trace) trace->error("Could not create scene file");
+        if (trace) trace->error("Could not create scene file %s: %s", path, save->reason());
         return nullptr;
     }
     std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, scene_file_version);
@@ -55,12 +58,13 @@ std::FILE* lvx_scene_c::save_header(const char* path, trace_c* trace) const {
     std::fputc('\n', file);
     atmosphere.save_group(file, "atmosphereDef");
     std::fputc('\n', file);
-    return file;
+    return save;
 }
 
 bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
-    std::FILE* file = save_header(path, trace);
-    if (!file) return false;
+    const std::unique_ptr<file_save_c> save = save_header(path, trace);
+    if (!save) return false;
+    std::FILE* file = save->file();
     bool ok = true;
     const bool incremental = export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL;
     for (int32_t i = 0; i < frames.cnt(); ++i) {
@@ -74,10 +78,11 @@ bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
         std::fprintf(file, "// Material %d\n", i);
         materials[i]->write_group(file, "materialDef");
     }
-    const bool written = !std::ferror(file);
-    if (std::fclose(file) != 0 || !written) {
-        if (trace) trace->error("Could not write scene file");
-        ok = false;
+    // The text replaces the old one only when every file it names is whole.
+    if (!ok) return false;
+    if (!save->commit()) {
+        if (trace) trace->error("Could not write scene file %s: %s", path, save->reason());
+        return false;
     }
-    return ok;
+    return true;
 }

@@ -21,6 +21,7 @@
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 #include "render/scene/resolution.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -382,26 +383,22 @@ TEST_F(scene_file_test, folders_that_cannot_be_made_fail_the_save) {
     trace.lines.clear();
     EXPECT_EQ(scene.save_header(at("c/scene.lvx").c_str(), &trace), nullptr);
     ASSERT_EQ(trace.lines.size(), 1u);
-    EXPECT_EQ(trace.lines[0], "error: Could not create scene file");
+    EXPECT_EQ(trace.lines[0], "error: Could not create scene file " + at("c/scene.lvx") + ": it is a folder");
 }
 
-TEST_F(scene_file_test, a_companion_file_that_cannot_be_made_fails_the_save_with_a_whole_text) {
+TEST_F(scene_file_test, a_companion_file_that_cannot_be_made_fails_the_save_keeping_the_old_text) {
     lvx_scene_c scene;
     fill_scene(scene);
+    const std::string old_text = "the old scene";
+    write("a/scene.lvx", old_text);
     std::filesystem::create_directories(root / "a" / "frames" / "frame_001_00.bin");
-    EXPECT_FALSE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL));
+    EXPECT_FALSE(scene.save(at("a/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_ALL));
     ASSERT_EQ(trace.error_count, 1) << trace.text();
     EXPECT_NE(trace.text().find("Could not create companion file"), std::string::npos) << trace.text();
     EXPECT_NE(trace.text().find("frame_001_00.bin"), std::string::npos) << trace.text();
-
-    // The text is whole: it reads back, up to the missing geometry of frame 1.
-    lvx_scene_c loaded;
-    trace.lines.clear();
-    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
-    EXPECT_EQ(loaded.frames.cnt(), 3);
-    EXPECT_EQ(loaded.materials.cnt(), 2);
-    loaded.set_frame(1);
-    EXPECT_FALSE(loaded.current()->error.empty());
+    EXPECT_EQ(read("a/scene.lvx"), old_text);
+    // Nothing but the text and its frames' folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "a"), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(scene_file_test, damaged_or_missing_geometry_fails_the_load_naming_the_file) {
@@ -656,3 +653,15 @@ TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load)
 }
 
 }  // namespace
+
+// The scene text saved over a good one and failing part way leaves the good
+// one, and no file beside it.
+TEST_F(scene_file_test, a_failed_save_keeps_the_old_text) {
+    lvx_scene_c scene;
+    fill_scene(scene);
+    const std::string path = scene_path("a");
+    expect_failed_saves_keep_the_old_file(path, [&] {
+        trace_lines_c quiet;
+        return scene.save(path.c_str(), &quiet, SAVE_GEOMETRY_ALL);
+    });
+}

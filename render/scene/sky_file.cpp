@@ -2,6 +2,7 @@
 // sky's blocks and its preview thumbnail in one inic group.
 #include <cstdio>
 
+#include "foundation/file_save.h"
 #include "foundation/image/thumbnail.h"
 #include "foundation/inic/inic.h"
 #include "render/material/file_banner.h"
@@ -27,13 +28,13 @@ bool lvx_sky_c::load_group(const inic_group_c* group) {
 }
 
 bool lvx_sky_c::save(const char* path) const {
-    std::FILE* file = std::fopen(path, "wt");
+    file_save_c save(path, true);
+    std::FILE* file = save.file();
     if (!file) return false;
     std::fprintf(file, "%s\nSKYVersion %d\n\n", file_banner, sky_file_version);
     save_group(file, "skyDef");
     // A full disk must not pass for a saved sky.
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    return save.commit();
 }
 
 bool lvx_sky_c::load(const char* path) {

@@ -6,6 +6,7 @@
 
 #include "foundation/inic/inic.h"
 #include "render/scene/sky.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -173,3 +174,9 @@ TEST_F(SkyFile, FailuresLeaveTheSkyAlone) {
 }
 
 }  // namespace
+
+TEST_F(SkyFile, AFailedSaveKeepsTheOldFile) {
+    lvx_sky_c sky;
+    const std::string path = at("sky.sky");
+    expect_failed_saves_keep_the_old_file(path, [&] { return sky.save(path.c_str()); });
+}

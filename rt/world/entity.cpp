@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/file_save.h"
 #include "foundation/inic/inic_group.h"
 #include "foundation/intersect.h"
 #include "foundation/trace.h"
@@ -103,8 +104,8 @@ void ozm_entity_c::get_color(float rgba[4]) const {
 }
 
 bool ozm_entity_c::save_bin(const char* path, bool with_radmap) {
-    std::FILE* file = std::fopen(path, "wb");
+    file_save_c save(path);
+    std::FILE* file = save.file();
     if (!file) return false;
-    const bool written = write_bin(file, with_radmap);
-    return std::fclose(file) == 0 && written;
+    return write_bin(file, with_radmap) && save.commit();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/file_save.h"
 #include "foundation/image/img.h"
 #include "render/material/map.h"
 #include "render/material/submap_bitmap.h"
@@ -53,7 +54,8 @@ bool ozm_scene_c::generate_env(int32_t size, const char* image_path, const char*
     lvx_map_c& map = point_map(*skybox, image_path, warp);
     if (!static_cast<lvx_submap_bitmap_c&>(*map.submap).load_image()) return false;
 
-    std::FILE* file = std::fopen(output_path, "wb");
+    file_save_c save(output_path);
+    std::FILE* file = save.file();
     if (!file) return false;
     std::fprintf(progress, "Resampling and unwarping...\n");
     std::fprintf(progress, "Warp (%d): %s\n", warp, warp_name(warp));
@@ -78,8 +80,6 @@ bool ozm_scene_c::generate_env(int32_t size, const char* image_path, const char*
         env_prefilter_level(panorama, level.size, level.roughness, texels);
         written = env_file_write_level(file, level.size, texels);
     }
-    if (std::fclose(file) != 0) written = false;
-    // A file cut short would only fail its reader later.
-    if (!written) std::remove(output_path);
-    return written;
+    // A file cut short would only fail its reader later: the old one stays.
+    return written && save.commit();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/file_save.h"
 #include "foundation/trace.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
@@ -96,7 +97,8 @@ public:
 bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool per_mesh_groups, bool first_uv) {
     const int32_t models = count(OZMSDK_ENTITY_MODEL);
     if (models == 0) return false;
-    std::FILE* file = std::fopen(path, "wb");
+    file_save_c save(path);
+    std::FILE* file = save.file();
     if (!file) return false;
     obj_writer_c out(file, scale, first_uv);
     const char* dashes = "# -------------------------------------";
@@ -164,6 +166,5 @@ bool ozm_scene_c::save_obj(trace_c* trace, const char* path, float scale, bool p
         out.line("# %d faces", model.total_nt());
         trace->step();
     }
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    return save.commit();
 }

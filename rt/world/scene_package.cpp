@@ -165,7 +165,8 @@ bool ozm_scene_c::save(trace_c* trace, const char* path, bool with_radmaps) {
     if (!script_ok || !script_closed || !copy_with_crlf(temp.script, temp.member) ||
         !pack.add(script_member, temp.member.c_str()))
         return fail("Could not write the .WRL script");
-    const bool pack_closed = std::fflush(pack.file) == 0 && !std::ferror(pack.file);
+    // On the disk before it takes the package's name.
+    const bool pack_closed = !std::ferror(pack.file) && os_sync_file(pack.file);
     pack.close();
     if (!pack_closed) return fail("Could not write the .OZM file");
     if (!os_replace_file(temp.package.c_str(), path)) return fail("Could not write the .OZM file");

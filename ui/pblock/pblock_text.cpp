@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/file_save.h"
 #include "foundation/inic/inic.h"
 #include "foundation/inic/inic_group.h"
 #include "foundation/inic/inic_scanner.h"
@@ -86,11 +87,11 @@ bool pblock_c::load_inic(const inic_group_c* group) {
 }
 
 bool pblock_c::save_inic_file(const char* path, bool force) const {
-    std::FILE* file = std::fopen(path, "wt");
+    file_save_c save(path, true);
+    std::FILE* file = save.file();
     if (!file) return false;
     save_inic(file, "", force);
-    bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    return save.commit();
 }
 
 bool pblock_c::load_inic_file(const char* path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/inic/inic_parser.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pblock_testing.h"
@@ -250,3 +251,11 @@ TEST_F(PblockTextFile, AnEmptyBlockLeavesAnEmptyFile) {
 }
 
 }  // namespace
+
+TEST_F(PblockTextFile, AFailedSaveKeepsTheOldFile) {
+    pblock_c block;
+    create_displacement(block);
+    block.set_int(1, 1024);
+    const std::string path = at("block.txt");
+    expect_failed_saves_keep_the_old_file(path, [&] { return block.save_inic_file(path.c_str(), true); });
+}
