@@ -25,6 +25,8 @@ struct mesh_geometry_t {
     int32_t face_count;
 };
 
+class progress_c;
+
 class lvx_mesh_c {
 public:
     // Zero-filled arrays of the given sizes; none for a count of 0.
@@ -65,8 +67,9 @@ public:
     bool write_binary(std::FILE* file) const;
     // Replaces the arrays by a record read from the file. A record that
     // does not fit the rest of the file or indexes past its vertices is
-    // refused: false, with no arrays and both counts 0.
-    bool read_binary(std::FILE* file);
+    // refused: false, with no arrays and both counts 0. The bytes read are
+    // added to progress as they come, when given.
+    bool read_binary(std::FILE* file, progress_c* progress = nullptr);
 
     material_c* material = nullptr;  // not owned
     mesh_vertex_t* vertices = nullptr;

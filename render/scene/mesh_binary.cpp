@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/progress.h"
 #include "render/scene/mesh.h"
 
 namespace {
@@ -37,10 +38,17 @@ void decode_face(mesh_face_t& face, const unsigned char* in) {
     face.reserved = 0;
 }
 
+// Records read between two reports of progress.
+constexpr int32_t records_per_report = 1 << 16;
+
 // Into an empty mesh; the caller clears up after a failure.
-bool read_record(lvx_mesh_c& mesh, std::FILE* file) {
+bool read_record(lvx_mesh_c& mesh, std::FILE* file, progress_c* progress) {
+    const auto report = [progress](int64_t bytes) {
+        if (progress) progress->add(bytes);
+    };
     int32_t header[4];
     if (std::fread(header, sizeof header, 1, file) != 1 || header[0] != mesh_marker) return false;
+    report(sizeof header);
     const int32_t v = header[1], f = header[2];
     if (v < 0 || f < 0) return false;
     const int64_t left = bytes_left(file);
@@ -52,14 +60,18 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file) {
         // An infinite or undefined position would spoil every bound built on it.
         for (int k = 0; k < 3; ++k)
             if (!std::isfinite(position[k])) return false;
+        if ((i + 1) % records_per_report == 0) report(vertex_bytes * records_per_report);
     }
+    report(vertex_bytes * (v % records_per_report));
     unsigned char record[face_bytes];
     for (int32_t i = 0; i < f; ++i) {
         if (std::fread(record, face_bytes, 1, file) != 1) return false;
         decode_face(mesh.faces[i], record);
         for (int32_t index : mesh.faces[i].vertex_index)
             if (index < 0 || index >= v) return false;
+        if ((i + 1) % records_per_report == 0) report(face_bytes * records_per_report);
     }
+    report(face_bytes * (f % records_per_report));
     mesh.build_tangents();
     return true;
 }
@@ -80,12 +92,12 @@ bool lvx_mesh_c::write_binary(std::FILE* file) const {
     return true;
 }
 
-bool lvx_mesh_c::read_binary(std::FILE* file) {
+bool lvx_mesh_c::read_binary(std::FILE* file, progress_c* progress) {
     free_data();
     vertex_count = face_count = 0;
     bool ok = false;
     try {
-        ok = read_record(*this, file);
+        ok = read_record(*this, file, progress);
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -12,6 +12,7 @@
 #include "ui/pblock/pblocky.h"
 
 class lvx_mesh_c;
+class progress_c;
 class lvx_scene_c;
 class inic_group_c;
 class material_c;
@@ -61,7 +62,8 @@ public:
     // file could not be written.
     int32_t write_binary(std::FILE* file) const;
     // False, with this object's arrays freed, for a record that is not one.
-    bool read_binary(std::FILE* file);
+    // The bytes read are added to progress, when given.
+    bool read_binary(std::FILE* file, progress_c* progress = nullptr);
 
     // The object's group of a scene text ("objectDef" at one tab) and, when
     // mode asks for its meshes, its record in stream. The faces written, 0

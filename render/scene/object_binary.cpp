@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/progress.h"
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 
@@ -22,13 +23,14 @@ int32_t lvx_object_c::write_binary(std::FILE* file) const {
     return face_count();
 }
 
-bool lvx_object_c::read_binary(std::FILE* file) {
+bool lvx_object_c::read_binary(std::FILE* file, progress_c* progress) {
     char magic[magic_size];
     int32_t version = 0;
     bool ok = std::fread(magic, magic_size, 1, file) == 1 && std::memcmp(magic, object_magic, magic_size) == 0 &&
               std::fread(&version, sizeof version, 1, file) == 1 && version == object_version;
+    if (ok && progress) progress->add(int64_t{magic_size} + int64_t{sizeof version});
     for (list_node_t* node = meshes.first; ok && node; node = node->next)
-        ok = (*static_cast<lvx_mesh_c**>(node->data))->read_binary(file);
+        ok = (*static_cast<lvx_mesh_c**>(node->data))->read_binary(file, progress);
     if (!ok) release_meshes();
     return ok;
 }

@@ -38,7 +38,7 @@ void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* fo
 
 }  // namespace
 
-bool lvx_scene_c::load(const char* path, trace_c* trace) {
+bool lvx_scene_c::load(const char* path, trace_c* trace, progress_c* progress) {
     inic_c text;
     if (!path || !text.load(path, trace)) {
         if (trace) trace->error("Could not read scene file %s", path ? path : "");
@@ -77,7 +77,7 @@ bool lvx_scene_c::load(const char* path, trace_c* trace) {
         current_frame = 0;
         frame = current();
     }
-    if (!frame->activate()) {
+    if (!frame->activate(progress)) {
         if (trace) trace->error("%s", frame->error.c_str());
         return false;
     }
