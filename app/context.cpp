@@ -472,11 +472,6 @@ void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
     view->blending_settings_changed();
 }
 
-void lx_context_c::take_blending_edits() {
-    std::lock_guard<std::mutex> lock(image_mutex);
-    take_blending_settings();
-}
-
 void lx_context_c::sync() {
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();

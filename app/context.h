@@ -133,12 +133,9 @@ public:
     // false, keeping the frame and the images, when the file cannot be read
     // or a render runs, with the reason in why when given. Progress counts
     // the file's bytes read. Any thread: the blending image is developed
-    // with the blending set as last taken (take_blending_edits).
+    // with the blending set the editing thread took at its last develop
+    // (every edit develops), which it may be changing meanwhile.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
-    // On the thread that edits the tonemapping: the scene's blending set
-    // becomes the one the host develops the blending image from, before
-    // another thread's work develops it.
-    void take_blending_edits();
     // The blending set's fourteen blocks back at their defaults.
     void reset_tonemap();
     void toggle_histogram();

@@ -768,7 +768,6 @@ TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_l
 
     host.clear(true);
     const frame_c* before = host.frame();
-    host.take_blending_edits();
     {
         held_images_c held(host);
         bool loaded = false;

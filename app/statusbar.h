@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/str.h"
 #include "render/engine/render_stats.h"
 #include "ui/progress.h"
 #include "ui/static.h"
@@ -17,6 +18,9 @@ inline constexpr const char* LX_STATUS_READY = "Ready!";
 inline constexpr const char* LX_STATUS_LOADING = "Loading the scene...";
 inline constexpr const char* LX_STATUS_LOAD_FAILED = "The scene could not be loaded";
 inline constexpr const char* LX_STATUS_PASS_LIMIT = "Max passes reached";
+// What background work says it does, followed by how far it has come.
+inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
+inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -34,6 +38,8 @@ public:
     // The first text says what the program does or did (LX_STATUS_...)
     // until a render's figures replace it.
     void show_note(const char* text);
+    // The first text as it stands.
+    str_c note() const;
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];
