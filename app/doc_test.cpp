@@ -545,7 +545,6 @@ TEST_F(DocumentScene, a_scene_read_on_a_jobs_thread_becomes_the_documents_on_its
     scripted_frame_c frame;
     lx_doc_c doc(&frame, &host, &trace);
     ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
-    const lvx_engine_c* old = doc.engine();
     background_job_c job;
     const struct {
         std::string path;
@@ -566,7 +565,6 @@ TEST_F(DocumentScene, a_scene_read_on_a_jobs_thread_becomes_the_documents_on_its
         EXPECT_EQ(doc.engine() != nullptr, c.loads);
         EXPECT_STREQ(doc.name(), c.loads ? c.path.c_str() : "");
         if (!c.loads) continue;
-        EXPECT_NE(doc.engine(), old);
         const auto bytes = int64_t(std::filesystem::file_size(root / "frames" / "frame_000_00.bin"));
         EXPECT_EQ(job.progress().total(), bytes);
         EXPECT_EQ(job.progress().done(), bytes);

@@ -1050,11 +1050,22 @@ TEST_F(FullProgramWindow, a_scene_the_load_command_cannot_read_is_named_with_the
     EXPECT_EQ(app->context_page(), nullptr);
     EXPECT_TRUE(load.is_enabled());
 
+    // Once loaded, the scene is ready (before the pages' frame shows its
+    // figures there).
     dialogs.choice = windows_path(scene_folder / "scene.lvx");
+    sent_log_t::sent.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_log_t::record, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     load.execute();
-    ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
+    EXPECT_TRUE(pump_until([&] { return !app->busy(); }));
+    UnhookWindowsHookEx(hook);
     EXPECT_NE(app->context_page(), nullptr);
-    EXPECT_EQ(window_caption(status), LX_STATUS_READY);
+    std::vector<std::string> notes;
+    for (const auto& sent : sent_log_t::sent)
+        if (sent.window == status && sent.message == WM_SETTEXT) notes.push_back(sent.text);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().rfind(LX_STATUS_LOADING, 0), 0u) << notes.front();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), LX_STATUS_READY), notes.end());
 }
 
 // The program's boxes over its main window: questions and notes with the
