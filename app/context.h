@@ -133,8 +133,8 @@ public:
     // false, keeping the frame and the images, when the file cannot be read
     // or a render runs, with the reason in why when given. Progress counts
     // the file's bytes read. Any thread: the blending image is developed
-    // with the blending set the editing thread took at its last develop
-    // (every edit develops), which it may be changing meanwhile.
+    // from the copy of the blending set the editing thread took at its last
+    // develop (each of its edits develops), never from the set it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults.
     void reset_tonemap();
