@@ -39,6 +39,7 @@
 #include "render/frame/tonemap.h"
 
 class lvx_kernel_c;
+class progress_c;
 class lvx_scene_c;
 
 // Whether a count of samples is a sync point of a frame of that many stored
@@ -126,11 +127,15 @@ public:
     // The frame developed afresh at the display size without overlays.
     bool save_rgb16(const char* path);
     bool save_rgb32f(const char* path);
+    // Any thread, like load_dsi: the workers are held for the write.
     bool save_dsi(const char* path);
     // Replaces the frame with the file's, which a resumed render continues;
     // false, keeping the frame and the images, when the file cannot be read
-    // or a render runs, with the reason in why when given.
-    bool load_dsi(const char* path, str_c* why = nullptr);
+    // or a render runs, with the reason in why when given. Progress counts
+    // the file's bytes read. Any thread: the blending image is developed
+    // from the copy of the blending set the editing thread took at its last
+    // develop (each of its edits develops), never from the set it edits.
+    bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults.
     void reset_tonemap();
     void toggle_histogram();

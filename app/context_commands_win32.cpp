@@ -1,8 +1,12 @@
 #include "app/context_commands.h"
 
+#include <memory>
+
 #include "app/context.h"
 #include "app/context_page.h"
 #include "app/lx.h"
+#include "app/statusbar.h"
+#include "foundation/background_job.h"
 #include "render/editors/explorers.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
@@ -31,13 +35,28 @@ bool confirmed(lx_context_page_c& page, const char* question) {
 
 void tell_failure(lx_context_page_c& page, const char* text) { lx_context_prompt().ask(page, text, LX_MSB_FAILURE); }
 
+// The program's background work, which every command here waits for: a
+// save or load of the frame buffer holds the image, replaces the frame.
+bool program_busy(const lx_context_page_c& page) { return page.application && page.application->busy(); }
+
+// Work on the frame buffer that takes seconds runs in the program's
+// background, the window answering; a page without the program runs it
+// here. The completion runs on this thread either way.
+void run_frame_work(lx_context_page_c& page, const char* label, background_job_c::work_t work,
+                    background_job_c::completion_t completion) {
+    if (page.application && page.application->run_in_background(label, work, completion)) return;
+    progress_c progress;
+    work(progress);
+    completion();
+}
+
 // A command that acts on the page that last bound it (user data); without
 // one it is disabled and does nothing.
 class context_command_c : public cmd_ui_c {
 public:
     bool is_enabled() final {
         lx_context_page_c* page = target();
-        return page && page->render_host() && enabled(*page, *page->render_host());
+        return page && page->render_host() && !program_busy(*page) && enabled(*page, *page->render_host());
     }
     bool is_checked() final {
         lx_context_page_c* page = target();
@@ -73,11 +92,22 @@ class ui_load_dsi_c : public context_command_c {
         const frame_c* frame = host.frame();
         if (frame && frame->total_samples() > 0 && !confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
         // A file that cannot be read leaves the render as it was.
-        str_c why;
-        if (!host.load_dsi(files.path.c_str(), &why)) {
-            const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, files.path.c_str(), why.c_str());
-            tell_failure(page, text.c_str());
-        }
+        struct load_t {
+            str_c path, why;
+            bool loaded = false;
+        };
+        auto load = std::make_shared<load_t>();
+        load->path = files.path;
+        run_frame_work(
+            page, LX_STATUS_LOADING_DSI,
+            [load, &host](progress_c& progress) {
+                load->loaded = host.load_dsi(load->path.c_str(), &load->why, &progress);
+            },
+            [load, &page] {
+                if (load->loaded) return;
+                const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, load->path.c_str(), load->why.c_str());
+                tell_failure(page, text.c_str());
+            });
     }
 };
 
@@ -86,7 +116,13 @@ class ui_save_dsi_c : public context_command_c {
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        if (!host.save_dsi(files.path.c_str())) tell_failure(page, LX_FRAME_BUFFER_NOT_SAVED);
+        auto saved = std::make_shared<bool>(false);
+        const str_c path = files.path;
+        run_frame_work(
+            page, LX_STATUS_SAVING_DSI, [saved, path, &host](progress_c&) { *saved = host.save_dsi(path.c_str()); },
+            [saved, &page] {
+                if (!*saved) tell_failure(page, LX_FRAME_BUFFER_NOT_SAVED);
+            });
     }
 };
 

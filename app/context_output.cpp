@@ -172,7 +172,7 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     return all;
 }
 
-bool lx_context_c::load_dsi(const char* path, str_c* why) {
+bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) {
     const auto refuse = [&](const char* reason) {
         trace().error("%s could not be loaded: %s", path, reason);
         if (why) why->set(reason);
@@ -183,10 +183,9 @@ bool lx_context_c::load_dsi(const char* path, str_c* why) {
     // Read aside: a file that cannot be read leaves the render as it is.
     auto loaded = std::make_unique<frame_c>();
     dsi_read_info_t read;
-    if (!dsi_read(*loaded, path, &read)) return refuse(read.error.c_str());
+    if (!dsi_read(*loaded, path, &read, progress)) return refuse(read.error.c_str());
 
     std::lock_guard<std::mutex> lock(image_mutex);
-    take_blending_settings();
     drop_images();
     frame_buffer = std::move(loaded);
     samples_of.store(-1, std::memory_order_relaxed);  // the file does not say

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/dsi.h"
+#include "foundation/background_job.h"
+#include "foundation/progress.h"
 #include "foundation/image/img.h"
 #include "foundation/path.h"
 #include "render/engine/engine.h"
@@ -709,6 +712,88 @@ TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     EXPECT_EQ(host.frame(), loaded);
     EXPECT_EQ(host.frame()->total_samples(), 5000u);
+}
+
+// The image lock held by a thread of the test's, as a long develop would
+// hold it.
+class held_images_c {
+public:
+    explicit held_images_c(lx_context_c& host) {
+        holder = std::thread([this, &host] {
+            std::unique_lock<std::mutex> images = host.lock_images();
+            std::unique_lock<std::mutex> hold(m);
+            holding = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return released; });
+        });
+        std::unique_lock<std::mutex> hold(m);
+        changed.wait(hold, [&] { return holding; });
+    }
+    ~held_images_c() { release(); }
+    void release() {
+        {
+            std::lock_guard<std::mutex> hold(m);
+            released = true;
+        }
+        changed.notify_all();
+        if (holder.joinable()) holder.join();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    std::thread holder;
+};
+
+// Save and Load .DSI as the program runs them, on a job's thread: while
+// the work waits at the image lock (held here, as a develop would hold it)
+// the editing thread goes on (the view's paint only tries the lock, the
+// old frame stays), the load has read its whole file meanwhile, and the
+// frames it leaves behind are the file's.
+TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_lock) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
+    paint(5000);
+    background_job_c job;
+    const std::string path = at("saved.dsi");
+    {
+        held_images_c held(host);
+        bool saved = false;
+        ASSERT_TRUE(job.start("save", [&](progress_c&) { saved = host.save_dsi(path.c_str()); }, [] {}));
+        EXPECT_FALSE(host.try_lock_images().owns_lock());
+        EXPECT_TRUE(job.busy());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        held.release();
+        job.wait();
+        EXPECT_TRUE(saved);
+    }
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, path.c_str()));
+    EXPECT_EQ(written.total_samples(), 5000u);
+
+    host.clear(true);
+    const frame_c* before = host.frame();
+    {
+        held_images_c held(host);
+        bool loaded = false;
+        str_c why;
+        ASSERT_TRUE(job.start("load", [&](progress_c& progress) { loaded = host.load_dsi(path.c_str(), &why, &progress); },
+                              [] {}));
+        const auto size = int64_t(std::filesystem::file_size(path));
+        ASSERT_TRUE(poll_until([&] { return job.progress().done() == size; }));
+        EXPECT_EQ(job.progress().total(), size);
+        EXPECT_EQ(job.progress().percent(), 100);
+        EXPECT_FALSE(job.work_ended());  // waiting for the images
+        EXPECT_EQ(host.frame(), before);
+        held.release();
+        job.wait();
+        EXPECT_TRUE(loaded) << why.c_str();
+    }
+    EXPECT_NE(host.frame(), before);
+    EXPECT_EQ(host.frame()->total_samples(), 5000u);
+    std::lock_guard<std::mutex> lock(view.mutex);
+    EXPECT_EQ(view.image, host.display_image());
+    EXPECT_TRUE(view.image_shown);
 }
 
 TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {

@@ -72,6 +72,14 @@ str_c without_own_path(const str_c& error, const char* path) {
 
 }  // namespace
 
+// A scene read apart from any document, with the load's lines.
+class lx_scene_read_c {
+public:
+    std::unique_ptr<lvx_engine_c> engine = std::make_unique<lvx_engine_c>();
+    load_trace_c lines;
+    bool loaded = false;
+};
+
 lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trace_c* render_log)
     : win32_doc_c(doc_frame), host(render_host), log(render_log) {}
 
@@ -105,19 +113,31 @@ void lx_doc_c::end_render() {
 
 bool lx_doc_c::load(const char* path) {
     if (before_load) before_load();
+    return take_scene(path, read_scene(path, nullptr));
+}
+
+void lx_scene_read_free_t::operator()(lx_scene_read_c* read) const { delete read; }
+
+lx_scene_read_t lx_doc_c::read_scene(const char* path, progress_c* progress) {
+    lx_scene_read_t read(new lx_scene_read_c);
+    read->loaded = read->engine->scene().load(path, &read->lines, progress);
+    return read;
+}
+
+bool lx_doc_c::take_scene(const char* path, lx_scene_read_t read) {
     // open closes first, so there is no engine to free.
-    render_engine = std::make_unique<lvx_engine_c>();
-    load_trace_c lines;
-    loaded = render_engine->scene().load(path, &lines);
-    problem = loaded ? str_c() : without_own_path(lines.first, path);
-    if (log) lines.pass_on(*log, loaded);
-    if (host) host->attach(render_engine.get(), path, log);
+    loaded = read && read->loaded;
+    problem = loaded || !read ? str_c() : without_own_path(read->lines.first, path);
+    if (log && read) read->lines.pass_on(*log, loaded);
+    // A scene read in part is nobody's: nothing can render or save it.
+    if (loaded) render_engine = std::move(read->engine);
+    if (host) host->attach(render_engine.get(), loaded ? path : nullptr, log);
     if (!loaded && after_failed_load) after_failed_load();
     return loaded;
 }
 
 bool lx_doc_c::save(const char* path) {
-    if (!render_engine) {
+    if (!render_engine || !loaded) {
         save_failure.set("there is no scene to save");
         return false;
     }

@@ -15,7 +15,16 @@
 
 class lvx_engine_c;
 class lx_context_c;
+class lx_scene_read_c;
+class progress_c;
 class trace_c;
+
+// A scene read apart from any document (lx_doc_c::read_scene), owned by
+// whoever holds it until a document takes it.
+struct lx_scene_read_free_t {
+    void operator()(lx_scene_read_c* read) const;
+};
+using lx_scene_read_t = std::unique_ptr<lx_scene_read_c, lx_scene_read_free_t>;
 
 // Work queued for the thread that drains the document's queue.
 class win32_action_c {
@@ -47,11 +56,19 @@ public:
     // for, however long it takes; past close_wait_ms the log says so. The
     // scene stays.
     void end_render();
-    // A new engine with the file's scene; a failed load keeps the partly
-    // read scene and clears scene_loaded. The load's lines go to the log
-    // once it is over; a failed load's errors do not: its message (the
-    // file and load_problem) is their one report.
+    // A new engine with the file's scene; a failed load keeps no scene and
+    // clears scene_loaded. The load's lines go to the log once it is over;
+    // a failed load's errors do not: its message (the file and
+    // load_problem) is their one report. read_scene then take_scene.
     bool load(const char* path) override;
+    // load's reading, on any thread: it touches nothing of a document, so
+    // the window's thread may go on meanwhile. Progress counts the bytes of
+    // the geometry read.
+    static lx_scene_read_t read_scene(const char* path, progress_c* progress);
+    // The rest of load, on the document's thread: what was read becomes the
+    // document's scene. The result is load's.
+    bool take_scene(const char* path, lx_scene_read_t read);
+    // False without a loaded scene: a partly read one is never written.
     // The save's errors go to the log; the first is save_problem.
     bool save(const char* path) override;
     bool browse_open(str_c& out) override;

@@ -19,6 +19,7 @@
 
 #include "app/context.h"
 #include "app/document.h"
+#include "foundation/background_job.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/scene/resolution.h"
@@ -186,16 +187,28 @@ TEST(Document, open_names_the_document_and_clears_the_undo_stack) {
     EXPECT_EQ(doc.closes, 1);
     EXPECT_EQ(frame.titles.back(), "c:\\scenes\\a.num");
 
-    // A failed load has closed the document but keeps the name; the
-    // failure names the file.
+    // A changed document whose changes the user drops (No), then a load
+    // that fails part way: the failure names the file and leaves no
+    // document, neither changed nor named, so that a later Save asks for a
+    // path instead of writing what was read in part over the old file.
+    edit(doc, 2);
     doc.load_ok = false;
     frame.messages.clear();
     frame.styles.clear();
+    frame.titles.clear();
     EXPECT_FALSE(doc.open("c:\\scenes\\b.num"));
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\nc:\\scenes\\b.num"});
-    EXPECT_EQ(frame.styles, std::vector<int32_t>{DOC_MSB_FAILURE});
+    EXPECT_EQ(frame.messages, (std::vector<std::string>{"Save changes to the current document?",
+                                                        "Could not load the document\n\nc:\\scenes\\b.num"}));
+    EXPECT_EQ(frame.styles, (std::vector<int32_t>{DOC_MSB_YESNOCANCEL, DOC_MSB_FAILURE}));
     EXPECT_EQ(doc.closes, 2);
-    EXPECT_STREQ(doc.name(), "c:\\scenes\\a.num");
+    EXPECT_FALSE(doc.is_modified());
+    EXPECT_TRUE(doc.unnamed());
+    EXPECT_EQ(frame.titles, std::vector<std::string>{"(null)"});
+    EXPECT_TRUE(doc.query_close());
+    const size_t dialogs = size_t(frame.save_dialogs);
+    EXPECT_FALSE(doc.save_current());  // the save dialog, cancelled
+    EXPECT_EQ(size_t(frame.save_dialogs), dialogs + 1);
+    EXPECT_TRUE(doc.saves.empty());
 
     // No path and a cancelled dialog: nothing happens, nothing is said.
     frame.messages.clear();
@@ -561,6 +574,44 @@ TEST_F(DocumentScene, load_save_round_trip) {
     EXPECT_FALSE(other.scene_loaded());
     EXPECT_TRUE(other.unnamed());
     EXPECT_FALSE(other.start_render(true));  // a partly read scene is not rendered
+    EXPECT_FALSE(other.save(at("partial.lvx").c_str()));  // nor written
+    EXPECT_FALSE(std::filesystem::exists(root / "partial.lvx"));
+}
+
+// The program's open in two halves around a read on a job's thread: the
+// old scene is gone before the read, the document stays untouched while the
+// scene is read (its bytes counted as they come), and the read scene
+// becomes the document's on the owner's thread, named, with its lines in
+// the log; a read that fails leaves neither a scene nor a name.
+TEST_F(DocumentScene, a_scene_read_on_a_jobs_thread_becomes_the_documents_on_its_owners) {
+    scripted_frame_c frame;
+    lx_doc_c doc(&frame, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    background_job_c job;
+    const struct {
+        std::string path;
+        bool loads;
+    } cases[] = {{scene_path, true}, {at("missing.lvx"), false}};
+    for (const auto& c : cases) {
+        str_c path;
+        ASSERT_TRUE(doc.open_begin(c.path.c_str(), path));
+        EXPECT_FALSE(doc.scene_loaded());
+        EXPECT_EQ(doc.engine(), nullptr);
+        lx_scene_read_t read;
+        ASSERT_TRUE(job.start("Loading", [&](progress_c& progress) { read = lx_doc_c::read_scene(path.c_str(), &progress); },
+                              [] {}));
+        job.wait();
+        EXPECT_FALSE(doc.scene_loaded());
+        EXPECT_EQ(doc.open_end(path.c_str(), doc.take_scene(path.c_str(), std::move(read))), c.loads) << c.path;
+        EXPECT_EQ(doc.scene_loaded(), c.loads);
+        EXPECT_EQ(doc.engine() != nullptr, c.loads);
+        EXPECT_STREQ(doc.name(), c.loads ? c.path.c_str() : "");
+        if (!c.loads) continue;
+        const auto bytes = int64_t(std::filesystem::file_size(root / "frames" / "frame_000_00.bin"));
+        EXPECT_EQ(job.progress().total(), bytes);
+        EXPECT_EQ(job.progress().done(), bytes);
+        EXPECT_TRUE(doc.save(at("again.lvx").c_str()));
+    }
 }
 
 // A scene that cannot be loaded: the message names the file, and says why

@@ -131,8 +131,14 @@ bool win32_doc_c::save_as() {
 }
 
 bool win32_doc_c::open(const char* given) {
-    if (!query_close()) return false;
     str_c path;
+    if (!open_begin(given, path)) return false;
+    return open_end(path.c_str(), load(path.c_str()));
+}
+
+bool win32_doc_c::open_begin(const char* given, str_c& path) {
+    if (!query_close()) return false;
+    path.clear();
     if (given) {
         path.set(given);
     } else {
@@ -143,16 +149,24 @@ bool win32_doc_c::open(const char* given) {
     }
     if (path.empty()) return false;
     close();
-    if (!load(path.c_str())) {
+    return true;
+}
+
+bool win32_doc_c::open_end(const char* path, bool loaded) {
+    // Whatever the load read, the old document is gone: its name and its
+    // changes go with it.
+    undo_stack.clear();
+    if (!loaded) {
+        doc_name.clear();
+        if (frame) frame->set_title(nullptr);
         // Which file, and why, as far as the load can say.
         const str_c problem = load_problem();
-        str_c text("Could not load the document\n\n%s", path.c_str());
+        str_c text("Could not load the document\n\n%s", path);
         if (!problem.empty()) text = str_c("%s\n\n%s", text.c_str(), problem.c_str());
         ask(text.c_str(), DOC_MSB_FAILURE);
         return false;
     }
-    undo_stack.clear();
-    doc_name = path;
+    doc_name.set(path);
     if (frame) frame->set_title(doc_name.c_str());
     return true;
 }

@@ -106,8 +106,16 @@ public:
     bool query_close();
     bool save_current();
     bool save_as();
-    // Opens the path, or the one the user picks for null.
+    // Opens the path, or the one the user picks for null. A load that
+    // fails leaves no document: unnamed and unchanged, so that no later
+    // save writes what it read in part over a file.
     bool open(const char* path);
+    // open in two halves, for a load that runs elsewhere meanwhile: the
+    // question, the path and the close; false when nothing is to be
+    // loaded. Then, once load's work has told whether it loaded, what open
+    // does after it; its result is open's.
+    bool open_begin(const char* given, str_c& path);
+    bool open_end(const char* path, bool loaded);
 
     const char* name() const { return doc_name.c_str(); }
     bool unnamed() const;

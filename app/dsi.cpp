@@ -1,6 +1,7 @@
 #include "app/dsi.h"
 
 #include "app/dsi_layout.h"
+#include "foundation/progress.h"
 #include "render/frame/frame.h"
 
 #include <algorithm>
@@ -212,7 +213,28 @@ bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& tr
     return true;
 }
 
-bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
+// Tells progress how far into the file the reader has come.
+class read_progress_c {
+public:
+    read_progress_c(progress_c* progress, std::FILE* file) : progress(progress), file(file) {}
+    void begin(int64_t size) {
+        if (progress) progress->begin(size);
+        mark();
+    }
+    void mark() {
+        const int64_t here = progress ? ftello64(file) : -1;
+        if (here < 0) return;
+        progress->add(here - last);
+        last = here;
+    }
+
+private:
+    progress_c* progress;
+    std::FILE* file;
+    int64_t last = 0;
+};
+
+bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progress_c& told) {
     uint8_t header[dsi_header_size] = {};
     if (std::fread(header, 1, sizeof header, file) != sizeof header)
         return fail(info, str_c("the file ends within its header"));
@@ -247,6 +269,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
         return fail(info, str_c("its channel offsets are damaged"));
     const int64_t size = file_size(file);
     if (size < 0) return fail(info, str_c("its size cannot be read"));
+    told.begin(size);
     if (size < end)
         return fail(info, str_c("the file ends within its channels: %lld of %lld bytes", static_cast<long long>(size),
                                 static_cast<long long>(end)));
@@ -254,11 +277,14 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
     if (!frame.create(storage, width / supersampling, height / supersampling, supersampling, &enables) ||
         frame.width() != width || frame.height() != height)
         return fail(info, str_c("no frame of %d x %d can be made", width, height));
-    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c)
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
         if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->read_rows(file))
             return fail(info, str_c("its channel %d cannot be read", c));
+        told.mark();
+    }
     pixel_trailer_t trailer;
     if (!read_trailer(frame, samples, end, size, file, trailer, info)) return false;
+    told.mark();
     if (!trailer.present) {
         frame.restore_counts(samples, samples, nullptr);
         frame.update_scale();
@@ -266,6 +292,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
     }
     std::vector<float> weights;
     if (!read_light_part(frame, samples, trailer, size, file, weights, info)) return false;
+    told.mark();
     // The radius first: the weights follow it where the file kept none.
     frame.set_filter_radius(trailer.radius);
     frame.restore_counts(samples, trailer.even, trailer.counts.data(), weights.empty() ? nullptr : weights.data());
@@ -276,7 +303,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info) {
 
 }  // namespace
 
-bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info) {
+bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info, progress_c* progress) {
     dsi_read_info_t own;
     dsi_read_info_t& out = info ? *info : own;
     out = dsi_read_info_t{};
@@ -284,7 +311,8 @@ bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info) {
     if (!file) return fail(out, str_c("it cannot be opened"));
     bool read = false;
     try {
-        read = read_all(frame, file, out);
+        read_progress_c told(progress, file);
+        read = read_all(frame, file, out, told);
     } catch (const std::bad_alloc&) {
         // A frame this machine cannot hold is a file it cannot read.
         out.error = str_c("there is no memory for its frame");

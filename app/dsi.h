@@ -33,6 +33,7 @@
 #include "foundation/str.h"
 
 class frame_c;
+class progress_c;
 
 constexpr int64_t dsi_header_size = 246;
 
@@ -64,5 +65,6 @@ struct dsi_read_info_t {
 // a newer version, or when the frame cannot be
 // allocated; info, when given, then says why. After a failure the frame may
 // be emptied or partly read: read into a new frame and keep it only on
-// success.
-bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info = nullptr);
+// success. Progress, when given, begins at the file's size and counts the
+// bytes read.
+bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info = nullptr, progress_c* progress = nullptr);

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "app/context.h"
+#include "foundation/background_job.h"
+#include "foundation/progress.h"
 #include "foundation/thread.h"
 #include "render/engine/engine.h"
 #include "render/frame/frame.h"
@@ -118,5 +120,69 @@ BENCHMARK(dsi_host_save)
     ->ArgNames({"height", "disk"})
     ->ArgsProduct({{1080, 2160}, {0, 1}})
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+namespace {
+
+// The window thread's longest wait for Save and Load .DSI of that frame (no
+// render running, as the commands ask): before, the command ran the work on
+// it (mode 0); now it starts a background job and goes on taking messages,
+// here a check every millisecond, until the job's end message, when it
+// takes the result (mode 1). wait_ms is the longest stretch the thread could
+// not answer, over the run of each.
+void dsi_window_wait(benchmark::State& state) {
+    rendered_host_t rendered(static_cast<int32_t>(state.range(0)));
+    lx_context_c& host = rendered.host;
+    if (!host.frame() || host.frame()->supersampling() != 2) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    const bool load = state.range(1) != 0;
+    const bool background = state.range(2) != 0;
+    const std::string path = "dsi_window_wait.dsi";
+    if (load && !host.save_dsi(path.c_str())) {
+        state.SkipWithError("not saved");
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double longest = 0;
+    bool done = true;
+    background_job_c job;
+    for (auto _ : state) {
+        bool ok = false;
+        const auto work = [&](progress_c& progress) {
+            ok = load ? host.load_dsi(path.c_str(), nullptr, &progress) : host.save_dsi(path.c_str());
+        };
+        auto before = clock::now();
+        if (!background) {
+            progress_c progress;
+            work(progress);
+        } else {
+            job.start("bench", work, [] {});
+            while (!job.work_ended()) {
+                const auto now = clock::now();
+                longest = std::max(longest, ms(now - before));
+                before = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                before = clock::now();
+            }
+            job.finish();
+        }
+        longest = std::max(longest, ms(clock::now() - before));
+        done = done && ok;
+    }
+    std::remove(path.c_str());
+    if (!done) state.SkipWithError("failed");
+    state.counters["wait_ms"] = longest;
+}
+
+}  // namespace
+
+BENCHMARK(dsi_window_wait)
+    ->ArgNames({"height", "load", "background"})
+    ->ArgsProduct({{1080, 2160}, {0, 1}, {0, 1}})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/progress.h"
 #include "render/engine/small_box_testing.h"
 #include "render/frame/frame.h"
 #include "testing/temp_folder.h"
@@ -145,8 +146,12 @@ TEST_F(Dsi, ReadingBackGivesTheSameFrameAndTheSameBytes) {
         frame.update_scale();
         const std::string bytes = written(frame);
 
+        // The read counts every byte of the file.
         frame_c back;
-        ASSERT_TRUE(dsi_read(back, at("frame.dsi").c_str()));
+        progress_c progress;
+        ASSERT_TRUE(dsi_read(back, at("frame.dsi").c_str(), nullptr, &progress));
+        EXPECT_EQ(progress.total(), int64_t(bytes.size()));
+        EXPECT_EQ(progress.done(), int64_t(bytes.size()));
         EXPECT_TRUE(back.same_layout(frame.storage(), frame.width(), frame.height(), frame.supersampling(), c.enables));
         EXPECT_EQ(back.total_samples(), 37u);
         EXPECT_EQ(back.display_scale(), frame.display_scale());

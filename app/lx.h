@@ -12,7 +12,10 @@
 
 #include "app/content_row.h"
 #include "app/context.h"
+#include "app/doc.h"
+#include "app/job_status.h"
 #include "app/sdi.h"
+#include "foundation/background_job.h"
 #include "ui/pblock/pchange.h"
 #include "ui/toolbar.h"
 
@@ -48,6 +51,7 @@ inline constexpr int32_t LX_UI_MODE_RENDER = 2;
 enum LX_MESSAGE : UINT {
     LX_WM_VIEW = WM_APP + 1,  // the frame-buffer host's view calls
     LX_WM_LOG = WM_APP + 2,   // render log lines and progress
+    LX_WM_JOB = WM_APP + 3,   // the background work has returned
 };
 
 // The style of the program's boxes that tell of a failure: OK alone and
@@ -91,17 +95,37 @@ public:
     // 0 with -scene, else the splash's usual time.
     int32_t splash_ms() override;
     // Opens the start-up scene (-scene:<path>, else the one beside the
-    // program), builds the pages, and carries out -rgb:, -dsi: and -start.
+    // program) in the background; once it has loaded, builds the pages and
+    // carries out -rgb:, -dsi: and -start.
     void on_startup() override;
+    // The document's open (the question, the path, the close), then the
+    // scene read in the background (run_in_background) with its progress;
+    // once it has loaded, the pages anew. False when nothing is loaded:
+    // cancelled, or no thread for the load, which is then read here.
+    bool open_scene(const char* path);
+
+    // Work that would keep the window waiting runs on a thread of its own,
+    // one job at a time: the status bar shows the label and how far the
+    // work has come (the render log too, once it takes a second), and the
+    // commands that would disturb it (scene and frame-buffer commands,
+    // Start and Resume) and the side pages are disabled until it ends; a
+    // close waits for it, the windows painting. The completion then runs
+    // here, on the GUI thread. False, running nothing, while another job
+    // runs or when no thread can start.
+    bool run_in_background(const char* label, background_job_c::work_t work,
+                           background_job_c::completion_t completion);
+    bool busy() const { return job && job->busy(); }
     // The close guard: refused while a render is not idle; unsaved changes
-    // to the scene are asked about first.
+    // to the scene are asked about first. Background work is waited for,
+    // the windows painting and taking no command, before the pages stop.
     void on_end(int32_t id) override;
     // Log-off or shut-down asks (WM_QUERYENDSESSION): what a close asks
     // (may_end); true lets the session end. Nothing stops yet: the session
     // may go on. A close under way has been asked already.
     bool query_end_session();
-    // The session ends (WM_ENDSESSION with TRUE): no more questions; the
-    // render stops (its outputs written), then the page tab's pages (the
+    // The session ends (WM_ENDSESSION with TRUE): no more questions; work in
+    // the background ends (its completion dropped), the render stops (its
+    // outputs written), then the page tab's pages (the
     // 3D viewport's engine, waited for within its limits), and the program
     // quits. Nothing is deleted here: the process may end at any moment
     // after, and a modal editor may still be open over the pages.
@@ -109,6 +133,8 @@ public:
     // Work handed over from other threads arrives as messages; the window
     // keeps its least size.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // The status bar's tick while background work runs.
+    void wm_timer(uintptr_t id) override;
     // Command-line runs answer the document's questions in the log instead
     // of a box nobody would close.
     int32_t doc_message(const char* text, int32_t style) override;
@@ -189,6 +215,12 @@ private:
     // While a held close waits: no input reaches the toolbar and the pages,
     // and the pages show that they take no edits.
     void take_no_commands();
+    // The scene open_scene read: the document takes it; the pages and the
+    // command line's outputs follow.
+    void scene_read(const char* path, lx_scene_read_t read);
+    // The job's end message, and the status bar's tick while it runs.
+    void job_ended();
+    void show_job();
 
     // The render log and the host live as long as the program: lines the
     // start-up load writes before any page exists appear once it does.
@@ -200,4 +232,13 @@ private:
     // pages' work to end: its exit code.
     std::optional<int32_t> held_close;
     pchange_hook_t previous_change_hook;  // put back when the program goes
+    // The start-up scene's load is under way: -rgb:, -dsi: and -start follow it.
+    bool startup_load = false;
+    // The background work; goes first when the program does.
+    std::unique_ptr<background_job_c> job;
+    int32_t job_start_tick = 0;
+    lx_job_log_pace_c job_log_pace;
+    // The status bar's first text before the job, and the job's last: put
+    // back at the end unless something else was shown since.
+    str_c note_before_job, job_note;
 };

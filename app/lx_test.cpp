@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +25,7 @@
 
 #include "app/animbar.h"
 #include "app/blending_page.h"
+#include "app/context_commands.h"
 #include "app/context_page.h"
 #include "app/doc.h"
 #include "app/dsi.h"
@@ -260,6 +265,11 @@ TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_log_t::record, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
     app.on_startup();
+    // The scene is read in the background: the window goes on meanwhile,
+    // and the load ends through its messages.
+    EXPECT_TRUE(app.busy());
+    EXPECT_FALSE(lx_main_command(LX_CMD_LOAD).is_enabled());
+    EXPECT_TRUE(pump_until([&] { return !app.busy(); }));
     UnhookWindowsHookEx(hook);
 
     const auto first = [](HWND window, UINT message, const char* text) {
@@ -277,9 +287,10 @@ TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
     const size_t loading = first(status, WM_SETTEXT, "Loading");
     EXPECT_LT(loading, first(status, WM_PAINT, ""));
     EXPECT_LT(first(status, WM_PAINT, ""), titled);
-    char shown[64] = "";
-    GetWindowTextA(status, shown, sizeof shown);
-    EXPECT_STREQ(shown, "Ready!");
+    // Once loaded, the scene is ready.
+    const size_t ready = first(status, WM_SETTEXT, "Ready!");
+    EXPECT_LT(titled, ready);
+    EXPECT_LT(ready, sent_log_t::sent.size());
 }
 
 class ProgramWindow : public ::testing::Test {
@@ -335,6 +346,7 @@ TEST_F(FullProgramWindow, a_scene_that_cannot_be_loaded_shows_why_in_the_render_
     app->command_line.parse(("lumivexon.exe -minimized -scene:" + windows_path(broken)).c_str());
     box_probe_t::arm();
     app->on_startup();
+    ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
     const std::string why = "line 5: syntax error at the end of the text";
     EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
     EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
@@ -436,6 +448,106 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
 
 // A user picks the other kernel in the Render page's combo box: its list
 // holds the scene's kernels, and the kernel panel shows the chosen one.
+// The image lock held by a thread of the test's, as a long develop holds it:
+// work of the program's that needs the image waits there.
+class held_images_c {
+public:
+    explicit held_images_c(lx_context_c& host) {
+        holder = std::thread([this, &host] {
+            std::unique_lock<std::mutex> images = host.lock_images();
+            std::unique_lock<std::mutex> hold(m);
+            holding = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return released; });
+        });
+        std::unique_lock<std::mutex> hold(m);
+        changed.wait(hold, [&] { return holding; });
+    }
+    ~held_images_c() { release(); }
+    void release() {
+        {
+            std::lock_guard<std::mutex> hold(m);
+            released = true;
+        }
+        changed.notify_all();
+        if (holder.joinable()) holder.join();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    std::thread holder;
+};
+
+// Save and Load .DSI run in the background. Held at the image lock, the
+// command has returned and the window goes on: the status bar says what is
+// under way, the commands that would disturb it are disabled, and a close
+// waits for it with the commands off. Let go, the load replaces the frame,
+// the save writes its file, and the held close ends the program.
+TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_waits_for_them) {
+    load_small_scene("dsi_background");
+    lx_context_c& host = app->host();
+    ASSERT_TRUE(host.create_frame(64, 48, nullptr));
+    cmd_ui_c& save_dsi = lx_context_command(LX_CMD_SAVE_DSI);
+    cmd_ui_c& load_dsi = lx_context_command(LX_CMD_LOAD_DSI);
+    ASSERT_TRUE(pump_until([&] { return save_dsi.is_enabled(); }));
+    pump(100);
+    const fs::path saved = scene_folder / "held.dsi";
+    fake_dialog_host_c dialogs;
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const auto disturbing_commands_enabled = [&] {
+        std::string shown;
+        for (cmd_ui_c* command : {&save_dsi, &load_dsi, &lx_context_command(LX_CMD_CLEAR_DSI),
+                                  &lx_main_command(LX_CMD_SAVE), &lx_main_command(LX_CMD_ARCHIVE),
+                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
+            shown += command->is_enabled() ? "1" : "0";
+        return shown;
+    };
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+    const std::string shown_before = window_caption(status);
+
+    {
+        held_images_c held(host);
+        dialogs.choice = windows_path(saved);
+        save_dsi.execute();
+        EXPECT_TRUE(app->busy());
+        EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_DSI, 0), 0u) << window_caption(status);
+        EXPECT_EQ(disturbing_commands_enabled(), "0000000");
+        pump(100);  // the window paints and takes its messages meanwhile
+        EXPECT_FALSE(fs::exists(saved));
+        held.release();
+        ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
+    }
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, windows_path(saved).c_str()));
+    EXPECT_EQ(written.width(), host.frame()->width());
+    EXPECT_EQ(window_caption(status), shown_before);
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+
+    // The empty frame goes without a question; the file's takes its place.
+    {
+        held_images_c held(host);
+        const frame_c* before = host.frame();
+        dialogs.choice = windows_path(saved);
+        load_dsi.execute();
+        EXPECT_TRUE(app->busy());
+        EXPECT_EQ(window_caption(status).rfind(LX_STATUS_LOADING_DSI, 0), 0u) << window_caption(status);
+        EXPECT_EQ(host.frame(), before);
+
+        // A close now is held: nothing is asked, the commands are off, the
+        // program goes on until the load has ended.
+        app->on_end(OZMSDK_DLG_CANCEL);
+        EXPECT_FALSE(IsWindowEnabled(app->toolbar.hwnd));
+        EXPECT_TRUE(IsWindow(app->hwnd));
+        MSG quit;
+        EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+        held.release();
+        EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    }
+    EXPECT_FALSE(app->busy());
+}
+
 TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {
     load_small_scene("full_window");
     ASSERT_NE(app->page_ren, nullptr);
@@ -935,6 +1047,7 @@ TEST_F(FullProgramWindow, a_scene_the_load_command_cannot_read_is_named_with_the
     dialogs.choice = windows_path(broken);
     box_probe_t::arm();
     load.execute();
+    ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
     const std::string why = "line 4: syntax error at the end of the text";
     EXPECT_EQ(box_probe_t::text, "Could not load the document\n\n" + windows_path(broken) + "\n\n" + why);
     EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
@@ -942,10 +1055,22 @@ TEST_F(FullProgramWindow, a_scene_the_load_command_cannot_read_is_named_with_the
     EXPECT_EQ(app->context_page(), nullptr);
     EXPECT_TRUE(load.is_enabled());
 
+    // Once loaded, the scene is ready (before the pages' frame shows its
+    // figures there).
     dialogs.choice = windows_path(scene_folder / "scene.lvx");
+    sent_log_t::sent.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, sent_log_t::record, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     load.execute();
+    EXPECT_TRUE(pump_until([&] { return !app->busy(); }));
+    UnhookWindowsHookEx(hook);
     EXPECT_NE(app->context_page(), nullptr);
-    EXPECT_EQ(window_caption(status), LX_STATUS_READY);
+    std::vector<std::string> notes;
+    for (const auto& sent : sent_log_t::sent)
+        if (sent.window == status && sent.message == WM_SETTEXT) notes.push_back(sent.text);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().rfind(LX_STATUS_LOADING, 0), 0u) << notes.front();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), LX_STATUS_READY), notes.end());
 }
 
 // The program's boxes over its main window: questions and notes with the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "app/scene_pages.h"
 #include "app/statusbar.h"
 #include "app/trace_win32.h"
+#include "foundation/clock.h"
 #include "foundation/cpu.h"
 #include "foundation/path.h"
 #include "render/editors/editors.h"
@@ -37,6 +40,10 @@ namespace {
 // The start-up scene beside the program's folder.
 constexpr const char* startup_scene = "%s\\..\\scene\\scene.lvx";
 
+// The status bar follows background work this often.
+constexpr UINT_PTR job_timer = 0x4A0B;
+constexpr UINT job_tick_ms = 250;
+
 // Standard error when the program was started with one (a console or a
 // pipe); a program started from the desktop has none.
 HANDLE standard_error() {
@@ -59,7 +66,12 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
       render_log(std::make_unique<trace_win32_c>()),
       view(std::make_unique<lx_context_view_win32_c>(this)),
       render_host(std::make_unique<lx_context_c>(view.get(), mode == LX_UI_MODE_FULL)),
-      quit_when_idle(command_line.has_switch("quit")) {
+      quit_when_idle(command_line.has_switch("quit")),
+      // Told from the work's thread; the window may not exist yet, or no
+      // more: the message is then lost and the work's end found by wait.
+      job(std::make_unique<background_job_c>([this] {
+          if (hwnd) PostMessageA(hwnd, LX_WM_JOB, 0, 0);
+      })) {
     win32_set_priority(*this, true);
     editors_install();
     render_log->set_mirror(standard_error());
@@ -87,6 +99,8 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
 }
 
 lx_c::~lx_c() {
+    // The work may read the scene, the host and the log that go below.
+    job.reset();
     pchange_set_hook(std::move(previous_change_hook));
     destroy_pages();
     doc()->before_close = nullptr;
@@ -130,22 +144,95 @@ void lx_c::on_startup() {
     const char* given = command_line.value("scene");
     str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
     path_to_active_os(path.data());
-    if (!document->open(path.c_str())) {
+    startup_load = true;
+    open_scene(path.c_str());
+}
+
+bool lx_c::open_scene(const char* given) {
+    str_c path;
+    if (!document->open_begin(given, path)) return false;
+    if (doc()->before_load) doc()->before_load();
+    // Shared by the work and its completion, which runs after the work.
+    auto read = std::make_shared<lx_scene_read_t>();
+    const str_c at = path;
+    const bool started = run_in_background(
+        LX_STATUS_LOADING, [read, at](progress_c& progress) { *read = lx_doc_c::read_scene(at.c_str(), &progress); },
+        [this, read, at] { scene_read(at.c_str(), std::move(*read)); });
+    if (started) return true;
+    scene_read(path.c_str(), lx_doc_c::read_scene(path.c_str(), nullptr));
+    return doc()->scene_loaded();
+}
+
+void lx_c::scene_read(const char* path, lx_scene_read_t read) {
+    const bool startup = startup_load;
+    startup_load = false;
+    if (!document->open_end(path, doc()->take_scene(path, std::move(read)))) {
         // Its message has told the file and why, once.
-        if (quit_when_idle) quit(LX_EXIT_LOAD_FAILED);
+        if (startup && quit_when_idle) quit(LX_EXIT_LOAD_FAILED);
         return;
     }
-    lvx_scene_c& scene = doc()->engine()->scene();
-    if (const char* rgb = command_line.value("rgb")) {
-        scene.output_block.set_int(OUTPUT_USE_RGB, 1);
-        scene.output_block.set_text(OUTPUT_RGB, rgb);
-    }
-    if (const char* dsi = command_line.value("dsi")) {
-        scene.output_block.set_int(OUTPUT_USE_DSI, 1);
-        scene.output_block.set_text(OUTPUT_DSI, dsi);
+    if (startup) {
+        lvx_scene_c& scene = doc()->engine()->scene();
+        if (const char* rgb = command_line.value("rgb")) {
+            scene.output_block.set_int(OUTPUT_USE_RGB, 1);
+            scene.output_block.set_text(OUTPUT_RGB, rgb);
+        }
+        if (const char* dsi = command_line.value("dsi")) {
+            scene.output_block.set_int(OUTPUT_USE_DSI, 1);
+            scene.output_block.set_text(OUTPUT_DSI, dsi);
+        }
     }
     rebuild_ui();
-    if (command_line.has_switch("start")) run_command_line_render();
+    if (startup && command_line.has_switch("start")) run_command_line_render();
+}
+
+bool lx_c::run_in_background(const char* label, background_job_c::work_t work,
+                             background_job_c::completion_t completion) {
+    if (!job->start(label, std::move(work), std::move(completion))) return false;
+    job_start_tick = get_tick_count();
+    job_log_pace.begin(job_start_tick);
+    note_before_job = statusbar->note();
+    job_note.clear();
+    if (hwnd) SetTimer(hwnd, job_timer, job_tick_ms, nullptr);
+    show_job();
+    enable_pages(false);
+    update_cmd_ui();
+    return true;
+}
+
+void lx_c::wm_timer(uintptr_t id) {
+    if (id == job_timer) show_job();
+}
+
+void lx_c::show_job() {
+    // Once the work has returned, what it showed last (the frame's figures
+    // of a loaded frame) stays.
+    if (!job->busy() || job->work_ended()) return;
+    const int32_t now = get_tick_count();
+    const str_c text = lx_job_status(job->label(), job->progress(), int32_t(uint32_t(now) - uint32_t(job_start_tick)));
+    statusbar->show_note(text.c_str());
+    job_note = text;
+    const int32_t percent = job->progress().percent();
+    statusbar->progress[1].set_pos(percent < 0 ? 0 : percent);
+    // A command-line run is watched through the log alone.
+    if (job_log_pace.due(now)) render_log->printf("%s", text.c_str());
+}
+
+void lx_c::job_ended() {
+    if (!job->busy() || !job->work_ended()) return;
+    if (hwnd) KillTimer(hwnd, job_timer);
+    statusbar->progress[1].set_pos(0);
+    if (std::strcmp(statusbar->note().c_str(), job_note.c_str()) == 0) statusbar->show_note(note_before_job.c_str());
+    job->finish();
+    // The completion may have started the next job, or ended the program.
+    if (job->busy()) return;
+    if (held_close) {
+        stop_pages();
+        resume_close();
+        return;
+    }
+    enable_pages(doc()->idle());
+    update_cmd_ui();
 }
 
 void lx_c::run_command_line_render() {
@@ -291,13 +378,24 @@ void lx_c::on_end(int32_t id) {
     // Already closing: the close waits for pages' work to end.
     if (id != OZMSDK_DLG_CANCEL || held_close) return;
     if (!may_end()) return;
-    stop_pages();
     held_close = close_code();
+    // The pages let go of the frame and the scene once the background work
+    // that uses them has ended (job_ended).
+    if (busy()) {
+        take_no_commands();
+        return;
+    }
+    stop_pages();
     resume_close();
 }
 
 void lx_c::resume_close() {
     if (!held_close) return;
+    // Work in the background ends first; its end goes on with the close.
+    if (busy()) {
+        take_no_commands();
+        return;
+    }
     // The windows stay and paint while a page's work ends (an engine
     // stopping): each page that holds the close says what it waits for.
     if (page_tab) {
@@ -331,6 +429,8 @@ bool lx_c::query_end_session() {
 void lx_c::end_session() {
     // From now on the program only ends: a close coming later asks nothing.
     if (!held_close) held_close = close_code();
+    // Nobody is there to hear how the work went.
+    job = std::make_unique<background_job_c>();
     doc()->end_render();
     if (page_tab) {
         for (lx_page_c* page : page_tab->pages)
@@ -374,6 +474,9 @@ LRESULT lx_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         return 1;
     case LX_WM_LOG:
         render_log->drain();
+        return 1;
+    case LX_WM_JOB:
+        job_ended();
         return 1;
     default:
         return win32_app_sdi_c::on_message(message, wparam, lparam);

@@ -29,7 +29,8 @@ int32_t lx_render_cmd_c::state() const {
 
 bool lx_render_cmd_c::can_start() const {
     lx_doc_c* d = doc();
-    return d && d->scene_loaded() && lx_render_can_start(d->render_state());
+    // Not while the program's background work uses the frame or the scene.
+    return d && d->scene_loaded() && !app->busy() && lx_render_can_start(d->render_state());
 }
 
 bool ui_render_c::is_enabled() { return can_start(); }

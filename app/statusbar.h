@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/str.h"
 #include "render/engine/render_stats.h"
 #include "ui/progress.h"
 #include "ui/static.h"
@@ -20,6 +21,9 @@ inline constexpr const char* LX_STATUS_PASS_LIMIT = "Max passes reached";
 // In place of the title while a render has an output it could not write
 // (the render log says which and why); as narrow as the title.
 inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
+// What background work says it does, followed by how far it has come.
+inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
+inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -39,6 +43,8 @@ public:
     void show_note(const char* text);
     // The title text says LX_STATUS_OUTPUT_FAILED, or the title again.
     void show_output_failed(bool failed);
+    // The first text as it stands.
+    str_c note() const;
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];

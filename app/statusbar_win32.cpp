@@ -27,8 +27,11 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
     for (const char* text : {first_words, shown[slot]})
         width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
     if (slot == 0) {
-        for (const char* note : {LX_STATUS_LOADING, LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT})
+        for (const char* note : {LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT})
             width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
+        // Background work with its progress at the widest.
+        for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI})
+            width = std::max(width, int32_t(gdi_text_extent(str_c("%s 100 %%", job).c_str()).cx) + text_margins);
     }
     return width;
 }
@@ -112,4 +115,10 @@ void lx_statusbar_c::show_note(const char* text) { win32_set_window_text(texts[T
 
 void lx_statusbar_c::show_output_failed(bool failed) {
     win32_set_window_text(texts[TEXT_TITLE].hwnd, failed ? LX_STATUS_OUTPUT_FAILED : LX_APPLICATION_TITLE);
+}
+
+str_c lx_statusbar_c::note() const {
+    char text[256] = "";
+    if (texts[TEXT_TIME].hwnd) GetWindowTextA(texts[TEXT_TIME].hwnd, text, int(sizeof text));
+    return str_c("%s", text);
 }

@@ -27,25 +27,34 @@ lx_doc_c* document_of(cmd_ui_c& command) {
     win32_app_sdi_c* app = sdi_of(command);
     return app ? dynamic_cast<lx_doc_c*>(app->document.get()) : nullptr;
 }
+// The document is free for a command: no render, and no work of the
+// program's in the background.
+lx_doc_c* free_document_of(cmd_ui_c& command) {
+    lx_c* program = program_of(command);
+    lx_doc_c* doc = document_of(command);
+    return doc && doc->idle() && !(program && program->busy()) ? doc : nullptr;
+}
 
 class ui_load_c : public cmd_ui_c {
 public:
     // Only until the first scene has loaded: the pages are built for it.
     bool is_enabled() override {
-        lx_doc_c* doc = document_of(*this);
-        return doc && doc->idle() && !doc->scene_loaded();
+        lx_doc_c* doc = free_document_of(*this);
+        return doc && !doc->scene_loaded();
     }
+    // The scene is read in the background; the pages follow once it has
+    // loaded.
     void execute() override {
         lx_c* app = program_of(*this);
-        if (app && app->document && app->document->open(nullptr)) app->rebuild_ui();
+        if (app && is_enabled()) app->open_scene(nullptr);
     }
 };
 
 class ui_save_c : public cmd_ui_c {
 public:
     bool is_enabled() override {
-        lx_doc_c* doc = document_of(*this);
-        return doc && doc->idle() && doc->scene_loaded();
+        lx_doc_c* doc = free_document_of(*this);
+        return doc && doc->scene_loaded();
     }
     void execute() override {
         win32_app_sdi_c* app = sdi_of(*this);
@@ -71,8 +80,8 @@ uintptr_t run_archive(void* argument) {
 class ui_archive_c : public cmd_ui_c {
 public:
     bool is_enabled() override {
-        lx_doc_c* doc = document_of(*this);
-        return doc && doc->idle() && doc->scene_loaded() && doc->engine();
+        lx_doc_c* doc = free_document_of(*this);
+        return doc && doc->scene_loaded() && doc->engine();
     }
     void execute() override {
         lx_c* app = program_of(*this);

@@ -39,6 +39,7 @@ set(LVX_THREADED_TESTS
     app/viewport/viewport_object_views_test.cpp
     app/viewport/viewport_palette_test.cpp
     app/viewport/viewport_start_progress_test.cpp
+    foundation/background_job_test.cpp
     foundation/fft_convolution_test.cpp
     foundation/file_save_test.cpp
     foundation/fft_even_test.cpp

@@ -14,6 +14,7 @@ class inic_group_c;
 class lvx_camera_c;
 class lvx_object_c;
 class lvx_scene_c;
+class progress_c;
 class trace_c;
 
 // Companion files hold this many faces and then some: a new file starts
@@ -38,8 +39,10 @@ public:
     // Reads every object's geometry from the companion files. False when
     // a file is missing or damaged, with `error` naming it; the objects
     // read before keep their geometry. A frame built in memory has no
-    // companion files: it keeps its arrays through both calls.
-    bool activate();
+    // companion files: it keeps its arrays through both calls. Progress,
+    // when given, begins at the companion files' bytes and counts the bytes
+    // read.
+    bool activate(progress_c* progress = nullptr);
     void deactivate();  // frees every object's arrays
 
     // The frame's group of a scene text ("frameDef") and, for modes that

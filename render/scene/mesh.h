@@ -14,6 +14,7 @@
 
 class material_c;
 class lvx_object_c;
+class progress_c;
 class trace_c;
 struct kd_ray_t;
 struct mesh_shell_t;
@@ -25,6 +26,8 @@ struct mesh_geometry_t {
     mesh_face_t* faces;
     int32_t face_count;
 };
+
+class progress_c;
 
 class lvx_mesh_c {
 public:
@@ -67,8 +70,9 @@ public:
     // Replaces the arrays by a record read from the file. A record that
     // does not fit the rest of the file or indexes past its vertices is
     // refused: false, with no arrays and both counts 0, and what is wrong
-    // with it in why (when given).
-    bool read_binary(std::FILE* file, str_c* why = nullptr);
+    // with it in why (when given). The bytes read are added to progress as
+    // they come, when given.
+    bool read_binary(std::FILE* file, str_c* why = nullptr, progress_c* progress = nullptr);
 
     material_c* material = nullptr;  // not owned
     mesh_vertex_t* vertices = nullptr;

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "foundation/progress.h"
 #include "render/scene/mesh.h"
 
 namespace {
@@ -38,9 +39,15 @@ void decode_face(mesh_face_t& face, const unsigned char* in) {
     face.reserved = 0;
 }
 
+// Records read between two reports of progress.
+constexpr int32_t records_per_report = 1 << 16;
+
 // Into an empty mesh; the caller clears up after a failure, which says
 // what is wrong in why.
-bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why) {
+bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why, progress_c* progress) {
+    const auto report = [progress](int64_t bytes) {
+        if (progress) progress->add(bytes);
+    };
     int32_t header[4];
     if (std::fread(header, sizeof header, 1, file) != 1) {
         why.printf("the file ends inside the mesh's header");
@@ -50,6 +57,7 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why) {
         why.printf("no mesh record here (marker %d, not %d)", int(header[0]), int(mesh_marker));
         return false;
     }
+    report(sizeof header);
     const int32_t v = header[1], f = header[2];
     if (v < 0 || f < 0) {
         why.printf("it claims %d vertices and %d faces", int(v), int(f));
@@ -79,7 +87,9 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why) {
                 why.printf("vertex %d of %d is not a finite point", int(i), int(v));
                 return false;
             }
+        if ((i + 1) % records_per_report == 0) report(vertex_bytes * records_per_report);
     }
+    report(vertex_bytes * (v % records_per_report));
     unsigned char record[face_bytes];
     for (int32_t i = 0; i < f; ++i) {
         if (std::fread(record, face_bytes, 1, file) != 1) {
@@ -92,7 +102,9 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why) {
                 why.printf("face %d of %d names vertex %d of %d", int(i), int(f), int(index), int(v));
                 return false;
             }
+        if ((i + 1) % records_per_report == 0) report(face_bytes * records_per_report);
     }
+    report(face_bytes * (f % records_per_report));
     mesh.build_tangents();
     return true;
 }
@@ -113,13 +125,13 @@ bool lvx_mesh_c::write_binary(std::FILE* file) const {
     return true;
 }
 
-bool lvx_mesh_c::read_binary(std::FILE* file, str_c* why) {
+bool lvx_mesh_c::read_binary(std::FILE* file, str_c* why, progress_c* progress) {
     free_data();
     vertex_count = face_count = 0;
     bool ok = false;
     str_c reason;
     try {
-        ok = read_record(*this, file, reason);
+        ok = read_record(*this, file, reason, progress);
     } catch (const std::bad_alloc&) {
         reason.printf("no memory for its %d vertices and %d faces", int(vertex_count), int(face_count));
         ok = false;

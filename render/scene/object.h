@@ -13,6 +13,7 @@
 #include "ui/pblock/pblocky.h"
 
 class lvx_mesh_c;
+class progress_c;
 class lvx_scene_c;
 class inic_group_c;
 class material_c;
@@ -62,8 +63,9 @@ public:
     // file could not be written.
     int32_t write_binary(std::FILE* file) const;
     // False, with this object's arrays freed, for a record that is not one,
-    // and what is wrong with it in why (when given).
-    bool read_binary(std::FILE* file, str_c* why = nullptr);
+    // and what is wrong with it in why (when given). The bytes read are added
+    // to progress, when given.
+    bool read_binary(std::FILE* file, str_c* why = nullptr, progress_c* progress = nullptr);
 
     // The object's group of a scene text ("objectDef" at one tab) and, when
     // mode asks for its meshes, its record in stream. The faces written, 0

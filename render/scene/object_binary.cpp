@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/progress.h"
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 
@@ -23,7 +24,7 @@ int32_t lvx_object_c::write_binary(std::FILE* file) const {
     return face_count();
 }
 
-bool lvx_object_c::read_binary(std::FILE* file, str_c* why) {
+bool lvx_object_c::read_binary(std::FILE* file, str_c* why, progress_c* progress) {
     str_c reason;
     char magic[magic_size];
     int32_t version = 0;
@@ -38,11 +39,12 @@ bool lvx_object_c::read_binary(std::FILE* file, str_c* why) {
         reason.printf("its record is of version %d, not %d", int(version), int(object_version));
     else
         ok = true;
+    if (ok && progress) progress->add(int64_t{magic_size} + int64_t{sizeof version});
     int32_t number = 0;
     for (list_node_t* node = meshes.first; ok && node; node = node->next) {
         ++number;
         str_c mesh_why;
-        ok = (*static_cast<lvx_mesh_c**>(node->data))->read_binary(file, &mesh_why);
+        ok = (*static_cast<lvx_mesh_c**>(node->data))->read_binary(file, &mesh_why, progress);
         if (!ok) reason.printf("mesh %d of %d: %s", int(number), int(meshes.count), mesh_why.c_str());
     }
     if (!ok) {

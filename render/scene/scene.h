@@ -31,6 +31,7 @@ class lvx_context_c;
 class lvx_kernel_c;
 class lvx_mesh_c;
 class material_c;
+class progress_c;
 class trace_c;
 struct channel_enables_t;
 
@@ -169,8 +170,9 @@ public:
     // Reads a scene file into a freshly constructed scene and the current
     // frame's geometry. False, with the error reported, when the text
     // cannot be read, holds no frame or the geometry cannot be read; a text
-    // that does not parse leaves the scene unchanged.
-    bool load(const char* path, trace_c* trace);
+    // that does not parse leaves the scene unchanged. Progress, when given,
+    // counts the bytes of the geometry read.
+    bool load(const char* path, trace_c* trace, progress_c* progress = nullptr);
 
     // Packs the scene into a zip: "scene.lvx", the frames' mesh files under
     // "frames\" and every bitmap its materials, environment rows and lens

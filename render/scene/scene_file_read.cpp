@@ -45,7 +45,7 @@ void expand_scene_maps(const lvx_scene_c& scene, const char* folder) {
 
 }  // namespace
 
-bool lvx_scene_c::load(const char* path, trace_c* trace) {
+bool lvx_scene_c::load(const char* path, trace_c* trace, progress_c* progress) {
     inic_c text;
     if (!path || !text.load(path, trace)) {
         if (trace) trace->error("Could not read scene file %s", path ? path : "");
@@ -85,7 +85,7 @@ bool lvx_scene_c::load(const char* path, trace_c* trace) {
         current_frame = 0;
         frame = current();
     }
-    if (!frame->activate()) {
+    if (!frame->activate(progress)) {
         if (trace) trace->error("%s", frame->error.c_str());
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include "foundation/image/img.h"
 #include "foundation/path.h"
+#include "foundation/progress.h"
 #include "render/engine/kernel.h"
 #include "render/frame/tonemap_keyframe.h"
 #include "render/material/layer_basic.h"
@@ -339,9 +340,14 @@ TEST_F(scene_file_test, companion_files_split_after_200000_faces) {
     EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_00.bin"), record(150000) + record(100000));
     EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_01.bin"), record(10));
 
+    // The load counts every byte of both files, as they lie on the disk.
     lvx_scene_c loaded;
-    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
+    progress_c progress;
+    ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace, &progress)) << trace.text();
     for (int32_t j = 0; j < 3; ++j) expect_same_geometry(*frame->objects[j], *loaded.frames[0]->objects[j]);
+    const auto bytes = int64_t(record(150000) + record(100000) + record(10));
+    EXPECT_EQ(progress.total(), bytes);
+    EXPECT_EQ(progress.done(), bytes);
 }
 
 TEST_F(scene_file_test, incremental_animations_keep_unchanged_objects_in_frame_0) {

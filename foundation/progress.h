@@ -1,0 +1,33 @@
+#pragma once
+// How far a long piece of work has come: the thread doing it counts, any
+// thread reads. The unit is the work's own (bytes, objects); a total of 0
+// says that the work cannot tell how much there is.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+class progress_c {
+public:
+    // From nothing done, of that much in all.
+    void begin(int64_t whole) {
+        done_count.store(0, std::memory_order_relaxed);
+        whole_count.store(std::max<int64_t>(whole, 0), std::memory_order_relaxed);
+    }
+    void add(int64_t amount) { done_count.fetch_add(amount, std::memory_order_relaxed); }
+
+    int64_t done() const { return done_count.load(std::memory_order_relaxed); }
+    int64_t total() const { return whole_count.load(std::memory_order_relaxed); }
+    // Done in percent of the total, 0..100; -1 without a total.
+    int32_t percent() const {
+        const int64_t whole = total();
+        if (whole <= 0) return -1;
+        const int64_t part = std::clamp<int64_t>(done(), 0, whole);
+        // Without overflow for any 64-bit total.
+        return int32_t(whole > INT64_MAX / 100 ? part / (whole / 100) : part * 100 / whole);
+    }
+
+private:
+    std::atomic<int64_t> done_count{0};
+    std::atomic<int64_t> whole_count{0};
+};
