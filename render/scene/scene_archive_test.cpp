@@ -184,7 +184,7 @@ TEST_F(SceneArchive, the_scenes_own_maps_come_back_from_the_archive) {
         const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get());
         ASSERT_NE(bitmap, nullptr);
         ASSERT_TRUE(bitmap->loaded) << block->name;
-        EXPECT_EQ(std::memcmp(bitmap->image.pixel_at(3, 1), &img_cyan, 3), 0) << block->name;
+        EXPECT_EQ(std::memcmp(bitmap->image().pixel_at(3, 1), &img_cyan, 3), 0) << block->name;
     }
     img_c original, unpacked;
     small_render_file(at("orig/scene.lvx"), original);

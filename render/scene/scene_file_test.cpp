@@ -604,8 +604,8 @@ TEST_F(scene_file_test, the_scenes_own_maps_find_relative_pictures_beside_the_sc
             const lvx_submap_bitmap_c* bitmap = bitmap_of(m.block(scene), m.value);
             ASSERT_NE(bitmap, nullptr);
             ASSERT_TRUE(bitmap->loaded);
-            ASSERT_EQ(bitmap->image.w(), 2);
-            EXPECT_EQ(std::memcmp(bitmap->image.pixel_at(1, 1), &p.colour, 3), 0);
+            ASSERT_EQ(bitmap->image().w(), 2);
+            EXPECT_EQ(std::memcmp(bitmap->image().pixel_at(1, 1), &p.colour, 3), 0);
         }
     // The blending set's diaphragm maps are the shown set's too (the last
     // text written).
@@ -614,7 +614,7 @@ TEST_F(scene_file_test, the_scenes_own_maps_find_relative_pictures_beside_the_sc
     const lvx_submap_bitmap_c* shown = bitmap_of(scene.tonemap.lens[0], TONEMAP_LENS_APERTURE);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->loaded);
-    EXPECT_EQ(std::memcmp(shown->image.pixel_at(0, 0), &img_yellow, 3), 0);
+    EXPECT_EQ(std::memcmp(shown->image().pixel_at(0, 0), &img_yellow, 3), 0);
 }
 
 // A picture named only by the map's own path line is not read (that line
