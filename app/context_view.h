@@ -39,6 +39,11 @@ public:
     // A render ended without a sample of its own: the frame held its pass
     // limit already. The status bar says so.
     virtual void show_pass_limit_reached() {}
+    // The status bar says what the host does (LX_STATUS_...) until the
+    // next statistics.
+    virtual void show_note(const char* text) {}
+    // Keyframe thumbnails were developed (lx_context_c::take_thumbnails).
+    virtual void thumbnails_ready() {}
     // Every command redraws its buttons.
     virtual void update_commands() {}
     // The side pages and the page tab's pages take edits only while idle.

@@ -32,6 +32,8 @@ public:
     void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
                     int32_t sync_percent) override;
     void show_pass_limit_reached() override;
+    void show_note(const char* text) override;
+    void thumbnails_ready() override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
@@ -66,6 +68,8 @@ private:
         int32_t pass_percent = 0;
         int32_t sync_percent = 0;
         bool pass_limit = false;  // after the statistics
+        const char* note = nullptr;  // asked for after the last statistics
+        bool thumbnails = false;
         bool commands = false;
         bool pages = false;
         bool pages_enabled = true;

@@ -29,7 +29,7 @@ int32_t lx_render_cmd_c::state() const {
 
 bool lx_render_cmd_c::can_start() const {
     lx_doc_c* d = doc();
-    return d && d->scene_loaded() && lx_render_can_start(d->render_state());
+    return d && d->scene_loaded() && lx_render_can_start(d->render_state()) && !app->host().making_frame();
 }
 
 bool ui_render_c::is_enabled() { return can_start(); }
@@ -44,7 +44,10 @@ void ui_render_c::execute() {
 bool ui_render_plus_c::is_enabled() { return can_start(); }
 
 void ui_render_plus_c::execute() {
-    if (doc()) doc()->start_render(true);
+    if (!doc()) return;
+    lx_render_resume(*doc(), app->host(), [this](const char* question) {
+        return app->messagebox(question, OZMSDK_MSB_OKCANCEL) == OZMSDK_DLG_OK;
+    });
 }
 
 bool ui_autosave_c::is_enabled() { return doc() && lx_render_can_stop(state()); }
