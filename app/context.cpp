@@ -415,6 +415,7 @@ void lx_context_c::pass_work() {
     if (forced || elapsed - last_autosave > autosave_interval_ms) {
         log_line(" ");
         log_line("Auto-saving ... ");
+        view->show_note(LX_STATUS_AUTOSAVING);
         // Each file that failed has said why; the end line must not read
         // as a success.
         log_line(save_outputs(-1) ? "Done!" : "Failed!");

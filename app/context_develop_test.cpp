@@ -211,7 +211,9 @@ TEST_F(Develops, a_sync_and_a_forced_autosave_say_so_in_the_status_bar) {
     host.sample_done(0, 0, 0);
     host.sample_done(0, 0, 0);
     const std::vector<std::string> notes = view.read_notes();
-    EXPECT_NE(std::find(notes.begin(), notes.end(), LX_STATUS_SYNCING), notes.end());
+    const auto syncing = std::find(notes.begin(), notes.end(), LX_STATUS_SYNCING);
+    ASSERT_NE(syncing, notes.end());
+    EXPECT_NE(std::find(syncing, notes.end(), LX_STATUS_AUTOSAVING), notes.end());
 }
 
 // A loaded scene that renders at once (64 x 48, one pass).

@@ -3,10 +3,11 @@
 // layers, at 1080p and 4k. The window thread calls what Start and an edit
 // call (the question before Start, an edit's develop, the view's try of
 // the image lock) in a loop and keeps its longest call (window_ms) while
-// another thread does the work: `start` makes the frame as a start does and
-// empties it (work_ms, the making and the clear with its develop), `edit`
-// develops the frame at the display size and saves it, under the image
-// lock, as the autosave does (work_ms). Before this build the window thread
+// another thread does the work: `start` makes the frame as a start does
+// (making_ms), then the window asks for Start's clear (clear_ms, the clear
+// with its develop, until the window's commands come back); `edit` develops
+// the frame at the display size and saves it, under the image lock, as the
+// autosave does (work_ms). Before this build the window thread
 // took the image lock for those calls and emptied the frame itself: its
 // wait was the work's.
 
@@ -48,11 +49,12 @@ struct full_host_t {
     }
 };
 
-// The window's calls until done turns true; the longest, in ms.
-double window_longest(lx_context_c& host, const std::atomic<bool>& done) {
+// The window's calls until done() holds; the longest, in ms.
+template <typename F>
+double window_longest(lx_context_c& host, F done) {
     double longest = 0;
     int32_t iso = 100;
-    while (!done.load()) {
+    while (!done()) {
         const auto t0 = clock_type::now();
         host.tonemap().tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso = iso == 100 ? 200 : 100);
         host.request_develop();
@@ -66,25 +68,31 @@ double window_longest(lx_context_c& host, const std::atomic<bool>& done) {
 
 void frame_start_window_wait(benchmark::State& state) {
     const auto height = static_cast<int32_t>(state.range(0));
-    double window = 0, work = 0;
+    double window = 0, making = 0, clearing = 0;
     for (auto _ : state) {
         full_host_t full;
-        std::atomic<bool> done{false};
+        std::atomic<bool> made{false};
         std::thread start([&] {
             const auto t0 = clock_type::now();
             full.host.create_frame(height * 16 / 9, height, full.enables);
             full.host.frame()->count_sample();
-            full.host.clear_later();
-            full.host.wait_until_idle(INT32_MAX);
-            work = ms_since(t0);
-            done = true;
+            making = ms_since(t0);
+            made = true;
         });
-        window = window_longest(full.host, done);
+        window = window_longest(full.host, [&] { return made.load(); });
         start.join();
+        // Start's clear of the kept frame, asked for by the window.
+        const auto t0 = clock_type::now();
+        full.host.clear_later();
+        window = std::max(window, ms_since(t0));
+        window = std::max(window, window_longest(full.host, [&] { return !full.host.making_frame(); }));
+        clearing = ms_since(t0);
+        full.host.wait_until_idle(INT32_MAX);
         full.host.wait_develops(INT32_MAX);
     }
     state.counters["window_ms"] = window;
-    state.counters["work_ms"] = work;
+    state.counters["making_ms"] = making;
+    state.counters["clear_ms"] = clearing;
 }
 BENCHMARK(frame_start_window_wait)->ArgName("height")->Arg(1080)->Arg(2160)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -105,7 +113,7 @@ void edit_window_wait(benchmark::State& state) {
             work = ms_since(t0);
             done = true;
         });
-        window = window_longest(full.host, done);
+        window = window_longest(full.host, [&] { return done.load(); });
         autosave.join();
         full.host.wait_develops(INT32_MAX);
     }

@@ -28,7 +28,8 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
         width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
     if (slot == 0) {
         for (const char* note : {LX_STATUS_LOADING, LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT,
-                                 LX_STATUS_MAKING_FRAME, LX_STATUS_SYNCING, LX_STATUS_AUTOSAVE_PENDING})
+                                 LX_STATUS_MAKING_FRAME, LX_STATUS_SYNCING, LX_STATUS_AUTOSAVE_PENDING,
+                                 LX_STATUS_AUTOSAVING})
             width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
     }
     return width;
