@@ -7,9 +7,9 @@
 // (making_ms), then the window asks for Start's clear (clear_ms, the clear
 // with its develop, until the window's commands come back); `edit` develops
 // the frame at the display size and saves it, under the image lock, as the
-// autosave does (work_ms). Before this build the window thread
-// took the image lock for those calls and emptied the frame itself: its
-// wait was the work's.
+// autosave does (work_ms). The window edits about once a frame (16 ms).
+// Before this build the window thread took the image lock for those calls
+// and emptied the frame itself: its wait was the work's.
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,7 @@ double window_longest(lx_context_c& host, F done) {
         (void)lx_render_start_asks(host);
         (void)host.try_lock_images();
         longest = std::max(longest, ms_since(t0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));  // about a frame of edits
     }
     return longest;
 }
