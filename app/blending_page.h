@@ -90,8 +90,11 @@ public:
     // The keyframes evaluated at the frame into the current state, shown.
     void go_to_frame(int32_t frame);
     // The current state stored into a keyframe at the current frame, made
-    // when missing, with a thumbnail of the blend developed now.
+    // when missing; its thumbnail follows once the host has developed the
+    // blend (take_thumbnails).
     void store_keyframe();
+    // The thumbnails the host developed for keyframes go into them.
+    void take_thumbnails();
     // Every layer of the current state on or off; a keyframe at the
     // current frame follows.
     void switch_layers(bool on);

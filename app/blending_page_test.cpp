@@ -16,7 +16,9 @@
 #include "app/context.h"
 #include "app/context_view_win32.h"
 #include "foundation/image/img.h"
+#include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
+#include "testing/hang_guard.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/theme.h"
@@ -188,6 +190,33 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
     // A click past the last frame does nothing.
     SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * 1001 + 3, 10));
     EXPECT_EQ(page->current_frame(), 25);
+}
+
+// A change at a keyframe's frame goes into the keyframe at once; its
+// thumbnail, the blend developed on the host's thread, follows.
+TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
+    frame_c& f = *host.frame();
+    for (int32_t y = 0; y < f.height(); ++y)
+        for (int32_t x = 0; x < f.width(); ++x) {
+            f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
+            f.count_sample(x, y);
+        }
+    host.sync();
+    tonemap_c& t = host.tonemap();
+    click_frame(10);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    pblock_c& gain = t.current.master[TONEMAP_SET_BLENDING];
+    gain.set_float(MASTER_POWER_GAIN, 30.0f);
+    gain.notify_changed(MASTER_POWER_GAIN);
+    tonemap_keyframe_c& ten = *t.find_keyframe(10);
+    EXPECT_FLOAT_EQ(ten.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 30.0f);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    page->take_thumbnails();
+    // The stored red gave way to the grey light's blend.
+    const uint8_t* p = ten.thumbnail.pixel_at(32, 32);
+    EXPECT_GT(p[2], 0);
+    EXPECT_EQ(p[0], p[2]);
+    EXPECT_EQ(p[1], p[2]);
 }
 
 }  // namespace

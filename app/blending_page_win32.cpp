@@ -164,22 +164,30 @@ void lx_blending_page_c::go_to_frame(int32_t frame) {
     if (!t) return;
     t->evaluate_keyframes(frame);
     bind_panels();
-    host->develop(1);
+    host->request_develop();
     if (application) application->update_cmd_ui();
 }
 
 void lx_blending_page_c::store_keyframe() {
     tonemap_c* t = tonemap();
     if (!t) return;
-    host->develop(1);
-    tonemap_keyframe_c* key = nullptr;
-    {
-        auto lock = host->lock_images();
-        const img_c* blend = host->blending_image();
-        img_c none;
-        key = t->store_keyframe(current_frame(), blend ? *blend : none);
-    }
+    // The state goes in now; its thumbnail once the blend is developed.
+    tonemap_keyframe_c* key = t->find_or_create_keyframe(current_frame());
+    key->copy_set(t->current, TONEMAP_SET_BLENDING);
+    host->request_develop(key->frame);
     timeline.set_key(key->frame, key);
+}
+
+void lx_blending_page_c::take_thumbnails() {
+    tonemap_c* t = tonemap();
+    if (!t || !host) return;
+    for (const lx_context_c::thumbnail_t& made : host->take_thumbnails()) {
+        // A keyframe removed since has no thumbnail to take.
+        if (tonemap_keyframe_c* key = t->find_keyframe(made.keyframe)) {
+            key->set_thumbnail(made.image);
+            timeline.set_key(key->frame, key);
+        }
+    }
 }
 
 void lx_blending_page_c::switch_layers(bool on) {
@@ -190,8 +198,10 @@ void lx_blending_page_c::switch_layers(bool on) {
         layer.set_int(LAYER_ACTIVE, on ? 1 : 0);
         layer.refresh_control(LAYER_ACTIVE);
     }
-    host->develop(1);
-    if (t->find_keyframe(current_frame())) store_keyframe();
+    if (t->find_keyframe(current_frame()))
+        store_keyframe();
+    else
+        host->request_develop();
 }
 
 void lx_blending_page_c::notify(pblock_c*, int32_t id) {
@@ -201,6 +211,8 @@ void lx_blending_page_c::notify(pblock_c*, int32_t id) {
         t->propagate_labels();
         return;
     }
-    host->develop(1);
-    if (t->find_keyframe(current_frame())) store_keyframe();
+    if (t->find_keyframe(current_frame()))
+        store_keyframe();
+    else
+        host->request_develop();
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <utility>
 
 #include "app/dsi.h"
+#include "app/status_text.h"
 #include "foundation/clock.h"
 #include "foundation/os.h"
 #include "foundation/trace.h"
@@ -110,17 +112,26 @@ lx_context_c::lx_context_c(lx_context_view_c* view, bool blending)
     : view(view ? view : &null_view), blending(blending), tick(get_tick_count) {}
 
 lx_context_c::~lx_context_c() {
+    develops.stop();
     if (engine && render_state() != RENDER_STATE_IDLE) stop_render(true);
     join_jobs();
 }
 
 void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path, trace_c* render_log) {
+    // A develop asked for reads the scene that goes; one waiting is of no use.
+    develops.stop();
     engine = render_engine;
     document = str_c("%s", document_path ? document_path : "");
     log = render_log;
     samples_of.store(-1, std::memory_order_relaxed);  // a frame of the last scene
     std::lock_guard<std::mutex> lock(image_mutex);
-    prepared_iso = -1;  // the last scene's
+    {
+        std::lock_guard<std::mutex> request(request_mutex);
+        prepared_iso = -1;  // the last scene's
+        staged = requested = false;
+        owed.clear();
+        thumbnails.clear();
+    }
     take_blending_settings();
 }
 
@@ -147,6 +158,12 @@ void lx_context_c::drop_images() {
     display.reset();
     blending_buffer.reset();
     blending_display.reset();
+    note_display_size();
+}
+
+void lx_context_c::note_display_size() {
+    shown_width.store(display ? display->w() : 0, std::memory_order_relaxed);
+    shown_height.store(display ? display->h() : 0, std::memory_order_relaxed);
 }
 
 int32_t lx_context_c::now() const { return tick(); }
@@ -175,29 +192,52 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     bool ok = true;
     const int64_t stored_w = int64_t{round_up_to_4(width)} * factor;
     const int64_t stored_h = int64_t{round_up_to_4(height)} * factor;
+    // Only this thread replaces the frame: it may read it unlocked.
     const bool keep = frame_buffer && stored_w <= INT32_MAX && stored_h <= INT32_MAX &&
                       frame_buffer->same_layout(storage, int32_t(stored_w), int32_t(stored_h), factor, enables);
-    if (!keep) {
+    if (keep && clear_kept_frame) {
+        view->show_note(LX_STATUS_MAKING_FRAME);
         std::lock_guard<std::mutex> lock(image_mutex);
-        drop_images();
-        frame_buffer = std::make_unique<frame_c>();
-        samples_of.store(-1, std::memory_order_relaxed);
+        clear_locked();
+        sync_locked();
+    }
+    clear_kept_frame = false;
+    if (!keep) {
+        std::unique_ptr<frame_c> old;
+        {
+            std::lock_guard<std::mutex> lock(image_mutex);
+            drop_images();
+            old = std::move(frame_buffer);
+            samples_of.store(-1, std::memory_order_relaxed);
+        }
+        view->show_note(LX_STATUS_MAKING_FRAME);
+        // The old frame goes before the new one is made: both may not fit.
+        // The making runs outside the image lock, so the window's views and
+        // develops go on meanwhile; only the swap below takes it.
+        old.reset();
+        auto made_frame = std::make_unique<frame_c>();
+        images_t images;
         // Measured before anything is allocated: a frame the machine cannot
         // hold would otherwise fail part way, or page the system to a halt.
         bool made = !resolution || frame_fits_memory(*resolution, storage, enables);
         try {
-            made = made && frame_buffer->create(storage, width, height, factor, enables);
-            if (made) ok = build_images(valid);
+            made = made && made_frame->create(storage, width, height, factor, enables);
+            if (made) ok = make_images(*made_frame, images);
         } catch (const std::bad_alloc&) {
-            drop_images();
+            images = images_t{};
             made = false;
         }
         if (!made) {
             // The frame stays empty: the workers find no pixel to render.
-            frame_buffer = std::make_unique<frame_c>();
-            frame_buffer->create(storage, 0, 0, factor, enables);
+            made_frame = std::make_unique<frame_c>();
+            made_frame->create(storage, 0, 0, factor, enables);
             trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
             ok = false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(image_mutex);
+            frame_buffer = std::move(made_frame);
+            if (made) install_images(std::move(images), valid);
         }
         view->update_commands();
     }
@@ -233,30 +273,45 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     return ok;
 }
 
-bool lx_context_c::build_images(bool valid) {
-    const int32_t factor = std::max(frame_buffer->supersampling(), 1);
-    const int32_t w = frame_buffer->width() / factor;
-    const int32_t h = frame_buffer->height() / factor;
-    display = std::make_unique<img_c>();
-    if (!display->create(w, h, OZMSDK_IMG_FORMAT_RGB8)) {
-        display.reset();
+bool lx_context_c::make_images(const frame_c& frame, images_t& out) {
+    const int32_t factor = std::max(frame.supersampling(), 1);
+    const int32_t w = frame.width() / factor;
+    const int32_t h = frame.height() / factor;
+    out.display = std::make_unique<img_c>();
+    if (!out.display->create(w, h, OZMSDK_IMG_FORMAT_RGB8)) {
+        out.display.reset();
         trace().error("no memory for a display image of %d x %d", w, h);
         return false;
     }
     if (blending) {
         int32_t a = 0, b = 0;
         lx_blending_size(w, h, a, b);
-        blending_buffer = std::make_unique<frame_c>();
-        blending_display = std::make_unique<img_c>();
-        if (!blending_buffer->create_like(FRAME_STORAGE_FULL, a, b, *frame_buffer) ||
-            !blending_display->create(blending_buffer->width(), blending_buffer->height(), OZMSDK_IMG_FORMAT_RGB8)) {
-            blending_buffer.reset();
-            blending_display.reset();
+        out.blending_buffer = std::make_unique<frame_c>();
+        out.blending_display = std::make_unique<img_c>();
+        if (!out.blending_buffer->create_like(FRAME_STORAGE_FULL, a, b, frame) ||
+            !out.blending_display->create(out.blending_buffer->width(), out.blending_buffer->height(),
+                                          OZMSDK_IMG_FORMAT_RGB8)) {
+            out.blending_buffer.reset();
+            out.blending_display.reset();
         }
-        view->show_blending_image(blending_display.get(), valid && blending_display);
     }
-    view->show_image(display.get(), valid);
     return true;
+}
+
+void lx_context_c::install_images(images_t images, bool valid) {
+    display = std::move(images.display);
+    blending_buffer = std::move(images.blending_buffer);
+    blending_display = std::move(images.blending_display);
+    note_display_size();
+    if (blending) view->show_blending_image(blending_display.get(), valid && blending_display);
+    if (display) view->show_image(display.get(), valid);
+}
+
+bool lx_context_c::build_images(bool valid) {
+    images_t images;
+    const bool made = make_images(*frame_buffer, images);
+    install_images(std::move(images), valid);
+    return made;
 }
 
 bool lx_context_c::admitted(int32_t worker) {
@@ -357,6 +412,7 @@ void lx_context_c::pass_work() {
 
     log_line(" ");
     log_line("[Y]Auto-sync... ");
+    view->show_note(LX_STATUS_SYNCING);
     render_stats_t shown;  // the image just developed
     {
         // The blending set as last taken: the panels may be changing it.
@@ -371,6 +427,7 @@ void lx_context_c::pass_work() {
     if (forced || elapsed - last_autosave > autosave_interval_ms) {
         log_line(" ");
         log_line("Auto-saving ... ");
+        view->show_note(LX_STATUS_AUTOSAVING);
         // Each file that failed has said why; the end line must not read
         // as a success.
         log_line(save_outputs(-1) ? "Done!" : "Failed!");
@@ -464,14 +521,24 @@ void lx_context_c::sync_locked() {
     sync_requested.store(false, std::memory_order_relaxed);
 }
 
-void lx_context_c::take_blending_settings() {
-    tonemap_c& t = tonemap();
-    if (prepared_iso >= 0) {
-        t.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, prepared_iso);
-        prepared_iso = -1;
-        view->refresh_panels();
+void lx_context_c::take_prepared_iso() {
+    int32_t iso = -1;
+    {
+        std::lock_guard<std::mutex> request(request_mutex);
+        iso = std::exchange(prepared_iso, -1);
     }
-    blending_settings.copy_set_from(t, TONEMAP_SET_BLENDING);
+    if (iso < 0) return;
+    tonemap().tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+    view->refresh_panels();
+}
+
+void lx_context_c::take_blending_settings() {
+    take_prepared_iso();
+    // Staged too, so that a start or a develop asked for earlier cannot
+    // bring back an older set.
+    std::lock_guard<std::mutex> request(request_mutex);
+    stage_settings(-1);
+    blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
 }
 
 void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
@@ -479,7 +546,11 @@ void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
         std::lock_guard<std::mutex> lock(image_mutex);
         t.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
         blending_settings.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+        std::lock_guard<std::mutex> request(request_mutex);
         prepared_iso = iso;
+        // A set asked for before the preparation must not take the ISO back.
+        requested_settings.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+        for (owed_t& o : owed) o.settings->tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
     }
     view->blending_settings_changed();
 }
@@ -500,13 +571,17 @@ void lx_context_c::develop(int32_t index) {
 void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
     take_blending_settings();
+    clear_locked();
+    if (redevelop) sync_locked();
+}
+
+void lx_context_c::clear_locked() {
     if (frame_buffer) frame_buffer->clear();
     samples_of.store(-1, std::memory_order_relaxed);
     // The status describes the empty frame, not the render that was in it.
     earlier_ms = 0;
     stats = render_stats_t{};
     show_image_stats(stats, -1);
-    if (redevelop) sync_locked();
 }
 
 render_stats_t lx_context_c::image_stats(const render_stats_t& run) const {
@@ -587,19 +662,29 @@ struct lx_context_c::job_t {
     JOB_KIND kind;
     bool abort;
     int32_t wait_for;  // the renders whose start must have returned
+    bool clear;        // a start empties the frame it keeps
 };
 
 void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
-    std::lock_guard<std::mutex> lock(control_mutex);
-    auto* job = new job_t{this, last_job, kind, abort, starts};
-    thread_handle_t thread = create_thread(run_job, job);
-    if (!thread) {
-        delete job;
-        trace().error("could not start a thread to %s the render", kind == JOB_STOP ? "stop" : "start");
-        return;
+    const bool frame_job = kind == JOB_START || kind == JOB_CLEAR;
+    {
+        std::lock_guard<std::mutex> lock(control_mutex);
+        const bool clear = kind == JOB_CLEAR || (kind == JOB_START && std::exchange(clear_armed, false));
+        auto* job = new job_t{this, last_job, kind, abort, starts, clear};
+        // Counted before the thread can end.
+        if (frame_job) frame_jobs.fetch_add(1, std::memory_order_acq_rel);
+        thread_handle_t thread = create_thread(run_job, job);
+        if (!thread) {
+            if (frame_job) frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
+            delete job;
+            trace().error("could not start a thread to %s the render",
+                          kind == JOB_STOP ? "stop" : kind == JOB_CLEAR ? "clear" : "start");
+            return;
+        }
+        ++pending_jobs;
+        last_job = thread;
     }
-    ++pending_jobs;
-    last_job = thread;
+    if (frame_job) view->update_commands();
 }
 
 uintptr_t lx_context_c::run_job(void* argument) {
@@ -613,11 +698,38 @@ uintptr_t lx_context_c::run_job(void* argument) {
         std::unique_lock<std::mutex> lock(host.control_mutex);
         host.control_signal.wait(lock, [&] { return host.started >= job->wait_for; });
     }
-    if (lvx_engine_c* e = host.engine) {
+    const bool frame_job = job->kind == JOB_START || job->kind == JOB_CLEAR;
+    if (job->kind == JOB_START) {
+        // Worker 0's syncs develop the blending image from the set the
+        // window asked for last.
+        std::lock_guard<std::mutex> lock(host.image_mutex);
+        host.take_requested_settings();
+    }
+    host.clear_kept_frame = job->clear && job->kind == JOB_START;
+    if (lvx_engine_c* e = host.engine; e && job->kind != JOB_CLEAR) {
         if (job->kind == JOB_STOP)
             e->stop(host.document.c_str(), job->abort);
         else if (job->kind == JOB_START || e->rendering())
             e->start(host.document.c_str(), &host.trace(), &host);
+    }
+    // A clear of its own, or a start that ended before its frame was asked
+    // for: the frame is emptied as asked, unless a render runs by now.
+    if (job->clear && (job->kind == JOB_CLEAR || host.clear_kept_frame) &&
+        host.render_state() == RENDER_STATE_IDLE) {
+        host.view->show_note(LX_STATUS_MAKING_FRAME);
+        std::lock_guard<std::mutex> lock(host.image_mutex);
+        host.clear_locked();
+        host.sync_locked();
+    }
+    host.clear_kept_frame = false;
+    if (frame_job) {
+        if (host.render_state() == RENDER_STATE_IDLE) {
+            // The note gives way to the frame's figures.
+            std::lock_guard<std::mutex> lock(host.image_mutex);
+            host.show_image_stats(host.stats, -1);
+        }
+        host.frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
+        host.view->update_commands();
     }
     std::lock_guard<std::mutex> lock(host.control_mutex);
     --host.pending_jobs;
@@ -628,12 +740,27 @@ uintptr_t lx_context_c::run_job(void* argument) {
 void lx_context_c::stop_render(bool abort) { queue_job(JOB_STOP, abort); }
 
 void lx_context_c::start_render() {
-    {
-        // Worker 0's syncs develop the blending image from this copy.
-        std::lock_guard<std::mutex> lock(image_mutex);
-        take_blending_settings();
-    }
+    // The start's thread takes the set asked for here for worker 0's syncs.
+    request_develop();
     queue_job(JOB_START, false);
+}
+
+void lx_context_c::clear_at_next_start() {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    clear_armed = true;
+}
+
+void lx_context_c::clear_later() {
+    {
+        std::lock_guard<std::mutex> lock(control_mutex);
+        clear_armed = false;
+    }
+    queue_job(JOB_CLEAR, false);
+}
+
+void lx_context_c::force_autosave() {
+    autosave_forced.store(true, std::memory_order_relaxed);
+    view->show_note(LX_STATUS_AUTOSAVE_PENDING);
 }
 
 bool lx_context_c::wait_until_idle(int32_t limit_ms) {

@@ -11,25 +11,31 @@
 // thread of its own, each after the one before it has returned, so the
 // engine never sees two of them at once; a stop waits until the render's
 // start has returned. Develops, the images and the statistics are guarded
-// by the image lock; the frame is replaced only while no render runs. The
-// panels edit the scene's blending set on the GUI thread while a render
+// by the image lock; the frame is replaced only while no render runs, and
+// made or emptied on the start's thread, outside the lock but for the swap.
+// The panels edit the scene's blending set on the GUI thread while a render
 // runs (the Blending page's save worker while they are released): the
-// blending image is developed from the host's copy of that set, which the
-// editing thread takes under the image lock at each of its develops, and
-// which worker 0 only reads.
+// blending image is developed from the host's copy of that set. The GUI
+// thread never waits for the image lock: its edits hand a copy of the set
+// to the host's develop thread (request_develop), which takes it under the
+// lock; the save worker's develops take the set themselves under the lock.
+// Worker 0 only reads the host's copy.
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/context_view.h"
 #include "app/sample_hold.h"
 #include "foundation/image/img.h"
 #include "foundation/str.h"
+#include "foundation/superseding_worker.h"
 #include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "render/engine/context.h"
@@ -112,9 +118,26 @@ public:
     // empty frame, drops every sample and stops a render that asked.
     bool create_frame(int32_t width, int32_t height, const channel_enables_t* enables);
 
+    // The blending image developed afresh from the scene's blending set as
+    // it is now, on the host's develop thread once the image lock is free:
+    // the caller (the GUI thread, which edits the set) never waits. Newer
+    // requests replace a waiting one; with a keyframe (its frame), the blend
+    // developed from this request comes back as that keyframe's thumbnail
+    // (take_thumbnails) even when newer requests follow.
+    void request_develop(int32_t keyframe = -1);
+    struct thumbnail_t {
+        int32_t keyframe;
+        img_c image;  // the blending image as developed
+    };
+    // The keyframe thumbnails developed since the last call, oldest first.
+    std::vector<thumbnail_t> take_thumbnails();
+    // Waits until no requested develop waits or runs; false after the limit.
+    bool wait_develops(int32_t limit_ms) { return develops.wait_idle(limit_ms); }
+
     // Re-develops the display image and the blending image. This and the
     // calls below that develop run on the thread that edits the scene's
-    // tonemapping, and take its blending set afresh.
+    // tonemapping (the Blending page's save worker; the GUI thread where it
+    // says so), and take its blending set afresh.
     void sync();
     // 0 the display image, 1 the blending image (from the blending frame as
     // it is).
@@ -136,7 +159,8 @@ public:
     // from the copy of the blending set the editing thread took at its last
     // develop (each of its edits develops), never from the set it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
-    // The blending set's fourteen blocks back at their defaults.
+    // The blending set's fourteen blocks back at their defaults, the panels
+    // rebound; its develop requested (GUI thread).
     void reset_tonemap();
     void toggle_histogram();
     void toggle_infotag();
@@ -149,14 +173,32 @@ public:
     // to the view; false when any failed.
     bool save_outputs(int32_t frame_number);
 
-    // The next sample of worker 0 autosaves.
-    void force_autosave() { autosave_forced.store(true, std::memory_order_relaxed); }
+    // The next sample of worker 0 autosaves; the status bar says it is
+    // pending until then.
+    void force_autosave();
     // Stops the render on a thread of the host's own (the Stop command with
     // abort). Returns at once.
     void stop_render(bool abort);
     // Starts a render of the engine's current frame on a thread of the
     // host's own, after every earlier start and stop. Returns at once.
+    // After clear_at_next_start the kept frame is emptied first, on that
+    // thread.
     void start_render();
+    void clear_at_next_start();
+    // Empties the frame (with its images redeveloped) on a thread of the
+    // host's own, after every earlier start and stop, unless a render runs
+    // by then. Returns at once.
+    void clear_later();
+    // From a start (or clear_later) asked for until that thread is done
+    // with the frame: commands that would touch the frame wait; the status
+    // bar says so meanwhile.
+    bool making_frame() const { return frame_jobs.load(std::memory_order_acquire) > 0; }
+    // The shown display image's size, readable without the image lock;
+    // 0 x 0 for none.
+    void display_size(int32_t& width, int32_t& height) const {
+        width = shown_width.load(std::memory_order_relaxed);
+        height = shown_height.load(std::memory_order_relaxed);
+    }
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);
@@ -196,16 +238,25 @@ public:
 private:
     struct job_t;
     // JOB_NEXT_FRAME starts an animation's next frame unless an abort has
-    // ended the animation since.
-    enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME };
+    // ended the animation since; JOB_CLEAR empties the frame of an idle host.
+    enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME, JOB_CLEAR };
 
     const lvx_kernel_c* active_kernel() const;
     int32_t now() const;
     trace_c& trace() { return log ? *log : silent_log; }
     void log_line(const char* text);
-    // Builds the display image and, with blending, the blending frame and
-    // image for the current frame, and hands them to the view. Under the
-    // image lock.
+    struct images_t {
+        std::unique_ptr<img_c> display;
+        std::unique_ptr<frame_c> blending_buffer;
+        std::unique_ptr<img_c> blending_display;
+    };
+    // The display image and, with blending, the blending frame and image
+    // for a frame; false (logged) without a display image. Needs no lock.
+    bool make_images(const frame_c& frame, images_t& out);
+    // Takes them as the current images and hands them to the view. Under
+    // the image lock.
+    void install_images(images_t images, bool valid);
+    // Both for the current frame. Under the image lock.
     bool build_images(bool valid);
     // Takes the images from the views, then frees them. Under the image lock.
     void drop_images();
@@ -218,6 +269,21 @@ private:
     // into blending_settings. Under the image lock, on the thread that edits
     // the tonemapping.
     void take_blending_settings();
+    // An ISO a preparation handed over since into the scene's blending set,
+    // the panels told. On the thread that edits the tonemapping.
+    void take_prepared_iso();
+    // The scene's blending set as the newest requested (a keyframe's, or
+    // -1); under request_mutex, on the thread that edits the tonemapping.
+    void stage_settings(int32_t keyframe);
+    // The newest requested set into blending_settings; under the image lock.
+    void take_requested_settings();
+    // The develop thread's work: owed keyframe thumbnails, then the newest
+    // request.
+    void run_develops();
+    // Empties the frame with its status; under the image lock.
+    void clear_locked();
+    // The display image's size for display_size; under the image lock.
+    void note_display_size();
     void rebuild_blending_frame();
     void sync_locked();
     // Worker 0's part of the pass callback.
@@ -252,9 +318,25 @@ private:
     tonemap_c own_tonemap;  // develops without a scene
     // What the blending image is developed from; under the image lock.
     tonemap_c blending_settings;
-    // The camera's ISO for the scene's blending set, -1 for none; under the
-    // image lock.
+    // Under request_mutex, which is taken after the image lock or alone: the
+    // camera's ISO for the scene's blending set (-1 for none), the newest
+    // requested blending set (since taken: requested), its keyframe, the
+    // sets of keyframes whose thumbnails are still owed and those made.
+    std::mutex request_mutex;
     int32_t prepared_iso = -1;
+    tonemap_c requested_settings;
+    bool staged = false;     // requested_settings holds a set
+    bool requested = false;  // not developed yet
+    int32_t requested_keyframe = -1;
+    struct owed_t {
+        int32_t keyframe;
+        std::unique_ptr<tonemap_c> settings;
+    };
+    std::deque<owed_t> owed;
+    std::vector<thumbnail_t> thumbnails;
+    // The GUI thread's develops; declared after what its jobs use.
+    superseding_worker_c develops;
+    std::atomic<int32_t> shown_width{0}, shown_height{0};
 
     std::unique_ptr<frame_c> frame_buffer;
     std::atomic<int32_t> samples_of{-1};  // held_frame's
@@ -314,4 +396,8 @@ private:
     int32_t started = 0;  // renders whose start has returned
     int32_t pending_jobs = 0;
     thread_handle_t last_job = nullptr;  // owns the handles of the jobs before it
+    bool clear_armed = false;            // by clear_at_next_start, for the next start
+    std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done
+    // The start under way empties the frame it keeps; the start's thread's.
+    bool clear_kept_frame = false;
 };

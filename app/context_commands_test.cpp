@@ -19,11 +19,13 @@
 #include "app/context_placement.h"
 #include "app/context_view_win32.h"
 #include "app/lx.h"
+#include "app/render_control.h"
 #include "foundation/image/img.h"
 #include "render/engine/engine.h"
 #include "render/frame/tonemap.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
+#include "testing/held_lock.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -172,6 +174,50 @@ TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_run
     EXPECT_EQ(enabled_context_commands(), "0000000000");
 }
 
+// The host's image lock held on a thread of its own, as a save or worker
+// 0's sync holds it.
+struct image_lock_t {
+    lx_context_c& host;
+    std::unique_lock<std::mutex> held;
+    void lock() { held = host.lock_images(); }
+    void unlock() { held.unlock(); }
+};
+
+// While the image is held the page's edits, Reset, Clear and the question
+// before Start return at once and the page paints; the frame's commands
+// wait while the frame is being emptied. What was asked for follows once
+// the image is free.
+TEST_F(ContextCommands, the_page_answers_while_the_image_is_held) {
+    render();
+    if (HasFatalFailure()) return;
+    const uint64_t samples = host.frame()->total_samples();
+    ASSERT_GT(samples, 0u);
+    image_lock_t image{host, {}};
+    {
+        held_lock_c<image_lock_t> save(image);
+        pblock_c& tone = engine.scene().tonemap.tone[TONEMAP_SET_BLENDING];
+        tone.set_int(TONE_ISO_FILM, 400);
+        tone.value(TONE_ISO_FILM)->listener->notify(&tone, TONE_ISO_FILM);
+        command(LX_CMD_RESET_TMAP).execute();
+        EXPECT_NE(tone.get_int(TONE_ISO_FILM), 400);
+        run(LX_CMD_CLEAR_DSI, "");
+        EXPECT_TRUE(host.making_frame());
+        EXPECT_EQ(enabled_context_commands(), "0000000000");
+        EXPECT_TRUE(lx_render_start_asks(host));
+        InvalidateRect(page->view.hwnd, nullptr, TRUE);
+        InvalidateRect(page->thumbnail.hwnd, nullptr, TRUE);
+        UpdateWindow(parent.hwnd);
+        pump_messages(20);
+        EXPECT_FALSE(GetUpdateRect(page->view.hwnd, nullptr, FALSE)) << "painted";
+        EXPECT_EQ(host.frame()->total_samples(), samples) << "the clear waits for the image";
+    }
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    EXPECT_FALSE(host.making_frame());
+    EXPECT_EQ(enabled_context_commands(), "1111111111");
+}
+
 TEST_F(ContextCommands, frame_buffer_saved_cleared_and_loaded_back_and_the_images_exported) {
     render();
     if (HasFatalFailure()) return;
@@ -190,6 +236,8 @@ TEST_F(ContextCommands, frame_buffer_saved_cleared_and_loaded_back_and_the_image
     EXPECT_EQ(host.frame()->total_samples(), samples);
     prompts.answer = OZMSDK_DLG_OK;
     run(LX_CMD_CLEAR_DSI, "");
+    // Emptied on a thread of the host's: the window goes on meanwhile.
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
     EXPECT_EQ(host.frame()->total_samples(), 0u);
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_ASK_CLEAR_FRAME_BUFFER, LX_ASK_CLEAR_FRAME_BUFFER}));
 
@@ -314,6 +362,7 @@ TEST_F(ContextCommands, channel_selector_chooses_the_developed_channel_and_panel
     ASSERT_EQ(tone.value(TONE_ISO_FILM)->listener, page.get());
     tone.set_int(TONE_ISO_FILM, 400);
     tone.value(TONE_ISO_FILM)->listener->notify(&tone, TONE_ISO_FILM);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
     EXPECT_GT(sum(thumbnail), int64_t(thumbnail->w()) * thumbnail->h() * 3 * 16);
     EXPECT_EQ(sum(display), 0);
 

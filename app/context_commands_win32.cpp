@@ -72,8 +72,13 @@ protected:
     virtual bool checked(lx_context_c&) { return false; }
     virtual void run(lx_context_page_c& page, lx_context_c& host) = 0;
 
-    static bool idle(lx_context_c& host) { return host.render_state() == RENDER_STATE_IDLE; }
-    static bool not_busy(lx_context_c& host) { return host.render_state() >= RENDER_STATE_IDLE; }
+    // A frame being made or emptied is no frame to load into or save.
+    static bool idle(lx_context_c& host) {
+        return host.render_state() == RENDER_STATE_IDLE && !host.making_frame();
+    }
+    static bool not_busy(lx_context_c& host) {
+        return host.render_state() >= RENDER_STATE_IDLE && !host.making_frame();
+    }
     static bool image(lx_context_page_c& page) {
         int32_t w = 0, h = 0;
         return page.view.image_size(w, h);
@@ -146,7 +151,7 @@ private:
 class ui_clear_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
-        if (confirmed(page, LX_ASK_CLEAR_FRAME_BUFFER)) host.clear(true);
+        if (confirmed(page, LX_ASK_CLEAR_FRAME_BUFFER)) host.clear_later();
     }
 };
 

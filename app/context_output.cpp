@@ -202,16 +202,15 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
 }
 
 void lx_context_c::reset_tonemap() {
-    std::lock_guard<std::mutex> lock(image_mutex);
+    // The blending set is the editing thread's own: no lock to wait for.
     tonemap_c& t = tonemap();
     t.tone[TONEMAP_SET_BLENDING].reset();
     t.post[TONEMAP_SET_BLENDING].reset();
     t.lens[TONEMAP_SET_BLENDING].reset();
     for (int32_t i = 0; i < tonemap_layer_count; ++i) t.current.layer(TONEMAP_SET_BLENDING, i).reset();
     t.current.master[TONEMAP_SET_BLENDING].reset();
-    take_blending_settings();
     view->refresh_panels();
-    develop_blending();
+    request_develop();
 }
 
 void lx_context_c::toggle_histogram() {

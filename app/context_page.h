@@ -90,6 +90,9 @@ public:
     void layout(win32_layout_c& vertical) override;
     // The focus goes to the view; the host lets go of its frame and images.
     void stop() override;
+    // A close waits while the host makes or empties a frame, then lets
+    // go of it (the host's view resumes the close).
+    bool hold_close() override;
 
     // Makes the tool the view's current tool unless it is already.
     void set_tool(win32_tool_c* tool);

@@ -185,7 +185,7 @@ void lx_context_page_c::build_toolbar() {
 }
 
 void lx_context_page_c::notify(pblock_c*, int32_t) {
-    if (host) host->develop(1);
+    if (host) host->request_develop();
 }
 
 void lx_context_page_c::refresh_panels() {
@@ -210,6 +210,8 @@ void lx_context_page_c::stop() {
     if (view.hwnd) SetFocus(view.hwnd);
     if (host) host->release_frame();
 }
+
+bool lx_context_page_c::hold_close() { return host && host->making_frame(); }
 
 void lx_context_page_c::set_tool(win32_tool_c* tool) {
     if (view.tool == tool) return;

@@ -43,6 +43,11 @@ public:
     // log says which and why): the status bar says so, once a render, until
     // the next render starts (failed false).
     virtual void show_output_failed(bool failed) {}
+    // The status bar says what the host does (LX_STATUS_...) until the
+    // next statistics.
+    virtual void show_note(const char* text) {}
+    // Keyframe thumbnails were developed (lx_context_c::take_thumbnails).
+    virtual void thumbnails_ready() {}
     // Every command redraws its buttons.
     virtual void update_commands() {}
     // The side pages and the page tab's pages take edits only while idle.

@@ -68,6 +68,19 @@ void lx_context_view_win32_c::show_stats(const render_stats_t& stats, uint64_t s
     pending.samples = samples;
     pending.pass_percent = pass_percent;
     pending.sync_percent = sync_percent;
+    pending.note = nullptr;
+    post_locked();
+}
+
+void lx_context_view_win32_c::show_note(const char* text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.note = text;
+    post_locked();
+}
+
+void lx_context_view_win32_c::thumbnails_ready() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.thumbnails = true;
     post_locked();
 }
 
@@ -122,7 +135,7 @@ void lx_context_view_win32_c::on_posted() {
         posted = false;
     }
     if (!app) return;
-    if (work.blending_settings) app->host().develop(1);
+    if (work.blending_settings) app->host().request_develop();
 
     if (lx_context_page_c* page = app->context_page()) {
         // A page built since the last time shows the host's image from now on.
@@ -145,12 +158,19 @@ void lx_context_view_win32_c::on_posted() {
             page->preview.show_source(&blending);
         else if (work.blending_image)
             page->preview.invalidate();
+        if (work.thumbnails) page->take_thumbnails();
     }
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
     if (work.pass_limit && app->statusbar) app->statusbar->show_note(LX_STATUS_PASS_LIMIT);
     if (work.output_note && app->statusbar) app->statusbar->show_output_failed(work.output_failed);
-    if (work.commands) app->update_cmd_ui();
+    if (work.note && app->statusbar) app->statusbar->show_note(work.note);
+    if (work.commands) {
+        app->update_cmd_ui();
+        // A frame made or emptied may have held a close (a close under way
+        // only goes on).
+        app->resume_close();
+    }
     if (work.pages) app->enable_pages(work.pages_enabled);
     // As the main window's Cancel: the close guard still has its say.
     if (work.close && app->hwnd) PostMessageA(app->hwnd, WM_COMMAND, IDCANCEL, 0);

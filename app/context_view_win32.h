@@ -33,6 +33,8 @@ public:
                     int32_t sync_percent) override;
     void show_pass_limit_reached() override;
     void show_output_failed(bool failed) override;
+    void show_note(const char* text) override;
+    void thumbnails_ready() override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
@@ -69,6 +71,8 @@ private:
         bool pass_limit = false;  // after the statistics
         bool output_note = false;
         bool output_failed = false;
+        const char* note = nullptr;  // asked for after the last statistics
+        bool thumbnails = false;
         bool commands = false;
         bool pages = false;
         bool pages_enabled = true;

@@ -426,9 +426,10 @@ public:
     void update_commands() override {
         const int32_t s = host->render_state();
         {
-            // Commands are redrawn at other times too: changes only.
+            // Commands are redrawn at other times too (a start asked for,
+            // before its state changes): changes from idle only.
             std::lock_guard<std::mutex> lock(mutex);
-            if (!states.empty() && states.back() == s) return;
+            if ((states.empty() ? RENDER_STATE_IDLE : states.back()) == s) return;
             states.push_back(s);
         }
         if (on_state) on_state(s);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/str.h"
+
 class lvx_scene_c;
 class lx_context_c;
 class lx_doc_c;
@@ -32,6 +34,18 @@ enum LX_START_RESULT : int32_t {
 // the frame buffer with its images and starts a render from the first
 // frame of the sequence.
 LX_START_RESULT lx_render_start(lx_doc_c& doc, lx_context_c& host, const std::function<bool()>& confirm);
+
+// What Resume asks before a render that would replace the frame: one with
+// samples in it (a frame buffer loaded from a file, say) of another size or
+// supersampling than the scene's resolution makes. It names both sizes and
+// ends in LX_ASK_OVERWRITE_FRAME_BUFFER, as Load asks. Empty when Resume
+// keeps the frame, the frame holds nothing or there is no scene. Only while
+// the host is idle and makes no frame.
+str_c lx_resume_question(lx_context_c& host);
+
+// Resume: asks confirm with that question (true: go on) when there is one,
+// then starts a render from the first frame of the sequence.
+LX_START_RESULT lx_render_resume(lx_doc_c& doc, lx_context_c& host, const std::function<bool(const char*)>& confirm);
 
 // The kernel the render block's Kernel row chooses, as the render takes
 // it: a damaged value is brought into the scene's two kernels.

@@ -63,9 +63,11 @@ TEST_F(StartQuestion, small_pictures_are_cleared_without_asking) {
     // 24 in either direction, and the placeholder frame (24 x 24).
     for (const extent_t s : {extent_t{24, 100}, extent_t{100, 24}, extent_t{-1, -1}}) {
         fill(s.w, s.h);
-        // No scene: the document refuses the render, but the frame is emptied.
+        // No scene: the document refuses the render, but the frame is
+        // emptied, on a thread of the host's.
         EXPECT_EQ(start(false), LX_START_FAILED) << s.w << " x " << s.h;
         EXPECT_EQ(questions, 0);
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
         EXPECT_EQ(host.frame()->total_samples(), 0u);
     }
 }
@@ -81,6 +83,7 @@ TEST_F(StartQuestion, a_larger_picture_is_kept_unless_the_user_agrees) {
 
     EXPECT_EQ(start(true), LX_START_FAILED);
     EXPECT_EQ(questions, 2);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
     EXPECT_EQ(host.frame()->total_samples(), 0u);
 
     // Without anyone to ask, the frame buffer is kept.

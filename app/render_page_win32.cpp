@@ -30,7 +30,8 @@ int32_t lx_render_cmd_c::state() const {
 bool lx_render_cmd_c::can_start() const {
     lx_doc_c* d = doc();
     // Not while the program's background work uses the frame or the scene.
-    return d && d->scene_loaded() && !app->busy() && lx_render_can_start(d->render_state());
+    return d && d->scene_loaded() && !app->busy() && lx_render_can_start(d->render_state()) &&
+           !app->host().making_frame();
 }
 
 bool ui_render_c::is_enabled() { return can_start(); }
@@ -45,7 +46,10 @@ void ui_render_c::execute() {
 bool ui_render_plus_c::is_enabled() { return can_start(); }
 
 void ui_render_plus_c::execute() {
-    if (doc()) doc()->resume_render();
+    if (!doc()) return;
+    lx_render_resume(*doc(), app->host(), [this](const char* question) {
+        return app->messagebox(question, OZMSDK_MSB_OKCANCEL) == OZMSDK_DLG_OK;
+    });
 }
 
 bool ui_autosave_c::is_enabled() { return doc() && lx_render_can_stop(state()); }

@@ -8,6 +8,15 @@
 
 #include "render/engine/render_stats.h"
 
+// What the host is doing, in the status bar's first text until the next
+// statistics: a frame buffer being made or emptied before a render, a sync
+// of the display under way, an autosave the user forced and worker 0 has
+// not come to yet, an autosave under way.
+inline constexpr const char* LX_STATUS_MAKING_FRAME = "Making the frame buffer...";
+inline constexpr const char* LX_STATUS_SYNCING = "Syncing the image...";
+inline constexpr const char* LX_STATUS_AUTOSAVE_PENDING = "Autosave pending...";
+inline constexpr const char* LX_STATUS_AUTOSAVING = "Auto-saving...";
+
 // Room of each text with its terminator; every figure an int32 or uint64
 // can carry fits, so nothing is ever cut.
 inline constexpr size_t LX_STATUS_TEXT_SIZE = 64;

@@ -27,7 +27,8 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
     for (const char* text : {first_words, shown[slot]})
         width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
     if (slot == 0) {
-        for (const char* note : {LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT})
+        for (const char* note : {LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT, LX_STATUS_MAKING_FRAME,
+                                 LX_STATUS_SYNCING, LX_STATUS_AUTOSAVE_PENDING, LX_STATUS_AUTOSAVING})
             width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
         // Background work with its progress at the widest.
         for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI})

@@ -29,6 +29,7 @@ string(JSON LVX_WINE_DESKTOPS LENGTH "${desktops_json}" local 0 desktops)
 # The ThreadSanitizer build compiles only the test files whose tests start
 # threads.
 set(LVX_THREADED_TESTS
+    app/context_develop_test.cpp
     app/context_save_test.cpp
     app/context_test.cpp
     app/doc_test.cpp

@@ -1,0 +1,325 @@
+// The window thread never waits for the host's image lock: edits hand their
+// develops to the host's develop thread, a start makes and empties its frame
+// on the start's thread, outside that lock but for the swap.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/context_commands.h"
+#include "app/doc.h"
+#include "app/render_control.h"
+#include "app/status_text.h"
+#include "foundation/image/img.h"
+#include "render/engine/engine.h"
+#include "render/engine/kernel.h"
+#include "render/frame/tonemap.h"
+#include "render/scene/resolution.h"
+#include "render/scene/scene.h"
+#include "testing/hang_guard.h"
+#include "testing/held_lock.h"
+#include "testing/quick_render.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
+#include "testing/trace_lines.h"
+
+namespace {
+
+// The host's image lock as a lock a test thread can hold (held_lock_c),
+// as a save or a sync holds it.
+class image_lock_c {
+public:
+    explicit image_lock_c(lx_context_c& host) : host(host) {}
+    void lock() { held = host.lock_images(); }
+    void unlock() { held.unlock(); }
+
+private:
+    lx_context_c& host;
+    std::unique_lock<std::mutex> held;
+};
+
+// Records what the host asks of the windows, from any thread; the thread
+// that shows one chosen note stops there until the test lets it go.
+class gate_view_c : public lx_context_view_c {
+public:
+    void invalidate_blending_image() override { blending_develops.fetch_add(1); }
+    void thumbnails_ready() override { thumbnail_calls.fetch_add(1); }
+    void show_stats(const render_stats_t&, uint64_t, int32_t, int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        notes.emplace_back("stats");
+    }
+    void show_note(const char* text) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        notes.emplace_back(text);
+        if (!hold_at || std::strcmp(text, hold_at) != 0) return;
+        hold_at = nullptr;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !held; });
+    }
+
+    // The next thread to show the note stops there.
+    void hold(const char* note) {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold_at = note;
+    }
+    bool wait_held() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, hang_guard_left(), [this] { return held; });
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = false;
+        }
+        changed.notify_all();
+    }
+    std::vector<std::string> read_notes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notes;
+    }
+
+    std::atomic<int32_t> blending_develops{0};
+    std::atomic<int32_t> thumbnail_calls{0};
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    const char* hold_at = nullptr;
+    bool held = false;
+    std::vector<std::string> notes;
+};
+
+int64_t pixel_sum(const img_c& image) {
+    int64_t total = 0;
+    const uint8_t* p = image.buf();
+    for (int64_t i = 0, n = int64_t{image.w()} * image.h() * 3; i < n; ++i) total += p[i];
+    return total;
+}
+
+void scene_resolution(lvx_scene_c& scene, int32_t width, int32_t height, RENDER_QUALITY quality) {
+    auto& r = *static_cast<lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    r.res_block.set_int(RESOLUTION_WIDTH, width);
+    r.res_block.set_int(RESOLUTION_HEIGHT, height);
+    r.qty_block.set_int(RESOLUTION_QUALITY, quality);
+}
+
+// A host on an engine's default scene holding an even grey frame, whose
+// blending image is brighter the higher the blending set's film ISO.
+class Develops : public temp_folder_test {
+protected:
+    static constexpr int32_t dark = 25, bright = 1600;
+
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        host.attach(&engine, at("scene.lvx").c_str(), &trace);
+        scene_resolution(engine.scene(), 64, 64, RENDER_QUALITY_DRAFT);
+        channel_enables_t enables{};
+        enables.channel[FRAME_CHANNEL_LAYER0] = 1;
+        ASSERT_TRUE(host.create_frame(64, 64, &enables));
+        frame_c& f = *host.frame();
+        for (int32_t y = 0; y < f.height(); ++y)
+            for (int32_t x = 0; x < f.width(); ++x) {
+                f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.005f, 0.005f, 0.005f}});
+                f.count_sample(x, y);
+            }
+        host.sync();  // the blending frame from the frame
+        dark_sum = developed_at(dark);
+        bright_sum = developed_at(bright);
+        ASSERT_GT(bright_sum, 2 * dark_sum + 1000) << "the ISO must show in the blend";
+    }
+    void set_iso(int32_t iso) { host.tonemap().tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso); }
+    int64_t shown() {
+        auto lock = host.lock_images();
+        return pixel_sum(*host.blending_image());
+    }
+    // Developed alone, with nothing else asked for.
+    int64_t developed_at(int32_t iso) {
+        set_iso(iso);
+        host.request_develop();
+        EXPECT_TRUE(host.wait_develops(hang_guard_left_ms()));
+        return shown();
+    }
+
+    gate_view_c view;
+    lx_context_c host{&view, true};
+    lvx_engine_c engine;
+    trace_lines_c trace;
+    int64_t dark_sum = 0, bright_sum = 0;
+};
+
+TEST_F(Develops, edits_develop_once_the_image_is_free_the_newest_winning) {
+    image_lock_c image(host);
+    const int32_t before = view.blending_develops;
+    {
+        // A save holds the image: each edit returns at once all the same.
+        held_lock_c<image_lock_c> save(image);
+        for (const int32_t iso : {dark, 400, bright}) {
+            set_iso(iso);
+            host.request_develop();
+        }
+        EXPECT_FALSE(host.wait_develops(0)) << "the develop waits for the image";
+        EXPECT_EQ(view.blending_develops, before);
+    }
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    EXPECT_EQ(view.blending_develops, before + 1) << "the edits before the newest are dropped";
+    EXPECT_EQ(shown(), bright_sum);
+}
+
+TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
+    image_lock_c image(host);
+    const int32_t before = view.blending_develops;
+    {
+        held_lock_c<image_lock_c> save(image);
+        // A slider dragged at keyframe 10 (its requests replace each other),
+        // then an edit elsewhere and a keyframe at 20.
+        set_iso(400);
+        host.request_develop(10);
+        set_iso(dark);
+        host.request_develop(10);
+        set_iso(bright);
+        host.request_develop();
+        host.request_develop(20);
+        EXPECT_TRUE(host.take_thumbnails().empty());
+    }
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    const std::vector<lx_context_c::thumbnail_t> made = host.take_thumbnails();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].keyframe, 10);
+    EXPECT_EQ(pixel_sum(made[0].image), dark_sum);
+    EXPECT_EQ(made[1].keyframe, 20);
+    EXPECT_EQ(pixel_sum(made[1].image), bright_sum);
+    EXPECT_EQ(view.blending_develops, before + 2);
+    EXPECT_GE(view.thumbnail_calls, 1);
+    EXPECT_EQ(shown(), bright_sum);
+}
+
+TEST_F(Develops, a_sync_and_a_forced_autosave_say_so_in_the_status_bar) {
+    host.force_autosave();
+    EXPECT_EQ(view.read_notes().back(), LX_STATUS_AUTOSAVE_PENDING);
+    // Worker 0's first sample starts its clock; its next one autosaves,
+    // syncing first.
+    host.set_tick_source([] { return 1000; });
+    host.sample_done(0, 0, 0);
+    host.sample_done(0, 0, 0);
+    const std::vector<std::string> notes = view.read_notes();
+    const auto syncing = std::find(notes.begin(), notes.end(), LX_STATUS_SYNCING);
+    ASSERT_NE(syncing, notes.end());
+    EXPECT_NE(std::find(syncing, notes.end(), LX_STATUS_AUTOSAVING), notes.end());
+}
+
+// A loaded scene that renders at once (64 x 48, one pass).
+class StartFrame : public temp_folder_test {
+protected:
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        const std::filesystem::path from = std::filesystem::path(lvx_test_data_dir) / "scenes" / "outdoor";
+        std::filesystem::create_directories(root / "frames");
+        for (const char* file : {"outdoor.lvx", "frames/frame_000_00.bin"})
+            std::filesystem::copy_file(from / file, root / file);
+        ASSERT_TRUE(doc.open(at("outdoor.lvx").c_str())) << trace.text();
+        make_quick_render(doc.engine()->scene());
+    }
+
+    trace_lines_c trace;
+    gate_view_c view;
+    lx_context_c host{&view, true};
+    lx_doc_c doc{nullptr, &host, &trace};
+};
+
+TEST_F(StartFrame, the_window_answers_while_a_start_makes_its_frame) {
+    view.hold(LX_STATUS_MAKING_FRAME);
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(view.wait_held());
+    // The start's thread is about to make the frame, holding no lock: the
+    // window's calls all return, and an edit's develop runs meanwhile.
+    EXPECT_TRUE(host.making_frame());
+    EXPECT_TRUE(host.try_lock_images().owns_lock());
+    EXPECT_FALSE(lx_render_start_asks(host));
+    host.request_develop();
+    EXPECT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    view.release();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_FALSE(host.making_frame());
+    EXPECT_TRUE(host.finished());
+    const std::vector<std::string> notes = view.read_notes();
+    const auto making = std::find(notes.begin(), notes.end(), LX_STATUS_MAKING_FRAME);
+    ASSERT_NE(making, notes.end());
+    EXPECT_NE(std::find(making, notes.end(), "stats"), notes.end()) << "the figures follow the note";
+}
+
+TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const uint64_t one_render = host.frame()->total_samples();
+    ASSERT_GT(one_render, 0u);
+
+    // Kept frame, same layout: the start empties it before it renders, so
+    // the render does not find its pass limit reached.
+    view.hold(LX_STATUS_MAKING_FRAME);
+    ASSERT_EQ(lx_render_start(doc, host, [] { return true; }), LX_START_STARTED);
+    ASSERT_TRUE(view.wait_held());
+    EXPECT_TRUE(host.making_frame());
+    EXPECT_TRUE(lx_render_start_asks(host)) << "answered while the start holds";
+    view.release();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.samples(), one_render);
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+
+    // Clear: on a thread of the host's too.
+    host.clear_later();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    EXPECT_FALSE(host.making_frame());
+}
+
+TEST_F(StartFrame, resume_asks_before_it_drops_a_frame_of_another_size) {
+    lvx_scene_c& scene = doc.engine()->scene();
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const uint64_t held = host.frame()->total_samples();
+    ASSERT_GT(held, 0u);
+    // The frame's own size: Resume continues it without a question.
+    EXPECT_TRUE(lx_resume_question(host).empty());
+
+    // The frame's size as the scene's frame gave it.
+    ASSERT_EQ(host.frame()->supersampling(), 1);
+    const int32_t w = host.frame()->width(), h = host.frame()->height();
+    ASSERT_EQ(w % 4, 0);
+    const std::string frame_size = std::to_string(w) + " x " + std::to_string(h);
+    struct case_t {
+        int32_t w, h;
+        RENDER_QUALITY quality;
+        std::string named;
+    } const cases[] = {
+        {640, 480, RENDER_QUALITY_DRAFT,
+         "The frame buffer is " + frame_size + " at supersampling 1; the scene renders 640 x 480 at supersampling 1"},
+        {w, h, RENDER_QUALITY_DEFAULT, "the scene renders " + frame_size + " at supersampling 2"},
+        {w - 2, h, RENDER_QUALITY_DRAFT, ""},  // rounded up to w as the render asks
+    };
+    for (const case_t& c : cases) {
+        scene_resolution(scene, c.w, c.h, c.quality);
+        const str_c question = lx_resume_question(host);
+        if (c.named.empty()) {
+            EXPECT_TRUE(question.empty()) << question.c_str();
+            continue;
+        }
+        EXPECT_NE(std::string(question.c_str()).find(c.named), std::string::npos) << question.c_str();
+        EXPECT_NE(std::string(question.c_str()).find(LX_ASK_OVERWRITE_FRAME_BUFFER), std::string::npos);
+        int32_t asked = 0;
+        EXPECT_EQ(lx_render_resume(doc, host, [&asked](const char*) { return ++asked, false; }), LX_START_KEPT);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(doc.idle());
+        EXPECT_EQ(host.frame()->total_samples(), held) << "kept unless the user agrees";
+    }
+}
+
+}  // namespace
