@@ -146,12 +146,14 @@ public:
     void clear(bool redevelop);
     // The display image as shown, overlays included; the format follows
     // the extension.
-    bool save_rgb8(const char* path);
+    // False with the reason in why, when given, for each of these saves.
+    bool save_rgb8(const char* path, str_c* why = nullptr);
     // The frame developed afresh at the display size without overlays.
-    bool save_rgb16(const char* path);
-    bool save_rgb32f(const char* path);
+    bool save_rgb16(const char* path, str_c* why = nullptr);
+    bool save_rgb32f(const char* path, str_c* why = nullptr);
     // Any thread, like load_dsi: the workers are held for the write.
-    bool save_dsi(const char* path);
+    // Progress counts the file's bytes written.
+    bool save_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Replaces the frame with the file's, which a resumed render continues;
     // false, keeping the frame and the images, when the file cannot be read
     // or a render runs, with the reason in why when given. Progress counts
@@ -368,7 +370,7 @@ private:
     // Every frame-buffer file is written with the workers held between
     // samples.
     sample_hold_c sample_hold;
-    bool write_dsi(const char* path, str_c* why = nullptr);
+    bool write_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // An output of this render failed and the view was told: once a render.
     std::atomic<bool> output_failure_told{false};
     std::atomic<bool> sync_requested{false};

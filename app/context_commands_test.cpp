@@ -319,8 +319,16 @@ TEST_F(ContextCommands, failures_keep_the_render_and_say_so_and_cancels_change_n
     run(LX_CMD_SAVE_RGB16, at("missing/rgb16.png"));
     run(LX_CMD_SAVE_RGB32F, at("missing/rgb32f.tif"));
     run(LX_CMD_SAVE_RGB32F, "");
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{LX_FRAME_BUFFER_NOT_SAVED, LX_IMAGE_NOT_SAVED,
-                                                       LX_IMAGE_NOT_SAVED, LX_IMAGE_NOT_SAVED}));
+    // Each failure names its file and why.
+    const std::string failed[] = {std::string(LX_FRAME_BUFFER_NOT_SAVED) + "\n\n" + at("missing/render.dsi") + ": ",
+                                  std::string(LX_IMAGE_NOT_SAVED) + "\n\n" + at("missing/rgb8.png") + ": ",
+                                  std::string(LX_IMAGE_NOT_SAVED) + "\n\n" + at("missing/rgb16.png") + ": ",
+                                  std::string(LX_IMAGE_NOT_SAVED) + "\n\n" + at("missing/rgb32f.tif") + ": "};
+    ASSERT_EQ(prompts.texts.size(), std::size(failed));
+    for (size_t i = 0; i < std::size(failed); ++i) {
+        EXPECT_EQ(prompts.texts[i].compare(0, failed[i].size(), failed[i]), 0) << prompts.texts[i];
+        EXPECT_GT(prompts.texts[i].size(), failed[i].size()) << "no reason: " << prompts.texts[i];
+    }
     EXPECT_EQ(prompts.styles, std::vector<int32_t>(4, LX_MSB_FAILURE));
     EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }

@@ -121,12 +121,21 @@ class ui_save_dsi_c : public context_command_c {
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        auto saved = std::make_shared<bool>(false);
-        const str_c path = files.path;
+        struct save_t {
+            str_c path, why;
+            bool saved = false;
+        };
+        auto save = std::make_shared<save_t>();
+        save->path = files.path;
         run_frame_work(
-            page, LX_STATUS_SAVING_DSI, [saved, path, &host](progress_c&) { *saved = host.save_dsi(path.c_str()); },
-            [saved, &page] {
-                if (!*saved) tell_failure(page, LX_FRAME_BUFFER_NOT_SAVED);
+            page, LX_STATUS_SAVING_DSI,
+            [save, &host](progress_c& progress) {
+                save->saved = host.save_dsi(save->path.c_str(), &save->why, &progress);
+            },
+            [save, &page] {
+                if (save->saved) return;
+                const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_SAVED, save->path.c_str(), save->why.c_str());
+                tell_failure(page, text.c_str());
             });
     }
 };
@@ -134,18 +143,21 @@ class ui_save_dsi_c : public context_command_c {
 // The developed image in one of three depths, in the output folder.
 class ui_save_rgb_c : public context_command_c {
 public:
-    ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*)) : format_mask(mask), save(saver) {}
+    ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*, str_c*)) : format_mask(mask), save(saver) {}
 
 private:
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        if (!(host.*save)(files.path.c_str())) tell_failure(page, LX_IMAGE_NOT_SAVED);
+        str_c why;
+        if ((host.*save)(files.path.c_str(), &why)) return;
+        const str_c text("%s\n\n%s: %s", LX_IMAGE_NOT_SAVED, files.path.c_str(), why.c_str());
+        tell_failure(page, text.c_str());
     }
 
     int32_t format_mask;
-    bool (lx_context_c::*save)(const char*);
+    bool (lx_context_c::*save)(const char*, str_c*);
 };
 
 class ui_clear_dsi_c : public context_command_c {

@@ -72,7 +72,7 @@ TEST_F(ContextExport, saved_frame_buffer_comes_back_byte_identical_after_a_clear
 TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
     const struct {
         const char* name;
-        bool (lx_context_c::*save)(const char*);
+        bool (lx_context_c::*save)(const char*, str_c*);
         const char* seen;  // format, channels and depth as identify reports them
     } cases[] = {
         {"rgb8.png", &lx_context_c::save_rgb8, "PNG srgb 8"},
@@ -86,16 +86,20 @@ TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
     const std::string size =
         std::to_string(host.display_image()->w()) + " " + std::to_string(host.display_image()->h());
     for (const auto& c : cases) {
-        ASSERT_TRUE((host.*c.save)(at(c.name).c_str())) << c.name;
+        ASSERT_TRUE((host.*c.save)(at(c.name).c_str(), nullptr)) << c.name;
         img_c back;
         ASSERT_TRUE(back.load(at(c.name).c_str())) << c.name;
         EXPECT_EQ(std::to_string(back.w()) + " " + std::to_string(back.h()), size) << c.name;
     }
-    // A folder that does not exist: the saves say so.
-    EXPECT_FALSE(host.save_rgb8(at("missing/a.png").c_str()));
-    EXPECT_FALSE(host.save_rgb16(at("missing/a.png").c_str()));
-    EXPECT_FALSE(host.save_rgb32f(at("missing/a.tif").c_str()));
-    EXPECT_FALSE(host.save_dsi(at("missing/a.dsi").c_str()));
+    // A folder that does not exist: the saves say so, with a reason.
+    for (const auto& c : cases) {
+        str_c why;
+        EXPECT_FALSE((host.*c.save)(at(std::string("missing/") + c.name).c_str(), &why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+    str_c why;
+    EXPECT_FALSE(host.save_dsi(at("missing/a.dsi").c_str(), &why));
+    EXPECT_FALSE(why.empty());
 #ifdef _WIN32
     GTEST_SKIP() << "identify is run by the native build";
 #else

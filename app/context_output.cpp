@@ -55,7 +55,10 @@ bool make_folder_of(const char* path, str_c& why) {
 }  // namespace
 
 bool lx_context_c::save_display_rgb8(const char* path, str_c* why) {
-    if (!display) return false;
+    if (!display) {
+        if (why) why->set("there is no image to save");
+        return false;
+    }
     // The display keeps blue first; files want red first.
     display->swap(0, 2);
     first_error_c errors(why, path);
@@ -65,12 +68,12 @@ bool lx_context_c::save_display_rgb8(const char* path, str_c* why) {
 }
 
 bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why) {
-    if (!frame_buffer || !display) return false;
-    img_c image;
     const auto refuse = [why](const char* reason) {
         if (why) why->set(reason);
         return false;
     };
+    if (!frame_buffer || !display) return refuse("there is no image to save");
+    img_c image;
     if (!image.create(display->w(), display->h(), format)) return refuse("there is no memory for the image");
     if (!develop_into(*frame_buffer, image, selected_channel.load(std::memory_order_relaxed), nullptr,
                       TONEMAP_SET_MAIN))
@@ -79,32 +82,34 @@ bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why) 
     return image.save(path, 85, &errors);
 }
 
-bool lx_context_c::save_rgb8(const char* path) {
+bool lx_context_c::save_rgb8(const char* path, str_c* why) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_display_rgb8(path);
+    return save_display_rgb8(path, why);
 }
 
-bool lx_context_c::save_rgb16(const char* path) {
+bool lx_context_c::save_rgb16(const char* path, str_c* why) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_developed(path, OZMSDK_IMG_FORMAT_RGB16);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB16, why);
 }
 
-bool lx_context_c::save_rgb32f(const char* path) {
+bool lx_context_c::save_rgb32f(const char* path, str_c* why) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why);
 }
 
-bool lx_context_c::write_dsi(const char* path, str_c* why) {
+bool lx_context_c::write_dsi(const char* path, str_c* why, progress_c* progress) {
     // The workers wait while the file is written: it is streamed from the
     // frame, every processor filling its pieces meanwhile, so the save costs
     // no copy of the frame and the hold no more than the write.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms(), why);
+    return dsi_write(*frame_buffer, path, image_ms(), why, progress);
 }
 
-bool lx_context_c::save_dsi(const char* path) {
+bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return frame_buffer && write_dsi(path);
+    if (frame_buffer) return write_dsi(path, why, progress);
+    if (why) why->set("there is no frame buffer to save");
+    return false;
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {

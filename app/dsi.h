@@ -48,7 +48,9 @@ constexpr int64_t dsi_header_size = 246;
 // as it was. render_ms is the render time the image took, kept for the
 // status. The pieces of the file are filled on every processor through a
 // buffer of a few tens of megabytes at most, whatever the frame's size.
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr);
+// Progress, when given, counts the file's bytes as they are written.
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr,
+               progress_c* progress = nullptr);
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {

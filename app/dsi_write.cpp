@@ -7,6 +7,7 @@
 #include "app/dsi_layout.h"
 #include "foundation/file_save.h"
 #include "foundation/os.h"
+#include "foundation/progress.h"
 #include "foundation/thread.h"
 #include "render/frame/frame.h"
 
@@ -191,7 +192,8 @@ bool finish(file_save_c& save, bool written, str_c* why) {
 // out whether the threads run together or one after the other.
 class piece_ring_c {
 public:
-    piece_ring_c(const file_plan_t& plan, std::FILE* file, int32_t threads) : plan(plan), file(file) {
+    piece_ring_c(const file_plan_t& plan, std::FILE* file, int32_t threads, progress_c* progress)
+        : plan(plan), file(file), progress(progress) {
         int64_t largest = 0;
         for (const piece_t& piece : plan.pieces) largest = std::max(largest, piece.size);
         // Two pieces a thread, within a few tens of megabytes at any frame
@@ -226,9 +228,10 @@ public:
                 const bool ok = write_bytes(slot(w), size_t(plan.pieces[size_t(w)].size), file);
                 lock.lock();
                 filled[size_t(w % slots)] = false;
-                if (ok)
+                if (ok) {
                     ++written;
-                else
+                    if (progress) progress->add(plan.pieces[size_t(w)].size);
+                } else
                     failed = true;
                 changed.notify_all();
             }
@@ -245,6 +248,7 @@ private:
 
     const file_plan_t& plan;
     std::FILE* const file;
+    progress_c* const progress;
     int32_t slots = 2;
     size_t slot_words = 0;
     std::unique_ptr<uint32_t[]> memory;
@@ -261,7 +265,7 @@ private:
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why) {
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress) {
     if (!writable(frame)) {
         if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
         return false;
@@ -273,10 +277,16 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c*
     const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
     uint8_t header[dsi_header_size];
     fill_header(frame, threads, header);
+    if (progress) {
+        int64_t whole = int64_t{sizeof header};
+        for (const piece_t& piece : plan.pieces) whole += piece.size;
+        progress->begin(whole);
+    }
     if (!write_bytes(header, sizeof header, file)) return finish(save, false, why);
+    if (progress) progress->add(int64_t{sizeof header});
     std::unique_ptr<piece_ring_c> ring;
     try {
-        ring = std::make_unique<piece_ring_c>(plan, file, threads);
+        ring = std::make_unique<piece_ring_c>(plan, file, threads, progress);
     } catch (const std::bad_alloc&) {
         save.abandon();
         if (why) why->set("there is no memory to write it");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/progress.h"
 #include "render/frame/frame.h"
 #include "testing/failing_save.h"
 #include "testing/temp_folder.h"
@@ -79,8 +80,12 @@ TEST_F(DsiWrite, FilesHoldTheLightLayersAsAddedSharesAndReadBackAsTheFrame) {
                     expected[k]->add(x, y, share);
                 }
 
-        ASSERT_TRUE(dsi_write(frame, at("frame.dsi").c_str(), 1234));
+        progress_c progress;
+        ASSERT_TRUE(dsi_write(frame, at("frame.dsi").c_str(), 1234, nullptr, &progress));
         const std::string bytes = read("frame.dsi");
+        // The progress counted every byte of the file, and no more.
+        EXPECT_EQ(progress.total(), int64_t(bytes.size()));
+        EXPECT_EQ(progress.done(), progress.total());
         const size_t channel_bytes = size_t(w) * size_t(h) * size_t(bytes_per_pixel);
         for (int k = 0; k < 2; ++k) {
             std::vector<float> rows(channel_bytes / 4);
