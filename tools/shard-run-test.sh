@@ -6,13 +6,14 @@
 # ends the process with status 0 fails the shard, saying what ran; a failure
 # keeps the program's status; a program that printed nothing fails without
 # a word; Windows line ends count; the output arrives while the program runs.
-#   usage: shard-run-test.sh PROBE
+#   usage: shard-run-test.sh PROBE [ARG...]   (the probe's command: the
+#     program, or an emulator and the program: tools/wine-run PROBE.exe)
 set -uo pipefail
-if [ $# != 1 ]; then
-    echo "usage: shard-run-test.sh PROBE" >&2
+if [ $# = 0 ]; then
+    echo "usage: shard-run-test.sh PROBE [ARG...]" >&2
     exit 2
 fi
-probe=$1
+probe=("$@")
 shard_run="$(cd "$(dirname "$0")" && pwd)/shard-run"
 dir=$(mktemp -d)
 trap 'touch "$dir/go"; rm -rf "$dir"' EXIT
@@ -42,18 +43,18 @@ said() { echo "shard-run: the output does not show a whole run of the shard: $1"
 
 # The probe's three tests: shard 0 of 2 holds the first and the third,
 # shard 1 the second, shard 3 of 4 none.
-check "shard 0 of 2" 0 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 -- "$probe"
-grep -q '^\[ RUN      \] Probe.third$' "$dir/out" || fail "shard 0 of 2: the output did not come through"
-check "shard 1 of 2" 0 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 -- "$probe"
-check "an empty shard" 0 "" GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=3 -- "$probe"
-check "the whole program" 0 "" -- "$probe"
+check "shard 0 of 2" 0 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 -- "${probe[@]}"
+grep -q '^\[ RUN      \] Probe.third' "$dir/out" || fail "shard 0 of 2: the output did not come through"
+check "shard 1 of 2" 0 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 -- "${probe[@]}"
+check "an empty shard" 0 "" GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=3 -- "${probe[@]}"
+check "the whole program" 0 "" -- "${probe[@]}"
 check "an exit in the first test" 1 "$(said "1 of its 2 tests started, and no closing count")" \
-    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=first -- "$probe"
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=first -- "${probe[@]}"
 check "an exit in the last test" 1 "$(said "2 of its 2 tests started, and no closing count")" \
-    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=third -- "$probe"
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=third -- "${probe[@]}"
 check "an exit in another shard's test" 0 "" \
-    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=second -- "$probe"
-check "a failing test" 1 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 LVX_PROBE_FAIL=second -- "$probe"
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=second -- "${probe[@]}"
+check "a failing test" 1 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 LVX_PROBE_FAIL=second -- "${probe[@]}"
 
 # Stand-ins: OUTPUT printed as given (printf), then exit STATUS.
 stand_in() { printf '#!/bin/sh\nprintf '\''%s'\''\nexit %s\n' "$1" "$2" >"$dir/stand-in"; chmod +x "$dir/stand-in"; }
