@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/doc.h"
@@ -43,29 +44,35 @@ uint32_t colour(const img_c& image, int32_t x, int32_t y) {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-// The pixels off the image's most common colour.
-int64_t pixels_off_its_colour(const img_c& image) {
+// The image's most common colour, and how many pixels are off it.
+std::pair<uint32_t, int64_t> most_common_colour(const img_c& image) {
     std::map<uint32_t, int64_t> counts;
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) ++counts[colour(image, x, y)];
-    int64_t most_count = 0;
-    for (const auto& [c, n] : counts) most_count = std::max(most_count, n);
-    return int64_t(image.width) * image.height - most_count;
+    std::pair<uint32_t, int64_t> most{0, 0};
+    for (const auto& [c, n] : counts)
+        if (n > most.second) most = {c, n};
+    return {most.first, int64_t(image.width) * image.height - most.second};
 }
 
-// The note is its own pixels where it lies, every one of them. The scene's
-// picture has far more than a few pixels off its most common colour.
-// Anything else (one colour alone, a window's border, the text gone) is an
-// empty page.
+// The note shows where its text's pixels (those off its own background)
+// show where it lies, every one of them; the 3D window's border around it
+// may have come. The scene's picture has far more than a few pixels off its
+// most common colour. Anything else (one colour alone, a window's border,
+// the text gone) is an empty page.
 page_shows_t page_shows(const img_c& shot, const note_pixels_t& note) {
+    const uint32_t background = most_common_colour(note.pixels).first;
     bool note_shows = note.at.x >= 0 && note.at.y >= 0 && note.at.x + note.pixels.width <= shot.width &&
                       note.at.y + note.pixels.height <= shot.height;
     for (int32_t y = 0; note_shows && y < note.pixels.height; ++y)
-        for (int32_t x = 0; note_shows && x < note.pixels.width; ++x)
-            note_shows = colour(shot, note.at.x + x, note.at.y + y) == colour(note.pixels, x, y);
+        for (int32_t x = 0; note_shows && x < note.pixels.width; ++x) {
+            const uint32_t own = colour(note.pixels, x, y);
+            note_shows = own == background || colour(shot, note.at.x + x, note.at.y + y) == own;
+        }
     if (note_shows) return page_shows_t::note;
     const int64_t pixels = int64_t(shot.width) * shot.height;
-    return double(pixels_off_its_colour(shot)) / double(pixels) > 0.05 ? page_shows_t::picture : page_shows_t::empty;
+    return double(most_common_colour(shot).second) / double(pixels) > 0.05 ? page_shows_t::picture
+                                                                          : page_shows_t::empty;
 }
 
 class ViewportPageStart : public ::testing::Test {
@@ -134,7 +141,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     ASSERT_TRUE(IsWindowVisible(page->note.hwnd));
     ASSERT_TRUE(win32_capture_window(page->note.hwnd, note.pixels, true));
     MapWindowPoints(page->note.hwnd, host, &note.at, 1);
-    EXPECT_GE(pixels_off_its_colour(note.pixels), 40) << "the note's text";
+    EXPECT_GE(most_common_colour(note.pixels).second, 40) << "the note's text";
     EXPECT_EQ(look("right after Start"), page_shows_t::note);
 
     // The page's messages one by one, the screen read after each, until the
