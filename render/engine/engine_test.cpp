@@ -443,20 +443,29 @@ TEST_F(Engine, TimeLimitEndsTheRender) {
 }
 
 // Run under ThreadSanitizer as well: every transition with eight workers,
-// on a frame small enough that each start's frame costs nothing.
-TEST_F(Engine, CyclesOfStartPauseResumeStop) {
+// on a frame small enough that each start's frame costs nothing. The stops
+// take turns aborting and finishing, one half of the cycles beginning with
+// either; the halves run as tests of their own (on shards apart).
+class EngineCycles : public Engine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EngineCycles, OfStartPauseResumeStop) {
     engine.scene().render_block.set_int(RENDER_CPU_THREADS, 8);
     host.frame_side = 8;
-    for (int32_t cycle = 0; cycle < 100; ++cycle) {
+    for (int32_t cycle = 0; cycle < 50; ++cycle) {
         engine.start("nopath", &trace, &host);
         engine.pause();
         engine.resume();
-        engine.stop("nopath", cycle % 2 == 0);
+        engine.stop("nopath", (cycle % 2 == 0) == GetParam());
         ASSERT_FALSE(engine.rendering()) << cycle;
     }
-    EXPECT_EQ(host.recorded_states().size(), 400u);
-    EXPECT_EQ(host.flushes(), 100);
+    EXPECT_EQ(host.recorded_states().size(), 200u);
+    EXPECT_EQ(host.flushes(), 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstStop, EngineCycles, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Aborts" : "Finishes";
+                         });
 
 // An engine on which the system starts the threads of the first `threads`
 // workers only, as when it has no more to give.
