@@ -5,7 +5,8 @@
 # tests ran, whichever shard and however many tests it holds; a test that
 # ends the process with status 0 fails the shard, saying what ran; a failure
 # keeps the program's status; a program that printed nothing fails without
-# a word; Windows line ends count; the output arrives while the program runs.
+# a word; Windows line ends count; a child test program's output within a
+# test counts for nothing; the output arrives while the program runs.
 #   usage: shard-run-test.sh PROBE [ARG...]   (the probe's command: the
 #     program, or an emulator and the program: tools/wine-run PROBE.exe)
 set -uo pipefail
@@ -69,6 +70,16 @@ check "a whole run with Windows line ends" 0 "" -- "$dir/stand-in"
 stand_in "$whole"'[==========] 2 tests from 1 test suite ran. (0 ms total)\r\n' 0
 check "a closing count above the banner's" 1 "$(said "1 of its 1 tests started, 2 counted at the close")" \
     -- "$dir/stand-in"
+# A test that runs a child test program, whose output comes through.
+stand_in '[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] A.b\r\n'\
+'[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] C.d (0 ms)\r\n'\
+'[==========] 1 test from 1 test suite ran. (0 ms total)\r\n[       OK ] A.b (0 ms)\r\n'\
+'[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
+check "a child test program's run within a test" 0 "" -- "$dir/stand-in"
+stand_in '[==========] Running 2 tests from 1 test suite.\r\n[ RUN      ] A.b\r\n'\
+'[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] C.d (0 ms)\r\n'\
+'[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
+check "an end after a child's run" 1 "$(said "1 of its 2 tests started, and no closing count")" -- "$dir/stand-in"
 stand_in 'Hello\n' 0
 check "no banner" 1 "$(said "no GoogleTest banner")" -- "$dir/stand-in"
 
