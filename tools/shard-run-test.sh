@@ -77,6 +77,10 @@ stand_in '[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] A.b\r\n
 '[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
 check "a child test program's run within a test" 0 "" -- "$dir/stand-in"
 stand_in '[==========] Running 2 tests from 1 test suite.\r\n[ RUN      ] A.b\r\n'\
+'[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] A.b (5 ms)\r\n'\
+'[ RUN      ] A.c\r\n[       OK ] A.c (0 ms)\r\n[==========] 2 tests from 1 test suite ran. (5 ms total)\r\n' 0
+check "a child test program ended before its closing count" 0 "" -- "$dir/stand-in"
+stand_in '[==========] Running 2 tests from 1 test suite.\r\n[ RUN      ] A.b\r\n'\
 '[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] C.d (0 ms)\r\n'\
 '[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
 check "an end after a child's run" 1 "$(said "1 of its 2 tests started, and no closing count")" -- "$dir/stand-in"
