@@ -325,6 +325,7 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
 
     std::promise<void> taken, gui_done;
     std::atomic<bool> gui_came_back{false};
+    const std::chrono::milliseconds guard = hang_guard_left();
     std::thread develop([&] {
         auto lock = host.lock_images();
         // What a develop does meanwhile: the display turns green.
@@ -336,7 +337,7 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
             }
         taken.set_value();
         // A GUI thread that waited for the lock would still be waiting.
-        gui_came_back = gui_done.get_future().wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+        gui_came_back = gui_done.get_future().wait_for(guard) == std::future_status::ready;
     });
     taken.get_future().wait();
     int32_t w = 0, h = 0;

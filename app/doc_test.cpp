@@ -485,6 +485,23 @@ private:
     std::recursive_mutex mutex;
 };
 
+// Knows when the close has said that its wait for the stop ran out.
+class close_log_c : public locked_trace_c {
+public:
+    std::atomic<bool> warned{false};
+    // Holds the calling thread (a stop under way) until the close has
+    // warned, or the test's hang guard has passed.
+    void wait_for_the_warning() const {
+        while (!warned && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+protected:
+    void line(const char* text) override {
+        locked_trace_c::line(text);
+        if (std::strstr(text, "the render has not ended")) warned = true;
+    }
+};
+
 // The sample scene copied into a scratch folder, whose outputs land there.
 class DocumentScene : public temp_folder_test {
 protected:
@@ -869,17 +886,18 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
 }
 
 TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_so) {
-    locked_trace_c log;
+    close_log_c log;
     auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
     ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
     make_quick_render(doc->engine()->scene());
     doc->engine()->scene().kernels[RENDER_KERNEL_TOON]->clear_limits();
     doc->close_wait_ms = 20;
-    // The stop dawdles inside the engine before it joins the workers.
+    // The stop dawdles inside the engine, before it joins the workers, until
+    // the close has warned.
     std::atomic<bool> running{false}, ended{false};
     view.on_state = [&](int32_t s) {
         if (s == RENDER_STATE_RUNNING) running = true;
-        if (s == RENDER_STATE_ABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (s == RENDER_STATE_ABORTED) log.wait_for_the_warning();
         if (s == RENDER_STATE_IDLE) ended = true;
     };
     ASSERT_TRUE(doc->start_render(true));
@@ -902,16 +920,7 @@ TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_
 TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_animation) {
     // The close says when its wait for its own stop runs out: that stop has
     // been asked for by then.
-    class close_log_c : public locked_trace_c {
-    public:
-        std::atomic<bool> warned{false};
-
-    protected:
-        void line(const char* text) override {
-            locked_trace_c::line(text);
-            if (std::strstr(text, "the render has not ended")) warned = true;
-        }
-    } log;
+    close_log_c log;
     add_frames({{}});
     auto doc = std::make_unique<lx_doc_c>(nullptr, &host, &log);
     ASSERT_TRUE(doc->open(scene_path.c_str())) << log.text();
@@ -929,7 +938,7 @@ TEST_F(DocumentScene, closing_while_an_animation_frame_is_flushed_ends_the_anima
     view.on_state = [&](int32_t s) {
         if (s != RENDER_STATE_FINISHED || finishing) return;
         finishing = true;
-        while (!log.warned && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        log.wait_for_the_warning();
     };
     ASSERT_TRUE(doc->start_render(false));
     while (!finishing && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,6 +15,10 @@ constexpr int32_t list_flags = WIN32_LIST_NO_HEADER | WIN32_LIST_NO_ICONS | WIN3
 
 }  // namespace
 
+bool combobox_click_opens(int32_t now, int32_t close_time) {
+    return close_time == -1 || now < close_time || now - close_time > reopen_delay_ms;
+}
+
 void win32_combobox_listbox_c::on_click(listbox_row_t* row) {
     // The owner deletes this list before it returns.
     if (row) win32_send_message(owner->hwnd, CB_SETCURSEL, WPARAM(row->user_data), 0);
@@ -96,8 +100,7 @@ LRESULT win32_combobox_c::on_message(UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 void win32_combobox_c::wm_lbuttondown(int32_t, POINT) {
-    int32_t now = os_tick_ms();
-    if (!drop_down && (close_time == -1 || now < close_time || now - close_time > reopen_delay_ms)) open_list();
+    if (!drop_down && combobox_click_opens(os_tick_ms(), close_time)) open_list();
     win32_invalidate(hwnd);
 }
 

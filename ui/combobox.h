@@ -11,6 +11,12 @@
 
 class win32_combobox_c;
 
+// Whether a click on the box at `now` (os_tick_ms) opens the list last
+// closed at close_time (-1: never): not within 100 ms of the closing, which
+// that click may have caused by taking the list's focus. A clock gone back
+// opens it.
+bool combobox_click_opens(int32_t now, int32_t close_time);
+
 // The pop-up list of a combo box; every way it ends goes through the
 // owner's CB_SETCURSEL.
 class win32_combobox_listbox_c : public win32_listbox_c {

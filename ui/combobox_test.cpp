@@ -54,26 +54,31 @@ TEST_F(combobox_test, choosing_a_row_selects_its_entry_and_closes_the_list) {
     EXPECT_EQ(log, call_log_t{changed_to_2});
 }
 
-TEST_F(combobox_test, a_click_within_100_ms_of_closing_does_not_reopen) {
+TEST(combobox_click, opens_unless_within_100_ms_of_the_closing) {
+    struct {
+        int32_t now, close_time;
+        bool opens;
+    } const cases[] = {
+        {5000, -1, true},    {5000, 5000, false},   {5100, 5000, false}, {5101, 5000, true},
+        {4999, 5000, true},  // the clock went back
+        {INT32_MIN + 50, INT32_MAX - 10, true},  // it wrapped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(combobox_click_opens(c.now, c.close_time), c.opens) << c.now << " after " << c.close_time;
+}
+
+// The click that takes the open list's focus closes it, the closing's time
+// kept; the list opens again on a click once that time is long past.
+TEST_F(combobox_test, the_click_that_closes_the_list_leaves_it_closed) {
     place_parent_at(100);
     click();
-    // A click known to come within 100 ms of the closing (the time read after
-    // it; a busy machine may need more tries) leaves the list closed.
-    bool quick = false;
-    for (int32_t tries = 0; !quick && tries < 100; ++tries) {
-        if (!combo.drop_down) {
-            Sleep(400);
-            click();
-        }
-        ASSERT_NE(combo.drop_down, nullptr);
-        SendMessageA(combo.drop_down->hwnd, WM_KILLFOCUS, 0, 0);  // the click on the box took the focus
-        ASSERT_EQ(combo.drop_down, nullptr);
-        click();
-        quick = os_tick_ms() - combo.close_time <= 100;
-    }
-    ASSERT_TRUE(quick);
+    ASSERT_NE(combo.drop_down, nullptr);
+    const int32_t before = os_tick_ms();
+    SendMessageA(combo.drop_down->hwnd, WM_KILLFOCUS, 0, 0);  // the click on the box took the focus
+    const int32_t after = os_tick_ms();
     EXPECT_EQ(combo.drop_down, nullptr);
-    Sleep(400);
+    EXPECT_LE(uint32_t(combo.close_time) - uint32_t(before), uint32_t(after) - uint32_t(before));
+    combo.close_time = os_tick_ms() - 1000;
     click();
     EXPECT_NE(combo.drop_down, nullptr);
     EXPECT_TRUE(log.empty());
@@ -115,7 +120,7 @@ TEST_F(combobox_test, the_list_opens_where_more_of_it_fits) {
     SendMessageA(combo.hwnd, CB_SETCURSEL, WPARAM(-1), 0);
 
     place_parent_at(100);
-    Sleep(150);
+    combo.close_time = -1;  // as if never closed: this click opens it
     click();
     ASSERT_NE(combo.drop_down, nullptr);
     box = win32_window_rect(combo.hwnd);

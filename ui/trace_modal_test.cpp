@@ -100,32 +100,39 @@ TEST(trace_modal, ok_closes_the_dialog_only_after_done) {
 }
 
 // reset writes the fields the timer writes while it drains the queue: a
-// worker's reset waits for the timer's lock like its other calls.
+// worker's reset waits for the timer's lock like its other calls. The lock
+// is let go only once the worker is in reset; a reset that did not wait for
+// it would have returned before (short of the worker being held up between
+// its first line and its writes).
 TEST(trace_modal, reset_waits_for_the_lock_the_timer_holds) {
-    struct run_t {
-        trace_modal_c log;
-        std::atomic<bool> returned{false};
+    struct run_t : trace_modal_c {
+        void reset() override {
+            entered = true;
+            trace_modal_c::reset();
+            returned_after_release = released.load();
+            returned = true;
+        }
+        std::atomic<bool> entered{false}, released{false}, returned{false}, returned_after_release{false};
     } run;
-    run.log.total = 200;
-    run.log.step_count = 50;
-    run.log.lock.wait();  // the timer is draining
+    run.total = 200;
+    run.step_count = 50;
+    run.lock.wait();  // the timer is draining
     thread_handle_t worker = create_thread(
         [](void* argument) -> uintptr_t {
-            auto* r = static_cast<run_t*>(argument);
-            r->log.reset();
-            r->returned = true;
+            static_cast<run_t*>(argument)->reset();
             return 0;
         },
         &run);
     ASSERT_NE(worker, nullptr);
-    sleep_ms(300);
+    EXPECT_TRUE(poll_until([&] { return run.entered.load(); }));
     EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.log.total, 200);
-    run.log.lock.release();
+    EXPECT_EQ(run.total, 200);
+    run.released = true;
+    run.lock.release();
     join_thread(worker);
-    EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.log.total, 0);
-    EXPECT_EQ(run.log.step_count, 0);
+    EXPECT_TRUE(run.returned_after_release) << "reset returned while the timer held the lock";
+    EXPECT_EQ(run.total, 0);
+    EXPECT_EQ(run.step_count, 0);
 }
 
 }  // namespace

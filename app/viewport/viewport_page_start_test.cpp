@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/doc.h"
@@ -31,28 +32,47 @@ namespace {
 // What a shot of the page shows.
 enum class page_shows_t { note, picture, empty };
 
-// The note is its text on one colour: that colour almost everywhere, and
-// other pixels in the text's line at the top. The scene's picture has far
-// more than a few pixels off its most common colour. Anything else (one
-// colour alone, the text gone) is an empty page.
-page_shows_t page_shows(const img_c& shot) {
+// The starting note as the note window itself painted it, and where it
+// lies in the page's content window.
+struct note_pixels_t {
+    img_c pixels;
+    POINT at{};
+};
+
+uint32_t colour(const img_c& image, int32_t x, int32_t y) {
+    const uint8_t* p = image.buffer + (int64_t(y) * image.width + x) * 3;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// The image's most common colour, and how many pixels are off it.
+std::pair<uint32_t, int64_t> most_common_colour(const img_c& image) {
     std::map<uint32_t, int64_t> counts;
-    const auto colour = [&](int32_t x, int32_t y) {
-        const uint8_t* p = shot.buffer + (int64_t(y) * shot.width + x) * 3;
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    };
-    for (int32_t y = 0; y < shot.height; ++y)
-        for (int32_t x = 0; x < shot.width; ++x) ++counts[colour(x, y)];
-    uint32_t most = 0;
-    int64_t most_count = 0;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) ++counts[colour(image, x, y)];
+    std::pair<uint32_t, int64_t> most{0, 0};
     for (const auto& [c, n] : counts)
-        if (n > most_count) most = c, most_count = n;
+        if (n > most.second) most = {c, n};
+    return {most.first, int64_t(image.width) * image.height - most.second};
+}
+
+// The note shows where its text's pixels (those off its own background)
+// show where it lies, every one of them; the 3D window's border around it
+// may have come. The scene's picture has far more than a few pixels off its
+// most common colour. Anything else (one colour alone, a window's border,
+// the text gone) is an empty page.
+page_shows_t page_shows(const img_c& shot, const note_pixels_t& note) {
+    const uint32_t background = most_common_colour(note.pixels).first;
+    bool note_shows = note.at.x >= 0 && note.at.y >= 0 && note.at.x + note.pixels.width <= shot.width &&
+                      note.at.y + note.pixels.height <= shot.height;
+    for (int32_t y = 0; note_shows && y < note.pixels.height; ++y)
+        for (int32_t x = 0; note_shows && x < note.pixels.width; ++x) {
+            const uint32_t own = colour(note.pixels, x, y);
+            note_shows = own == background || colour(shot, note.at.x + x, note.at.y + y) == own;
+        }
+    if (note_shows) return page_shows_t::note;
     const int64_t pixels = int64_t(shot.width) * shot.height;
-    if (double(pixels - most_count) / double(pixels) > 0.05) return page_shows_t::picture;
-    int64_t text = 0;
-    for (int32_t y = 0; y < std::min(shot.height, 20); ++y)
-        for (int32_t x = 2; x < shot.width - 2; ++x) text += colour(x, y) != most;
-    return text >= 40 ? page_shows_t::note : page_shows_t::empty;
+    return double(most_common_colour(shot).second) / double(pixels) > 0.05 ? page_shows_t::picture
+                                                                          : page_shows_t::empty;
 }
 
 class ViewportPageStart : public ::testing::Test {
@@ -100,10 +120,11 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     std::mutex empty_lock;
     std::vector<std::string> empty_at;
     const HWND host = page->host.hwnd;
+    note_pixels_t note;
     const auto look = [&](const char* when) {
         img_c shot;
         if (!win32_capture_screen(host, shot)) return page_shows_t::empty;
-        const page_shows_t shows = page_shows(shot);
+        const page_shows_t shows = page_shows(shot, note);
         std::lock_guard<std::mutex> hold(empty_lock);
         if (shows == page_shows_t::empty && empty_at.size() < 4) {
             empty_at.push_back(when);
@@ -117,6 +138,10 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     // The screen takes what was painted once the thread looks at its
     // messages.
     pump(0);
+    ASSERT_TRUE(IsWindowVisible(page->note.hwnd));
+    ASSERT_TRUE(win32_capture_window(page->note.hwnd, note.pixels, true));
+    MapWindowPoints(page->note.hwnd, host, &note.at, 1);
+    EXPECT_GE(most_common_colour(note.pixels).second, 40) << "the note's text";
     EXPECT_EQ(look("right after Start"), page_shows_t::note);
 
     // The page's messages one by one, the screen read after each, until the

@@ -1014,36 +1014,42 @@ TEST_F(ViewportPage, the_camera_tools_move_the_picture_of_a_rendering_preview) {
 // Stop and the program's close end a preview that is rendering: the engine
 // ends on its own, its limits the test's hang guard (a stop that only ran
 // out of time would say so in the render log), and the page is ready for
-// another start, the program closed with its closed code.
-TEST_F(ViewportPage, stop_and_close_end_a_rendering_preview) {
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "closed" : "stopped");
-        start(true);
-        auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
-        bool rendering = false;
-        while (!rendering && hang_guard_left_ms() > 0)
-            on_engine([&] {
-                auto* ray_traced = dynamic_cast<hal_rtrt_c*>(engine->hal);
-                rendering = !ray_traced || (ray_traced->job().rendering() && !ray_traced->job().workers_paused() &&
-                                            ray_traced->host().samples() > 0);
-            });
-        ASSERT_TRUE(rendering);
-        page->viewport->stop_wait_ms = hang_guard_left_ms();
-        page->close_wait_ms = hang_guard_left_ms();
-        const HWND window = window_3d();
-        if (close) {
-            app->on_end(OZMSDK_DLG_CANCEL);
-            EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
-        } else {
-            command(LX_CMD_VPT_OFF).execute();
-            ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
-            EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
-        }
-        EXPECT_FALSE(IsWindow(window));
-        EXPECT_EQ(page->stopping, nullptr);
-        EXPECT_EQ(render_log().find("has not stopped"), std::string::npos) << render_log();
+// another start, the program closed with its closed code. The stop and the
+// close are tests of their own (on shards apart).
+class ViewportPageEnd : public ViewportPage, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ViewportPageEnd, stop_and_close_end_a_rendering_preview) {
+    const bool close = GetParam();
+    start(true);
+    auto* engine = static_cast<ozm_engine_c*>(page->section()->engine()->get_internal());
+    bool rendering = false;
+    while (!rendering && hang_guard_left_ms() > 0)
+        on_engine([&] {
+            auto* ray_traced = dynamic_cast<hal_rtrt_c*>(engine->hal);
+            rendering = !ray_traced || (ray_traced->job().rendering() && !ray_traced->job().workers_paused() &&
+                                        ray_traced->host().samples() > 0);
+        });
+    ASSERT_TRUE(rendering);
+    page->viewport->stop_wait_ms = hang_guard_left_ms();
+    page->close_wait_ms = hang_guard_left_ms();
+    const HWND window = window_3d();
+    if (close) {
+        app->on_end(OZMSDK_DLG_CANCEL);
+        EXPECT_EQ(app->run(), LX_EXIT_CLOSED);
+    } else {
+        command(LX_CMD_VPT_OFF).execute();
+        ASSERT_TRUE(pump_until([&] { return !page->stopping; }));
+        EXPECT_TRUE(command(LX_CMD_VPT_ON).is_enabled());
     }
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(page->stopping, nullptr);
+    EXPECT_EQ(render_log().find("has not stopped"), std::string::npos) << render_log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Preview, ViewportPageEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Closed" : "Stopped";
+                         });
 
 TEST(ViewportKeys, keys_map_to_bits_and_held_bits_to_a_step) {
     const struct {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,13 +48,29 @@ TEST(EngineResume, a_bidirectional_render_resumed_within_a_pass_goes_on_along_ev
     }
 }
 
+// The splat layers' light (luminance), output pixel after output pixel.
+std::vector<double> splat_light(const frame_c& frame) {
+    std::vector<double> light;
+    for (int32_t y = 0; y < frame.splat_height(); ++y)
+        for (int32_t x = 0; x < frame.splat_width(); ++x) {
+            double sum = 0;
+            for (int32_t l = 0; l < frame_light_layers; ++l)
+                if (const frame_channel_c* splat = frame.splat_channel(FRAME_CHANNEL(l))) sum += splat->get(x, y)[1];
+            light.push_back(sum);
+        }
+    return light;
+}
+
 // Four workers splat the light subpaths' light into the output pixels at
 // supersampling 2 while the camera subpaths spread their filter's weights
 // over the stored pixels around each sample. After a pass every stored
 // pixel has its sample and a weight, the weights each sample spread add up
 // to 1 (the filter folds at the frame's edge), and the splat layers hold
-// all the light they were handed, a fifth of the box's here (a tenth at
-// least, whatever the noise).
+// all the light they were handed and the light one worker splats from the
+// same samples (a fifth of the box's here), within 5 % in all but a few
+// output pixels: each sample's subpaths come from its own sequence,
+// whichever worker takes it (a few of four workers' subpaths end otherwise
+// from run to run, moving light by up to 2 % in a dozen pixels).
 TEST(EngineSplats, splats_and_weights_of_four_workers_at_supersampling_2_add_up) {
     small_box_c box(RENDER_KERNEL_BIDIRECTIONAL, 2, 4);
     const uint64_t pass = box.pass_samples();
@@ -62,7 +79,7 @@ TEST(EngineSplats, splats_and_weights_of_four_workers_at_supersampling_2_add_up)
     EXPECT_EQ(frame.total_samples(), pass);
     EXPECT_EQ(count_histogram(frame), (std::vector<uint64_t>{0, pass}));
     ASSERT_TRUE(frame.keeps_weights());
-    double weights = 0, camera = 0, splats = 0;
+    double weights = 0, camera = 0;
     int64_t without = 0;
     for (int32_t y = 0; y < frame.height(); ++y)
         for (int32_t x = 0; x < frame.width(); ++x) {
@@ -73,13 +90,23 @@ TEST(EngineSplats, splats_and_weights_of_four_workers_at_supersampling_2_add_up)
         }
     EXPECT_NEAR(weights, double(pass), 1e-4 * double(pass));
     EXPECT_EQ(without, 0) << "pixels without a weight";
-    for (int32_t y = 0; y < frame.splat_height(); ++y)
-        for (int32_t x = 0; x < frame.splat_width(); ++x)
-            for (int32_t l = 0; l < frame_light_layers; ++l)
-                if (const frame_channel_c* splat = frame.splat_channel(FRAME_CHANNEL(l))) splats += splat->get(x, y)[1];
+
+    small_box_c one(RENDER_KERNEL_BIDIRECTIONAL, 2, 1);
+    one.render_samples(pass);
+    const std::vector<double> splats = splat_light(frame), expected = splat_light(one.render_host().buffer);
+    ASSERT_EQ(splats.size(), expected.size());
+    double total = 0, expected_total = 0;
+    int64_t apart = 0;
+    for (size_t i = 0; i < splats.size(); ++i) {
+        total += splats[i];
+        expected_total += expected[i];
+        apart += std::abs(splats[i] - expected[i]) > 0.05 * expected[i] + 1e-6;
+    }
+    EXPECT_LE(apart, int64_t(splats.size() / 100)) << "output pixels whose splats differ from one worker's";
+    EXPECT_NEAR(total, expected_total, 1e-3 * expected_total);
     const double handed = box.render_host().splat_handed.load();
-    EXPECT_NEAR(splats, handed, 1e-4 * handed);
-    EXPECT_GT(splats, 0.1 * (camera + splats)) << "the light subpaths' share";
+    EXPECT_NEAR(total, handed, 1e-4 * handed) << "the frame keeps what the host was handed";
+    EXPECT_GT(total, 0.1 * (camera + total)) << "the light subpaths' share";
 }
 
 }  // namespace

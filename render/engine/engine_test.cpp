@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/os.h"
 #include "foundation/str.h"
 #include "foundation/thread.h"
 #include "foundation/trace.h"
@@ -256,12 +257,17 @@ TEST_F(Engine, FixedSeedRepeatsAcrossRenders) {
     }
 }
 
+// Without a fixed seed a render takes the tick count at its start, so a
+// render started once the clock has moved on takes another.
 TEST_F(Engine, FreeSeedChangesBetweenRenders) {
     engine.scene().render_block.set_int(RENDER_USE_SEED, 0);
+    const auto before = uint32_t(os_tick_ms());
     engine.start("nopath", &trace, &host);
+    const auto after = uint32_t(os_tick_ms());
     const int32_t first = engine.seed();
+    EXPECT_LE(uint32_t(first) - before, after - before) << "the tick count at the start";
     engine.stop("nopath", true);
-    sleep_ms(5);
+    ASSERT_TRUE(poll_until([&] { return os_tick_ms() != first; }));
     engine.start("nopath", &trace, &host);
     EXPECT_NE(engine.seed(), first);
     engine.stop("nopath", true);
@@ -467,19 +473,30 @@ TEST_F(Engine, TimeLimitEndsTheRender) {
     EXPECT_EQ(host.recorded_states().back(), RENDER_STATE_IDLE);
 }
 
-// Run under ThreadSanitizer as well: every transition with eight workers.
-TEST_F(Engine, CyclesOfStartPauseResumeStop) {
+// Run under ThreadSanitizer as well: every transition with eight workers,
+// on a frame small enough that each start's frame costs nothing. The stops
+// take turns aborting and finishing, one half of the cycles beginning with
+// either; the halves run as tests of their own (on shards apart).
+class EngineCycles : public Engine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EngineCycles, OfStartPauseResumeStop) {
     engine.scene().render_block.set_int(RENDER_CPU_THREADS, 8);
-    for (int32_t cycle = 0; cycle < 100; ++cycle) {
+    host.frame_side = 8;
+    for (int32_t cycle = 0; cycle < 50; ++cycle) {
         engine.start("nopath", &trace, &host);
         engine.pause();
         engine.resume();
-        engine.stop("nopath", cycle % 2 == 0);
+        engine.stop("nopath", (cycle % 2 == 0) == GetParam());
         ASSERT_FALSE(engine.rendering()) << cycle;
     }
-    EXPECT_EQ(host.recorded_states().size(), 400u);
-    EXPECT_EQ(host.flushes(), 100);
+    EXPECT_EQ(host.recorded_states().size(), 200u);
+    EXPECT_EQ(host.flushes(), 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstStop, EngineCycles, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Aborts" : "Finishes";
+                         });
 
 // An engine on which the system starts the threads of the first `threads`
 // workers only, as when it has no more to give.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "render/material/brdf.h"
 #include "render/material/glossy_energy_table.h"
@@ -17,34 +18,39 @@ using std::numbers::pi;
 const double up[3] = {0, 0, 1};
 const double along_v[3] = {0, 1, 0};
 
-// The integral of g(m) x density(m) / (2 pi) over the hemisphere about +z,
-// on a grid that crowds toward the pole, where sharp lobes live.
-double lobe_integral(const glossy_lobe_c& lobe, const std::function<double(const double*)>& g) {
+using moment_t = std::function<double(const double*)>;
+
+// The integrals of each g(m) x density(m) / (2 pi) over the hemisphere
+// about +z, on a grid that crowds toward the pole, where sharp lobes live.
+std::vector<double> lobe_integrals(const glossy_lobe_c& lobe, const std::vector<moment_t>& moments) {
     constexpr int rings = 1500, spokes = 256;
-    double sum = 0;
+    std::vector<double> sums(moments.size());
     for (int i = 0; i < rings; ++i) {
         const double s = (i + 0.5) / rings;
         const double theta = pi / 2 * s * s, dtheta = pi / 2 * 2 * s / rings;
         for (int j = 0; j < spokes; ++j) {
             const double phi = 2 * pi * (j + 0.5) / spokes;
             const double m[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-            sum += g(m) * lobe.density(m, m[2]) * std::sin(theta) * dtheta * (2 * pi / spokes);
+            const double w = lobe.density(m, m[2]) * std::sin(theta) * dtheta * (2 * pi / spokes);
+            for (size_t k = 0; k < moments.size(); ++k) sums[k] += moments[k](m) * w;
         }
     }
-    return sum / (2 * pi);
+    for (double& sum : sums) sum /= 2 * pi;
+    return sums;
 }
 
-// The mean of g over normals sampled on a stratified set of numbers.
-double sampled_mean(const glossy_lobe_c& lobe, const std::function<double(const double*)>& g) {
+// The means of each g over normals sampled on a stratified set of numbers.
+std::vector<double> sampled_means(const glossy_lobe_c& lobe, const std::vector<moment_t>& moments) {
     constexpr int n = 200000;
-    double sum = 0;
+    std::vector<double> sums(moments.size());
     for (int i = 0; i < n; ++i) {
         const double u1 = (i + 0.5) / n, u2 = std::fmod(i * 0.6180339887498949, 1.0);
         double m[3];
         lobe.sample_normal(u1, u2, m);
-        sum += g(m);
+        for (size_t k = 0; k < moments.size(); ++k) sums[k] += moments[k](m);
     }
-    return sum / n;
+    for (double& sum : sums) sum /= n;
+    return sums;
 }
 
 struct lobe_case_t {
@@ -96,7 +102,7 @@ TEST(GlossyLobe, EnergyLossIsBilinearInTheTable) {
 TEST(GlossyLobe, NormalDensityIntegratesToOne) {
     for (const lobe_case_t& c : lobes) {
         const glossy_lobe_c lobe(up, along_v, c.roughness, c.anisotropy, c.rotation);
-        EXPECT_NEAR(lobe_integral(lobe, [](const double*) { return 1.0; }), 1, 2e-3)
+        EXPECT_NEAR(lobe_integrals(lobe, {[](const double*) { return 1.0; }})[0], 1, 2e-3)
             << c.roughness << " " << c.anisotropy;
     }
 }
@@ -106,18 +112,17 @@ TEST(GlossyLobe, SampledNormalsFollowTheDensity) {
         const glossy_lobe_c lobe(up, along_v, c.roughness, c.anisotropy, c.rotation);
         const double* x = lobe.x;
         const double* y = lobe.y;
-        const std::function<double(const double*)> moments[] = {
+        const std::vector<moment_t> moments = {
             [](const double* m) { return m[2]; },
             [x](const double* m) { return vec3_dot(x, m) * vec3_dot(x, m); },
             [y](const double* m) { return vec3_dot(y, m) * vec3_dot(y, m); },
             [](const double* m) { return m[0] * m[0]; },
             [](const double* m) { return (m[0] + 0.5 * m[1]) * (m[0] + 0.5 * m[1]); },
         };
-        for (const auto& g : moments) {
-            const double expected = lobe_integral(lobe, g);
-            EXPECT_NEAR(sampled_mean(lobe, g), expected, 2e-3 + 0.01 * expected)
-                << c.roughness << " " << c.anisotropy;
-        }
+        const std::vector<double> expected = lobe_integrals(lobe, moments), sampled = sampled_means(lobe, moments);
+        for (size_t k = 0; k < moments.size(); ++k)
+            EXPECT_NEAR(sampled[k], expected[k], 2e-3 + 0.01 * expected[k])
+                << c.roughness << " " << c.anisotropy << " moment " << k;
     }
 }
 
@@ -131,10 +136,11 @@ TEST(GlossyLobe, AnisotropyStretchesAlongTheRotatedTangentFrame) {
     EXPECT_NEAR(turned.x[0], -1, 1e-12);
     EXPECT_NEAR(turned.y[1], 1, 1e-12);
     EXPECT_LT(plain.ga, plain.gr);  // wider along x
-    const auto x2 = [&](const double* m) { return m[0] * m[0]; };
-    const auto y2 = [&](const double* m) { return m[1] * m[1]; };
-    EXPECT_GT(sampled_mean(plain, y2), 2 * sampled_mean(plain, x2));
-    EXPECT_GT(sampled_mean(turned, x2), 2 * sampled_mean(turned, y2));
+    const std::vector<moment_t> x2_y2 = {[](const double* m) { return m[0] * m[0]; },
+                                         [](const double* m) { return m[1] * m[1]; }};
+    const std::vector<double> of_plain = sampled_means(plain, x2_y2), of_turned = sampled_means(turned, x2_y2);
+    EXPECT_GT(of_plain[1], 2 * of_plain[0]);
+    EXPECT_GT(of_turned[0], 2 * of_turned[1]);
 
     // Without a usable tangent the frame collapses, still without NaNs.
     const double none[3] = {0, 0, 0};
