@@ -18,6 +18,7 @@
 #include "app/context_page.h"
 #include "app/context_placement.h"
 #include "app/context_view_win32.h"
+#include "app/held_images_testing.h"
 #include "app/lx.h"
 #include "app/render_control.h"
 #include "foundation/image/img.h"
@@ -25,7 +26,6 @@
 #include "render/frame/tonemap.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
-#include "testing/held_lock.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -174,15 +174,6 @@ TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_run
     EXPECT_EQ(enabled_context_commands(), "0000000000");
 }
 
-// The host's image lock held on a thread of its own, as a save or worker
-// 0's sync holds it.
-struct image_lock_t {
-    lx_context_c& host;
-    std::unique_lock<std::mutex> held;
-    void lock() { held = host.lock_images(); }
-    void unlock() { held.unlock(); }
-};
-
 // While the image is held the page's edits, Reset, Clear and the question
 // before Start return at once and the page paints; the frame's commands
 // wait while the frame is being emptied. What was asked for follows once
@@ -192,9 +183,8 @@ TEST_F(ContextCommands, the_page_answers_while_the_image_is_held) {
     if (HasFatalFailure()) return;
     const uint64_t samples = host.frame()->total_samples();
     ASSERT_GT(samples, 0u);
-    image_lock_t image{host, {}};
     {
-        held_lock_c<image_lock_t> save(image);
+        held_images_c save(host);
         pblock_c& tone = engine.scene().tonemap.tone[TONEMAP_SET_BLENDING];
         tone.set_int(TONE_ISO_FILM, 400);
         tone.value(TONE_ISO_FILM)->listener->notify(&tone, TONE_ISO_FILM);

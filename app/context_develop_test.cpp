@@ -16,6 +16,7 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
+#include "app/held_images_testing.h"
 #include "app/render_control.h"
 #include "app/status_text.h"
 #include "foundation/image/img.h"
@@ -25,26 +26,12 @@
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
-#include "testing/held_lock.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
-
-// The host's image lock as a lock a test thread can hold (held_lock_c),
-// as a save or a sync holds it.
-class image_lock_c {
-public:
-    explicit image_lock_c(lx_context_c& host) : host(host) {}
-    void lock() { held = host.lock_images(); }
-    void unlock() { held.unlock(); }
-
-private:
-    lx_context_c& host;
-    std::unique_lock<std::mutex> held;
-};
 
 // Records what the host asks of the windows, from any thread; the thread
 // that shows one chosen note stops there until the test lets it go.
@@ -157,11 +144,10 @@ protected:
 };
 
 TEST_F(Develops, edits_develop_once_the_image_is_free_the_newest_winning) {
-    image_lock_c image(host);
     const int32_t before = view.blending_develops;
     {
         // A save holds the image: each edit returns at once all the same.
-        held_lock_c<image_lock_c> save(image);
+        held_images_c save(host);
         for (const int32_t iso : {dark, 400, bright}) {
             set_iso(iso);
             host.request_develop();
@@ -175,10 +161,9 @@ TEST_F(Develops, edits_develop_once_the_image_is_free_the_newest_winning) {
 }
 
 TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
-    image_lock_c image(host);
     const int32_t before = view.blending_develops;
     {
-        held_lock_c<image_lock_c> save(image);
+        held_images_c save(host);
         // A slider dragged at keyframe 10 (its requests replace each other),
         // then an edit elsewhere and a keyframe at 20.
         set_iso(400);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/dsi.h"
+#include "app/held_images_testing.h"
 #include "foundation/background_job.h"
 #include "foundation/progress.h"
 #include "foundation/image/img.h"
@@ -713,38 +713,6 @@ TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
     EXPECT_EQ(host.frame(), loaded);
     EXPECT_EQ(host.frame()->total_samples(), 5000u);
 }
-
-// The image lock held by a thread of the test's, as a long develop would
-// hold it.
-class held_images_c {
-public:
-    explicit held_images_c(lx_context_c& host) {
-        holder = std::thread([this, &host] {
-            std::unique_lock<std::mutex> images = host.lock_images();
-            std::unique_lock<std::mutex> hold(m);
-            holding = true;
-            changed.notify_all();
-            changed.wait(hold, [&] { return released; });
-        });
-        std::unique_lock<std::mutex> hold(m);
-        changed.wait(hold, [&] { return holding; });
-    }
-    ~held_images_c() { release(); }
-    void release() {
-        {
-            std::lock_guard<std::mutex> hold(m);
-            released = true;
-        }
-        changed.notify_all();
-        if (holder.joinable()) holder.join();
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    std::thread holder;
-};
 
 // Save and Load .DSI as the program runs them, on a job's thread: while
 // the work waits at the image lock (held here, as a develop would hold it)

@@ -10,9 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +26,7 @@
 #include "app/context_page.h"
 #include "app/doc.h"
 #include "app/dsi.h"
+#include "app/held_images_testing.h"
 #include "app/page.h"
 #include "app/render_page.h"
 #include "app/scene_pages.h"
@@ -446,40 +444,6 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     EXPECT_TRUE(fs::exists(scene_folder / "output_001_color.tga"));
 }
 
-// A user picks the other kernel in the Render page's combo box: its list
-// holds the scene's kernels, and the kernel panel shows the chosen one.
-// The image lock held by a thread of the test's, as a long develop holds it:
-// work of the program's that needs the image waits there.
-class held_images_c {
-public:
-    explicit held_images_c(lx_context_c& host) {
-        holder = std::thread([this, &host] {
-            std::unique_lock<std::mutex> images = host.lock_images();
-            std::unique_lock<std::mutex> hold(m);
-            holding = true;
-            changed.notify_all();
-            changed.wait(hold, [&] { return released; });
-        });
-        std::unique_lock<std::mutex> hold(m);
-        changed.wait(hold, [&] { return holding; });
-    }
-    ~held_images_c() { release(); }
-    void release() {
-        {
-            std::lock_guard<std::mutex> hold(m);
-            released = true;
-        }
-        changed.notify_all();
-        if (holder.joinable()) holder.join();
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    std::thread holder;
-};
-
 // Save and Load .DSI run in the background. Held at the image lock, the
 // command has returned and the window goes on: the status bar says what is
 // under way, the commands that would disturb it are disabled, and a close
@@ -548,6 +512,8 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     EXPECT_FALSE(app->busy());
 }
 
+// A user picks the other kernel in the Render page's combo box: its list
+// holds the scene's kernels, and the kernel panel shows the chosen one.
 TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {
     load_small_scene("full_window");
     ASSERT_NE(app->page_ren, nullptr);
