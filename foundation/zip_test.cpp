@@ -26,6 +26,16 @@ const std::string text = [] {
     return t;
 }();
 
+// The archive's first entry as minizip's reader sees it.
+bool first_entry_info(const std::string& path, unz_file_info& info) {
+    unzFile archive = unzOpen(path.c_str());
+    if (!archive) return false;
+    const bool read = unzGoToFirstFile(archive) == UNZ_OK &&
+                      unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+    unzClose(archive);
+    return read;
+}
+
 // Entries carry their files' modification dates in local time, as an
 // outside reader shows them; a file older than zip dates reach shows their
 // first day. Native only.
@@ -125,12 +135,8 @@ TEST_F(Zip, PasswordEncryptsTheEntry) {
     ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_CREATE));
     ASSERT_TRUE(zip.add(source.c_str(), "secret.txt", 0, "pass"));
     ASSERT_TRUE(zip.close());
-    unzFile archive = unzOpen(at("a.zip").c_str());
-    ASSERT_NE(archive, nullptr);
     unz_file_info info;
-    ASSERT_EQ(unzGoToFirstFile(archive), UNZ_OK);
-    ASSERT_EQ(unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
-    unzClose(archive);
+    ASSERT_TRUE(first_entry_info(at("a.zip"), info));
     EXPECT_EQ(info.flag & 1, 1u);
     EXPECT_EQ(info.compressed_size, text.size() + 12);  // the encryption header
     EXPECT_EQ(info.crc, crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
@@ -151,12 +157,8 @@ TEST_F(Zip, BigFilesGoInPiecesThatProgressHears) {
         ASSERT_TRUE(zip.close());
         EXPECT_EQ(heard, (std::vector<uint64_t>{uint64_t(zip_piece_bytes), uint64_t(zip_piece_bytes),
                                                  uint64_t(zip_piece_bytes), 123}));
-        unzFile archive = unzOpen(at("a.zip").c_str());
-        ASSERT_NE(archive, nullptr);
         unz_file_info info;
-        ASSERT_EQ(unzGoToFirstFile(archive), UNZ_OK);
-        ASSERT_EQ(unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
-        unzClose(archive);
+        ASSERT_TRUE(first_entry_info(at("a.zip"), info));
         EXPECT_EQ(info.uncompressed_size, bytes.size());
         EXPECT_EQ(info.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
         if (!password) {

@@ -227,19 +227,12 @@ void render_start(benchmark::State& state) {
     }
 }
 
+// One start a size: each is a process's whole memory story.
+void start_sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1000000)->Arg(5000000)->ArgNames({"triangles"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(viewport_start)
-    ->Arg(1000000)
-    ->Arg(5000000)
-    ->ArgNames({"triangles"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(render_start)
-    ->Arg(1000000)
-    ->Arg(5000000)
-    ->ArgNames({"triangles"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(viewport_start)->Apply(start_sizes);
+BENCHMARK(render_start)->Apply(start_sizes);
