@@ -86,10 +86,10 @@ TEST_F(TonemapFile, files_that_cannot_be_read_change_nothing) {
     EXPECT_FALSE(lx_export_tonemap(tonemap, at("no/such/folder/look.ini").c_str()));
 }
 
-}  // namespace
-
 TEST_F(TonemapFile, a_failed_save_keeps_the_old_file) {
     tonemap_c tonemap;
     const std::string path = at("look.ini");
     expect_failed_saves_keep_the_old_file(path, [&] { return lx_export_tonemap(tonemap, path.c_str()); });
 }
+
+}  // namespace

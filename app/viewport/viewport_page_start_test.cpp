@@ -120,12 +120,29 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     std::mutex empty_lock;
     std::vector<std::string> empty_at;
     const HWND host = page->host.hwnd;
-    note_pixels_t note;
+    note_pixels_t note;  // under empty_lock once the reader runs
+    std::string note_text;
+    const std::thread::id window_thread = std::this_thread::get_id();
+    // The note's text follows the start's stages. A new text repaints the
+    // note all the same: the window thread takes its pixels afresh then.
+    const auto follow_note = [&] {
+        char text[256] = "";
+        if (!IsWindowVisible(page->note.hwnd) || !GetWindowTextA(page->note.hwnd, text, int(sizeof text)) ||
+            note_text == text)
+            return;
+        note_pixels_t now;
+        if (!win32_capture_window(page->note.hwnd, now.pixels, true)) return;
+        MapWindowPoints(page->note.hwnd, host, &now.at, 1);
+        std::lock_guard<std::mutex> hold(empty_lock);
+        note = std::move(now);
+        note_text = text;
+    };
     const auto look = [&](const char* when) {
+        if (std::this_thread::get_id() == window_thread) follow_note();
         img_c shot;
         if (!win32_capture_screen(host, shot)) return page_shows_t::empty;
-        const page_shows_t shows = page_shows(shot, note);
         std::lock_guard<std::mutex> hold(empty_lock);
+        const page_shows_t shows = page_shows(shot, note);
         if (shows == page_shows_t::empty && empty_at.size() < 4) {
             empty_at.push_back(when);
             shot.save(("viewport_start_empty_" + std::to_string(empty_at.size()) + ".png").c_str(), 100);
@@ -139,8 +156,8 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     // messages.
     pump(0);
     ASSERT_TRUE(IsWindowVisible(page->note.hwnd));
-    ASSERT_TRUE(win32_capture_window(page->note.hwnd, note.pixels, true));
-    MapWindowPoints(page->note.hwnd, host, &note.at, 1);
+    follow_note();
+    ASSERT_FALSE(note_text.empty());
     EXPECT_GE(most_common_colour(note.pixels).second, 40) << "the note's text";
     EXPECT_EQ(look("right after Start"), page_shows_t::note);
 

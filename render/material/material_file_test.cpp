@@ -297,10 +297,10 @@ TEST_F(MaterialFile, ReadsTheThumbnailAlone) {
         << "no thumbnail group";
 }
 
-}  // namespace
-
 TEST_F(MaterialFile, AFailedSaveKeepsTheOldFile) {
     material.add_layer(LAYER_BASIC);
     const std::string path = at("m.lxm");
     expect_failed_saves_keep_the_old_file(path, [&] { return material.save(path.c_str()) == 1; });
 }
+
+}  // namespace

@@ -658,8 +658,6 @@ TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load)
     EXPECT_FALSE(scene.load(at("s/none.lvx").c_str(), &trace));
 }
 
-}  // namespace
-
 // The scene text saved over a good one and failing part way leaves the good
 // one, and no file beside it.
 TEST_F(scene_file_test, a_failed_save_keeps_the_old_text) {
@@ -671,3 +669,5 @@ TEST_F(scene_file_test, a_failed_save_keeps_the_old_text) {
         return scene.save(path.c_str(), &quiet, SAVE_GEOMETRY_ALL);
     });
 }
+
+}  // namespace

@@ -173,10 +173,10 @@ TEST_F(SkyFile, FailuresLeaveTheSkyAlone) {
     EXPECT_FALSE(sky.save(at("no/such/folder/x.sky").c_str()));
 }
 
-}  // namespace
-
 TEST_F(SkyFile, AFailedSaveKeepsTheOldFile) {
     lvx_sky_c sky;
     const std::string path = at("sky.sky");
     expect_failed_saves_keep_the_old_file(path, [&] { return sky.save(path.c_str()); });
 }
+
+}  // namespace

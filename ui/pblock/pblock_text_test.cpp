@@ -250,8 +250,6 @@ TEST_F(PblockTextFile, AnEmptyBlockLeavesAnEmptyFile) {
     EXPECT_EQ(read("plain.txt"), "");
 }
 
-}  // namespace
-
 TEST_F(PblockTextFile, AFailedSaveKeepsTheOldFile) {
     pblock_c block;
     create_displacement(block);
@@ -259,3 +257,5 @@ TEST_F(PblockTextFile, AFailedSaveKeepsTheOldFile) {
     const std::string path = at("block.txt");
     expect_failed_saves_keep_the_old_file(path, [&] { return block.save_inic_file(path.c_str(), true); });
 }
+
+}  // namespace
