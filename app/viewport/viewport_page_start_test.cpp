@@ -57,19 +57,25 @@ std::pair<uint32_t, int64_t> most_common_colour(const img_c& image) {
 
 // The note shows where its text's pixels (those off its own background)
 // show where it lies, every one of them; the 3D window's border around it
-// may have come. The scene's picture has far more than a few pixels off its
-// most common colour. Anything else (one colour alone, a window's border,
-// the text gone) is an empty page.
-page_shows_t page_shows(const img_c& shot, const note_pixels_t& note) {
+// may have come.
+bool note_shows(const img_c& shot, const note_pixels_t& note) {
     const uint32_t background = most_common_colour(note.pixels).first;
-    bool note_shows = note.at.x >= 0 && note.at.y >= 0 && note.at.x + note.pixels.width <= shot.width &&
-                      note.at.y + note.pixels.height <= shot.height;
-    for (int32_t y = 0; note_shows && y < note.pixels.height; ++y)
-        for (int32_t x = 0; note_shows && x < note.pixels.width; ++x) {
+    bool shows = note.at.x >= 0 && note.at.y >= 0 && note.at.x + note.pixels.width <= shot.width &&
+                 note.at.y + note.pixels.height <= shot.height;
+    for (int32_t y = 0; shows && y < note.pixels.height; ++y)
+        for (int32_t x = 0; shows && x < note.pixels.width; ++x) {
             const uint32_t own = colour(note.pixels, x, y);
-            note_shows = own == background || colour(shot, note.at.x + x, note.at.y + y) == own;
+            shows = own == background || colour(shot, note.at.x + x, note.at.y + y) == own;
         }
-    if (note_shows) return page_shows_t::note;
+    return shows;
+}
+
+// The note with one of the texts it has had, or the scene's picture, which
+// has far more than a few pixels off its most common colour. Anything else
+// (one colour alone, a window's border, the text gone) is an empty page.
+page_shows_t page_shows(const img_c& shot, const std::vector<note_pixels_t>& notes) {
+    for (const note_pixels_t& note : notes)
+        if (note_shows(shot, note)) return page_shows_t::note;
     const int64_t pixels = int64_t(shot.width) * shot.height;
     return double(most_common_colour(shot).second) / double(pixels) > 0.05 ? page_shows_t::picture
                                                                           : page_shows_t::empty;
@@ -120,11 +126,14 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     std::mutex empty_lock;
     std::vector<std::string> empty_at;
     const HWND host = page->host.hwnd;
-    note_pixels_t note;  // under empty_lock once the reader runs
+    // Under empty_lock once the reader runs: the note as painted with each
+    // text it has had. Its text follows the start's stages; a new text
+    // repaints the note all the same, so the window thread takes its pixels
+    // afresh then. The screen may show a text a moment after the note has
+    // painted the next one.
+    std::vector<note_pixels_t> notes;
     std::string note_text;
     const std::thread::id window_thread = std::this_thread::get_id();
-    // The note's text follows the start's stages. A new text repaints the
-    // note all the same: the window thread takes its pixels afresh then.
     const auto follow_note = [&] {
         char text[256] = "";
         if (!IsWindowVisible(page->note.hwnd) || !GetWindowTextA(page->note.hwnd, text, int(sizeof text)) ||
@@ -134,7 +143,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
         if (!win32_capture_window(page->note.hwnd, now.pixels, true)) return;
         MapWindowPoints(page->note.hwnd, host, &now.at, 1);
         std::lock_guard<std::mutex> hold(empty_lock);
-        note = std::move(now);
+        notes.push_back(std::move(now));
         note_text = text;
     };
     const auto look = [&](const char* when) {
@@ -142,7 +151,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
         img_c shot;
         if (!win32_capture_screen(host, shot)) return page_shows_t::empty;
         std::lock_guard<std::mutex> hold(empty_lock);
-        const page_shows_t shows = page_shows(shot, note);
+        const page_shows_t shows = page_shows(shot, notes);
         if (shows == page_shows_t::empty && empty_at.size() < 4) {
             empty_at.push_back(when);
             shot.save(("viewport_start_empty_" + std::to_string(empty_at.size()) + ".png").c_str(), 100);
@@ -158,7 +167,7 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
     ASSERT_TRUE(IsWindowVisible(page->note.hwnd));
     follow_note();
     ASSERT_FALSE(note_text.empty());
-    EXPECT_GE(most_common_colour(note.pixels).second, 40) << "the note's text";
+    EXPECT_GE(most_common_colour(notes.front().pixels).second, 40) << "the note's text";
     EXPECT_EQ(look("right after Start"), page_shows_t::note);
 
     // The page's messages one by one, the screen read after each, until the
