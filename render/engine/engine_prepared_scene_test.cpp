@@ -62,9 +62,7 @@ struct rendered_t {
     std::vector<uint32_t> counts;
     int32_t iso[2] = {};
 
-    bool operator==(const rendered_t& other) const {
-        return floats == other.floats && counts == other.counts && iso[0] == other.iso[0] && iso[1] == other.iso[1];
-    }
+    bool operator==(const rendered_t&) const = default;
 };
 
 void append_rows(const frame_channel_c* channel, std::vector<float>& out) {
@@ -113,11 +111,11 @@ class EnginePreparedScene : public temp_folder_test {};
 
 // Each row that the preparation turns into what the render reads (the
 // camera's exposure, optics and ISO), and each that the start reads for
-// the render (kernel, channels, distances, seed), at a value that is not
-// its default: the render after the change renders what the render after
-// it renders, and so does the first render of the scene saved with the
-// change and opened again (the file keeps floats to five decimals, so the
-// opened scene is held to its own second render).
+// the render (kernel, channels, distances, seed), set to a value that is not
+// its default after a render at the defaults: the render after the change
+// renders what the render after it renders, and so does the first render of
+// the scene saved with the change and opened again (the file keeps floats
+// to five decimals, so the opened scene is held to its own second render).
 TEST_F(EnginePreparedScene, the_first_render_after_a_change_or_an_opening_renders_as_the_next_one) {
     const struct {
         const char* row;
@@ -170,6 +168,7 @@ TEST_F(EnginePreparedScene, the_first_render_after_a_change_or_an_opening_render
         SCOPED_TRACE(r.row);
         lvx_engine_c engine;
         build_lamp_scene(engine.scene(), 1);
+        EXPECT_TRUE(render(engine)[0] == plain) << "at the defaults";
         r.set(engine.scene());
         const rendered_t first = render(engine)[0];
         const rendered_t second = render(engine)[0];
