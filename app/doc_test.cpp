@@ -22,6 +22,7 @@
 #include "foundation/background_job.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/scene/companion_files_testing.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
@@ -578,7 +579,7 @@ TEST_F(DocumentScene, load_save_round_trip) {
     EXPECT_EQ(doc.engine()->scene().frames.cnt(), frames);
     EXPECT_EQ(doc.engine()->scene().materials.cnt(), materials);
     ASSERT_TRUE(doc.save(at("b/copy.lvx").c_str()));
-    EXPECT_EQ(read("a/copy.lvx"), read("b/copy.lvx"));
+    EXPECT_EQ(without_text_stamp(read("a/copy.lvx")), without_text_stamp(read("b/copy.lvx")));
     EXPECT_TRUE(std::filesystem::exists(root / "b" / "frames" / "frame_000_00.bin"));
 
     // A file that is not there: the message with the file and why, no
