@@ -21,6 +21,7 @@
 #include "render/scene/companion_files_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
+#include "render/scene/mesh_testing.h"
 #include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "testing/failing_save.h"
@@ -46,45 +47,6 @@ std::string unix_text(const std::string& bytes, bool text_mode = true) {
 
 std::string captured_text(const std::function<void(std::FILE*)>& write) {
     return unix_text(captured_file_output(write), false);  // a binary scratch file
-}
-
-// A mesh of `faces` faces over vertices that depend on seed, so that every
-// number stored is one of its own.
-lvx_mesh_c* add_mesh(lvx_object_c& object, material_c* material, int32_t vertices, int32_t faces, double seed) {
-    lvx_mesh_c* mesh = object.add_mesh(material);
-    mesh->allocate(vertices, faces);
-    for (int32_t v = 0; v < vertices; ++v)
-        for (int32_t c = 0; c < 3; ++c) mesh->vertices[v].position[c] = seed + v * 1.25 + c * 0.0625;
-    for (int32_t f = 0; f < faces; ++f) {
-        mesh_face_t& face = mesh->faces[f];
-        for (int32_t c = 0; c < 3; ++c) {
-            face.vertex_index[c] = (f + c) % vertices;
-            face.uv[c][0] = seed * 0.5 + f + c;
-            face.uv[c][1] = -0.125 * c;
-            face.normal[c][0] = 0.25 * c;
-            face.normal[c][1] = seed;
-            face.normal[c][2] = 1.0 / (c + 1);
-        }
-    }
-    return mesh;
-}
-
-void expect_same_geometry(const lvx_object_c& a, const lvx_object_c& b) {
-    ASSERT_EQ(a.meshes.count, b.meshes.count);
-    for (int32_t m = 0; m < a.meshes.count; ++m) {
-        const lvx_mesh_c* x = a.mesh(m);
-        const lvx_mesh_c* y = b.mesh(m);
-        ASSERT_EQ(x->vertex_count, y->vertex_count);
-        ASSERT_EQ(x->face_count, y->face_count);
-        ASSERT_NE(y->vertices, nullptr);
-        for (int32_t v = 0; v < x->vertex_count; ++v)
-            EXPECT_EQ(std::memcmp(x->vertices[v].position, y->vertices[v].position, 24), 0) << "vertex " << v;
-        for (int32_t f = 0; f < x->face_count; ++f) {
-            EXPECT_EQ(std::memcmp(x->faces[f].vertex_index, y->faces[f].vertex_index, 12), 0) << "face " << f;
-            EXPECT_EQ(std::memcmp(x->faces[f].uv, y->faces[f].uv, 48), 0) << "face " << f;
-            EXPECT_EQ(std::memcmp(x->faces[f].normal, y->faces[f].normal, 72), 0) << "face " << f;
-        }
-    }
 }
 
 class scene_file_test : public temp_folder_test {
@@ -130,8 +92,8 @@ void fill_scene(lvx_scene_c& scene) {
             object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, j);
             object->O[0] = 2.5 * j;
             object->X[2] = -0.5;
-            add_mesh(*object, brick, 4 + j, 3 + i, 10.0 * i + j);
-            if (j) add_mesh(*object, lamp, 3, 1, -7.0 - i);
+            add_seeded_mesh(*object, brick, 4 + j, 3 + i, 10.0 * i + j);
+            if (j) add_seeded_mesh(*object, lamp, 3, 1, -7.0 - i);
         }
     }
 }
@@ -223,8 +185,8 @@ TEST_F(scene_file_test, frame_and_object_groups_follow_the_cameras_and_pivots) {
     frame->add_object(object);
     object->O[1] = 1.5;
     object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MATTE, 1);
-    add_mesh(*object, scene.get_material("Red \"hot\""), 3, 1, 0);
-    add_mesh(*object, nullptr, 3, 1, 0);
+    add_seeded_mesh(*object, scene.get_material("Red \"hot\""), 3, 1, 0);
+    add_seeded_mesh(*object, nullptr, 3, 1, 0);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
 
     const std::string text = unix_text(read("a/scene.lvx"));
@@ -255,8 +217,8 @@ TEST_F(scene_file_test, companion_records_hold_magic_version_counts_and_arrays) 
     lvx_scene_c scene;
     auto* object = new lvx_object_c;
     scene.add_frame()->add_object(object);
-    add_mesh(*object, nullptr, 3, 2, 1.0);
-    add_mesh(*object, nullptr, 4, 1, 2.0);
+    add_seeded_mesh(*object, nullptr, 3, 2, 1.0);
+    add_seeded_mesh(*object, nullptr, 4, 1, 2.0);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
 
     const std::string bytes = read("a/frames/frame_000_00.bin");
@@ -345,7 +307,7 @@ TEST_F(scene_file_test, companion_files_split_after_200000_faces) {
     for (int32_t faces : {150000, 100000, 10}) {
         auto* object = new lvx_object_c;
         frame->add_object(object);
-        add_mesh(*object, nullptr, 3, faces, faces);
+        add_seeded_mesh(*object, nullptr, 3, faces, faces);
     }
     ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     auto record = [](int64_t faces) { return uint64_t(23 + 16 + 24 * 3 + 132 * faces); };
