@@ -11,14 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -518,36 +518,24 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
 }
 
 // Holds a save of the scene at its first step until the test lets it go;
-// a save on the window's thread (the test's) is only told, not held.
+// a save on the window's thread (the test's) is only told, not held. The
+// save shares the gate: a test that ends early leaves it to the save.
 struct save_gate_t {
-    void pass() {
-        if (std::this_thread::get_id() == window_thread) {
-            on_window_thread = true;
-            return;
-        }
-        std::unique_lock<std::mutex> hold(m);
-        reached = true;
-        changed.notify_all();
-        changed.wait_for(hold, hang_guard_left(), [&] { return open; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> hold(m);
-        open = true;
-        changed.notify_all();
-    }
-    bool wait_reached() {
-        std::unique_lock<std::mutex> hold(m);
-        return changed.wait_for(hold, hang_guard_left(), [&] { return reached; });
-    }
-    std::function<void()> first_step() {
-        return [this] {
-            if (!steps++) pass();
+    static std::function<void()> first_step(const std::shared_ptr<save_gate_t>& gate) {
+        return [gate] {
+            if (gate->steps++) return;
+            if (std::this_thread::get_id() == gate->window_thread) {
+                gate->on_window_thread = true;
+                return;
+            }
+            gate->reached.set_value();
+            gate->opened.wait_for(hang_guard_left());
         };
     }
+    bool wait_reached() { return reached.get_future().wait_for(hang_guard_left()) == std::future_status::ready; }
 
-    std::mutex m;
-    std::condition_variable changed;
-    bool reached = false, open = false;
+    std::promise<void> reached, open;
+    std::shared_future<void> opened = open.get_future().share();
     std::atomic<int32_t> steps{0};
     const std::thread::id window_thread = std::this_thread::get_id();
     bool on_window_thread = false;
@@ -566,8 +554,9 @@ TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_co
     const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
     const auto disturbing_commands_enabled = [&] {
         std::string shown;
-        for (cmd_ui_c* command : {&save, &lx_main_command(LX_CMD_ARCHIVE), &lx_context_command(LX_CMD_LOAD_DSI),
-                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
+        for (cmd_ui_c* command :
+             {&save, &lx_main_command(LX_CMD_ARCHIVE), &lx_context_command(LX_CMD_LOAD_DSI),
+              static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
             shown += command->is_enabled() ? "1" : "0";
         return shown;
     };
@@ -584,21 +573,21 @@ TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_co
         app->doc()->mark_modified();
     };
 
-    save_gate_t first;
-    app->doc()->after_save_step = first.first_step();
+    const auto first = std::make_shared<save_gate_t>();
+    app->doc()->after_save_step = save_gate_t::first_step(first);
     change(3);
     save.execute();
-    ASSERT_FALSE(first.on_window_thread);
+    ASSERT_FALSE(first->on_window_thread);
     EXPECT_TRUE(app->busy());
     EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_SCENE, 0), 0u) << window_caption(status);
     EXPECT_EQ(disturbing_commands_enabled(), "00000");
-    ASSERT_TRUE(first.wait_reached());
+    ASSERT_TRUE(first->wait_reached());
     pump(100);  // the window paints and takes its messages meanwhile
     change(5);
     box_probe_t::arm(IDCANCEL);
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_TRUE(box_probe_t::texts.empty());
-    first.release();
+    first->open.set_value();
     ASSERT_TRUE(pump_until([&] { return !box_probe_t::texts.empty(); }));
     EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{"Save changes to the current document?"});
     EXPECT_TRUE(IsWindow(app->hwnd));
@@ -608,15 +597,15 @@ TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_co
     // The text alone: the scene's companion file stays.
     EXPECT_EQ(read_file_bytes(scene_folder / "frames" / "frame_000_00.bin"), companion);
 
-    save_gate_t second;
-    app->doc()->after_save_step = second.first_step();
+    const auto second = std::make_shared<save_gate_t>();
+    app->doc()->after_save_step = save_gate_t::first_step(second);
     save.execute();
-    ASSERT_TRUE(second.wait_reached());
+    ASSERT_TRUE(second->wait_reached());
     box_probe_t::arm();
     app->on_end(OZMSDK_DLG_CANCEL);
     MSG quit;
     EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
-    second.release();
+    second->open.set_value();
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
     EXPECT_TRUE(box_probe_t::texts.empty());
     EXPECT_EQ(saved_threads(), "5");

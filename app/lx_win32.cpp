@@ -174,10 +174,8 @@ void lx_c::save_scene() {
         document->save_end(path.c_str(), doc()->end_save(std::move(*write)));
         if (std::exchange(close_after_save, false) && hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
     };
-    if (*write &&
-        run_in_background(LX_STATUS_SAVING_SCENE, [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); },
-                          saved))
-        return;
+    const auto work = [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); };
+    if (*write && run_in_background(LX_STATUS_SAVING_SCENE, work, saved)) return;
     if (*write) lx_doc_c::write_scene(**write, nullptr);
     saved();
 }

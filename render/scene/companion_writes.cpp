@@ -18,7 +18,8 @@ companion_writes_c::~companion_writes_c() {
 
 bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error) {
     current_path = companion_file_path(prefix, number);
-    if (series.empty() || std::strcmp(series.back().prefix.c_str(), prefix) != 0) series.push_back({str_c("%s", prefix), 0});
+    if (series.empty() || std::strcmp(series.back().prefix.c_str(), prefix) != 0)
+        series.push_back({str_c("%s", prefix), 0});
     series.back().files = number + 1;
     save = std::make_unique<file_save_c>(staged_companion_path(current_path.c_str(), stamp.c_str()).c_str());
     if (!save->file()) {

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool incremental(const lvx_scene_c& scene) { return scene.export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL; }
+bool incremental(const lvx_scene_c& scene) {
+    return scene.export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL;
+}
 
 // Frame 0 of an incremental animation holds every object; later frames
 // hold the moving ones, the others being read from frame 0's files.
@@ -114,7 +116,8 @@ bool lvx_scene_c::text_alone_fits(const char* path) const {
         if (reads_frame_0 != !frame.base_prefix.empty()) return false;
         if (!reads_frame_0) continue;
         for (const lvx_object_c* object : frame.objects)
-            if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0)) return false;
+            if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0))
+                return false;
     }
     return objects_of(*this) == 0 || reads_beside(*this, path);
 }

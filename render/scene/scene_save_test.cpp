@@ -80,7 +80,8 @@ std::string found(const fs::path& path) {
 std::map<std::string, std::string> folder_files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).generic_string()] = read_file_bytes(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = read_file_bytes(entry.path());
     return files;
 }
 
@@ -287,9 +288,10 @@ TEST_F(scene_save_test, a_process_killed_in_a_save_leaves_the_old_scene_or_the_n
         fs::copy(root / "s", folder, fs::copy_options::recursive);
         const std::string signal =
             "lvx_scene_save_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(c.stop);
-        test_child_process_c child("\"" + std::string(program) + "\" --gtest_filter=SceneSaveChild.*",
-                                   {std::string(save_folder_variable) + "=" + folder.string(),
-                                    "LVX_SCENE_SAVE_STOP=" + std::to_string(c.stop), "LVX_SCENE_SAVE_SIGNAL=" + signal});
+        test_child_process_c child(
+            "\"" + std::string(program) + "\" --gtest_filter=SceneSaveChild.*",
+            {std::string(save_folder_variable) + "=" + folder.string(), "LVX_SCENE_SAVE_STOP=" + std::to_string(c.stop),
+             "LVX_SCENE_SAVE_SIGNAL=" + signal});
         ASSERT_TRUE(child.started());
         HANDLE held = nullptr;
         ASSERT_TRUE(poll_until([&] { return (held = OpenMutexA(SYNCHRONIZE, FALSE, signal.c_str())) != nullptr; }));

@@ -233,8 +233,9 @@ void sky_draw_world_map(const lvx_sky_c& sky, img_c& canvas) {
     canvas.fill(&img_black);
     const img_c& day = lvx_sky_c::day_map();
     const img_c& night = lvx_sky_c::night_map();
-    const bool pictures = day.buffer && night.buffer && day.width >= sky_earth_map_width && day.height >= sky_earth_map_height &&
-                          night.width >= sky_earth_map_width && night.height >= sky_earth_map_height;
+    const bool pictures = day.buffer && night.buffer && day.width >= sky_earth_map_width &&
+                          day.height >= sky_earth_map_height && night.width >= sky_earth_map_width &&
+                          night.height >= sky_earth_map_height;
     for (int32_t b = 0; pictures && b < sky_earth_map_height; ++b) {
         for (int32_t i = 0; i < sky_earth_map_width; ++i) {
             const float lat = float(b) * 3.1415927f / 131.0f - 3.1415927f / 2.0f;

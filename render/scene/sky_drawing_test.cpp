@@ -355,7 +355,9 @@ TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
         img_c limits_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
         sky_draw_location_panel(outside, outside_panel, compass, clock);
         sky_draw_location_panel(limits, limits_panel, compass, clock);
-        EXPECT_EQ(std::memcmp(outside_panel.buffer, limits_panel.buffer, size_t(SKY_PANEL_CANVAS_WIDTH) * SKY_PANEL_CANVAS_HEIGHT * 3), 0)
+        EXPECT_EQ(std::memcmp(outside_panel.buffer, limits_panel.buffer,
+                              size_t(SKY_PANEL_CANVAS_WIDTH) * SKY_PANEL_CANVAS_HEIGHT * 3),
+                  0)
             << c.value;
     }
 }
