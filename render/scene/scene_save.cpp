@@ -54,6 +54,7 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
                                    bool follow)
     : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
+    moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
     text = scene.save_header(path, trace, own_stamp.c_str());
     if (!text) return;
@@ -77,7 +78,6 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
     files.after_step = after_step;
     if (geometry) {
         if (progress) progress->begin(objects_of(scene));
-        const bool moving_later = incremental(scene);
         for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
             lvx_frame_c& frame = *scene.frames[i];
             if (!frame.write_companions(folder.c_str(), i, frame_mode(mode, i, moving_later), files, progress)) {

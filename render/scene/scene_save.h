@@ -53,6 +53,7 @@ private:
     trace_c* trace;
     bool follow;
     bool geometry = false;
+    bool moving_later = false;  // an incremental animation's later frames hold the moving objects alone
     str_c own_stamp;
     std::unique_ptr<file_save_c> text;  // null once put in place, or when it could not be made
 };
