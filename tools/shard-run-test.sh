@@ -78,6 +78,14 @@ check "a whole run" 0 "" -- "${probe[@]}"
 check "an exit after a whole run" 1 "$(said "1 of its 3 tests started, and no closing count")" \
     LVX_PROBE_EXIT=first -- "${probe[@]}"
 
+# A command where the report goes is refused, and kept.
+"$shard_run" "${probe[@]}" >/dev/null 2>"$dir/err"
+got=$?
+[ "$got" = 2 ] || fail "no report named: status $got, not 2"
+[ "$(cat "$dir/err")" = "usage: shard-run REPORT.json COMMAND [ARG...]" ] ||
+    fail "no report named: standard error '$(cat "$dir/err")'"
+[ -e "${probe[0]}" ] || fail "no report named: the command was removed"
+
 # Stand-ins (named NAME, stand-in unless given): OUTPUT printed (as
 # printf's format), REPORT written as it stands where --gtest_output says,
 # then exit STATUS.
