@@ -1,6 +1,7 @@
 #include "foundation/socket.h"
 
 #include "foundation/thread.h"
+#include "testing/hang_guard.h"
 #include "testing/socket_pair.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(socket_test, a_closed_peer_shows_as_an_error) {
     // The first sends may still be taken in; the connection's reset then
     // fails them, without ending the process.
     OZMSDK_SOCKET sent = OZMSDK_SOCKET_DONE;
-    for (int attempt = 0; attempt < 100 && sent == OZMSDK_SOCKET_DONE; ++attempt) {
+    while (sent == OZMSDK_SOCKET_DONE && hang_guard_left_ms() > 0) {
         sent = client.send_int(1, false);
         if (sent == OZMSDK_SOCKET_DONE) sleep_ms(10);
     }
