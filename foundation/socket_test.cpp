@@ -165,7 +165,7 @@ TEST(socket_connect_test, a_connection_nobody_accepts_is_an_error) {
     for (bool wait : {false, true}) {
         SCOPED_TRACE(wait);
         socket_client_c client;
-        client.set_timeout(10000);
+        client.set_timeout(hang_guard_left_ms());
         EXPECT_EQ(client.connect("127.0.0.1", port, wait), OZMSDK_SOCKET_ERROR);
     }
     socket_client_c client;
