@@ -871,22 +871,31 @@ std::string color_output(int32_t frame_number) {
 // second frame once it holds samples (its workers wait after their first
 // sample until the stop has them), or between the first and the second
 // frame (asked for while the first frame's finish is under way, it lands
-// once the animation has moved on, before the second frame starts).
+// once the animation has moved on, before the second frame starts). The
+// stopped frame comes back as the stop left it, or from its frame-buffer
+// file loaded in the scene opened again (the bar on the first frame),
+// which says which frame it holds; a file of an earlier writer does not
+// say, and Resume asks before it adds the samples to the frame the bar
+// shows.
 TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_sequence) {
     // Three frames: the scene seen the way it is, straight up and straight
     // down.
     add_frames({{0, 0, 1}, {0, 0, -1}});
     lx_doc_c doc(nullptr, &host, &trace);
-    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
-    lvx_scene_c& scene = doc.engine()->scene();
-    ASSERT_EQ(scene.frames.cnt(), 3);
-    make_quick_render(scene);
-    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    lvx_scene_c* scene = nullptr;
+    const auto open = [&] {
+        ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+        scene = &doc.engine()->scene();
+        ASSERT_EQ(scene->frames.cnt(), 3);
+        make_quick_render(*scene);
+        scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+    };
     const auto start = [&](const std::string& sequence) {
-        scene.output_block.set_text(OUTPUT_SEQUENCE, sequence.c_str());
+        scene->output_block.set_text(OUTPUT_SEQUENCE, sequence.c_str());
         ASSERT_EQ(lx_render_start(doc, host, [] { return true; }), LX_START_STARTED);
         ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     };
+    open();
 
     // Each frame alone, from an empty frame buffer.
     std::vector<std::vector<double>> alone;
@@ -901,14 +910,26 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
     EXPECT_GT(largest_difference(alone[0], alone[1]), 10 * noise);
     EXPECT_GT(largest_difference(alone[2], alone[1]), 10 * noise);
 
-    for (const bool between : {false, true}) {
-        SCOPED_TRACE(between ? "a stop between the first and the second frame" : "a stop inside the second frame");
+    enum COMES_BACK { AS_STOPPED, FROM_ITS_FILE, FROM_AN_EARLIER_FILE };
+    const struct {
+        const char* name;
+        bool between;  // else inside the second frame
+        COMES_BACK back;
+    } ways[] = {
+        {"a stop inside the second frame", false, AS_STOPPED},
+        {"a stop between the first and the second frame", true, AS_STOPPED},
+        {"a stop inside the second frame, its file loaded", false, FROM_ITS_FILE},
+        {"a stop inside the second frame, its file as an earlier writer wrote it loaded", false,
+         FROM_AN_EARLIER_FILE},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
         for (int32_t n = 1; n <= 3; ++n) std::filesystem::remove(root / color_output(n));
         std::atomic<bool> stopped{false};
         gate_c stop_holds;
-        if (between) {
+        if (way.between) {
             view.on_state = [&](int32_t s) {
-                if (s == RENDER_STATE_FINISHED && scene.current_frame == 0 && !stopped.exchange(true))
+                if (s == RENDER_STATE_FINISHED && scene->current_frame == 0 && !stopped.exchange(true))
                     doc.start_flush(true);
             };
         } else {
@@ -916,7 +937,7 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
                 if (s == RENDER_STATE_ABORTED) stop_holds.open();
             };
             host.after_sample = [&] {
-                if (scene.current_frame != 1) return;
+                if (scene->current_frame != 1) return;
                 if (!stopped.exchange(true)) doc.start_flush(true);
                 stop_holds.wait();
             };
@@ -925,21 +946,49 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
         view.on_state = nullptr;
         host.after_sample = nullptr;
         ASSERT_TRUE(stopped);
-        EXPECT_EQ(std::filesystem::exists(root / color_output(2)), !between) << "the stopped frame's output";
+        EXPECT_EQ(std::filesystem::exists(root / color_output(2)), !way.between) << "the stopped frame's output";
         EXPECT_FALSE(std::filesystem::exists(root / color_output(3)));
         // The first frame's output as the user keeps it: marked here, any
         // later write shows.
         write(color_output(1), "finished");
 
-        // Another frame shown meanwhile changes nothing.
-        scene.set_frame(0);
         int32_t questions = 0;
-        ASSERT_EQ(lx_render_resume(doc, host, [&questions](const char*) { return ++questions, false; }),
-                  LX_START_STARTED);
+        const auto resume = [&](bool answer) {
+            return lx_render_resume(doc, host, [&questions, answer](const char*) { return ++questions, answer; });
+        };
+        if (way.back != AS_STOPPED) {
+            std::string file = read("output.dsi");
+            if (way.back == FROM_AN_EARLIER_FILE) {
+                // Without the part that says its frame, the file's last.
+                ASSERT_GT(file.size(), 16u);
+                ASSERT_EQ(file.substr(file.size() - 16, 8), "LVXFRAME");
+                file.resize(file.size() - 16);
+            }
+            write("stopped.dsi", file);
+            open();
+            ASSERT_TRUE(host.load_dsi(at("stopped.dsi").c_str())) << trace.text();
+        }
+        if (way.back == FROM_AN_EARLIER_FILE) {
+            // Asked with the bar on the first frame: kept. Then with the bar
+            // on the stopped frame.
+            const uint64_t held = host.frame()->total_samples();
+            const std::string stopped_output = read(color_output(2));
+            EXPECT_EQ(resume(false), LX_START_KEPT);
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(host.frame()->total_samples(), held);
+            EXPECT_TRUE(read(color_output(2)) == stopped_output);
+            scene->set_frame(1);
+            EXPECT_EQ(resume(true), LX_START_STARTED);
+            EXPECT_EQ(questions, 2);
+        } else {
+            // Another frame shown meanwhile changes nothing.
+            scene->set_frame(0);
+            EXPECT_EQ(resume(false), LX_START_STARTED);
+            EXPECT_EQ(questions, 0);
+        }
         ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-        EXPECT_EQ(questions, 0);
         EXPECT_EQ(trace.error_count, 0) << trace.text();
-        EXPECT_EQ(scene.current_frame, 2);
+        EXPECT_EQ(scene->current_frame, 2);
         EXPECT_TRUE(read(color_output(1)) == "finished") << "the first frame's output was written again";
         for (int32_t n = 2; n <= 3; ++n) {
             const std::vector<double> means = tga_channel_means(read(color_output(n)));

@@ -1,10 +1,12 @@
 #include "app/render_control.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/context.h"
-#include "app/doc.h"
 #include "app/context_commands.h"
+#include "app/doc.h"
 #include "render/engine/kernel.h"
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
@@ -15,6 +17,56 @@ namespace {
 // A display this small is the placeholder, or too small to be worth a
 // question.
 constexpr int32_t unasked_size = 24;
+
+// How the frame's size differs from the one the scene renders; empty when
+// it does not.
+std::string layout_differences(const frame_c& frame, lvx_scene_c& scene, int32_t) {
+    const auto* resolution = static_cast<const lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
+    if (!resolution) return {};
+    // As the render asks for its frame: sizes up to multiples of 4.
+    const int32_t factor = resolution->supersampling();
+    const int64_t w = (int64_t{resolution->width()} + 3) / 4 * 4 * factor;
+    const int64_t h = (int64_t{resolution->height()} + 3) / 4 * 4 * factor;
+    if (w == frame.width() && h == frame.height() && factor == frame.supersampling()) return {};
+    const int32_t held = std::max(frame.supersampling(), 1);
+    return str_c("The frame buffer is %d x %d at supersampling %d; the scene renders %d x %d at supersampling %d.\n",
+                 int(frame.width() / held), int(frame.height() / held), int(frame.supersampling()),
+                 int(resolution->width()), int(resolution->height()), int(factor))
+        .c_str();
+}
+
+// What Resume asks before it starts, and whether the frame's samples go.
+struct resume_plan_t {
+    str_c question;      // empty: none
+    bool drops = false;  // the render starts from an empty frame buffer
+};
+
+resume_plan_t plan_resume(lx_context_c& host) {
+    const frame_c* frame = host.frame();
+    lvx_scene_c* scene = host.scene();
+    if (!frame || frame->total_samples() == 0 || !scene || scene->frames.cnt() == 0) return {};
+    const int32_t frames = scene->frames.cnt();
+    const int32_t held = host.held_frame();
+    const int32_t shown = scene->current_frame + 1;  // the animation bar's
+    if (held >= frames)
+        return {str_c("The frame buffer holds frame %d of an animation; the scene has %d frame%s, so Resume starts an "
+                      "empty frame buffer with frame %d.\n\n%s",
+                      int(held + 1), int(frames), frames == 1 ? "" : "s", int(shown), LX_ASK_OVERWRITE_FRAME_BUFFER),
+                true};
+    // Resume goes on with the held frame (doc.resume_render).
+    const std::string differences = layout_differences(*frame, *scene, held >= 0 ? held : scene->current_frame);
+    if (!differences.empty())
+        return {str_c("%sResume therefore starts an empty frame buffer.\n\n%s", differences.c_str(),
+                      LX_ASK_OVERWRITE_FRAME_BUFFER),
+                true};
+    if (held < 0 && frames > 1)
+        return {str_c("The frame buffer does not say which frame of the animation its samples belong to. Resume adds "
+                      "them to frame %d, the frame the animation bar shows, and goes on with the frames after it.\n\n"
+                      "Resume with frame %d?",
+                      int(shown), int(shown)),
+                false};
+    return {};
+}
 
 }  // namespace
 
@@ -39,27 +91,16 @@ LX_START_RESULT lx_render_start(lx_doc_c& doc, lx_context_c& host, const std::fu
     return LX_START_FAILED;
 }
 
-str_c lx_resume_question(lx_context_c& host) {
-    const frame_c* frame = host.frame();
-    const lvx_scene_c* scene = host.scene();
-    if (!frame || frame->total_samples() == 0 || !scene) return {};
-    const auto* resolution = static_cast<const lvx_resolution_c*>(scene->output_block.custom_data(OUTPUT_RESOLUTION));
-    if (!resolution) return {};
-    // As the render asks for its frame: sizes up to multiples of 4.
-    const int32_t factor = resolution->supersampling();
-    const int64_t w = (int64_t{resolution->width()} + 3) / 4 * 4, h = (int64_t{resolution->height()} + 3) / 4 * 4;
-    if (w * factor == frame->width() && h * factor == frame->height() && factor == frame->supersampling()) return {};
-    const int32_t held = std::max(frame->supersampling(), 1);
-    return str_c("The frame buffer is %d x %d at supersampling %d; the scene renders %d x %d at supersampling %d, "
-                 "so Resume starts an empty frame buffer.\n\n%s",
-                 int(frame->width() / held), int(frame->height() / held), int(frame->supersampling()),
-                 int(resolution->width()), int(resolution->height()), int(factor), LX_ASK_OVERWRITE_FRAME_BUFFER);
-}
+str_c lx_resume_question(lx_context_c& host) { return plan_resume(host).question; }
 
 LX_START_RESULT lx_render_resume(lx_doc_c& doc, lx_context_c& host, const std::function<bool(const char*)>& confirm) {
-    const str_c question = lx_resume_question(host);
-    if (!question.empty() && !(confirm && confirm(question.c_str()))) return LX_START_KEPT;
-    return doc.resume_render() ? LX_START_STARTED : LX_START_FAILED;
+    const resume_plan_t plan = plan_resume(host);
+    if (!plan.question.empty() && !(confirm && confirm(plan.question.c_str()))) return LX_START_KEPT;
+    // As Start: emptied on the start's thread, or at once when none starts.
+    if (plan.drops) host.clear_at_next_start();
+    if (doc.resume_render()) return LX_START_STARTED;
+    if (plan.drops) host.clear_later();
+    return LX_START_FAILED;
 }
 
 int32_t lx_kernel_index(const pblock_c& render_block) {
