@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/channel_selector.h"
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
@@ -18,21 +19,64 @@ namespace {
 // question.
 constexpr int32_t unasked_size = 24;
 
-// How the frame's size differs from the one the scene renders; empty when
-// it does not.
-std::string layout_differences(const frame_c& frame, lvx_scene_c& scene, int32_t) {
+// What a channel is called in a question: "light layer #3", "the Alpha
+// channel".
+std::string channel_name(int32_t channel) {
+    if (channel < frame_light_layers) return "light layer #" + std::to_string(channel);
+    return std::string("the ") + lx_channel_entries[channel - FRAME_CHANNEL_ALPHA + 1];
+}
+
+// The channels of the list, named and joined: "a", "a and b", "a, b and c".
+std::string channel_list(const std::vector<int32_t>& channels) {
+    std::string list;
+    for (size_t i = 0; i < channels.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == channels.size() ? " and " : ", ") + channel_name(channels[i]);
+    return list;
+}
+
+const char* storage_name(FRAME_STORAGE storage) { return storage == FRAME_STORAGE_FULL ? "full" : "compact"; }
+
+// How the frame differs from the one a render of the scene's frame of that
+// index asks the host for, a sentence for each way; empty when the host
+// keeps it, as its create_frame decides.
+std::string layout_differences(const frame_c& frame, lvx_scene_c& scene, int32_t frame_index) {
     const auto* resolution = static_cast<const lvx_resolution_c*>(scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    if (!resolution) return {};
+    const lvx_kernel_c* kernel = scene.kernels[lx_kernel_index(scene.render_block)];
+    if (!resolution || !kernel) return {};
     // As the render asks for its frame: sizes up to multiples of 4.
     const int32_t factor = resolution->supersampling();
     const int64_t w = (int64_t{resolution->width()} + 3) / 4 * 4 * factor;
     const int64_t h = (int64_t{resolution->height()} + 3) / 4 * 4 * factor;
-    if (w == frame.width() && h == frame.height() && factor == frame.supersampling()) return {};
-    const int32_t held = std::max(frame.supersampling(), 1);
-    return str_c("The frame buffer is %d x %d at supersampling %d; the scene renders %d x %d at supersampling %d.\n",
-                 int(frame.width() / held), int(frame.height() / held), int(frame.supersampling()),
-                 int(resolution->width()), int(resolution->height()), int(factor))
-        .c_str();
+    const FRAME_STORAGE storage = kernel->frame_storage();
+    channel_enables_t enables{};
+    scene.render_channels(&enables, frame_index);
+    if (w <= INT32_MAX && h <= INT32_MAX && frame.same_layout(storage, int32_t(w), int32_t(h), factor, &enables))
+        return {};
+
+    std::string said;
+    if (w != frame.width() || h != frame.height() || factor != frame.supersampling()) {
+        const int32_t held = std::max(frame.supersampling(), 1);
+        said += str_c("The frame buffer is %d x %d at supersampling %d; the scene renders %d x %d at supersampling "
+                      "%d.\n",
+                      int(frame.width() / held), int(frame.height() / held), int(frame.supersampling()),
+                      int(resolution->width()), int(resolution->height()), int(factor))
+                    .c_str();
+    }
+    if (storage != frame.storage())
+        said += str_c("The frame buffer keeps its pixels in %s storage; the scene's kernel renders into %s storage.\n",
+                      storage_name(frame.storage()), storage_name(storage))
+                    .c_str();
+    std::vector<int32_t> missing, extra;
+    for (int32_t c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        const bool held = frame.channel(FRAME_CHANNEL(c)) != nullptr;
+        if (enables.channel[c] && !held) missing.push_back(c);
+        if (!enables.channel[c] && held) extra.push_back(c);
+    }
+    if (!missing.empty())
+        said += "The scene renders " + channel_list(missing) + ", which the frame buffer does not hold.\n";
+    if (!extra.empty())
+        said += "The frame buffer holds " + channel_list(extra) + ", which the scene does not render.\n";
+    return said;
 }
 
 // What Resume asks before it starts, and whether the frame's samples go.

@@ -39,9 +39,10 @@ LX_START_RESULT lx_render_start(lx_doc_c& doc, lx_context_c& host, const std::fu
 // question, or when the frame holds nothing or there is no scene. Resume
 // goes on with the animation frame whose samples the frame buffer holds
 // (held_frame). It asks before it drops them: when the frame buffer is not
-// the one a render of that frame makes (its size or supersampling, named),
-// or holds a frame the scene does not have; those questions end in
-// LX_ASK_OVERWRITE_FRAME_BUFFER, as Load asks. It asks too before it adds samples that do not say their
+// the one a render of that frame makes (size, supersampling, storage,
+// channels or light layers; each difference named), or holds a frame the
+// scene does not have; those questions end in LX_ASK_OVERWRITE_FRAME_BUFFER,
+// as Load asks. It asks too before it adds samples that do not say their
 // frame to the frame the animation bar shows, in an animation. Only while
 // the host is idle and makes no frame.
 str_c lx_resume_question(lx_context_c& host);
