@@ -17,6 +17,7 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
+#include "app/dsi.h"
 #include "app/held_images_testing.h"
 #include "app/render_control.h"
 #include "app/status_text.h"
@@ -353,6 +354,40 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
     EXPECT_EQ(host.frame()->total_samples(), one_render);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
     EXPECT_FALSE(read("output.dsi") == loaded);
+}
+
+// A frame buffer of an animation frame the scene does not have (a longer
+// animation's file) is dropped only when the user agrees: Resume then
+// renders the frame the animation bar shows, from an empty frame buffer.
+TEST_F(StartFrame, resume_asks_before_it_drops_a_frame_the_scene_does_not_have) {
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const uint64_t one_render = host.frame()->total_samples();
+    ASSERT_TRUE(dsi_write(*host.frame(), at("third.dsi").c_str(), 0, nullptr, nullptr, 2));
+    ASSERT_TRUE(host.load_dsi(at("third.dsi").c_str())) << trace.text();
+    ASSERT_EQ(doc.engine()->scene().frames.cnt(), 1);
+
+    std::string asked;
+    const auto resume = [&asked, this](bool answer) {
+        return lx_render_resume(doc, host, [&asked, answer](const char* question) {
+            asked = question;
+            return answer;
+        });
+    };
+    EXPECT_EQ(resume(false), LX_START_KEPT);
+    EXPECT_NE(asked.find("The frame buffer holds frame 3 of an animation; the scene has 1 frame, so Resume starts an "
+                         "empty frame buffer with frame 1."),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find(LX_ASK_OVERWRITE_FRAME_BUFFER), std::string::npos) << asked;
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    EXPECT_EQ(host.held_frame(), 2);
+
+    ASSERT_EQ(resume(true), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.samples(), one_render) << "a render of its own, not one added to the file's";
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    EXPECT_EQ(host.held_frame(), 0);
 }
 
 }  // namespace
