@@ -102,7 +102,7 @@ bool lx_context_c::write_dsi(const char* path, str_c* why, progress_c* progress)
     // frame, every processor filling its pieces meanwhile, so the save costs
     // no copy of the frame and the hold no more than the write.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms(), why, progress);
+    return dsi_write(*frame_buffer, path, image_ms(), why, progress, samples_of.load(std::memory_order_relaxed));
 }
 
 bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
@@ -193,7 +193,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     std::lock_guard<std::mutex> lock(image_mutex);
     drop_images();
     frame_buffer = std::move(loaded);
-    samples_of.store(-1, std::memory_order_relaxed);  // the file does not say
+    samples_of.store(read.scene_frame, std::memory_order_relaxed);  // -1 when the file does not say
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     const bool built = build_images(true);
     view->update_commands();

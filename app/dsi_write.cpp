@@ -157,13 +157,25 @@ void plan_light_part(const frame_c& frame, file_plan_t& plan) {
                           });
 }
 
+// The animation frame's part, for a frame whose animation frame is known.
+void plan_scene_frame(int32_t scene_frame, file_plan_t& plan) {
+    if (scene_frame < 0) return;
+    plan.add(scene_frame_size, [scene_frame](uint8_t* part) {
+        std::memset(part, 0, scene_frame_size);
+        std::memcpy(part, scene_frame_tag, sizeof scene_frame_tag);
+        put_le(part + scene_frame_at_version, scene_frame_version, 4);
+        put_le(part + scene_frame_at_index, static_cast<uint32_t>(scene_frame), 4);
+    });
+}
+
 // The file of a writable frame after its header, which must not change
 // until its pieces are filled.
-file_plan_t plan_file(const frame_c& frame, int64_t render_ms) {
+file_plan_t plan_file(const frame_c& frame, int64_t render_ms, int32_t scene_frame) {
     file_plan_t plan;
     plan_channels(frame, plan);
     plan_trailer(frame, render_ms, plan);
     plan_light_part(frame, plan);
+    plan_scene_frame(scene_frame, plan);
     return plan;
 }
 
@@ -265,12 +277,13 @@ private:
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress) {
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress,
+               int32_t scene_frame) {
     if (!writable(frame)) {
         if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
         return false;
     }
-    const file_plan_t plan = plan_file(frame, render_ms);
+    const file_plan_t plan = plan_file(frame, render_ms, scene_frame);
     file_save_c save(path);
     std::FILE* file = save.file();
     if (!file) return finish(save, false, why);
