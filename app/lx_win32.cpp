@@ -198,6 +198,12 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
             scene.output_block.set_int(OUTPUT_USE_DSI, 1);
             scene.output_block.set_text(OUTPUT_DSI, dsi);
         }
+        // The render log names the frames the sequence comes to when the
+        // render starts.
+        if (const char* seq = command_line.value("seq")) {
+            scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+            scene.output_block.set_text(OUTPUT_SEQUENCE, seq);
+        }
     }
     rebuild_ui();
     if (startup && command_line.has_switch("start")) run_command_line_render();
