@@ -209,14 +209,15 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     std::string frames;
     for (int32_t i = 1; i < 4; ++i) {
         frames += "// Frame " + std::to_string(i) + frame.substr(std::strlen("// Frame 0"));
-        fs::copy_file(scene / "frames" / "frame_000_00.bin", scene / "frames" / ("frame_00" + std::to_string(i) + "_00.bin"));
+        const fs::path frames_folder = scene / "frames";
+        fs::copy_file(frames_folder / "frame_000_00.bin", frames_folder / ("frame_00" + std::to_string(i) + "_00.bin"));
     }
     text.insert(materials, frames);
     std::ofstream(scene / "scene.lvx") << text;
 
     const std::string output = (scene / "output.txt").string();
-    ASSERT_EQ(run_program("-scene:" + windows_path(scene / "scene.lvx") + " -seq:2-3 -start -quit -minimized", output),
-              LX_EXIT_CLOSED);
+    const std::string arguments = "-scene:" + windows_path(scene / "scene.lvx") + " -seq:2-3 -start -quit -minimized";
+    ASSERT_EQ(run_program(arguments, output), LX_EXIT_CLOSED);
     for (int32_t i = 1; i <= 4; ++i) {
         const std::string name = "output_00" + std::to_string(i) + "_color.tga";
         EXPECT_EQ(fs::exists(scene / name), i == 2 || i == 3) << name;
