@@ -196,7 +196,7 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
 
 // -seq: sets this run's frame sequence, as -rgb: and -dsi: set its
 // outputs: of four frames only the two named render, and the render log
-// says which.
+// says which. A sequence longer than the row holds is an error.
 TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     const fs::path scene = fresh_scene("sequence");
     std::ifstream in(scene / "scene.lvx");
@@ -225,6 +225,20 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     std::ifstream printed(output);
     const std::string log((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("Frame sequence \"2-3\": frames 2-3"), std::string::npos) << log;
+
+    // Longer than the sequence row holds: refused, saying so, and the
+    // scene's own setting (its single frame) renders.
+    std::string longest;
+    for (int32_t frame = 1; longest.size() < 1100; frame += 2) longest += std::to_string(frame) + ",";
+    const std::string refused =
+        "-scene:" + windows_path(scene / "scene.lvx") + " -seq:" + longest + " -start -quit -minimized";
+    EXPECT_EQ(run_program(refused, output), LX_EXIT_RENDER_ERRORS);
+    std::ifstream told(output);
+    const std::string second((std::istreambuf_iterator<char>(told)), std::istreambuf_iterator<char>());
+    EXPECT_NE(second.find("error: -seq: has " + std::to_string(longest.size()) + " characters, more than the 1023"),
+              std::string::npos)
+        << second;
+    EXPECT_TRUE(fs::exists(scene / "output_001_color.tga"));
 }
 
 // Told once on standard error, naming the file and why: a file that is not
