@@ -192,6 +192,8 @@ bool copy_if_utf8(const char* text, std::string& out) {
 
 }  // namespace
 
+bool os_file_names_equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
 bool os_ansi_to_utf8(const char* text, std::string& out) { return copy_if_utf8(text, out); }
 
 bool os_utf8_to_ansi(const char* text, std::string& out) { return copy_if_utf8(text, out); }

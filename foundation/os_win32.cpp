@@ -133,6 +133,10 @@ bool convert_text(const char* text, UINT from, UINT to, std::string& out) {
 
 }  // namespace
 
+bool os_file_names_equal(const char* a, const char* b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
 bool os_ansi_to_utf8(const char* text, std::string& out) { return convert_text(text, CP_ACP, CP_UTF8, out); }
 
 bool os_utf8_to_ansi(const char* text, std::string& out) {
