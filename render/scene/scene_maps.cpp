@@ -2,6 +2,7 @@
 
 #include "render/engine/kernel.h"
 #include "render/material/map.h"
+#include "render/material/material.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/scene.h"
 
@@ -36,4 +37,9 @@ void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_m
     visit_keyframe(tonemap.current, visit);
     for (const list_node_t* node = tonemap.keyframes.first; node; node = node->next)
         visit_keyframe(*tonemap_c::keyframe_at(node), visit);
+}
+
+void for_all_scene_maps(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+    for_each_scene_map(scene, visit);
+    for (const material_c* material : scene.materials) material->for_each_map(visit);
 }
