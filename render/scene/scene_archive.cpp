@@ -94,10 +94,10 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         log.error("Could not create .ZIP file...");
     } else {
         log.printf("Gathering resources...");
-        // Every map the scene names: its own (keyframes' included), then
-        // its materials'.
+        // Every map the scene file names: its own (keyframes' included),
+        // then its materials'.
         std::vector<lvx_map_c*> maps;
-        for_all_scene_maps(*this, [&maps](lvx_map_c& map) { maps.push_back(&map); });
+        for_all_filed_scene_maps(*this, [&maps](lvx_map_c& map) { maps.push_back(&map); });
         std::vector<str_c> gathered;
         for (const lvx_map_c* map : maps) map->gather_paths(gathered);
         archive_bitmaps_c bitmaps;
@@ -117,15 +117,16 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         bool saved = false;
         {
             // The script names each bitmap by its name in the archive, read
-            // from the script's folder; then every map is as it was.
+            // from the script's folder, and every other path as it stands;
+            // then every map is as it was.
             map_places_c places;
             const std::string folder = staging.string();
+            for_all_scene_maps(*this, [&](lvx_map_c& map) {
+                places.keep(map);
+                map.submap->folder.set(folder.c_str());
+            });
             int32_t position = 0;
-            for (lvx_map_c* map : maps) {
-                places.keep(*map);
-                map->relocate_paths(archived, position, true);
-                map->submap->folder.set(folder.c_str());
-            }
+            for (lvx_map_c* map : maps) map->relocate_paths(archived, position, true);
             saved = save(script.c_str(), &log, SAVE_GEOMETRY_ALL);
         }
 

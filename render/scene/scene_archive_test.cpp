@@ -25,6 +25,7 @@
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
 #include "render/scene/scene_maps_testing.h"
 #include "testing/image_difference.h"
 #include "testing/temp_folder.h"
@@ -183,9 +184,21 @@ TEST_F(SceneArchive, every_map_of_the_scene_comes_back_from_the_archive) {
     lvx_scene_c loaded;
     ASSERT_TRUE(loaded.load(at("proj/scene.lvx").c_str(), &trace)) << trace.text();
 
+    // Every map's path, as written, and the file it names.
+    const auto places = [&loaded] {
+        std::vector<std::string> named;
+        for_all_scene_maps(loaded, [&named](lvx_map_c& map) {
+            const auto& bitmap = dynamic_cast<const lvx_submap_bitmap_c&>(*map.submap);
+            named.push_back(std::string(bitmap.blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH)) + " | " +
+                            bitmap.file_path().c_str());
+        });
+        return named;
+    };
+    const std::vector<std::string> before = places();
     trace_lines_c log;
     ASSERT_TRUE(loaded.archive(at("out.zip").c_str(), &log)) << log.text();
     EXPECT_NE(log.text().find("Done! - 0 error(s), 0 warning(s)"), std::string::npos) << log.text();
+    EXPECT_EQ(places(), before);
     for (size_t k = 0; k < kinds.size(); ++k)
         EXPECT_STREQ(scene_map_path(loaded, k), written[k].c_str()) << kinds[k].name;
     std::filesystem::remove_all(root / "proj");
