@@ -194,6 +194,53 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
     EXPECT_FALSE(fs::exists(scene / "output.dsi"));
 }
 
+// -seq: sets this run's frame sequence, as -rgb: and -dsi: set its
+// outputs: of four frames only the two named render, and the render log
+// says which. A sequence longer than the row holds is an error.
+TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
+    const fs::path scene = fresh_scene("sequence");
+    std::ifstream in(scene / "scene.lvx");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t first = text.find("// Frame 0"), materials = text.find("// Material 0");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(materials, std::string::npos);
+    const std::string frame = text.substr(first, materials - first);
+    std::string frames;
+    for (int32_t i = 1; i < 4; ++i) {
+        frames += "// Frame " + std::to_string(i) + frame.substr(std::strlen("// Frame 0"));
+        const fs::path frames_folder = scene / "frames";
+        fs::copy_file(frames_folder / "frame_000_00.bin", frames_folder / ("frame_00" + std::to_string(i) + "_00.bin"));
+    }
+    text.insert(materials, frames);
+    std::ofstream(scene / "scene.lvx") << text;
+
+    const std::string output = (scene / "output.txt").string();
+    const std::string arguments = "-scene:" + windows_path(scene / "scene.lvx") + " -seq:2-3 -start -quit -minimized";
+    ASSERT_EQ(run_program(arguments, output), LX_EXIT_CLOSED);
+    for (int32_t i = 1; i <= 4; ++i) {
+        const std::string name = "output_00" + std::to_string(i) + "_color.tga";
+        EXPECT_EQ(fs::exists(scene / name), i == 2 || i == 3) << name;
+    }
+    std::ifstream printed(output);
+    const std::string log((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Frame sequence \"2-3\": frames 2-3"), std::string::npos) << log;
+
+    // Longer than the sequence row holds: refused, saying so, and the
+    // scene's own setting (its single frame) renders.
+    std::string longest;
+    for (int32_t frame = 1; longest.size() < 1100; frame += 2) longest += std::to_string(frame) + ",";
+    const std::string refused =
+        "-scene:" + windows_path(scene / "scene.lvx") + " -seq:" + longest + " -start -quit -minimized";
+    EXPECT_EQ(run_program(refused, output), LX_EXIT_RENDER_ERRORS);
+    std::ifstream told(output);
+    const std::string second((std::istreambuf_iterator<char>(told)), std::istreambuf_iterator<char>());
+    EXPECT_NE(second.find("error: -seq: has " + std::to_string(longest.size()) + " characters, more than the 1023"),
+              std::string::npos)
+        << second;
+    EXPECT_TRUE(fs::exists(scene / "output_001_color.tga"));
+}
+
 // Told once on standard error, naming the file and why: a file that is not
 // there, and one cut short.
 TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {

@@ -198,6 +198,15 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
             scene.output_block.set_int(OUTPUT_USE_DSI, 1);
             scene.output_block.set_text(OUTPUT_DSI, dsi);
         }
+        // The render log names the frames the sequence comes to when the
+        // render starts.
+        if (const char* seq = command_line.value("seq")) {
+            if (scene.output_block.set_text(OUTPUT_SEQUENCE, seq))
+                scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
+            else
+                render_log->error("-seq: has %d characters, more than the %d a frame sequence holds: not used",
+                                  int(std::strlen(seq)), int(pdata_text_max));
+        }
     }
     rebuild_ui();
     if (startup && command_line.has_switch("start")) run_command_line_render();

@@ -52,6 +52,17 @@ bool os_remove_file(const char* path);
 // this thread failed, in words, without a trailing full stop.
 std::string os_error_text();
 
+// Whether two names of files or folders name the same entry of a folder:
+// case ignored on Windows, exact elsewhere.
+bool os_file_names_equal(const char* a, const char* b);
+
+// Text between the 8-bit code page of the system's paths and UTF-8. False,
+// out untouched, when the text is not valid in the code it comes in or
+// holds a character the other cannot. Natively the system's paths are taken
+// to be UTF-8: both then only check that the text is valid UTF-8.
+bool os_ansi_to_utf8(const char* text, std::string& out);
+bool os_utf8_to_ansi(const char* text, std::string& out);
+
 // For tests: opens path (created, empty) for writing, like fopen with "wb"
 // (or "wt" when text) and also for reading back, but every write past the
 // first good_bytes fails as on a full disk. On Windows the writes fail

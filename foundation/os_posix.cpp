@@ -151,6 +151,53 @@ bool os_remove_file(const char* path) { return unlink(path) == 0 || failed(); }
 
 std::string os_error_text() { return last_error; }
 
+namespace {
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool valid_utf8(const char* text) {
+    for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c;) {
+        const unsigned char lead = *c;
+        int more = 0;
+        uint32_t code = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07u;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        ++c;
+        for (int i = 0; i < more; ++i, ++c) {
+            if ((*c & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (*c & 0x3Fu);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
+
+bool copy_if_utf8(const char* text, std::string& out) {
+    if (!text || !valid_utf8(text)) return false;
+    out = text;
+    return true;
+}
+
+}  // namespace
+
+bool os_file_names_equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+bool os_ansi_to_utf8(const char* text, std::string& out) { return copy_if_utf8(text, out); }
+
+bool os_utf8_to_ansi(const char* text, std::string& out) { return copy_if_utf8(text, out); }
+
 std::FILE* os_open_failing_file(const char* path, bool, int64_t good_bytes) {
     const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;

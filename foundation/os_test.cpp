@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "testing/file_times.h"
 #include "testing/temp_folder.h"
 
@@ -61,4 +65,32 @@ TEST(OsMemory, AvailableMemoryIsSomeOfTheUsable) {
     ASSERT_GT(usable, 0u);
     EXPECT_GT(available, 0u);
     EXPECT_LE(available, usable);
+}
+
+// Names go between the code page of the system's paths and UTF-8 (zip
+// entry names): a name with accents comes back as it was; bytes that are
+// no text in their code, and a character the other code lacks, are refused
+// and leave the result as it was.
+TEST(OsText, NamesGoBetweenTheSystemsCodePageAndUtf8) {
+    const std::string utf8 = "w\xC3\xA4nd_\xC3\xBC.png";
+    std::string local, back;
+    ASSERT_TRUE(os_utf8_to_ansi(utf8.c_str(), local));
+    ASSERT_TRUE(os_ansi_to_utf8(local.c_str(), back));
+    EXPECT_EQ(back, utf8);
+#ifdef _WIN32
+    if (GetACP() == 1252) {
+        EXPECT_EQ(local, "w\xE4nd_\xFC.png");
+        EXPECT_FALSE(os_utf8_to_ansi("\xE6\x97\xA5", local)) << "no place in the code page";
+    }
+#else
+    EXPECT_EQ(local, utf8);
+    EXPECT_FALSE(os_ansi_to_utf8("w\xE4nd", back)) << "natively paths are UTF-8";
+#endif
+    for (const char* broken : {"\xE4nd", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\x97"}) {
+        std::string kept = "kept";
+        EXPECT_FALSE(os_utf8_to_ansi(broken, kept)) << broken;
+        EXPECT_EQ(kept, "kept");
+    }
+    EXPECT_TRUE(os_ansi_to_utf8("plain.png", back));
+    EXPECT_EQ(back, "plain.png");
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <utility>
 
 int32_t os_tick_ms() { return int32_t(GetTickCount()); }
 int64_t os_tick_ms64() { return int64_t(GetTickCount64()); }
@@ -105,6 +106,42 @@ bool os_file_read_only(const char* path) {
 bool os_remove_file(const char* path) { return DeleteFileA(path) || failed(GetLastError()); }
 
 std::string os_error_text() { return last_error; }
+
+namespace {
+
+// text read in one code page and written in the other; false when a
+// character is not valid in the first or has no place in the second.
+bool convert_text(const char* text, UINT from, UINT to, std::string& out) {
+    if (!text) return false;
+    const int wide_count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (wide_count <= 0) return false;
+    std::wstring wide(size_t(wide_count), L'\0');
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, wide.data(), wide_count);
+    // UTF-8 holds every character; it takes neither the flag nor the question.
+    const bool exact = to != CP_UTF8;
+    BOOL replaced = FALSE;
+    const int count = WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, nullptr, 0,
+                                          nullptr, exact ? &replaced : nullptr);
+    if (count <= 0 || replaced) return false;
+    std::string converted(size_t(count), '\0');
+    WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, converted.data(), count, nullptr,
+                        nullptr);
+    converted.resize(size_t(count - 1));
+    out = std::move(converted);
+    return true;
+}
+
+}  // namespace
+
+bool os_file_names_equal(const char* a, const char* b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
+bool os_ansi_to_utf8(const char* text, std::string& out) { return convert_text(text, CP_ACP, CP_UTF8, out); }
+
+bool os_utf8_to_ansi(const char* text, std::string& out) {
+    return convert_text(text, CP_UTF8, GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP, out);
+}
 
 std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes) {
     // A handle without the right to write: the C library buffers the first

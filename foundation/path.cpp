@@ -1,7 +1,12 @@
 #include "foundation/path.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/os.h"
 
 namespace {
 
@@ -15,6 +20,56 @@ char no_path_char(char c) {
 str_c slice(const char* begin, const char* end) {
     str_c text("%.*s", int(end - begin), begin);
     return text;
+}
+
+// A path taken apart by its text: the root (a drive, then one separator
+// for a path from the drive's root or two for a network path, whose server
+// and share count as its first names) and the names after it, "." left out
+// and ".." taking back the name before it (kept when there is none to take,
+// dropped at a root).
+struct path_names_t {
+    std::string drive;
+    int32_t separators = 0;  // leading: 0, 1 or 2
+    std::vector<std::string> names;
+};
+
+path_names_t take_apart(const char* path) {
+    path_names_t parts;
+    const char* p = path ? path : "";
+    if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        parts.drive.assign(p, 2);
+        p += 2;
+    }
+    for (; is_separator(*p); ++p) parts.separators = std::min(parts.separators + 1, 2);
+    const size_t fixed = parts.separators == 2 ? 2 : 0;  // server and share
+    while (*p) {
+        const char* end = p;
+        while (*end && !is_separator(*end)) ++end;
+        const std::string name(p, end);
+        if (name == "..") {
+            if (parts.names.size() > fixed && parts.names.back() != "..")
+                parts.names.pop_back();
+            else if (!parts.separators)
+                parts.names.push_back(name);
+        } else if (name != "." && !name.empty()) {
+            parts.names.push_back(name);
+        }
+        for (p = end; is_separator(*p); ++p) {}
+    }
+    return parts;
+}
+
+bool same_root(const path_names_t& a, const path_names_t& b) {
+    return a.separators == b.separators && a.drive.size() == b.drive.size() &&
+           (a.drive.empty() || std::tolower(static_cast<unsigned char>(a.drive[0])) ==
+                                   std::tolower(static_cast<unsigned char>(b.drive[0])));
+}
+
+size_t names_in_common(const path_names_t& a, const path_names_t& b) {
+    size_t n = 0;
+    while (n < a.names.size() && n < b.names.size() && os_file_names_equal(a.names[n].c_str(), b.names[n].c_str()))
+        ++n;
+    return n;
 }
 
 }  // namespace
@@ -103,4 +158,26 @@ void path_to_clean_name(char* path) {
     char* out = path;
     for (const char* c = parts.title.c_str(); *c; ++c) *out++ = no_path_char(*c);
     std::strcpy(out, parts.extension.c_str());
+}
+
+bool path_same_folder(const char* a, const char* b) {
+    const path_names_t x = take_apart(a), y = take_apart(b);
+    return same_root(x, y) && x.names.size() == y.names.size() && names_in_common(x, y) == x.names.size();
+}
+
+bool path_relative(const char* file, const char* folder, str_c& out) {
+    const path_names_t target = take_apart(file), from = take_apart(folder);
+    if (!same_root(target, from)) return false;
+    const size_t common = names_in_common(target, from);
+    // Another server or share, or a climb from above the start.
+    if ((from.separators == 2 && common < 2) ||
+        std::find(from.names.begin() + std::ptrdiff_t(common), from.names.end(), "..") != from.names.end())
+        return false;
+    std::string relative;
+    for (size_t i = common; i < from.names.size(); ++i) relative += "../";
+    for (size_t i = common; i < target.names.size(); ++i) relative += target.names[i] + "/";
+    if (!relative.empty()) relative.pop_back();
+    out.set(relative.c_str());
+    if (!out.empty()) path_to_active_os(out.data());
+    return true;
 }

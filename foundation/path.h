@@ -39,3 +39,14 @@ void path_to_no_path(char* path);
 // In place: the file title mapped as by path_to_no_path, then the path's own
 // extension unchanged; drive and directory are dropped.
 void path_to_clean_name(char* path);
+
+// Whether two folder paths name one folder, read by their text alone: "."
+// and ".." taken out, separators of either kind and a trailing one alike,
+// names compared as the system compares them (os_file_names_equal).
+bool path_same_folder(const char* a, const char* b);
+// The path by which file is reached from folder, with the running system's
+// separators: ".." for each name of folder past the part both share, then
+// the rest of file's. False, out untouched, when the two have no root in
+// common (another drive, server or share, or one absolute and one not), or
+// folder climbs above where it starts.
+bool path_relative(const char* file, const char* folder, str_c& out);

@@ -107,3 +107,60 @@ TEST(PathNames, MapToFlatLowerCaseNames) {
         EXPECT_STREQ(text.c_str(), c.out) << c.in;
     }
 }
+
+// The path that reaches a file from a folder, separators of the running
+// system: up to the part both share, then down; none across roots. Case
+// counts as the system counts it.
+TEST(PathRelative, ReachesTheFileFromTheFolder) {
+    const auto native = [](std::string path) {
+        str_c text("%s", path.c_str());
+        if (!text.empty()) path_to_active_os(text.data());
+        return std::string(text.c_str());
+    };
+    struct case_t {
+        const char *file, *folder, *expected;
+    } cases[] = {
+        {"C:\\work\\scene\\maps\\wood.png", "C:\\work\\scene\\", "maps\\wood.png"},
+        {"C:\\work\\scene\\..\\shared\\refl.png", "C:\\work\\other", "..\\shared\\refl.png"},
+        {"C:\\work\\scene\\maps\\wood.png", "C:\\elsewhere\\deep\\down", "..\\..\\..\\work\\scene\\maps\\wood.png"},
+        {"c:/work/./maps//wood.png", "C:\\work\\maps\\.\\", "wood.png"},
+        {"/home/me/scene/maps/wood.png", "/home/you/", "../me/scene/maps/wood.png"},
+        {"\\\\server\\share\\maps\\wood.png", "\\\\server\\share\\scenes", "..\\maps\\wood.png"},
+        {"scene/maps/wood.png", "other", "../scene/maps/wood.png"},
+    };
+    for (const case_t& c : cases) {
+        str_c out("untouched");
+        EXPECT_TRUE(path_relative(c.file, c.folder, out)) << c.file << " from " << c.folder;
+        EXPECT_EQ(out.c_str(), native(c.expected)) << c.file << " from " << c.folder;
+    }
+    const case_t refused[] = {
+        {"D:\\maps\\wood.png", "C:\\work", ""},
+        {"\\\\server\\share\\wood.png", "\\\\other\\share\\scenes", ""},
+        {"\\\\server\\share\\wood.png", "\\\\server\\other", ""},
+        {"/home/wood.png", "relative/folder", ""},
+        {"maps/wood.png", "../up", ""},
+    };
+    for (const case_t& c : refused) {
+        str_c out("untouched");
+        EXPECT_FALSE(path_relative(c.file, c.folder, out)) << c.file << " from " << c.folder;
+        EXPECT_STREQ(out.c_str(), "untouched");
+    }
+#ifdef _WIN32
+    str_c out;
+    EXPECT_TRUE(path_relative("C:\\Work\\Scene\\maps\\wood.png", "c:\\work\\scene", out));
+    EXPECT_STREQ(out.c_str(), "maps\\wood.png");
+#endif
+}
+
+TEST(PathRelative, SameFolderByItsTextAlone) {
+    EXPECT_TRUE(path_same_folder("C:\\work\\scene\\", "c:/work//scene"));
+    EXPECT_TRUE(path_same_folder("/home/me/./scene/../scene/", "/home/me/scene"));
+    EXPECT_FALSE(path_same_folder("/home/me/scene", "/home/me/scene/maps"));
+    EXPECT_FALSE(path_same_folder("/home/me/scene", "home/me/scene"));
+    EXPECT_FALSE(path_same_folder("C:\\work", "D:\\work"));
+#ifdef _WIN32
+    EXPECT_TRUE(path_same_folder("C:\\Work\\Scene", "c:\\work\\scene"));
+#else
+    EXPECT_FALSE(path_same_folder("/home/Me", "/home/me"));
+#endif
+}

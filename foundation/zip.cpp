@@ -10,15 +10,30 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/file_save.h"
+#include "foundation/os.h"
 #include "foundation/path.h"
 #include "foundation/str.h"
 
 namespace {
 
 constexpr size_t max_entry_name = 255;
+// General purpose bit 11: the entry's name is UTF-8. Readers take a name
+// without it in an old DOS code page, and Info-ZIP's unzip does so for an
+// entry made on MS-DOS even with it: such an entry is said to be made on
+// Windows NTFS (host 10), by zip 2.0.
+constexpr uLong utf8_name_flag = 1u << 11;
+constexpr uLong made_on_ntfs = 10u << 8 | 20u;
+
+bool beyond_ascii(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) >= 0x80) return true;
+    return false;
+}
 
 struct source_closer_t {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -123,13 +138,18 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
     str_c entry_name;
     entry_name.printf("%.*s", int(max_entry_name), name ? name : "");
     path_to_unix(entry_name.text);
+    // A name beyond ASCII goes as UTF-8, marked so; one that is no text in
+    // the system's code page goes as it is.
+    std::string stored = entry_name.c_str();
+    const bool utf8 = beyond_ascii(entry_name.c_str()) && os_ansi_to_utf8(entry_name.c_str(), stored);
 
     zip_fileinfo info;
     std::memset(&info, 0, sizeof info);
     info.tmz_date = file_date(source_path);
     int method = level > 0 ? Z_DEFLATED : 0;
-    if (zipOpenNewFileInZip3(handle, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                             -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc) != ZIP_OK)
+    if (zipOpenNewFileInZip4(handle, stored.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
+                             -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc, utf8 ? made_on_ntfs : 0,
+                             utf8 ? utf8_name_flag : 0) != ZIP_OK)
         return false;
     bool written = true;
     for (int64_t done = 0; written && done < size;) {
@@ -141,6 +161,23 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
     // Closed even after a failed write, so the archive's directory stays whole.
     bool closed = zipCloseFileInZip(handle) == ZIP_OK;
     return written && closed;
+}
+
+std::vector<std::string> zip_c::entry_names() const {
+    std::vector<std::string> names;
+    if (!handle || mode == ZIP_CREATE || mode == ZIP_ADD) return names;
+    for (int more = unzGoToFirstFile(handle); more == UNZ_OK; more = unzGoToNextFile(handle)) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        std::string name(info.size_filename + 1, '\0');
+        if (unzGetCurrentFileInfo(handle, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        name.resize(info.size_filename);
+        std::string local;
+        if ((info.flag & utf8_name_flag) && os_utf8_to_ansi(name.c_str(), local)) name = std::move(local);
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 bool zip_c::close() {

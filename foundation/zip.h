@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class file_save_c;
 
@@ -29,9 +31,10 @@ public:
     // cleanly; until then, and when it does not, the old file stays.
     bool open(const char* path, int32_t open_mode);
     // Adds the whole source file as one entry named name (cut to 255
-    // characters, separators turned into single slashes), deflated at level
-    // when level is above 0 and stored otherwise, encrypted with minizip's
-    // traditional scheme when a password is given. The entry carries the
+    // characters, separators turned into single slashes; a name beyond
+    // ASCII written as UTF-8 and marked so, as outside readers expect),
+    // deflated at level when level is above 0 and stored otherwise,
+    // encrypted with minizip's traditional scheme when a password is given. The entry carries the
     // source's modification date and no attributes. The file is read piece
     // by piece (zip_piece_bytes at most), and progress, when given, hears
     // the bytes of each piece once it is written. False when the source
@@ -39,6 +42,11 @@ public:
     // writing, the level is above 9 or minizip refuses.
     bool add(const char* source_path, const char* name, int32_t level, const char* password,
              const std::function<void(uint64_t bytes)>& progress = {});
+    // In read mode, every entry's name in stored order, in the code page of
+    // the system's paths: a name marked as UTF-8 converted (as stored when
+    // the code page cannot hold it), any other as stored, the form this
+    // program's earlier archives wrote. Empty in the other modes.
+    std::vector<std::string> entry_names() const;
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();
     // Drops an archive being created, leaving the old file as it was;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <minizip/zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <utime.h>
 #endif
 
+#include "foundation/os.h"
 #include "testing/temp_folder.h"
 #include "testing/zip_entries.h"
 
@@ -189,6 +191,60 @@ TEST_F(Zip, Refusals) {
     ASSERT_TRUE(zip.open(at("a.zip").c_str(), ZIP_READ));
     EXPECT_FALSE(zip.add(source.c_str(), "b", 9, nullptr));  // a reader takes no entries
     EXPECT_TRUE(zip.close());
+}
+
+// A name beyond ASCII goes in as UTF-8 marked with bit 11, an ASCII name
+// unmarked; the outside unzip shows it as it was. Read back, it and an
+// unmarked name in the system's code page (as earlier archives wrote
+// names) both come back as the system's names.
+TEST_F(Zip, NamesBeyondAsciiAreMarkedUtf8AndBothFormsReadBack) {
+    const std::string utf8 = "maps/w\xC3\xA4nd_\xC3\xBC.png";
+    std::string local;
+    if (!os_utf8_to_ansi(utf8.c_str(), local)) GTEST_SKIP() << "the system's code page has no a-umlaut";
+    const std::string source = write("a.txt", "abc");
+    zip_c zip;
+    ASSERT_TRUE(zip.open(at("new.zip").c_str(), ZIP_CREATE));
+    ASSERT_TRUE(zip.add(source.c_str(), local.c_str(), 9, nullptr));
+    ASSERT_TRUE(zip.add(source.c_str(), "maps/plain.png", 9, nullptr));
+    ASSERT_TRUE(zip.close());
+
+    std::vector<std::pair<std::string, uLong>> stored;
+    unzFile archive = unzOpen(at("new.zip").c_str());
+    ASSERT_NE(archive, nullptr);
+    for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
+        unz_file_info info;
+        char name[256];
+        ASSERT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        stored.emplace_back(name, info.flag & (1u << 11));
+    }
+    unzClose(archive);
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, uLong>>{{utf8, 1u << 11}, {"maps/plain.png", 0}}));
+#ifndef _WIN32
+    std::string listing;
+    if (std::FILE* pipe = popen(("LC_ALL=C.UTF-8 unzip -Z1 '" + at("new.zip") + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) listing += line;
+        pclose(pipe);
+    }
+    EXPECT_EQ(listing, utf8 + "\nmaps/plain.png\n");
+#endif
+
+    // The earlier form: the system's name as it is, unmarked.
+    zipFile earlier = zipOpen(at("old.zip").c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_EQ(zipOpenNewFileInZip(earlier, local.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(earlier, "abc", 3), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(earlier), ZIP_OK);
+    ASSERT_EQ(zipClose(earlier, nullptr), ZIP_OK);
+
+    zip_c reader;
+    ASSERT_TRUE(reader.open(at("new.zip").c_str(), ZIP_READ));
+    EXPECT_EQ(reader.entry_names(), (std::vector<std::string>{local, "maps/plain.png"}));
+    ASSERT_TRUE(reader.open(at("old.zip").c_str(), ZIP_READ));
+    EXPECT_EQ(reader.entry_names(), std::vector<std::string>{local});
+    EXPECT_TRUE(reader.close());
+    EXPECT_TRUE(reader.entry_names().empty()) << "nothing open";
 }
 
 // An outside tool must list and extract what is written here. Native only.

@@ -8,10 +8,11 @@
 #include <vector>
 
 struct zip_entry_t {
-    std::string name;
-    int method;  // 0 stored, 8 deflated
+    std::string name;  // as stored
+    int method;        // 0 stored, 8 deflated
     unsigned long compressed;
     std::string data;
+    bool utf8_name;  // general purpose bit 11
 };
 
 // Every entry of an archive in stored order; each entry's CRC is checked.
@@ -24,7 +25,7 @@ inline std::vector<zip_entry_t> read_zip_entries(const std::string& path) {
         unz_file_info info;
         char name[512];
         EXPECT_EQ(unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
-        zip_entry_t entry{name, int(info.compression_method), info.compressed_size, {}};
+        zip_entry_t entry{name, int(info.compression_method), info.compressed_size, {}, (info.flag & (1u << 11)) != 0};
         EXPECT_EQ(unzOpenCurrentFile(archive), UNZ_OK);
         entry.data.resize(info.uncompressed_size);
         EXPECT_EQ(unzReadCurrentFile(archive, entry.data.data(), unsigned(entry.data.size())),

@@ -1,9 +1,11 @@
 #include "ui/pblock_binding.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
+#include "ui/app.h"
 #include "ui/explorer.h"
 #include "ui/file_dialog.h"
 #include "ui/pblock/pblock.h"
@@ -60,7 +62,16 @@ void update_control(pvalue_c* value, HWND control, PBLOCK_CTRL kind) {
     }
 }
 
-void store_text(pvalue_c* value, const char* text) { value->value.set_text(text); }
+// A text longer than the value holds is refused in a box over the window:
+// the value and its controls keep what they had. True when stored.
+bool store_text(pvalue_c* value, const char* text, HWND window) {
+    if (value->value.set_text(text)) return true;
+    const str_c why("The text for \"%s\" has %d characters, more than the %d it holds: it keeps its text.",
+                    value->name ? value->name : "", int(std::strlen(text)), int(pdata_text_max));
+    win32_failure_box(window, why.c_str(), "Text too long");
+    pvalue_update_controls(value, window);
+    return false;
+}
 
 // What follows an accepted change from a dialog or an edit box.
 void accept(pvalue_c* value, pblock_c* block, HWND window) {
@@ -74,9 +85,7 @@ void accept(pvalue_c* value, pblock_c* block, HWND window) {
 void on_edit_killfocus(pvalue_c* value, pblock_c* block, HWND window, HWND box, bool companion) {
     if (!box || !win32_send_message(box, EM_GETMODIFY, 0, 0)) return;
     win32_send_message(box, EM_SETMODIFY, FALSE, 0);
-    char text[WIN32_WINDOW_TEXT_SIZE];
-    win32_get_window_text(box, text);
-    store_text(value, text);
+    if (!store_text(value, win32_window_text(box).c_str(), window)) return;
     // Only a clamped value is written back: the box keeps what was typed.
     if (pvalue_clamp(value)) pvalue_update_controls(value, window);
     if (companion && value->ctrl == PBLOCK_CTRL_SLIDER) {
@@ -91,8 +100,7 @@ void on_edit_killfocus(pvalue_c* value, pblock_c* block, HWND window, HWND box, 
 
 void on_pick_folder(pvalue_c* value, pblock_c* block, HWND window) {
     char chosen[WIN32_FOLDER_PATH_SIZE];
-    if (!win32_folder_dialog(window, chosen)) return;
-    store_text(value, chosen);
+    if (!win32_folder_dialog(window, chosen) || !store_text(value, chosen, window)) return;
     accept(value, block, window);
 }
 
@@ -105,10 +113,7 @@ void on_pick_file(pvalue_c* value, pblock_c* block, HWND window, bool save) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     bool chosen = save ? explorer->save_dialog(instance, window, caption.c_str())
                        : explorer->open_dialog(instance, window, caption.c_str());
-    if (chosen) {
-        store_text(value, explorer->path.c_str());
-        accept(value, block, window);
-    }
+    if (chosen && store_text(value, explorer->path.c_str(), window)) accept(value, block, window);
     delete explorer;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/combobox.h"
 #include "ui/explorer.h"
 #include "ui/file_dialog_testing.h"
+#include "ui/messagebox_testing.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pchange.h"
 #include "ui/pblock/pexplorer.h"
@@ -134,6 +135,28 @@ TEST_F(binding_test, an_edit_box_value_is_clamped_and_written_back) {
     listener.calls = 0;
     type_and_leave(SCALE, false, "0.0");
     EXPECT_EQ(listener.calls, 1) << "leaving unchanged still reports";
+}
+
+// A typed text is taken whole, however much longer than a window text of
+// the toolkit; one longer than a text value holds is refused in a box that
+// says so, and the value and its box keep what they had.
+TEST_F(binding_test, a_typed_text_is_taken_whole_and_one_longer_than_the_value_holds_is_refused) {
+    const std::string taken(700, 'a'), refused(1101, 'b');
+    type_and_leave(NAME, false, taken.c_str());
+    EXPECT_EQ(block.text(NAME), taken);
+    EXPECT_EQ(listener.calls, 1);
+
+    box_probe_t::buttons.clear();
+    box_probe_t::text.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, box_probe_t::press);
+    type_and_leave(NAME, false, refused.c_str());
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(block.text(NAME), taken);
+    EXPECT_EQ(win32_window_text(main_of(NAME)), taken);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_NE(box_probe_t::text.find("1101 characters"), std::string::npos) << box_probe_t::text;
+    EXPECT_NE(box_probe_t::text.find("1023"), std::string::npos) << box_probe_t::text;
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
 }
 
 // The focus passes through boxes as the user tabs or clicks along: only a

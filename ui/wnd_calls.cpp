@@ -24,6 +24,12 @@ void win32_get_window_text(HWND window, char* out) {
     GetWindowTextA(window, out, WIN32_WINDOW_TEXT_SIZE);
 }
 
+std::string win32_window_text(HWND window) {
+    std::string text(size_t(std::max(GetWindowTextLengthA(window), 0)) + 1, '\0');
+    text.resize(size_t(std::max(GetWindowTextA(window, text.data(), int(text.size())), 0)));
+    return text;
+}
+
 void win32_set_window_text(HWND window, const char* text) { SetWindowTextA(window, text); }
 
 void win32_resize(HWND window, int32_t width, int32_t height) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 constexpr UINT_PTR WIN32_WND_TIMER_ID = 123;        // the timer of win32_set_timer
 constexpr int32_t WIN32_WINDOW_TEXT_SIZE = 513;     // at most 512 characters and the terminator
@@ -19,6 +20,8 @@ int32_t win32_get_ctrl_id(HWND window);
 HWND win32_get_parent(HWND window);
 // At most 512 characters into out, which holds WIN32_WINDOW_TEXT_SIZE bytes.
 void win32_get_window_text(HWND window, char* out);
+// The whole text, however long.
+std::string win32_window_text(HWND window);
 void win32_set_window_text(HWND window, const char* text);
 void win32_resize(HWND window, int32_t width, int32_t height);  // keeps position and z-order
 void win32_set_pos(HWND window, int32_t x, int32_t y);          // keeps size and z-order

@@ -47,6 +47,26 @@ TEST(BitmapPath, LeavesAbsoluteAndEmptyPathsAlone) {
     }
 }
 
+// A relative path read from one folder, rewritten for another: the way
+// there where the two share a root, the file itself where they do not; the
+// same folder, an absolute path, an empty one and a path of no folder stay.
+TEST(BitmapPath, RebasedPathsNameTheSameFileFromTheNewFolder) {
+    struct case_t {
+        const char *path, *from, *to;
+        std::string expected;
+    } cases[] = {
+        {"maps\\wood.jpg", "C:\\scenes\\a", "C:\\scenes\\b", native("..\\a\\maps\\wood.jpg")},
+        {"..\\shared\\sky.hdr", "C:\\scenes\\a\\", "C:\\", native("scenes\\shared\\sky.hdr")},
+        {"maps\\wood.jpg", "C:\\scenes\\a", "D:\\b", native("C:\\scenes\\a\\maps\\wood.jpg")},
+        {"a\\..\\maps/wood.jpg", "C:\\scenes\\a\\", "c:/scenes//a", "a\\..\\maps/wood.jpg"},
+        {"D:\\wood.jpg", "C:\\scenes", "C:\\other", "D:\\wood.jpg"},
+        {"maps\\wood.jpg", "", "C:\\other", "maps\\wood.jpg"},
+        {"", "C:\\scenes", "C:\\other", ""},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(bitmap_rebased_path(c.path, c.from, c.to).c_str(), c.expected) << c.path << " to " << c.to;
+}
+
 TEST(BitmapPath, ArchiveNamesAreCleanedFileNamesUnderMaps) {
     EXPECT_STREQ(bitmap_archive_path("C:\\My Maps\\Oak-Bark.Old.jpg").c_str(), "maps/oak_bark_old.jpg");
     EXPECT_STREQ(bitmap_archive_path("textures/Wood").c_str(), "maps/wood");

@@ -36,8 +36,11 @@ void lvx_map_c::notify(pblock_c* block, int32_t id) {
 }
 
 void lvx_map_c::create_submap(int32_t type) {
+    // The new kind belongs where the old one did.
+    const str_c folder = submap ? submap->folder : str_c();
     submap.reset();
     submap = new_submap(type);
+    submap->folder = folder;
 }
 
 int32_t lvx_map_c::read_group(const inic_group_c* group) {

@@ -52,7 +52,8 @@ public:
     // Passed on to the listener, when there is one.
     void notify(pblock_c* block, int32_t id) override;
 
-    // Replaces the submap by a new one of the type, at its defaults.
+    // Replaces the submap by a new one of the type, at its defaults, in the
+    // old one's folder.
     void create_submap(int32_t type);
     // From the row's group: "active" (default off), "factor" (default 50),
     // "path", then a new submap from "submapDef" when there is one. Does not

@@ -178,13 +178,14 @@ TEST(map, pack_cuts_the_path_to_1000_characters) {
     lvx_map_c map(MAP_KIND_COLOR);
     map.factor_block.set_int(MAP_ACTIVE, 5);
     map.factor_block.set_float(MAP_FACTOR, -3.25f);
-    map.resource_block.set_text(MAP_PATH, std::string(1200, 'p').c_str());
+    // As long as a text row holds, longer than the record's path.
+    ASSERT_TRUE(map.resource_block.set_text(MAP_PATH, std::string(1023, 'p').c_str()));
     const map_packed_t& p = map.pack();
     EXPECT_EQ(p.active, 1);
     EXPECT_FLOAT_EQ(p.factor, -3.25f);
     EXPECT_EQ(std::strlen(p.path), 1000u);
     EXPECT_EQ(reinterpret_cast<const char*>(&p)[1008], '\0');
-    EXPECT_EQ(std::strlen(map.path()), 1200u);  // the row keeps the whole path
+    EXPECT_EQ(std::strlen(map.path()), 1023u);  // the row keeps the whole path
 }
 
 TEST(map, unpack_sets_rows_and_keeps_the_record) {

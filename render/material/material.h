@@ -114,7 +114,7 @@ public:
     // Every map of the material in archive order: "Opacity", "Displace",
     // toon "Map0" and "Map1", then per layer its weight map and its slots.
     void for_each_map(const std::function<void(lvx_map_c&)>& visit) const;
-    // Bitmap paths of the active maps, in that order.
+    // The files the active bitmaps read, in that order.
     void gather_map_paths(std::vector<str_c>& paths) const;
     // Points the active bitmaps at their archive names, or with restore
     // back to paths; position moves on past what was used.
@@ -122,8 +122,10 @@ public:
 
     // Material files (".lxm") and the material group of other files.
     //
-    // 1, or 0 when the file cannot be written.
-    int32_t save(const char* path) const;
+    // 1, or 0 when the file cannot be written. Relative bitmap paths are
+    // rewritten to name their pictures from the file's folder
+    // (lvx_submap_c::rebase_path), and are as they were when it fails.
+    int32_t save(const char* path);
     // The file's blocks, layers and thumbnail in place of the current ones,
     // keeping the current "Name"; relative bitmap paths then point below the
     // file's folder, and paths_changed tells whether any did. 0, with the

@@ -11,6 +11,8 @@
 #include "foundation/trace.h"
 #include "foundation/zip.h"
 #include "render/material/archive_bitmaps.h"
+#include "render/material/map.h"
+#include "render/material/map_places.h"
 #include "render/material/material.h"
 
 namespace {
@@ -56,8 +58,8 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     std::vector<str_c> paths;
     gather_map_paths(paths);
     archive_bitmaps_c bitmaps;
-    // The paths stay as the user wrote them: on a file system that tells
-    // case apart another case names another file. The bitmaps compare them
+    // The files as their paths name them: on a file system that tells case
+    // apart another case names another file. The bitmaps compare them
     // without case, so each file goes in once.
     std::vector<str_c> archive_names;  // one per gathered path
     for (const str_c& path : paths) {
@@ -68,13 +70,22 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     log->printf("Saving material script...");
 
     const std::string script = temporary_script_path();
-    // The names go in through the restoring form of relocation, which takes
-    // them from the list, so bitmaps sharing a file name keep one each.
-    int32_t position = 0;
-    relocate_map_paths(archive_names, position, true);
-    const bool saved = !script.empty() && save(script.c_str()) != 0;
-    position = 0;
-    relocate_map_paths(paths, position, true);
+    bool saved = false;
+    {
+        // The names go in through the restoring form of relocation, which
+        // takes them from the list, so bitmaps sharing a file name keep one
+        // each; they are read from the script's folder. Then every map is
+        // as it was.
+        map_places_c places;
+        const str_c folder = path_get_directory(script.c_str());
+        for_each_map([&](lvx_map_c& map) {
+            places.keep(map);
+            map.submap->folder = folder;
+        });
+        int32_t position = 0;
+        relocate_map_paths(archive_names, position, true);
+        saved = !script.empty() && save(script.c_str()) != 0;
+    }
 
     log->printf(" ");
     log->printf("Deflating material script...");

@@ -9,6 +9,7 @@
 #include "foundation/path.h"
 #include "render/material/file_banner.h"
 #include "render/material/map.h"
+#include "render/material/map_places.h"
 #include "render/material/material.h"
 
 namespace {
@@ -34,14 +35,21 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
     return written && !std::ferror(file) ? 1 : 0;
 }
 
-int32_t material_c::save(const char* path) const {
+int32_t material_c::save(const char* path) {
+    // Relative map paths name their pictures from the file's folder; a save
+    // that fails leaves them as they were.
+    map_places_c places;
+    const str_c folder = path_get_directory(path);
+    for_each_map([&](lvx_map_c& map) { places.rebase(map, folder.c_str()); });
     file_save_c save(path, true);
     std::FILE* file = save.file();
     if (!file) return 0;
     std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
     const bool written = write_group(file, "materialDef") != 0;
     // A full disk must not pass for a saved material.
-    return written && save.commit() ? 1 : 0;
+    if (!written || !save.commit()) return 0;
+    places.forget();
+    return 1;
 }
 
 int32_t material_c::read_group(const inic_group_c* group) {

@@ -49,7 +49,7 @@ std::string material_text(const std::string& body) {
 
 class MaterialFile : public temp_folder_test {
 protected:
-    std::string saved(const material_c& m, const char* name = "m.lxm") {
+    std::string saved(material_c& m, const char* name = "m.lxm") {
         EXPECT_EQ(m.save(at(name).c_str()), 1);
         return read(name);
     }

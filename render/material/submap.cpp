@@ -163,9 +163,16 @@ str_c lvx_submap_c::get_display_name() const {
     return name;
 }
 
-void lvx_submap_c::copy_from(const lvx_submap_c& other) { copy_values(other); }
+void lvx_submap_c::copy_from(const lvx_submap_c& other) {
+    copy_values(other);
+    folder = other.folder;
+}
 
 bool lvx_submap_c::expand_path(const char*) { return false; }
+
+void lvx_submap_c::set_folder(const char* place) { folder.set(place); }
+
+void lvx_submap_c::rebase_path(const char* place) { folder.set(place); }
 
 bool lvx_submap_c::load() { return true; }
 

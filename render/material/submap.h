@@ -68,11 +68,18 @@ public:
     void notify(pblock_c* block, int32_t id) override;
     // The type name with its first letter upper-cased ("Checker").
     virtual str_c get_display_name() const;
-    // Every block value of other, a submap of the same kind.
+    // Every block value of other, a submap of the same kind, and its folder.
     virtual void copy_from(const lvx_submap_c& other);
     // Makes a relative resource path absolute against folder; false when
     // nothing changed.
     virtual bool expand_path(const char* folder);
+    // A relative resource path is now read from folder; the resource is read
+    // again when that names another file. The path stays as written.
+    virtual void set_folder(const char* folder);
+    // For a file written in folder: a relative resource path is rewritten to
+    // name the same file from there (bitmap_rebased_path), and folder becomes
+    // the submap's. Nothing is read.
+    virtual void rebase_path(const char* folder);
     virtual bool load();  // reads the resource; true when there is none
     virtual int32_t get_width() const { return 256; }
     virtual int32_t get_height() const { return 256; }
@@ -85,7 +92,7 @@ public:
     // Above 1 for a floating-point image divided by this on loading.
     virtual float get_max_luminance() const { return 1.0f; }
     virtual bool is_normal_map() const { return false; }
-    // Appends the resource path, if any.
+    // Appends the file the resource is read from, if any.
     virtual void gather_paths(std::vector<str_c>& paths) const;
     // Points the resource at its name inside an archive, or with restore
     // back to paths[position]; position moves on past what was used.
@@ -103,4 +110,7 @@ public:
     void apply_rgb_modifiers(color3_t& color) const;
 
     map_editor_c* editor = nullptr;  // the map editor showing this submap, not owned
+    // Where a relative resource path is read from: the folder of the scene
+    // or file the submap belongs to; empty for the current directory.
+    str_c folder;
 };

@@ -1,6 +1,7 @@
 #include "render/material/submap_bitmap.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -64,9 +65,10 @@ bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger, bool* ou
     // Copied first: path may be the "Path" text itself.
     const str_c text("%s", path ? path : blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
     if (!path) accepted_path = text;
+    const str_c file = path ? text : bitmap_file_path(text.c_str(), folder.c_str());
     img_c read;
     float luminance = 1.0f;
-    const bool read_whole = bitmap_load_image(text.c_str(), read, luminance, logger, out_of_memory);
+    const bool read_whole = bitmap_load_image(file.c_str(), read, luminance, logger, out_of_memory);
     set_image(std::move(read), luminance, read_whole);
     return loaded;
 }
@@ -93,7 +95,7 @@ void lvx_submap_bitmap_c::take_path() {
     refusal_c why(bitmap_default_log());
     img_c read;
     float luminance = 1.0f;
-    if (bitmap_read_image(picked.c_str(), read, luminance, &why)) {
+    if (bitmap_read_image(bitmap_file_path(picked.c_str(), folder.c_str()).c_str(), read, luminance, &why)) {
         set_image(std::move(read), luminance, true);
         accepted_path = picked;
         return;
@@ -130,6 +132,37 @@ bool lvx_submap_bitmap_c::expand_path(const char* folder) {
     return true;
 }
 
+str_c lvx_submap_bitmap_c::file_path() const {
+    return bitmap_file_path(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH), folder.c_str());
+}
+
+void lvx_submap_bitmap_c::set_place(const char* path, const char* place) {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    own.set_text(BITMAP_PATH, path);
+    own.refresh_control(BITMAP_PATH);
+    accepted_path.set(path);
+    folder.set(place);
+}
+
+void lvx_submap_bitmap_c::set_folder(const char* place) {
+    const str_c before = file_path();
+    lvx_submap_c::set_folder(place);
+    if (std::strcmp(before.c_str(), file_path().c_str()) != 0) load_image();
+}
+
+void lvx_submap_bitmap_c::rebase_path(const char* place) {
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    const str_c rebased = bitmap_rebased_path(own.text(BITMAP_PATH), folder.c_str(), place);
+    if (std::strcmp(rebased.c_str(), own.text(BITMAP_PATH)) != 0) {
+        // A way longer than the row holds: the path keeps naming its file
+        // from the old folder.
+        if (!own.set_text(BITMAP_PATH, rebased.c_str())) return;
+        own.refresh_control(BITMAP_PATH);
+        accepted_path = rebased;
+    }
+    lvx_submap_c::rebase_path(place);
+}
+
 void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],
                                    color3_t& out, bool scalar) const {
     const pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
@@ -141,9 +174,7 @@ bool lvx_submap_bitmap_c::is_normal_map() const {
     return blocks[SUBMAP_BLOCK_KIND].get_int(BITMAP_MODE_VALUE) == BITMAP_MODE_NORMAL_MAP;
 }
 
-void lvx_submap_bitmap_c::gather_paths(std::vector<str_c>& paths) const {
-    paths.emplace_back("%s", blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
-}
+void lvx_submap_bitmap_c::gather_paths(std::vector<str_c>& paths) const { paths.push_back(file_path()); }
 
 void lvx_submap_bitmap_c::relocate_paths(const std::vector<str_c>& paths, int32_t& position, bool restore) {
     pblock_c& own = blocks[SUBMAP_BLOCK_KIND];

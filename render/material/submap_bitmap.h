@@ -32,6 +32,8 @@ public:
     void copy_from(const lvx_submap_c& other) override;
     // A relative "Path" put below folder, then loaded.
     bool expand_path(const char* folder) override;
+    void set_folder(const char* place) override;
+    void rebase_path(const char* place) override;
     bool load() override { return load_image(); }
     int32_t get_width() const override { return picture->w(); }
     int32_t get_height() const override { return picture->h(); }
@@ -50,7 +52,12 @@ public:
     int32_t block_count() const override { return 3; }
     int32_t type_id() const override { return SUBMAP_BITMAP; }
 
-    // Loads path (the "Path" value when null), taken as it stands. False,
+    // The file "Path" names, read from the submap's folder.
+    str_c file_path() const;
+    // "Path" and the folder it is read from, as a place kept before
+    // (map_places_c); nothing is read.
+    void set_place(const char* path, const char* place);
+    // Loads path as it stands, or the file "Path" names when null. False,
     // with the placeholder in place, when there is nothing usable; why goes
     // to logger, or to the default texture log (bitmap_image.h), and
     // whether the read ran out of memory to out_of_memory.

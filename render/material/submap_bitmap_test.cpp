@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     int previews = 0;
     std::string refused, reasons;
 };
+
+#ifdef _WIN32
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
 
 class BitmapSubmap : public temp_folder_test {
 protected:
@@ -256,6 +263,36 @@ TEST_F(BitmapSubmap, RelocatesForTheArchiveAndBack) {
     position = 1;
     bitmap.relocate_paths(paths, position, true);
     EXPECT_STREQ(image_block().text(BITMAP_PATH), "a_b.png");
+}
+
+// A relative path is read from the submap's folder and stays as written;
+// copies and a map's new kind keep the folder. A rebase for another folder
+// rewrites the path to reach the same file from there, reading nothing.
+TEST_F(BitmapSubmap, ARelativePathIsReadFromTheFolderAndRebasedForAnother) {
+    std::filesystem::create_directories(root / "scene/maps");
+    std::filesystem::create_directories(root / "other/deep");
+    red_blue("scene/maps/wood.png");
+    image_block().set_text(BITMAP_PATH, "maps\\wood.png");
+    bitmap.set_folder(at("scene").c_str());
+    EXPECT_EQ(bitmap.get_width(), 2) << "read from the folder";
+    EXPECT_STREQ(image_block().text(BITMAP_PATH), "maps\\wood.png");
+
+    lvx_map_c map(MAP_KIND_COLOR);
+    map.submap->copy_from(bitmap);
+    EXPECT_STREQ(map.submap->folder.c_str(), at("scene").c_str());
+    map.create_submap(SUBMAP_CHECKER);
+    EXPECT_STREQ(map.submap->folder.c_str(), at("scene").c_str());
+
+    const int32_t id = bitmap.id;
+    bitmap.rebase_path(at("other/deep").c_str());
+    str_c reached("..%c..%cscene%cmaps%cwood.png", separator, separator, separator, separator);
+    EXPECT_STREQ(image_block().text(BITMAP_PATH), reached.c_str());
+    EXPECT_STREQ(bitmap.folder.c_str(), at("other/deep").c_str());
+    EXPECT_EQ(bitmap.id, id) << "nothing read";
+    lvx_submap_bitmap_c there;
+    there.blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, reached.c_str());
+    there.set_folder(at("other/deep").c_str());
+    EXPECT_EQ(there.get_width(), 2) << "the same file from there";
 }
 
 }  // namespace

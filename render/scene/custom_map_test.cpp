@@ -150,7 +150,7 @@ TEST(custom_map, clones_share_nothing) {
 
 TEST(custom_map, pack_and_unpack) {
     map_ptr map(static_cast<lvx_map_c*>(custom_map.new_value(MAP_KIND_COLOR)));
-    map->resource_block.set_text(MAP_PATH, std::string(1200, 'q').c_str());
+    ASSERT_TRUE(map->resource_block.set_text(MAP_PATH, std::string(1023, 'q').c_str()));
     map->factor_block.set_int(MAP_ACTIVE, 1);
     const auto* bytes = static_cast<const uint8_t*>(custom_map.pack(map.get()));
     EXPECT_EQ(bytes[0], 1);

@@ -16,9 +16,11 @@
 #include "foundation/zip.h"
 #include "render/material/archive_bitmaps.h"
 #include "render/material/map.h"
+#include "render/material/map_places.h"
 #include "render/material/material.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
 
 namespace {
 
@@ -62,26 +64,6 @@ std::vector<part_t> staged_parts(const std::filesystem::path& staging, int32_t f
     return parts;
 }
 
-// The scene's own map rows that archive their bitmaps, in archive order:
-// environment, background, reflection, then the blending set's diaphragm
-// maps.
-std::vector<lvx_map_c*> scene_maps(lvx_scene_c& scene) {
-    std::vector<lvx_map_c*> maps;
-    for (pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block})
-        maps.push_back(static_cast<lvx_map_c*>(block->custom_data(MAPPING_MAP)));
-    for (int32_t v : {TONEMAP_LENS_APERTURE, TONEMAP_LENS_OBSTACLE})
-        maps.push_back(static_cast<lvx_map_c*>(scene.tonemap.lens[TONEMAP_SET_BLENDING].custom_data(v)));
-    std::erase(maps, nullptr);
-    return maps;
-}
-
-// Every bitmap reference pointed at paths[position ...] in gathering order.
-void relocate_all(lvx_scene_c& scene, const std::vector<str_c>& paths) {
-    int32_t position = 0;
-    for (int32_t i = 0; i < scene.materials.cnt(); ++i) scene.materials[i]->relocate_map_paths(paths, position, true);
-    for (lvx_map_c* map : scene_maps(scene)) map->relocate_paths(paths, position, true);
-}
-
 void write_banner(trace_c& log) {
     log.printf("Quorvane LUMIVEXON");
     log.printf("Physically-based render engine");
@@ -112,9 +94,12 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         log.error("Could not create .ZIP file...");
     } else {
         log.printf("Gathering resources...");
+        // Every map the scene file names: its own (keyframes' included),
+        // then its materials'.
+        std::vector<lvx_map_c*> maps;
+        for_all_filed_scene_maps(*this, [&maps](lvx_map_c& map) { maps.push_back(&map); });
         std::vector<str_c> gathered;
-        for (int32_t i = 0; i < materials.cnt(); ++i) materials[i]->gather_map_paths(gathered);
-        for (const lvx_map_c* map : scene_maps(*this)) map->gather_paths(gathered);
+        for (const lvx_map_c* map : maps) map->gather_paths(gathered);
         archive_bitmaps_c bitmaps;
         std::vector<str_c> archived;  // one per gathered path
         for (const str_c& path : gathered) {
@@ -129,9 +114,21 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
 
         log.printf("Saving scene script...");
         const std::string script = (staging / "archive.lvx").string();
-        relocate_all(*this, archived);
-        const bool saved = save(script.c_str(), &log, SAVE_GEOMETRY_ALL);
-        relocate_all(*this, gathered);
+        bool saved = false;
+        {
+            // The script names each bitmap by its name in the archive, read
+            // from the script's folder, and every other path as it stands;
+            // then every map is as it was.
+            map_places_c places;
+            const std::string folder = staging.string();
+            for_all_scene_maps(*this, [&](lvx_map_c& map) {
+                places.keep(map);
+                map.submap->folder.set(folder.c_str());
+            });
+            int32_t position = 0;
+            for (lvx_map_c* map : maps) map->relocate_paths(archived, position, true);
+            saved = save(script.c_str(), &log, SAVE_GEOMETRY_ALL);
+        }
 
         if (saved) {
             log.printf(" ");

@@ -1,7 +1,8 @@
 // The scene archive: a sample scene whose two materials use bitmaps of the
 // same file name from different folders, packed, listed and tested by the
 // outside unzip (natively; minizip's reader on Windows), unpacked and rendered
-// to the same picture as the original.
+// to the same picture as the original; a scene with a picture in every kind
+// of map, packed and unpacked whole.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,15 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "foundation/os.h"
 #include "foundation/str.h"
 #include "render/engine/small_render_testing.h"
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
+#include "render/scene/scene_maps_testing.h"
 #include "testing/image_difference.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -51,9 +55,9 @@ std::vector<std::string> tested_members(const std::string& zip) {
 #ifdef _WIN32
     for (const zip_entry_t& entry : read_zip_entries(zip)) names.push_back(entry.name);
 #else
-    const std::string tested = run("unzip -t '" + zip + "'");
+    const std::string tested = run("LC_ALL=C.UTF-8 unzip -t '" + zip + "'");
     EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
-    std::istringstream lines(run("unzip -l '" + zip + "'"));
+    std::istringstream lines(run("LC_ALL=C.UTF-8 unzip -l '" + zip + "'"));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -69,11 +73,14 @@ std::vector<std::string> tested_members(const std::string& zip) {
 void unpack(const std::string& zip, const std::filesystem::path& folder) {
 #ifdef _WIN32
     for (const zip_entry_t& entry : read_zip_entries(zip)) {
-        std::filesystem::create_directories((folder / entry.name).parent_path());
-        std::ofstream(folder / entry.name, std::ios::binary) << entry.data;
+        const std::filesystem::path name =
+            entry.utf8_name ? std::filesystem::path(std::u8string(entry.name.begin(), entry.name.end()))
+                            : std::filesystem::path(entry.name);
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << entry.data;
     }
 #else
-    run("unzip -q '" + zip + "' -d '" + folder.string() + "'");
+    run("LC_ALL=C.UTF-8 unzip -q '" + zip + "' -d '" + folder.string() + "'");
 #endif
 }
 
@@ -151,46 +158,62 @@ TEST_F(SceneArchive, packs_unique_maps_that_unzip_reads_and_that_render_the_same
     EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
 }
 
-// An archived scene keeps its sky: the environment, background and
-// reflection maps are packed, and the unpacked scene, loaded from another
-// current directory, finds them below its own folder and renders as the
-// original does.
-TEST_F(SceneArchive, the_scenes_own_maps_come_back_from_the_archive) {
-    img_c sky(4, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
-    sky.fill(&img_cyan);
-    std::filesystem::create_directories(root / "skies");
-    ASSERT_TRUE(sky.save(at("skies/Sky 8k.tga").c_str(), 0));
+// Every map the scene names comes back from its archive: each picture (one
+// named beyond ASCII) is packed under a name the outside unzip shows as it
+// was, and the unpacked scene, the original folder gone and the current
+// directory another, finds each below its own folder. The scene keeps its
+// paths.
+TEST_F(SceneArchive, every_map_of_the_scene_comes_back_from_the_archive) {
+    std::string accented;  // "wänd_ü.tga" as the system's paths spell it
+    const std::string accented_utf8 = "w\xC3\xA4nd_\xC3\xBC.tga";
+    if (!os_utf8_to_ansi(accented_utf8.c_str(), accented)) GTEST_SKIP() << "the system's code page has no a-umlaut";
+    const std::vector<scene_map_kind_t>& kinds = scene_map_kinds();
     lvx_scene_c scene;
-    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
-    for (pblock_c* block : {&scene.environment_block, &scene.background_block, &scene.reflection_block}) {
-        block->set_int(MAPPING_USE, 1);
-        auto* map = static_cast<lvx_map_c*>(block->custom_data(MAPPING_MAP));
-        map->factor_block.set_int(MAP_ACTIVE, 1);
-        map->submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, at("skies/Sky 8k.tga").c_str());
+    scene.add_frame();
+    std::vector<std::string> written, members = {"scene.lvx"};
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const std::string name = k == 3 ? accented : "kind_" + std::to_string(k) + ".tga";
+        write_scene_map_picture(k, root / "proj/maps", name);
+        written.push_back("maps\\" + name);
+        name_scene_map_picture(scene, k, written.back().c_str());
+        members.push_back("maps/" + (k == 3 ? accented_utf8 : name));
     }
-    ASSERT_TRUE(scene.save(at("orig/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
-    trace_lines_c log;
-    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
-    unpack(at("out.zip"), root / "unpacked");
-    EXPECT_NE(read("unpacked/scene.lvx").find("path \"maps/sky_8k.tga\""), std::string::npos);
-
+    ASSERT_TRUE(scene.save(at("proj/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
     std::filesystem::create_directories(root / "cwd");
     std::filesystem::current_path(root / "cwd");
+    lvx_scene_c loaded;
+    ASSERT_TRUE(loaded.load(at("proj/scene.lvx").c_str(), &trace)) << trace.text();
+
+    // Every map's path, as written, and the file it names.
+    const auto places = [&loaded] {
+        std::vector<std::string> named;
+        for_all_scene_maps(loaded, [&named](lvx_map_c& map) {
+            const auto& bitmap = dynamic_cast<const lvx_submap_bitmap_c&>(*map.submap);
+            named.push_back(std::string(bitmap.blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH)) + " | " +
+                            bitmap.file_path().c_str());
+        });
+        return named;
+    };
+    const std::vector<std::string> before = places();
+    trace_lines_c log;
+    ASSERT_TRUE(loaded.archive(at("out.zip").c_str(), &log)) << log.text();
+    EXPECT_NE(log.text().find("Done! - 0 error(s), 0 warning(s)"), std::string::npos) << log.text();
+    EXPECT_EQ(places(), before);
+    for (size_t k = 0; k < kinds.size(); ++k)
+        EXPECT_STREQ(scene_map_path(loaded, k), written[k].c_str()) << kinds[k].name;
+    std::filesystem::remove_all(root / "proj");
+
+    std::vector<std::string> listed = tested_members(at("out.zip"));
+    std::sort(listed.begin(), listed.end());
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(listed, members);
+    unpack(at("out.zip"), root / "unpacked");
+    EXPECT_EQ(read("unpacked/scene.lvx").find(root.string()), std::string::npos);
     lvx_scene_c back;
+    trace.lines.clear();
     ASSERT_TRUE(back.load(at("unpacked/scene.lvx").c_str(), &trace)) << trace.text();
     EXPECT_EQ(trace.warning_count, 0) << trace.text();
-    for (const pblock_c* block : {&back.environment_block, &back.background_block, &back.reflection_block}) {
-        const auto* map = static_cast<const lvx_map_c*>(block->custom_data(MAPPING_MAP));
-        const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get());
-        ASSERT_NE(bitmap, nullptr);
-        ASSERT_TRUE(bitmap->loaded) << block->name;
-        EXPECT_EQ(std::memcmp(bitmap->image().pixel_at(3, 1), &img_cyan, 3), 0) << block->name;
-    }
-    img_c original, unpacked;
-    small_render_file(at("orig/scene.lvx"), original);
-    small_render_file(at("unpacked/scene.lvx"), unpacked);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LT(block_mean_difference(original, unpacked, 8).largest, 8.0);
+    for (size_t k = 0; k < kinds.size(); ++k) expect_scene_map_picture(back, k);
 }
 
 // Archive progress moves by the bytes written, in at most 1000 steps per

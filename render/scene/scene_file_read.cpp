@@ -1,7 +1,7 @@
 // Reading scene files. Top-level groups are found by name, so their order
 // does not matter; materials are read before frames so that objects find
-// theirs. Relative paths resolve against the scene's folder; the process's
-// current directory is left alone.
+// theirs. Relative paths are read from the scene's folder and stay as
+// written; the process's current directory is left alone.
 
 #include "foundation/inic/inic.h"
 #include "foundation/path.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* folder, trace_c* trace) {
+void read_materials(lvx_scene_c& scene, const inic_group_c& root, trace_c* trace) {
     for (inic_statement_c* statement : root.statements) {
         if (!statement->is_named("materialDef") || !statement->value_count()) continue;
         const inic_group_c* group = statement->value(0)->group;
@@ -33,14 +33,7 @@ void read_materials(lvx_scene_c& scene, const inic_group_c& root, const char* fo
         }
         if (!material->read_group(group) && trace)
             trace->warning("Material %s read only in part", material->blocks[MATERIAL_BLOCK_PARAMS].text(PARAMS_NAME));
-        material->for_each_map([folder](lvx_map_c& map) { map.submap->expand_path(folder); });
     }
-}
-
-// Archives write the maps' paths below the scene's folder ("maps/..."), and
-// a picture may simply lie beside the scene.
-void expand_scene_maps(const lvx_scene_c& scene, const char* folder) {
-    for_each_scene_map(scene, [folder](lvx_map_c& map) { map.submap->expand_path(folder); });
 }
 
 }  // namespace
@@ -66,8 +59,10 @@ bool lvx_scene_c::load(const char* path, trace_c* trace, progress_c* progress) {
         atmosphere.load_group(sky);
         atmosphere.update();
     }
-    expand_scene_maps(*this, folder.c_str());
-    read_materials(*this, root, folder.c_str(), trace);
+    read_materials(*this, root, trace);
+    // Archives write the maps' paths below the scene's folder ("maps/..."),
+    // and a picture may simply lie beside the scene.
+    for_all_scene_maps(*this, [&folder](lvx_map_c& map) { map.submap->set_folder(folder.c_str()); });
     if (trace) warn_unreadable_textures(*this, *trace);
 
     const int32_t flag = export_block.get_int(EXPORT_FLAG);

@@ -2,6 +2,7 @@
 
 #include "render/engine/kernel.h"
 #include "render/material/map.h"
+#include "render/material/material.h"
 #include "render/scene/custom_map.h"
 #include "render/scene/scene.h"
 
@@ -19,9 +20,9 @@ void visit_keyframe(const tonemap_keyframe_c& keyframe, const std::function<void
     for (const pblock_c& block : keyframe.layers) visit_block(block, visit);
 }
 
-}  // namespace
-
-void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+// The scene's own maps that its file holds: all but the blending state in
+// use, which comes from the keyframes.
+void visit_filed(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
     const pblock_c* const blocks[] = {&scene.kernels[0]->settings, &scene.kernels[1]->settings, &scene.export_block,
                                       &scene.output_block,          &scene.render_block,          &scene.ozm_block,
                                       &scene.sky_block,             &scene.environment_block,     &scene.background_block,
@@ -33,7 +34,27 @@ void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_m
         visit_block(tonemap.post[s], visit);
         visit_block(tonemap.lens[s], visit);
     }
-    visit_keyframe(tonemap.current, visit);
     for (const list_node_t* node = tonemap.keyframes.first; node; node = node->next)
         visit_keyframe(*tonemap_c::keyframe_at(node), visit);
+}
+
+void visit_materials(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+    for (const material_c* material : scene.materials) material->for_each_map(visit);
+}
+
+}  // namespace
+
+void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+    visit_filed(scene, visit);
+    visit_keyframe(scene.tonemap.current, visit);
+}
+
+void for_all_scene_maps(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+    for_each_scene_map(scene, visit);
+    visit_materials(scene, visit);
+}
+
+void for_all_filed_scene_maps(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+    visit_filed(scene, visit);
+    visit_materials(scene, visit);
 }

@@ -14,6 +14,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_maps.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
+    const str_c folder = path_get_directory(this->path.c_str());
+    for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str()); });
     text = scene.save_header(path, trace, own_stamp.c_str());
     if (!text) return;
     std::FILE* file = text->file();
@@ -93,6 +96,7 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
     }
     text.reset();
     files.keep();
+    map_places.forget();
     if (after_step) after_step();
     tidy_companions(folder.c_str(), own_stamp.c_str(), trace, after_step);
     // The files the frames read have been replaced, or the scene moves.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/str.h"
+#include "render/material/map_places.h"
 #include "render/scene/save_geometry.h"
 
 class file_save_c;
@@ -20,7 +21,9 @@ class lvx_scene_save_c {
 public:
     // Writes the scene's text into a new file beside path: with mode
     // SAVE_GEOMETRY_NONE naming the companion files the scene reads, else
-    // those this save writes. A failure is reported to trace and kept for
+    // those this save writes. Relative map paths are rewritten to name their
+    // pictures from path's folder (lvx_submap_c::rebase_path); a save that
+    // does not finish puts them back when it goes. A failure is reported to trace and kept for
     // finish. With follow, the scene reads its geometry from the files a
     // saved geometry went to (a document saved as another file); it does
     // so anyway when they replaced those it read.
@@ -56,4 +59,5 @@ private:
     bool moving_later = false;  // an incremental animation's later frames hold the moving objects alone
     str_c own_stamp;
     std::unique_ptr<file_save_c> text;  // null once put in place, or when it could not be made
+    map_places_c map_places;            // as before the save, until it finishes
 };

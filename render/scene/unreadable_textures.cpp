@@ -6,7 +6,6 @@
 
 #include "foundation/trace.h"
 #include "render/material/map.h"
-#include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_maps.h"
@@ -45,7 +44,5 @@ private:
 
 void warn_unreadable_textures(const lvx_scene_c& scene, trace_c& trace) {
     unreadable_textures_c unreadable(trace);
-    for_each_scene_map(scene, [&unreadable](lvx_map_c& map) { unreadable.check(map); });
-    for (const material_c* material : scene.materials)
-        material->for_each_map([&unreadable](lvx_map_c& map) { unreadable.check(map); });
+    for_all_scene_maps(scene, [&unreadable](lvx_map_c& map) { unreadable.check(map); });
 }

@@ -83,11 +83,10 @@ void ozm_skybox_c::read_blocks(const inic_group_c* group) {
     bkg.load_inic(group);
 }
 
-const char* ozm_skybox_c::map_file(const pblock_c& block) {
+str_c ozm_skybox_c::map_file(const pblock_c& block) {
     const auto* map = static_cast<const lvx_map_c*>(block.custom_data(SKYBOX_MAP));
-    if (!map || map->submap->type_id() != SUBMAP_BITMAP) return "";
-    const char* path = map->submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
-    return path ? path : "";
+    const auto* bitmap = map ? dynamic_cast<const lvx_submap_bitmap_c*>(map->submap.get()) : nullptr;
+    return bitmap ? bitmap->file_path() : str_c("%s", "");
 }
 
 bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
@@ -96,7 +95,8 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     // The backplate is drawn only while "Use" of "bkg" is on; turning it on
     // rebuilds.
     if (use_background()) {
-        const char* backplate_path = map_file(bkg);
+        const str_c backplate_file = map_file(bkg);
+        const char* backplate_path = backplate_file.c_str();
         if (*backplate_path) backplate_texture = hal.add_texture_file(backplate_path, false, 0);
         if (backplate_texture < 0) {
             if (logger) {
@@ -112,7 +112,7 @@ bool ozm_skybox_c::build_textures(hal_c& hal, trace_c* logger) {
     }
 
     const auto& map = *static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP));
-    cube_key = *map_file(env) ? skybox_cube_key(map) : skybox_cube_key_t{};
+    cube_key = !map_file(env).empty() ? skybox_cube_key(map) : skybox_cube_key_t{};
     // A making for another file, or the cube of one, is of no more use here.
     if (cube_job && !(cube_job->key == cube_key)) leave_making();
     if (cube_wanted && !(cube_wanted->key == cube_key)) cube_wanted.reset();
@@ -138,8 +138,7 @@ void ozm_skybox_c::take_finished_cube(hal_c& hal, trace_c* logger) {
 }
 
 void ozm_skybox_c::take_cube_of(const ozm_skybox_c& before) {
-    const char* path = map_file(env);
-    if (!*path) return;
+    if (map_file(env).empty()) return;
     const skybox_cube_key_t key = skybox_cube_key(*static_cast<const lvx_map_c*>(env.custom_data(SKYBOX_MAP)));
     if (before.held_cube && before.held_key == key) {
         cube_key = held_key = key;

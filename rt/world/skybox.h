@@ -54,8 +54,9 @@ public:
     bool use_background() const { return bkg.get_int(SKYBOX_USE) != 0; }
     float env_factor() const { return float(env.get_int(skybox_env_power_value)) / 100; }
     float bkg_factor() const { return float(bkg.get_int(skybox_bkg_power_value)) / 100; }
-    // The file of a block's "Map" row: the path of its bitmap; "" for none.
-    static const char* map_file(const pblock_c& block);
+    // The file of a block's "Map" row: the one its bitmap's path names;
+    // "" for none.
+    static str_c map_file(const pblock_c& block);
 
     // While "Use" of "bkg" is on, the backplate texture from the "bkg" map's
     // file (-1 otherwise), and the environment texture: the cube of the

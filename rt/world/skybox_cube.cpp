@@ -143,7 +143,7 @@ int32_t skybox_cube_size(int32_t width) {
 skybox_cube_key_t skybox_cube_key(const lvx_map_c& map) {
     skybox_cube_key_t key;
     const lvx_submap_c& submap = *map.submap;
-    if (submap.type_id() == SUBMAP_BITMAP) key.path = submap.blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
+    if (const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&submap)) key.path = bitmap->file_path().c_str();
     if (!key.path.empty()) os_file_stamp(key.path.c_str(), key.file);
     key.settings = std::to_string(map.kind) + " " + std::to_string(submap.type_id()) + "\n";
     append_values(key.settings, map.factor_block);

@@ -205,7 +205,7 @@ TEST_F(SkyboxCubeShare, APackageLoadedAgainKeepsItsCube) {
         ASSERT_TRUE(scene.save(&package_log, package.c_str(), false)) << package_log.text();
         ASSERT_TRUE(scene.load(&package_log, package.c_str())) << package_log.text();
 
-        ASSERT_EQ(std::string(ozm_skybox_c::map_file(scene.skybox->env)), path);
+        ASSERT_EQ(std::string(ozm_skybox_c::map_file(scene.skybox->env).c_str()), path);
         scene.skybox->cube_maker = counted_makings_t::maker(held);
         scene.skybox->built = scene.skybox->build_textures(hal, &log);
         ASSERT_TRUE(scene.skybox->built);

@@ -104,9 +104,7 @@ void pblock_c::set_float(int32_t i, float v) {
     if (value(i)) value(i)->value.set_float(v);
 }
 
-void pblock_c::set_text(int32_t i, const char* v) {
-    if (value(i)) value(i)->value.set_text(v);
-}
+bool pblock_c::set_text(int32_t i, const char* v) { return value(i) && value(i)->value.set_text(v); }
 
 int32_t pblock_c::limited_int(int32_t i) const { return value(i) ? value(i)->limited_int() : 0; }
 

@@ -66,10 +66,12 @@ public:
     float get_float(int32_t i) const;
     const char* text(int32_t i) const;
     void* custom_data(int32_t i) const;
-    // Converting writes, no notification and no refresh; nothing past the end.
+    // Converting writes, no notification and no refresh; nothing past the
+    // end. set_text answers false when nothing was stored: past the end, or
+    // a text longer than a text value holds (pdata_text_max).
     void set_int(int32_t i, int32_t v);
     void set_float(int32_t i, float v);
-    void set_text(int32_t i, const char* v);
+    bool set_text(int32_t i, const char* v);
     // pvalue_c::limited_int and limited_float; 0 past the end.
     int32_t limited_int(int32_t i) const;
     float limited_float(int32_t i) const;

@@ -5,7 +5,6 @@
 #include "foundation/file_save.h"
 #include "foundation/inic/inic.h"
 #include "foundation/inic/inic_group.h"
-#include "foundation/inic/inic_scanner.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pcustom.h"
 
@@ -31,10 +30,8 @@ void pvalue_c::save_inic(std::FILE* file, const char* indent, bool force) const 
     switch (value.type()) {
     case PDATA_INT: std::fprintf(file, "%s\t%s %d\n", indent, key.c_str(), value.get_int()); break;
     case PDATA_FLOAT: std::fprintf(file, "%s\t%s %.5f\n", indent, key.c_str(), double(value.get_float())); break;
-    case PDATA_STRING:
-        // The reader refuses longer texts, and with them the whole file.
-        std::fprintf(file, "%s\t%s \"%.*s\"\n", indent, key.c_str(), int(inic_max_value_length), value.text());
-        break;
+    // Whole: a text holder keeps no more than the reader takes.
+    case PDATA_STRING: std::fprintf(file, "%s\t%s \"%s\"\n", indent, key.c_str(), value.text()); break;
     default: break;
     }
 }

@@ -211,15 +211,28 @@ TEST(PblockText, EveryKindOfValueSurvivesARoundTrip) {
     EXPECT_EQ(test_custom_c::live, 0);
 }
 
-TEST(PblockText, OverlongTextsAreCutSoTheFileStaysReadable) {
+// A text value holds no more than the file form reads back: the longest
+// text is saved whole and loads again; a longer one is refused when set
+// and the value keeps its text. Numbers take any text.
+TEST(PblockText, TheLongestTextAValueHoldsIsSavedWholeAndALongerOneIsRefused) {
     pblock_c block;
     create_every_kind(block);
-    block.set_text(0, std::string(1500, 'x').c_str());
+    // A sequence of frames as long as a value holds, ending in a number.
+    std::string longest;
+    for (int32_t frame = 1; longest.size() + 6 <= 1023; frame += 2) longest += std::to_string(frame) + ",";
+    longest.append(1023 - longest.size(), '9');
+    ASSERT_EQ(longest.size(), 1023u);
+    ASSERT_TRUE(block.set_text(0, longest.c_str()));
     parsed_c tree(saved(block, "", false));
     pblock_c loaded;
     create_every_kind(loaded);
     ASSERT_TRUE(loaded.load_inic(&tree.root));
-    EXPECT_EQ(std::strlen(loaded.text(0)), 1023u);
+    EXPECT_EQ(loaded.text(0), longest);
+
+    EXPECT_FALSE(block.set_text(0, (longest + "1").c_str()));
+    EXPECT_EQ(block.text(0), longest);
+    EXPECT_FALSE(block.set_text(block.value_count(), "past the end"));
+    EXPECT_TRUE(block.set_text(7, std::string(1500, '7').c_str())) << "an int value converts any text";
 }
 
 class PblockTextFile : public temp_folder_test {};

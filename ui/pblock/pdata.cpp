@@ -93,18 +93,20 @@ void pdata_c::set_float(float value) {
     }
 }
 
-void pdata_c::set_text(const char* value) {
+bool pdata_c::set_text(const char* value) {
     if (!value) value = "";
     switch (type_) {
     case PDATA_INT: int_ = text_to_int(value); break;
     case PDATA_FLOAT: float_ = text_to_float(value); break;
     case PDATA_STRING:
+        if (std::strlen(value) > size_t(pdata_text_max)) return false;
         text_.printf("%s", value);
         for (char* c = text_.data(); c && *c; ++c)
             if (*c == '"') *c = '_';
         break;
     default: break;
     }
+    return true;
 }
 
 void pdata_c::set(const pdata_c& source) {

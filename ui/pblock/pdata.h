@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/inic/inic_scanner.h"
 #include "foundation/str.h"
 
 enum PDATA_TYPE : int32_t {
@@ -14,6 +15,10 @@ enum PDATA_TYPE : int32_t {
     PDATA_STRING = 2,
     PDATA_CUSTOM = 3,  // holds nothing: the content lives with a custom handler
 };
+
+// The longest text a text holder takes: the longest the file form reads
+// back, so whatever a holder keeps is saved whole and loads again.
+inline constexpr int32_t pdata_text_max = inic_max_value_length;
 
 // f with "%.5f", then trailing zeros cut down to one digit after the point:
 // 2 gives "2.0", 1.5 "1.5", 0.000001 "0.0".
@@ -42,10 +47,11 @@ public:
     const char* text() const { return type_ == PDATA_STRING ? text_.c_str() : ""; }
 
     // Store into this holder's type, converting; nothing for holders
-    // without content.
+    // without content. A text holder refuses a text longer than
+    // pdata_text_max: set_text then answers false and keeps its text.
     void set_int(int32_t value);
     void set_float(float value);
-    void set_text(const char* value);
+    bool set_text(const char* value);
     void set(const pdata_c& source);
 
 private:
