@@ -140,7 +140,9 @@ class ui_save_dsi_c : public context_command_c {
     }
 };
 
-// The developed image in one of three depths, in the output folder.
+// The developed image in one of three depths, in the output folder. The
+// develop and the encoding take seconds at 4k (and wait for an autosave
+// holding the image): they run in the background as Save .DSI does.
 class ui_save_rgb_c : public context_command_c {
 public:
     ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*, str_c*)) : format_mask(mask), save(saver) {}
@@ -150,10 +152,22 @@ private:
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        str_c why;
-        if ((host.*save)(files.path.c_str(), &why)) return;
-        const str_c text("%s\n\n%s: %s", LX_IMAGE_NOT_SAVED, files.path.c_str(), why.c_str());
-        tell_failure(page, text.c_str());
+        struct save_t {
+            str_c path, why;
+            bool saved = false;
+        };
+        auto saving = std::make_shared<save_t>();
+        saving->path = files.path;
+        run_frame_work(
+            page, LX_STATUS_SAVING_IMAGE,
+            [saving, &host, saver = save](progress_c&) {
+                saving->saved = (host.*saver)(saving->path.c_str(), &saving->why);
+            },
+            [saving, &page] {
+                if (saving->saved) return;
+                const str_c text("%s\n\n%s: %s", LX_IMAGE_NOT_SAVED, saving->path.c_str(), saving->why.c_str());
+                tell_failure(page, text.c_str());
+            });
     }
 
     int32_t format_mask;
@@ -170,7 +184,7 @@ class ui_clear_dsi_c : public context_command_c {
 class ui_sync_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
     void run(lx_context_page_c&, lx_context_c& host) override {
-        host.sync_tonemap();
+        host.request_sync_tonemap();
         pchange_report();
     }
 };

@@ -512,6 +512,61 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     EXPECT_FALSE(app->busy());
 }
 
+// The image saves run in the background as Save .DSI does: held at the
+// image lock, the command has returned, the status bar says what is under
+// way and the frame's commands wait; let go, the file is written in its
+// depth. A save that fails says which file and why.
+TEST_F(FullProgramWindow, image_saves_run_in_the_background) {
+    load_small_scene("rgb_background");
+    lx_context_c& host = app->host();
+    ASSERT_TRUE(host.create_frame(64, 48, nullptr));
+    cmd_ui_c& save_dsi = lx_context_command(LX_CMD_SAVE_DSI);
+    ASSERT_TRUE(pump_until([&] { return save_dsi.is_enabled(); }));
+    fake_dialog_host_c dialogs;
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const struct {
+        LX_CONTEXT_COMMAND which;
+        const char* name;
+        int32_t format;
+    } saves[] = {
+        {LX_CMD_SAVE_RGB8, "held8.png", OZMSDK_IMG_FORMAT_RGB8},
+        {LX_CMD_SAVE_RGB16, "held16.tif", OZMSDK_IMG_FORMAT_RGB16},
+        {LX_CMD_SAVE_RGB32F, "held32.hdr", OZMSDK_IMG_FORMAT_RGB32F},
+    };
+    for (const auto& save : saves) {
+        const fs::path saved = scene_folder / save.name;
+        {
+            held_images_c held(host);
+            dialogs.choice = windows_path(saved);
+            lx_context_command(save.which).execute();
+            EXPECT_TRUE(app->busy()) << save.name;
+            EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_IMAGE, 0), 0u) << window_caption(status);
+            EXPECT_FALSE(save_dsi.is_enabled()) << save.name;
+            EXPECT_FALSE(lx_context_command(save.which).is_enabled()) << save.name;
+            pump(50);
+            EXPECT_FALSE(fs::exists(saved)) << save.name;
+            held.release();
+            ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
+        }
+        img_c back;
+        ASSERT_TRUE(back.load(windows_path(saved).c_str())) << save.name;
+        EXPECT_EQ(back.format, save.format) << save.name;
+        EXPECT_EQ(back.w(), 64) << save.name;
+        EXPECT_EQ(back.h(), 48) << save.name;
+        EXPECT_TRUE(save_dsi.is_enabled()) << save.name;
+    }
+
+    const fs::path nowhere = scene_folder / "missing" / "rgb16.png";
+    dialogs.choice = windows_path(nowhere);
+    box_probe_t::arm();
+    lx_context_command(LX_CMD_SAVE_RGB16).execute();
+    ASSERT_TRUE(pump_until([&] { return !app->busy() && !box_probe_t::texts.empty(); }));
+    const std::string named = std::string(LX_IMAGE_NOT_SAVED) + "\n\n" + windows_path(nowhere) + ": ";
+    EXPECT_EQ(box_probe_t::text.rfind(named, 0), 0u) << box_probe_t::text;
+    EXPECT_GT(box_probe_t::text.size(), named.size()) << "no reason: " << box_probe_t::text;
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+}
+
 // A user picks the other kernel in the Render page's combo box: its list
 // holds the scene's kernels, and the kernel panel shows the chosen one.
 TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {

@@ -24,6 +24,7 @@ inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 // What background work says it does, followed by how far it has come.
 inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
 inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
+inline constexpr const char* LX_STATUS_SAVING_IMAGE = "Saving the image...";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
