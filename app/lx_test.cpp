@@ -37,9 +37,12 @@
 #include "foundation/image/img_font.h"
 #include "foundation/image/img_format.h"
 #include "render/editors/editor_sky.h"
+#include "render/editors/editor_testing.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/material/layer_basic.h"
 #include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
@@ -565,6 +568,33 @@ TEST_F(FullProgramWindow, image_saves_run_in_the_background) {
     EXPECT_EQ(box_probe_t::text.rfind(named, 0), 0u) << box_probe_t::text;
     EXPECT_GT(box_probe_t::text.size(), named.size()) << "no reason: " << box_probe_t::text;
     EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+}
+
+// A file picked for a map of the scene is read off the window thread;
+// Start and Resume wait for its picture, which would replace one the render
+// reads, and come back once it has arrived.
+TEST_F(FullProgramWindow, start_waits_for_a_picked_map_file) {
+    load_small_scene("map_read");
+    const fs::path file = scene_folder / "picked.png";
+    img_c pixels(4, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    ASSERT_TRUE(pixels.save(windows_path(file).c_str(), 0));
+    auto* map = static_cast<lvx_map_c*>(app->doc()->engine()->scene().materials[0]->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->create_submap(SUBMAP_BITMAP);
+    ASSERT_TRUE(lx_ui_render().is_enabled());
+
+    held_map_reads_c reads;
+    pblock_c& image = map->submap->blocks[SUBMAP_BLOCK_KIND];
+    image.set_text(BITMAP_PATH, windows_path(file).c_str());
+    map->submap->notify(&image, BITMAP_PATH);
+    EXPECT_TRUE(map->submap->reading());
+    EXPECT_FALSE(lx_ui_render().is_enabled());
+    EXPECT_FALSE(lx_ui_render_plus().is_enabled());
+    reads.let_go();
+    ASSERT_TRUE(pump_until([&] { return !map->submap->reading(); }));
+    EXPECT_EQ(map->submap->get_width(), 4);
+    EXPECT_TRUE(lx_ui_render().is_enabled());
+    EXPECT_TRUE(lx_ui_render_plus().is_enabled());
 }
 
 // A user picks the other kernel in the Render page's combo box: its list
