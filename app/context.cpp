@@ -531,7 +531,7 @@ void lx_context_c::take_prepared_iso() {
     tonemap_c& t = tonemap();
     t.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
     t.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
-    view->refresh_panels();
+    view->refresh_film_iso();
 }
 
 void lx_context_c::take_settings() {
