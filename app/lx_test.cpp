@@ -778,17 +778,26 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     render_until_stopped();
     app->host().clear(true);
+    app->side_tabs->select(1);  // the Objects page shows
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
-    EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
-    EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
-    EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
+    // The pages out of sight take it as they are shown.
+    const std::pair<int32_t, HWND> others[] = {
+        {2, app->page_cam->list.hwnd}, {3, app->page_env->sky.hwnd}, {4, app->page_mat->list.hwnd}};
+    for (const auto& [tab, control] : others) {
+        app->side_tabs->select(tab);
+        EXPECT_FALSE(win32_is_enabled(control)) << tab;
+    }
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     app->doc()->start_flush(false);
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
-    EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
-    EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_mat->list.hwnd); }));
+    for (const auto& [tab, control] : others) {
+        app->side_tabs->select(tab);
+        EXPECT_TRUE(win32_is_enabled(control)) << tab;
+    }
+    app->side_tabs->select(1);
+    EXPECT_TRUE(win32_is_enabled(app->page_obj->list.hwnd));
 }
 
 // The Context page's ISO differs from the camera's: the start gives the

@@ -461,7 +461,7 @@ void lx_c::enable_pages(bool enabled) {
     // A render of an animation ends on another frame than it started.
     if (enabled) show_current_frame();
     for (lx_page_c* page : side_pages())
-        if (page) page->enable(enabled);
+        if (page) page->allow_edits(enabled);
 }
 
 void lx_c::show_current_frame() {
