@@ -57,6 +57,25 @@ struct full_host_t {
     }
 };
 
+// What an autosave does with the image, on a thread of its own: the frame
+// developed at the display size and saved under the image lock.
+class autosave_c {
+public:
+    autosave_c(lx_context_c& host, const char* path)
+        : thread([this, &host, path] {
+              const auto t0 = clock_type::now();
+              host.save_rgb32f(path);
+              ms = ms_since(t0);
+              done = true;
+          }) {}
+    ~autosave_c() { thread.join(); }
+    std::atomic<bool> done{false};
+    double ms = 0;  // once done
+
+private:
+    std::thread thread;
+};
+
 // The window's calls until done() holds; the longest, in ms.
 template <typename F>
 double window_longest(lx_context_c& host, F done) {
@@ -114,15 +133,12 @@ void edit_window_wait(benchmark::State& state) {
     full.host.frame()->count_sample();
     double window = 0, work = 0;
     for (auto _ : state) {
-        std::atomic<bool> done{false};
-        std::thread autosave([&] {
-            const auto t0 = clock_type::now();
-            full.host.save_rgb32f("/dev/shm/edit_window_wait.hdr");
-            work = ms_since(t0);
-            done = true;
-        });
-        window = window_longest(full.host, [&] { return done.load(); });
-        autosave.join();
+        {
+            autosave_c autosave(full.host, "/dev/shm/edit_window_wait.hdr");
+            window = window_longest(full.host, [&] { return autosave.done.load(); });
+            while (!autosave.done) std::this_thread::yield();
+            work = autosave.ms;
+        }
         full.host.wait_develops(INT32_MAX);
     }
     state.counters["window_ms"] = window;
@@ -212,15 +228,9 @@ void command_window_wait(benchmark::State& state) {
     full.host.sync();
     double window = 0, result = 0, work = 0;
     for (auto _ : state) {
-        std::atomic<bool> saved{false};
-        std::thread autosave([&] {
-            const auto t0 = clock_type::now();
-            full.host.save_rgb32f("/dev/shm/command_window_wait_autosave.hdr");
-            work = ms_since(t0);
-            saved = true;
-        });
+        autosave_c autosave(full.host, "/dev/shm/command_window_wait_autosave.hdr");
         // The command comes once the autosave has the image.
-        while (!saved && full.host.try_lock_images().owns_lock()) std::this_thread::yield();
+        while (!autosave.done && full.host.try_lock_images().owns_lock()) std::this_thread::yield();
         command_run_c run(full.host, command, before);
         const auto given = clock_type::now();
         auto last = given;
@@ -233,7 +243,8 @@ void command_window_wait(benchmark::State& state) {
         }
         window = std::max(window, ms_since(last));
         result = ms_since(given);
-        autosave.join();
+        while (!autosave.done) std::this_thread::yield();
+        work = autosave.ms;
         full.host.wait_develops(INT32_MAX);
     }
     state.counters["window_ms"] = window;
