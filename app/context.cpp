@@ -132,7 +132,7 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
         owed.clear();
         thumbnails.clear();
     }
-    take_blending_settings();
+    take_settings();
 }
 
 void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
@@ -443,7 +443,7 @@ bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL cha
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;
-    settings.tonemap = set == TONEMAP_SET_BLENDING ? &blending_settings : &tonemap();
+    settings.tonemap = set == TONEMAP_SET_BLENDING ? &blending_settings : &main_settings;
     settings.cpu_threads = s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
     settings.light_layers = k && k->has_light_layers();
     str_c camera_label, sky_caption;
@@ -530,28 +530,34 @@ void lx_context_c::take_prepared_iso() {
         iso = std::exchange(prepared_iso, -1);
     }
     if (iso < 0) return;
-    tonemap().tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
-    view->refresh_panels();
+    tonemap_c& t = tonemap();
+    t.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+    t.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
+    view->refresh_film_iso();
 }
 
-void lx_context_c::take_blending_settings() {
+void lx_context_c::take_settings() {
     take_prepared_iso();
     // Staged too, so that a start or a develop asked for earlier cannot
-    // bring back an older set.
+    // bring back older sets.
     std::lock_guard<std::mutex> request(request_mutex);
     stage_settings(-1);
     blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+    main_settings.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
 }
 
-void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
+void lx_context_c::take_film_iso(tonemap_c&, int32_t iso) {
+    // The scene's sets are the editing thread's: it takes the ISO at its
+    // next develop (take_prepared_iso).
     {
         std::lock_guard<std::mutex> lock(image_mutex);
-        t.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
+        main_settings.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
         blending_settings.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
         std::lock_guard<std::mutex> request(request_mutex);
         prepared_iso = iso;
-        // A set asked for before the preparation must not take the ISO back.
+        // Sets asked for before the preparation must not take the ISO back.
         requested_settings.tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
+        requested_settings.tone[TONEMAP_SET_MAIN].set_int(TONE_ISO_FILM, iso);
         for (owed_t& o : owed) o.settings->tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso);
     }
     view->blending_settings_changed();
@@ -559,20 +565,20 @@ void lx_context_c::take_film_iso(tonemap_c& t, int32_t iso) {
 
 void lx_context_c::sync() {
     std::lock_guard<std::mutex> lock(image_mutex);
-    take_blending_settings();
+    take_settings();
     sync_locked();
 }
 
 void lx_context_c::develop(int32_t index) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    take_blending_settings();
+    take_settings();
     if (index == 0) develop_display();
     if (index == 1) develop_blending();
 }
 
 void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    take_blending_settings();
+    take_settings();
     clear_locked();
     if (redevelop) sync_locked();
 }

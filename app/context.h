@@ -13,13 +13,15 @@
 // start has returned. Develops, the images and the statistics are guarded
 // by the image lock; the frame is replaced only while no render runs, and
 // made or emptied on the start's thread, outside the lock but for the swap.
-// The panels edit the scene's blending set on the GUI thread while a render
-// runs (the Blending page's save worker while they are released): the
-// blending image is developed from the host's copy of that set. The GUI
-// thread never waits for the image lock: its edits hand a copy of the set
-// to the host's develop thread (request_develop), which takes it under the
-// lock; the save worker's develops take the set themselves under the lock.
-// Worker 0 only reads the host's copy.
+// The scene's tonemapping (both sets and the overlay switches) belongs to
+// the thread that edits it: the GUI thread, whose panels and commands change
+// it while a render runs (the Blending page's save worker while they are
+// released). Every develop reads the host's copies of the two sets instead,
+// taken under the image lock. The GUI thread never waits for that lock: its
+// edits and the Sync, Tag and Histo commands hand a copy of the sets to the
+// host's develop thread (request_develop), which takes it under the lock;
+// the save worker's develops take the sets themselves under the lock.
+// Worker 0 only reads the host's copies.
 
 #include <array>
 #include <atomic>
@@ -105,9 +107,9 @@ public:
     int64_t frame_time_ms(int64_t run_ms) override;
     void next_frame() override;
     int32_t set_state(int32_t state) override;
-    // The main set and the blending image's copy take the ISO at once; the
-    // scene's blending set, which the panels edit, at the editing thread's
-    // next develop, which the view asks for.
+    // The host's copies of the two sets take the ISO at once; the scene's
+    // sets, which the editing thread owns, at its next develop, which the
+    // view asks for.
     void take_film_iso(tonemap_c& tonemap, int32_t iso) override;
 
     // As the render's, with null enables for colour alone; a size that is
@@ -137,7 +139,7 @@ public:
     // Re-develops the display image and the blending image. This and the
     // calls below that develop run on the thread that edits the scene's
     // tonemapping (the Blending page's save worker; the GUI thread where it
-    // says so), and take its blending set afresh.
+    // says so), and take its two sets afresh.
     void sync();
     // 0 the display image, 1 the blending image (from the blending frame as
     // it is).
@@ -157,17 +159,25 @@ public:
     // Replaces the frame with the file's, which a resumed render continues;
     // false, keeping the frame and the images, when the file cannot be read
     // or a render runs, with the reason in why when given. Progress counts
-    // the file's bytes read. Any thread: the blending image is developed
-    // from the copy of the blending set the editing thread took at its last
-    // develop (each of its edits develops), never from the set it edits.
+    // the file's bytes read. Any thread: the images are developed from the
+    // copies of the sets the editing thread handed over at its last develop
+    // (each of its edits develops), never from the sets it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults, the panels
     // rebound; its develop requested (GUI thread).
     void reset_tonemap();
+    // The scene's overlay switch flipped, the develop thread told (GUI
+    // thread, which returns at once): the histogram shows in the blending
+    // image it develops, the info tag in the display's next develop. The
+    // status bar says what waits while the image is held.
     void toggle_histogram();
     void toggle_infotag();
-    // The blending set's settings become the main set's; then sync.
+    // The blending set's settings become the main set's; then sync. On the
+    // save worker, which waits for the image.
     void sync_tonemap();
+    // The same from the GUI thread, which returns at once: the sync runs on
+    // the develop thread, the status bar saying that it waits meanwhile.
+    void request_sync_tonemap();
     // The colour image, the auxiliary channel images and the frame-buffer
     // file for a frame number, or the autosaves for -1, their missing
     // folders made first. Every file that cannot be written is logged as
@@ -269,18 +279,24 @@ private:
                       TONEMAP_SET set);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
-    // The scene's blending set, with an ISO a preparation handed over since,
-    // into blending_settings. Under the image lock, on the thread that edits
-    // the tonemapping.
-    void take_blending_settings();
-    // An ISO a preparation handed over since into the scene's blending set,
-    // the panels told. On the thread that edits the tonemapping.
+    // The scene's two sets, with an ISO a preparation handed over since,
+    // into blending_settings and main_settings. Under the image lock, on the
+    // thread that edits the tonemapping.
+    void take_settings();
+    // An ISO a preparation handed over since into the scene's sets, the
+    // panels told. On the thread that edits the tonemapping.
     void take_prepared_iso();
-    // The scene's blending set as the newest requested (a keyframe's, or
-    // -1); under request_mutex, on the thread that edits the tonemapping.
+    // The scene's two sets as the newest requested (with a keyframe's
+    // blend, or -1); under request_mutex, on the thread that edits the
+    // tonemapping.
     void stage_settings(int32_t keyframe);
-    // The newest requested set into blending_settings; under the image lock.
+    // The newest requested sets into blending_settings and main_settings;
+    // under the image lock.
     void take_requested_settings();
+    // Stages the scene's sets and hands the develop thread their develop:
+    // the blending image, or with sync everything. With a note, the status
+    // bar says it until the develop is done. On the editing thread.
+    void hand_over(int32_t keyframe, bool sync, const char* note = nullptr);
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
@@ -320,17 +336,21 @@ private:
     trace_c* log = nullptr;
     trace_null_c silent_log;
     tonemap_c own_tonemap;  // develops without a scene
-    // What the blending image is developed from; under the image lock.
+    // What the blending image, and what the display and the saved images,
+    // are developed from; under the image lock.
     tonemap_c blending_settings;
+    tonemap_c main_settings;
     // Under request_mutex, which is taken after the image lock or alone: the
-    // camera's ISO for the scene's blending set (-1 for none), the newest
-    // requested blending set (since taken: requested), its keyframe, the
-    // sets of keyframes whose thumbnails are still owed and those made.
+    // camera's ISO for the scene's sets (-1 for none), the newest requested
+    // sets (since taken: requested), its keyframe, the sets of keyframes
+    // whose thumbnails are still owed and those made.
     std::mutex request_mutex;
     int32_t prepared_iso = -1;
     tonemap_c requested_settings;
-    bool staged = false;     // requested_settings holds a set
+    bool staged = false;     // requested_settings holds the sets
     bool requested = false;  // not developed yet
+    bool sync_asked = false;  // the request's develop is a whole sync
+    bool noted = false;       // the status bar says what waits for the develop
     int32_t requested_keyframe = -1;
     struct owed_t {
         int32_t keyframe;

@@ -190,6 +190,15 @@ TEST_F(ContextCommands, the_page_answers_while_the_image_is_held) {
         tone.value(TONE_ISO_FILM)->listener->notify(&tone, TONE_ISO_FILM);
         command(LX_CMD_RESET_TMAP).execute();
         EXPECT_NE(tone.get_int(TONE_ISO_FILM), 400);
+        // Sync, Tag and Histo change the scene's settings at once and leave
+        // their develops to the host's develop thread.
+        tonemap_c& t = engine.scene().tonemap;
+        tone.set_int(TONE_ISO_FILM, 800);
+        for (const LX_CONTEXT_COMMAND which : {LX_CMD_SYNC_DSI, LX_CMD_INFO_TAG, LX_CMD_INFO_HST})
+            command(which).execute();
+        EXPECT_EQ(t.tone[TONEMAP_SET_MAIN].get_int(TONE_ISO_FILM), 800);
+        EXPECT_TRUE(command(LX_CMD_INFO_TAG).is_checked());
+        EXPECT_TRUE(command(LX_CMD_INFO_HST).is_checked());
         run(LX_CMD_CLEAR_DSI, "");
         EXPECT_TRUE(host.making_frame());
         EXPECT_EQ(enabled_context_commands(), "0000000000");

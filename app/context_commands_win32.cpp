@@ -1,5 +1,6 @@
 #include "app/context_commands.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/context.h"
@@ -50,6 +51,28 @@ void run_frame_work(lx_context_page_c& page, const char* label, background_job_c
     completion();
 }
 
+// Work on a file of the frame buffer's (path) in the background; a failure
+// says which file and why in a box starting with the failure's text.
+void run_file_work(lx_context_page_c& page, const char* label, const char* path, const char* failure,
+                   std::function<bool(const char* path, str_c& why, progress_c& progress)> work) {
+    struct outcome_t {
+        str_c path, why;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<outcome_t>();
+    outcome->path.set(path);
+    run_frame_work(
+        page, label,
+        [outcome, work = std::move(work)](progress_c& progress) {
+            outcome->done = work(outcome->path.c_str(), outcome->why, progress);
+        },
+        [outcome, &page, failure] {
+            if (outcome->done) return;
+            const str_c text("%s\n\n%s: %s", failure, outcome->path.c_str(), outcome->why.c_str());
+            tell_failure(page, text.c_str());
+        });
+}
+
 // A command that acts on the page that last bound it (user data); without
 // one it is disabled and does nothing.
 class context_command_c : public cmd_ui_c {
@@ -97,22 +120,10 @@ class ui_load_dsi_c : public context_command_c {
         const frame_c* frame = host.frame();
         if (frame && frame->total_samples() > 0 && !confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
         // A file that cannot be read leaves the render as it was.
-        struct load_t {
-            str_c path, why;
-            bool loaded = false;
-        };
-        auto load = std::make_shared<load_t>();
-        load->path = files.path;
-        run_frame_work(
-            page, LX_STATUS_LOADING_DSI,
-            [load, &host](progress_c& progress) {
-                load->loaded = host.load_dsi(load->path.c_str(), &load->why, &progress);
-            },
-            [load, &page] {
-                if (load->loaded) return;
-                const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_LOADED, load->path.c_str(), load->why.c_str());
-                tell_failure(page, text.c_str());
-            });
+        run_file_work(page, LX_STATUS_LOADING_DSI, files.path.c_str(), LX_FRAME_BUFFER_NOT_LOADED,
+                      [&host](const char* path, str_c& why, progress_c& progress) {
+                          return host.load_dsi(path, &why, &progress);
+                      });
     }
 };
 
@@ -121,26 +132,16 @@ class ui_save_dsi_c : public context_command_c {
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        struct save_t {
-            str_c path, why;
-            bool saved = false;
-        };
-        auto save = std::make_shared<save_t>();
-        save->path = files.path;
-        run_frame_work(
-            page, LX_STATUS_SAVING_DSI,
-            [save, &host](progress_c& progress) {
-                save->saved = host.save_dsi(save->path.c_str(), &save->why, &progress);
-            },
-            [save, &page] {
-                if (save->saved) return;
-                const str_c text("%s\n\n%s: %s", LX_FRAME_BUFFER_NOT_SAVED, save->path.c_str(), save->why.c_str());
-                tell_failure(page, text.c_str());
-            });
+        run_file_work(page, LX_STATUS_SAVING_DSI, files.path.c_str(), LX_FRAME_BUFFER_NOT_SAVED,
+                      [&host](const char* path, str_c& why, progress_c& progress) {
+                          return host.save_dsi(path, &why, &progress);
+                      });
     }
 };
 
-// The developed image in one of three depths, in the output folder.
+// The developed image in one of three depths, in the output folder. The
+// develop and the encoding take seconds at 4k (and wait for an autosave
+// holding the image): they run in the background as Save .DSI does.
 class ui_save_rgb_c : public context_command_c {
 public:
     ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*, str_c*)) : format_mask(mask), save(saver) {}
@@ -150,10 +151,10 @@ private:
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
-        str_c why;
-        if ((host.*save)(files.path.c_str(), &why)) return;
-        const str_c text("%s\n\n%s: %s", LX_IMAGE_NOT_SAVED, files.path.c_str(), why.c_str());
-        tell_failure(page, text.c_str());
+        run_file_work(page, LX_STATUS_SAVING_IMAGE, files.path.c_str(), LX_IMAGE_NOT_SAVED,
+                      [&host, saver = save](const char* path, str_c& why, progress_c&) {
+                          return (host.*saver)(path, &why);
+                      });
     }
 
     int32_t format_mask;
@@ -170,7 +171,7 @@ class ui_clear_dsi_c : public context_command_c {
 class ui_sync_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return not_busy(host) && image(page); }
     void run(lx_context_page_c&, lx_context_c& host) override {
-        host.sync_tonemap();
+        host.request_sync_tonemap();
         pchange_report();
     }
 };

@@ -1,11 +1,13 @@
-// The frame-buffer host's develops for the GUI thread: an edit hands over a
-// copy of the blending set and returns; the host's develop thread takes the
-// newest copy once the image lock is free (a save or a sync may hold it for
-// seconds) and develops the blending image from it.
+// The frame-buffer host's develops for the GUI thread: an edit or a
+// tonemapping command hands over a copy of the scene's two sets and
+// returns; the host's develop thread takes the newest copy once the image
+// lock is free (a save or a sync may hold it for seconds) and develops the
+// blending image from it, or for Sync everything.
 
 #include <utility>
 
 #include "app/context.h"
+#include "app/status_text.h"
 #include "render/frame/tonemap.h"
 
 void lx_context_c::stage_settings(int32_t keyframe) {
@@ -17,16 +19,23 @@ void lx_context_c::stage_settings(int32_t keyframe) {
         owed.push_back({requested_keyframe, std::move(settings)});
     }
     requested_settings.copy_set_from(tonemap(), TONEMAP_SET_BLENDING);
+    requested_settings.copy_set_from(tonemap(), TONEMAP_SET_MAIN);
     staged = true;
     requested_keyframe = keyframe;
 }
 
-void lx_context_c::request_develop(int32_t keyframe) {
+void lx_context_c::request_develop(int32_t keyframe) { hand_over(keyframe, false); }
+
+void lx_context_c::hand_over(int32_t keyframe, bool sync, const char* note) {
     take_prepared_iso();
+    // Said before the develop thread can give way to the figures.
+    if (note) view->show_note(note);
     {
         std::lock_guard<std::mutex> request(request_mutex);
         stage_settings(keyframe);
         requested = true;
+        sync_asked = sync_asked || sync;
+        noted = noted || note;
     }
     if (!develops.submit([this](const std::atomic<bool>&) { run_develops(); })) {
         trace().error("could not start a thread to develop the image");
@@ -40,14 +49,17 @@ std::vector<lx_context_c::thumbnail_t> lx_context_c::take_thumbnails() {
 
 void lx_context_c::take_requested_settings() {
     std::lock_guard<std::mutex> request(request_mutex);
-    if (staged) blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+    if (!staged) return;
+    blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+    main_settings.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
 }
 
 void lx_context_c::run_develops() {
     std::lock_guard<std::mutex> lock(image_mutex);
-    bool made_thumbnails = false;
+    bool made_thumbnails = false, gave_way = false;
     for (;;) {
         int32_t keyframe = -1;
+        bool sync = false;
         {
             std::lock_guard<std::mutex> request(request_mutex);
             if (!owed.empty()) {
@@ -57,12 +69,20 @@ void lx_context_c::run_develops() {
             } else if (requested) {
                 keyframe = std::exchange(requested_keyframe, -1);
                 blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+                main_settings.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
                 requested = false;
+                sync = std::exchange(sync_asked, false);
+                gave_way = std::exchange(noted, false) || gave_way;
             } else {
                 break;
             }
         }
-        develop_blending();
+        if (sync) {
+            view->show_note(LX_STATUS_SYNCING);
+            sync_locked();  // the blending image with it
+        } else {
+            develop_blending();
+        }
         if (keyframe < 0) continue;
         thumbnail_t made{keyframe, {}};
         if (blending_display) made.image.copy(*blending_display);
@@ -70,6 +90,10 @@ void lx_context_c::run_develops() {
         thumbnails.push_back(std::move(made));
         made_thumbnails = true;
     }
-    // The last develop used the newest set: worker 0's syncs go on with it.
+    // The last develop used the newest sets: worker 0's syncs go on with them.
     if (made_thumbnails) view->thumbnails_ready();
+    // What waited is done: the note gives way to the frame's figures, which
+    // a running render's worker 0 shows itself, as does a start making its
+    // frame once it has.
+    if (gave_way && render_state() == RENDER_STATE_IDLE && !making_frame()) show_image_stats(stats, -1);
 }

@@ -104,18 +104,19 @@ void scene_resolution(lvx_scene_c& scene, int32_t width, int32_t height, RENDER_
 }
 
 // A host on an engine's default scene holding an even grey frame, whose
-// blending image is brighter the higher the blending set's film ISO.
+// images are brighter the higher their set's film ISO; large enough for the
+// info tag.
 class Develops : public temp_folder_test {
 protected:
-    static constexpr int32_t dark = 25, bright = 1600;
+    static constexpr int32_t dark = 25, bright = 1600, side = 136;
 
     void SetUp() override {
         temp_folder_test::SetUp();
         host.attach(&engine, at("scene.lvx").c_str(), &trace);
-        scene_resolution(engine.scene(), 64, 64, RENDER_QUALITY_DRAFT);
+        scene_resolution(engine.scene(), side, side, RENDER_QUALITY_DRAFT);
         channel_enables_t enables{};
         enables.channel[FRAME_CHANNEL_LAYER0] = 1;
-        ASSERT_TRUE(host.create_frame(64, 64, &enables));
+        ASSERT_TRUE(host.create_frame(side, side, &enables));
         frame_c& f = *host.frame();
         for (int32_t y = 0; y < f.height(); ++y)
             for (int32_t x = 0; x < f.width(); ++x) {
@@ -127,10 +128,22 @@ protected:
         bright_sum = developed_at(bright);
         ASSERT_GT(bright_sum, 2 * dark_sum + 1000) << "the ISO must show in the blend";
     }
-    void set_iso(int32_t iso) { host.tonemap().tone[TONEMAP_SET_BLENDING].set_int(TONE_ISO_FILM, iso); }
+    void set_iso(int32_t iso, TONEMAP_SET set = TONEMAP_SET_BLENDING) {
+        host.tonemap().tone[set].set_int(TONE_ISO_FILM, iso);
+    }
     int64_t shown() {
         auto lock = host.lock_images();
         return pixel_sum(*host.blending_image());
+    }
+    img_c display() {
+        auto lock = host.lock_images();
+        return *host.display_image();
+    }
+    // What the status bar said since the note, in order; empty without it.
+    std::vector<std::string> notes_from(const char* note) {
+        const std::vector<std::string> notes = view.read_notes();
+        const auto at = std::find(notes.rbegin(), notes.rend(), note);
+        return at == notes.rend() ? std::vector<std::string>{} : std::vector<std::string>(at.base() - 1, notes.end());
     }
     // Developed alone, with nothing else asked for.
     int64_t developed_at(int32_t iso) {
@@ -189,6 +202,61 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
     EXPECT_EQ(view.blending_develops, before + 2);
     EXPECT_GE(view.thumbnail_calls, 1);
     EXPECT_EQ(shown(), bright_sum);
+}
+
+// Sync, Tag and Histo behind a held image (an autosave's save, say): each
+// returns at once with the scene's settings changed, the status bar says
+// what waits, and what the command asked for follows once the image is free.
+TEST_F(Develops, sync_tag_and_histogram_return_at_once_and_follow_once_the_image_is_free) {
+    set_iso(bright, TONEMAP_SET_MAIN);
+    host.sync();
+    const img_c bright_display = display();
+    set_iso(dark, TONEMAP_SET_MAIN);
+    host.sync();
+    const img_c dark_display = display();
+    const int64_t plain_blend = shown();  // at the blending set's bright ISO
+    const auto row = [](const img_c& image, int32_t y) { return std::string(reinterpret_cast<const char*>(image.pixel_at(0, y)), 3); };
+    ASSERT_NE(row(bright_display, side / 2), row(dark_display, side / 2));
+
+    const int32_t blends = view.blending_develops;
+    {
+        held_images_c save(host);
+        ASSERT_TRUE(returns_while_held(save, [&] { host.request_sync_tonemap(); }));
+        EXPECT_EQ(host.tonemap().tone[TONEMAP_SET_MAIN].get_int(TONE_ISO_FILM), bright) << "the main set at once";
+        EXPECT_EQ(view.read_notes().back(), LX_STATUS_SYNC_PENDING);
+        ASSERT_TRUE(returns_while_held(save, [&] { host.toggle_histogram(); }));
+        EXPECT_TRUE(host.tonemap().histogram);
+        EXPECT_EQ(view.read_notes().back(), LX_STATUS_HISTOGRAM_PENDING);
+        ASSERT_TRUE(returns_while_held(save, [&] { host.toggle_infotag(); }));
+        EXPECT_TRUE(host.tonemap().infotag);
+        EXPECT_EQ(view.read_notes().back(), LX_STATUS_INFOTAG_PENDING);
+        EXPECT_FALSE(host.wait_develops(0)) << "the develop waits for the image";
+        EXPECT_EQ(view.blending_develops, blends);
+    }
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    // One sync for the three: syncing, then the frame's figures again.
+    EXPECT_EQ(notes_from(LX_STATUS_SYNCING), (std::vector<std::string>{LX_STATUS_SYNCING, "stats"}));
+    EXPECT_EQ(view.blending_develops, blends + 1);
+    // The display at the blending set's ISO, the tag's darkened band at its
+    // bottom; the histogram over the blend.
+    const img_c synced = display();
+    EXPECT_EQ(row(synced, side / 2), row(bright_display, side / 2));
+    EXPECT_NE(row(synced, side - 1), row(bright_display, side - 1));
+    EXPECT_NE(shown(), plain_blend);
+
+    // Tag and Histo alone: worker 0's next develop has no tag, the blend no
+    // histogram.
+    host.toggle_infotag();
+    host.toggle_histogram();
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    EXPECT_EQ(shown(), plain_blend);
+    host.set_tick_source([] { return 1000; });
+    host.force_autosave();
+    host.sample_done(0, side - 1, 0);  // starts worker 0's clock
+    host.sample_done(0, side - 1, 0);  // syncs and autosaves
+    const img_c untagged = display();
+    EXPECT_EQ(row(untagged, side - 1), row(bright_display, side - 1));
+    EXPECT_EQ(row(untagged, side / 2), row(bright_display, side / 2));
 }
 
 TEST_F(Develops, a_sync_and_a_forced_autosave_say_so_in_the_status_bar) {

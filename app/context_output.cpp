@@ -7,6 +7,7 @@
 
 #include "app/context.h"
 #include "app/dsi.h"
+#include "app/status_text.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -218,24 +219,28 @@ void lx_context_c::reset_tonemap() {
     request_develop();
 }
 
+// The scene's switches and sets are the editing thread's: no lock to wait
+// for before the develop thread takes them.
 void lx_context_c::toggle_histogram() {
-    std::lock_guard<std::mutex> lock(image_mutex);
     tonemap_c& t = tonemap();
     t.histogram = !t.histogram;
-    take_blending_settings();
-    develop_blending();
+    hand_over(-1, false, LX_STATUS_HISTOGRAM_PENDING);
 }
 
 void lx_context_c::toggle_infotag() {
-    std::lock_guard<std::mutex> lock(image_mutex);
     tonemap_c& t = tonemap();
     t.infotag = !t.infotag;
+    hand_over(-1, false, LX_STATUS_INFOTAG_PENDING);
 }
 
 void lx_context_c::sync_tonemap() {
+    tonemap().copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
     std::lock_guard<std::mutex> lock(image_mutex);
-    tonemap_c& t = tonemap();
-    t.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
-    take_blending_settings();
+    take_settings();
     sync_locked();
+}
+
+void lx_context_c::request_sync_tonemap() {
+    tonemap().copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+    hand_over(-1, true, LX_STATUS_SYNC_PENDING);
 }

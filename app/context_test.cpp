@@ -376,7 +376,8 @@ TEST_F(Context, status_figures_describe_the_frame_across_a_resume_and_a_clear) {
 // renders (the status bar's figures), at the resumed render's rate.
 TEST_F(Context, stamp_and_auto_sync_line_describe_the_frame_across_a_resume) {
     engine.scene().sky_block.set_int(SCENE_SKY_USE, 0);  // no sky caption in the stamp
-    host.tonemap().infotag = true;
+    host.toggle_infotag();  // as the Tag command does: the develops take it
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
     constexpr int32_t side = 136;  // wide enough for the stamp, drafted: one stored pixel each
     constexpr uint64_t pass = uint64_t{side} * side;
     render_flushed(side, 2 * pass, 1000, 3000);  // two passes in 2 s

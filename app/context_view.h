@@ -56,6 +56,9 @@ public:
     virtual void refresh_animation_bar() {}
     // The Context page's tonemapping panels rebind to the blending set's blocks.
     virtual void refresh_panels() {}
+    // The Context page's "ISO film" control shows the blending set's value
+    // again (a render's start gave it the camera's).
+    virtual void refresh_film_iso() {}
     // A render's start gave the scene's blending set a value: the editing
     // thread takes it with a develop of the blending image
     // (lx_context_c::develop(1)).

@@ -5,6 +5,7 @@
 #include "app/lx.h"
 #include "app/render_page.h"
 #include "app/statusbar.h"
+#include "render/frame/tonemap.h"
 
 lx_context_view_win32_c::lx_context_view_win32_c(lx_c* application) : app(application) {
     if (app) display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
@@ -44,6 +45,12 @@ void lx_context_view_win32_c::refresh_animation_bar() {
 void lx_context_view_win32_c::refresh_panels() {
     std::lock_guard<std::mutex> lock(mutex);
     pending.panels = true;
+    post_locked();
+}
+
+void lx_context_view_win32_c::refresh_film_iso() {
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.film_iso = true;
     post_locked();
 }
 
@@ -152,6 +159,10 @@ void lx_context_view_win32_c::on_posted() {
         // change of the render state shows the scene's frame again.
         if ((work.animation || work.pages) && page->animbar) page->animbar->refresh(-1);
         if (work.panels) page->refresh_panels();
+        // The one control: rebinding the three panels takes the window
+        // half a second at every start of a busy machine.
+        if (work.film_iso && !work.panels && page->tone_panel.block)
+            page->tone_panel.block->refresh_control(TONE_ISO_FILM);
     }
     if (lx_blending_page_c* page = app->blending_page()) {
         if (page->preview.image_source() != &blending)

@@ -39,6 +39,7 @@ public:
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
     void refresh_panels() override;
+    void refresh_film_iso() override;
     void blending_settings_changed() override;
     bool quit_when_idle() override;
     void close_program() override;
@@ -61,6 +62,7 @@ private:
         bool animation = false;
         bool panels = false;
         bool blending_settings = false;
+        bool film_iso = false;
         bool sync_time = false;
         int32_t sync_ms = 0;
         bool stats = false;

@@ -16,6 +16,7 @@
 #include "app/job_status.h"
 #include "app/sdi.h"
 #include "foundation/background_job.h"
+#include "render/material/bitmap_read.h"
 #include "ui/pblock/pchange.h"
 #include "ui/toolbar.h"
 
@@ -237,6 +238,7 @@ private:
     // pages' work to end: its exit code.
     std::optional<int32_t> held_close;
     pchange_hook_t previous_change_hook;  // put back when the program goes
+    bitmap_reader_t previous_reader;      // the same
     // The start-up scene's load is under way: -rgb:, -dsi: and -start follow it.
     bool startup_load = false;
     // A save_scene is under way, and a close came meanwhile.

@@ -41,9 +41,12 @@
 #include "foundation/image/img_font.h"
 #include "foundation/image/img_format.h"
 #include "render/editors/editor_sky.h"
+#include "render/editors/editor_testing.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/material/layer_basic.h"
 #include "render/material/material.h"
+#include "render/material/submap_bitmap.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
@@ -661,6 +664,88 @@ TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_co
     EXPECT_EQ(saved_threads(), "5");
 }
 
+// The image saves run in the background as Save .DSI does: held at the
+// image lock, the command has returned, the status bar says what is under
+// way and the frame's commands wait; let go, the file is written in its
+// depth. A save that fails says which file and why.
+TEST_F(FullProgramWindow, image_saves_run_in_the_background) {
+    load_small_scene("rgb_background");
+    lx_context_c& host = app->host();
+    ASSERT_TRUE(host.create_frame(64, 48, nullptr));
+    cmd_ui_c& save_dsi = lx_context_command(LX_CMD_SAVE_DSI);
+    ASSERT_TRUE(pump_until([&] { return save_dsi.is_enabled(); }));
+    fake_dialog_host_c dialogs;
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const struct {
+        LX_CONTEXT_COMMAND which;
+        const char* name;
+        int32_t format;
+    } saves[] = {
+        {LX_CMD_SAVE_RGB8, "held8.png", OZMSDK_IMG_FORMAT_RGB8},
+        {LX_CMD_SAVE_RGB16, "held16.tif", OZMSDK_IMG_FORMAT_RGB16},
+        {LX_CMD_SAVE_RGB32F, "held32.hdr", OZMSDK_IMG_FORMAT_RGB32F},
+    };
+    for (const auto& save : saves) {
+        const fs::path saved = scene_folder / save.name;
+        {
+            held_images_c held(host);
+            dialogs.choice = windows_path(saved);
+            lx_context_command(save.which).execute();
+            EXPECT_TRUE(app->busy()) << save.name;
+            EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_IMAGE, 0), 0u) << window_caption(status);
+            EXPECT_FALSE(save_dsi.is_enabled()) << save.name;
+            EXPECT_FALSE(lx_context_command(save.which).is_enabled()) << save.name;
+            pump(50);
+            EXPECT_FALSE(fs::exists(saved)) << save.name;
+            held.release();
+            ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
+        }
+        img_c back;
+        ASSERT_TRUE(back.load(windows_path(saved).c_str())) << save.name;
+        EXPECT_EQ(back.format, save.format) << save.name;
+        EXPECT_EQ(back.w(), 64) << save.name;
+        EXPECT_EQ(back.h(), 48) << save.name;
+        EXPECT_TRUE(save_dsi.is_enabled()) << save.name;
+    }
+
+    const fs::path nowhere = scene_folder / "missing" / "rgb16.png";
+    dialogs.choice = windows_path(nowhere);
+    box_probe_t::arm();
+    lx_context_command(LX_CMD_SAVE_RGB16).execute();
+    ASSERT_TRUE(pump_until([&] { return !app->busy() && !box_probe_t::texts.empty(); }));
+    const std::string named = std::string(LX_IMAGE_NOT_SAVED) + "\n\n" + windows_path(nowhere) + ": ";
+    EXPECT_EQ(box_probe_t::text.rfind(named, 0), 0u) << box_probe_t::text;
+    EXPECT_GT(box_probe_t::text.size(), named.size()) << "no reason: " << box_probe_t::text;
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_ERROR)});
+}
+
+// A file picked for a map of the scene is read off the window thread;
+// Start and Resume wait for its picture, which would replace one the render
+// reads, and come back once it has arrived.
+TEST_F(FullProgramWindow, start_waits_for_a_picked_map_file) {
+    load_small_scene("map_read");
+    const fs::path file = scene_folder / "picked.png";
+    img_c pixels(4, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    ASSERT_TRUE(pixels.save(windows_path(file).c_str(), 0));
+    auto* map = static_cast<lvx_map_c*>(app->doc()->engine()->scene().materials[0]->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_MAP0));
+    ASSERT_NE(map, nullptr);
+    map->create_submap(SUBMAP_BITMAP);
+    ASSERT_TRUE(lx_ui_render().is_enabled());
+
+    held_map_reads_c reads;
+    pblock_c& image = map->submap->blocks[SUBMAP_BLOCK_KIND];
+    image.set_text(BITMAP_PATH, windows_path(file).c_str());
+    map->submap->notify(&image, BITMAP_PATH);
+    EXPECT_TRUE(map->submap->reading());
+    EXPECT_FALSE(lx_ui_render().is_enabled());
+    EXPECT_FALSE(lx_ui_render_plus().is_enabled());
+    reads.let_go();
+    ASSERT_TRUE(pump_until([&] { return !map->submap->reading(); }));
+    EXPECT_EQ(map->submap->get_width(), 4);
+    EXPECT_TRUE(lx_ui_render().is_enabled());
+    EXPECT_TRUE(lx_ui_render_plus().is_enabled());
+}
+
 // A user picks the other kernel in the Render page's combo box: its list
 // holds the scene's kernels, and the kernel panel shows the chosen one.
 TEST_F(FullProgramWindow, choosing_a_kernel_in_its_combo_box_shows_that_kernels_panel) {
@@ -842,17 +927,26 @@ TEST_F(FullProgramWindow, a_render_disables_the_scene_pages_until_it_ends) {
     ASSERT_NE(app->page_obj, nullptr);
     render_until_stopped();
     app->host().clear(true);
+    app->side_tabs->select(1);  // the Objects page shows
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return !win32_is_enabled(app->page_obj->list.hwnd); }));
-    EXPECT_FALSE(win32_is_enabled(app->page_mat->list.hwnd));
-    EXPECT_FALSE(win32_is_enabled(app->page_cam->list.hwnd));
-    EXPECT_FALSE(win32_is_enabled(app->page_env->sky.hwnd));
+    // The pages out of sight take it as they are shown.
+    const std::pair<int32_t, HWND> others[] = {
+        {2, app->page_cam->list.hwnd}, {3, app->page_env->sky.hwnd}, {4, app->page_mat->list.hwnd}};
+    for (const auto& [tab, control] : others) {
+        app->side_tabs->select(tab);
+        EXPECT_FALSE(win32_is_enabled(control)) << tab;
+    }
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
     app->doc()->start_flush(false);
     ASSERT_TRUE(pump_until([&] { return app->doc()->idle(); }));
-    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_obj->list.hwnd); }));
-    EXPECT_TRUE(win32_is_enabled(app->page_mat->list.hwnd));
-    EXPECT_TRUE(win32_is_enabled(app->page_env->sky.hwnd));
+    ASSERT_TRUE(pump_until([&] { return win32_is_enabled(app->page_mat->list.hwnd); }));
+    for (const auto& [tab, control] : others) {
+        app->side_tabs->select(tab);
+        EXPECT_TRUE(win32_is_enabled(control)) << tab;
+    }
+    app->side_tabs->select(1);
+    EXPECT_TRUE(win32_is_enabled(app->page_obj->list.hwnd));
 }
 
 // The Context page's ISO differs from the camera's: the start gives the

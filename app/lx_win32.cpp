@@ -19,11 +19,13 @@
 #include "foundation/clock.h"
 #include "foundation/cpu.h"
 #include "foundation/path.h"
+#include "render/editors/editor_map.h"
 #include "render/editors/editors.h"
 #include "render/editors/explorers.h"
 #include "render/editors/material_preview_threads.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+#include "ui/hand_off.h"
 #include "ui/layout_list.h"
 #include "ui/least_size.h"
 #include "ui/pblock/pchange.h"
@@ -74,6 +76,14 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
       })) {
     win32_set_priority(*this, true);
     editors_install();
+    // A picked map file is read off the window thread. The rows that show
+    // the map follow its arrival, and Start and Resume, which wait for it,
+    // come back.
+    previous_reader = bitmap_reader();
+    bitmap_set_reader({win32_hand_off, [this](lvx_submap_c& submap, const char* refused, const char* reasons) {
+                           editor_map_read_arrived(submap, refused, reasons);
+                           update_cmd_ui();
+                       }});
     render_log->set_mirror(standard_error());
     document = std::make_unique<lx_doc_c>(this, render_host.get(), render_log.get());
     // The pages show the scene's blocks and the 3D viewport draws its
@@ -102,6 +112,7 @@ lx_c::~lx_c() {
     // The work may read the scene, the host and the log that go below.
     job.reset();
     pchange_set_hook(std::move(previous_change_hook));
+    bitmap_set_reader(std::move(previous_reader));
     destroy_pages();
     doc()->before_close = nullptr;
     doc()->before_load = nullptr;
@@ -481,7 +492,7 @@ void lx_c::enable_pages(bool enabled) {
     // A render of an animation ends on another frame than it started.
     if (enabled) show_current_frame();
     for (lx_page_c* page : side_pages())
-        if (page) page->enable(enabled);
+        if (page) page->allow_edits(enabled);
 }
 
 void lx_c::show_current_frame() {

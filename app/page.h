@@ -32,6 +32,12 @@ public:
     // After a scene load.
     virtual void reload() {}
     virtual void enable(bool enabled) {}
+    // enable as the program asks for it (the scene may be edited only while
+    // no render or background work runs): at once on a page that shows, on
+    // a page out of sight when it is shown next. Each switch walks hundreds
+    // of controls, which under a render's load kept the window 0.1-0.3 s at
+    // every start, stop and background job for pages nobody sees.
+    void allow_edits(bool on);
     virtual void notify(int32_t code, int32_t a, int32_t b) {}
     // Before the page is deleted and before the program quits (pages of
     // the page tab).
@@ -76,6 +82,8 @@ public:
     void wm_keydown(LPARAM lparam, int32_t key) override;
     // A click beside the controls gives the page the keys.
     void wm_lbuttondown(int32_t keys, POINT position) override;
+    // A page being shown takes the edits' state asked for meanwhile.
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     static constexpr int32_t min_stretch = 120;
     static constexpr int32_t wheel_step = 48;  // pixels per notch
@@ -86,6 +94,10 @@ public:
     bool scrolls = false;
     win32_toolbar_c page_toolbar;
     win32_scrollbar_c scroll_bar;
+
+private:
+    void apply_edits();
+    bool edits_wanted = true, edits_applied = true;  // pages are made enabled
 };
 
 // The page tab: Context, Blending and Viewport pages, owned as its items.

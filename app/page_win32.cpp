@@ -122,3 +122,22 @@ void lx_page_c::wm_keydown(LPARAM, int32_t key) {
 }
 
 void lx_page_c::wm_lbuttondown(int32_t, POINT) { SetFocus(hwnd); }
+
+void lx_page_c::allow_edits(bool on) {
+    edits_wanted = on;
+    // The style, not IsWindowVisible: the current page of a minimised
+    // window is the one shown when it comes back.
+    if (hwnd && (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE)) apply_edits();
+}
+
+void lx_page_c::apply_edits() {
+    if (edits_applied == edits_wanted) return;
+    edits_applied = edits_wanted;
+    enable(edits_wanted);
+}
+
+LRESULT lx_page_c::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    // Sent before the page shows: it is drawn in the state asked for.
+    if (message == WM_SHOWWINDOW && wparam) apply_edits();
+    return win32_wnd_c::on_message(message, wparam, lparam);
+}

@@ -6,6 +6,7 @@
 #include "app/lx.h"
 #include "app/render_control.h"
 #include "render/engine/engine.h"
+#include "render/material/bitmap_read.h"
 #include "render/scene/scene.h"
 #include "ui/layout_list.h"
 #include "ui/toolbar.h"
@@ -29,9 +30,11 @@ int32_t lx_render_cmd_c::state() const {
 
 bool lx_render_cmd_c::can_start() const {
     lx_doc_c* d = doc();
-    // Not while the program's background work uses the frame or the scene.
+    // Not while the program's background work uses the frame or the scene,
+    // nor while a picked map file is read: its picture replaces one the
+    // render would read.
     return d && d->scene_loaded() && !app->busy() && lx_render_can_start(d->render_state()) &&
-           !app->host().making_frame();
+           !app->host().making_frame() && bitmap_reads_pending() == 0;
 }
 
 bool ui_render_c::is_enabled() { return can_start(); }

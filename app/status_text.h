@@ -11,11 +11,16 @@
 // What the host is doing, in the status bar's first text until the next
 // statistics: a frame buffer being made or emptied before a render, a sync
 // of the display under way, an autosave the user forced and worker 0 has
-// not come to yet, an autosave under way.
+// not come to yet, an autosave under way; and the commands the host's
+// develop thread carries out once the image is free (a save or a sync may
+// hold it for seconds): Sync, the info tag and the histogram switched.
 inline constexpr const char* LX_STATUS_MAKING_FRAME = "Making the frame buffer...";
 inline constexpr const char* LX_STATUS_SYNCING = "Syncing the image...";
 inline constexpr const char* LX_STATUS_AUTOSAVE_PENDING = "Autosave pending...";
 inline constexpr const char* LX_STATUS_AUTOSAVING = "Auto-saving...";
+inline constexpr const char* LX_STATUS_SYNC_PENDING = "Sync pending...";
+inline constexpr const char* LX_STATUS_INFOTAG_PENDING = "Info tag pending...";
+inline constexpr const char* LX_STATUS_HISTOGRAM_PENDING = "Histogram pending...";
 
 // Room of each text with its terminator; every figure an int32 or uint64
 // can carry fits, so nothing is ever cut.

@@ -25,6 +25,7 @@ inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
 inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
 inline constexpr const char* LX_STATUS_SAVING_SCENE = "Saving the scene...";
+inline constexpr const char* LX_STATUS_SAVING_IMAGE = "Saving the image...";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:

@@ -57,6 +57,7 @@ set(LVX_THREADED_TESTS
     render/frame/develop_test.cpp
     render/frame/frame_test.cpp
     render/frame/stand_ins_test.cpp
+    render/material/bitmap_read_test.cpp
     render/material/map_threads_test.cpp
     render/material/submap_picture_job_test.cpp
     render/scene/sky_picture_job_test.cpp

@@ -68,7 +68,10 @@ void win32_show(HWND window, int32_t how) {
 }
 
 void win32_enable(HWND window, bool enabled) {
-    if (IsWindow(window)) EnableWindow(window, enabled);
+    // A window already so is left alone: a disable sends messages even
+    // then, and the pages of the program are switched whole, hundreds of
+    // controls at a time.
+    if (IsWindow(window) && (IsWindowEnabled(window) != 0) != enabled) EnableWindow(window, enabled);
 }
 
 bool win32_is_enabled(HWND window) { return IsWindowEnabled(window) != 0; }

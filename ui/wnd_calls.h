@@ -36,7 +36,8 @@ bool win32_move_unpainted(HWND window, int32_t x, int32_t y, int32_t width, int3
 void win32_repaint_with_children(HWND window);
 // 0 hides, 2 minimises, 3 maximises, any other value shows.
 void win32_show(HWND window, int32_t how);
-void win32_enable(HWND window, bool enabled);  // nothing for a handle that is no live window
+// Nothing for a handle that is no live window or one already in that state.
+void win32_enable(HWND window, bool enabled);
 bool win32_is_enabled(HWND window);
 bool win32_is_window(HWND window);
 // Width in the low 32 bits, height in the high 32 bits.

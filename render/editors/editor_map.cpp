@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "render/editors/drop_sources.h"
 #include "render/editors/map_editor_dialog.h"
 #include "render/editors/media_pool_values.h"
+#include "ui/app.h"
 #include "ui/editbox.h"
 #include "ui/layout_list.h"
 #include "ui/pblock/pvalue.h"
@@ -23,6 +25,21 @@ live_set_c<editor_map_c>& live_rows() {
 }  // namespace
 
 editor_map_c* editor_map_live(const void* address) { return live_rows().find(address); }
+
+void editor_map_read_arrived(lvx_submap_c& submap, const char* refused_path, const char* reasons) {
+    editor_map_c* first = nullptr;
+    const std::vector<editor_map_c*> rows = live_rows().all();
+    for (editor_map_c* row : rows) {
+        if (!live_rows().find(row)) continue;  // gone with a row shown before it
+        const lvx_map_c* shown = row->map();
+        if (!shown || shown->submap.get() != &submap || !row->hwnd) continue;
+        row->show_submap();
+        if (!first) first = row;
+    }
+    if (!refused_path || !first) return;
+    const str_c text("%s\n\n%s\n%s", MAP_EDITOR_REFUSED, refused_path, reasons);
+    win32_failure_box(first->hwnd, text.c_str(), MAP_EDITOR_TITLE);
+}
 
 void wnd_map_3_c::wm_lbuttondown(int32_t, POINT) {
     if (!row || armed) return;

@@ -58,6 +58,8 @@ public:
     bool has_strength() const;
     // The width of the strength row: its edit box shows each value whole.
     int32_t factor_row_width() const;
+    // Thumbnail, "path" and the name button from the current submap.
+    void show_submap();
 
     img_c thumbnail;
     wnd_map_3_c view;
@@ -66,11 +68,12 @@ public:
     win32_button_c name;
     win32_editbox_c factor_edit;
     win32_spinner_c factor_spin;
-
-private:
-    // Thumbnail, "path" and the name button from the current submap.
-    void show_submap();
 };
 
 // The live map row at the address, or null; nothing is read through it.
 editor_map_c* editor_map_live(const void* address);
+
+// A picked file's read came back to the submap after its map editor closed
+// (bitmap_read.h): the rows that show it follow, and a refusal is told over
+// the first of them.
+void editor_map_read_arrived(lvx_submap_c& submap, const char* refused_path, const char* reasons);

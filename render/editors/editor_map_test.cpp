@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "render/editors/editor_testing.h"
 #include "render/editors/map_editor_dialog.h"
 #include "render/editors/media_pool.h"
 #include "render/material/submap_checker.h"
 #include "render/scene/custom_map.h"
+#include "render/material/submap_bitmap.h"
 #include "ui/control_texts_testing.h"
+#include "ui/messagebox_testing.h"
 #include "ui/pblock/pblock_testing.h"
 
 namespace {
@@ -154,6 +159,47 @@ TEST_F(editor_map_test, the_name_button_runs_the_map_editor) {
         EXPECT_EQ(map.submap->editor, nullptr);
         EXPECT_GT(heard.calls, before);
     }
+}
+
+// A picked file whose read ends after its map editor closed: the row shows
+// the picture when it arrives, and a refused file is told over the row.
+TEST_F(editor_map_test, a_picture_read_after_the_map_editor_closed_shows_in_the_row) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lvx_map_row_" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::string good = (folder / "green.png").string(), bad = (folder / "bad.png").string();
+    const rgb8_t green{20, 200, 40};
+    img_c pixels(4, 4, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    pixels.fill(&green);
+    ASSERT_TRUE(pixels.save(good.c_str(), 0));
+    std::ofstream(bad) << "no pixels here";
+
+    held_map_reads_c reads;
+    lvx_map_c& map = *data<lvx_map_c>(0);
+    pblock_c& image = map.submap->blocks[SUBMAP_BLOCK_KIND];
+    image.set_text(BITMAP_PATH, good.c_str());
+    map.submap->notify(&image, BITMAP_PATH);
+    ASSERT_TRUE(map.submap->reading());
+    reads.let_go();
+    ASSERT_TRUE(pump_messages_until([&] { return !map.submap->reading(); }));
+    const uint8_t* middle = color->thumbnail.pixel_at(8, 7);  // within rounding
+    EXPECT_NEAR(middle[0], green.r, 1);
+    EXPECT_NEAR(middle[1], green.g, 1);
+    EXPECT_NEAR(middle[2], green.b, 1);
+    EXPECT_EQ(window_text(color->name.hwnd), "green.png");
+
+    box_probe_t::icon = nullptr;
+    box_probe_t::buttons.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, box_probe_t::press);
+    image.set_text(BITMAP_PATH, bad.c_str());
+    map.submap->notify(&image, BITMAP_PATH);
+    ASSERT_TRUE(pump_messages_until([&] { return !map.submap->reading() && !box_probe_t::buttons.empty(); }));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
+    EXPECT_STREQ(image.text(BITMAP_PATH), good.c_str());
+    EXPECT_EQ(window_text(color->name.hwnd), "green.png");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // A checker whose name holds double quotes.

@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "foundation/image/img.h"
+#include "render/editors/editor_map.h"
 #include "render/editors/editors.h"
+#include "render/material/bitmap_read.h"
+#include "testing/hang_guard.h"
+#include "ui/hand_off.h"
 #include "ui/pblock/pblock.h"
 #include "ui/pblock/pcustom.h"
 #include "ui/pblock_binding.h"
@@ -55,6 +63,48 @@ protected:
     win32_wnd_c window;
     pblock_c block;
     win32_automation_c panel;  // before the block goes
+};
+
+// Picked map files read off the window thread as the program reads them,
+// each read held on its thread until the test lets the reads go; the
+// reader before comes back at the end.
+class held_map_reads_c {
+public:
+    held_map_reads_c() : before(bitmap_reader()) {
+        bitmap_set_reader({[gate = gate](std::function<void()> read, std::function<void()> arrive) {
+                               return win32_hand_off(
+                                   [gate, read] {
+                                       {
+                                           std::unique_lock<std::mutex> lock(gate->m);
+                                           gate->opened.wait_for(lock, hang_guard_left(), [&] { return gate->open; });
+                                       }
+                                       read();
+                                   },
+                                   std::move(arrive));
+                           },
+                           editor_map_read_arrived});
+    }
+    ~held_map_reads_c() {
+        let_go();
+        bitmap_set_reader(before);
+    }
+    void let_go() {
+        {
+            std::lock_guard<std::mutex> lock(gate->m);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    }
+
+private:
+    // Shared with the reads, which may outlive the test.
+    struct gate_t {
+        std::mutex m;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<gate_t> gate = std::make_shared<gate_t>();
+    bitmap_reader_t before;
 };
 
 inline std::string window_text(HWND window) {

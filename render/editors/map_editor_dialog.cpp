@@ -190,7 +190,10 @@ void map_editor_dialog_c::build_panels() {
 void map_editor_dialog_c::update_preview() {
     const lvx_submap_c& submap = *map->submap;
     if (preview.hwnd) preview.pictures.request(submap_picture_job(submap, MAP_EDITOR_PREVIEW_SIZE));
-    win32_set_window_text(range_line.hwnd, map_editor_range_line(submap.get_max_luminance()).c_str());
+    // The picture shown until a picked file's arrives.
+    win32_set_window_text(range_line.hwnd, submap.reading()
+                                               ? MAP_EDITOR_READING
+                                               : map_editor_range_line(submap.get_max_luminance()).c_str());
     win32_set_window_text(format_line.hwnd, map_editor_format_line(submap.get_format()).c_str());
 }
 

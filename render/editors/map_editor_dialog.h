@@ -22,6 +22,8 @@ constexpr int32_t MAP_EDITOR_PREVIEW_SIZE = 192;
 constexpr int32_t MAP_EDITOR_WIDTH = 540, MAP_EDITOR_HEIGHT = 295;  // dialog units
 constexpr const char* MAP_EDITOR_TITLE = "LUMIVEXON Map Editor";
 constexpr const char* MAP_EDITOR_REFUSED = "The image file could not be used; the map keeps its image.";
+// In place of the dynamic-range line while a picked file is read.
+constexpr const char* MAP_EDITOR_READING = "  Reading the image file...";
 
 // "  FORMAT_RGB8:  3 channels  x  8 bits/channel" for a pixel-format id.
 str_c map_editor_format_line(int32_t format);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +253,52 @@ TEST_F(map_editor_dialog_test, a_typed_path_shows_in_the_preview_at_once) {
     double uv[2] = {0.5, 0.5};
     map.submap->sample(nullptr, nullptr, nullptr, uv, middle, false);
     EXPECT_NEAR(middle[1], 180 / 255.0, 0.01) << "the second picture's green";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// A picked file is read off the window thread: while the read is held the
+// pick has returned, the dialog paints and says that the file is being
+// read; the picture and its lines follow once it arrives.
+TEST_F(map_editor_dialog_test, a_picked_file_is_read_while_the_dialog_answers) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lvx_map_held_" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "held.png").string();
+    const rgb8_t colour{30, 160, 220};
+    img_c pixels(8, 8, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    pixels.fill(&colour);
+    ASSERT_TRUE(pixels.save(path.c_str(), 0));
+
+    held_map_reads_c reads;
+    map_editor_dialog_c dialog(&map);
+    open(dialog);
+    SetWindowPos(dialog.hwnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    toolbar_command(dialog.kinds, 0)->execute();  // a bitmap
+    ASSERT_TRUE(preview_settled(dialog));
+    const img_c placeholder = *dialog.preview.image;
+    pblock_c& image = map.submap->blocks[2];
+    image.set_text(0, path.c_str());
+    map.submap->notify(&image, 0);  // as the path row reports a pick
+
+    EXPECT_TRUE(map.submap->reading());
+    EXPECT_EQ(map.submap->get_width(), 64) << "the placeholder until the picture arrives";
+    EXPECT_EQ(window_text(dialog.range_line.hwnd), MAP_EDITOR_READING);
+    RedrawWindow(dialog.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pump_messages(20);
+    EXPECT_FALSE(GetUpdateRect(dialog.hwnd, nullptr, FALSE)) << "painted";
+    EXPECT_TRUE(map.submap->reading());
+    ASSERT_TRUE(preview_settled(dialog));
+    EXPECT_TRUE(same_pixels(*dialog.preview.image, placeholder));
+
+    reads.let_go();
+    ASSERT_TRUE(pump_messages_until([&] { return !map.submap->reading(); }));
+    EXPECT_EQ(map.submap->get_width(), 8);
+    EXPECT_EQ(window_text(dialog.range_line.hwnd), "  Dynamic Range:  MaxLum = 1.0");
+    EXPECT_EQ(window_text(dialog.format_line.hwnd), "  FORMAT_RGB8:  3 channels  x  8 bits/channel");
+    ASSERT_TRUE(preview_settled(dialog));
+    const uint8_t* centre = dialog.preview.image->pixel_at(96, 96);  // red and blue exchanged
+    EXPECT_EQ((std::array<int, 3>{centre[2], centre[1], centre[0]}), (std::array<int, 3>{colour.r, colour.g, colour.b}));
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

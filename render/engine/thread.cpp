@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/engine/context.h"
+#include "render/engine/render_setup.h"
 
 lvx_thread_c::lvx_thread_c(sample_block_counter_c* blocks, int32_t seed, lvx_scene_c* scene, lvx_context_c* host,
                            const render_setup_t* setup, int32_t index)

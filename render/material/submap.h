@@ -98,6 +98,8 @@ public:
     // back to paths[position]; position moves on past what was used.
     virtual void relocate_paths(const std::vector<str_c>& paths, int32_t& position, bool restore);
     virtual void reload();
+    // A resource is being read off the window thread; its picture follows.
+    virtual bool reading() const { return false; }
 
     // pblocky_c: the names of the type table; nothing to update.
     const char* type_name(int32_t type_id) const override { return submap_type_name(type_id); }

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "render/material/bitmap_image.h"
 #include "render/material/bitmap_path.h"
+#include "render/material/bitmap_read.h"
 #include "render/material/map_editor.h"
 #include "render/scene/scene_explorers.h"
 
@@ -35,31 +37,54 @@ lvx_submap_bitmap_c::lvx_submap_bitmap_c() {
 
 // Whatever was kept under this id (a preview, an uploaded texture) must not
 // be taken for another image later.
-lvx_submap_bitmap_c::~lvx_submap_bitmap_c() { renew(); }
+lvx_submap_bitmap_c::~lvx_submap_bitmap_c() {
+    drop_pick();
+    renew();
+}
 
 namespace {
 
-// Why a picked file was refused: the lines for the editor, each also a
-// warning of the log.
+// Why a picked file was refused: the lines for the editor and the log, kept
+// on the read's thread for the window thread.
 class refusal_c : public trace_c {
 public:
-    explicit refusal_c(trace_c* log) : log(log) {}
     void warning(const char* format, ...) override {
         va_list args;
         va_start(args, format);
         str_c line;
         line.vprintf(format, args);
         va_end(args);
-        text.append(line.c_str()).append("\n");
-        if (log) log->warning("%s", line.c_str());
+        lines.emplace_back(line.c_str());
     }
-    std::string text;
-
-private:
-    trace_c* log;
+    std::vector<std::string> lines;
 };
 
 }  // namespace
+
+// A picked file's read. The read's thread fills in the picture; owner and
+// the rest are the window thread's.
+struct lvx_submap_bitmap_c::pick_t {
+    lvx_submap_bitmap_c* owner;  // null once the submap no longer waits for this read
+    str_c path;  // as picked
+    str_c file;  // what it names, read from the map's folder when relative
+    img_c image;
+    float luminance = 1.0f;
+    bool read = false;
+    std::vector<std::string> why;
+
+    void run() {
+        refusal_c refusal;
+        read = bitmap_read_image(file.c_str(), image, luminance, &refusal);
+        why = std::move(refusal.lines);
+        if (!read && why.empty()) why.emplace_back("The file could not be read.");
+    }
+};
+
+void lvx_submap_bitmap_c::drop_pick() {
+    if (!pick) return;
+    pick->owner = nullptr;
+    pick.reset();
+}
 
 bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger, bool* out_of_memory) {
     // Copied first: path may be the "Path" text itself.
@@ -74,6 +99,7 @@ bool lvx_submap_bitmap_c::load_image(const char* path, trace_c* logger, bool* ou
 }
 
 void lvx_submap_bitmap_c::set_image(img_c&& made, float luminance, bool from_file) {
+    drop_pick();
     renew();
     picture = std::make_shared<const img_c>(std::move(made));
     max_luminance = luminance;
@@ -86,24 +112,49 @@ void lvx_submap_bitmap_c::notify(pblock_c* block, int32_t id) {
 }
 
 void lvx_submap_bitmap_c::take_path() {
-    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
-    const str_c picked("%s", own.text(BITMAP_PATH));
+    // A newer pick: an older read's picture no longer lands here.
+    drop_pick();
+    const str_c picked("%s", blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
     if (picked.empty()) {
         load_image();
         return;
     }
-    refusal_c why(bitmap_default_log());
-    img_c read;
-    float luminance = 1.0f;
-    if (bitmap_read_image(bitmap_file_path(picked.c_str(), folder.c_str()).c_str(), read, luminance, &why)) {
-        set_image(std::move(read), luminance, true);
-        accepted_path = picked;
+    auto read = std::make_shared<pick_t>();
+    read->owner = this;
+    read->path = picked;
+    read->file = bitmap_file_path(picked.c_str(), folder.c_str());
+    pick = read;
+    // The read holds its pick, the arrival finds whether anyone waits for it.
+    if (bitmap_read_elsewhere([read] { read->run(); },
+                              [read] {
+                                  if (read->owner) read->owner->take_pick(*read, true);
+                              }))
         return;
+    read->run();
+    take_pick(*read, false);
+}
+
+void lvx_submap_bitmap_c::take_pick(pick_t& read, bool late) {
+    drop_pick();
+    pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
+    std::string reasons;
+    for (const std::string& line : read.why) {
+        if (trace_c* log = bitmap_default_log()) log->warning("%s", line.c_str());
+        reasons.append(line).append("\n");
     }
-    if (why.text.empty()) why.text = "The file could not be read.\n";
-    own.set_text(BITMAP_PATH, accepted_path.c_str());
-    own.refresh_control(BITMAP_PATH);
-    if (editor) editor->refuse_image(picked.c_str(), why.text.c_str());
+    if (read.read) {
+        set_image(std::move(read.image), read.luminance, true);
+        accepted_path = read.path;
+    } else {
+        own.set_text(BITMAP_PATH, accepted_path.c_str());
+        own.refresh_control(BITMAP_PATH);
+    }
+    const bool told = !read.read && editor;
+    if (told) editor->refuse_image(read.path.c_str(), reasons.c_str());
+    if (!late) return;  // the pick's notify goes on from here
+    lvx_submap_c::notify(&own, BITMAP_PATH);
+    if (const auto& arrived = bitmap_reader().arrived)
+        arrived(*this, read.read || told ? nullptr : read.path.c_str(), reasons.c_str());
 }
 
 str_c lvx_submap_bitmap_c::get_display_name() const {
@@ -112,13 +163,18 @@ str_c lvx_submap_bitmap_c::get_display_name() const {
 }
 
 void lvx_submap_bitmap_c::copy_from(const lvx_submap_c& other) {
+    drop_pick();
     renew();
-    if (const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&other)) {
+    const auto* bitmap = dynamic_cast<const lvx_submap_bitmap_c*>(&other);
+    if (bitmap) {
         picture = bitmap->picture;
         max_luminance = bitmap->max_luminance;
         loaded = bitmap->loaded;
     }
     lvx_submap_c::copy_from(other);
+    // A copy made while a picked file is read holds the picture before the
+    // pick: with the path of that picture.
+    if (bitmap && bitmap->pick) blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, bitmap->accepted_path.c_str());
     accepted_path.set(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH));
 }
 

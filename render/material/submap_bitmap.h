@@ -21,11 +21,14 @@ public:
     lvx_submap_bitmap_c();
     ~lvx_submap_bitmap_c() override;
 
-    // A new "Path" typed in or picked loads it; a file that does not load
-    // leaves "Path" and the image as they were, and the editor, when there
-    // is one, and the default texture log hear why. An emptied "Path" shows
-    // the placeholder.
+    // A new "Path" typed in or picked loads it, through the installed
+    // reader off the window thread (bitmap_read.h): the image stays until
+    // the file's picture arrives, unless a newer pick, a load or the end of
+    // this submap comes first. A file that does not load leaves "Path" and
+    // the image as they were, and the editor, when there is one, and the
+    // default texture log hear why. An emptied "Path" shows the placeholder.
     void notify(pblock_c* block, int32_t id) override;
+    bool reading() const override { return pick != nullptr; }
     // "Bitmap", or the file name of the path.
     str_c get_display_name() const override;
     // The image (shared) and the values of another bitmap.
@@ -65,14 +68,21 @@ public:
 
     // Never empty: the placeholder when nothing is loaded.
     const img_c& image() const { return *picture; }
-    // Replaces the image under a new id, as a load does.
+    // Replaces the image under a new id, as a load does; a picked file
+    // still being read no longer lands here.
     void set_image(img_c&& made, float luminance, bool from_file);
 
     float max_luminance = 1.0f;
     bool loaded = false;  // image holds the file of the last load, not the placeholder
 
 private:
+    struct pick_t;
     void take_path();
+    // The picked file's read, come back: its picture in place, or refused.
+    // late: after the pick's own notify (a read off the window thread).
+    void take_pick(pick_t& read, bool late);
+    void drop_pick();
     std::shared_ptr<const img_c> picture;
+    std::shared_ptr<pick_t> pick;  // the picked file being read, if any
     str_c accepted_path;  // "Path" as last read, to return to when a new one is refused
 };
