@@ -13,6 +13,13 @@
 #include "foundation/file_save.h"
 #include "testing/temp_folder.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 inline std::set<std::string> folder_names(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
@@ -22,19 +29,74 @@ inline std::set<std::string> folder_names(const std::filesystem::path& folder) {
 
 // save writes the file at target and says whether it did. It is run once
 // whole, to learn the file's size, then over old bytes with writes failing
-// from the first byte, from half way and at the last byte.
+// from the first byte, from half way and at the last byte, and with room
+// for exactly the file, which it then writes as before.
 inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& target,
                                                   const std::function<bool()>& save) {
     ASSERT_TRUE(save()) << "a save that cannot fail";
-    const auto size = int64_t(std::filesystem::file_size(target));
+    const std::string whole = read_file_bytes(target);
+    const auto size = int64_t(whole.size());
     const std::string old_bytes(size_t(size) + 17, 'o');
-    for (const int64_t good : {int64_t(0), size / 2, size - 1}) {
+    for (const int64_t good : {int64_t(0), size / 2, size - 1, size}) {
         SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size) + " bytes");
         { std::ofstream(target, std::ios::binary) << old_bytes; }
         const std::set<std::string> before = folder_names(target.parent_path());
         file_save_fail_writes_after(good);
-        EXPECT_FALSE(save());
-        EXPECT_EQ(read_file_bytes(target), old_bytes);
+        EXPECT_EQ(save(), good == size);
+        EXPECT_EQ(read_file_bytes(target), good == size ? whole : old_bytes);
         EXPECT_EQ(folder_names(target.parent_path()), before);
     }
 }
+
+// The words the system gives for the failing writes of
+// file_save_fail_writes_after: a full disk's, or on Windows those of a
+// handle that may not write.
+inline std::string failing_write_words() {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("lvx_words_" + std::to_string(std::random_device{}()));
+    file_save_fail_writes_after(0);
+    file_save_c save(scratch.string().c_str());
+    if (save.file()) std::fputs("a", save.file());
+    save.commit();
+    return save.error().words;
+}
+
+#ifndef _WIN32
+// How a child process saving is held back.
+struct save_limits_t {
+    // Its files may grow to this many bytes at most, the writes past it
+    // failing with "File too large" (SIGXFSZ ignored); -1 for no limit.
+    int64_t file_size_limit = -1;
+    // Run as nobody when root, so that a folder without write permission is
+    // closed to it.
+    bool unprivileged = false;
+};
+
+// Runs save in a child process under the limits and returns its text (what
+// the user is told of the save); a text that says so when the child did not
+// end normally.
+inline std::string told_in_child(const save_limits_t& limits, const std::function<std::string()>& save) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(limits.file_size_limit), rlim_t(limits.file_size_limit)};
+        if (limits.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string text = save();
+        (void)!::write(ends[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended with status " + std::to_string(status);
+    return text;
+}
+#endif
