@@ -124,6 +124,12 @@ bool file_save_c::write(const void* bytes, size_t size) {
     return true;
 }
 
+bool file_save_c::seek(int64_t offset, int whence) {
+    if (!stream) return false;
+    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep(not_written, os_stream_error());
+    return true;
+}
+
 void file_save_c::abandon() {
     if (stream && std::ferror(stream)) keep(not_written, os_stream_error());
     // Removed while still held, so no other save's clean-up meets it.

@@ -34,6 +34,9 @@ public:
     // Writes the bytes into file(); false when they could not all be
     // written, the save then keeping the system's reason.
     bool write(const void* bytes, size_t size);
+    // Moves file()'s position (fseek); false when the C library could not,
+    // which a failed flush of what it buffered makes a failed write.
+    bool seek(int64_t offset, int whence);
     // Flushes the new file to the disk and moves it over the target. False
     // when any write failed or the move did: then the old file is untouched.
     bool commit();

@@ -184,11 +184,12 @@ bool os_remove_file(const char* path) { return unlink(path) == 0 || failed(); }
 
 namespace {
 
-// A stream into a held file's descriptor that takes good_bytes and then
-// fails every write: a full disk.
+// A stream into a held file's descriptor that fails every write reaching
+// past its first good_bytes: a full disk, which still lets bytes it has be
+// written again.
 struct failing_file_t {
     int fd;
-    int64_t left;
+    int64_t good_bytes;
 };
 
 ssize_t failing_read(void* cookie, char* buffer, size_t n) {
@@ -197,14 +198,12 @@ ssize_t failing_read(void* cookie, char* buffer, size_t n) {
 
 ssize_t failing_write(void* cookie, const char* buffer, size_t n) {
     auto* file = static_cast<failing_file_t*>(cookie);
-    if (int64_t(n) > file->left) {
-        file->left = 0;
+    const off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || int64_t(n) > file->good_bytes - int64_t(at)) {
         errno = ENOSPC;
         return 0;  // what glibc's streams take for a failed write
     }
-    const ssize_t written = write(file->fd, buffer, n);
-    if (written > 0) file->left -= written;
-    return written;
+    return write(file->fd, buffer, n);
 }
 
 int failing_seek(void* cookie, off64_t* offset, int whence) {
