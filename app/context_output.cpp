@@ -7,6 +7,7 @@
 
 #include "app/context.h"
 #include "app/dsi.h"
+#include "foundation/file_save.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -49,6 +50,14 @@ bool make_folder_of(const char* path, str_c& why) {
     const str_c folder = path_get_directory(path);
     if (folder.empty() || path_mkdir(folder.c_str())) return true;
     why.printf("its folder %s could not be created", folder.c_str());
+    return false;
+}
+
+// The flush to the disk and the move, which can take longer than the
+// writing: made after the workers go on.
+bool committed(file_save_c& save, str_c* why) {
+    if (save.commit()) return true;
+    if (why) why->set(save.reason());
     return false;
 }
 
@@ -97,19 +106,25 @@ bool lx_context_c::save_rgb32f(const char* path, str_c* why) {
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why);
 }
 
-bool lx_context_c::write_dsi(const char* path, str_c* why, progress_c* progress) {
-    // The workers wait while the file is written: it is streamed from the
-    // frame, every processor filling its pieces meanwhile, so the save costs
-    // no copy of the frame and the hold no more than the write.
+bool lx_context_c::write_dsi(file_save_c& save, str_c* why, progress_c* progress) {
+    // The workers wait while the frame's bytes are written: they are
+    // streamed from the frame, every processor filling its pieces meanwhile,
+    // so the save costs no copy of the frame.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms(), why, progress);
+    return dsi_write(*frame_buffer, save, image_ms(), why, progress);
 }
 
 bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
-    std::lock_guard<std::mutex> lock(image_mutex);
-    if (frame_buffer) return write_dsi(path, why, progress);
-    if (why) why->set("there is no frame buffer to save");
-    return false;
+    file_save_c save(path);
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        if (!frame_buffer) {
+            if (why) why->set("there is no frame buffer to save");
+            return false;
+        }
+        if (!write_dsi(save, why, progress)) return false;
+    }
+    return committed(save, why);
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {
@@ -134,7 +149,10 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
         why.clear();
         all = false;
     };
-    if (make_folder_of(dsi_path, why) && write_dsi(dsi_path, &why))
+    if (make_folder_of(dsi_path, why) && [&] {
+            file_save_c save(dsi_path);
+            return write_dsi(save, &why) && committed(save, &why);
+        }())
         out.printf("Written: %s", dsi_path);
     else
         failed("the frame buffer", dsi_path);
