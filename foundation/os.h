@@ -86,8 +86,9 @@ bool os_remove_file(const char* path);
 // text, that fails every write reaching past the file's first good_bytes
 // as on a full disk: the bytes past them never reach the file, and the
 // failure shows where the C library hands them to the system (a write past
-// its buffer, a flush, a seek). On Windows any seek before the last flush
-// fails too. Closed before held.
+// its buffer, a flush, a seek). On Windows whatever the C library hands
+// over before the last flush fails too (at any seek, and under Wine at each
+// line ended with fputc). Closed before held.
 std::FILE* os_open_failing_stream(std::FILE* held, bool text, int64_t good_bytes);
 // For tests: called before the failing stream's last flush. On Windows its
 // stream can take no bytes before (so that its flushes fail) and takes the

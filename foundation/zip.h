@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/str.h"
+
 class file_save_c;
 
 enum ZIP_MODE : int32_t {
@@ -41,6 +43,9 @@ public:
              const std::function<void(uint64_t bytes)>& progress = {});
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();
+    // Why the archive being created could not be created, completed, or
+    // take the last entry that failed, in words for the user.
+    const char* reason() const;
     // Drops an archive being created, leaving the old file as it was;
     // closes any other.
     void abandon();
@@ -50,4 +55,5 @@ public:
 
 private:
     std::unique_ptr<file_save_c> save;  // while creating
+    str_c why;
 };

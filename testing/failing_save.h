@@ -7,7 +7,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <map>
+#include <random>
 #include <string>
 
 #include "foundation/file_save.h"
@@ -20,31 +21,46 @@
 #include <unistd.h>
 #endif
 
-inline std::set<std::string> folder_names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
+// Every file and folder below folder by its relative name, with a file's
+// bytes.
+inline std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        names.insert(entry.path().lexically_relative(folder).generic_string());
-    return names;
+        contents[entry.path().lexically_relative(folder).generic_string()] =
+            entry.is_regular_file() ? read_file_bytes(entry.path()) : std::string("(folder)");
+    return contents;
 }
 
 // save writes the file at target and says whether it did. It is run once
 // whole, to learn the file's size, then over old bytes with writes failing
-// from the first byte, from half way and at the last byte, and with room
-// for exactly the file, which it then writes as before.
+// from the first byte, from half way and at the last byte, each leaving
+// every file beside the target as it was, and (but on Windows) with room
+// for exactly the file, which it then writes as before. On Windows the test
+// stream holds back no bytes a writer's C library hands to the system
+// before the commit, which Wine's does at each line a writer ends with
+// fputc.
 inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& target,
                                                   const std::function<bool()>& save) {
     ASSERT_TRUE(save()) << "a save that cannot fail";
     const std::string whole = read_file_bytes(target);
     const auto size = int64_t(whole.size());
     const std::string old_bytes(size_t(size) + 17, 'o');
+#ifdef _WIN32
+    for (const int64_t good : {int64_t(0), size / 2, size - 1}) {
+#else
     for (const int64_t good : {int64_t(0), size / 2, size - 1, size}) {
+#endif
         SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size) + " bytes");
         { std::ofstream(target, std::ios::binary) << old_bytes; }
-        const std::set<std::string> before = folder_names(target.parent_path());
+        std::map<std::string, std::string> before = folder_contents(target.parent_path());
         file_save_fail_writes_after(good);
         EXPECT_EQ(save(), good == size);
         EXPECT_EQ(read_file_bytes(target), good == size ? whole : old_bytes);
-        EXPECT_EQ(folder_names(target.parent_path()), before);
+        std::map<std::string, std::string> after = folder_contents(target.parent_path());
+        before.erase(target.filename().generic_string());
+        after.erase(target.filename().generic_string());
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name;
+        for (const auto& [name, bytes] : after) EXPECT_TRUE(before.contains(name)) << name << " is new";
     }
 }
 
@@ -98,5 +114,13 @@ inline std::string told_in_child(const save_limits_t& limits, const std::functio
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the child ended with status " + std::to_string(status);
     return text;
+}
+
+// save, which says what its user is told of a failure (or that it saved),
+// run where files may grow to 100 bytes at most: the text names the
+// system's reason.
+inline void expect_a_file_size_limit_named(const std::function<std::string()>& save) {
+    const std::string told = told_in_child({100}, save);
+    EXPECT_NE(told.find("could not be written (File too large)"), std::string::npos) << told;
 }
 #endif

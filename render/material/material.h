@@ -122,8 +122,8 @@ public:
 
     // Material files (".lxm") and the material group of other files.
     //
-    // 1, or 0 when the file cannot be written.
-    int32_t save(const char* path) const;
+    // 1, or 0 when the file cannot be written: why says why when given.
+    int32_t save(const char* path, str_c* why = nullptr) const;
     // The file's blocks, layers and thumbnail in place of the current ones,
     // keeping the current "Name"; relative bitmap paths then point below the
     // file's folder, and paths_changed tells whether any did. 0, with the

@@ -34,14 +34,16 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
     return written && !std::ferror(file) ? 1 : 0;
 }
 
-int32_t material_c::save(const char* path) const {
+int32_t material_c::save(const char* path, str_c* why) const {
     file_save_c save(path, true);
-    std::FILE* file = save.file();
-    if (!file) return 0;
-    std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
-    const bool written = write_group(file, "materialDef") != 0;
-    // A full disk must not pass for a saved material.
-    return written && save.commit() ? 1 : 0;
+    if (std::FILE* file = save.file()) {
+        std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
+        // A full disk must not pass for a saved material.
+        if (write_group(file, "materialDef") != 0 && save.commit()) return 1;
+        save.abandon();
+    }
+    if (why) why->set(*save.reason() ? save.reason() : "the material could not be written");
+    return 0;
 }
 
 int32_t material_c::read_group(const inic_group_c* group) {

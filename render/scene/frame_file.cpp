@@ -42,6 +42,12 @@ public:
     }
     std::FILE* file() const { return save ? save->file() : nullptr; }
     const char* current_path() const { return path.c_str(); }
+    // The current file dropped after a write to it failed: why.
+    const char* drop() {
+        if (!save) return "";
+        save->abandon();
+        return save->reason();
+    }
 
 private:
     std::unique_ptr<file_save_c> save;
@@ -82,7 +88,7 @@ bool lvx_frame_c::save(std::FILE* text, int32_t frame_index, const char* scene_p
         const int32_t written =
             objects[i]->write_group(text, ok ? writer.file() : nullptr, ok ? mode : SAVE_GEOMETRY_NONE);
         if (written < 0) {
-            error.printf("Could not write companion file %s", writer.current_path());
+            error.printf("Could not write companion file %s: %s", writer.current_path(), writer.drop());
             ok = false;
             continue;
         }
