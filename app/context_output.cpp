@@ -143,9 +143,10 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    str_c why;
+    str_c why, first_why;
     const auto failed = [&](const char* what, const char* path) {
         out.error("%s could not be written to %s: %s", what, path, why.empty() ? "unknown reason" : why.c_str());
+        if (all) first_why = why;
         why.clear();
         all = false;
     };
@@ -191,7 +192,7 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     }
     // A box per autosave would stop the user every half hour: the status
     // bar says it once a render, the log every time.
-    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true);
+    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true, first_why.c_str());
     return all;
 }
 
