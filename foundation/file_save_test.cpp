@@ -20,6 +20,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <io.h>
+
+#include <cstdlib>
+
+#include "testing/child_process.h"
+#include "testing/poll_until.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -313,6 +318,48 @@ TEST_F(FileSave, APathNearTheOldLimitSaves) {
     ASSERT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
     EXPECT_EQ(read(folder + "\\a.tga"), new_bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Run only as the child of the test below (LVX_SAVE_CHILD names the target
+// and how many bytes): opens a save, writes that many bytes, says so by a
+// file beside the target, and waits to be ended.
+TEST(FileSaveChild, SavesAndWaits) {
+    const char* task = std::getenv("LVX_SAVE_CHILD");
+    if (!task) GTEST_SKIP() << "the child of FileSave.AProcessEndedInASave...";
+    const std::string text = task;
+    const size_t bar = text.find('|');
+    const std::string target = text.substr(0, bar);
+    const std::string bytes(std::stoul(text.substr(bar + 1)), 'n');
+    file_save_c save(target.c_str());
+    std::fwrite(bytes.data(), 1, bytes.size(), save.file());
+    std::fflush(save.file());
+    std::ofstream(target + ".ready") << "ready";
+    for (;;) Sleep(1000);
+}
+
+// A process ended anywhere before its commit leaves the old file whole,
+// and what it left the next save takes away.
+TEST_F(FileSave, AProcessEndedInASaveLeavesTheOldFileAndTheNextSaveCleansUp) {
+    const std::string target = write("autosave.dsi", old_bytes);
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    for (const size_t written : {size_t(0), size_t(30000), size_t(70000)}) {
+        SCOPED_TRACE(written);
+        {
+            const test_child_process_c child("\"" + std::string(program) + "\" --gtest_filter=FileSaveChild.SavesAndWaits",
+                                             {"LVX_SAVE_CHILD=" + target + "|" + std::to_string(written)});
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(target + ".ready"); }));
+            TerminateProcess(child.handle(), 1);
+            ASSERT_TRUE(child.wait().has_value());
+        }
+        std::filesystem::remove(target + ".ready");
+        EXPECT_EQ(read("autosave.dsi"), old_bytes);
+        EXPECT_EQ(names().size(), 2u) << "the target and what the save left";
+        file_save_c next(target.c_str());
+        ASSERT_TRUE(put(next, old_bytes) && next.commit()) << next.reason();
+        EXPECT_EQ(names(), std::vector<std::string>{"autosave.dsi"});
+    }
 }
 
 // Another program holding the target open, however it shares it: the save
