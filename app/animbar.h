@@ -54,7 +54,8 @@ public:
     // frame only when the thumb is released, and not while a render runs.
     void wm_hscroll(HWND control, int32_t request) override;
 
-    // Whether the frame may change now: idle and more than one frame.
+    // Whether the frame may change now: idle, no work in the background
+    // (a save reads the frames), and more than one frame.
     bool can_navigate() const;
     lvx_scene_c* scene() const;
     int32_t frame_count() const;

@@ -68,7 +68,8 @@ int32_t lx_animbar_c::frame_count() const {
 }
 
 bool lx_animbar_c::can_navigate() const {
-    return host && host->render_state() == RENDER_STATE_IDLE && scene() && scene()->frames.cnt() > 1;
+    return host && host->render_state() == RENDER_STATE_IDLE && !(application && application->busy()) && scene() &&
+           scene()->frames.cnt() > 1;
 }
 
 bool lx_animbar_c::create_bar(HWND parent) {

@@ -9,6 +9,7 @@
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+#include "render/scene/scene_save.h"
 
 namespace {
 
@@ -18,12 +19,14 @@ str_c formatted(const char* format, va_list args) {
     return text;
 }
 
-// Keeps a load's lines, errors and warnings in order (progress goes as
-// lines: a load shows none), and its first error, for the log after the
-// load: a load that fails is told once, by its message, which names the
-// file and gives the first error as the reason; its other lines still go
-// to the log.
-class load_trace_c : public trace_c {
+}  // namespace
+
+// Keeps a load's (or a save's) lines, errors and warnings in order
+// (progress goes as lines: a load shows none), and its first error, for
+// the log after the load: a load that fails is told once, by its message,
+// which names the file and gives the first error as the reason; its other
+// lines still go to the log. Held by the reads and saves of doc.h.
+class lx_doc_lines_c : public trace_c {
 public:
     LVX_PRINTF_FORMAT(2, 3) void error(const char* format, ...) override {
         va_list args;
@@ -61,6 +64,8 @@ private:
     std::vector<std::pair<kind_t, str_c>> kept;
 };
 
+namespace {
+
 // An error located in the scene file itself says only where in it: the
 // file is named beside it.
 str_c without_own_path(const str_c& error, const char* path) {
@@ -76,8 +81,19 @@ str_c without_own_path(const str_c& error, const char* path) {
 class lx_scene_read_c {
 public:
     std::unique_ptr<lvx_engine_c> engine = std::make_unique<lvx_engine_c>();
-    load_trace_c lines;
+    lx_doc_lines_c lines;
     bool loaded = false;
+};
+
+// A save of the document's scene, with its lines; a save as another file
+// moves the scene's geometry there.
+class lx_scene_write_c {
+public:
+    lx_scene_write_c(lvx_scene_c& scene, const char* path, SAVE_GEOMETRY mode)
+        : save(scene, path, mode, &lines, true) {}
+    lx_doc_lines_c lines;
+    lvx_scene_save_c save;
+    bool saved = false;
 };
 
 lx_doc_c::lx_doc_c(win32_doc_frame_c* doc_frame, lx_context_c* render_host, trace_c* render_log)
@@ -137,15 +153,39 @@ bool lx_doc_c::take_scene(const char* path, lx_scene_read_t read) {
 }
 
 bool lx_doc_c::save(const char* path) {
+    lx_scene_write_t write = begin_save(path);
+    if (write) write_scene(*write, nullptr);
+    return end_save(std::move(write));
+}
+
+void lx_scene_write_free_t::operator()(lx_scene_write_c* write) const { delete write; }
+
+lx_scene_write_t lx_doc_c::begin_save(const char* path) {
     if (!render_engine || !loaded) {
         save_failure.set("there is no scene to save");
-        return false;
+        return nullptr;
     }
-    load_trace_c lines;
-    const bool saved = render_engine->scene().save(path, &lines, SAVE_GEOMETRY_ALL);
-    save_failure = saved ? str_c() : lines.first;
-    if (log) lines.pass_on(*log, true);
-    return saved;
+    // Two saves would move each other's files.
+    if (saving) {
+        save_failure.set("the scene is already being saved");
+        return nullptr;
+    }
+    lvx_scene_c& scene = render_engine->scene();
+    lx_scene_write_t write(
+        new lx_scene_write_c(scene, path, scene.text_alone_fits(path) ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL));
+    write->save.after_step = after_save_step;
+    saving = true;
+    return write;
+}
+
+void lx_doc_c::write_scene(lx_scene_write_c& write, progress_c* progress) { write.saved = write.save.finish(progress); }
+
+bool lx_doc_c::end_save(lx_scene_write_t write) {
+    if (!write) return false;  // begin_save has said why
+    saving = false;
+    save_failure = write->saved ? str_c() : write->lines.first;
+    if (log) write->lines.pass_on(*log, true);
+    return write->saved;
 }
 
 bool lx_doc_c::browse_open(str_c& out) {

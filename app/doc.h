@@ -26,6 +26,14 @@ struct lx_scene_read_free_t {
 };
 using lx_scene_read_t = std::unique_ptr<lx_scene_read_c, lx_scene_read_free_t>;
 
+// A save of the document's scene under way (lx_doc_c::begin_save), owned by
+// whoever holds it until the document ends it.
+class lx_scene_write_c;
+struct lx_scene_write_free_t {
+    void operator()(lx_scene_write_c* write) const;
+};
+using lx_scene_write_t = std::unique_ptr<lx_scene_write_c, lx_scene_write_free_t>;
+
 // Work queued for the thread that drains the document's queue.
 class win32_action_c {
 public:
@@ -69,8 +77,22 @@ public:
     // document's scene. The result is load's.
     bool take_scene(const char* path, lx_scene_read_t read);
     // False without a loaded scene: a partly read one is never written.
-    // The save's errors go to the log; the first is save_problem.
+    // The save's errors go to the log; the first is save_problem. The text
+    // alone when the scene's companion files beside path still fit it (a
+    // save under the scene's own name); else the geometry too, after which
+    // the scene reads it from there (a save as another file).
+    // begin_save, write_scene, then end_save.
     bool save(const char* path) override;
+    // save's text, on the document's thread; null without a loaded scene,
+    // or while another save of it is under way (save_problem says so).
+    lx_scene_write_t begin_save(const char* path);
+    // The rest of the save, on any thread, while nothing changes the
+    // scene's frames: the geometry (progress counts its objects), then the
+    // files put in place.
+    static void write_scene(lx_scene_write_c& write, progress_c* progress);
+    // On the document's thread, once write_scene has run (or for a null
+    // save): the save's lines to the log; the result is save's.
+    bool end_save(lx_scene_write_t write);
     bool browse_open(str_c& out) override;
     // The first error the last load logged, without the scene's own path
     // before a line number ("line 12: ...").
@@ -111,6 +133,9 @@ public:
     // Run by a load that fails, before the message that says so: the
     // program shows the render log, where the message goes too.
     std::function<void()> after_failed_load;
+    // For tests: run on the saving thread after each file of a save is on
+    // the disk and after each is moved in place.
+    std::function<void()> after_save_step;
 
     // For a reader on another thread that cannot let the scene go (an
     // engine thread that did not stop): the next close leaves the engine,
@@ -135,6 +160,7 @@ private:
     str_c problem;       // load_problem's
     str_c save_failure;  // save_problem's
     bool engine_left = false;
+    bool saving = false;  // from begin_save to end_save
     // Recursive: an action may queue another while the queue is drained.
     std::recursive_mutex queue_mutex;
     std::deque<std::unique_ptr<lx_action_c>> actions;

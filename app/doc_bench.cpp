@@ -1,9 +1,13 @@
 // The window thread's longest wait while a scene of one object of many
-// triangles loads: before, the document read it on that thread (mode 0);
-// now the scene is read on a background job while the thread takes
-// messages, here a check every millisecond, and only taken as the
-// document's scene there at the job's end (mode 1). wait_ms is the longest
-// stretch the thread could not answer.
+// triangles loads or is saved. Load: before, the document read it on that
+// thread (background 0); now the scene is read on a background job while
+// the thread takes messages, here a check every millisecond, and only taken
+// as the document's scene there at the job's end (background 1). Save
+// (scene_save_window_wait): before, the document wrote the text and every
+// mesh on that thread (mode 0); now Save under the scene's own name writes
+// the text there and the rest on a job (mode 1), and a save as a file in
+// another folder writes the meshes on the job (mode 2). wait_ms is the
+// longest stretch the thread could not answer.
 
 #include <benchmark/benchmark.h>
 
@@ -58,34 +62,44 @@ std::string big_scene(int32_t faces) {
     return path;
 }
 
+using bench_clock = std::chrono::steady_clock;
+
+double ms_of(bench_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Runs the work on the job while this thread checks in every millisecond;
+// before is when this thread last answered, and is when it answers again
+// on return. The longest stretch without an answer goes into longest.
+void check_in_during(background_job_c& job, const background_job_c::work_t& work, bench_clock::time_point& before,
+                     double& longest) {
+    job.start("bench", work, [] {});
+    while (!job.work_ended()) {
+        longest = std::max(longest, ms_of(bench_clock::now() - before));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        before = bench_clock::now();
+    }
+    job.finish();
+}
+
 void scene_window_wait(benchmark::State& state) {
     const std::string path = big_scene(static_cast<int32_t>(state.range(0)));
     const bool background = state.range(1) != 0;
     trace_null_c log;
-    using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     double longest = 0;
     bool loaded = true;
     background_job_c job;
     for (auto _ : state) {
         lx_doc_c doc(nullptr, nullptr, &log);
-        auto before = clock::now();
+        auto before = bench_clock::now();
         if (!background) {
             loaded = doc.load(path.c_str()) && loaded;
         } else {
             lx_scene_read_t read;
-            job.start("bench", [&](progress_c& progress) { read = lx_doc_c::read_scene(path.c_str(), &progress); },
-                      [] {});
-            while (!job.work_ended()) {
-                const auto now = clock::now();
-                longest = std::max(longest, ms(now - before));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                before = clock::now();
-            }
-            job.finish();
+            check_in_during(
+                job, [&](progress_c& progress) { read = lx_doc_c::read_scene(path.c_str(), &progress); }, before,
+                longest);
             loaded = doc.take_scene(path.c_str(), std::move(read)) && loaded;
         }
-        longest = std::max(longest, ms(clock::now() - before));
+        longest = std::max(longest, ms_of(bench_clock::now() - before));
         state.PauseTiming();
         doc.close();
         state.ResumeTiming();
@@ -94,7 +108,47 @@ void scene_window_wait(benchmark::State& state) {
     state.counters["wait_ms"] = longest;
 }
 
+void scene_save_window_wait(benchmark::State& state) {
+    const std::string path = big_scene(static_cast<int32_t>(state.range(0)));
+    const int64_t mode = state.range(1);
+    const std::string target = mode == 2 ? "doc_bench_saved_as/scene.lvx" : path;
+    trace_null_c log;
+    double longest = 0;
+    bool saved = true;
+    background_job_c job;
+    for (auto _ : state) {
+        // A scene as loaded: a save as another file moves it there.
+        state.PauseTiming();
+        lx_doc_c doc(nullptr, nullptr, &log);
+        saved = doc.load(path.c_str()) && saved;
+        state.ResumeTiming();
+        auto before = bench_clock::now();
+        if (mode == 0) {
+            saved = doc.engine()->scene().save(target.c_str(), &log, SAVE_GEOMETRY_ALL) && saved;
+        } else {
+            lx_scene_write_t write = doc.begin_save(target.c_str());
+            if (write)
+                check_in_during(
+                    job, [&](progress_c& progress) { lx_doc_c::write_scene(*write, &progress); }, before, longest);
+            saved = doc.end_save(std::move(write)) && saved;
+        }
+        longest = std::max(longest, ms_of(bench_clock::now() - before));
+        state.PauseTiming();
+        doc.close();
+        state.ResumeTiming();
+    }
+    if (!saved) state.SkipWithError("not saved");
+    state.counters["wait_ms"] = longest;
+}
+
 }  // namespace
+
+BENCHMARK(scene_save_window_wait)
+    ->ArgNames({"faces", "mode"})
+    ->ArgsProduct({{5000000}, {0, 1, 2}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(scene_window_wait)
     ->ArgNames({"faces", "background"})

@@ -22,6 +22,8 @@
 #include "foundation/background_job.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
+#include "render/scene/companion_files_testing.h"
+#include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
@@ -325,6 +327,37 @@ TEST(Document, save_and_save_as) {
     EXPECT_TRUE(other.unnamed());
 }
 
+// save_current in two halves around a save whose files are written
+// elsewhere: the path is the document's name, or the one chosen for an
+// unnamed document; a change made in between, with or without an undo
+// step, is not in the file and keeps the document modified.
+TEST(Document, a_change_made_while_a_save_runs_keeps_the_document_modified) {
+    scripted_frame_c frame;
+    number_doc_c doc(&frame);
+    edit(doc, 1);
+    frame.chosen = "d:\\b.num";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } betweens[] = {
+        {"nothing", [] {}},
+        {"a change without snapshot", [&] { doc.mark_modified(); }},
+        {"an edit", [&] { edit(doc, 2); }},
+    };
+    for (const auto& between : betweens) {
+        SCOPED_TRACE(between.what);
+        doc.mark_modified();
+        str_c path;
+        ASSERT_TRUE(doc.save_begin(path));
+        EXPECT_STREQ(path.c_str(), "d:\\b.num");
+        between.change();
+        EXPECT_TRUE(doc.save_end(path.c_str(), doc.save(path.c_str())));
+        EXPECT_STREQ(doc.name(), "d:\\b.num");
+        EXPECT_EQ(doc.is_modified(), std::string(between.what) != "nothing");
+    }
+    EXPECT_EQ(frame.save_dialogs, 1);  // the unnamed document's first save alone
+}
+
 // A change made without a snapshot (the program's document keeps none):
 // the question comes before closing and opening until a save or a load.
 TEST(Document, changes_without_snapshots_ask_before_closing_until_saved_or_loaded) {
@@ -578,7 +611,7 @@ TEST_F(DocumentScene, load_save_round_trip) {
     EXPECT_EQ(doc.engine()->scene().frames.cnt(), frames);
     EXPECT_EQ(doc.engine()->scene().materials.cnt(), materials);
     ASSERT_TRUE(doc.save(at("b/copy.lvx").c_str()));
-    EXPECT_EQ(read("a/copy.lvx"), read("b/copy.lvx"));
+    EXPECT_EQ(without_text_stamp(read("a/copy.lvx")), without_text_stamp(read("b/copy.lvx")));
     EXPECT_TRUE(std::filesystem::exists(root / "b" / "frames" / "frame_000_00.bin"));
 
     // A file that is not there: the message with the file and why, no
@@ -630,6 +663,46 @@ TEST_F(DocumentScene, a_scene_read_on_a_jobs_thread_becomes_the_documents_on_its
         EXPECT_EQ(job.progress().done(), bytes);
         EXPECT_TRUE(doc.save(at("again.lvx").c_str()));
     }
+}
+
+// Saved under its own name the scene writes its text alone: the companion
+// file it was read from stays as it is. Saved as another file, its files
+// written on a job's thread as the program does it, the whole scene goes
+// there, and the scene reads its geometry from there: the first folder may
+// go, and the next save there is the text alone again.
+TEST_F(DocumentScene, a_save_under_the_scenes_name_writes_the_text_alone_and_one_elsewhere_the_whole_scene) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    const std::string companion = read("frames/frame_000_00.bin");
+    ASSERT_TRUE(doc.save(scene_path.c_str())) << trace.text();
+    EXPECT_EQ(read("frames/frame_000_00.bin"), companion);
+    EXPECT_EQ(text_stamp_of(read("outdoor.lvx")), "");  // as the exporter wrote it
+
+    const std::string moved = at("b/moved.lvx");
+    lx_scene_write_t write = doc.begin_save(moved.c_str());
+    ASSERT_TRUE(write);
+    EXPECT_FALSE(doc.begin_save(scene_path.c_str()));  // one save at a time
+    EXPECT_STREQ(doc.save_problem().c_str(), "the scene is already being saved");
+    background_job_c job;
+    ASSERT_TRUE(job.start("Saving", [&](progress_c& progress) { lx_doc_c::write_scene(*write, &progress); }, [] {}));
+    job.wait();
+    EXPECT_EQ(job.progress().total(), doc.engine()->scene().frames[0]->objects.cnt());
+    EXPECT_EQ(job.progress().done(), job.progress().total());
+    ASSERT_TRUE(doc.end_save(std::move(write))) << trace.text();
+    const std::string stamp = text_stamp_of(read("b/moved.lvx"));
+    EXPECT_EQ(companion_stamp_of(read("b/frames/frame_000_00.bin")), stamp);
+    EXPECT_EQ(without_companion_stamp(read("b/frames/frame_000_00.bin")), companion);
+
+    std::filesystem::remove_all(root / "frames");
+    lvx_frame_c& frame = *doc.engine()->scene().current();
+    frame.deactivate();
+    ASSERT_TRUE(frame.activate()) << frame.error.c_str();
+    const std::string moved_companion = read("b/frames/frame_000_00.bin");
+    ASSERT_TRUE(doc.save(moved.c_str())) << trace.text();
+    EXPECT_EQ(read("b/frames/frame_000_00.bin"), moved_companion);
+    EXPECT_EQ(text_stamp_of(read("b/moved.lvx")), stamp);
+    lvx_scene_c reread;
+    EXPECT_TRUE(reread.load(moved.c_str(), &trace)) << trace.text();
 }
 
 // A scene that cannot be loaded: the message names the file, and says why

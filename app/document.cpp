@@ -20,7 +20,7 @@ void win32_undo_c::store(win32_doc_c& doc) {
 
 int32_t win32_undo_c::push(win32_doc_c& doc) {
     store(doc);
-    modified = true;
+    changed();
     ++position;
     top = position;
     return position;
@@ -42,7 +42,7 @@ void win32_undo_c::undo(win32_doc_c& doc) {
     doc.close();
     --position;
     doc.restore(*snapshots[position]);
-    modified = true;
+    changed();
 }
 
 void win32_undo_c::redo(win32_doc_c& doc) {
@@ -50,7 +50,7 @@ void win32_undo_c::redo(win32_doc_c& doc) {
     doc.close();
     ++position;
     doc.restore(*snapshots[position]);
-    modified = true;
+    changed();
 }
 
 void win32_undo_c::clear() {
@@ -90,9 +90,9 @@ bool win32_doc_c::query_close() {
 }
 
 void win32_doc_c::mark_modified() {
-    if (is_modified()) return;
-    undo_stack.mark_modified();
-    if (frame && !doc_name.empty()) frame->set_title(doc_name.c_str());
+    const bool news = !is_modified();
+    undo_stack.mark_modified();  // counted: a save under way keeps it
+    if (news && frame && !doc_name.empty()) frame->set_title(doc_name.c_str());
 }
 
 void win32_doc_c::tell_save_failure(const char* path) {
@@ -104,30 +104,44 @@ void win32_doc_c::tell_save_failure(const char* path) {
 }
 
 bool win32_doc_c::save_current() {
-    if (unnamed()) return save_as();
-    if (!save(doc_name.c_str())) {
-        tell_save_failure(doc_name.c_str());
-        return false;
-    }
-    undo_stack.mark_clean();
-    if (frame) frame->set_title(doc_name.c_str());  // without the "*"
-    return true;
+    str_c path;
+    return save_begin(path) && save_end(path.c_str(), save(path.c_str()));
 }
 
 bool win32_doc_c::save_as() {
     str_c path;
+    if (!choose_save_path(path)) return false;
+    changes_at_save = undo_stack.changes();
+    return save_end(path.c_str(), save(path.c_str()));
+}
+
+bool win32_doc_c::save_begin(str_c& path) {
+    if (unnamed()) {
+        if (!choose_save_path(path)) return false;
+    } else {
+        path = doc_name;
+    }
+    changes_at_save = undo_stack.changes();
+    return true;
+}
+
+bool win32_doc_c::save_end(const char* path, bool saved) {
+    if (!saved) {
+        tell_save_failure(path);
+        return false;
+    }
+    // A change made while the save ran is not in the file.
+    if (undo_stack.changes() == changes_at_save) undo_stack.mark_clean();
+    doc_name = str_c("%s", path);
+    if (frame) frame->set_title(doc_name.c_str());
+    return true;
+}
+
+bool win32_doc_c::choose_save_path(str_c& path) {
     const char* f = filter();
     const char* e = default_extension();
     const bool chosen = f && e ? frame && frame->doc_file_dialog(path, f, e, true) : browse_save(path);
-    if (!chosen || path.empty()) return false;
-    if (!save(path.c_str())) {
-        tell_save_failure(path.c_str());
-        return false;
-    }
-    undo_stack.mark_clean();
-    doc_name = path;
-    if (frame) frame->set_title(doc_name.c_str());
-    return true;
+    return chosen && !path.empty();
 }
 
 bool win32_doc_c::open(const char* given) {

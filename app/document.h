@@ -52,8 +52,10 @@ public:
     bool can_redo() const { return position + 1 < top; }
     void mark_clean() { modified = false; }
     // A change no snapshot was taken of.
-    void mark_modified() { modified = true; }
+    void mark_modified() { changed(); }
     void clear();
+    // How many changes there have been (any that made it modified).
+    uint64_t changes() const { return change_count; }
 
     int32_t capacity() const { return static_cast<int32_t>(snapshots.size()); }
     bool is_modified() const { return modified; }
@@ -64,7 +66,13 @@ public:
 private:
     void store(win32_doc_c& doc);  // the present state at position, position kept
 
+    void changed() {
+        modified = true;
+        ++change_count;
+    }
+
     bool modified = false;
+    uint64_t change_count = 0;
     int32_t top = 0;       // snapshots redo may reach
     int32_t position = 0;  // snapshots before the present state
     std::vector<std::unique_ptr<win32_snapshot_c>> snapshots;  // capacity entries
@@ -106,6 +114,14 @@ public:
     bool query_close();
     bool save_current();
     bool save_as();
+    // save_current in two halves, for a save whose files are written
+    // elsewhere meanwhile: the path (the document's name, or for an unnamed
+    // document the one chosen as save_as does); false when there is none.
+    // Then, once save's work has told whether it saved, what save_current
+    // does after it; its result is save_current's. A change made in
+    // between keeps the document modified.
+    bool save_begin(str_c& path);
+    bool save_end(const char* path, bool saved);
     // Opens the path, or the one the user picks for null. A load that
     // fails leaves no document: unnamed and unchanged, so that no later
     // save writes what it read in part over a file.
@@ -131,9 +147,12 @@ protected:
 
 private:
     int32_t ask(const char* text, int32_t style);
+    // The path a save-as dialog (or browse_save) gives; false for none.
+    bool choose_save_path(str_c& path);
     // "Could not save the document", the file and save_problem.
     void tell_save_failure(const char* path);
 
     str_c doc_name;
     win32_undo_c undo_stack;
+    uint64_t changes_at_save = 0;  // the undo stack's count when the last save began
 };

@@ -103,6 +103,11 @@ public:
     // once it has loaded, the pages anew. False when nothing is loaded:
     // cancelled, or no thread for the load, which is then read here.
     bool open_scene(const char* path);
+    // The document saved under its name (the Save command): its text here,
+    // its files written in the background (run_in_background); a close
+    // meanwhile comes once the save has ended, and asks about what it did
+    // not save.
+    void save_scene();
 
     // Work that would keep the window waiting runs on a thread of its own,
     // one job at a time: the status bar shows the label and how far the
@@ -234,6 +239,9 @@ private:
     pchange_hook_t previous_change_hook;  // put back when the program goes
     // The start-up scene's load is under way: -rgb:, -dsi: and -start follow it.
     bool startup_load = false;
+    // A save_scene is under way, and a close came meanwhile.
+    bool saving_scene = false;
+    bool close_after_save = false;
     // The background work; goes first when the program does.
     std::unique_ptr<background_job_c> job;
     int32_t job_start_tick = 0;

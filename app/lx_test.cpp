@@ -10,14 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/animbar.h"
@@ -52,6 +56,7 @@
 #include "testing/material_edit_driving.h"
 #include "testing/program_driving.h"
 #include "testing/quick_render.h"
+#include "testing/temp_folder.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/combobox.h"
@@ -510,6 +515,100 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
         EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
     }
     EXPECT_FALSE(app->busy());
+}
+
+// Holds a save of the scene at its first step until the test lets it go;
+// a save on the window's thread (the test's) is only told, not held. The
+// save shares the gate: a test that ends early leaves it to the save.
+struct save_gate_t {
+    static std::function<void()> first_step(const std::shared_ptr<save_gate_t>& gate) {
+        return [gate] {
+            if (gate->steps++) return;
+            if (std::this_thread::get_id() == gate->window_thread) {
+                gate->on_window_thread = true;
+                return;
+            }
+            gate->reached.set_value();
+            gate->opened.wait_for(hang_guard_left());
+        };
+    }
+    bool wait_reached() { return reached.get_future().wait_for(hang_guard_left()) == std::future_status::ready; }
+
+    std::promise<void> reached, open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<int32_t> steps{0};
+    const std::thread::id window_thread = std::this_thread::get_id();
+    bool on_window_thread = false;
+};
+
+// Save writes the scene's files in the background. Held at its first step,
+// the command has returned and the window goes on: the status bar says what
+// is under way and the commands that would disturb it are off. A close
+// meanwhile waits for the save and then asks about what the save did not
+// take (a change made while it ran); a close after a save that took
+// everything ends the program without a question.
+TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_comes_after_it) {
+    load_small_scene("scene_save_background");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    cmd_ui_c& save = lx_main_command(LX_CMD_SAVE);
+    const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const auto disturbing_commands_enabled = [&] {
+        std::string shown;
+        for (cmd_ui_c* command :
+             {&save, &lx_main_command(LX_CMD_ARCHIVE), &lx_context_command(LX_CMD_LOAD_DSI),
+              static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
+            shown += command->is_enabled() ? "1" : "0";
+        return shown;
+    };
+    ASSERT_TRUE(pump_until([&] { return save.is_enabled(); }));
+    const fs::path text = scene_folder / "scene.lvx";
+    const std::string companion = read_file_bytes(scene_folder / "frames" / "frame_000_00.bin");
+    const auto saved_threads = [&] {
+        const std::string bytes = read_file_bytes(text);
+        const size_t at = bytes.find("cpu_threads ");
+        return at == std::string::npos ? std::string() : bytes.substr(at + 12, 1);
+    };
+    const auto change = [&](int32_t threads) {
+        scene.render_block.set_int(RENDER_CPU_THREADS, threads);
+        app->doc()->mark_modified();
+    };
+
+    const auto first = std::make_shared<save_gate_t>();
+    app->doc()->after_save_step = save_gate_t::first_step(first);
+    change(3);
+    save.execute();
+    ASSERT_FALSE(first->on_window_thread);
+    EXPECT_TRUE(app->busy());
+    EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_SCENE, 0), 0u) << window_caption(status);
+    EXPECT_EQ(disturbing_commands_enabled(), "00000");
+    ASSERT_TRUE(first->wait_reached());
+    pump(100);  // the window paints and takes its messages meanwhile
+    change(5);
+    box_probe_t::arm(IDCANCEL);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_TRUE(box_probe_t::texts.empty());
+    first->open.set_value();
+    ASSERT_TRUE(pump_until([&] { return !box_probe_t::texts.empty(); }));
+    EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{"Save changes to the current document?"});
+    EXPECT_TRUE(IsWindow(app->hwnd));
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(saved_threads(), "3");
+    EXPECT_EQ(disturbing_commands_enabled(), "11111");
+    // The text alone: the scene's companion file stays.
+    EXPECT_EQ(read_file_bytes(scene_folder / "frames" / "frame_000_00.bin"), companion);
+
+    const auto second = std::make_shared<save_gate_t>();
+    app->doc()->after_save_step = save_gate_t::first_step(second);
+    save.execute();
+    ASSERT_TRUE(second->wait_reached());
+    box_probe_t::arm();
+    app->on_end(OZMSDK_DLG_CANCEL);
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    second->open.set_value();
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_TRUE(box_probe_t::texts.empty());
+    EXPECT_EQ(saved_threads(), "5");
 }
 
 // A user picks the other kernel in the Render page's combo box: its list

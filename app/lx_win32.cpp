@@ -163,6 +163,23 @@ bool lx_c::open_scene(const char* given) {
     return doc()->scene_loaded();
 }
 
+void lx_c::save_scene() {
+    str_c path;
+    if (!document->save_begin(path)) return;
+    // Shared by the work and its completion, which runs after the work.
+    auto write = std::make_shared<lx_scene_write_t>(doc()->begin_save(path.c_str()));
+    saving_scene = true;
+    const auto saved = [this, write, path] {
+        saving_scene = false;
+        document->save_end(path.c_str(), doc()->end_save(std::move(*write)));
+        if (std::exchange(close_after_save, false) && hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+    };
+    const auto work = [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); };
+    if (*write && run_in_background(LX_STATUS_SAVING_SCENE, work, saved)) return;
+    if (*write) lx_doc_c::write_scene(**write, nullptr);
+    saved();
+}
+
 void lx_c::scene_read(const char* path, lx_scene_read_t read) {
     const bool startup = startup_load;
     startup_load = false;
@@ -377,6 +394,11 @@ bool lx_c::may_end() {
 void lx_c::on_end(int32_t id) {
     // Already closing: the close waits for pages' work to end.
     if (id != OZMSDK_DLG_CANCEL || held_close) return;
+    // What is left unsaved is known once the save has ended.
+    if (saving_scene) {
+        close_after_save = true;
+        return;
+    }
     if (!may_end()) return;
     held_close = close_code();
     // The pages let go of the frame and the scene once the background work

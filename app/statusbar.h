@@ -25,6 +25,7 @@ inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 // What background work says it does, followed by how far it has come.
 inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
 inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
+inline constexpr const char* LX_STATUS_SAVING_SCENE = "Saving the scene...";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:

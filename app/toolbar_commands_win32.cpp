@@ -56,9 +56,10 @@ public:
         lx_doc_c* doc = free_document_of(*this);
         return doc && doc->scene_loaded();
     }
+    // The files are written in the background.
     void execute() override {
-        win32_app_sdi_c* app = sdi_of(*this);
-        if (app && app->document) app->document->save_current();
+        lx_c* app = program_of(*this);
+        if (app && is_enabled()) app->save_scene();
     }
 };
 

@@ -49,6 +49,7 @@ set(LVX_THREADED_TESTS
     foundation/superseding_worker_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp
+    render/engine/engine_prepared_scene_test.cpp
     render/engine/engine_resume_test.cpp
     render/engine/engine_test.cpp
     render/engine/kdtree_build_test.cpp

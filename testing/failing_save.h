@@ -33,9 +33,9 @@ inline std::map<std::string, std::string> folder_contents(const std::filesystem:
 
 // save writes the file at target and says whether it did. It is run once
 // whole, to learn the file's size, then over old bytes with writes failing
-// from the first byte, from half way and at the last byte, each leaving
-// every file beside the target as it was, and (but on Windows) with room
-// for exactly the file, which it then writes as before. On Windows the test
+// from the first byte, from half way and at the last byte, each leaving the
+// target and every file beside it as they were; and (but on Windows) with
+// room for exactly the file, which it then writes. On Windows the test
 // stream holds back no bytes a writer's C library hands to the system
 // before the commit, which Wine's does at each line a writer ends with
 // fputc.
@@ -52,13 +52,16 @@ inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& t
 #endif
         SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size) + " bytes");
         { std::ofstream(target, std::ios::binary) << old_bytes; }
-        std::map<std::string, std::string> before = folder_contents(target.parent_path());
+        const std::map<std::string, std::string> before = folder_contents(target.parent_path());
         file_save_fail_writes_after(good);
-        EXPECT_EQ(save(), good == size);
-        EXPECT_EQ(read_file_bytes(target), good == size ? whole : old_bytes);
-        std::map<std::string, std::string> after = folder_contents(target.parent_path());
-        before.erase(target.filename().generic_string());
-        after.erase(target.filename().generic_string());
+        if (good == size) {
+            // As long as before (a scene's text names a stamp of its own).
+            EXPECT_TRUE(save());
+            EXPECT_EQ(read_file_bytes(target).size(), whole.size());
+            continue;
+        }
+        EXPECT_FALSE(save());
+        const std::map<std::string, std::string> after = folder_contents(target.parent_path());
         for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name;
         for (const auto& [name, bytes] : after) EXPECT_TRUE(before.contains(name)) << name << " is new";
     }

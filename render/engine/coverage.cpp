@@ -46,7 +46,7 @@ bool lvx_coverage_c::sample_pixel() {
     // The render's plan was made for the frame at the start; a host that
     // lays its frame out anew while paused (the ray-traced preview) gets
     // plain passes over the new one.
-    const pixel_passes_c* plan = &worker->setup->passes;
+    const pixel_passes_c* plan = &worker->setup->plan.passes;
     if (plan->width() != width || plan->height() != height) {
         if (passes.width() != width || passes.height() != height || passes.key() != plan->key())
             passes.reset(width, height, plan->key());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "foundation/os.h"
 #include "foundation/str.h"
@@ -23,13 +24,13 @@ uint64_t fresh_render_key(int32_t seed) { return uint64_t{1} << 32 | static_cast
 // its own count on (samples counted evenly, from files without the pixels'
 // counts, give every pixel its share), the pixels a sample short first. Any
 // other starts afresh. The render ends where the host's limits say.
-void plan_render(frame_c* host_frame, int32_t seed, const render_limits_t& limits, render_setup_t& setup) {
+render_plan_t plan_render(frame_c* host_frame, int32_t seed, const render_limits_t& limits) {
     uint64_t key = fresh_render_key(seed);
-    setup.earlier_samples = 0;
-    setup.samples = sample_block_counter_c::no_end;
+    render_plan_t plan;
+    plan.samples = sample_block_counter_c::no_end;
     if (!host_frame) {
-        setup.passes.reset(0, 0, key);
-        return;
+        plan.passes.reset(0, 0, key);
+        return plan;
     }
     frame_c& frame = *host_frame;
     // A frame read from an older file holds samples without a key: they
@@ -47,10 +48,11 @@ void plan_render(frame_c* host_frame, int32_t seed, const render_limits_t& limit
             return static_cast<uint32_t>(std::min<uint64_t>(frame.pixel_samples(x, y) + even, UINT32_MAX));
         };
     }
-    setup.passes.reset(width, height, key, counts, earlier);
-    setup.earlier_samples = earlier;
-    if (limits.passes > 0) setup.samples = setup.passes.samples_until(limits.passes);
-    if (limits.samples > 0) setup.samples = std::min(setup.samples, limits.samples);
+    plan.passes.reset(width, height, key, counts, earlier);
+    plan.earlier_samples = earlier;
+    if (limits.passes > 0) plan.samples = plan.passes.samples_until(limits.passes);
+    if (limits.samples > 0) plan.samples = std::min(plan.samples, limits.samples);
+    return plan;
 }
 
 }  // namespace
@@ -88,9 +90,9 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     trace->printf("Up to %d render threads", max_workers);
     trace->printf(" ");
 
-    // The frame and the plan first: a frame that holds its limits already
-    // is said to at once, without preparing the scene (a big one takes
-    // seconds).
+    // The frame and the plan first, from the settings, the frame and the
+    // host's limits alone: a frame that holds its limits already is said to
+    // at once, without preparing the scene (a big one takes seconds).
     channel_enables_t enables{};
     render_scene.render_channels(&enables);
     const auto* resolution =
@@ -100,9 +102,8 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
                      resolution->height());
         return abandon_start();
     }
-    setup = read_render_setup(render_scene);
-    plan_render(host->frame(), render_seed, host->limits(), setup);
-    if (setup.samples == 0) {
+    render_plan_t plan = plan_render(host->frame(), render_seed, host->limits());
+    if (plan.samples == 0) {
         // Stopped by the host as any render at its limits, with no worker;
         // the outputs it writes again take the camera's exposure as ever.
         render_scene.hand_over_film_iso(host);
@@ -114,7 +115,11 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
         return host->set_state(RENDER_STATE_RUNNING);
     }
 
+    // The rest the render takes from the scene as prepared for this frame:
+    // the preparation works out the cameras' exposure, this frame's and the
+    // next one's alone.
     render_scene.prepare_render(trace, &enables, host);
+    setup = read_render_setup(render_scene, std::move(plan));
     trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
     // The light layers' weights follow the filter their colour is spread with.
     if (frame_c* frame = host->frame()) frame->set_filter_radius(setup.tent_filter ? frame->supersampling() : 0);
@@ -125,7 +130,7 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
         workers[i] = std::make_unique<lvx_thread_c>(&blocks, seed, &render_scene, host, &setup, i);
     }
     // After the samplers, whose making starts the numbers afresh.
-    blocks.reset(setup.samples, count);
+    blocks.reset(setup.plan.samples, count);
     // Threads start in order while the system gives them: worker 0, whose
     // calls drive the host's progress, is always among those that run.
     int32_t started = 0;

@@ -1,15 +1,17 @@
 #include "render/engine/render_setup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "render/engine/kernel.h"
 #include "render/scene/camera.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 
-render_setup_t read_render_setup(lvx_scene_c& scene) {
+render_setup_t read_render_setup(lvx_scene_c& scene, render_plan_t plan) {
     const pblock_c& rows = scene.render_block;
     render_setup_t setup;
+    setup.plan = std::move(plan);
     setup.kernel = scene.kernels[std::clamp(rows.limited_int(RENDER_KERNEL), 0, 1)];
     // The light-layer kernel delivers its colour as light samples.
     setup.tent_filter = setup.kernel->has_light_layers();

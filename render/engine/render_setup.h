@@ -1,8 +1,9 @@
 #pragma once
-// What a render reads from the scene's render block once, at its start:
-// the kernel, the channels it writes and their distances. A row switched
-// during a render takes effect with the next one, so no writer ever targets
-// a channel the frame was not created with.
+// What a render reads once, at its start: from the frame, where its samples
+// fall and how many it takes; from the scene as prepared for the frame, the
+// kernel, the camera with its exposure, the channels it writes and their
+// distances. A row switched during a render takes effect with the next one,
+// so no writer ever targets a channel the frame was not created with.
 
 #include <cstdint>
 
@@ -12,6 +13,17 @@
 class lvx_camera_c;
 class lvx_kernel_c;
 class lvx_scene_c;
+
+// Made from the frame and the host's limits alone, before the scene is
+// prepared: where the render's samples fall, under the render's key,
+// levelling the pixels' counts the frame held at the start; the frame's
+// total then, and the samples after which the render ends (no end when
+// unlimited).
+struct render_plan_t {
+    pixel_passes_c passes;
+    uint64_t earlier_samples = 0;
+    uint64_t samples = UINT64_MAX;
+};
 
 struct render_setup_t {
     lvx_kernel_c* kernel = nullptr;  // the scene's kernel at the Kernel row
@@ -31,12 +43,7 @@ struct render_setup_t {
     bool mask = false;
     bool occlusion = false;
     bool matte = false;
-    // Where the render's samples fall, under the render's key, levelling the
-    // pixels' counts the frame held at the start; the frame's total then,
-    // and the samples after which the render ends (no end when unlimited).
-    pixel_passes_c passes;
-    uint64_t earlier_samples = 0;
-    uint64_t samples = UINT64_MAX;
+    render_plan_t plan;
     // Distances in cm.
     double d_near = 0;
     double d_far = 0;
@@ -44,5 +51,6 @@ struct render_setup_t {
     double ao_far = 0;
 };
 
-// Reads the setup of a prepared scene.
-render_setup_t read_render_setup(lvx_scene_c& scene);
+// Reads the setup of a scene prepared for the current frame (the cameras'
+// exposure is worked out by the preparation), with the render's plan.
+render_setup_t read_render_setup(lvx_scene_c& scene, render_plan_t plan = {});

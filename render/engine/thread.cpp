@@ -9,7 +9,7 @@ lvx_thread_c::lvx_thread_c(sample_block_counter_c* blocks, int32_t seed, lvx_sce
                            const render_setup_t* setup, int32_t index)
     : host(host),
       blocks(blocks),
-      sampler(blocks, seed, setup ? setup->passes.key() : 0, setup ? setup->earlier_samples : 0),
+      sampler(blocks, seed, setup ? setup->plan.passes.key() : 0, setup ? setup->plan.earlier_samples : 0),
       scene(scene),
       setup(setup),
       index(index) {

@@ -10,6 +10,7 @@
 #include "foundation/vector.h"
 #include "render/scene/save_geometry.h"
 
+class companion_writes_c;
 class inic_group_c;
 class lvx_camera_c;
 class lvx_object_c;
@@ -45,13 +46,15 @@ public:
     bool activate(progress_c* progress = nullptr);
     void deactivate();  // frees every object's arrays
 
-    // The frame's group of a scene text ("frameDef") and, for modes that
-    // write geometry, its companion files beside the scene. A frame whose
-    // geometry is not held is read for the occasion and let go again.
-    // False, with `error` telling why, when a companion file cannot be
-    // made or written or the geometry cannot be read; the group is closed
-    // all the same.
-    bool save(std::FILE* text, int32_t frame_index, const char* scene_path, SAVE_GEOMETRY mode);
+    // The frame's group of a scene text ("frameDef").
+    void write_group(std::FILE* text) const;
+    // For modes that write geometry, the frame's companion files of a scene
+    // in folder, as one save writes them (companion_writes_c); progress
+    // counts the objects. A frame whose geometry is not held is read for the
+    // occasion and let go again. False, with `error` telling why, when a
+    // file cannot be made or written or the geometry cannot be read.
+    bool write_companions(const char* folder, int32_t frame_index, SAVE_GEOMETRY mode, companion_writes_c& files,
+                          progress_c* progress);
     // Cameras and objects from a frameDef group, and the companion
     // prefixes of frame frame_index of a scene in scene_folder; frames of
     // an incremental animation (render_flag 1) after the first also read

@@ -1,22 +1,27 @@
 // Reading a frame's geometry. Objects are stored back to back in their
 // frame order; the writer starts the next numbered file before an object
 // once the current file holds more than companion_file_faces faces, and the
-// reader follows the same count.
+// reader follows the same count. Files are taken only with the stamp of
+// their scene's text (companion_files.h).
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/os.h"
 #include "foundation/progress.h"
+#include "render/scene/companion_files.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
+#include "render/scene/scene.h"
 
 namespace {
 
-// One numbered series of companion files.
+// One numbered series of companion files, as the scene's text with stamp
+// (empty for none) names it.
 class companion_reader_c {
 public:
-    explicit companion_reader_c(const char* prefix) : prefix(prefix) {}
+    companion_reader_c(const char* prefix, const char* stamp) : prefix(prefix), stamp(stamp) {}
     companion_reader_c(const companion_reader_c&) = delete;
     companion_reader_c& operator=(const companion_reader_c&) = delete;
     ~companion_reader_c() { close(); }
@@ -26,7 +31,7 @@ public:
     int64_t bytes() const {
         int64_t sum = 0;
         os_file_stamp_t stamp;
-        for (int32_t n = 0; n < 100 && os_file_stamp(str_c("%s%02d.bin", prefix, n).c_str(), stamp); ++n)
+        for (int32_t n = 0; n < 100 && os_file_stamp(companion_file_path(prefix, n).c_str(), stamp); ++n)
             sum += std::max<int64_t>(stamp.size, 0);
         return sum;
     }
@@ -35,16 +40,7 @@ public:
     // next file first when the current one is used up. False with error set
     // on failure.
     bool read(lvx_object_c& object, int32_t position, str_c& error, progress_c* progress) {
-        if (faces > companion_file_faces) {
-            close();
-            path.printf("%s%02d.bin", prefix, number++);
-            file = std::fopen(path.c_str(), "rb");
-            faces = 0;
-            if (!file) {
-                error.printf("Could not open companion file %s", path.c_str());
-                return false;
-            }
-        }
+        if (faces > companion_file_faces && !(finish(error) && open_next(error, progress))) return false;
         const int64_t at = ftello64(file);
         str_c why;
         if (!object.read_binary(file, &why, progress)) {
@@ -57,14 +53,59 @@ public:
         return true;
     }
 
+    // Done with the current file: one of this text's save must hold the
+    // records of its objects and nothing more. False with error set when
+    // it does not.
+    bool finish(str_c& error) {
+        const int64_t at = file ? ftello64(file) : 0;
+        const bool whole = !file || file_stamp.empty() || at == records_end;
+        if (!whole)
+            error.printf("Companion file %s does not fit the scene text: the text's objects end at byte %lld, its "
+                         "records at byte %lld",
+                         path.c_str(), static_cast<long long>(at), static_cast<long long>(records_end));
+        close();
+        return whole;
+    }
+
 private:
+    bool open_next(str_c& error, progress_c* progress) {
+        path = companion_file_path(prefix, number++);
+        faces = 0;
+        // A save stopped after its text was in place left the file under
+        // its staged name.
+        if (*stamp) {
+            const str_c staged = staged_companion_path(path.c_str(), stamp);
+            if ((file = std::fopen(staged.c_str(), "rb"))) path = staged;
+        }
+        if (!file) file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            error.printf("Could not open companion file %s", path.c_str());
+            return false;
+        }
+        if (!read_companion_stamp(file, file_stamp, records_end)) {
+            error.printf("Could not read companion file %s", path.c_str());
+            return false;
+        }
+        if (progress && !file_stamp.empty()) progress->add(companion_stamp_bytes);
+        if (std::strcmp(file_stamp.c_str(), stamp) != 0) {
+            const auto named = [](const char* s) { return *s ? str_c("stamp %s", s) : str_c("no stamp"); };
+            error.printf("Companion file %s belongs to another save than the scene text (the text names %s, the "
+                         "file holds %s)",
+                         path.c_str(), named(stamp).c_str(), named(file_stamp.c_str()).c_str());
+            return false;
+        }
+        return true;
+    }
     void close() {
         if (file) std::fclose(file);
         file = nullptr;
     }
 
     const char* prefix;
+    const char* stamp;
     str_c path;
+    str_c file_stamp;  // the current file's
+    int64_t records_end = 0;  // of the current file
     std::FILE* file = nullptr;
     int32_t number = 0;
     int64_t faces = int64_t(companion_file_faces) + 1;  // the first read opens file 00
@@ -76,8 +117,9 @@ bool lvx_frame_c::activate(progress_c* progress) {
     error.clear();
     if (companion_prefix.empty()) return true;  // built in memory: holds its arrays
     const bool incremental = !base_prefix.empty();
-    companion_reader_c own(companion_prefix.c_str());
-    companion_reader_c base(base_prefix.c_str());
+    const char* stamp = scene ? scene->companion_stamp.c_str() : "";
+    companion_reader_c own(companion_prefix.c_str(), stamp);
+    companion_reader_c base(base_prefix.c_str(), stamp);
     // An incremental frame reads only part of frame 0's files: its count
     // may end below the whole.
     if (progress) progress->begin(own.bytes() + (incremental ? base.bytes() : 0));
@@ -88,10 +130,12 @@ bool lvx_frame_c::activate(progress_c* progress) {
             continue;
         }
         if (!base.read(object, i, error, progress)) return false;
-        if (object.blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING)) {
+        // The files hold the objects that moved when they were written,
+        // whatever the flag says now.
+        if (object.moving_on_disk) {
             object.release_meshes();
             if (!own.read(object, i, error, progress)) return false;
         }
     }
-    return true;
+    return own.finish(error) && base.finish(error);
 }

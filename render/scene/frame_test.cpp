@@ -34,6 +34,7 @@ lvx_object_c* object_to_read(bool moving = false) {
     auto* object = new lvx_object_c;
     object->add_mesh(nullptr);
     object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, moving);
+    object->moving_on_disk = moving;  // as read from a text
     return object;
 }
 

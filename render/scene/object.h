@@ -67,10 +67,12 @@ public:
     // to progress, when given.
     bool read_binary(std::FILE* file, str_c* why = nullptr, progress_c* progress = nullptr);
 
-    // The object's group of a scene text ("objectDef" at one tab) and, when
-    // mode asks for its meshes, its record in stream. The faces written, 0
-    // when no record was due, -1 when the record could not be written.
-    int32_t write_group(std::FILE* text, std::FILE* stream, SAVE_GEOMETRY mode) const;
+    // The object's group of a scene text ("objectDef" at one tab).
+    void write_group(std::FILE* text) const;
+    // Its record in a companion file when mode asks for its meshes: the
+    // faces written, 0 when no record was due, -1 when the record could not
+    // be written.
+    int32_t write_record(std::FILE* stream, SAVE_GEOMETRY mode) const;
     // Pivot, blocks and one mesh without geometry per "material" line of
     // the object's own group; index is its position within the frame. A
     // material name the scene lacks gets a default material (warned).
@@ -84,6 +86,10 @@ public:
     lvx_bbox_c bbox;
     int32_t material_flags = 0;  // OR of the meshes' material flags
     int32_t index = 0;           // position within its frame's group in the file
+    // The "Moving" flag as its frame's companion files were written with
+    // it: a later frame of an incremental animation holds the records of
+    // the objects that moved then, whatever the flag says since.
+    bool moving_on_disk = false;
 
 private:
     void create_blocks();

@@ -43,7 +43,7 @@ str_c material_line_name(const material_c* material) {
 
 }  // namespace
 
-int32_t lvx_object_c::write_group(std::FILE* text, std::FILE* stream, SAVE_GEOMETRY mode) const {
+void lvx_object_c::write_group(std::FILE* text) const {
     std::fputs("\tobjectDef\n\t{\n", text);
     std::fprintf(text, "\t\tO %.5f %.5f %.5f\n", O[0], O[1], O[2]);
     std::fprintf(text, "\t\tX %.5f %.5f %.5f\n", X[0], X[1], X[2]);
@@ -59,11 +59,12 @@ int32_t lvx_object_c::write_group(std::FILE* text, std::FILE* stream, SAVE_GEOME
         std::fprintf(text, "\t\tmaterial \"%.*s\"\n", int(inic_max_value_length), name.c_str());
     }
     std::fputs("\t}\n\n", text);
+}
 
+int32_t lvx_object_c::write_record(std::FILE* stream, SAVE_GEOMETRY mode) const {
     const bool record = mode == SAVE_GEOMETRY_ALL ||
                         (mode == SAVE_GEOMETRY_MOVING && blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING));
-    if (!record || !stream) return 0;
-    return write_binary(stream);
+    return record ? write_binary(stream) : 0;
 }
 
 bool lvx_object_c::read_group(const inic_group_c* group, int32_t object_index, trace_c* trace) {
@@ -73,6 +74,7 @@ bool lvx_object_c::read_group(const inic_group_c* group, int32_t object_index, t
     read_pivot(group, "X", X);
     read_pivot(group, "Y", Y);
     for (int32_t b = 0; b < block_count(); ++b) blocks[b].load_inic(group);
+    moving_on_disk = blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0;
 
     // Every line makes a mesh, so that the meshes stay paired with the
     // records of the companion files.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "render/scene/companion_files_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
@@ -30,11 +31,15 @@ TEST_F(sample_scenes_test, kept_copies_equal_freshly_built_scenes) {
         ASSERT_TRUE(scene.save((folder / file).string().c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
 
         const std::filesystem::path kept = kept_scenes / sample.name;
-        EXPECT_EQ(without_cr(read_file_bytes(folder / file)), without_cr(read_file_bytes(kept / file))) << sample.name;
+        // Every save ties its files together with a stamp of its own.
+        EXPECT_EQ(without_text_stamp(without_cr(read_file_bytes(folder / file))),
+                  without_text_stamp(without_cr(read_file_bytes(kept / file))))
+            << sample.name;
         int32_t companions = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder / "frames")) {
             const std::filesystem::path name = entry.path().filename();
-            EXPECT_EQ(read_file_bytes(entry.path()), read_file_bytes(kept / "frames" / name))
+            EXPECT_EQ(without_companion_stamp(read_file_bytes(entry.path())),
+                      without_companion_stamp(read_file_bytes(kept / "frames" / name)))
                 << sample.name << " " << name;
             ++companions;
         }

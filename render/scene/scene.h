@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/str.h"
 #include "foundation/vector.h"
 #include "render/engine/emitter_sampling.h"
 #include "render/engine/environment_map.h"
@@ -156,17 +157,26 @@ public:
     static constexpr int32_t max_unknown_materials = 256;
 
     // Scene files (".lvx"), with the frames' geometry in companion files
-    // in the folder "frames" beside them.
+    // in the folder "frames" beside them, the text and its files of one
+    // save (companion_files.h).
     //
     // Creates the folders and the save of the file and writes everything
-    // before the frames; null, with the error reported, when it cannot.
-    std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace) const;
-    // The whole scene. Frames after the first of an incremental animation
-    // store only their moving objects whatever the mode, since the others
-    // are read from frame 0. False, with the error reported, when any file
-    // could not be made or written; the scene text then keeps its old
-    // bytes.
+    // before the frames, with the line naming the companion files' stamp
+    // when there is one; null, with the error reported, when it cannot.
+    std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace, const char* stamp = "") const;
+    // The whole scene, as lvx_scene_save_c does it on one thread. Frames
+    // after the first of an incremental animation store only their moving
+    // objects whatever the mode, since the others are read from frame 0.
+    // False, with the error reported, when any file could not be made or
+    // written; the scene on disk then stays as it was.
     bool save(const char* path, trace_c* trace, SAVE_GEOMETRY mode);
+    // True when a text alone saved at path keeps the scene whole
+    // (SAVE_GEOMETRY_NONE): its frames read their geometry from the
+    // companion files beside path, laid out as the text would name them.
+    bool text_alone_fits(const char* path) const;
+    // The frames read their geometry from the companion files beside path,
+    // which a save with that stamp has just written for the scene as it is.
+    void read_geometry_beside(const char* path, const char* stamp);
     // Reads a scene file into a freshly constructed scene and the current
     // frame's geometry. False, with the error reported, when the text
     // cannot be read, holds no frame or the geometry cannot be read; a text
@@ -218,6 +228,11 @@ public:
     lvx_sky_c atmosphere;
     pnotifier_c* kernel_listener = nullptr;  // not owned
     lvx_sequence_c sequence;
+    // Where the frames read their geometry: the folder below whose "frames"
+    // their companion files lie (empty for a scene built in memory), and
+    // the stamp those files and the scene's text share (empty for none).
+    str_c companion_folder;
+    str_c companion_stamp;
     int32_t current_frame = 0;
     int32_t current_camera = 0;  // of the current frame
     // Held while the current frame changes (the old frame's meshes are

@@ -1,5 +1,5 @@
-// Writing scene files: the settings text, then one group per frame and per
-// material, with the frames' geometry in the folder "frames" beside it.
+// The head of scene files: banner, version, the stamp of the companion
+// files and the settings, up to the frames' groups (scene_save.cpp).
 
 #include <cstdio>
 #include <memory>
@@ -10,8 +10,6 @@
 #include "foundation/trace.h"
 #include "render/engine/kernel.h"
 #include "render/material/file_banner.h"
-#include "render/material/material.h"
-#include "render/scene/frame.h"
 #include "render/scene/scene.h"
 
 namespace {
@@ -34,16 +32,9 @@ bool make_folders(const char* scene_path, trace_c* trace) {
     return !failed;
 }
 
-// Frame 0 of an incremental animation holds every object; later frames
-// hold the moving ones, the others being read from frame 0's files.
-SAVE_GEOMETRY frame_mode(SAVE_GEOMETRY mode, int32_t frame_index, bool incremental) {
-    if (mode == SAVE_GEOMETRY_NONE || !incremental) return mode;
-    return frame_index == 0 ? SAVE_GEOMETRY_ALL : SAVE_GEOMETRY_MOVING;
-}
-
 }  // namespace
 
-std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace) const {
+std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace, const char* stamp) const {
     if (!make_folders(path ? path : "", trace)) return nullptr;
     auto save = std::make_unique<file_save_c>(path, true);
     std::FILE* file = save->file();
@@ -52,6 +43,7 @@ std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c*
         return nullptr;
     }
     std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, scene_file_version);
+    if (stamp && *stamp) std::fprintf(file, "companions \"%s\"\n\n", stamp);
     const pblock_c* const blocks[] = {&kernels[0]->settings, &kernels[1]->settings, &export_block,
                                       &output_block, &render_block, &ozm_block, &sky_block,
                                       &environment_block, &background_block, &reflection_block};
@@ -66,28 +58,3 @@ std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c*
     return save;
 }
 
-bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
-    const std::unique_ptr<file_save_c> save = save_header(path, trace);
-    if (!save) return false;
-    std::FILE* file = save->file();
-    bool ok = true;
-    const bool incremental = export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL;
-    for (int32_t i = 0; i < frames.cnt(); ++i) {
-        std::fprintf(file, "// Frame %d\n", i);
-        if (!frames[i]->save(file, i, path, frame_mode(mode, i, incremental))) {
-            if (trace) trace->error("%s", frames[i]->error.c_str());
-            ok = false;
-        }
-    }
-    for (int32_t i = 0; i < materials.cnt(); ++i) {
-        std::fprintf(file, "// Material %d\n", i);
-        materials[i]->write_group(file, "materialDef");
-    }
-    // The text replaces the old one only when every file it names is whole.
-    if (!ok) return false;
-    if (!save->commit()) {
-        if (trace) trace->error("Could not write scene file %s: %s", path, save->reason());
-        return false;
-    }
-    return true;
-}

@@ -76,6 +76,9 @@ bool lvx_scene_c::load(const char* path, trace_c* trace, progress_c* progress) {
         const inic_group_c* group = statement->value_count() ? statement->value(0)->group : nullptr;
         add_frame()->read_group(group, frames.cnt() - 1, folder.c_str(), flag, trace);
     }
+    // The companion files the frames read are those of this text's save.
+    companion_folder.set(folder.empty() ? "." : folder.c_str());
+    companion_stamp.set(root.get_string("companions", ""));
     if (!frames.cnt()) {
         if (trace) trace->error("Scene file %s holds no frame", path);
         return false;

@@ -18,8 +18,10 @@
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
 #include "render/scene/camera.h"
+#include "render/scene/companion_files_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh.h"
+#include "render/scene/mesh_testing.h"
 #include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "testing/failing_save.h"
@@ -45,45 +47,6 @@ std::string unix_text(const std::string& bytes, bool text_mode = true) {
 
 std::string captured_text(const std::function<void(std::FILE*)>& write) {
     return unix_text(captured_file_output(write), false);  // a binary scratch file
-}
-
-// A mesh of `faces` faces over vertices that depend on seed, so that every
-// number stored is one of its own.
-lvx_mesh_c* add_mesh(lvx_object_c& object, material_c* material, int32_t vertices, int32_t faces, double seed) {
-    lvx_mesh_c* mesh = object.add_mesh(material);
-    mesh->allocate(vertices, faces);
-    for (int32_t v = 0; v < vertices; ++v)
-        for (int32_t c = 0; c < 3; ++c) mesh->vertices[v].position[c] = seed + v * 1.25 + c * 0.0625;
-    for (int32_t f = 0; f < faces; ++f) {
-        mesh_face_t& face = mesh->faces[f];
-        for (int32_t c = 0; c < 3; ++c) {
-            face.vertex_index[c] = (f + c) % vertices;
-            face.uv[c][0] = seed * 0.5 + f + c;
-            face.uv[c][1] = -0.125 * c;
-            face.normal[c][0] = 0.25 * c;
-            face.normal[c][1] = seed;
-            face.normal[c][2] = 1.0 / (c + 1);
-        }
-    }
-    return mesh;
-}
-
-void expect_same_geometry(const lvx_object_c& a, const lvx_object_c& b) {
-    ASSERT_EQ(a.meshes.count, b.meshes.count);
-    for (int32_t m = 0; m < a.meshes.count; ++m) {
-        const lvx_mesh_c* x = a.mesh(m);
-        const lvx_mesh_c* y = b.mesh(m);
-        ASSERT_EQ(x->vertex_count, y->vertex_count);
-        ASSERT_EQ(x->face_count, y->face_count);
-        ASSERT_NE(y->vertices, nullptr);
-        for (int32_t v = 0; v < x->vertex_count; ++v)
-            EXPECT_EQ(std::memcmp(x->vertices[v].position, y->vertices[v].position, 24), 0) << "vertex " << v;
-        for (int32_t f = 0; f < x->face_count; ++f) {
-            EXPECT_EQ(std::memcmp(x->faces[f].vertex_index, y->faces[f].vertex_index, 12), 0) << "face " << f;
-            EXPECT_EQ(std::memcmp(x->faces[f].uv, y->faces[f].uv, 48), 0) << "face " << f;
-            EXPECT_EQ(std::memcmp(x->faces[f].normal, y->faces[f].normal, 72), 0) << "face " << f;
-        }
-    }
 }
 
 class scene_file_test : public temp_folder_test {
@@ -129,8 +92,8 @@ void fill_scene(lvx_scene_c& scene) {
             object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, j);
             object->O[0] = 2.5 * j;
             object->X[2] = -0.5;
-            add_mesh(*object, brick, 4 + j, 3 + i, 10.0 * i + j);
-            if (j) add_mesh(*object, lamp, 3, 1, -7.0 - i);
+            add_seeded_mesh(*object, brick, 4 + j, 3 + i, 10.0 * i + j);
+            if (j) add_seeded_mesh(*object, lamp, 3, 1, -7.0 - i);
         }
     }
 }
@@ -222,8 +185,8 @@ TEST_F(scene_file_test, frame_and_object_groups_follow_the_cameras_and_pivots) {
     frame->add_object(object);
     object->O[1] = 1.5;
     object->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MATTE, 1);
-    add_mesh(*object, scene.get_material("Red \"hot\""), 3, 1, 0);
-    add_mesh(*object, nullptr, 3, 1, 0);
+    add_seeded_mesh(*object, scene.get_material("Red \"hot\""), 3, 1, 0);
+    add_seeded_mesh(*object, nullptr, 3, 1, 0);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
 
     const std::string text = unix_text(read("a/scene.lvx"));
@@ -254,13 +217,17 @@ TEST_F(scene_file_test, companion_records_hold_magic_version_counts_and_arrays) 
     lvx_scene_c scene;
     auto* object = new lvx_object_c;
     scene.add_frame()->add_object(object);
-    add_mesh(*object, nullptr, 3, 2, 1.0);
-    add_mesh(*object, nullptr, 4, 1, 2.0);
+    add_seeded_mesh(*object, nullptr, 3, 2, 1.0);
+    add_seeded_mesh(*object, nullptr, 4, 1, 2.0);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
 
     const std::string bytes = read("a/frames/frame_000_00.bin");
     const size_t first = 16 + 24 * 3 + 132 * 2, second = 16 + 24 * 4 + 132 * 1;
-    ASSERT_EQ(bytes.size(), 19 + 4 + first + second);
+    // After the records, the stamp the text names.
+    const std::string stamp = text_stamp_of(unix_text(read("a/scene.lvx")));
+    ASSERT_EQ(stamp.size(), 16u);
+    ASSERT_EQ(bytes.size(), 19 + 4 + first + second + 8 + 16);
+    EXPECT_EQ(bytes.substr(19 + 4 + first + second), "LVXstamp" + stamp);
     EXPECT_EQ(bytes.substr(0, 19), "Velnor Quask Drembt");
     auto i32 = [&](size_t at) {
         int32_t v;
@@ -305,16 +272,23 @@ TEST_F(scene_file_test, load_save_load_keeps_text_and_meshes) {
     // A folder name holding a printf directive is only a name.
     ASSERT_TRUE(loaded.save(scene_path("b%s").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
 
-    EXPECT_EQ(read("b%s/scene.lvx"), read("a/scene.lvx"));
-    for (const char* file : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
-        EXPECT_EQ(read(std::string("b%s/frames/") + file), read(std::string("a/frames/") + file)) << file;
+    // The same, but for the stamp of each save.
+    const std::string a_text = read("a/scene.lvx"), b_text = read("b%s/scene.lvx");
+    EXPECT_NE(text_stamp_of(a_text), text_stamp_of(b_text));
+    EXPECT_EQ(without_text_stamp(b_text), without_text_stamp(a_text));
+    for (const char* file : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"}) {
+        const std::string b = read(std::string("b%s/frames/") + file);
+        EXPECT_EQ(companion_stamp_of(b), text_stamp_of(b_text)) << file;
+        EXPECT_EQ(without_companion_stamp(b), without_companion_stamp(read(std::string("a/frames/") + file))) << file;
+    }
     // Saving read the frames that were not current and let them go again.
     EXPECT_EQ(loaded.frames[2]->objects[0]->mesh(0)->vertices, nullptr);
 
-    // Text only: the companion files already there stay and still fit.
+    // Text only: the companion files already there stay, and the text
+    // still names their stamp.
     const std::string frame_0 = read("a/frames/frame_000_00.bin");
     ASSERT_TRUE(loaded.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
-    EXPECT_EQ(read("a/scene.lvx"), read("b%s/scene.lvx"));
+    EXPECT_EQ(read("a/scene.lvx"), a_text);
     EXPECT_EQ(read("a/frames/frame_000_00.bin"), frame_0);
 
     lvx_scene_c again;
@@ -333,19 +307,20 @@ TEST_F(scene_file_test, companion_files_split_after_200000_faces) {
     for (int32_t faces : {150000, 100000, 10}) {
         auto* object = new lvx_object_c;
         frame->add_object(object);
-        add_mesh(*object, nullptr, 3, faces, faces);
+        add_seeded_mesh(*object, nullptr, 3, faces, faces);
     }
     ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     auto record = [](int64_t faces) { return uint64_t(23 + 16 + 24 * 3 + 132 * faces); };
-    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_00.bin"), record(150000) + record(100000));
-    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_01.bin"), record(10));
+    const uint64_t stamp = 8 + 16;
+    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_00.bin"), record(150000) + record(100000) + stamp);
+    EXPECT_EQ(std::filesystem::file_size(root / "a/frames/frame_000_01.bin"), record(10) + stamp);
 
     // The load counts every byte of both files, as they lie on the disk.
     lvx_scene_c loaded;
     progress_c progress;
     ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace, &progress)) << trace.text();
     for (int32_t j = 0; j < 3; ++j) expect_same_geometry(*frame->objects[j], *loaded.frames[0]->objects[j]);
-    const auto bytes = int64_t(record(150000) + record(100000) + record(10));
+    const auto bytes = int64_t(record(150000) + record(100000) + record(10) + 2 * stamp);
     EXPECT_EQ(progress.total(), bytes);
     EXPECT_EQ(progress.done(), bytes);
 }
@@ -357,7 +332,7 @@ TEST_F(scene_file_test, incremental_animations_keep_unchanged_objects_in_frame_0
     ASSERT_TRUE(original.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     // Later frames hold the moving box alone: two mesh records.
     const size_t box = 23 + (16 + 24 * 5 + 132 * 4) + (16 + 24 * 3 + 132);
-    EXPECT_EQ(read("a/frames/frame_001_00.bin").size(), box);
+    EXPECT_EQ(without_companion_stamp(read("a/frames/frame_001_00.bin")).size(), box);
 
     lvx_scene_c loaded;
     ASSERT_TRUE(loaded.load(scene_path("a").c_str(), &trace)) << trace.text();
@@ -370,8 +345,10 @@ TEST_F(scene_file_test, incremental_animations_keep_unchanged_objects_in_frame_0
 
     // Saved again from a later frame, the unchanged floor still reaches frame 0.
     ASSERT_TRUE(loaded.save(scene_path("b").c_str(), &trace, SAVE_GEOMETRY_MOVING)) << trace.text();
-    EXPECT_EQ(read("b/frames/frame_000_00.bin"), read("a/frames/frame_000_00.bin"));
-    EXPECT_EQ(read("b/frames/frame_002_00.bin"), read("a/frames/frame_002_00.bin"));
+    for (const char* file : {"frame_000_00.bin", "frame_002_00.bin"})
+        EXPECT_EQ(without_companion_stamp(read(std::string("b/frames/") + file)),
+                  without_companion_stamp(read(std::string("a/frames/") + file)))
+            << file;
 }
 
 TEST_F(scene_file_test, folders_that_cannot_be_made_fail_the_save) {
@@ -397,26 +374,13 @@ TEST_F(scene_file_test, folders_that_cannot_be_made_fail_the_save) {
     EXPECT_EQ(trace.lines[0], "error: Could not create scene file " + at("c/scene.lvx") + ": it is a folder");
 }
 
-TEST_F(scene_file_test, a_companion_file_that_cannot_be_made_fails_the_save_keeping_the_old_text) {
-    lvx_scene_c scene;
-    fill_scene(scene);
-    const std::string old_text = "the old scene";
-    write("a/scene.lvx", old_text);
-    std::filesystem::create_directories(root / "a" / "frames" / "frame_001_00.bin");
-    EXPECT_FALSE(scene.save(at("a/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_ALL));
-    ASSERT_EQ(trace.error_count, 1) << trace.text();
-    EXPECT_NE(trace.text().find("Could not create companion file"), std::string::npos) << trace.text();
-    EXPECT_NE(trace.text().find("frame_001_00.bin"), std::string::npos) << trace.text();
-    EXPECT_EQ(read("a/scene.lvx"), old_text);
-    // Nothing but the text and its frames' folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "a"), std::filesystem::directory_iterator()), 2);
-}
-
 TEST_F(scene_file_test, damaged_or_missing_geometry_fails_the_load_naming_the_file) {
     lvx_scene_c scene;
     fill_scene(scene);
     ASSERT_TRUE(scene.save(scene_path("a").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
-    const std::string bytes = read("a/frames/frame_000_00.bin");
+    // As exporters write them: the records alone, and a text without stamp.
+    write("a/scene.lvx", without_text_stamp(read("a/scene.lvx")));
+    const std::string bytes = without_companion_stamp(read("a/frames/frame_000_00.bin"));
     // The file, the object and what is wrong with its record are named.
     const size_t box = 23 + 16 + 24 * 4 + 132 * 3;  // past the floor's record
     struct damage_t {

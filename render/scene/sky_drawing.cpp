@@ -13,12 +13,12 @@
 #include "render/frame/tonemap.h"
 #include "render/material/spectrum.h"
 #include "render/scene/sky.h"
+#include "render/scene/sky_pictures.h"
 #include "rt/scene/camera.h"
 
 namespace {
 
 constexpr int32_t preview_px = 204;
-constexpr int32_t map_width = 260, map_height = 132;
 constexpr rgb8_t grey = {128, 128, 128};
 
 uint8_t to_byte(float c) { return uint8_t(std::min(255.0f, std::max(0.0f, c * 255.0f))); }
@@ -48,8 +48,8 @@ void map_marker(img_c& canvas, const double dir[3], const rgb8_t& color) {
     double theta = 0, phi = 0;
     direction_to_angles(dir, theta, phi, false);
     if (phi < 0) phi += 2 * std::numbers::pi;
-    const int32_t x = int32_t(phi * map_width / (2 * std::numbers::pi)) + 2;
-    const int32_t y = 134 - int32_t(theta * map_height / std::numbers::pi);
+    const int32_t x = int32_t(phi * sky_earth_map_width / (2 * std::numbers::pi)) + 2;
+    const int32_t y = 134 - int32_t(theta * sky_earth_map_height / std::numbers::pi);
     canvas.fill_circle(x, y, 13, &img_white);
     canvas.fill_circle(x, y, 11, &color);
 }
@@ -233,10 +233,11 @@ void sky_draw_world_map(const lvx_sky_c& sky, img_c& canvas) {
     canvas.fill(&img_black);
     const img_c& day = lvx_sky_c::day_map();
     const img_c& night = lvx_sky_c::night_map();
-    const bool pictures = day.buffer && night.buffer && day.width >= map_width && day.height >= map_height &&
-                          night.width >= map_width && night.height >= map_height;
-    for (int32_t b = 0; pictures && b < map_height; ++b) {
-        for (int32_t i = 0; i < map_width; ++i) {
+    const bool pictures = day.buffer && night.buffer && day.width >= sky_earth_map_width &&
+                          day.height >= sky_earth_map_height && night.width >= sky_earth_map_width &&
+                          night.height >= sky_earth_map_height;
+    for (int32_t b = 0; pictures && b < sky_earth_map_height; ++b) {
+        for (int32_t i = 0; i < sky_earth_map_width; ++i) {
             const float lat = float(b) * 3.1415927f / 131.0f - 3.1415927f / 2.0f;
             const float lon = float(i) * 2.0f * 3.1415927f / 259.0f - 3.1415927f;
             float n[3], s[3];

@@ -318,10 +318,10 @@ TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
                                                       "\n\t}\n\tpreviewDef\n\t{\n\t\texposure " + v +
                                                       "\n\t\tpreview " + v + "\n\t}\n\tcameraDef\n\t{\n\t\tpan " + v +
                                                       "\n\t\ttilt " + v + "\n\t\tzoom " + v + "\n\t}\n}\n");
-        lvx_sky_c far, limits;
-        ASSERT_TRUE(far.load(path.c_str()));
+        lvx_sky_c outside, limits;
+        ASSERT_TRUE(outside.load(path.c_str()));
         ASSERT_TRUE(limits.load(path.c_str()));
-        ASSERT_EQ(far.blocks[SKY_BLOCK_CAMERA].get_int(SKY_PAN), std::atoi(c.value));
+        ASSERT_EQ(outside.blocks[SKY_BLOCK_CAMERA].get_int(SKY_PAN), std::atoi(c.value));
         // The same sky with the rows at their limits, the positions kept.
         limits.blocks[SKY_BLOCK_CAMERA].set_int(SKY_PAN, c.pan);
         limits.blocks[SKY_BLOCK_CAMERA].set_int(SKY_TILT, c.tilt);
@@ -333,15 +333,15 @@ TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
         limits.blocks[SKY_BLOCK_SUN].set_int(SKY_MINUTE, c.minute);
 
         std::vector<int32_t> reported;
-        sky_render_preview(far, -1, [&](int32_t percent) { reported.push_back(percent); });
+        sky_render_preview(outside, -1, [&](int32_t percent) { reported.push_back(percent); });
         const int32_t n = 6 - c.quality;
         EXPECT_EQ(reported.size(), size_t(1 + (204 + n - 1) / n)) << c.value;
         sky_render_preview(limits, -1, nullptr);
-        EXPECT_EQ(std::memcmp(far.preview.buffer, limits.preview.buffer, 204 * 204 * 3), 0) << c.value;
+        EXPECT_EQ(std::memcmp(outside.preview.buffer, limits.preview.buffer, 204 * 204 * 3), 0) << c.value;
 
         const rgb8_t ground{20, 60, 90};
-        far.preview.fill(&ground);
-        sky_draw_hud(far, far.preview);
+        outside.preview.fill(&ground);
+        sky_draw_hud(outside, outside.preview);
         img_c expected = rgb8_canvas(204, 204);
         expected.fill(&ground);
         expected.draw_text(125, 183, c.heading_text, &img_white, false);
@@ -349,13 +349,15 @@ TEST_F(SkyDrawingFile, RowsOutsideTheirRangesDrawAsTheirLimits) {
         expected.draw_text(125, 197, c.zoom_text, &img_white, false);
         for (int32_t y = 150; y < 204; ++y)
             for (int32_t x = 100; x < 204; ++x)
-                ASSERT_TRUE(same_pixel(far.preview.pixel_at(x, y), expected.pixel_at(x, y))) << c.value;
+                ASSERT_TRUE(same_pixel(outside.preview.pixel_at(x, y), expected.pixel_at(x, y))) << c.value;
 
-        img_c far_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
+        img_c outside_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
         img_c limits_panel = rgb8_canvas(SKY_PANEL_CANVAS_WIDTH, SKY_PANEL_CANVAS_HEIGHT);
-        sky_draw_location_panel(far, far_panel, compass, clock);
+        sky_draw_location_panel(outside, outside_panel, compass, clock);
         sky_draw_location_panel(limits, limits_panel, compass, clock);
-        EXPECT_EQ(std::memcmp(far_panel.buffer, limits_panel.buffer, size_t(SKY_PANEL_CANVAS_WIDTH) * SKY_PANEL_CANVAS_HEIGHT * 3), 0)
+        EXPECT_EQ(std::memcmp(outside_panel.buffer, limits_panel.buffer,
+                              size_t(SKY_PANEL_CANVAS_WIDTH) * SKY_PANEL_CANVAS_HEIGHT * 3),
+                  0)
             << c.value;
     }
 }

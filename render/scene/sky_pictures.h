@@ -11,6 +11,8 @@ struct sky_picture_t {
 };
 
 constexpr int32_t sky_picture_count = 4;
+// The earth maps' size, as the sky keeps them.
+constexpr int32_t sky_earth_map_width = 260, sky_earth_map_height = 132;
 
 // In SKY_PICTURE order: day and night earth maps, landscape panorama, floor.
 extern const sky_picture_t sky_pictures[sky_picture_count];

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t map_width = 260, map_height = 132;
 constexpr double landscape_light = 2.5e-5;  // the sun's spectrum to the pictures' brightness
 
 const img_c& shared_picture(int32_t index) {
@@ -54,7 +53,7 @@ bool lvx_sky_c::load_picture(img_c& out, int32_t index, bool shrink) {
     file.create(picture.name, picture.size, const_cast<uint8_t*>(picture.bytes), 420);
     file.owns_buffer = false;
     if (!out.load_memory(file, 0, -1)) return false;
-    if (shrink) out.resize(map_width, map_height);
+    if (shrink) out.resize(sky_earth_map_width, sky_earth_map_height);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/material/material.h"
+#include "render/scene/companion_files_testing.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 #include "render/scene/test_rooms_testing.h"
@@ -32,10 +33,14 @@ TEST_F(test_rooms_test, kept_rooms_equal_freshly_built_ones) {
         trace_lines_c trace;
         ASSERT_TRUE(scene.save((folder / "scene.lvx").string().c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
         const std::filesystem::path kept = kept_rooms / room_folder(room);
-        EXPECT_EQ(without_cr(read_file_bytes(folder / "scene.lvx")), without_cr(read_file_bytes(kept / "scene.lvx")))
+        // Every save ties its files together with a stamp of its own.
+        EXPECT_EQ(without_text_stamp(without_cr(read_file_bytes(folder / "scene.lvx"))),
+                  without_text_stamp(without_cr(read_file_bytes(kept / "scene.lvx"))))
             << room;
         for (const auto& entry : std::filesystem::directory_iterator(folder / "frames"))
-            EXPECT_EQ(read_file_bytes(entry.path()), read_file_bytes(kept / "frames" / entry.path().filename())) << room;
+            EXPECT_EQ(without_companion_stamp(read_file_bytes(entry.path())),
+                      without_companion_stamp(read_file_bytes(kept / "frames" / entry.path().filename())))
+                << room;
     }
 }
 

@@ -485,11 +485,12 @@ TEST_F(SceneLvxFiles, SavedWithoutAViewerOnlyTheCameraEntitiesBecomeCameras) {
     scene.compile(&trace);
     ASSERT_TRUE(scene.save_lvx(&trace, at("alone.lvx").c_str(), nullptr)) << trace.text();
     ozm_camera_c viewer;
-    ASSERT_TRUE(scene.save_lvx(&trace, at("viewed.lvx").c_str(), &viewer)) << trace.text();
+    // A folder of its own: scenes in one folder share its companion files.
+    ASSERT_TRUE(scene.save_lvx(&trace, at("viewer/viewed.lvx").c_str(), &viewer)) << trace.text();
 
     lvx_scene_c alone, viewed;
     ASSERT_TRUE(alone.load(at("alone.lvx").c_str(), &trace)) << trace.text();
-    ASSERT_TRUE(viewed.load(at("viewed.lvx").c_str(), &trace)) << trace.text();
+    ASSERT_TRUE(viewed.load(at("viewer/viewed.lvx").c_str(), &trace)) << trace.text();
     ASSERT_EQ(alone.frames[0]->cameras.cnt(), 1);
     EXPECT_STREQ(alone.frames[0]->cameras[0]->blocks[CAMERA_BLOCK_POS].text(CAMERA_ALIAS), "Side");
     EXPECT_FLOAT_EQ(alone.frames[0]->cameras[0]->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMY), -1.0f);

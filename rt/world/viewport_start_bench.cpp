@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,9 +31,11 @@
 // (saved to a scene file first): the scene file read into the real-time
 // scene, the first frame's hand-off (conversion and the render's start), and
 // the frames until the first picture shows the scene. Each stage reports its
-// seconds and the process's peak resident memory within it (Linux: the peak
-// is reset through /proc/self/clear_refs before each stage), and the memory
-// held after it. The program's own figures add the document's scene.
+// seconds (the hand-off's and the render's own start's also as the process's
+// processor seconds, every thread's) and the process's peak resident memory
+// within it (Linux: the peak is reset through /proc/self/clear_refs before
+// each stage), and the memory held after it. The program's own figures add
+// the document's scene.
 
 namespace {
 
@@ -97,6 +100,21 @@ void make_sphere_scene(lvx_scene_c& scene, int32_t rows, int32_t columns) {
 using clock = std::chrono::steady_clock;
 
 double seconds(clock::time_point since) { return std::chrono::duration<double>(clock::now() - since).count(); }
+
+// The process's processor seconds, every thread's.
+double processor_seconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// A stage's seconds and processor seconds from the clock's making, as the
+// counters NAME_s and NAME_cpu_s.
+struct stage_clock_t {
+    clock::time_point wall = clock::now();
+    double processor = processor_seconds();
+
+    void count(benchmark::State& state, const std::string& name) const {
+        state.counters[name + "_s"] = seconds(wall);
+        state.counters[name + "_cpu_s"] = processor_seconds() - processor;
+    }
+};
 
 // The sphere of about `triangles` triangles written as a scene file in a
 // folder of its own, which goes with the object.
@@ -174,17 +192,17 @@ void viewport_start(benchmark::State& state) {
         face_the_sphere(engine, hal);
         // The engine's own conversion, timed apart from the render's start.
         engine.rtrt_convert = [&](ozm_scene_c& rendered, lvx_scene_c& render, trace_c* log) {
-            const auto from = clock::now();
+            const stage_clock_t converting;
             rendered.to_lvx_scene(log, render, &engine.camera);
             rendered.render_objects = rendered.render_object_sources();
-            state.counters["convert_s"] = seconds(from);
+            converting.count(state, "convert");
             state.counters["convert_peak_mb"] = mb(status_kb("VmHWM") - base);
         };
 
         reset_peak();
-        at = clock::now();
+        const stage_clock_t handing_off;
         engine.render_scene_rtrt(scene);
-        state.counters["handoff_s"] = seconds(at);
+        handing_off.count(state, "handoff");
         state.counters["handoff_peak_mb"] = mb(status_kb("VmHWM") - base);
 
         reset_peak();
@@ -200,7 +218,9 @@ void viewport_start(benchmark::State& state) {
 // The render's own start on the same file, for comparison: the back end
 // reads the file itself (as the renderer does) and renders it.
 void render_start(benchmark::State& state) {
+    const stage_clock_t writing;
     const sphere_file_c file(int32_t(state.range(0)));
+    writing.count(state, "write");
     for (auto _ : state) {
         const int64_t base = status_kb("VmRSS");
         hal_rtrt_frame_c view;
@@ -209,18 +229,21 @@ void render_start(benchmark::State& state) {
         face_the_sphere(engine, hal);
         bool loaded = false;
         engine.rtrt_convert = [&](ozm_scene_c&, lvx_scene_c& render, trace_c* log) {
+            const stage_clock_t loading;
             loaded = render.load(file.path.c_str(), log);
+            loading.count(state, "load");
         };
         ozm_scene_c empty;
         reset_peak();
-        const auto at = clock::now();
+        const stage_clock_t starting;
         engine.render_scene_rtrt(empty);
+        starting.count(state, "handoff");
         if (!loaded) {
             state.SkipWithError("the sphere scene was not read");
             break;
         }
         first_picture(engine, hal, empty);
-        state.counters["picture_s"] = seconds(at);
+        starting.count(state, "picture");
         state.counters["picture_peak_mb"] = mb(status_kb("VmHWM") - base);
         state.counters["running_held_mb"] = mb(status_kb("VmRSS") - base);
         hal.shutdown();

@@ -1,0 +1,82 @@
+#include "render/scene/companion_files.h"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr size_t tag_size = sizeof companion_stamp_tag - 1;
+constexpr size_t trailer_size = size_t(companion_stamp_bytes);
+
+// splitmix64's finaliser: every bit of the input moves every bit of the
+// output.
+uint64_t mixed(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+bool is_stamp(const char* text, size_t length) {
+    if (length != size_t(companion_stamp_digits)) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+str_c companion_file_path(const char* prefix, int32_t number) { return str_c("%s%02d.bin", prefix, int(number)); }
+
+str_c staged_companion_path(const char* path, const char* stamp) { return str_c("%s.~%s", path, stamp); }
+
+bool is_staged_companion_name(const char* name, str_c& stamp) {
+    // frame_FFF_NN.bin.~ and the stamp
+    static constexpr char shape[] = "frame_###_##.bin.~";
+    const size_t head = sizeof shape - 1;
+    if (std::strlen(name) != head + size_t(companion_stamp_digits)) return false;
+    for (size_t i = 0; i < head; ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (shape[i] == '#' ? !digit : name[i] != shape[i]) return false;
+    }
+    if (!is_stamp(name + head, size_t(companion_stamp_digits))) return false;
+    stamp.set(name + head);
+    return true;
+}
+
+str_c new_companion_stamp() {
+    // The system's randomness, the time and a count of this process's
+    // stamps: saves in other processes and at other times differ, and so do
+    // two in one process at one moment.
+    static std::atomic<uint64_t> made{0};
+    std::random_device device;
+    const uint64_t randomness = (uint64_t(device()) << 32) ^ device();
+    const auto now = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    const uint64_t stamp = mixed(randomness ^ mixed(now + mixed(made.fetch_add(1) + 1)));
+    return str_c("%016llx", static_cast<unsigned long long>(stamp));
+}
+
+bool write_companion_stamp(std::FILE* file, const char* stamp) {
+    return std::strlen(stamp) == size_t(companion_stamp_digits) &&
+           std::fwrite(companion_stamp_tag, tag_size, 1, file) == 1 &&
+           std::fwrite(stamp, size_t(companion_stamp_digits), 1, file) == 1;
+}
+
+bool read_companion_stamp(std::FILE* file, str_c& stamp, int64_t& records_end) {
+    stamp.clear();
+    records_end = 0;
+    if (fseeko64(file, 0, SEEK_END) != 0) return false;
+    const int64_t size = ftello64(file);
+    if (size < 0) return false;
+    records_end = size;
+    char trailer[trailer_size];
+    if (size >= int64_t(trailer_size) && fseeko64(file, size - int64_t(trailer_size), SEEK_SET) == 0 &&
+        std::fread(trailer, trailer_size, 1, file) == 1 && std::memcmp(trailer, companion_stamp_tag, tag_size) == 0 &&
+        is_stamp(trailer + tag_size, size_t(companion_stamp_digits))) {
+        stamp.printf("%.*s", companion_stamp_digits, trailer + tag_size);
+        records_end = size - int64_t(trailer_size);
+    }
+    return fseeko64(file, 0, SEEK_SET) == 0;
+}

@@ -1,0 +1,81 @@
+#include "render/scene/companion_writes.h"
+
+#include <cstring>
+
+#include "foundation/file_save.h"
+#include "foundation/os.h"
+#include "foundation/path.h"
+#include "foundation/trace.h"
+#include "render/scene/companion_files.h"
+
+companion_writes_c::companion_writes_c(const char* stamp) : stamp("%s", stamp) {}
+
+companion_writes_c::~companion_writes_c() {
+    save.reset();
+    if (kept) return;
+    for (const str_c& staged : written) os_remove_file(staged.c_str());
+}
+
+bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error) {
+    current_path = companion_file_path(prefix, number);
+    if (series.empty() || std::strcmp(series.back().prefix.c_str(), prefix) != 0)
+        series.push_back({str_c("%s", prefix), 0});
+    series.back().files = number + 1;
+    save = std::make_unique<file_save_c>(staged_companion_path(current_path.c_str(), stamp.c_str()).c_str());
+    if (!save->file()) {
+        error.printf("Could not create companion file %s: %s", save->path(), save->reason());
+        save.reset();
+        return false;
+    }
+    return true;
+}
+
+std::FILE* companion_writes_c::file() const { return save ? save->file() : nullptr; }
+
+bool companion_writes_c::end(str_c& error) {
+    if (!save) return true;
+    // The stamp's write fails as any other would: the commit then says so.
+    write_companion_stamp(save->file(), stamp.c_str());
+    const bool ok = save->commit();
+    if (ok)
+        written.emplace_back("%s", save->path());
+    else
+        error.printf("Could not write companion file %s: %s", save->path(), save->reason());
+    save.reset();
+    if (ok && after_step) after_step();
+    return ok;
+}
+
+void companion_writes_c::drop(str_c& error) {
+    if (!save) return;
+    save->abandon();
+    error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
+    save.reset();
+}
+
+void companion_writes_c::keep() {
+    kept = true;
+    // Files an earlier save numbered further: no text reads them now.
+    for (const series_t& s : series)
+        for (int32_t n = s.files; os_remove_file(companion_file_path(s.prefix.c_str(), n).c_str()); ++n) continue;
+}
+
+void tidy_companions(const char* folder, const char* stamp, trace_c* trace, const std::function<void()>& after_move) {
+    str_c frames("%s\\frames\\", folder);
+    path_to_active_os(frames.data());
+    for (const os_dir_entry_t& entry : os_find_files(str_c("%sframe_*.bin.~*", frames.c_str()).c_str())) {
+        str_c its_stamp;
+        if (entry.directory || !is_staged_companion_name(entry.name.c_str(), its_stamp)) continue;
+        const str_c staged("%s%s", frames.c_str(), entry.name.c_str());
+        if (std::strcmp(its_stamp.c_str(), stamp) != 0) {
+            os_remove_file(staged.c_str());
+            continue;
+        }
+        // The name without ".~" and the stamp.
+        const str_c path("%.*s", int(staged.length() - size_t(companion_stamp_digits) - 2), staged.c_str());
+        if (!os_replace_file(staged.c_str(), path.c_str()) && trace)
+            trace->warning("Could not move companion file %s over %s (%s); the scene reads it where it is",
+                           staged.c_str(), path.c_str(), os_last_error().words.c_str());
+        if (after_move) after_move();
+    }
+}

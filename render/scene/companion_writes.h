@@ -1,0 +1,70 @@
+#pragma once
+// The companion files one save writes: each under its staged name first,
+// whole on the disk before the save's text replaces the old one, and moved
+// over the old files only after that (companion_files.h). Belongs to the
+// thread that saves.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/str.h"
+
+class file_save_c;
+class trace_c;
+
+class companion_writes_c {
+public:
+    explicit companion_writes_c(const char* stamp);
+    // Unless kept, the files written are removed: the old scene stays as it
+    // was.
+    ~companion_writes_c();
+    companion_writes_c(const companion_writes_c&) = delete;
+    companion_writes_c& operator=(const companion_writes_c&) = delete;
+
+    // Begins the file numbered number of a frame's series (prefix from
+    // lvx_frame_c::companion_prefix_of); the series holds no further
+    // file. False with error set when it cannot be made.
+    bool begin(const char* prefix, int32_t number, str_c& error);
+    // The file being written; null when none is.
+    std::FILE* file() const;
+    // Its name, as readers know it.
+    const char* path() const { return current_path.c_str(); }
+    // The file being written gets its stamp and goes whole to the disk,
+    // under its staged name. False with error set when it cannot.
+    bool end(str_c& error);
+    // The file being written is dropped after a write to it failed: error
+    // says which and why.
+    void drop(str_c& error);
+
+    // The save's text is in place: the files written are the scene's now,
+    // under their staged names until tidy_companions moves them, and files
+    // of the series numbered past them go.
+    void keep();
+
+    // Called after each file is whole on the disk.
+    std::function<void()> after_step;
+
+private:
+    struct series_t {
+        str_c prefix;
+        int32_t files;
+    };
+
+    str_c stamp;
+    std::unique_ptr<file_save_c> save;  // the file being written
+    str_c current_path;
+    std::vector<str_c> written;  // staged names
+    std::vector<series_t> series;
+    bool kept = false;
+};
+
+// After a save of the scene text in folder whose text names stamp (empty
+// for none): files staged for that stamp move over the files of their
+// names (after_move, when given, called after each); those of other stamps,
+// left by saves that never put their text in place, go. A file that cannot
+// be moved stays where readers of the text find it: a warning.
+void tidy_companions(const char* folder, const char* stamp, trace_c* trace,
+                     const std::function<void()>& after_move = {});

@@ -1,0 +1,139 @@
+#include "render/scene/scene_save.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/file_save.h"
+#include "foundation/os.h"
+#include "foundation/path.h"
+#include "foundation/progress.h"
+#include "foundation/trace.h"
+#include "render/material/material.h"
+#include "render/scene/companion_files.h"
+#include "render/scene/companion_writes.h"
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+
+namespace {
+
+bool incremental(const lvx_scene_c& scene) {
+    return scene.export_block.get_int(EXPORT_FLAG) == EXPORT_FLAG_INCREMENTAL;
+}
+
+// Frame 0 of an incremental animation holds every object; later frames
+// hold the moving ones, the others being read from frame 0's files.
+SAVE_GEOMETRY frame_mode(SAVE_GEOMETRY mode, int32_t frame_index, bool incremental) {
+    if (mode == SAVE_GEOMETRY_NONE || !incremental) return mode;
+    return frame_index == 0 ? SAVE_GEOMETRY_ALL : SAVE_GEOMETRY_MOVING;
+}
+
+int32_t objects_of(const lvx_scene_c& scene) {
+    int32_t count = 0;
+    for (const lvx_frame_c* frame : scene.frames) count += frame->objects.cnt();
+    return count;
+}
+
+// One folder, however the two paths name it.
+bool same_folder(const char* a, const char* b) {
+    os_file_stamp_t x, y;
+    if (!os_file_stamp(a, x) || !os_file_stamp(b, y)) return false;
+    if (x.identified() && y.identified()) return x.volume == y.volume && x.index == y.index;
+    return std::strcmp(a, b) == 0;
+}
+
+// True when the scene's frames read their geometry beside path.
+bool reads_beside(const lvx_scene_c& scene, const char* path) {
+    return !scene.companion_folder.empty() &&
+           same_folder(scene.companion_folder.c_str(), path_get_directory(path).c_str());
+}
+
+}  // namespace
+
+lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GEOMETRY mode, trace_c* trace,
+                                   bool follow)
+    : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
+    geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
+    moving_later = incremental(scene);
+    own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
+    text = scene.save_header(path, trace, own_stamp.c_str());
+    if (!text) return;
+    std::FILE* file = text->file();
+    for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
+        std::fprintf(file, "// Frame %d\n", i);
+        scene.frames[i]->write_group(file);
+    }
+    for (int32_t i = 0; i < scene.materials.cnt(); ++i) {
+        std::fprintf(file, "// Material %d\n", i);
+        scene.materials[i]->write_group(file, "materialDef");
+    }
+}
+
+lvx_scene_save_c::~lvx_scene_save_c() = default;
+
+bool lvx_scene_save_c::finish(progress_c* progress) {
+    if (!text) return false;
+    const str_c folder = path_get_directory(path.c_str());
+    companion_writes_c files(own_stamp.c_str());
+    files.after_step = after_step;
+    if (geometry) {
+        if (progress) progress->begin(objects_of(scene));
+        for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
+            lvx_frame_c& frame = *scene.frames[i];
+            if (!frame.write_companions(folder.c_str(), i, frame_mode(mode, i, moving_later), files, progress)) {
+                if (trace) trace->error("%s", frame.error.c_str());
+                return false;
+            }
+        }
+    }
+    // The new scene begins with its text in place.
+    if (!text->commit()) {
+        if (trace) trace->error("Could not write scene file %s: %s", path.c_str(), text->reason());
+        return false;
+    }
+    text.reset();
+    files.keep();
+    if (after_step) after_step();
+    tidy_companions(folder.c_str(), own_stamp.c_str(), trace, after_step);
+    // The files the frames read have been replaced, or the scene moves.
+    if (geometry && (follow || reads_beside(scene, path.c_str()))) scene.read_geometry_beside(path.c_str(), stamp());
+    return true;
+}
+
+bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
+    return lvx_scene_save_c(*this, path, mode, trace).finish();
+}
+
+bool lvx_scene_c::text_alone_fits(const char* path) const {
+    if (!path) return false;
+    const bool moving_later = incremental(*this);
+    for (int32_t i = 0; i < frames.cnt(); ++i) {
+        const lvx_frame_c& frame = *frames[i];
+        if (frame.objects.cnt() == 0) continue;
+        // A frame built in memory has its geometry nowhere else.
+        if (frame.companion_prefix.empty()) return false;
+        const bool reads_frame_0 = moving_later && i > 0;
+        if (reads_frame_0 != !frame.base_prefix.empty()) return false;
+        if (!reads_frame_0) continue;
+        for (const lvx_object_c* object : frame.objects)
+            if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0))
+                return false;
+    }
+    return objects_of(*this) == 0 || reads_beside(*this, path);
+}
+
+void lvx_scene_c::read_geometry_beside(const char* path, const char* stamp) {
+    companion_folder = path_get_directory(path);
+    companion_stamp.set(stamp);
+    const bool moving_later = incremental(*this);
+    for (int32_t i = 0; i < frames.cnt(); ++i) {
+        lvx_frame_c& frame = *frames[i];
+        frame.companion_prefix = lvx_frame_c::companion_prefix_of(companion_folder.c_str(), i);
+        if (moving_later && i > 0)
+            frame.base_prefix = lvx_frame_c::companion_prefix_of(companion_folder.c_str(), 0);
+        else
+            frame.base_prefix.clear();
+        for (lvx_object_c* object : frame.objects)
+            object->moving_on_disk = object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0;
+    }
+}

@@ -1,0 +1,306 @@
+// A scene on disk is one version: a save that fails or stops at any file
+// leaves the old scene whole or the new one, and a reader refuses a text
+// with another save's companion files, saying why.
+#include "render/scene/scene_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/file_save.h"
+#include "render/material/material.h"
+#include "render/scene/camera.h"
+#include "render/scene/companion_files_testing.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh_testing.h"
+#include "render/scene/object.h"
+#include "render/scene/scene.h"
+#include "testing/temp_folder.h"
+#include "testing/trace_lines.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "testing/child_process.h"
+#include "testing/poll_until.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t frame_count = 3, objects_per_frame = 2;
+
+// Everything a version stores depends on it: each object's first vertex
+// lies at x = 100 version + 10 frame + object, each camera at camx =
+// version + frame.
+double seed_of(int32_t version, int32_t frame, int32_t object) { return 100.0 * version + 10 * frame + object; }
+
+void build(lvx_scene_c& scene, int32_t version) {
+    material_c* stone = scene.get_material("Stone");
+    stone->add_layer_by_name("basic");
+    for (int32_t i = 0; i < frame_count; ++i) {
+        lvx_frame_c* frame = scene.add_frame();
+        frame->add_camera("photographic")->blocks[CAMERA_BLOCK_POS].set_float(CAMERA_CAMX, float(version + i));
+        for (int32_t j = 0; j < objects_per_frame; ++j) {
+            auto* object = new lvx_object_c;
+            frame->add_object(object);
+            object->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, j ? "Box" : "Floor");
+            add_seeded_mesh(*object, stone, 4, 3, seed_of(version, i, j));
+        }
+    }
+}
+
+// The scene at path as a reader finds it: "version N" when every frame's
+// cameras and geometry are version N's, "mixed" when they are not one
+// version's, else the reader's errors.
+std::string found(const fs::path& path) {
+    lvx_scene_c scene;
+    trace_lines_c lines;
+    if (!scene.load(path.string().c_str(), &lines)) return lines.text();
+    int32_t version = -1;
+    for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
+        scene.set_frame(i);
+        const lvx_frame_c& frame = *scene.frames[i];
+        if (!frame.error.empty()) return frame.error.c_str();
+        if (version < 0) version = int32_t(frame.cameras[0]->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX)) - i;
+        bool same = frame.cameras[0]->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX) == float(version + i);
+        for (int32_t j = 0; j < frame.objects.cnt(); ++j)
+            same = same && frame.objects[j]->mesh(0)->vertices[0].position[0] == seed_of(version, i, j);
+        if (!same) return "mixed";
+    }
+    return "version " + std::to_string(version);
+}
+
+// Every file below the folder, by its name there, with its bytes.
+std::map<std::string, std::string> folder_files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = read_file_bytes(entry.path());
+    return files;
+}
+
+class scene_save_test : public temp_folder_test {
+protected:
+    // Version 1 saved at path; version 2 is the one saved over it.
+    void SetUp() override {
+        temp_folder_test::SetUp();
+        build(old_scene, 1);
+        build(new_scene, 2);
+        path = at("s/scene.lvx");
+        ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    }
+
+    lvx_scene_c old_scene, new_scene;
+    std::string path;
+    trace_lines_c trace;
+};
+
+// The hook fails the writes of one file, as a full disk would: the text,
+// which is written first, or one of the three companion files after it.
+TEST_F(scene_save_test, a_save_that_fails_at_any_file_leaves_the_old_scene_whole) {
+    const std::map<std::string, std::string> before = folder_files(root / "s");
+    const char* const files[] = {"scene.lvx", "frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"};
+    for (int32_t failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(files[failing]);
+        trace_lines_c lines;
+        {
+            if (failing == 0) file_save_fail_writes_after(10);
+            lvx_scene_save_c save(new_scene, path.c_str(), SAVE_GEOMETRY_ALL, &lines);
+            // Companion file k follows the k-th step.
+            int32_t steps = 0;
+            save.after_step = [&] {
+                if (++steps == failing - 1) file_save_fail_writes_after(10);
+            };
+            if (failing == 1) file_save_fail_writes_after(10);
+            EXPECT_FALSE(save.finish());
+        }
+        ASSERT_EQ(lines.error_count, 1) << lines.text();
+        EXPECT_NE(lines.text().find(files[failing]), std::string::npos) << lines.text();
+        // Byte for byte, and nothing beside.
+        EXPECT_EQ(folder_files(root / "s"), before);
+        EXPECT_EQ(found(path), "version 1");
+    }
+}
+
+// What a kill after each step of a save leaves on the disk, copied aside
+// as it is: the old scene until the new text is in place, the new one from
+// then on, with its files under their staged names or moved.
+TEST_F(scene_save_test, a_save_stopped_at_any_step_leaves_the_old_scene_or_the_new_one) {
+    std::vector<fs::path> stops;
+    const auto keep = [&] {
+        stops.push_back(root / ("stop" + std::to_string(stops.size())));
+        fs::copy(root / "s", stops.back(), fs::copy_options::recursive);
+    };
+    {
+        lvx_scene_save_c save(new_scene, path.c_str(), SAVE_GEOMETRY_ALL, &trace);
+        keep();  // the new text written beside the old
+        save.after_step = keep;
+        ASSERT_TRUE(save.finish()) << trace.text();
+    }
+    // Three files staged, the text in place, three files moved.
+    ASSERT_EQ(stops.size(), 8u);
+    for (size_t i = 0; i < stops.size(); ++i)
+        EXPECT_EQ(found(stops[i] / "scene.lvx"), i < 4 ? "version 1" : "version 2") << "stop " << i;
+    EXPECT_EQ(found(path), "version 2");
+    const std::map<std::string, std::string> saved = folder_files(root / "s");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : saved) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"frames/frame_000_00.bin", "frames/frame_001_00.bin",
+                                               "frames/frame_002_00.bin", "scene.lvx"}));
+
+    // The next save of such a scene, even of its text alone, finishes what
+    // the stopped one left: its own stamp's files moved, others gone.
+    for (const size_t i : {size_t(2), size_t(5)}) {
+        SCOPED_TRACE("stop " + std::to_string(i));
+        const std::string stopped = (stops[i] / "scene.lvx").string();
+        lvx_scene_c scene;
+        ASSERT_TRUE(scene.load(stopped.c_str(), &trace)) << trace.text();
+        ASSERT_TRUE(scene.text_alone_fits(stopped.c_str()));
+        ASSERT_TRUE(scene.save(stopped.c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+        // (The text's temporaries are the file saves' own.)
+        std::vector<std::string> left;
+        for (const auto& [name, bytes] : folder_files(stops[i]))
+            if (!name.ends_with(".tmp")) left.push_back(name);
+        EXPECT_EQ(left, names);
+        EXPECT_EQ(found(stopped), i < 4 ? "version 1" : "version 2");
+    }
+}
+
+TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_reason) {
+    ASSERT_TRUE(new_scene.save(at("t/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    const std::string text = read("s/scene.lvx"), other_text = read("t/scene.lvx");
+    const std::string stamp = text_stamp_of(text), other_stamp = text_stamp_of(other_text);
+    const std::string file = read("s/frames/frame_001_00.bin");
+    ASSERT_EQ(companion_stamp_of(file), stamp);
+    // One more record than the text names, before the stamp.
+    std::string longer = without_companion_stamp(file);
+    longer += longer.substr(0, 23) + "\xff\xff\xff\xff" + std::string(12, '\0') + "LVXstamp" + stamp;
+    // The file named: the first one read that does not go with the text.
+    const struct {
+        const char* what;
+        std::string text, companion;
+        const char* file;
+        std::string why;
+    } cases[] = {
+        {"another save's file", text, read("t/frames/frame_001_00.bin"), "frame_001_00.bin",
+         "belongs to another save than the scene text (the text names stamp " + stamp + ", the file holds stamp " +
+             other_stamp + ")"},
+        {"a text without stamp", without_text_stamp(text), file, "frame_000_00.bin",
+         "belongs to another save than the scene text (the text names no stamp, the file holds stamp " + stamp + ")"},
+        {"a file without stamp", text, without_companion_stamp(file), "frame_001_00.bin",
+         "belongs to another save than the scene text (the text names stamp " + stamp + ", the file holds no stamp)"},
+        {"more records than the text names", text, longer, "frame_001_00.bin", "does not fit the scene text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("u/scene.lvx", c.text);
+        for (const char* name : {"frame_000_00.bin", "frame_002_00.bin"})
+            write(std::string("u/frames/") + name, read(std::string("s/frames/") + name));
+        write("u/frames/frame_001_00.bin", c.companion);
+        const std::string why = found(root / "u" / "scene.lvx");
+        EXPECT_NE(why.find(std::string(c.file) + " " + c.why), std::string::npos) << why;
+    }
+}
+
+// In an incremental animation a later frame's files hold the objects that
+// moved when they were written. An object marked moving since is still read
+// from frame 0's files; the text alone would no longer fit them, and a
+// save with geometry writes the frames as the flags now say.
+TEST_F(scene_save_test, an_object_marked_moving_since_its_files_were_written_moves_them_at_the_next_save) {
+    lvx_scene_c original;
+    build(original, 3);
+    original.export_block.set_int(EXPORT_FLAG, EXPORT_FLAG_INCREMENTAL);
+    original.frames[0]->objects[1]->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, 1);
+    original.frames[2]->objects[1]->blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, 1);
+    const std::string incremental = at("i/scene.lvx");
+    ASSERT_TRUE(original.save(incremental.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(incremental.c_str(), &trace)) << trace.text();
+    EXPECT_TRUE(scene.text_alone_fits(incremental.c_str()));
+    EXPECT_FALSE(scene.text_alone_fits(at("elsewhere/scene.lvx").c_str()));
+    lvx_object_c& floor = *scene.frames[2]->objects[0];
+    floor.blocks[OBJECT_BLOCK_FLAGS].set_int(OBJECT_MOVING, 1);
+    EXPECT_FALSE(scene.text_alone_fits(incremental.c_str()));
+    scene.set_frame(2);
+    ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
+    // The still floor of frame 2 is frame 0's.
+    EXPECT_EQ(floor.mesh(0)->vertices[0].position[0], seed_of(3, 0, 0));
+
+    ASSERT_TRUE(scene.save(incremental.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_TRUE(scene.text_alone_fits(incremental.c_str()));
+    // Frame 2's files now hold both objects, the floor as frame 0's.
+    lvx_scene_c again;
+    ASSERT_TRUE(again.load(incremental.c_str(), &trace)) << trace.text();
+    again.set_frame(2);
+    ASSERT_TRUE(again.current()->error.empty()) << again.current()->error.c_str();
+    expect_same_geometry(*original.frames[0]->objects[0], *again.frames[2]->objects[0]);
+    expect_same_geometry(*original.frames[2]->objects[1], *again.frames[2]->objects[1]);
+    // The scene saved goes on reading its own, new, files.
+    scene.set_frame(1);
+    scene.set_frame(2);
+    ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
+    expect_same_geometry(*original.frames[0]->objects[0], floor);
+}
+
+#ifdef _WIN32
+const char save_folder_variable[] = "LVX_SCENE_SAVE_FOLDER";
+
+// In the process a_process_killed_in_a_save... starts: saves version 2 in
+// the folder it names and, after the step it names, holds the mutex it
+// names until it is ended.
+TEST(SceneSaveChild, saves_until_its_parent_ends_it) {
+    const char* folder = std::getenv(save_folder_variable);
+    if (!folder) GTEST_SKIP() << "runs in the processes a_process_killed_in_a_save... starts";
+    const int32_t stop = std::atoi(std::getenv("LVX_SCENE_SAVE_STOP"));
+    const std::string signal = std::getenv("LVX_SCENE_SAVE_SIGNAL");
+    lvx_scene_c scene;
+    build(scene, 2);
+    lvx_scene_save_c save(scene, (fs::path(folder) / "scene.lvx").string().c_str(), SAVE_GEOMETRY_ALL, nullptr);
+    int32_t steps = 0;
+    save.after_step = [&] {
+        if (++steps != stop) return;
+        CreateMutexA(nullptr, TRUE, signal.c_str());
+        Sleep(DWORD(hang_guard_left_ms()));
+    };
+    save.finish();
+}
+
+// A process ended for good in a save, its files open: after its first
+// companion file the old scene is there, once its text is in place the new
+// one, its files under their staged names.
+TEST_F(scene_save_test, a_process_killed_in_a_save_leaves_the_old_scene_or_the_new_one) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const struct {
+        int32_t stop;
+        const char* left;
+    } cases[] = {{1, "version 1"}, {4, "version 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        const fs::path folder = root / ("killed" + std::to_string(c.stop));
+        fs::copy(root / "s", folder, fs::copy_options::recursive);
+        const std::string signal =
+            "lvx_scene_save_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(c.stop);
+        test_child_process_c child(
+            "\"" + std::string(program) + "\" --gtest_filter=SceneSaveChild.*",
+            {std::string(save_folder_variable) + "=" + folder.string(), "LVX_SCENE_SAVE_STOP=" + std::to_string(c.stop),
+             "LVX_SCENE_SAVE_SIGNAL=" + signal});
+        ASSERT_TRUE(child.started());
+        HANDLE held = nullptr;
+        ASSERT_TRUE(poll_until([&] { return (held = OpenMutexA(SYNCHRONIZE, FALSE, signal.c_str())) != nullptr; }));
+        CloseHandle(held);
+        ASSERT_TRUE(TerminateProcess(child.handle(), 9));
+        ASSERT_EQ(child.wait(), 9u);
+        EXPECT_EQ(found(folder / "scene.lvx"), c.left);
+    }
+}
+#endif
+
+}  // namespace
