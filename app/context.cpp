@@ -208,7 +208,6 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
             std::lock_guard<std::mutex> lock(image_mutex);
             drop_images();
             old = std::move(frame_buffer);
-            samples_of.store(-1, std::memory_order_relaxed);
         }
         view->show_note(LX_STATUS_MAKING_FRAME);
         // The old frame goes before the new one is made: both may not fit.
@@ -267,6 +266,9 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         // yet, never the figures the last render left.
         show_image_stats(stats, -1);
     }
+    // Whatever the frame held before, its samples are the render's frame's
+    // from here on.
+    samples_of.store(valid && s ? s->current_frame : -1, std::memory_order_relaxed);
     // A render into a frame that could not be had ends at once.
     limit_reached.store(!ok, std::memory_order_relaxed);
     if (!ok && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
@@ -616,7 +618,6 @@ void lx_context_c::flush_output(int32_t) {
     // After the figures above, which would cover the note.
     if (nothing_to_add.load(std::memory_order_relaxed)) view->show_pass_limit_reached();
     const lvx_scene_c* s = scene();
-    samples_of.store(s ? s->current_frame : -1, std::memory_order_relaxed);
     save_outputs(s ? s->current_frame + 1 : 1);
 }
 
@@ -629,7 +630,11 @@ void lx_context_c::next_frame() {
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         if (frame_buffer) frame_buffer->clear();
-        samples_of.store(-1, std::memory_order_relaxed);
+        // The emptied frame is the scene's next frame's, which the animation
+        // has moved on to: a stop that lands before that frame's render
+        // starts leaves Resume going on from there.
+        const lvx_scene_c* s = scene();
+        samples_of.store(s ? s->current_frame : -1, std::memory_order_relaxed);
         // The next animation frame starts with no time of its own: the last
         // frame's is not carried into it.
         earlier_ms = 0;

@@ -225,10 +225,12 @@ public:
     uint64_t samples() const { return sample_count.load(std::memory_order_relaxed); }
     bool finished() const { return limit_reached.load(std::memory_order_relaxed); }
     int32_t render_state() const { return state.load(std::memory_order_relaxed); }
-    // The index of the scene frame whose samples the frame holds, as its
-    // last render left it; -1 when unknown: a frame emptied, made anew or
-    // loaded from a file, or another scene attached since. A resumed
-    // render goes on with that frame.
+    // The index of the scene frame whose samples the frame holds: the one
+    // the last render rendered into it, or, once an animation has moved on,
+    // the next frame it was emptied for, however a stop lands between the
+    // two. -1 when unknown: a frame emptied or the placeholder, one loaded
+    // from a file that does not say, or another scene attached since. A
+    // resumed render goes on with that frame.
     int32_t held_frame() const { return samples_of.load(std::memory_order_relaxed); }
     // The engine's scene; null without one.
     lvx_scene_c* scene() const;

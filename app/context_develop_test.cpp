@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
+#include "app/dsi.h"
 #include "app/held_images_testing.h"
 #include "app/render_control.h"
 #include "app/status_text.h"
@@ -23,6 +25,8 @@
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
 #include "render/frame/tonemap.h"
+#include "render/scene/frame.h"
+#include "render/scene/object.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
@@ -266,45 +270,124 @@ TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {
     EXPECT_FALSE(host.making_frame());
 }
 
-TEST_F(StartFrame, resume_asks_before_it_drops_a_frame_of_another_size) {
+// Resume after Load .DSI asks before it drops the loaded samples, naming
+// every way the frame buffer differs from the one the scene renders now
+// (size, supersampling, channels, light layers); Cancel keeps the frame and
+// the loaded file as they are, OK renders anew into an empty frame buffer.
+TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_differs) {
     lvx_scene_c& scene = doc.engine()->scene();
+    scene.render_block.set_int(RENDER_ALPHA, 1);
     ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-    const uint64_t held = host.frame()->total_samples();
-    ASSERT_GT(held, 0u);
-    // The frame's own size: Resume continues it without a question.
+    const uint64_t one_render = host.frame()->total_samples();
+    ASSERT_GT(one_render, 0u);
+    const std::string loaded = read("output.dsi");
+    ASSERT_TRUE(host.load_dsi(at("output.dsi").c_str())) << trace.text();
+    // The frame's own layout: Resume continues it without a question.
     EXPECT_TRUE(lx_resume_question(host).empty());
 
-    // The frame's size as the scene's frame gave it.
+    // The frame's size as the scene's frame gave it, its one light layer.
     ASSERT_EQ(host.frame()->supersampling(), 1);
     const int32_t w = host.frame()->width(), h = host.frame()->height();
     ASSERT_EQ(w % 4, 0);
+    for (int32_t c = 1; c < frame_light_layers; ++c) ASSERT_EQ(host.frame()->channel(FRAME_CHANNEL(c)), nullptr) << c;
     const std::string frame_size = std::to_string(w) + " x " + std::to_string(h);
+    pblock_c& first_object = scene.frames[0]->objects[0]->blocks[OBJECT_BLOCK_OBJECT];
     struct case_t {
-        int32_t w, h;
-        RENDER_QUALITY quality;
-        std::string named;
+        const char* what;
+        std::function<void()> change, undo;
+        std::string named;  // empty: no question
     } const cases[] = {
-        {640, 480, RENDER_QUALITY_DRAFT,
-         "The frame buffer is " + frame_size + " at supersampling 1; the scene renders 640 x 480 at supersampling 1"},
-        {w, h, RENDER_QUALITY_DEFAULT, "the scene renders " + frame_size + " at supersampling 2"},
-        {w - 2, h, RENDER_QUALITY_DRAFT, ""},  // rounded up to w as the render asks
+        {"size", [&] { scene_resolution(scene, 640, 480, RENDER_QUALITY_DRAFT); },
+         [&] { scene_resolution(scene, w, h, RENDER_QUALITY_DRAFT); },
+         "The frame buffer is " + frame_size + " at supersampling 1; the scene renders 640 x 480 at supersampling 1."},
+        {"supersampling", [&] { scene_resolution(scene, w, h, RENDER_QUALITY_DEFAULT); },
+         [&] { scene_resolution(scene, w, h, RENDER_QUALITY_DRAFT); },
+         "the scene renders " + frame_size + " at supersampling 2."},
+        // Rounded up to w as the render asks.
+        {"size rounded", [&] { scene_resolution(scene, w - 2, h, RENDER_QUALITY_DRAFT); },
+         [&] { scene_resolution(scene, w, h, RENDER_QUALITY_DRAFT); }, ""},
+        {"a channel less", [&] { scene.render_block.set_int(RENDER_ALPHA, 0); },
+         [&] { scene.render_block.set_int(RENDER_ALPHA, 1); },
+         "The frame buffer holds the Alpha channel, which the scene does not render."},
+        {"channels more",
+         [&] {
+             scene.render_block.set_int(RENDER_DEPTH, 1);
+             first_object.set_int(OBJECT_BLENDING, 3);
+         },
+         [&] {
+             scene.render_block.set_int(RENDER_DEPTH, 0);
+             first_object.set_int(OBJECT_BLENDING, 0);
+         },
+         "The scene renders light layer #3 and the Depth channel, which the frame buffer does not hold."},
     };
     for (const case_t& c : cases) {
-        scene_resolution(scene, c.w, c.h, c.quality);
+        SCOPED_TRACE(c.what);
+        c.change();
         const str_c question = lx_resume_question(host);
+        int32_t asked = 0;
+        const LX_START_RESULT kept = lx_render_resume(doc, host, [&asked](const char*) { return ++asked, false; });
+        c.undo();
         if (c.named.empty()) {
             EXPECT_TRUE(question.empty()) << question.c_str();
+            ASSERT_EQ(kept, LX_START_STARTED);
+            ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+            // The pass limit was reached already: nothing added.
+            EXPECT_EQ(host.frame()->total_samples(), one_render);
+            write("output.dsi", loaded);
             continue;
         }
         EXPECT_NE(std::string(question.c_str()).find(c.named), std::string::npos) << question.c_str();
         EXPECT_NE(std::string(question.c_str()).find(LX_ASK_OVERWRITE_FRAME_BUFFER), std::string::npos);
-        int32_t asked = 0;
-        EXPECT_EQ(lx_render_resume(doc, host, [&asked](const char*) { return ++asked, false; }), LX_START_KEPT);
+        EXPECT_EQ(kept, LX_START_KEPT);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(doc.idle());
-        EXPECT_EQ(host.frame()->total_samples(), held) << "kept unless the user agrees";
+        EXPECT_EQ(host.frame()->total_samples(), one_render) << "kept unless the user agrees";
+        EXPECT_TRUE(read("output.dsi") == loaded) << "the loaded file was written over";
     }
+
+    // Agreed: a render of its own, from an empty frame buffer, whose
+    // outputs take the file's place.
+    scene.render_block.set_int(RENDER_ALPHA, 0);
+    ASSERT_EQ(lx_render_resume(doc, host, [](const char*) { return true; }), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
+    EXPECT_FALSE(read("output.dsi") == loaded);
+}
+
+// A frame buffer of an animation frame the scene does not have (a longer
+// animation's file) is dropped only when the user agrees: Resume then
+// renders the frame the animation bar shows, from an empty frame buffer.
+TEST_F(StartFrame, resume_asks_before_it_drops_a_frame_the_scene_does_not_have) {
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const uint64_t one_render = host.frame()->total_samples();
+    ASSERT_TRUE(dsi_write(*host.frame(), at("third.dsi").c_str(), 0, nullptr, nullptr, 2));
+    ASSERT_TRUE(host.load_dsi(at("third.dsi").c_str())) << trace.text();
+    ASSERT_EQ(doc.engine()->scene().frames.cnt(), 1);
+
+    std::string asked;
+    const auto resume = [&asked, this](bool answer) {
+        return lx_render_resume(doc, host, [&asked, answer](const char* question) {
+            asked = question;
+            return answer;
+        });
+    };
+    EXPECT_EQ(resume(false), LX_START_KEPT);
+    EXPECT_NE(asked.find("The frame buffer holds frame 3 of an animation; the scene has 1 frame, so Resume starts an "
+                         "empty frame buffer with frame 1."),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find(LX_ASK_OVERWRITE_FRAME_BUFFER), std::string::npos) << asked;
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    EXPECT_EQ(host.held_frame(), 2);
+
+    ASSERT_EQ(resume(true), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.samples(), one_render) << "a render of its own, not one added to the file's";
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    EXPECT_EQ(host.held_frame(), 0);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ bool lx_context_c::write_dsi(file_save_c& save, str_c* why, progress_c* progress
     // streamed from the frame, every processor filling its pieces meanwhile,
     // so the save costs no copy of the frame.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, save, image_ms(), why, progress);
+    return dsi_write(*frame_buffer, save, image_ms(), why, progress, samples_of.load(std::memory_order_relaxed));
 }
 
 bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
@@ -212,7 +212,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     std::lock_guard<std::mutex> lock(image_mutex);
     drop_images();
     frame_buffer = std::move(loaded);
-    samples_of.store(-1, std::memory_order_relaxed);  // the file does not say
+    samples_of.store(read.scene_frame, std::memory_order_relaxed);  // -1 when the file does not say
     pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
     const bool built = build_images(true);
     view->update_commands();

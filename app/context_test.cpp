@@ -942,6 +942,11 @@ TEST_F(ContextRender, pass_limit_leaves_every_pixel_exactly_that_many_samples) {
         bool clear;
         int32_t passes;
     } cases[] = {{false, 1}, {false, 2}, {false, 2}, {true, 2}};
+    // The light alone: the auxiliary channels (ambient occlusion above all)
+    // would take most of the time.
+    for (int32_t row : {RENDER_ALPHA, RENDER_NORMALS, RENDER_OBJECT_ID, RENDER_MATERIAL_ID, RENDER_MATTE, RENDER_DEPTH,
+                        RENDER_MASK, RENDER_VELOCITY, RENDER_AO})
+        engine.scene().render_block.set_int(row, 0);
     for (const auto& k : kernels) {
         lvx_scene_c& scene = engine.scene();
         scene.render_block.set_int(RENDER_KERNEL, k.kernel);

@@ -204,7 +204,7 @@ bool lx_doc_c::resume_render() {
     // samples it holds, whichever the sequence or the animation bar shows.
     lvx_scene_c& scene = render_engine->scene();
     const int32_t held = host->held_frame();
-    scene.resume_sequence(held >= 0 ? held : scene.current_frame, log);
+    scene.resume_sequence(held >= 0 && held < scene.frames.cnt() ? held : scene.current_frame, log);
     return start_current_frame();
 }
 

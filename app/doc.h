@@ -106,8 +106,9 @@ public:
     bool start_render(bool restart);
     // Starts a render that adds to the host's frame buffer (the Resume
     // command): it goes on with the frame whose samples the buffer holds
-    // (the current frame when the host cannot tell), then with the frames
-    // of the sequence after it. False as start_render.
+    // (the current frame when the host cannot tell or the scene has no such
+    // frame), then with the frames of the sequence after it. False as
+    // start_render.
     bool resume_render();
     // Ends the render on a thread of the host's: abort for the Stop
     // command, else a finished render. Returns at once.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "app/context.h"
 #include "app/document.h"
+#include "app/render_control.h"
 #include "foundation/background_job.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -468,16 +470,11 @@ public:
         if (on_state) on_state(s);
     }
     void refresh_animation_bar() override { ++animation_refreshes; }
-    void show_stats(const render_stats_t&, uint64_t samples, int32_t, int32_t) override {
-        if (on_samples) on_samples(samples);
-    }
 
     lx_context_c* host = nullptr;
     std::mutex mutex;
     std::vector<int32_t> states;
     std::function<void(int32_t)> on_state;
-    // On worker 0 while a render runs, under the host's image lock.
-    std::function<void(uint64_t)> on_samples;
     std::atomic<int32_t> animation_refreshes{0};
 };
 
@@ -533,6 +530,40 @@ protected:
         locked_trace_c::line(text);
         if (std::strstr(text, "the render has not ended")) warned = true;
     }
+};
+
+// The program's host with a hook after each sample it has taken in, on the
+// worker's thread: where a test places a stop inside a frame.
+class hooked_host_c : public lx_context_c {
+public:
+    using lx_context_c::lx_context_c;
+    void sample_done(int32_t worker, int32_t x, int32_t y) override {
+        lx_context_c::sample_done(worker, x, y);
+        if (after_sample) after_sample();
+    }
+    // Set while no render runs.
+    std::function<void()> after_sample;
+};
+
+// Opens once; a wait ends when it has, or when the hang guard has passed.
+class gate_c {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            opened = true;
+        }
+        signal.notify_all();
+    }
+    bool wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return signal.wait_for(lock, hang_guard_left(), [this] { return opened; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool opened = false;
 };
 
 // The sample scene copied into a scratch folder, whose outputs land there.
@@ -591,7 +622,7 @@ protected:
     trace_lines_c trace;
     std::atomic<int32_t> ticks{1000};
     state_view_c view;
-    lx_context_c host{&view};
+    hooked_host_c host{&view};
 };
 
 TEST_F(DocumentScene, load_save_round_trip) {
@@ -899,63 +930,147 @@ double largest_difference(const std::vector<double>& a, const std::vector<double
     return largest;
 }
 
-// Resume after a Stop in the middle of a sequence goes on with the stopped
-// frame, adding to its own samples, then renders the frames after it; the
-// frames before are left as they were written.
+std::string color_output(int32_t frame_number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "output_%03d_color.tga", int(frame_number));
+    return name;
+}
+
+// A Stop in a sequence, wherever it lands, leaves Resume going on with the
+// frame it stopped in, adding to that frame's own samples, then with the
+// frames after it, whichever frame the animation bar shows meanwhile: the
+// earlier frames' outputs are not written again, and each later frame's
+// output holds that frame alone. The test places each stop: inside the
+// second frame once it holds samples (its workers wait after their first
+// sample until the stop has them), or between the first and the second
+// frame (asked for while the first frame's finish is under way, it lands
+// once the animation has moved on, before the second frame starts). The
+// stopped frame comes back as the stop left it, or from its frame-buffer
+// file loaded in the scene opened again (the bar on the first frame),
+// which says which frame it holds; a file of an earlier writer does not
+// say, and Resume asks before it adds the samples to the frame the bar
+// shows.
 TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_sequence) {
     // Three frames: the scene seen the way it is, straight up and straight
     // down.
     add_frames({{0, 0, 1}, {0, 0, -1}});
     lx_doc_c doc(nullptr, &host, &trace);
-    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
-    lvx_scene_c& scene = doc.engine()->scene();
-    ASSERT_EQ(scene.frames.cnt(), 3);
-    make_quick_render(scene);
-    scene.kernels[RENDER_KERNEL_TOON]->limit_passes(4);
-    scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
-    scene.output_block.set_text(OUTPUT_SEQUENCE, "1-3");
-
-    // Stopped once the second frame holds samples.
-    std::atomic<bool> stopped{false};
-    view.on_samples = [&](uint64_t samples) {
-        if (samples > 0 && scene.current_frame == 1 && !stopped.exchange(true)) doc.start_flush(true);
+    lvx_scene_c* scene = nullptr;
+    const auto open = [&] {
+        ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+        scene = &doc.engine()->scene();
+        ASSERT_EQ(scene->frames.cnt(), 3);
+        make_quick_render(*scene);
+        scene->output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
     };
-    ASSERT_TRUE(doc.start_render(true));
-    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-    view.on_samples = nullptr;
-    ASSERT_TRUE(stopped);
-    EXPECT_EQ(host.held_frame(), 1);
-    EXPECT_FALSE(std::filesystem::exists(root / "output_003_color.tga"));
-    const std::string first_written = read("output_001_color.tga");
-    ASSERT_FALSE(first_written.empty());
+    const auto start = [&](const std::string& sequence) {
+        scene->output_block.set_text(OUTPUT_SEQUENCE, sequence.c_str());
+        ASSERT_EQ(lx_render_start(doc, host, [] { return true; }), LX_START_STARTED);
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    };
+    open();
 
-    // Another frame shown meanwhile changes nothing.
-    scene.set_frame(0);
-    ASSERT_TRUE(doc.resume_render());
-    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-    EXPECT_EQ(trace.error_count, 0) << trace.text();
-    EXPECT_EQ(scene.current_frame, 2);
-    EXPECT_TRUE(read("output_001_color.tga") == first_written) << "the first frame's output was written again";
-    const std::vector<double> resumed = tga_channel_means(read("output_002_color.tga"));
-    const std::vector<double> third = tga_channel_means(read("output_003_color.tga"));
-    ASSERT_EQ(resumed.size(), 3u);
-    ASSERT_EQ(third.size(), 3u);
+    // Each frame alone, from an empty frame buffer.
+    std::vector<std::vector<double>> alone;
+    for (int32_t n = 1; n <= 3; ++n) {
+        start(std::to_string(n));
+        alone.push_back(tga_channel_means(read(color_output(n))));
+        ASSERT_EQ(alone.back().size(), 3u);
+    }
+    // The frames differ by far more than two renders of one frame may (the
+    // toon kernel's pixels hardly depend on the samples' order).
+    const double noise = 0.5;
+    EXPECT_GT(largest_difference(alone[0], alone[1]), 10 * noise);
+    EXPECT_GT(largest_difference(alone[2], alone[1]), 10 * noise);
 
-    // The second frame alone, from an empty frame buffer.
-    scene.output_block.set_text(OUTPUT_SEQUENCE, "2");
-    host.clear(true);
-    ASSERT_TRUE(doc.start_render(true));
-    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-    const std::vector<double> alone = tga_channel_means(read("output_002_color.tga"));
-    const std::vector<double> first_means = tga_channel_means(first_written);
-    ASSERT_EQ(alone.size(), 3u);
-    // The frames differ by far more than two renders of one frame may.
-    const double noise = 2.0;
-    EXPECT_GT(largest_difference(first_means, alone), 10 * noise);
-    EXPECT_GT(largest_difference(third, alone), 10 * noise);
-    EXPECT_LT(largest_difference(resumed, alone), noise)
-        << "resumed " << resumed[0] << " " << resumed[1] << " " << resumed[2] << ", alone " << alone[0] << " "
-        << alone[1] << " " << alone[2];
+    enum COMES_BACK { AS_STOPPED, FROM_ITS_FILE, FROM_AN_EARLIER_FILE };
+    const struct {
+        const char* name;
+        bool between;  // else inside the second frame
+        COMES_BACK back;
+    } ways[] = {
+        {"a stop inside the second frame", false, AS_STOPPED},
+        {"a stop between the first and the second frame", true, AS_STOPPED},
+        {"a stop inside the second frame, its file loaded", false, FROM_ITS_FILE},
+        {"a stop inside the second frame, its file as an earlier writer wrote it loaded", false,
+         FROM_AN_EARLIER_FILE},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int32_t n = 1; n <= 3; ++n) std::filesystem::remove(root / color_output(n));
+        std::atomic<bool> stopped{false};
+        gate_c stop_holds;
+        if (way.between) {
+            view.on_state = [&](int32_t s) {
+                if (s == RENDER_STATE_FINISHED && scene->current_frame == 0 && !stopped.exchange(true))
+                    doc.start_flush(true);
+            };
+        } else {
+            view.on_state = [&](int32_t s) {
+                if (s == RENDER_STATE_ABORTED) stop_holds.open();
+            };
+            host.after_sample = [&] {
+                if (scene->current_frame != 1) return;
+                if (!stopped.exchange(true)) doc.start_flush(true);
+                stop_holds.wait();
+            };
+        }
+        start("1-3");
+        view.on_state = nullptr;
+        host.after_sample = nullptr;
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(std::filesystem::exists(root / color_output(2)), !way.between) << "the stopped frame's output";
+        EXPECT_FALSE(std::filesystem::exists(root / color_output(3)));
+        // The first frame's output as the user keeps it: marked here, any
+        // later write shows.
+        write(color_output(1), "finished");
+
+        int32_t questions = 0;
+        const auto resume = [&](bool answer) {
+            return lx_render_resume(doc, host, [&questions, answer](const char*) { return ++questions, answer; });
+        };
+        if (way.back != AS_STOPPED) {
+            std::string file = read("output.dsi");
+            if (way.back == FROM_AN_EARLIER_FILE) {
+                // Without the part that says its frame, the file's last.
+                ASSERT_GT(file.size(), 16u);
+                ASSERT_EQ(file.substr(file.size() - 16, 8), "LVXFRAME");
+                file.resize(file.size() - 16);
+            }
+            write("stopped.dsi", file);
+            open();
+            ASSERT_TRUE(host.load_dsi(at("stopped.dsi").c_str())) << trace.text();
+        }
+        if (way.back == FROM_AN_EARLIER_FILE) {
+            // Asked with the bar on the first frame: kept. Then with the bar
+            // on the stopped frame.
+            const uint64_t held = host.frame()->total_samples();
+            const std::string stopped_output = read(color_output(2));
+            EXPECT_EQ(resume(false), LX_START_KEPT);
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(host.frame()->total_samples(), held);
+            EXPECT_TRUE(read(color_output(2)) == stopped_output);
+            scene->set_frame(1);
+            EXPECT_EQ(resume(true), LX_START_STARTED);
+            EXPECT_EQ(questions, 2);
+        } else {
+            // Another frame shown meanwhile changes nothing.
+            scene->set_frame(0);
+            EXPECT_EQ(resume(false), LX_START_STARTED);
+            EXPECT_EQ(questions, 0);
+        }
+        ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+        EXPECT_EQ(trace.error_count, 0) << trace.text();
+        EXPECT_EQ(scene->current_frame, 2);
+        EXPECT_TRUE(read(color_output(1)) == "finished") << "the first frame's output was written again";
+        for (int32_t n = 2; n <= 3; ++n) {
+            const std::vector<double> means = tga_channel_means(read(color_output(n)));
+            ASSERT_EQ(means.size(), 3u) << "frame " << n;
+            EXPECT_LT(largest_difference(means, alone[size_t(n - 1)]), noise)
+                << "frame " << n << ": " << means[0] << " " << means[1] << " " << means[2] << ", alone "
+                << alone[size_t(n - 1)][0] << " " << alone[size_t(n - 1)][1] << " " << alone[size_t(n - 1)][2];
+        }
+    }
 }
 
 TEST_F(DocumentScene, closing_waits_for_a_stop_that_outlasts_the_limit_and_says_so) {

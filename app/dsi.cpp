@@ -123,11 +123,13 @@ double most_splat_light(int32_t s, uint64_t samples, int64_t output_pixels) {
 
 // The light subpaths' part from the end of the pixels' trailer on: the
 // weights (with supersampling) into `weights`, each splat layer into the
-// frame, whose light layers then keep the camera subpaths' sums alone.
-// False with the reason for a damaged part. Bytes after the trailer that do
-// not begin with its tag are no part of the frame (older writers' files).
+// frame, whose light layers then keep the camera subpaths' sums alone; end
+// becomes the file position after it, 0 without one. False with the reason
+// for a damaged part. Bytes after the trailer that do not begin with its
+// tag are no part of the frame (older writers' files).
 bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& trailer, int64_t size,
-                     std::FILE* file, std::vector<float>& weights, dsi_read_info_t& info) {
+                     std::FILE* file, std::vector<float>& weights, int64_t& end, dsi_read_info_t& info) {
+    end = 0;
     const int64_t at = trailer.end;
     if (size == at) return true;
     uint8_t fixed[light_fixed_size] = {};
@@ -210,6 +212,26 @@ bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& tr
         // The channel holds both parts, as older readers take it.
         frame.channel(layer)->add_spread(*splat, s, -share, 0, frame.height());
     }
+    end = expected;
+    return true;
+}
+
+// The animation frame's part from `at`, the end of the light subpaths' part
+// (0: the file has none, nor this part), into info. Bytes there that do not
+// begin with its tag are no part of the frame, and say no frame.
+bool read_scene_frame(int64_t at, int64_t size, std::FILE* file, dsi_read_info_t& info) {
+    if (at == 0 || size == at) return true;
+    uint8_t part[scene_frame_size] = {};
+    const size_t present = static_cast<size_t>(std::min<int64_t>(size - at, scene_frame_size));
+    if (std::fread(part, 1, present, file) != present) return fail(info, str_c("its animation frame cannot be read"));
+    if (std::memcmp(part, scene_frame_tag, std::min(present, sizeof scene_frame_tag)) != 0) return true;
+    if (present < scene_frame_size) return fail(info, str_c("the file ends within its animation frame"));
+    const int32_t version = get_i32(part + scene_frame_at_version);
+    if (version != scene_frame_version)
+        return fail(info, str_c("its animation frame has version %d, which this program does not read", version));
+    const int32_t index = get_i32(part + scene_frame_at_index);
+    if (index < 0) return fail(info, str_c("its animation frame %d is damaged", index));
+    info.scene_frame = index;
     return true;
 }
 
@@ -291,7 +313,9 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progr
         return true;
     }
     std::vector<float> weights;
-    if (!read_light_part(frame, samples, trailer, size, file, weights, info)) return false;
+    int64_t light_end = 0;
+    if (!read_light_part(frame, samples, trailer, size, file, weights, light_end, info)) return false;
+    if (!read_scene_frame(light_end, size, file, info)) return false;
     told.mark();
     // The radius first: the weights follow it where the file kept none.
     frame.set_filter_radius(trailer.radius);

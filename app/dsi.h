@@ -24,8 +24,14 @@
 // the camera subpaths' sums plus each output pixel's splat spread evenly
 // over its stored pixels, so readers that stop before this part see the
 // light as they always did. A file without it (older writers) divides the
-// whole light by the counts' weights, as they did. Bytes after it are
-// ignored, as bytes after the channels always were.
+// whole light by the counts' weights, as they did.
+//
+// Then, when the writer knew it, the animation frame's part: the tag
+// "LVXFRAME", int32 version 1, int32 index of the scene's frame whose
+// samples the file holds (frame number - 1). A file without it does not
+// say. Bytes after it are ignored, as bytes after the channels and after
+// each part always were, so readers that stop before it read the file as
+// ever.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,28 +56,31 @@ constexpr int64_t dsi_header_size = 246;
 // status. The pieces of the file are filled on every processor through a
 // buffer of a few tens of megabytes at most, whatever the frame's size.
 // Progress, when given, counts the file's bytes as they are written.
+// scene_frame is the index of the animation frame whose samples the frame
+// holds; -1 when that is not known, and the file does not say.
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr,
-               progress_c* progress = nullptr);
+               progress_c* progress = nullptr, int32_t scene_frame = -1);
 // The same in two steps: the frame's bytes handed to the system through
 // save, a save of the target the caller opened, which the caller commits
 // once the frame may change again (the flush to the disk and the move can
 // take longer than the writing). False, the save dropped, as above.
 bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why = nullptr,
-               progress_c* progress = nullptr);
+               progress_c* progress = nullptr, int32_t scene_frame = -1);
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {
-    int64_t render_ms = 0;  // 0 for files without the trailer
-    str_c error;            // set when the read fails
+    int64_t render_ms = 0;     // 0 for files without the trailer
+    int32_t scene_frame = -1;  // the animation frame's index; -1 when the file does not say
+    str_c error;               // set when the read fails
 };
 
 // Reads into the frame, meant to be freshly constructed. False when the file
 // cannot be opened, its signature differs, its header does not describe a
 // layout the program writes (supersampling 1 to 3, sizes positive multiples
 // of 4 times the factor, light layer 0 present, offsets exactly the packed
-// layout), the file is shorter than the header claims, its trailer or its
-// light subpaths' part is cut short, damaged, at odds with the frame or of
-// a newer version, or when the frame cannot be
+// layout), the file is shorter than the header claims, its trailer, its
+// light subpaths' part or its animation frame's part is cut short, damaged,
+// at odds with the frame or of a newer version, or when the frame cannot be
 // allocated; info, when given, then says why. After a failure the frame may
 // be emptied or partly read: read into a new frame and keep it only on
 // success. Progress, when given, begins at the file's size and counts the

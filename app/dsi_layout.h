@@ -51,6 +51,13 @@ constexpr int light_at_layers = 20;
 constexpr int light_at_weights = 24;
 constexpr int light_fixed_size = 28;
 
+// The animation frame's part after the light subpaths' part.
+constexpr char scene_frame_tag[8] = {'L', 'V', 'X', 'F', 'R', 'A', 'M', 'E'};
+constexpr int32_t scene_frame_version = 1;
+constexpr int scene_frame_at_version = 8;
+constexpr int scene_frame_at_index = 12;
+constexpr int scene_frame_size = 16;
+
 inline uint64_t get_le(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
@@ -63,10 +70,11 @@ inline void put_le(uint8_t* p, uint64_t v, int bytes) {
 
 inline int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(static_cast<uint32_t>(get_le(p, 4))); }
 
-// Keeps 19 channels of 12 bytes a pixel, the header, the trailer and the
-// light subpaths' part (weights, and ten layers at most a pixel each) inside
-// 64 bits.
-constexpr int64_t max_pixels = (INT64_MAX - dsi_header_size - trailer_fixed_size - light_fixed_size) /
+// Keeps 19 channels of 12 bytes a pixel, the header, the trailer, the
+// light subpaths' part (weights, and ten layers at most a pixel each) and
+// the animation frame's part inside 64 bits.
+constexpr int64_t max_pixels =
+    (INT64_MAX - dsi_header_size - trailer_fixed_size - light_fixed_size - scene_frame_size) /
                                (FRAME_CHANNEL_COUNT * 12 + trailer_pixel_bytes + 4 + frame_light_layers * 12);
 
 // The shapes a render or the placeholder frame can have; anything else in

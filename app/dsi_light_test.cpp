@@ -251,9 +251,10 @@ TEST_F(DsiLight, WeightsAllZeroBesideCountedSamplesAreEstimatedFromTheCounts) {
     }
 }
 
-// Small files with pixel counts and the light subpaths' part, for the fuzz
-// run to start from (LVX_WRITE_FUZZ_SEEDS=1 writes them anew); each must
-// read with both parts, so the fuzzer starts inside the trailers.
+// Small files with pixel counts and the light subpaths' part, one with the
+// animation frame's part too, for the fuzz run to start from
+// (LVX_WRITE_FUZZ_SEEDS=1 writes them anew); each must read with its parts,
+// so the fuzzer starts inside the trailers.
 TEST_F(DsiLight, FuzzSeedsHoldPixelCountsAndTheLightPart) {
     const bool rewrite = std::getenv("LVX_WRITE_FUZZ_SEEDS") != nullptr;
     const std::filesystem::path seeds = std::filesystem::path(lvx_test_data_dir) / "fuzz" / "dsi";
@@ -261,17 +262,20 @@ TEST_F(DsiLight, FuzzSeedsHoldPixelCountsAndTheLightPart) {
         const char* name;
         FRAME_STORAGE storage;
         int32_t s;
-    } cases[] = {{"light_full_ss2.dsi", FRAME_STORAGE_FULL, 2}, {"light_compact_ss1.dsi", FRAME_STORAGE_COMPACT, 1}};
+        int32_t scene_frame;  // -1: the file does not say
+    } cases[] = {{"light_full_ss2.dsi", FRAME_STORAGE_FULL, 2, -1},
+                 {"light_compact_ss1.dsi", FRAME_STORAGE_COMPACT, 1, 2}};
     for (const auto& c : cases) {
         const std::filesystem::path path = seeds / c.name;
         if (rewrite) {
             frame_c frame;
             make_frame(frame, c.storage, c.s);
-            ASSERT_TRUE(dsi_write(frame, path.string().c_str()));
+            ASSERT_TRUE(dsi_write(frame, path.string().c_str(), 0, nullptr, nullptr, c.scene_frame));
         }
         frame_c back;
         dsi_read_info_t info;
         ASSERT_TRUE(dsi_read(back, path.string().c_str(), &info)) << c.name << ": " << info.error.c_str();
+        EXPECT_EQ(info.scene_frame, c.scene_frame) << c.name;
         EXPECT_GT(back.pixel_samples(1, 0), 0u) << c.name;
         EXPECT_GT(back.splat_channel(FRAME_CHANNEL_LAYER3)->get(1, 1)[1], 0.0f) << c.name;
         EXPECT_LT(std::filesystem::file_size(path), 8000u) << c.name;

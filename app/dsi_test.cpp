@@ -384,6 +384,62 @@ TEST_F(Dsi, PixelCountsFollowTheChannelsInATaggedTrailer) {
     EXPECT_EQ(written(back, "again.dsi").substr(0, end + 12), bytes.substr(0, end + 12));
 }
 
+// The animation frame whose samples the file holds follows every part an
+// earlier reader knows, which reads such a file as ever (bytes after the
+// parts it knows are no part of the frame): the bytes before it are those
+// of the file without it. A file without it does not say; a damaged one is
+// refused with its reason.
+TEST_F(Dsi, the_animation_frame_follows_the_parts_earlier_readers_know) {
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_COMPACT, 16, 8, 1, nullptr));
+    fill(frame, 7);
+    count_unevenly(frame);
+    const std::string unsaid = written(frame, "unsaid.dsi");
+    ASSERT_TRUE(dsi_write(frame, at("said.dsi").c_str(), 0, nullptr, nullptr, 4));
+    const std::string said = read("said.dsi");
+    const size_t part = unsaid.size();
+    ASSERT_EQ(said.size(), part + 16);
+    EXPECT_TRUE(said.compare(0, part, unsaid) == 0);
+    EXPECT_EQ(said.substr(part, 8), "LVXFRAME");
+    EXPECT_EQ(le(said, part + 8, 4), 1u);
+    EXPECT_EQ(le(said, part + 12, 4), 4u);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t scene_frame;
+    } reads[] = {
+        {"said", said, 4},
+        {"not said", unsaid, -1},
+        {"said, with more bytes after", said + "more bytes", 4},
+        {"not said, other bytes after", unsaid + "LVXPIXELS and more", -1},
+    };
+    for (const auto& r : reads) {
+        frame_c back;
+        dsi_read_info_t info;
+        ASSERT_TRUE(dsi_read(back, write("read.dsi", r.bytes).c_str(), &info)) << r.what << ": " << info.error.c_str();
+        EXPECT_EQ(info.scene_frame, r.scene_frame) << r.what;
+        EXPECT_TRUE(written(back, "again.dsi") == unsaid) << r.what << ": the frame read differs";
+    }
+
+    const auto damaged = [&said](size_t at, uint64_t v) {
+        std::string bytes = said;
+        put_le(bytes, at, v, 4);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"cut within the tag", said.substr(0, part + 3), "ends within its animation frame"},
+        {"cut within the index", said.substr(0, part + 14), "ends within its animation frame"},
+        {"a newer version", damaged(part + 8, 2), "animation frame has version 2"},
+        {"a negative index", damaged(part + 12, uint32_t(-3)), "animation frame -3 is damaged"},
+    };
+    for (const auto& r : refused) expect_dsi_refused(write("bad.dsi", r.bytes), r.what, r.reason);
+}
+
 // Every damage of the trailer, and a cut in the channels, is refused with a
 // reason that names it.
 TEST_F(Dsi, DamagedPixelCountsAreRefusedWithTheirReason) {

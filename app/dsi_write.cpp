@@ -156,13 +156,25 @@ void plan_light_part(const frame_c& frame, file_plan_t& plan) {
                           });
 }
 
+// The animation frame's part, for a frame whose animation frame is known.
+void plan_scene_frame(int32_t scene_frame, file_plan_t& plan) {
+    if (scene_frame < 0) return;
+    plan.add(scene_frame_size, [scene_frame](uint8_t* part) {
+        std::memset(part, 0, scene_frame_size);
+        std::memcpy(part, scene_frame_tag, sizeof scene_frame_tag);
+        put_le(part + scene_frame_at_version, scene_frame_version, 4);
+        put_le(part + scene_frame_at_index, static_cast<uint32_t>(scene_frame), 4);
+    });
+}
+
 // The file of a writable frame after its header, which must not change
 // until its pieces are filled.
-file_plan_t plan_file(const frame_c& frame, int64_t render_ms) {
+file_plan_t plan_file(const frame_c& frame, int64_t render_ms, int32_t scene_frame) {
     file_plan_t plan;
     plan_channels(frame, plan);
     plan_trailer(frame, render_ms, plan);
     plan_light_part(frame, plan);
+    plan_scene_frame(scene_frame, plan);
     return plan;
 }
 
@@ -253,10 +265,11 @@ private:
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why, progress_c* progress) {
+bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why, progress_c* progress,
+               int32_t scene_frame) {
     if (!writable(frame)) return drop(save, why, "the frame's size or layers cannot be kept in a frame-buffer file");
     if (!save.file()) return drop(save, why);
-    const file_plan_t plan = plan_file(frame, render_ms);
+    const file_plan_t plan = plan_file(frame, render_ms, scene_frame);
     const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
     uint8_t header[dsi_header_size];
     fill_header(frame, threads, header);
@@ -277,11 +290,12 @@ bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c
     return ring->complete() || drop(save, why);
 }
 
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress) {
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress,
+               int32_t scene_frame) {
     if (!writable(frame)) {
         if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
         return false;
     }
     file_save_c save(path);
-    return dsi_write(frame, save, render_ms, why, progress) && (save.commit() || drop(save, why));
+    return dsi_write(frame, save, render_ms, why, progress, scene_frame) && (save.commit() || drop(save, why));
 }

@@ -53,7 +53,9 @@ TEST_F(DsiWrite, FilesHoldTheLightLayersAsAddedSharesAndReadBackAsTheFrame) {
         std::unique_ptr<frame_channel_c> expected[2];
         for (auto& e : expected) e = std::make_unique<frame_channel_c>(w, h, bytes_per_pixel);
         std::mt19937 random(uint32_t(c.s));
-        std::uniform_real_distribution<float> value(0.0f, 8.0f);
+        // Values in [0, 8), of 24 bits: the standard distribution's
+        // logarithms would take most of the test's time unoptimised.
+        const auto value = [](std::mt19937& bits) { return float(bits() >> 8) * (8.0f / 16777216.0f); };
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 // Weights within what the samples give.

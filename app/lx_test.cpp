@@ -433,8 +433,11 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     app->host().clear(true);
     ASSERT_TRUE(app->doc()->start_render(true));
     ASSERT_TRUE(pump_until([&] { return app->doc()->render_state() > 0; }));
-    // Past the first sync, so the picture shows the image coming.
-    pump(3000);
+    // Past the first syncs (a quarter and half a pass), so the picture shows
+    // the image coming.
+    const frame_c& frame = *app->host().frame();
+    const uint64_t pixels = uint64_t(frame.width()) * uint64_t(frame.height());
+    ASSERT_TRUE(pump_until([&] { return app->host().samples() > pixels / 2; }));
     EXPECT_TRUE(win32_save_window_png(app->hwnd, "lumivexon_rendering.png"));
 
     box_probe_t::arm();

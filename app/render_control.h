@@ -1,7 +1,7 @@
 #pragma once
 // What the Render page's commands decide, apart from their buttons: when
-// each may run, when Start asks before it empties a frame buffer, and which
-// kernel's settings the page shows.
+// each may run, when Start and Resume ask before they drop a frame buffer's
+// samples, and which kernel's settings the page shows.
 
 #include <cstdint>
 #include <functional>
@@ -35,16 +35,21 @@ enum LX_START_RESULT : int32_t {
 // frame of the sequence.
 LX_START_RESULT lx_render_start(lx_doc_c& doc, lx_context_c& host, const std::function<bool()>& confirm);
 
-// What Resume asks before a render that would replace the frame: one with
-// samples in it (a frame buffer loaded from a file, say) of another size or
-// supersampling than the scene's resolution makes. It names both sizes and
-// ends in LX_ASK_OVERWRITE_FRAME_BUFFER, as Load asks. Empty when Resume
-// keeps the frame, the frame holds nothing or there is no scene. Only while
+// What Resume asks before it starts; empty when it goes on without a
+// question, or when the frame holds nothing or there is no scene. Resume
+// goes on with the animation frame whose samples the frame buffer holds
+// (held_frame). It asks before it drops them: when the frame buffer is not
+// the one a render of that frame makes (size, supersampling, storage,
+// channels or light layers; each difference named), or holds a frame the
+// scene does not have; those questions end in LX_ASK_OVERWRITE_FRAME_BUFFER,
+// as Load asks. It asks too before it adds samples that do not say their
+// frame to the frame the animation bar shows, in an animation. Only while
 // the host is idle and makes no frame.
 str_c lx_resume_question(lx_context_c& host);
 
 // Resume: asks confirm with that question (true: go on) when there is one,
-// then starts a render from the first frame of the sequence.
+// then starts a render that goes on with that frame and the frames of the
+// sequence after it, from an empty frame buffer when the samples go.
 LX_START_RESULT lx_render_resume(lx_doc_c& doc, lx_context_c& host, const std::function<bool(const char*)>& confirm);
 
 // The kernel the render block's Kernel row chooses, as the render takes

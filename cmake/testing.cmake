@@ -202,11 +202,13 @@ function(lvx_add_test_executable name)
             set(shards ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    # Each shard's output must show all its tests ran (tools/shard-run).
+    # Each shard's GoogleTest report, beside the program, must show all its
+    # tests ran (tools/shard-run); it keeps each test's time.
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
         add_test(NAME ${name}/${shard}
-                 COMMAND ${PROJECT_SOURCE_DIR}/tools/shard-run ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+                 COMMAND ${PROJECT_SOURCE_DIR}/tools/shard-run ${CMAKE_CURRENT_BINARY_DIR}/${name}-shard${shard}.json
+                         ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
         set_tests_properties(${name}/${shard} PROPERTIES ${properties}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
@@ -216,6 +218,7 @@ endfunction()
 if(LVX_SANITIZE)
     add_test(NAME retried_tests_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/retried-tests-test.sh)
     add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
+    add_test(NAME client_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/client-run-test.sh)
     add_executable(shard_run_probe ${PROJECT_SOURCE_DIR}/testing/shard_run_probe.cpp)
     target_link_libraries(shard_run_probe PRIVATE lvx_test_main)
     add_test(NAME shard_run_script

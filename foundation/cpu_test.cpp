@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -131,11 +132,13 @@ TEST(Cpu, AProcessHeldToOneProcessorCountsOne) {
 }
 
 TEST(Clock, TickCountFollowsMilliseconds) {
-    int32_t before = get_tick_count();
-    sleep_ms(100);
-    // Differences survive the 32-bit wrap; the system tick may be 16 ms coarse.
-    int32_t elapsed = int32_t(uint32_t(get_tick_count()) - uint32_t(before));
-    EXPECT_GE(elapsed, 80);
+    // Against the steady clock; the system tick may be 16 ms coarse.
+    const int32_t before = get_tick_count();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(40)) sleep_ms(1);
+    // Differences survive the 32-bit wrap.
+    const int32_t elapsed = int32_t(uint32_t(get_tick_count()) - uint32_t(before));
+    EXPECT_GE(elapsed, 40 - 16);
 }
 
 TEST(Clock, ProcessorClockIsPlausible) {

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "foundation/fft_convolution_testing.h"
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -50,18 +52,6 @@ kernel_t symmetric_kernel(int32_t w, int32_t h, uint32_t seed) {
     return k;
 }
 
-// The circular convolution of the zero-padded image (its values from
-// `values` on) with the kernel, by its sum, divided by the point count.
-double direct(const float* values, int32_t columns, int32_t rows, size_t pixel, size_t row, const kernel_t& k,
-              int32_t x, int32_t y) {
-    double sum = 0;
-    for (int32_t j = 0; j < rows; ++j)
-        for (int32_t i = 0; i < columns; ++i)
-            sum += double(values[size_t(j) * row + size_t(i) * pixel]) *
-                   k.grid[size_t((y - j + k.h) % k.h) * k.w + size_t((x - i + k.w) % k.w)];
-    return sum / (double(k.w) * k.h);
-}
-
 }  // namespace
 
 // Two channels of three, each with its own kernel. Odd row counts leave
@@ -89,7 +79,8 @@ TEST(FftConvolution, MatchesTheDirectCircularConvolution) {
             for (int32_t x = 0; x < c.columns; ++x)
                 for (int32_t k = 0; k < channels; ++k) {
                     const size_t at = size_t(y) * row + size_t(x) * pixel + size_t(k);
-                    expected[at] = direct(image.data() + k, c.columns, c.rows, pixel, row, kernels[k], x, y);
+                    expected[at] = direct_circular_convolution(image.data() + k, c.columns, c.rows, pixel, row,
+                                                               kernels[k].grid, w, h, x, y);
                     largest = std::max(largest, std::fabs(expected[at]));
                 }
 

@@ -1,6 +1,7 @@
 #include "foundation/socket.h"
 
 #include "foundation/thread.h"
+#include "testing/hang_guard.h"
 #include "testing/socket_pair.h"
 
 #include <gtest/gtest.h>
@@ -77,21 +78,24 @@ TEST_F(socket_test, recv_string_refuses_lengths_its_buffer_cannot_hold) {
 
 TEST_F(socket_test, waits_with_a_time_out_end_with_the_time_out_result) {
     // Lower bounds only: a loaded machine may wake late, never early.
+    // A system tick (16 ms on Windows) may cut a wait short.
     int32_t value = 0;
-    peer->set_timeout(500);
+    peer->set_timeout(100);
     auto start = clock_type::now();
     EXPECT_EQ(peer->recv_int(&value, false), OZMSDK_SOCKET_TIMEOUT);
-    EXPECT_GE(clock_type::now() - start, std::chrono::milliseconds(400));
+    EXPECT_GE(clock_type::now() - start, std::chrono::milliseconds(80));
 
     std::unique_ptr<socket_c> none;
     str_c address;
-    server.set_timeout(500);
+    server.set_timeout(100);
     start = clock_type::now();
     EXPECT_EQ(server.accept(&none, &address, false), OZMSDK_SOCKET_TIMEOUT);
-    EXPECT_GE(clock_type::now() - start, std::chrono::milliseconds(400));
+    EXPECT_GE(clock_type::now() - start, std::chrono::milliseconds(80));
     EXPECT_EQ(none, nullptr);
 }
 
+// The data comes later than a wait with the time-out would have lasted: a
+// correct wait takes it however late it comes.
 TEST_F(socket_test, waits_without_limit_last_until_late_data_arrives) {
     struct {
         int32_t timeout;
@@ -99,8 +103,9 @@ TEST_F(socket_test, waits_without_limit_last_until_late_data_arrives) {
     } cases[] = {{0, false}, {100, true}};
     for (auto [timeout, wait] : cases) {
         SCOPED_TRACE(timeout);
-        std::thread late([this] {
-            sleep_ms(500);
+        const int32_t late_ms = timeout + 50;
+        std::thread late([this, late_ms] {
+            sleep_ms(late_ms);
             client.send_int(42, false);
         });
         int32_t value = 0;
@@ -113,9 +118,10 @@ TEST_F(socket_test, waits_without_limit_last_until_late_data_arrives) {
 
 TEST_F(socket_test, connect_without_wait_leaves_the_socket_blocking) {
     // A receive that skips the wait fails at once on a non-blocking socket
-    // with nothing to read; a blocking one waits for the late int.
+    // with nothing to read; a blocking one waits for the late int, however
+    // late it comes.
     std::thread late([this] {
-        sleep_ms(300);
+        sleep_ms(50);
         peer->send_int(7, false);
     });
     int32_t value = 0;
@@ -133,7 +139,7 @@ TEST_F(socket_test, a_closed_peer_shows_as_an_error) {
     // The first sends may still be taken in; the connection's reset then
     // fails them, without ending the process.
     OZMSDK_SOCKET sent = OZMSDK_SOCKET_DONE;
-    for (int attempt = 0; attempt < 100 && sent == OZMSDK_SOCKET_DONE; ++attempt) {
+    while (sent == OZMSDK_SOCKET_DONE && hang_guard_left_ms() > 0) {
         sent = client.send_int(1, false);
         if (sent == OZMSDK_SOCKET_DONE) sleep_ms(10);
     }
@@ -159,7 +165,7 @@ TEST(socket_connect_test, a_connection_nobody_accepts_is_an_error) {
     for (bool wait : {false, true}) {
         SCOPED_TRACE(wait);
         socket_client_c client;
-        client.set_timeout(10000);
+        client.set_timeout(hang_guard_left_ms());
         EXPECT_EQ(client.connect("127.0.0.1", port, wait), OZMSDK_SOCKET_ERROR);
     }
     socket_client_c client;

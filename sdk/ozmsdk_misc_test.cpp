@@ -49,8 +49,10 @@ TEST(SdkMisc, AThreadRunsItsBodyAndAThrowStaysInside) {
 
 TEST(SdkMisc, UsleepCountsMilliseconds) {
     const auto before = std::chrono::steady_clock::now();
-    ozmsdk_misc_c::usleep(1000);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(950));
+    ozmsdk_misc_c::usleep(100);
+    // A system tick (16 ms on Windows) may cut a sleep short; microseconds
+    // would end it at once.
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(80));
 }
 
 TEST(SdkVector, ResizeGrowsTheStorageAndZapTrimsIt) {

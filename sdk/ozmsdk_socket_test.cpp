@@ -4,18 +4,20 @@
 
 #include <cstring>
 
+#include "testing/hang_guard.h"
+
 namespace {
 
 // A client connected to a server's accepted socket on 127.0.0.1; every
-// wait is bounded, so a fault fails a test rather than hanging it.
+// wait ends with the test's hang guard, so a fault fails a test rather than
+// hanging it.
 class SdkSocket : public ::testing::Test {
    protected:
-    static constexpr int bound_ms = 10000;
-
     static void SetUpTestSuite() { ASSERT_TRUE(ozmsdk_socket_c::start_winsock()); }
     static void TearDownTestSuite() { ozmsdk_socket_c::end_winsock(); }
 
     void SetUp() override {
+        const int bound_ms = hang_guard_left_ms();
         ASSERT_TRUE(server.listen(0, "127.0.0.1"));
         server.set_timeout(bound_ms);
         client.set_timeout(bound_ms);

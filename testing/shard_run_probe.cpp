@@ -1,24 +1,33 @@
-// A GoogleTest program for tools/shard-run-test.sh: three tests that pass,
-// unless LVX_PROBE_EXIT names the one that ends the process with status 0
-// at once, or LVX_PROBE_FAIL the one that fails.
+// A GoogleTest program for tools/shard-run-test.sh: three tests that pass
+// and a disabled one, unless LVX_PROBE_EXIT names the one that ends the
+// process with status 0 at once, LVX_PROBE_FAIL the one that fails or
+// LVX_PROBE_SKIP the one that skips; each prints LVX_PROBE_PRINT's text as a
+// line of its own.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
+bool told(const char* variable, const char* name) {
+    const char* value = std::getenv(variable);
+    return value && std::strcmp(value, name) == 0;
+}
+
 void act_as_told() {
     const char* name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const char* exit_in = std::getenv("LVX_PROBE_EXIT");
-    const char* fail_in = std::getenv("LVX_PROBE_FAIL");
-    if (exit_in && std::strcmp(exit_in, name) == 0) std::exit(0);
-    EXPECT_FALSE(fail_in && std::strcmp(fail_in, name) == 0) << "told to fail";
+    if (const char* text = std::getenv("LVX_PROBE_PRINT")) std::printf("%s\n", text);
+    if (told("LVX_PROBE_EXIT", name)) std::exit(0);
+    if (told("LVX_PROBE_SKIP", name)) GTEST_SKIP() << "told to skip";
+    EXPECT_FALSE(told("LVX_PROBE_FAIL", name)) << "told to fail";
 }
 
 TEST(Probe, first) { act_as_told(); }
 TEST(Probe, second) { act_as_told(); }
 TEST(Probe, third) { act_as_told(); }
+TEST(Probe, DISABLED_fourth) { act_as_told(); }
 
 }  // namespace

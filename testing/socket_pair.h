@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "testing/hang_guard.h"
+
 // Sockets made before WinSock has started are invalid, so this comes first.
 struct winsock_scope {
     winsock_scope() : started(socket_c::start_winsock()) {}
@@ -19,10 +21,10 @@ struct winsock_scope {
 
 class socket_pair_test : public ::testing::Test {
 protected:
-    // Every wait of a pair ends by itself: a fault fails a test, never hangs it.
-    static constexpr int32_t bound_ms = 10000;
-
+    // Every wait of a pair ends with the test's hang guard: a fault fails a
+    // test, never hangs it.
     void SetUp() override {
+        const int32_t bound_ms = hang_guard_left_ms();
         ASSERT_TRUE(winsock.started);
         ASSERT_TRUE(server.listen(0, 1, "127.0.0.1"));
         server.set_timeout(bound_ms);

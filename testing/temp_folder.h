@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 
 // A text-mode file's content with the CR of Windows line ends taken out.
@@ -17,9 +17,13 @@ inline std::string without_cr(std::string text) {
     return text;
 }
 
+// Read in blocks: a byte at a time takes seconds for a file of megabytes in
+// an unoptimised test build.
 inline std::string read_file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // A scratch file open for reading and writing, removed when it goes. Named

@@ -384,8 +384,8 @@ TEST_F(dnd, activate_dnd_registers_once_and_teardown_revokes) {
 TEST_F(dnd_target, begin_drag_drops_on_the_window_under_the_cursor) {
     window.activate_dnd(true);
     ASSERT_NE(window.drop_target, nullptr);
-    SetCursorPos(250, 220);
-    pump_messages(100);
+    // Wine applies a moved cursor late.
+    ASSERT_TRUE(park_cursor(POINT{250, 220})) << "the desktop does not keep the cursor";
     EXPECT_EQ(source.begin_drag(165, &item_value, 8), 1);
     ASSERT_EQ(window.drops, 1);
     EXPECT_EQ(window.from, source.hwnd);

@@ -187,11 +187,10 @@ TEST_F(ViewportPageStart, the_page_shows_the_note_until_the_picture_and_never_an
         if (message.message == LX_WM_VIEWPORT_STATE && message.hwnd == window->hwnd && window->running_section()) {
             held = std::make_unique<held_lock_c<std::recursive_mutex>>(window->running_section()->player_lock);
             reader = std::thread([&] {
-                // The page handles the news without the engine thread: it
-                // has no reason to take more than a moment, let alone half
-                // a minute. Then the engine goes on.
-                const DWORD since = GetTickCount();
-                while (!handed_over.load() && GetTickCount() - since < 30000) look("while the page hands over");
+                // The page handles the news without the engine thread; one
+                // that waits for it is let go once the test's hang guard has
+                // passed. Then the engine goes on.
+                while (!handed_over.load() && hang_guard_left_ms() > 0) look("while the page hands over");
                 page_waited = !handed_over.load();
                 held->release();
             });

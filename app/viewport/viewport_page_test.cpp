@@ -696,26 +696,25 @@ TEST_F(ViewportPage, a_stop_that_outwaits_its_limit_leaves_the_engine_running_an
 // What an engine left running reads stays until it has gone: opening
 // another scene after a Stop that outwaited its limit waits for that
 // engine, which still runs the "exit" it was sent, before the first scene
-// and the pages go. The engine is held at the scene's frame lock, as slow
-// frames would hold it, from before the Stop until the pages have gone;
-// the holder lets the lock go before the first scene does.
+// and the pages go. The engine is held at the scene's frame lock, as a slow
+// frame would hold it, from before the Stop until the pages wait for it
+// (the window thread then handles the messages sent to it).
 TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
     const auto other = copy_sample_scene(LVX_SAMPLE_SCENE_DIR, scenes_folder().c_str(), "other");
     start();
     lvx_scene_c& first = app->doc()->engine()->scene();
-    std::atomic<bool> held{false}, changing{false}, pages_gone{false};
+    std::atomic<bool> held{false}, changing{false}, pages_gone{false}, released{false};
+    const HWND window_thread_window = app->hwnd;
     // Every wait of the holder and for it ends with the hang guard.
     std::thread holder([&] {
         first.frame_mutex.lock();
         held = true;
         while (!changing && hang_guard_left_ms() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            first.frame_mutex.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (pages_gone || hang_guard_left_ms() == 0) return;
-            first.frame_mutex.lock();
-        }
+        DWORD_PTR answer = 0;
+        if (!pages_gone)
+            SendMessageTimeoutA(window_thread_window, WM_NULL, 0, 0, SMTO_NORMAL, UINT(hang_guard_left_ms()), &answer);
+        first.frame_mutex.unlock();
+        released = true;
     });
     while (!held && hang_guard_left_ms() > 0) Sleep(1);
     ASSERT_TRUE(held) << "the holder never took the frame lock";
@@ -733,6 +732,12 @@ TEST_F(ViewportPage, another_scene_waits_for_an_engine_a_stop_left_running) {
         pages_go();
         running_when_the_scene_went = lx_viewport_c::engines_running();
         pages_gone = true;
+        // Pages that did not wait have left the holder's message unhandled.
+        while (!released && hang_guard_left_ms() > 0) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
         if (holder.joinable()) holder.join();
     };
     const bool opened = app->document->open(windows_path(other / "scene.lvx").c_str());

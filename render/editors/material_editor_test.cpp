@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "render/editors/editor_testing.h"
@@ -75,6 +76,31 @@ struct box_probe_t {
     }
     // Where no box came: the timer must not press a later test's window.
     static void disarm() { KillTimer(nullptr, armed); }
+};
+
+// Holds a preview render, once it runs, on the thread that started it until
+// the test lets it go (at the latest when the gate goes, or the test's hang
+// guard passes): a render of one pass cannot end before the test has seen
+// it running.
+class running_gate_c {
+public:
+    explicit running_gate_c(material_preview_host_c& host) {
+        host.state_changed = [gate = opened.get_future().share()](int32_t state) {
+            if (state == RENDER_STATE_RUNNING) gate.wait_for(hang_guard_left());
+        };
+    }
+    ~running_gate_c() { let_go(); }
+    running_gate_c(const running_gate_c&) = delete;
+    running_gate_c& operator=(const running_gate_c&) = delete;
+    void let_go() {
+        if (open) return;
+        open = true;
+        opened.set_value();
+    }
+
+private:
+    std::promise<void> opened;
+    bool open = false;
 };
 
 class material_editor_test : public temp_folder_test {
@@ -442,17 +468,16 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
     material_editor_c editor(&material);
     open_modal_layout(editor);
     material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
+    running_gate_c gate(editor.preview.host);
     material_command(MAT_CMD_START)->execute();
     // While it runs the editor refuses to close.
-    const DWORD give_up = GetTickCount() + DWORD(hang_guard_left_ms());
-    while (editor.render_state() != RENDER_STATE_RUNNING && GetTickCount() < give_up) pump_messages(1);
-    if (editor.render_state() == RENDER_STATE_RUNNING) {
-        box_probe_t::arm(editor.hwnd);
-        SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-        EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
-        EXPECT_EQ(box_probe_t::caption, MATERIAL_EDITOR_TITLE);
-        EXPECT_TRUE(IsWindow(editor.hwnd));
-    }
+    ASSERT_TRUE(pump_messages_until([&] { return editor.render_state() == RENDER_STATE_RUNNING; }));
+    box_probe_t::arm(editor.hwnd);
+    SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
+    EXPECT_EQ(box_probe_t::caption, MATERIAL_EDITOR_TITLE);
+    EXPECT_TRUE(IsWindow(editor.hwnd));
+    gate.let_go();
     ASSERT_TRUE(render_to_the_end(editor));
     EXPECT_GT(editor.preview.host.samples(), uint64_t(material_preview_size) * material_preview_size);
     EXPECT_EQ(editor.progress.position, 0);
@@ -668,6 +693,7 @@ namespace {
 // in its status line, and on closing hands its frame to the material.
 struct popup_run_t {
     static inline material_editor_c* editor = nullptr;
+    static inline running_gate_c* gate = nullptr;  // holds the render until the close was refused
     static inline int32_t step = 0;
     static inline bool tried_to_close = false;
     static inline std::string status;
@@ -681,7 +707,10 @@ struct popup_run_t {
             tried_to_close = true;
             box_probe_t::arm(editor->popup->hwnd);
             PostMessageA(editor->popup->hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-        } else if (step == 1 && editor->render_state() == RENDER_STATE_IDLE && editor->preview.host.samples() > 0) {
+        } else if (step == 1 && tried_to_close && !box_probe_t::text.empty()) {
+            gate->let_go();
+        }
+        if (step == 1 && editor->render_state() == RENDER_STATE_IDLE && editor->preview.host.samples() > 0) {
             editor->poll_preview();
             status = window_text(editor->popup->status.hwnd);
             KillTimer(nullptr, timer);
@@ -692,15 +721,21 @@ struct popup_run_t {
 };
 
 TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_preview) {
-    // The sphere room, whose walls are warmer than white: red and blue
-    // differ in it.
-    write_room(0);
+    // The quick toon room, where the sphere shows the material's toon
+    // colour: an orange one, whose red and blue differ.
+    write_room(5);
     material_editor_c editor(&material);
     open_modal_layout(editor);
-    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 0);
+    material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_ROOM, 5);
+    auto* toon = static_cast<spectrum_value_t*>(material.blocks[MATERIAL_BLOCK_TOON].custom_data(TOON_COLOR0));
+    toon->mode = SPECTRUM_MODE_RGBSL;
+    toon->rgb = 0x2080E0;
+    toon->update_spectrum();
     material.blocks[MATERIAL_BLOCK_PREVIEW].set_int(PREVIEW_THREADS, 2);
     const img_c before = material.preview;
+    running_gate_c gate(editor.preview.host);
     popup_run_t::editor = &editor;
+    popup_run_t::gate = &gate;
     popup_run_t::step = 0;
     popup_run_t::tried_to_close = false;
     popup_run_t::status.clear();

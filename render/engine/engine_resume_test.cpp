@@ -61,52 +61,77 @@ std::vector<double> splat_light(const frame_c& frame) {
     return light;
 }
 
-// Four workers splat the light subpaths' light into the output pixels at
-// supersampling 2 while the camera subpaths spread their filter's weights
-// over the stored pixels around each sample. After a pass every stored
-// pixel has its sample and a weight, the weights each sample spread add up
-// to 1 (the filter folds at the frame's edge), and the splat layers hold
-// all the light they were handed and the light one worker splats from the
-// same samples (a fifth of the box's here), within 5 % in all but a few
-// output pixels: each sample's subpaths come from its own sequence,
-// whichever worker takes it (a few of four workers' subpaths end otherwise
-// from run to run, moving light by up to 2 % in a dozen pixels).
-TEST(EngineSplats, splats_and_weights_of_four_workers_at_supersampling_2_add_up) {
-    small_box_c box(RENDER_KERNEL_BIDIRECTIONAL, 2, 4);
-    const uint64_t pass = box.pass_samples();
-    box.render_samples(pass);
-    const frame_c& frame = box.render_host().buffer;
-    EXPECT_EQ(frame.total_samples(), pass);
-    EXPECT_EQ(count_histogram(frame), (std::vector<uint64_t>{0, pass}));
-    ASSERT_TRUE(frame.keeps_weights());
-    double weights = 0, camera = 0;
-    int64_t without = 0;
-    for (int32_t y = 0; y < frame.height(); ++y)
-        for (int32_t x = 0; x < frame.width(); ++x) {
-            weights += frame.pixel_weight(x, y);
-            without += !(frame.pixel_weight(x, y) > 0);
-            for (int32_t l = 0; l < frame_light_layers; ++l)
-                if (const frame_channel_c* layer = frame.channel(FRAME_CHANNEL(l))) camera += layer->get(x, y)[1];
-        }
-    EXPECT_NEAR(weights, double(pass), 1e-4 * double(pass));
-    EXPECT_EQ(without, 0) << "pixels without a weight";
-
-    small_box_c one(RENDER_KERNEL_BIDIRECTIONAL, 2, 1);
-    one.render_samples(pass);
-    const std::vector<double> splats = splat_light(frame), expected = splat_light(one.render_host().buffer);
-    ASSERT_EQ(splats.size(), expected.size());
-    double total = 0, expected_total = 0;
-    int64_t apart = 0;
-    for (size_t i = 0; i < splats.size(); ++i) {
-        total += splats[i];
-        expected_total += expected[i];
-        apart += std::abs(splats[i] - expected[i]) > 0.05 * expected[i] + 1e-6;
+// The Cornell box with its walls and blocks at half their reflectance
+// (about 0.35 for the white ones).
+void darken_cornell_box(lvx_scene_c& scene) {
+    const struct {
+        const char* name;
+        uint32_t rgb;
+    } darker[] = {{"White", 0x5A5A5A}, {"Red", 0x0C0C50}, {"Green", 0x0C500C}};
+    for (const auto& d : darker) {
+        material_c* material = scene.find_material(d.name);
+        ASSERT_NE(material, nullptr) << d.name;
+        set_sample_reflectance(*material, d.rgb);
     }
-    EXPECT_LE(apart, int64_t(splats.size() / 100)) << "output pixels whose splats differ from one worker's";
-    EXPECT_NEAR(total, expected_total, 1e-3 * expected_total);
-    const double handed = box.render_host().splat_handed.load();
-    EXPECT_NEAR(total, handed, 1e-4 * handed) << "the frame keeps what the host was handed";
-    EXPECT_GT(total, 0.1 * (camera + total)) << "the light subpaths' share";
+}
+
+// Four workers splat the light subpaths' light into the output pixels while
+// the camera subpaths spread their filter's weights over the stored pixels
+// around each sample. After a pass every stored pixel has its sample, and
+// with supersampling a weight: the weights each sample spread add up to 1
+// (the filter folds at the frame's edge). The splat layers hold what the
+// host was handed, which is what one worker splats from the same samples:
+// a sample's subpaths come from its own sequence whichever worker takes it
+// but for light vertices past the ninth and the connection roulette, which
+// draw from the worker's own Mersenne Twister (on the box with white walls
+// one and four workers differ there by noise, by a few percent in a few
+// pixels). On darker walls no subpath gets that far: the workers hand the
+// frame the same splats, and each output pixel's light differs only by the
+// order of its float adds, a few parts in 10^7. A splat lost on its way or
+// in the frame parts them: all but a few in a thousand are above a
+// millionth of their pixel's light.
+TEST(EngineSplats, four_workers_splat_what_one_worker_splats_from_the_same_samples) {
+    for (const int32_t s : {1, 2}) {
+        SCOPED_TRACE("supersampling " + std::to_string(s));
+        small_box_c four(RENDER_KERNEL_BIDIRECTIONAL, s, 4), one(RENDER_KERNEL_BIDIRECTIONAL, s, 1);
+        darken_cornell_box(four.render_scene());
+        darken_cornell_box(one.render_scene());
+        const uint64_t pass = four.pass_samples();
+        four.render_samples(pass);
+        one.render_samples(pass);
+        const frame_c& frame = four.render_host().buffer;
+        EXPECT_EQ(frame.total_samples(), pass);
+        EXPECT_EQ(count_histogram(frame), (std::vector<uint64_t>{0, pass}));
+        EXPECT_EQ(frame.keeps_weights(), s > 1);
+        double weights = 0, camera = 0;
+        int64_t without = 0;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                weights += frame.pixel_weight(x, y);
+                without += !(frame.pixel_weight(x, y) > 0);
+                for (int32_t l = 0; l < frame_light_layers; ++l)
+                    if (const frame_channel_c* layer = frame.channel(FRAME_CHANNEL(l))) camera += layer->get(x, y)[1];
+            }
+        if (frame.keeps_weights()) {
+            EXPECT_NEAR(weights, double(pass), 1e-4 * double(pass));
+            EXPECT_EQ(without, 0) << "pixels without a weight";
+        }
+
+        EXPECT_EQ(four.render_host().splats.load(), one.render_host().splats.load()) << "splats handed";
+        const std::vector<double> splats = splat_light(frame), expected = splat_light(one.render_host().buffer);
+        ASSERT_EQ(splats.size(), expected.size());
+        double total = 0;
+        int64_t apart = 0;
+        for (size_t i = 0; i < splats.size(); ++i) {
+            total += splats[i];
+            apart += std::abs(splats[i] - expected[i]) > 1e-6 * std::max(splats[i], expected[i]);
+        }
+        EXPECT_EQ(apart, 0) << "output pixels whose splats differ from one worker's";
+        const double handed = four.render_host().splat_handed.load();
+        EXPECT_NEAR(total, handed, 1e-6 * handed) << "the frame keeps what the host was handed";
+        // About a twenty-fifth of the darker box's light.
+        EXPECT_GT(total, 0.02 * (camera + total)) << "the light subpaths' share";
+    }
 }
 
 }  // namespace

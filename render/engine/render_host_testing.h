@@ -71,6 +71,7 @@ public:
                                              &enables))
             return true;
         splat_handed.store(0, std::memory_order_relaxed);
+        splats.store(0, std::memory_order_relaxed);
         return buffer.create(storage, width, height, supersampling, &enables);
     }
     // A square frame of this many output pixels a side instead of the
@@ -92,9 +93,12 @@ public:
         if (!admitted(worker)) return;
         buffer.add_splat(channel, x, y, value);
         splat_handed.fetch_add(value[1], std::memory_order_relaxed);
+        splats.fetch_add(1, std::memory_order_relaxed);
     }
-    // The luminance of every splat the frame was handed since it was made.
+    // The luminance of every splat the frame was handed since it was made,
+    // and how many.
     std::atomic<double> splat_handed{0};
+    std::atomic<uint64_t> splats{0};
     void add_weight(int32_t worker, int32_t x, int32_t y, float weight) override {
         if (admitted(worker)) buffer.add_weight(x, y, weight);
     }

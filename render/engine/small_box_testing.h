@@ -47,6 +47,7 @@ public:
     }
     uint64_t pass_samples() const { return uint64_t(side) * side * uint64_t(host.supersampling * host.supersampling); }
     test_render_host_c& render_host() { return host; }
+    lvx_scene_c& render_scene() { return scene; }
 
 private:
     trace_null_c trace;

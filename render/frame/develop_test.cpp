@@ -268,7 +268,11 @@ TEST(Develop, BandCountDoesNotChangeTheResult) {
         };
         std::vector<uint8_t> one, many;
         develop_with(1, one);
-        for (int32_t threads : {2, 3, 7, 64, 500}) {
+        // Bands past every size's rows (30), and at the cap of 64 (500 asked)
+        // on the first size alone: each band is a thread to start, which
+        // takes 14 ms under Wine.
+        for (int32_t threads : {2, 3, 7, 30, 500}) {
+            if (threads == 500 && &size != &sizes[0]) continue;
             develop_with(threads, many);
             EXPECT_EQ(one, many) << size.width << "x" << size.height << " s" << size.supersampling << " with "
                                  << threads << " bands";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/frame/stand_ins_testing.h"
+
 namespace {
 
 struct grid_t {
@@ -32,6 +34,7 @@ void expect_nearest(const grid_t& g, const std::string& what) {
     for (int32_t y = 0; y < g.height; ++y)
         for (int32_t x = 0; x < g.width; ++x)
             if (g.counted(x, y)) counted.emplace_back(x, y);
+    const std::vector<int64_t> nearest = nearest_distances2(g.width, g.height, counted);
     for (const int32_t threads : {1, 3}) {
         SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads");
         std::vector<uint32_t> out(size_t(g.width) * size_t(g.height));
@@ -41,8 +44,7 @@ void expect_nearest(const grid_t& g, const std::string& what) {
             for (int32_t x = 0; x < g.width; ++x) {
                 const uint32_t p = out[size_t(y) * size_t(g.width) + size_t(x)];
                 const int32_t sx = int32_t(p & 0xffff), sy = int32_t(p >> 16);
-                int64_t best = INT64_MAX;
-                for (const auto& [cx, cy] : counted) best = std::min(best, distance2(x, y, cx, cy));
+                const int64_t best = nearest[size_t(y) * size_t(g.width) + size_t(x)];
                 const bool right =
                     sx < g.width && sy < g.height && g.counted(sx, sy) && distance2(x, y, sx, sy) == best;
                 if (!right && ++wrong <= 3)

@@ -1,6 +1,6 @@
 #include "render/material/glossy_energy_table.h"
 
-#include "render/material/data/glossy_energy_rule.h"
+#include "render/material/glossy_energy_table_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(GlossyEnergyTable, HasTheRuleClosedFormsAndShape) {
 TEST(GlossyEnergyTable, IsTheGeneratorsOutput) {
     for (int r = 0; r < glossy_energy_classes; ++r) {
         for (int c = 0; c < glossy_energy_classes; ++c) {
-            ASSERT_LE(std::abs(glossy_energy_table[r][c] - glossy_energy_rule(r, c)), 1)
+            ASSERT_LE(std::abs(glossy_energy_table[r][c] - generated_glossy_energy(r, c)), 1)
                 << "roughness " << r << " cosine class " << c;
         }
     }

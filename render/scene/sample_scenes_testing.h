@@ -166,14 +166,19 @@ inline material_c* sample_material(lvx_scene_c& scene, const char* name) {
     return material;
 }
 
-inline material_c* sample_diffuse(lvx_scene_c& scene, const char* name, uint32_t rgb) {
-    material_c* material = sample_material(scene, name);
-    material->add_layer_by_name("basic");
+// The reflectance of a sample_diffuse material, 0xBBGGRR.
+inline void set_sample_reflectance(material_c& material, uint32_t rgb) {
     auto* colour = static_cast<spectrum_value_t*>(
-        material->layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
+        material.layer(0)->blocks[BASIC_BLOCK_REFLECTANCE].custom_data(REFLECTANCE_COLOR0));
     colour->mode = SPECTRUM_MODE_RGBSL;
     colour->rgb = rgb;
     colour->update_spectrum();
+}
+
+inline material_c* sample_diffuse(lvx_scene_c& scene, const char* name, uint32_t rgb) {
+    material_c* material = sample_material(scene, name);
+    material->add_layer_by_name("basic");
+    set_sample_reflectance(*material, rgb);
     return material;
 }
 

@@ -204,7 +204,9 @@ public:
     // The frame channels a render of the current frame needs, as
     // preparation fills them, from the settings alone: known before the
     // frame is prepared.
-    void render_channels(channel_enables_t* enables) const;
+    void render_channels(channel_enables_t* enables) const { render_channels(enables, current_frame); }
+    // The same for the frame of that index, current or not.
+    void render_channels(channel_enables_t* enables, int32_t frame_index) const;
     // The current camera's ISO to the tonemapping's "ISO film" rows, as
     // preparation hands it over (through the host when there is one).
     void hand_over_film_iso(lvx_context_c* host);

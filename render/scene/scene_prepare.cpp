@@ -67,11 +67,11 @@ lvx_camera_c* camera_at(const lvx_frame_c* frame, int32_t index) {
 
 }  // namespace
 
-void lvx_scene_c::render_channels(channel_enables_t* enables) const {
+void lvx_scene_c::render_channels(channel_enables_t* enables, int32_t frame_index) const {
     std::memset(enables->channel, 0, sizeof(enables->channel));
     enables->channel[FRAME_CHANNEL_LAYER0] = 1;
-    const lvx_frame_c* frame = current();
-    if (!frame) return;  // nothing renders
+    if (frame_index < 0 || frame_index >= frames.cnt()) return;  // nothing renders
+    const lvx_frame_c* frame = frames[frame_index];
     for (const lvx_object_c* object : frame->objects)
         if (included(object)) enable_layer(enables, object->blocks[OBJECT_BLOCK_OBJECT].get_int(OBJECT_BLENDING));
     enable_layer(enables, atmosphere.blocks[SKY_BLOCK_SUN].get_int(SKY_BLENDING));
