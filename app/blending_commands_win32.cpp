@@ -87,7 +87,10 @@ class ui_export_tonemap_c : public blending_command_c {
     void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         explorer_tonemap_c files;
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Export tonemapping configuration")) return;
-        if (!lx_export_tonemap(tonemap, files.path.c_str())) tell_failure(page, LX_TONEMAP_NOT_EXPORTED);
+        str_c why;
+        if (lx_export_tonemap(tonemap, files.path.c_str(), &why)) return;
+        const str_c text("%s\n\n%s: %s", LX_TONEMAP_NOT_EXPORTED, files.path.c_str(), why.c_str());
+        tell_failure(page, text.c_str());
     }
 };
 

@@ -46,6 +46,7 @@
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
 
+class file_save_c;
 class lvx_kernel_c;
 class progress_c;
 class lvx_scene_c;
@@ -392,7 +393,9 @@ private:
     // Every frame-buffer file is written with the workers held between
     // samples.
     sample_hold_c sample_hold;
-    bool write_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
+    // The frame's bytes into the save, the workers held; the caller commits
+    // it once they go on. Under the image lock.
+    bool write_dsi(file_save_c& save, str_c* why, progress_c* progress = nullptr);
     // An output of this render failed and the view was told: once a render.
     std::atomic<bool> output_failure_told{false};
     std::atomic<bool> sync_requested{false};

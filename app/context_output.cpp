@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "app/dsi.h"
 #include "app/status_text.h"
+#include "foundation/file_save.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
@@ -50,6 +51,14 @@ bool make_folder_of(const char* path, str_c& why) {
     const str_c folder = path_get_directory(path);
     if (folder.empty() || path_mkdir(folder.c_str())) return true;
     why.printf("its folder %s could not be created", folder.c_str());
+    return false;
+}
+
+// The flush to the disk and the move, which can take longer than the
+// writing: made after the workers go on.
+bool committed(file_save_c& save, str_c* why) {
+    if (save.commit()) return true;
+    if (why) why->set(save.reason());
     return false;
 }
 
@@ -98,19 +107,25 @@ bool lx_context_c::save_rgb32f(const char* path, str_c* why) {
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why);
 }
 
-bool lx_context_c::write_dsi(const char* path, str_c* why, progress_c* progress) {
-    // The workers wait while the file is written: it is streamed from the
-    // frame, every processor filling its pieces meanwhile, so the save costs
-    // no copy of the frame and the hold no more than the write.
+bool lx_context_c::write_dsi(file_save_c& save, str_c* why, progress_c* progress) {
+    // The workers wait while the frame's bytes are written: they are
+    // streamed from the frame, every processor filling its pieces meanwhile,
+    // so the save costs no copy of the frame.
     const sample_hold_c::scope_c held(sample_hold);
-    return dsi_write(*frame_buffer, path, image_ms(), why, progress, samples_of.load(std::memory_order_relaxed));
+    return dsi_write(*frame_buffer, save, image_ms(), why, progress, samples_of.load(std::memory_order_relaxed));
 }
 
 bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
-    std::lock_guard<std::mutex> lock(image_mutex);
-    if (frame_buffer) return write_dsi(path, why, progress);
-    if (why) why->set("there is no frame buffer to save");
-    return false;
+    file_save_c save(path);
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        if (!frame_buffer) {
+            if (why) why->set("there is no frame buffer to save");
+            return false;
+        }
+        if (!write_dsi(save, why, progress)) return false;
+    }
+    return committed(save, why);
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {
@@ -129,13 +144,17 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
     bool all = true;
-    str_c why;
+    str_c why, first_why;
     const auto failed = [&](const char* what, const char* path) {
         out.error("%s could not be written to %s: %s", what, path, why.empty() ? "unknown reason" : why.c_str());
+        if (all) first_why = why;
         why.clear();
         all = false;
     };
-    if (make_folder_of(dsi_path, why) && write_dsi(dsi_path, &why))
+    if (make_folder_of(dsi_path, why) && [&] {
+            file_save_c save(dsi_path);
+            return write_dsi(save, &why) && committed(save, &why);
+        }())
         out.printf("Written: %s", dsi_path);
     else
         failed("the frame buffer", dsi_path);
@@ -174,7 +193,7 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     }
     // A box per autosave would stop the user every half hour: the status
     // bar says it once a render, the log every time.
-    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true);
+    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true, first_why.c_str());
     return all;
 }
 

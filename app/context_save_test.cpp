@@ -18,6 +18,7 @@
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
+#include "testing/failing_save.h"
 #include "testing/hang_guard.h"
 #include "testing/poll_until.h"
 #include "testing/temp_folder.h"
@@ -28,8 +29,12 @@ namespace {
 // Counts what the status bar is told of outputs that failed.
 class output_note_view_c : public lx_context_view_c {
 public:
-    void show_output_failed(bool failed) override { (failed ? failures : clears).fetch_add(1); }
+    void show_output_failed(bool failed, const char* why) override {
+        (failed ? failures : clears).fetch_add(1);
+        if (failed) reason = why;
+    }
     std::atomic<int32_t> failures{0};
+    std::string reason;  // the last failure's
     std::atomic<int32_t> clears{0};
 };
 
@@ -142,6 +147,12 @@ TEST_F(ContextSave, a_failed_save_is_reported_and_the_workers_go_on) {
         }
     });
     EXPECT_FALSE(host.save_dsi(at("saved.dsi").c_str()));
+    // A full disk (the test's failing stream): the system's words.
+    const std::string words = failing_write_words();
+    str_c why;
+    file_save_fail_writes_after(1000);
+    EXPECT_FALSE(host.save_dsi(at("full.dsi").c_str(), &why));
+    EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + words + ")");
 #ifndef _WIN32
     // Opens, then the first piece fails for want of space.
     if (std::filesystem::exists("/dev/full")) {
@@ -157,6 +168,7 @@ TEST_F(ContextSave, a_failed_save_is_reported_and_the_workers_go_on) {
     EXPECT_NE(log.find("\nFailed!\n", error), std::string::npos) << log;
     EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
     EXPECT_EQ(view.failures, 1);
+    EXPECT_EQ(view.reason, "it is a folder");
     host.force_autosave();
     sample(0, 0, 0);
     EXPECT_NE(trace.text().find("it is a folder", error + 1), std::string::npos) << trace.text();

@@ -39,10 +39,11 @@ public:
     // A render ended without a sample of its own: the frame held its pass
     // limit already. The status bar says so.
     virtual void show_pass_limit_reached() {}
-    // An output or autosave of this render could not be written (the render
-    // log says which and why): the status bar says so, once a render, until
-    // the next render starts (failed false).
-    virtual void show_output_failed(bool failed) {}
+    // An output or autosave of this render could not be written, the first
+    // for reason (the render log says which and why): the status bar says so
+    // with the reason, once a render, until the next render starts (failed
+    // false).
+    virtual void show_output_failed(bool failed, const char* reason = "") {}
     // The status bar says what the host does (LX_STATUS_...) until the
     // next statistics.
     virtual void show_note(const char* text) {}

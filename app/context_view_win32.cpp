@@ -97,10 +97,11 @@ void lx_context_view_win32_c::show_pass_limit_reached() {
     post_locked();
 }
 
-void lx_context_view_win32_c::show_output_failed(bool failed) {
+void lx_context_view_win32_c::show_output_failed(bool failed, const char* reason) {
     std::lock_guard<std::mutex> lock(mutex);
     pending.output_note = true;
     pending.output_failed = failed;
+    pending.output_reason.set(reason);
     post_locked();
 }
 
@@ -174,7 +175,8 @@ void lx_context_view_win32_c::on_posted() {
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
     if (work.pass_limit && app->statusbar) app->statusbar->show_note(LX_STATUS_PASS_LIMIT);
-    if (work.output_note && app->statusbar) app->statusbar->show_output_failed(work.output_failed);
+    if (work.output_note && app->statusbar)
+        app->statusbar->show_output_failed(work.output_failed, work.output_reason.c_str());
     if (work.note && app->statusbar) app->statusbar->show_note(work.note);
     if (work.commands) {
         app->update_cmd_ui();

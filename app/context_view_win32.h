@@ -32,7 +32,7 @@ public:
     void show_stats(const render_stats_t& stats, uint64_t samples, int32_t pass_percent,
                     int32_t sync_percent) override;
     void show_pass_limit_reached() override;
-    void show_output_failed(bool failed) override;
+    void show_output_failed(bool failed, const char* reason = "") override;
     void show_note(const char* text) override;
     void thumbnails_ready() override;
     void update_commands() override;
@@ -73,6 +73,7 @@ private:
         bool pass_limit = false;  // after the statistics
         bool output_note = false;
         bool output_failed = false;
+        str_c output_reason;
         const char* note = nullptr;  // asked for after the last statistics
         bool thumbnails = false;
         bool commands = false;

@@ -38,6 +38,7 @@
 
 #include "foundation/str.h"
 
+class file_save_c;
 class frame_c;
 class progress_c;
 
@@ -58,6 +59,12 @@ constexpr int64_t dsi_header_size = 246;
 // scene_frame is the index of the animation frame whose samples the frame
 // holds; -1 when that is not known, and the file does not say.
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr,
+               progress_c* progress = nullptr, int32_t scene_frame = -1);
+// The same in two steps: the frame's bytes handed to the system through
+// save, a save of the target the caller opened, which the caller commits
+// once the frame may change again (the flush to the disk and the move can
+// take longer than the writing). False, the save dropped, as above.
+bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why = nullptr,
                progress_c* progress = nullptr, int32_t scene_frame = -1);
 
 // What a read found beside the frame, or why it failed.

@@ -4,10 +4,12 @@
 // how long the worker waits within a sample (hold_ms, the longest wait of
 // each save), and how much the process's peak memory grows (peak_MB, over
 // the whole run: run one row a process), at 1080p and 4k, to memory
-// (/dev/shm) and to disk (the working folder).
+// (/dev/shm) and to disk (the working folder); and against it a plain
+// write of as many bytes and its sync, to disk.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/context.h"
 #include "foundation/background_job.h"
@@ -119,6 +122,53 @@ void dsi_host_save(benchmark::State& state) {
 BENCHMARK(dsi_host_save)
     ->ArgNames({"height", "disk"})
     ->ArgsProduct({{1080, 2160}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+namespace {
+
+// The bytes of the host's save at that height written in pieces of a
+// megabyte from memory into a new file in the working folder, flushed to the
+// disk and closed: what the disk alone asks of a save.
+void dsi_plain_write_sync(benchmark::State& state) {
+    int64_t size = 0;
+    {
+        rendered_host_t rendered(static_cast<int32_t>(state.range(0)));
+        if (!rendered.host.save_dsi("dsi_plain.dsi")) {
+            state.SkipWithError("not saved");
+            return;
+        }
+        std::FILE* file = std::fopen("dsi_plain.dsi", "rb");
+        if (file && fseeko64(file, 0, SEEK_END) == 0) size = ftello64(file);
+        if (file) std::fclose(file);
+        std::remove("dsi_plain.dsi");
+    }
+    const std::vector<char> piece(size_t{1} << 20, 'x');
+    bool written = size > 0;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("dsi_plain.dsi", "wb");
+        written = written && file;
+        for (int64_t at = 0; written && at < size; at += int64_t(piece.size())) {
+            const size_t n = size_t(std::min<int64_t>(int64_t(piece.size()), size - at));
+            written = std::fwrite(piece.data(), 1, n, file) == n;
+        }
+        written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+        if (file) written = std::fclose(file) == 0 && written;
+        state.PauseTiming();
+        std::remove("dsi_plain.dsi");
+        state.ResumeTiming();
+    }
+    if (!written) state.SkipWithError("not written");
+    state.counters["MB"] = double(size) / (1 << 20);
+}
+
+}  // namespace
+
+BENCHMARK(dsi_plain_write_sync)
+    ->ArgNames({"height"})
+    ->Args({1080})
+    ->Args({2160})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

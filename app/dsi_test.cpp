@@ -282,7 +282,9 @@ TEST_F(Dsi, WriteFailuresAreReported) {
 #ifndef _WIN32
     // Opens, then every write fails for want of space.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(dsi_write(frame, "/dev/full"));
+        str_c why;
+        EXPECT_FALSE(dsi_write(frame, "/dev/full", 0, &why));
+        EXPECT_STREQ(why.c_str(), "the file could not be written (No space left on device)");
     }
 #endif
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -179,21 +178,10 @@ file_plan_t plan_file(const frame_c& frame, int64_t render_ms, int32_t scene_fra
     return plan;
 }
 
-// Some C libraries count a write's bytes in 32 bits.
-bool write_bytes(const uint8_t* bytes, size_t size, std::FILE* file) {
-    constexpr size_t chunk = size_t{1} << 26;
-    for (size_t at = 0; at < size; at += chunk) {
-        const size_t n = std::min(chunk, size - at);
-        if (std::fwrite(bytes + at, 1, n, file) != n) return false;
-    }
-    return true;
-}
-
-// The file replaces the old one only when it was written whole.
-bool finish(file_save_c& save, bool written, str_c* why) {
-    if (written && save.commit()) return true;
+// The save is dropped, saying why (the system's reason for a failed write).
+bool drop(file_save_c& save, str_c* why, const char* reason = nullptr) {
     save.abandon();
-    if (why) why->set(*save.reason() ? save.reason() : "the file could not be written");
+    if (why) why->set(reason ? reason : save.reason());
     return false;
 }
 
@@ -204,8 +192,8 @@ bool finish(file_save_c& save, bool written, str_c* why) {
 // out whether the threads run together or one after the other.
 class piece_ring_c {
 public:
-    piece_ring_c(const file_plan_t& plan, std::FILE* file, int32_t threads, progress_c* progress)
-        : plan(plan), file(file), progress(progress) {
+    piece_ring_c(const file_plan_t& plan, file_save_c& save, int32_t threads, progress_c* progress)
+        : plan(plan), save(save), progress(progress) {
         int64_t largest = 0;
         for (const piece_t& piece : plan.pieces) largest = std::max(largest, piece.size);
         // Two pieces a thread, within a few tens of megabytes at any frame
@@ -237,7 +225,7 @@ public:
             while (!failed && written < count && filled[size_t(written % slots)]) {
                 const int64_t w = written;
                 lock.unlock();
-                const bool ok = write_bytes(slot(w), size_t(plan.pieces[size_t(w)].size), file);
+                const bool ok = save.write(slot(w), size_t(plan.pieces[size_t(w)].size));
                 lock.lock();
                 filled[size_t(w % slots)] = false;
                 if (ok) {
@@ -259,7 +247,7 @@ private:
     }
 
     const file_plan_t& plan;
-    std::FILE* const file;
+    file_save_c& save;  // written by one thread at a time
     progress_c* const progress;
     int32_t slots = 2;
     size_t slot_words = 0;
@@ -277,16 +265,11 @@ private:
 
 }  // namespace
 
-bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress,
+bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why, progress_c* progress,
                int32_t scene_frame) {
-    if (!writable(frame)) {
-        if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
-        return false;
-    }
+    if (!writable(frame)) return drop(save, why, "the frame's size or layers cannot be kept in a frame-buffer file");
+    if (!save.file()) return drop(save, why);
     const file_plan_t plan = plan_file(frame, render_ms, scene_frame);
-    file_save_c save(path);
-    std::FILE* file = save.file();
-    if (!file) return finish(save, false, why);
     const int32_t threads = std::clamp(os_logical_processors(), 1, most_shares);
     uint8_t header[dsi_header_size];
     fill_header(frame, threads, header);
@@ -295,16 +278,24 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c*
         for (const piece_t& piece : plan.pieces) whole += piece.size;
         progress->begin(whole);
     }
-    if (!write_bytes(header, sizeof header, file)) return finish(save, false, why);
+    if (!save.write(header, sizeof header)) return drop(save, why);
     if (progress) progress->add(int64_t{sizeof header});
     std::unique_ptr<piece_ring_c> ring;
     try {
-        ring = std::make_unique<piece_ring_c>(plan, file, threads, progress);
+        ring = std::make_unique<piece_ring_c>(plan, save, threads, progress);
     } catch (const std::bad_alloc&) {
-        save.abandon();
-        if (why) why->set("there is no memory to write it");
-        return false;
+        return drop(save, why, "there is no memory to write it");
     }
     run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
-    return finish(save, ring->complete(), why);
+    return ring->complete() || drop(save, why);
+}
+
+bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress,
+               int32_t scene_frame) {
+    if (!writable(frame)) {
+        if (why) why->set("the frame's size or layers cannot be kept in a frame-buffer file");
+        return false;
+    }
+    file_save_c save(path);
+    return dsi_write(frame, save, render_ms, why, progress, scene_frame) && (save.commit() || drop(save, why));
 }

@@ -130,7 +130,15 @@ TEST_F(DsiWrite, AFailedSaveKeepsTheOldFile) {
     const std::string path = at("autosave.dsi");
     str_c why;
     expect_failed_saves_keep_the_old_file(path, [&] { return dsi_write(frame, path.c_str(), 0, &why); });
-    EXPECT_NE(std::string(why.c_str()).find("could not be written"), std::string::npos) << why.c_str();
+    EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + failing_write_words() + ")");
+#ifndef _WIN32
+    // A real limit says its own words.
+    const std::string told = told_in_child({100000}, [&] {
+        str_c reason;
+        return std::string(dsi_write(frame, path.c_str(), 0, &reason) ? "saved" : reason.c_str());
+    });
+    EXPECT_EQ(told, "the file could not be written (File too large)");
+#endif
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ inline constexpr const char* LX_STATUS_READY = "Ready!";
 inline constexpr const char* LX_STATUS_LOADING = "Loading the scene...";
 inline constexpr const char* LX_STATUS_LOAD_FAILED = "The scene could not be loaded";
 inline constexpr const char* LX_STATUS_PASS_LIMIT = "Max passes reached";
-// In place of the title while a render has an output it could not write
-// (the render log says which and why); as narrow as the title.
+// In place of the title while a render has an output it could not write,
+// followed by why the first could not be (the render log says which file
+// and why).
 inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 // What background work says it does, followed by how far it has come.
 inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
@@ -43,11 +44,17 @@ public:
     // The first text says what the program does or did (LX_STATUS_...)
     // until a render's figures replace it.
     void show_note(const char* text);
-    // The title text says LX_STATUS_OUTPUT_FAILED, or the title again.
-    void show_output_failed(bool failed);
+    // The title text says LX_STATUS_OUTPUT_FAILED and the reason, its slot
+    // as wide as that takes, or the title again.
+    void show_output_failed(bool failed, const char* reason = "");
     // The first text as it stands.
     str_c note() const;
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];
+
+private:
+    // The row of texts and bars, each text as wide as its first words or
+    // figures and the title's as its current text.
+    void lay_out(const char* title);
 };

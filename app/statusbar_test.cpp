@@ -89,9 +89,11 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     EXPECT_EQ(status_text_of(bar.texts[2]), "Samples:  1000.00 K");
     EXPECT_EQ(status_text_of(bar.texts[3]), "Efficiency:  1.25");
     EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);  // the title stays
-    // An output not written takes the title's place, whole, until cleared.
-    bar.show_output_failed(true);
-    EXPECT_EQ(status_text_of(bar.texts[4]), LX_STATUS_OUTPUT_FAILED);
+    // An output not written takes the title's place with its reason, whole,
+    // until cleared.
+    bar.show_output_failed(true, "the file could not be written (File too large)");
+    EXPECT_EQ(status_text_of(bar.texts[4]),
+              std::string(LX_STATUS_OUTPUT_FAILED) + ": the file could not be written (File too large)");
     expect_texts_fit(bar, "output failed");
     bar.show_output_failed(false);
     EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);

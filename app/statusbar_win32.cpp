@@ -71,23 +71,29 @@ public:
     std::vector<slot_t> slots;
 };
 
+const char* const first_words[lx_statusbar_c::TEXT_COUNT] = {LX_STATUS_READY, LX_LEGAL_LINE, LX_LEGAL_LINE_2,
+                                                              LX_WEB_ADDRESS, LX_APPLICATION_TITLE};
+
 }  // namespace
 
 bool lx_statusbar_c::create(HINSTANCE instance, HWND parent) {
     if (!win32_wnd_c::create(instance, parent, "", OZMSDK_WND_CHILD)) return false;
-    const char* const first_words[TEXT_COUNT] = {LX_STATUS_READY, LX_LEGAL_LINE, LX_LEGAL_LINE_2, LX_WEB_ADDRESS,
-                                                 LX_APPLICATION_TITLE};
     for (int32_t i = 0; i < TEXT_COUNT; ++i) {
         if (!texts[i].create(instance, hwnd, first_words[i], text_style)) return false;
     }
     for (win32_progress_c& bar : progress) {
         if (!bar.create(instance, hwnd, 100)) return false;
     }
+    lay_out(LX_APPLICATION_TITLE);
+    for (win32_progress_c& bar : progress) win32_show(bar.hwnd, 1);
+    return true;
+}
 
+void lx_statusbar_c::lay_out(const char* title) {
     auto* row = new status_row_c;
     gap(*row, 4);
     for (int32_t i = 0; i < TEXT_COUNT; ++i) {
-        const int32_t width = fitted_width(i, first_words[i]);
+        const int32_t width = fitted_width(i, i == TEXT_TITLE ? title : first_words[i]);
         win32_layout_item_t* item = row->add(texts[i].hwnd, WIN32_LAYOUT_FIXED_WIDTH, 0, width, 0, 0, 0, 0);
         row->slots.push_back({texts[i].hwnd, item, gap(*row, 5), width});
     }
@@ -97,8 +103,6 @@ bool lx_statusbar_c::create(HINSTANCE instance, HWND parent) {
     gap(*row, 4);
     // The row shows the texts that fit.
     attach(row);
-    for (win32_progress_c& bar : progress) win32_show(bar.hwnd, 1);
-    return true;
 }
 
 void lx_statusbar_c::show_stats(const render_stats_t& stats, uint64_t samples, int32_t first_bar,
@@ -114,8 +118,12 @@ void lx_statusbar_c::show_stats(const render_stats_t& stats, uint64_t samples, i
 
 void lx_statusbar_c::show_note(const char* text) { win32_set_window_text(texts[TEXT_TIME].hwnd, text); }
 
-void lx_statusbar_c::show_output_failed(bool failed) {
-    win32_set_window_text(texts[TEXT_TITLE].hwnd, failed ? LX_STATUS_OUTPUT_FAILED : LX_APPLICATION_TITLE);
+void lx_statusbar_c::show_output_failed(bool failed, const char* reason) {
+    const str_c title = !failed                ? str_c("%s", LX_APPLICATION_TITLE)
+                        : reason && *reason ? str_c("%s: %s", LX_STATUS_OUTPUT_FAILED, reason)
+                                            : str_c("%s", LX_STATUS_OUTPUT_FAILED);
+    win32_set_window_text(texts[TEXT_TITLE].hwnd, title.c_str());
+    lay_out(title.c_str());
 }
 
 str_c lx_statusbar_c::note() const {

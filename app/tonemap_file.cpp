@@ -13,14 +13,15 @@ constexpr int tonemap_file_version = 256;
 
 }  // namespace
 
-bool lx_export_tonemap(const tonemap_c& tonemap, const char* path) {
-    if (!path) return false;
+bool lx_export_tonemap(const tonemap_c& tonemap, const char* path, str_c* why) {
     file_save_c save(path, true);
-    std::FILE* file = save.file();
-    if (!file) return false;
-    std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, tonemap_file_version);
-    tonemap.write_group(file);
-    return save.commit();
+    if (std::FILE* file = save.file()) {
+        std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, tonemap_file_version);
+        tonemap.write_group(file);
+        if (save.commit()) return true;
+    }
+    if (why) why->set(save.reason());
+    return false;
 }
 
 bool lx_import_tonemap(tonemap_c& tonemap, const char* path) {

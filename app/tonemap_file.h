@@ -3,10 +3,13 @@
 // the whole tonemapping of a scene (both sets' blocks, the blending
 // keyframes and the overlay switches), so a look moves between scenes.
 
+#include "foundation/str.h"
+
 class tonemap_c;
 
-// Creates or truncates the file; false when it cannot be opened or written.
-bool lx_export_tonemap(const tonemap_c& tonemap, const char* path);
+// Writes the file, replacing one at the path only once written whole; false
+// when it cannot be created or written, why saying why when given.
+bool lx_export_tonemap(const tonemap_c& tonemap, const char* path, str_c* why = nullptr);
 // The file parsed whole first: false, with the tonemapping unchanged, when
 // it cannot be read or parsed. Otherwise its blocks are read in, and its
 // keyframes merged into the list by frame.

@@ -89,7 +89,15 @@ TEST_F(TonemapFile, files_that_cannot_be_read_change_nothing) {
 TEST_F(TonemapFile, a_failed_save_keeps_the_old_file) {
     tonemap_c tonemap;
     const std::string path = at("look.ini");
-    expect_failed_saves_keep_the_old_file(path, [&] { return lx_export_tonemap(tonemap, path.c_str()); });
+    str_c why;
+    expect_failed_saves_keep_the_old_file(path, [&] { return lx_export_tonemap(tonemap, path.c_str(), &why); });
+    EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + failing_write_words() + ")");
+#ifndef _WIN32
+    expect_a_file_size_limit_named([&] {
+        str_c reason;
+        return std::string(lx_export_tonemap(tonemap, path.c_str(), &reason) ? "saved" : reason.c_str());
+    });
+#endif
 }
 
 }  // namespace

@@ -1,31 +1,49 @@
 #include "foundation/file_save.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
-#include "foundation/os.h"
+#include "foundation/hash.h"
+#include "foundation/path.h"
 
 namespace {
 
 std::atomic<int64_t> fault_bytes{-1};
-std::atomic<uint32_t> temporary_number{0};
 
-// The temporary's name: the target's with a number no other file beside it
-// has, claimed by creating it, so that saves in parallel (of one target, or
-// by other processes) never share one.
-bool claim_temporary(const char* target, str_c& temporary) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary.printf("%s.~%u.tmp", target, unsigned(temporary_number.fetch_add(1) + 1));
-        if (os_create_new_file(temporary.c_str())) return true;
-        // Anything but a name taken (a missing folder, no right to write
-        // there) fails again at the next name.
-        os_file_stamp_t stamp;
-        if (!os_file_stamp(temporary.c_str(), stamp)) return false;
-    }
-    return false;
+constexpr const char* not_written = "the file could not be written";
+
+// The new file's name is short and of one length whatever the target's:
+// "~", a mark of the target's name, "-", a number of this save, ".tmp".
+constexpr size_t temporary_name_size = 22;
+
+// The target's name hashed (FNV-1a), without case: on Windows one file
+// answers to its name in any case.
+uint32_t name_mark(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (; *name; ++name) hash = (hash ^ uint32_t(std::tolower(static_cast<unsigned char>(*name)))) * 16777619u;
+    return hash;
+}
+
+// Numbers from a start of this process's own: other processes draw others,
+// and a name taken all the same is passed over.
+uint32_t save_number() {
+    static const uint32_t start = std::random_device{}();
+    static std::atomic<uint32_t> count{0};
+    return hash_uint32(start + count.fetch_add(1));
+}
+
+// What saves of the target killed before their commit left beside it; a
+// save running in another process holds its file, which stays.
+void remove_leftovers(const str_c& folder, uint32_t mark) {
+    const str_c prefix("~%08x-", mark);
+    for (const os_dir_entry_t& entry : os_find_files(str_c("%s%s*.tmp", folder.c_str(), prefix.c_str()).c_str()))
+        if (!entry.directory && entry.name.size() == temporary_name_size && entry.name.starts_with(prefix.c_str()))
+            os_remove_unheld_file(str_c("%s%s", folder.c_str(), entry.name.c_str()).c_str());
 }
 
 }  // namespace
@@ -38,78 +56,112 @@ file_save_c::file_save_c(const char* path, bool text) : target("%s", path ? path
         return;
     }
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) {
+    if (std::filesystem::is_directory(path, error)) {
         why.set("it is a folder");
         return;
     }
     // A device or a pipe is written as it is: nothing beside it may take
     // its name.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        errno = 0;
-        stream = std::fopen(path, text ? "wt" : "wb");
-        if (!stream) fail("the file could not be opened");
+    if (os_is_device(path)) {
+        stream = held = std::fopen(path, text ? "wt" : "wb");
+        if (!held) keep("the file could not be opened", os_stream_error());
         return;
     }
     if (os_file_read_only(path)) {
         why.set("the file is read-only");
         return;
     }
-    errno = 0;
-    if (!claim_temporary(path, temporary)) {
-        fail("the file could not be created");
+    const str_c folder = path_get_directory(path);
+    const uint32_t mark = name_mark(path_get_filename(path).c_str());
+    remove_leftovers(folder, mark);
+    for (int attempt = 0; !held && attempt < 100; ++attempt) {
+        temporary.printf("%s~%08x-%08x.tmp", folder.c_str(), unsigned(mark), unsigned(save_number()));
+        bool taken = false;
+        held = os_create_held_file(temporary.c_str(), text, path, taken);
+        if (!held && !taken) break;
+    }
+    if (!held) {
+        keep("the file could not be created", os_last_error());
         temporary.clear();
         return;
     }
-    const int64_t fault = fault_bytes.exchange(-1);
-    errno = 0;
-    stream = fault >= 0 ? os_open_failing_file(temporary.c_str(), text, fault)
-                        : std::fopen(temporary.c_str(), text ? "w+t" : "w+b");
-    if (!stream) {
-        fail("the file could not be created");
+    stream = held;
+    good_bytes = fault_bytes.exchange(-1);
+    if (good_bytes >= 0 && !(stream = os_open_failing_stream(held, text, good_bytes))) {
+        keep("the file could not be created", os_stream_error());
         abandon();
     }
 }
 
 file_save_c::~file_save_c() { abandon(); }
 
-bool file_save_c::fail(const char* what) {
-    if (errno != 0) why.printf("%s (%s)", what, std::strerror(errno));
+bool file_save_c::keep(const char* what, const os_error_t& error) {
+    if (!why.empty()) return false;
+    first_error = error;
+    if (error.code != 0) why.printf("%s (%s)", what, error.words.c_str());
     else why.set(what);
     return false;
 }
 
+bool file_save_c::close_streams() {
+    bool closed = true;
+    if (stream && stream != held) closed = std::fclose(stream) == 0;
+    if (held) closed = std::fclose(held) == 0 && closed;
+    stream = held = nullptr;
+    return closed;
+}
+
+bool file_save_c::write(const void* bytes, size_t size) {
+    if (!stream) return false;
+    // In pieces: some C libraries count a write's bytes in 32 bits.
+    constexpr size_t piece = size_t{1} << 26;
+    for (size_t at = 0; at < size; at += piece) {
+        const size_t n = std::min(piece, size - at);
+        if (std::fwrite(static_cast<const char*>(bytes) + at, 1, n, stream) != n)
+            return keep(not_written, os_stream_error());
+    }
+    return true;
+}
+
+bool file_save_c::seek(int64_t offset, int whence) {
+    if (!stream) return false;
+    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep(not_written, os_stream_error());
+    return true;
+}
+
 void file_save_c::abandon() {
-    if (stream) std::fclose(stream);
-    stream = nullptr;
+    if (stream && std::ferror(stream)) keep(not_written, os_stream_error());
+    // Removed while still held, so no other save's clean-up meets it.
     if (!temporary.empty()) os_remove_file(temporary.c_str());
     temporary.clear();
+    close_streams();
 }
 
 bool file_save_c::commit() {
     if (!stream) return false;
     // The error flag stays set from the first failed write, whatever the
-    // writer did after it. The flush and the sync write what is buffered,
-    // and after a failed write fail again, saying why.
-    const bool failed_before = std::ferror(stream) != 0;
-    const bool synced = os_sync_file(stream);
-    const std::string reason = synced ? std::string() : os_error_text();
-    errno = 0;
-    const bool closed = std::fclose(stream) == 0;
-    if (!closed && reason.empty() && errno != 0) why.printf("the file could not be written (%s)", std::strerror(errno));
-    else if (!reason.empty()) why.printf("the file could not be written (%s)", reason.c_str());
-    else why.set("the file could not be written");
-    stream = nullptr;
-    bool written = !failed_before && synced && closed;
-    if (written && !temporary.empty() && !os_replace_file(temporary.c_str(), target.c_str())) {
-        why.printf("the file could not be replaced (%s)", os_error_text().c_str());
-        written = false;
-    }
-    if (written) {
-        why.clear();
-        temporary.clear();
+    // writer did after it. The flush and the sync hand over what is still
+    // buffered and wait for the disk, and fail saying why.
+    if (std::ferror(stream)) {
+        keep(not_written, os_stream_error());
     } else {
-        abandon();
+        if (stream != held) os_settle_failing_stream(stream, held, good_bytes);
+        if (std::fflush(stream) != 0)
+            keep(not_written, os_stream_error());
+        else if (!os_sync_file(held))
+            keep(not_written, os_last_error());
+        else if (!temporary.empty() && !os_replace_file(temporary.c_str(), target.c_str()))
+            keep("the file could not be replaced", os_last_error());
     }
-    return written;
+    if (!why.empty()) {
+        abandon();
+        return false;
+    }
+    // Moved while held: no clean-up meets it on the way. Its bytes are on
+    // the disk, and its close can lose none; a device's are out only once
+    // it closes.
+    const bool device = temporary.empty();
+    temporary.clear();
+    if (!close_streams() && device) return keep(not_written, os_stream_error());
+    return true;
 }

@@ -1,16 +1,22 @@
 #pragma once
 // Saving a user's file whole or not at all. The bytes go to a new file
-// beside the target; commit() flushes it to the disk and only then moves it
-// over the target in one step, so the target is always either the whole
-// old file or the whole new one. Any failure, or a save dropped before its
-// commit, removes the new file and leaves the old one as it was. A folder
-// or a read-only file at the path is refused before anything is written; a
-// device or a pipe there is written directly. Each save belongs to the
-// thread using it; saves of different files may run on any threads.
+// beside the target, which the save holds open; commit() flushes it to the
+// disk and only then moves it over the target in one step, so the target
+// is always either the whole old file or the whole new one, and keeps the
+// old one's permission bits (on Windows its attributes). Any failure, or a
+// save dropped before its commit, removes the new file and leaves the old
+// one as it was; what a process killed in the middle leaves, the next save
+// of the same target removes (a save still running elsewhere keeps its
+// own). A folder or a read-only file at the path is refused before anything
+// is written; a device or a pipe there is written directly. A failed save
+// keeps the first error the system gave it. Each save belongs to the thread
+// using it; saves of different files may run on any threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "foundation/os.h"
 #include "foundation/str.h"
 
 class file_save_c {
@@ -25,25 +31,42 @@ public:
     // The new file, open for writing and reading back; null when it could
     // not be made. Never closed by the caller.
     std::FILE* file() const { return stream; }
+    // Writes the bytes into file(); false when they could not all be
+    // written, the save then keeping the system's reason.
+    bool write(const void* bytes, size_t size);
+    // Moves file()'s position (fseek); false when the C library could not,
+    // which a failed flush of what it buffered makes a failed write.
+    bool seek(int64_t offset, int whence);
     // Flushes the new file to the disk and moves it over the target. False
     // when any write failed or the move did: then the old file is untouched.
     bool commit();
-    // Drops the save: the new file goes, the target stays as it was.
+    // Drops the save: the new file goes, the target stays as it was. A
+    // write through file() that failed is kept as the reason first.
     void abandon();
 
-    // The target's path, and why the save failed, in words for the user.
+    // The target's path, and why the save failed, in words for the user
+    // ("the file could not be written (No space left on device)"); empty
+    // while nothing failed.
     const char* path() const { return target.c_str(); }
     const char* reason() const { return why.c_str(); }
+    // The system's error behind the reason; code 0 when the save refused on
+    // its own (a folder or a read-only file at the path).
+    const os_error_t& error() const { return first_error; }
 
 private:
-    bool fail(const char* what);
+    bool keep(const char* what, const os_error_t& error);
+    bool close_streams();
 
     str_c target;
-    str_c temporary;
+    str_c temporary;  // empty for a device
     str_c why;
-    std::FILE* stream = nullptr;
+    os_error_t first_error;
+    std::FILE* held = nullptr;    // the new file, or the device
+    std::FILE* stream = nullptr;  // what the writer writes: held, or a test's failing stream
+    int64_t good_bytes = -1;      // the failing stream's
 };
 
 // For tests: the next save opened in this process (on any thread) takes
-// good_bytes and then fails every write as on a full disk.
+// good_bytes and then fails every write as on a full disk (see
+// os_open_failing_stream); a save that fits in them commits.
 void file_save_fail_writes_after(int64_t good_bytes);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
+
+#include <cstdlib>
+
+#include "testing/child_process.h"
+#include "testing/poll_until.h"
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -31,6 +41,7 @@ protected:
     std::vector<std::string> names() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(root)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
         return found;
     }
     static bool put(file_save_c& save, const std::string& bytes) {
@@ -59,9 +70,11 @@ TEST_F(FileSave, CommitReplacesTheTargetWholeAndCreatesAMissingOne) {
 }
 
 TEST_F(FileSave, AFailedWriteAnywhereLeavesTheOldFileAndNoTemporary) {
+    const std::string words = failing_write_words();
+    ASSERT_FALSE(words.empty());
     // Before the first byte, inside the first buffer, in the middle, at the
-    // last byte.
-    for (int64_t good : {int64_t(0), int64_t(100), int64_t(30000), int64_t(69999)}) {
+    // last byte (found at the commit's flush); then room for all of it.
+    for (int64_t good : {int64_t(0), int64_t(100), int64_t(30000), int64_t(69999), int64_t(70000)}) {
         SCOPED_TRACE(good);
         const std::string target = write("saved.dsi", old_bytes);
         file_save_fail_writes_after(good);
@@ -69,11 +82,68 @@ TEST_F(FileSave, AFailedWriteAnywhereLeavesTheOldFileAndNoTemporary) {
         ASSERT_NE(save.file(), nullptr);
         // Written in pieces, results unchecked, as a careless writer would.
         for (size_t at = 0; at < new_bytes.size(); at += 1000) std::fwrite(new_bytes.data() + at, 1, 1000, save.file());
-        EXPECT_FALSE(save.commit());
-        EXPECT_NE(std::string(save.reason()).find("could not be written"), std::string::npos) << save.reason();
-        EXPECT_EQ(read("saved.dsi"), old_bytes);
+        if (good == int64_t(new_bytes.size())) {
+            EXPECT_TRUE(save.commit()) << save.reason();
+            EXPECT_EQ(read("saved.dsi"), new_bytes);
+        } else {
+            EXPECT_FALSE(save.commit());
+            EXPECT_EQ(std::string(save.reason()), "the file could not be written (" + words + ")");
+            EXPECT_EQ(read("saved.dsi"), old_bytes);
+        }
         EXPECT_EQ(names(), std::vector<std::string>{"saved.dsi"});
     }
+}
+
+// Each step of the commit can fail, and each failure is the save's: the
+// old file stays, nothing is left beside it, and the reason is the
+// system's. A write that fails through write(), the commit's flush, the
+// sync and the move.
+TEST_F(FileSave, EveryFailingStepOfASaveIsNoticed) {
+    const std::string words = failing_write_words();
+    {
+        const std::string target = write("steps.png", old_bytes);
+        file_save_fail_writes_after(1000);
+        file_save_c save(target.c_str());
+        EXPECT_FALSE(save.write(new_bytes.data(), new_bytes.size()));
+        EXPECT_STREQ(save.reason(), ("the file could not be written (" + words + ")").c_str());
+        EXPECT_FALSE(save.commit());
+        EXPECT_STREQ(save.reason(), ("the file could not be written (" + words + ")").c_str());
+    }
+    {
+        // Everything is still in the C library's buffer when the commit
+        // begins: its flush is the first to fail.
+        const std::string target = write("steps.png", old_bytes);
+        file_save_fail_writes_after(10);
+        file_save_c save(target.c_str());
+        EXPECT_TRUE(save.write(new_bytes.data(), 100));
+        EXPECT_FALSE(save.commit());
+        EXPECT_STREQ(save.reason(), ("the file could not be written (" + words + ")").c_str());
+    }
+    {
+        const std::string target = write("steps.png", old_bytes);
+        file_save_c save(target.c_str());
+        EXPECT_TRUE(save.write(new_bytes.data(), new_bytes.size()));
+        os_break_next_sync();
+        EXPECT_FALSE(save.commit());
+        EXPECT_NE(save.error().code, 0);
+        EXPECT_STREQ(save.reason(), ("the file could not be written (" + save.error().words + ")").c_str());
+    }
+    EXPECT_EQ(read("steps.png"), old_bytes);
+    EXPECT_EQ(names(), std::vector<std::string>{"steps.png"});
+    {
+        // A folder takes the target's place while the save runs: nothing
+        // can replace it.
+        const std::string target = write("moved.png", old_bytes);
+        file_save_c save(target.c_str());
+        EXPECT_TRUE(save.write(new_bytes.data(), new_bytes.size()));
+        std::filesystem::remove(target);
+        write("moved.png/inside.txt", "in");
+        EXPECT_FALSE(save.commit());
+        EXPECT_NE(save.error().code, 0);
+        EXPECT_STREQ(save.reason(), ("the file could not be replaced (" + save.error().words + ")").c_str());
+        EXPECT_EQ(read("moved.png/inside.txt"), "in");
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"moved.png", "steps.png"}));
 }
 
 TEST_F(FileSave, ASaveDroppedBeforeItsCommitLeavesTheOldFile) {
@@ -131,10 +201,167 @@ TEST_F(FileSave, AMissingFolderSaysWhy) {
     file_save_c save(at("nowhere/file.png").c_str());
     EXPECT_EQ(save.file(), nullptr);
     EXPECT_FALSE(save.commit());
-    EXPECT_NE(std::string(save.reason()).find("could not be created"), std::string::npos) << save.reason();
+#ifdef _WIN32
+    EXPECT_EQ(save.error().code, ERROR_PATH_NOT_FOUND);
+#else
+    EXPECT_EQ(save.error().code, ENOENT);
+#endif
+    EXPECT_STREQ(save.reason(), ("the file could not be created (" + save.error().words + ")").c_str());
+}
+
+// A name as long as the system takes saves as often as any other: the new
+// file's name beside it is short whatever the target's.
+TEST_F(FileSave, TheLongestNamesSaveAgainAndAgain) {
+    const std::string name = std::string(250, 'n') + ".png";
+    const std::string target = write(name, old_bytes);
+    for (int32_t i = 0; i < 20; ++i) {
+        file_save_c save(target.c_str());
+        ASSERT_TRUE(put(save, new_bytes.substr(size_t(i))) && save.commit()) << i << ": " << save.reason();
+    }
+    EXPECT_EQ(read(name), new_bytes.substr(19));
+    EXPECT_EQ(names(), std::vector<std::string>{name});
+}
+
+// A device takes the bytes as they come: there is nothing to sync, and
+// nothing beside it may take its name.
+TEST_F(FileSave, ADeviceIsWrittenInPlace) {
+#ifdef _WIN32
+    const char* device = "NUL";
+#else
+    const char* device = "/dev/null";
+#endif
+    for (const bool text : {false, true}) {
+        file_save_c save(device, text);
+        ASSERT_NE(save.file(), nullptr) << save.reason();
+        EXPECT_TRUE(put(save, new_bytes));
+        EXPECT_TRUE(save.commit()) << save.reason();
+    }
+    std::filesystem::current_path(root);
+    file_save_c save(device);
+    EXPECT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
+    EXPECT_TRUE(names().empty());
+}
+
+// A program started while a save runs does not inherit its new file.
+TEST_F(FileSave, TheNewFileIsNotInherited) {
+    file_save_c save(at("private.txt").c_str());
+    ASSERT_NE(save.file(), nullptr);
+#ifdef _WIN32
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(save.file()))), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+#else
+    EXPECT_NE(fcntl(fileno(save.file()), F_GETFD) & FD_CLOEXEC, 0);
+#endif
+}
+
+// Saves that died before their commit leave their new files; the next save
+// of the same target takes them away, but not those of saves still running
+// (held open here; in another process they are held the same way), nor
+// any other target's.
+TEST_F(FileSave, TheNextSaveRemovesWhatKilledSavesLeft) {
+    const std::string target = write("render.dsi", old_bytes);
+    const std::string other = write("other.dsi", old_bytes);
+    const auto leftovers = [this] {
+        std::vector<std::string> found = names();
+        std::erase_if(found, [](const std::string& name) { return !name.ends_with(".tmp"); });
+        return found;
+    };
+    auto running = std::make_unique<file_save_c>(target.c_str());
+    put(*running, new_bytes);
+    file_save_c others(other.c_str());
+    const std::vector<std::string> live = leftovers();
+    ASSERT_EQ(live.size(), 2u);
+    // What dead saves leave looks the same, but nobody holds it.
+    for (const std::string& name : live) {
+        std::string dead = name;
+        dead[dead.size() - 5] = dead[dead.size() - 5] == '0' ? '1' : '0';
+        write(dead, "dead");
+    }
+    ASSERT_EQ(leftovers().size(), 4u);
+    {
+        file_save_c next(target.c_str());
+        ASSERT_TRUE(put(next, new_bytes) && next.commit()) << next.reason();
+    }
+    // The other target's dead file stays for its own next save.
+    EXPECT_EQ(leftovers().size(), 3u);
+    EXPECT_TRUE(running->commit()) << running->reason();
+    running.reset();
+    others.abandon();
+    {
+        file_save_c next(other.c_str());
+        ASSERT_TRUE(put(next, old_bytes) && next.commit()) << next.reason();
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"other.dsi", "render.dsi"}));
 }
 
 #ifdef _WIN32
+// A target marked hidden stays hidden.
+TEST_F(FileSave, ASaveKeepsTheTargetsAttributes) {
+    const std::string target = write("hidden.ini", old_bytes);
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    file_save_c save(target.c_str());
+    ASSERT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
+    EXPECT_EQ(read("hidden.ini"), new_bytes);
+    EXPECT_NE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A path near the old limit of 260 characters saves, even where the new
+// file's path beside it would pass that limit.
+TEST_F(FileSave, APathNearTheOldLimitSaves) {
+    const size_t length = std::filesystem::absolute(root).string().size();
+    ASSERT_LT(length, 200u);
+    const std::string folder(240 - length, 'f');
+    const std::string target = write(folder + "\\a.tga", old_bytes);
+    ASSERT_EQ(target.size(), 247u);
+    file_save_c save(target.c_str());
+    ASSERT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
+    EXPECT_EQ(read(folder + "\\a.tga"), new_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Run only as the child of the test below (LVX_SAVE_CHILD names the target
+// and how many bytes): opens a save, writes that many bytes, says so by a
+// file beside the target, and waits to be ended.
+TEST(FileSaveChild, SavesAndWaits) {
+    const char* task = std::getenv("LVX_SAVE_CHILD");
+    if (!task) GTEST_SKIP() << "the child of FileSave.AProcessEndedInASave...";
+    const std::string text = task;
+    const size_t bar = text.find('|');
+    const std::string target = text.substr(0, bar);
+    const std::string bytes(std::stoul(text.substr(bar + 1)), 'n');
+    file_save_c save(target.c_str());
+    std::fwrite(bytes.data(), 1, bytes.size(), save.file());
+    std::fflush(save.file());
+    std::ofstream(target + ".ready") << "ready";
+    for (;;) Sleep(1000);
+}
+
+// A process ended anywhere before its commit leaves the old file whole,
+// and what it left the next save takes away.
+TEST_F(FileSave, AProcessEndedInASaveLeavesTheOldFileAndTheNextSaveCleansUp) {
+    const std::string target = write("autosave.dsi", old_bytes);
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    for (const size_t written : {size_t(0), size_t(30000), size_t(70000)}) {
+        SCOPED_TRACE(written);
+        {
+            const test_child_process_c child("\"" + std::string(program) + "\" --gtest_filter=FileSaveChild.SavesAndWaits",
+                                             {"LVX_SAVE_CHILD=" + target + "|" + std::to_string(written)});
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(target + ".ready"); }));
+            TerminateProcess(child.handle(), 1);
+            ASSERT_TRUE(child.wait().has_value());
+        }
+        std::filesystem::remove(target + ".ready");
+        EXPECT_EQ(read("autosave.dsi"), old_bytes);
+        EXPECT_EQ(names().size(), 2u) << "the target and what the save left";
+        file_save_c next(target.c_str());
+        ASSERT_TRUE(put(next, old_bytes) && next.commit()) << next.reason();
+        EXPECT_EQ(names(), std::vector<std::string>{"autosave.dsi"});
+    }
+}
+
 // Another program holding the target open, however it shares it: the save
 // fails saying so, and the old file stays.
 TEST_F(FileSave, ATargetHeldOpenKeepsItsOldBytes) {
@@ -160,28 +387,85 @@ TEST_F(FileSave, ATargetHeldOpenKeepsItsOldBytes) {
     EXPECT_TRUE(read("open.tga") == new_bytes);
 }
 #else
-// A process killed while it writes leaves the old file whole.
-TEST_F(FileSave, AProcessKilledInTheMiddleOfASaveLeavesTheOldFile) {
-    const std::string target = write("autosave.dsi", old_bytes);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        file_save_c save(target.c_str());
-        put(save, new_bytes.substr(0, 30000));
-        std::fflush(save.file());
-        (void)!::write(ready[1], "w", 1);
-        for (;;) pause();
+// A private file stays private, and a file for everyone stays so.
+TEST_F(FileSave, ASaveKeepsTheTargetsPermissionBits) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0755), mode_t(0640)}) {
+        const std::string target = write("kept.txt", old_bytes);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        file_save_c save(target.c_str(), true);
+        ASSERT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
+        struct stat status;
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
     }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(read("autosave.dsi"), old_bytes);
+}
+
+// A save under a file-size limit, and one into a folder it may not write,
+// say the system's reasons.
+TEST_F(FileSave, AFullFileSystemAndAClosedFolderAreNamed) {
+    const std::string target = write("limited.dsi", old_bytes);
+    const std::string told = told_in_child({int64_t(new_bytes.size() / 2)}, [&] {
+        file_save_c save(target.c_str());
+        put(save, new_bytes);
+        return std::string(save.commit() ? "saved" : save.reason());
+    });
+    EXPECT_EQ(told, "the file could not be written (File too large)");
+    EXPECT_EQ(read("limited.dsi"), old_bytes);
+
+    const std::string closed = write("closed/picture.png", old_bytes);
+    ASSERT_EQ(chmod(at("closed").c_str(), 0555), 0);
+    const std::string refused = told_in_child({-1, true}, [&] {
+        file_save_c save(closed.c_str());
+        return std::string(save.file() ? "opened" : save.reason());
+    });
+    chmod(at("closed").c_str(), 0755);
+    EXPECT_EQ(refused, "the file could not be created (Permission denied)");
+    EXPECT_EQ(read("closed/picture.png"), old_bytes);
+    EXPECT_EQ(names(), (std::vector<std::string>{"closed", "limited.dsi"}));
+}
+
+// A process killed anywhere in a save, from its start to its commit,
+// leaves the old file or the new one whole; whatever new file it left, the
+// next save takes away.
+TEST_F(FileSave, AProcessKilledAnywhereInASaveLeavesAWholeFileAndTheNextSaveCleansUp) {
+    const std::string target = write("autosave.dsi", old_bytes);
+    // Killed once it wrote that much; the last never stops, saving over and
+    // over until it is killed at whatever point the signal finds it.
+    for (const int64_t written : {int64_t(0), int64_t(30000), int64_t(70000), int64_t(-1)}) {
+        SCOPED_TRACE(written);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            for (int32_t round = 0;; ++round) {
+                file_save_c save(target.c_str());
+                if (written >= 0) {
+                    put(save, new_bytes.substr(0, size_t(written)));
+                    std::fflush(save.file());
+                    (void)!::write(ready[1], "w", 1);
+                    for (;;) pause();
+                }
+                put(save, new_bytes);
+                save.commit();
+                if (round == 3) (void)!::write(ready[1], "w", 1);
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string now = read("autosave.dsi");
+        EXPECT_TRUE(now == old_bytes || now == new_bytes) << now.size();
+        if (written >= 0) EXPECT_EQ(names().size(), 2u);
+        file_save_c next(target.c_str());
+        ASSERT_TRUE(put(next, old_bytes) && next.commit()) << next.reason();
+        EXPECT_EQ(names(), std::vector<std::string>{"autosave.dsi"});
+    }
 }
 #endif
 

@@ -20,7 +20,7 @@ int64_t os_perf_frequency();
 
 // Creates the directory and every missing parent. True when the path is a
 // directory afterwards (created now or before); false otherwise, including
-// when a file of that name is in the way.
+// when a file of that name is in the way: then os_last_error says why.
 bool os_make_directories(const char* path);
 
 // 0 on success, -1 on failure.
@@ -30,15 +30,48 @@ int os_chdir(const char* path);
 // callers racing for one name, one alone succeeds. False otherwise.
 bool os_create_new_file(const char* path);
 
+// Why a call failed: the system's code (errno; on Windows the system's
+// error code, or errno where the C library failed on its own) and what it
+// means in words, without a trailing full stop. Code 0 when nothing failed.
+struct os_error_t {
+    int64_t code = 0;
+    std::string words;
+};
+
+// The error of the last failed os_ call of this thread that says so.
+os_error_t os_last_error();
+// The error behind the C library's last failed stream call (fwrite, fflush,
+// fclose, fopen) of this thread: errno, and on Windows the system's code
+// the C library kept when the system refused.
+os_error_t os_stream_error();
+
+// Creates the file only when nothing of that name exists, and opens it for
+// writing and reading back ("w+b", or "w+t" when text). Until the stream is
+// closed, or the process ends however it ends, no os_remove_unheld_file in
+// any process removes it; programs started meanwhile do not inherit it. It
+// takes the permission bits (on Windows the attributes) of the file like
+// names when there is one, else those of any new file. Null when it cannot
+// be made: taken says whether the name was in use, os_last_error why.
+std::FILE* os_create_held_file(const char* path, bool text, const char* like, bool& taken);
+
+// Removes the file unless a stream of os_create_held_file holds it; true
+// when it was removed.
+bool os_remove_unheld_file(const char* path);
+
+// True when something is at the path that is neither a file nor a folder: a
+// device (NUL, CON, /dev/null) or a pipe, which are written in place.
+bool os_is_device(const char* path);
+
 // Moves the file from over to, replacing a file of that name in one step
-// (both on one volume) and making the move itself durable. False when it
-// cannot: then os_error_text says why. On Windows a read-only target, or
-// one another program holds open, is refused.
+// (both on one volume) and making the move itself durable; from may be
+// open, as a held file is. False when it cannot: then os_last_error says
+// why. On Windows a read-only target, or one another program holds open, is
+// refused.
 bool os_replace_file(const char* from, const char* to);
 
 // Writes what the C library still buffers for the file and waits until the
-// system has it on the disk. False when either fails: then os_error_text
-// says why.
+// system has it on the disk; a device or a pipe has nothing to wait for.
+// False when either fails: then os_last_error says why.
 bool os_sync_file(std::FILE* file);
 
 // True when the file exists and is marked read-only (no write permission
@@ -47,10 +80,6 @@ bool os_file_read_only(const char* path);
 
 // Removes the file; false when it cannot.
 bool os_remove_file(const char* path);
-
-// Why the last failed os_replace_file, os_sync_file or os_remove_file of
-// this thread failed, in words, without a trailing full stop.
-std::string os_error_text();
 
 // Whether two names of files or folders name the same entry of a folder:
 // case ignored on Windows, exact elsewhere.
@@ -63,11 +92,22 @@ bool os_file_names_equal(const char* a, const char* b);
 bool os_ansi_to_utf8(const char* text, std::string& out);
 bool os_utf8_to_ansi(const char* text, std::string& out);
 
-// For tests: opens path (created, empty) for writing, like fopen with "wb"
-// (or "wt" when text) and also for reading back, but every write past the
-// first good_bytes fails as on a full disk. On Windows the writes fail
-// from the first buffer flush past good_bytes.
-std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes);
+// For tests: a stream writing into held's file (a stream of
+// os_create_held_file nothing was written through), in text mode when
+// text, that fails every write reaching past the file's first good_bytes
+// as on a full disk: the bytes past them never reach the file, and the
+// failure shows where the C library hands them to the system (a write past
+// its buffer, a flush, a seek). On Windows whatever the C library hands
+// over before the last flush fails too (at any seek, and under Wine at each
+// line ended with fputc). Closed before held.
+std::FILE* os_open_failing_stream(std::FILE* held, bool text, int64_t good_bytes);
+// For tests: called before the failing stream's last flush. On Windows its
+// stream can take no bytes before (so that its flushes fail) and takes the
+// ones it buffers from now on, when they fit in good_bytes.
+void os_settle_failing_stream(std::FILE* stream, std::FILE* held, int64_t good_bytes);
+// For tests: the next os_sync_file of this process hands the system no
+// file, which the system refuses.
+void os_break_next_sync();
 
 // What tells one version of a file from the next: its last write time in
 // 100 ns steps (from an epoch of the system's own: only compare them) and

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -55,16 +57,27 @@ int64_t os_perf_counter() { return monotonic_ns(); }
 
 int64_t os_perf_frequency() { return 1000000000; }
 
+namespace {
+
+thread_local os_error_t last_error;
+
+bool failed(int code = errno) {
+    last_error = {code, std::strerror(code)};
+    return false;
+}
+
+}  // namespace
+
 bool os_make_directories(const char* path) {
     std::string full = path;
-    if (full.empty()) return false;
+    if (full.empty()) return failed(ENOENT);
     // Each prefix ending before a separator is a parent to create first.
     for (size_t i = 1; i <= full.size(); ++i) {
         if (i < full.size() && full[i] != '/') continue;
         std::string part = full.substr(0, i);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return failed();
     }
-    return is_directory(full);
+    return is_directory(full) || failed(ENOTDIR);
 }
 
 int os_chdir(const char* path) { return chdir(path) == 0 ? 0 : -1; }
@@ -74,52 +87,62 @@ bool os_create_new_file(const char* path) {
     return fd >= 0 && close(fd) == 0;
 }
 
+os_error_t os_last_error() { return last_error; }
+
+os_error_t os_stream_error() { return {errno, std::strerror(errno)}; }
+
 namespace {
 
-thread_local std::string last_error;
-
-bool failed() {
-    last_error = std::strerror(errno);
-    return false;
-}
-
-// A file that takes good_bytes and then fails every write: a full disk.
-struct failing_file_t {
-    int fd;
-    int64_t left;
-};
-
-ssize_t failing_read(void* cookie, char* buffer, size_t n) {
-    return read(static_cast<failing_file_t*>(cookie)->fd, buffer, n);
-}
-
-ssize_t failing_write(void* cookie, const char* buffer, size_t n) {
-    auto* file = static_cast<failing_file_t*>(cookie);
-    if (int64_t(n) > file->left) {
-        file->left = 0;
-        errno = ENOSPC;
-        return 0;  // what glibc's streams take for a failed write
-    }
-    const ssize_t written = write(file->fd, buffer, n);
-    if (written > 0) file->left -= written;
-    return written;
-}
-
-int failing_seek(void* cookie, off64_t* offset, int whence) {
-    const off_t at = lseek(static_cast<failing_file_t*>(cookie)->fd, off_t(*offset), whence);
-    if (at < 0) return -1;
-    *offset = at;
-    return 0;
-}
-
-int failing_close(void* cookie) {
-    auto* file = static_cast<failing_file_t*>(cookie);
-    const int result = close(file->fd);
-    delete file;
-    return result;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
+
+std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& taken) {
+    taken = false;
+    struct stat model;
+    const bool modelled = like && stat(like, &model) == 0 && S_ISREG(model.st_mode);
+    // Private until it has the model's bits, which may be private.
+    const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, modelled ? 0600 : 0666);
+    if (fd < 0) {
+        taken = errno == EEXIST;
+        failed();
+        return nullptr;
+    }
+    // Held before it is written: a remover that locked it first has removed
+    // it (or is about to), and the name is free for another try.
+    struct stat own, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || stat(path, &named) != 0 || !same_file(own, named)) {
+        close(fd);
+        taken = true;
+        failed(EEXIST);
+        return nullptr;
+    }
+    // The owner is kept where the system lets us (when we are root).
+    if (modelled && (model.st_uid != own.st_uid || model.st_gid != own.st_gid))
+        (void)!fchown(fd, model.st_uid, model.st_gid);
+    std::FILE* stream = nullptr;
+    if ((!modelled || fchmod(fd, model.st_mode & 07777) == 0) && (stream = fdopen(fd, "w+"))) return stream;
+    failed();
+    close(fd);
+    unlink(path);
+    return nullptr;
+}
+
+bool os_remove_unheld_file(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // Still the file at the name, and locked by nobody.
+    struct stat own, named;
+    const bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &own) == 0 && lstat(path, &named) == 0 &&
+                         same_file(own, named) && unlink(path) == 0;
+    close(fd);
+    return removed;
+}
+
+bool os_is_device(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
 
 bool os_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) return failed();
@@ -135,11 +158,21 @@ bool os_replace_file(const char* from, const char* to) {
     return true;
 }
 
+namespace {
+
+std::atomic<bool> sync_broken{false};
+
+}  // namespace
+
+void os_break_next_sync() { sync_broken = true; }
+
 bool os_sync_file(std::FILE* file) {
     if (std::fflush(file) != 0) return failed();
+    const int fd = sync_broken.exchange(false) ? -1 : fileno(file);
     // Devices and pipes have nothing to sync.
-    if (fsync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) return failed();
-    return true;
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) return true;
+    return fsync(fd) == 0 || failed();
 }
 
 bool os_file_read_only(const char* path) {
@@ -149,63 +182,54 @@ bool os_file_read_only(const char* path) {
 
 bool os_remove_file(const char* path) { return unlink(path) == 0 || failed(); }
 
-std::string os_error_text() { return last_error; }
-
 namespace {
 
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing past U+10FFFF.
-bool valid_utf8(const char* text) {
-    for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c;) {
-        const unsigned char lead = *c;
-        int more = 0;
-        uint32_t code = lead;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            code = lead & 0x07u;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0x80) {
-            return false;
-        }
-        ++c;
-        for (int i = 0; i < more; ++i, ++c) {
-            if ((*c & 0xC0u) != 0x80u) return false;
-            code = code << 6 | (*c & 0x3Fu);
-        }
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-    }
-    return true;
+// A stream into a held file's descriptor that fails every write reaching
+// past its first good_bytes: a full disk, which still lets bytes it has be
+// written again.
+struct failing_file_t {
+    int fd;
+    int64_t good_bytes;
+};
+
+ssize_t failing_read(void* cookie, char* buffer, size_t n) {
+    return read(static_cast<failing_file_t*>(cookie)->fd, buffer, n);
 }
 
-bool copy_if_utf8(const char* text, std::string& out) {
-    if (!text || !valid_utf8(text)) return false;
-    out = text;
-    return true;
+ssize_t failing_write(void* cookie, const char* buffer, size_t n) {
+    auto* file = static_cast<failing_file_t*>(cookie);
+    const off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || int64_t(n) > file->good_bytes - int64_t(at)) {
+        errno = ENOSPC;
+        return 0;  // what glibc's streams take for a failed write
+    }
+    return write(file->fd, buffer, n);
+}
+
+int failing_seek(void* cookie, off64_t* offset, int whence) {
+    const off_t at = lseek(static_cast<failing_file_t*>(cookie)->fd, off_t(*offset), whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+// The descriptor is the held stream's.
+int failing_close(void* cookie) {
+    delete static_cast<failing_file_t*>(cookie);
+    return 0;
 }
 
 }  // namespace
 
-bool os_file_names_equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-bool os_ansi_to_utf8(const char* text, std::string& out) { return copy_if_utf8(text, out); }
-
-bool os_utf8_to_ansi(const char* text, std::string& out) { return copy_if_utf8(text, out); }
-
-std::FILE* os_open_failing_file(const char* path, bool, int64_t good_bytes) {
-    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    auto* cookie = new failing_file_t{fd, good_bytes};
+std::FILE* os_open_failing_stream(std::FILE* held, bool, int64_t good_bytes) {
+    auto* cookie = new failing_file_t{fileno(held), good_bytes};
     std::FILE* file = fopencookie(cookie, "w+", {failing_read, failing_write, failing_seek, failing_close});
     if (!file) failing_close(cookie);
     return file;
 }
+
+// Its writes reach the file as they are made.
+void os_settle_failing_stream(std::FILE*, std::FILE*, int64_t) {}
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
     stamp = os_file_stamp_t{};
@@ -294,3 +318,50 @@ void os_free_large(void* block, size_t bytes) {
     if (bytes < min_huge_block) std::free(block);
     else munmap(block, whole_huge_pages(bytes));
 }
+
+namespace {
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool valid_utf8(const char* text) {
+    for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c;) {
+        const unsigned char lead = *c;
+        int more = 0;
+        uint32_t code = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07u;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        ++c;
+        for (int i = 0; i < more; ++i, ++c) {
+            if ((*c & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (*c & 0x3Fu);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
+
+bool copy_if_utf8(const char* text, std::string& out) {
+    if (!text || !valid_utf8(text)) return false;
+    out = text;
+    return true;
+}
+
+}  // namespace
+
+bool os_file_names_equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+bool os_ansi_to_utf8(const char* text, std::string& out) { return copy_if_utf8(text, out); }
+
+bool os_utf8_to_ansi(const char* text, std::string& out) { return copy_if_utf8(text, out); }

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cerrno>
@@ -29,16 +30,60 @@ int64_t os_perf_frequency() {
     return value.QuadPart;
 }
 
+namespace {
+
+thread_local os_error_t last_error;
+
+std::string system_words(DWORD code) {
+    char text[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    return n ? std::string(text, n) : "system error " + std::to_string(code);
+}
+
+bool failed(DWORD code) {
+    last_error = {int64_t(code), system_words(code)};
+    return false;
+}
+
+bool failed_in_words(DWORD code, const char* words) {
+    last_error = {int64_t(code), words};
+    return false;
+}
+
+// The path as the wide calls take it at any length: whole, behind the
+// prefix that lifts MAX_PATH. Empty when it cannot be made.
+std::wstring long_path(const char* path) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return {};
+    full.resize(length);
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
 bool os_make_directories(const char* path) {
     // The shell wants a fully qualified path with backslashes.
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    if (n == 0 || n >= MAX_PATH) return false;
+    if (n == 0) return failed(GetLastError());
+    if (n >= MAX_PATH) return failed(ERROR_FILENAME_EXCED_RANGE);
     int result = SHCreateDirectoryExA(nullptr, full, nullptr);
     if (result == ERROR_SUCCESS) return true;
-    if (result != ERROR_ALREADY_EXISTS && result != ERROR_FILE_EXISTS) return false;
+    if (result != ERROR_ALREADY_EXISTS && result != ERROR_FILE_EXISTS) return failed(DWORD(result));
     DWORD attributes = GetFileAttributesA(full);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+           failed_in_words(DWORD(result), "a file of that name is in the way");
 }
 
 int os_chdir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : -1; }
@@ -48,53 +93,107 @@ bool os_create_new_file(const char* path) {
     return file != INVALID_HANDLE_VALUE && CloseHandle(file);
 }
 
-namespace {
+os_error_t os_last_error() { return last_error; }
 
-thread_local std::string last_error;
-
-bool failed(DWORD code) {
-    char text[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                             sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
-    last_error = n ? std::string(text, n) : "system error " + std::to_string(code);
-    return false;
+os_error_t os_stream_error() {
+    // The system's own code where it refused, which says more than errno.
+    const unsigned long code = _doserrno;
+    if (code != 0) return {int64_t(code), system_words(DWORD(code))};
+    return {errno, std::strerror(errno)};
 }
 
-bool failed_errno() {
-    last_error = std::strerror(errno);
-    return false;
+std::FILE* os_create_held_file(const char* path, bool text, const char* like, bool& taken) {
+    taken = false;
+    const std::wstring wide = long_path(path);
+    if (wide.empty()) {
+        failed(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (like) {
+        const std::wstring model = long_path(like);
+        const DWORD own = model.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(model.c_str());
+        constexpr DWORD kept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (own != INVALID_FILE_ATTRIBUTES && !(own & FILE_ATTRIBUTE_DIRECTORY) && (own & kept)) attributes = own & kept;
+    }
+    // Open without sharing but for reading (the tests' failing stream) and
+    // for the move at the end: os_remove_unheld_file opens it with no
+    // sharing at all, which fails while this handle lives. Not inherited
+    // (no security attributes).
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        failed(code);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), (text ? _O_TEXT : _O_BINARY) | _O_NOINHERIT);
+    std::FILE* file = fd >= 0 ? _fdopen(fd, text ? "w+t" : "w+b") : nullptr;
+    if (file) return file;
+    last_error = {errno, std::strerror(errno)};
+    if (fd >= 0) _close(fd);
+    else CloseHandle(handle);
+    DeleteFileW(wide.c_str());
+    return nullptr;
 }
 
-}  // namespace
+bool os_remove_unheld_file(const char* path) {
+    const std::wstring wide = long_path(path);
+    // Opened without sharing: a held file is open in the process holding it.
+    HANDLE handle = wide.empty() ? INVALID_HANDLE_VALUE
+                                 : CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return handle != INVALID_HANDLE_VALUE && CloseHandle(handle);
+}
+
+bool os_is_device(const char* path) {
+    // A pipe is never opened to be asked: that would connect to it.
+    if (std::strncmp(path, "\\\\.\\", 4) == 0 || std::strncmp(path, "//./", 4) == 0) return true;
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
 
 bool os_replace_file(const char* from, const char* to) {
     // Named in words of our own: the system's texts for these two say
     // nothing of the file being marked or held.
-    if (os_file_read_only(to)) {
-        last_error = "the file is read-only";
-        return false;
-    }
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (os_file_read_only(to)) return failed_in_words(ERROR_ACCESS_DENIED, "the file is read-only");
+    const std::wstring source = long_path(from), target = long_path(to);
+    if (source.empty() || target.empty()) return failed(ERROR_INVALID_NAME);
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     // A target open anywhere, however shared, cannot be replaced (Wine says
     // access denied): the save fails and the old file stays.
     const DWORD code = GetLastError();
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-        last_error = "the file is open in another program";
-        return false;
-    }
-    if (code == ERROR_ACCESS_DENIED) {
-        last_error = "the file is open in another program, or protected";
-        return false;
-    }
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+        return failed_in_words(code, "the file is open in another program");
+    if (code == ERROR_ACCESS_DENIED) return failed_in_words(code, "the file is open in another program, or protected");
     return failed(code);
 }
 
+namespace {
+
+std::atomic<bool> sync_broken{false};
+
+}  // namespace
+
+void os_break_next_sync() { sync_broken = true; }
+
 bool os_sync_file(std::FILE* file) {
-    if (std::fflush(file) != 0) return failed_errno();
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    if (handle == INVALID_HANDLE_VALUE) return failed_errno();
-    return FlushFileBuffers(handle) || failed(GetLastError());
+    if (std::fflush(file) != 0) {
+        last_error = os_stream_error();
+        return false;
+    }
+    const auto handle = sync_broken.exchange(false) ? nullptr : reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    // Devices and pipes have nothing to sync (Wine refuses NUL's).
+    if (handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) return true;
+    if (FlushFileBuffers(handle)) return true;
+    const DWORD code = GetLastError();
+    return failed(code ? code : DWORD(ERROR_INVALID_HANDLE));
 }
 
 bool os_file_read_only(const char* path) {
@@ -103,59 +202,22 @@ bool os_file_read_only(const char* path) {
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool os_remove_file(const char* path) { return DeleteFileA(path) || failed(GetLastError()); }
-
-std::string os_error_text() { return last_error; }
-
-namespace {
-
-// text read in one code page and written in the other; false when a
-// character is not valid in the first or has no place in the second.
-bool convert_text(const char* text, UINT from, UINT to, std::string& out) {
-    if (!text) return false;
-    const int wide_count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (wide_count <= 0) return false;
-    std::wstring wide(size_t(wide_count), L'\0');
-    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, wide.data(), wide_count);
-    // UTF-8 holds every character; it takes neither the flag nor the question.
-    const bool exact = to != CP_UTF8;
-    BOOL replaced = FALSE;
-    const int count = WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, nullptr, 0,
-                                          nullptr, exact ? &replaced : nullptr);
-    if (count <= 0 || replaced) return false;
-    std::string converted(size_t(count), '\0');
-    WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, converted.data(), count, nullptr,
-                        nullptr);
-    converted.resize(size_t(count - 1));
-    out = std::move(converted);
-    return true;
+bool os_remove_file(const char* path) {
+    const std::wstring wide = long_path(path);
+    if (wide.empty()) return failed(ERROR_INVALID_NAME);
+    return DeleteFileW(wide.c_str()) || failed(GetLastError());
 }
 
-}  // namespace
-
-bool os_file_names_equal(const char* a, const char* b) {
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
-}
-
-bool os_ansi_to_utf8(const char* text, std::string& out) { return convert_text(text, CP_ACP, CP_UTF8, out); }
-
-bool os_utf8_to_ansi(const char* text, std::string& out) {
-    return convert_text(text, CP_UTF8, GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP, out);
-}
-
-std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes) {
-    // A handle without the right to write: the C library buffers the first
-    // good_bytes, and its flush fails.
-    HANDLE created = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return nullptr;
-    CloseHandle(created);
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), text ? _O_TEXT : _O_BINARY);
+std::FILE* os_open_failing_stream(std::FILE* held, bool text, int64_t good_bytes) {
+    // The held file through a handle without the right to write: the C
+    // library buffers what it is given and fails where it hands it over.
+    HANDLE reading = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(held))),
+                         GetCurrentProcess(), &reading, FILE_GENERIC_READ, FALSE, 0))
+        return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(reading), (text ? _O_TEXT : _O_BINARY) | _O_NOINHERIT);
     if (fd < 0) {
-        CloseHandle(handle);
+        CloseHandle(reading);
         return nullptr;
     }
     std::FILE* file = _fdopen(fd, text ? "w+t" : "w+b");
@@ -163,10 +225,15 @@ std::FILE* os_open_failing_file(const char* path, bool text, int64_t good_bytes)
         _close(fd);
         return nullptr;
     }
-    const int64_t buffer = std::clamp<int64_t>(good_bytes, 2, INT32_MAX);
-    if (good_bytes == 0) std::setvbuf(file, nullptr, _IONBF, 0);
-    else std::setvbuf(file, nullptr, _IOFBF, size_t(buffer));
+    // A page past good_bytes stays in the buffer: bytes past them may fail
+    // at the last flush as well as at a write.
+    std::setvbuf(file, nullptr, _IOFBF, size_t(std::clamp<int64_t>(good_bytes + 4096, 2, INT32_MAX)));
     return file;
+}
+
+void os_settle_failing_stream(std::FILE* stream, std::FILE* held, int64_t good_bytes) {
+    // From now on through the held file's own handle, which may write.
+    if (_ftelli64(stream) <= good_bytes) _dup2(_fileno(held), _fileno(stream));
 }
 
 bool os_file_stamp(const char* path, os_file_stamp_t& stamp) {
@@ -262,3 +329,39 @@ uint64_t os_available_memory() {
 void* os_allocate_large(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
 void os_free_large(void* block, size_t) { std::free(block); }
+
+namespace {
+
+// text read in one code page and written in the other; false when a
+// character is not valid in the first or has no place in the second.
+bool convert_text(const char* text, UINT from, UINT to, std::string& out) {
+    if (!text) return false;
+    const int wide_count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (wide_count <= 0) return false;
+    std::wstring wide(size_t(wide_count), L'\0');
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, -1, wide.data(), wide_count);
+    // UTF-8 holds every character; it takes neither the flag nor the question.
+    const bool exact = to != CP_UTF8;
+    BOOL replaced = FALSE;
+    const int count = WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, nullptr, 0,
+                                          nullptr, exact ? &replaced : nullptr);
+    if (count <= 0 || replaced) return false;
+    std::string converted(size_t(count), '\0');
+    WideCharToMultiByte(to, exact ? WC_NO_BEST_FIT_CHARS : 0, wide.c_str(), -1, converted.data(), count, nullptr,
+                        nullptr);
+    converted.resize(size_t(count - 1));
+    out = std::move(converted);
+    return true;
+}
+
+}  // namespace
+
+bool os_file_names_equal(const char* a, const char* b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
+bool os_ansi_to_utf8(const char* text, std::string& out) { return convert_text(text, CP_ACP, CP_UTF8, out); }
+
+bool os_utf8_to_ansi(const char* text, std::string& out) {
+    return convert_text(text, CP_UTF8, GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP, out);
+}

@@ -70,10 +70,20 @@ tm_zip file_date(const char* path) {
     return date;
 }
 
-// A created archive goes through the save's stream, which the save closes.
+// A created archive goes through the save's stream, which the save closes;
+// its writes and seeks through the save, which keeps why one failed.
 voidpf open_save(voidpf save, const char*, int) { return static_cast<file_save_c*>(save)->file(); }
 
 int close_save(voidpf, voidpf) { return 0; }
+
+uLong write_save(voidpf save, voidpf, const void* bytes, uLong size) {
+    return static_cast<file_save_c*>(save)->write(bytes, size) ? size : 0;
+}
+
+long seek_save(voidpf save, voidpf, uLong offset, int origin) {
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+    return static_cast<file_save_c*>(save)->seek(int64_t(offset), whence) ? 0 : -1;
+}
 
 }  // namespace
 
@@ -87,17 +97,24 @@ bool zip_c::open(const char* path, int32_t open_mode) {
     // The stdio callbacks: the same on every system, and no windows.h here.
     zlib_filefunc_def callbacks;
     fill_fopen_filefunc(&callbacks);
+    why.clear();
     if (mode == ZIP_CREATE) {
         save = std::make_unique<file_save_c>(path);
         if (!save->file()) {
+            why.set(save->reason());
             save.reset();
             return false;
         }
         callbacks.zopen_file = open_save;
         callbacks.zclose_file = close_save;
+        callbacks.zwrite_file = write_save;
+        callbacks.zseek_file = seek_save;
         callbacks.opaque = save.get();
         handle = zipOpen2(path, APPEND_STATUS_CREATE, nullptr, &callbacks);
-        if (!handle) save.reset();
+        if (!handle) {
+            why.set("minizip could not start it");
+            save.reset();
+        }
     } else if (mode == ZIP_ADD) {
         handle = zipOpen2(path, APPEND_STATUS_ADDINZIP, nullptr, &callbacks);
     } else {
@@ -110,12 +127,21 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
                 const std::function<void(uint64_t bytes)>& progress) {
     // minizip would leak its entry header on a level zlib refuses.
     if (!handle || (mode != ZIP_CREATE && mode != ZIP_ADD) || level > Z_BEST_COMPRESSION) return false;
+    why.clear();
+    const auto unreadable = [this] {
+        why.set("a file to add could not be read");
+        return false;
+    };
     const std::unique_ptr<std::FILE, source_closer_t> file(source_path ? std::fopen(source_path, "rb") : nullptr);
-    if (!file) return false;
+    if (!file) return unreadable();
     // Entries and the archive's offsets are 32-bit here (no zip64).
     int64_t size = -1;
     if (fseeko64(file.get(), 0, SEEK_END) == 0) size = ftello64(file.get());
-    if (size < 0 || size > INT32_MAX || fseeko64(file.get(), 0, SEEK_SET) != 0) return false;
+    if (size < 0 || fseeko64(file.get(), 0, SEEK_SET) != 0) return unreadable();
+    if (size > INT32_MAX) {
+        why.set("a file to add is larger than 2 GiB");
+        return false;
+    }
     std::vector<unsigned char> piece(size_t(std::min(size, zip_piece_bytes)));
     // One piece of the file from where it stands; false when the file ends early.
     const auto read_piece = [&](int64_t left, size_t& count) {
@@ -128,11 +154,11 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
     if (password) {
         for (int64_t done = 0; done < size;) {
             size_t count = 0;
-            if (!read_piece(size - done, count)) return false;
+            if (!read_piece(size - done, count)) return unreadable();
             crc = crc32(crc, piece.data(), uInt(count));
             done += int64_t(count);
         }
-        if (fseeko64(file.get(), 0, SEEK_SET) != 0) return false;
+        if (fseeko64(file.get(), 0, SEEK_SET) != 0) return unreadable();
     }
 
     str_c entry_name;
@@ -154,7 +180,8 @@ bool zip_c::add(const char* source_path, const char* name, int32_t level, const 
     bool written = true;
     for (int64_t done = 0; written && done < size;) {
         size_t count = 0;
-        written = read_piece(size - done, count) && zipWriteInFileInZip(handle, piece.data(), uInt(count)) == ZIP_OK;
+        written = (read_piece(size - done, count) || unreadable()) &&
+                  zipWriteInFileInZip(handle, piece.data(), uInt(count)) == ZIP_OK;
         done += int64_t(count);
         if (written && progress) progress(count);
     }
@@ -186,11 +213,17 @@ bool zip_c::close() {
     handle = nullptr;
     bool closed = result == ZIP_OK;
     if (save) {
-        closed = closed && save->commit();
+        if (closed && !save->commit()) closed = false;
+        if (!closed) {
+            save->abandon();
+            why.set(*save->reason() ? save->reason() : "its directory could not be written");
+        }
         save.reset();
     }
     return closed;
 }
+
+const char* zip_c::reason() const { return save && *save->reason() ? save->reason() : why.c_str(); }
 
 void zip_c::abandon() {
     if (handle) {

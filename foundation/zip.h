@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/str.h"
+
 class file_save_c;
 
 enum ZIP_MODE : int32_t {
@@ -49,6 +51,9 @@ public:
     std::vector<std::string> entry_names() const;
     // True when an open archive closed cleanly; the handle is gone either way.
     bool close();
+    // Why the archive being created could not be created, completed, or
+    // take the last entry that failed, in words for the user.
+    const char* reason() const;
     // Drops an archive being created, leaving the old file as it was;
     // closes any other.
     void abandon();
@@ -58,4 +63,5 @@ public:
 
 private:
     std::unique_ptr<file_save_c> save;  // while creating
+    str_c why;
 };

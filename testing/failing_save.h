@@ -7,34 +7,123 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <map>
+#include <random>
 #include <string>
 
 #include "foundation/file_save.h"
 #include "testing/temp_folder.h"
 
-inline std::set<std::string> folder_names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// Every file and folder below folder by its relative name, with a file's
+// bytes.
+inline std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        names.insert(entry.path().lexically_relative(folder).generic_string());
-    return names;
+        contents[entry.path().lexically_relative(folder).generic_string()] =
+            entry.is_regular_file() ? read_file_bytes(entry.path()) : std::string("(folder)");
+    return contents;
 }
 
 // save writes the file at target and says whether it did. It is run once
 // whole, to learn the file's size, then over old bytes with writes failing
-// from the first byte, from half way and at the last byte.
+// from the first byte, from half way and at the last byte, each leaving the
+// target and every file beside it as they were; and (but on Windows) with
+// room for exactly the file, which it then writes. On Windows the test
+// stream holds back no bytes a writer's C library hands to the system
+// before the commit, which Wine's does at each line a writer ends with
+// fputc.
 inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& target,
                                                   const std::function<bool()>& save) {
     ASSERT_TRUE(save()) << "a save that cannot fail";
-    const auto size = int64_t(std::filesystem::file_size(target));
+    const std::string whole = read_file_bytes(target);
+    const auto size = int64_t(whole.size());
     const std::string old_bytes(size_t(size) + 17, 'o');
+#ifdef _WIN32
     for (const int64_t good : {int64_t(0), size / 2, size - 1}) {
+#else
+    for (const int64_t good : {int64_t(0), size / 2, size - 1, size}) {
+#endif
         SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size) + " bytes");
         { std::ofstream(target, std::ios::binary) << old_bytes; }
-        const std::set<std::string> before = folder_names(target.parent_path());
+        const std::map<std::string, std::string> before = folder_contents(target.parent_path());
         file_save_fail_writes_after(good);
+        if (good == size) {
+            // As long as before (a scene's text names a stamp of its own).
+            EXPECT_TRUE(save());
+            EXPECT_EQ(read_file_bytes(target).size(), whole.size());
+            continue;
+        }
         EXPECT_FALSE(save());
-        EXPECT_EQ(read_file_bytes(target), old_bytes);
-        EXPECT_EQ(folder_names(target.parent_path()), before);
+        const std::map<std::string, std::string> after = folder_contents(target.parent_path());
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name;
+        for (const auto& [name, bytes] : after) EXPECT_TRUE(before.contains(name)) << name << " is new";
     }
 }
+
+// The words the system gives for the failing writes of
+// file_save_fail_writes_after: a full disk's, or on Windows those of a
+// handle that may not write.
+inline std::string failing_write_words() {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("lvx_words_" + std::to_string(std::random_device{}()));
+    file_save_fail_writes_after(0);
+    file_save_c save(scratch.string().c_str());
+    if (save.file()) std::fputs("a", save.file());
+    save.commit();
+    return save.error().words;
+}
+
+#ifndef _WIN32
+// How a child process saving is held back.
+struct save_limits_t {
+    // Its files may grow to this many bytes at most, the writes past it
+    // failing with "File too large" (SIGXFSZ ignored); -1 for no limit.
+    int64_t file_size_limit = -1;
+    // Run as nobody when root, so that a folder without write permission is
+    // closed to it.
+    bool unprivileged = false;
+};
+
+// Runs save in a child process under the limits and returns its text (what
+// the user is told of the save); a text that says so when the child did not
+// end normally.
+inline std::string told_in_child(const save_limits_t& limits, const std::function<std::string()>& save) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(limits.file_size_limit), rlim_t(limits.file_size_limit)};
+        if (limits.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string text = save();
+        (void)!::write(ends[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended with status " + std::to_string(status);
+    return text;
+}
+
+// save, which says what its user is told of a failure (or that it saved),
+// run where files may grow to 100 bytes at most: the text names the
+// system's reason.
+inline void expect_a_file_size_limit_named(const std::function<std::string()>& save) {
+    const std::string told = told_in_child({100}, save);
+    EXPECT_NE(told.find("could not be written (File too large)"), std::string::npos) << told;
+}
+#endif

@@ -57,7 +57,7 @@ bool img_bmp_write(const img_c& image, const char* path, const img_log_t& log) {
         }
         out.write(row.data(), row.size());
     }
-    return out.finish(log);
+    return out.finish();
 }
 
 bool img_bmp_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

@@ -86,24 +86,29 @@ void img_put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
-bool img_out_file_c::open(const char* file_path, const img_log_t& log) {
+bool img_out_file_c::open(const char* file_path, const img_log_t& file_log) {
+    log = &file_log;
     save = std::make_unique<file_save_c>(file_path);
-    if (!save->file()) return log.fail("%s", save->reason());
+    if (!save->file()) return log->fail("%s", save->reason());
     return true;
 }
 
 bool img_out_file_c::write(const void* data, size_t n) {
-    if (!failed && n && std::fwrite(data, 1, n, save->file()) != n) failed = true;
+    if (failed) return false;
+    failed = !save->write(data, n);
+    if (failed) log->fail("%s", save->reason());
     return !failed;
 }
 
-bool img_out_file_c::flush() {
-    if (!failed && std::fflush(save->file()) != 0) failed = true;
+bool img_out_file_c::seek(int64_t offset, int whence) {
+    if (failed) return false;
+    failed = !save->seek(offset, whence);
+    if (failed) log->fail("%s", save->reason());
     return !failed;
 }
 
-bool img_out_file_c::finish(const img_log_t& log) {
-    if (!failed && save->commit()) return true;
-    save->abandon();
-    return log.fail("%s", *save->reason() ? save->reason() : "the file could not be written");
+bool img_out_file_c::finish() {
+    if (failed) return false;
+    if (save->commit()) return true;
+    return log->fail("%s", save->reason());
 }

@@ -58,8 +58,9 @@ void img_put_le16(uint8_t* p, uint32_t v);
 void img_put_le32(uint8_t* p, uint32_t v);
 
 // An image file being written: it replaces the file at its path only when
-// finish succeeds, so a failed writer leaves the old picture as it was.
-// Write errors stick until finish.
+// finish succeeds, so a failed writer leaves the old picture as it was. The
+// first write that fails is logged at once with the system's reason, before
+// whatever the codec says of it; write errors stick until finish.
 class img_out_file_c {
 public:
     img_out_file_c() = default;
@@ -68,15 +69,17 @@ public:
 
     bool open(const char* path, const img_log_t& log);
     bool write(const void* data, size_t n);
-    // Flushes; false when that fails (the error sticks).
-    bool flush();
+    // Moves to offset from whence (SEEK_SET, SEEK_CUR, SEEK_END); false, as
+    // write, once anything failed.
+    bool seek(int64_t offset, int whence);
     // Puts the file in place; false (the old file kept) when any write
     // failed, saying why.
-    bool finish(const img_log_t& log);
+    bool finish();
 
     std::FILE* file() const { return save ? save->file() : nullptr; }
 
 private:
     std::unique_ptr<file_save_c> save;
+    const img_log_t* log = nullptr;
     bool failed = false;
 };

@@ -12,6 +12,7 @@
 #include "foundation/image/img_size.h"
 #include "foundation/image/img_test_util.h"
 #include "foundation/vfile.h"
+#include "testing/failing_save.h"
 
 using ImgFile = ImageFiles;
 
@@ -76,10 +77,11 @@ TEST_F(ImgFile, UnknownNamesAndRefusedFormatsMakeNoFile) {
 }
 
 // A save over a good picture that fails anywhere (before its first byte,
-// half way, at its last flush) says so, keeps the old picture byte for
-// byte and leaves nothing beside it: every codec with every pixel type it
-// takes.
+// half way, at its last flush) says why first, keeps the old picture byte
+// for byte and leaves nothing beside it; one with room for the whole file
+// writes it: every codec with every pixel type it takes.
 TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
+    const std::string words = failing_write_words();
     const int32_t formats[] = {OZMSDK_IMG_FORMAT_R8,     OZMSDK_IMG_FORMAT_RGB8,    OZMSDK_IMG_FORMAT_RGBA8,
                                OZMSDK_IMG_FORMAT_R16,    OZMSDK_IMG_FORMAT_RGB16,   OZMSDK_IMG_FORMAT_RGBA16,
                                OZMSDK_IMG_FORMAT_R32F,   OZMSDK_IMG_FORMAT_RGB32F,  OZMSDK_IMG_FORMAT_RGBA32F};
@@ -92,18 +94,30 @@ TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
             const std::string whole = path((std::string("whole") + extension).c_str());
             img_trace_c refused;
             if (!image.save(whole.c_str(), 90, &refused)) continue;  // a type the codec does not take
-            const int64_t size = int64_t(std::filesystem::file_size(whole));
+            const std::vector<uint8_t> whole_bytes = img_file_bytes(whole);
+            const auto size = int64_t(whole_bytes.size());
             std::filesystem::remove(whole);
             ++pairs;
-            for (const int64_t good : {int64_t(0), size / 2, size - 1}) {
+            for (const int64_t good : {int64_t(0), size / 2, size - 1, size}) {
                 SCOPED_TRACE(std::string(extension) + " format " + std::to_string(format) + " failing after " +
                              std::to_string(good) + " of " + std::to_string(size));
+#ifdef _WIN32
+                // The test's failing stream fails TIFF's seeks back.
+                if (good == size && std::strcmp(extension, ".tif") == 0) continue;
+#endif
                 const std::string target = path((std::string("saved") + extension).c_str());
                 img_write_bytes(target, old_bytes);
                 img_trace_c log;
                 file_save_fail_writes_after(good);
+                if (good == size) {
+                    EXPECT_TRUE(image.save(target.c_str(), 90, &log)) << log.all();
+                    EXPECT_EQ(img_file_bytes(target), whole_bytes);
+                    std::filesystem::remove(target);
+                    continue;
+                }
                 EXPECT_FALSE(image.save(target.c_str(), 90, &log));
-                EXPECT_GE(log.error_count, 1);
+                ASSERT_GE(log.error_count, 1);
+                EXPECT_NE(log.lines[0].find("could not be written (" + words + ")"), std::string::npos) << log.all();
                 EXPECT_EQ(img_file_bytes(target), old_bytes);
                 EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
                           1);
@@ -115,6 +129,26 @@ TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
     // the floats in HDR and TIFF.
     EXPECT_GE(pairs, 18);
 }
+
+#ifndef _WIN32
+// Under a file-size limit every codec says what the system said.
+TEST_F(ImgFile, AFileSizeLimitIsNamed) {
+    const img_c image = img_pattern(64, 48, OZMSDK_IMG_FORMAT_RGB8);
+    const img_c floats = img_float_pattern(64, 48, OZMSDK_IMG_FORMAT_RGB32F);
+    for (const char* name : {"a.png", "a.tga", "a.bmp", "a.hdr", "a.jpg", "a.tif"}) {
+        const std::string target = path(name);
+        img_write_bytes(target, {1, 2, 3});
+        const std::string told = told_in_child({100}, [&] {
+            img_trace_c log;
+            const bool saved = (std::strcmp(name, "a.hdr") == 0 ? floats : image).save(target.c_str(), 90, &log);
+            return saved ? std::string("saved") : log.lines.empty() ? std::string("nothing said") : log.lines[0];
+        });
+        EXPECT_NE(told.find(std::string(name) + ": the file could not be written (File too large)"), std::string::npos)
+            << told;
+        EXPECT_EQ(img_file_bytes(target), (std::vector<uint8_t>{1, 2, 3})) << name;
+    }
+}
+#endif
 
 TEST_F(ImgFile, FailedLoadsLeaveTheImageEmpty) {
     img_write_bytes(path("x.dds"), {1, 2, 3});

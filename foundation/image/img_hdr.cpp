@@ -110,7 +110,7 @@ bool img_hdr_write(const img_c& image, const char* path, const img_log_t& log) {
         }
         out.write(coded.data(), coded.size());
     }
-    return out.finish(log);
+    return out.finish();
 }
 
 bool img_hdr_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

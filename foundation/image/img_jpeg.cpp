@@ -117,7 +117,35 @@ bool decode(jpeg_decompress_struct& cinfo, jpeg_error_t& error, jpeg_source_t& s
     return true;
 }
 
-bool encode(jpeg_compress_struct& cinfo, jpeg_error_t& error, std::FILE* file, const img_c& image, int32_t quality) {
+// Destination: the compressed bytes go out through the image file, which
+// says why a write failed.
+struct jpeg_destination_t {
+    jpeg_destination_mgr manager;  // first, as for the error manager
+    img_out_file_c* out;
+    JOCTET buffer[16384];
+};
+
+void start_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<jpeg_destination_t*>(cinfo->dest);
+    destination->manager.next_output_byte = destination->buffer;
+    destination->manager.free_in_buffer = sizeof destination->buffer;
+}
+
+boolean empty_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<jpeg_destination_t*>(cinfo->dest);
+    if (!destination->out->write(destination->buffer, sizeof destination->buffer)) ERREXIT(cinfo, JERR_FILE_WRITE);
+    start_destination(cinfo);
+    return TRUE;
+}
+
+void end_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<jpeg_destination_t*>(cinfo->dest);
+    const size_t n = sizeof destination->buffer - destination->manager.free_in_buffer;
+    if (!destination->out->write(destination->buffer, n)) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+bool encode(jpeg_compress_struct& cinfo, jpeg_error_t& error, jpeg_destination_t& destination, const img_c& image,
+            int32_t quality) {
     if (setjmp(error.jump)) return false;
     jpeg_create_compress(&cinfo);
     bool grey = image.format == OZMSDK_IMG_FORMAT_R8;
@@ -129,7 +157,7 @@ bool encode(jpeg_compress_struct& cinfo, jpeg_error_t& error, std::FILE* file, c
     cinfo.image_width = JDIMENSION(image.width);
     cinfo.image_height = JDIMENSION(image.height);
     jpeg_set_quality(&cinfo, quality < 0 ? 0 : quality > 100 ? 100 : quality, FALSE);
-    jpeg_stdio_dest(&cinfo, file);
+    cinfo.dest = &destination.manager;
     jpeg_start_compress(&cinfo, TRUE);
     size_t row_size = size_t(image.width) * size_t(cinfo.input_components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -152,9 +180,14 @@ bool img_jpeg_write(const img_c& image, const char* path, int32_t quality, const
     jpeg_error_t error;
     set_error_manager(error, log);
     cinfo.err = &error.manager;
-    bool written = encode(cinfo, error, out.file(), image, quality);
+    jpeg_destination_t destination;
+    destination.manager.init_destination = start_destination;
+    destination.manager.empty_output_buffer = empty_destination;
+    destination.manager.term_destination = end_destination;
+    destination.out = &out;
+    bool written = encode(cinfo, error, destination, image, quality);
     jpeg_destroy_compress(&cinfo);
-    return written && out.finish(log);
+    return written && out.finish();
 }
 
 bool img_jpeg_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

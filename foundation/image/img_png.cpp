@@ -40,9 +40,8 @@ void write_data(png_structp png, png_bytep bytes, size_t n) {
     if (!static_cast<png_context_t*>(png_get_io_ptr(png))->out->write(bytes, n)) png_error(png, "cannot write");
 }
 
-void flush_data(png_structp png) {
-    if (!static_cast<png_context_t*>(png_get_io_ptr(png))->out->flush()) png_error(png, "cannot write");
-}
+// The save flushes the whole file when it is done.
+void flush_data(png_structp) {}
 
 // Every chunk must lie within the data: libpng allocates and clears what a
 // chunk's length says before it finds the bytes missing.
@@ -122,7 +121,7 @@ bool img_png_write(const img_c& image, const char* path, const img_log_t& log) {
     png_set_write_fn(png, &context, write_data, flush_data);
     bool written = info ? encode(png, info, image) : log.fail("out of memory");
     png_destroy_write_struct(&png, &info);
-    return written ? out.finish(log) : false;
+    return written && out.finish();
 }
 
 bool img_png_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

@@ -43,7 +43,7 @@ bool img_tga_write(const img_c& image, const char* path, const img_log_t& log) {
         }
         out.write(row.data(), row_size);
     }
-    return out.finish(log);
+    return out.finish();
 }
 
 bool img_tga_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

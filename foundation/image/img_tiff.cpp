@@ -89,21 +89,22 @@ int memory_map(thandle_t handle, void** base, toff_t* size) {
 
 void memory_unmap(thandle_t, void*, toff_t) {}
 
-// Writing goes through the stream of the save that replaces the target.
-std::FILE* stream_of(thandle_t handle) { return static_cast<std::FILE*>(handle); }
+// Writing goes through the image file of the save that replaces the target.
+img_out_file_c& out_of(thandle_t handle) { return *static_cast<img_out_file_c*>(handle); }
+std::FILE* stream_of(thandle_t handle) { return out_of(handle).file(); }
 
 tmsize_t stream_read(thandle_t handle, void* out, tmsize_t n) {
     return n < 0 ? -1 : tmsize_t(std::fread(out, 1, size_t(n), stream_of(handle)));
 }
 
-// After a failed write the C library's buffer is in no state to take more.
+// After a failed write or seek the C library's buffer is in no state to
+// take more: the image file takes none.
 tmsize_t stream_write(thandle_t handle, void* data, tmsize_t n) {
-    if (n < 0 || std::ferror(stream_of(handle))) return -1;
-    return tmsize_t(std::fwrite(data, 1, size_t(n), stream_of(handle)));
+    return n >= 0 && out_of(handle).write(data, size_t(n)) ? n : -1;
 }
 
 toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
-    if (std::ferror(stream_of(handle)) || offset > toff_t(INT64_MAX) || fseeko64(stream_of(handle), int64_t(offset), whence) != 0) return toff_t(-1);
+    if (offset > toff_t(INT64_MAX) || !out_of(handle).seek(int64_t(offset), whence)) return toff_t(-1);
     return toff_t(ftello64(stream_of(handle)));
 }
 
@@ -217,7 +218,7 @@ bool img_tiff_write(const img_c& image, const char* path, const img_log_t& log) 
         TIFFOpenOptionsFree(options);
         return false;
     }
-    TIFF* tif = TIFFClientOpenExt(path, "w", out.file(), stream_read, stream_write, stream_seek, stream_close,
+    TIFF* tif = TIFFClientOpenExt(path, "w", &out, stream_read, stream_write, stream_seek, stream_close,
                                   stream_size, stream_map, memory_unmap, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return call.failed ? false : log.fail("cannot start libtiff");
@@ -225,7 +226,7 @@ bool img_tiff_write(const img_c& image, const char* path, const img_log_t& log) 
     // Flushes what libtiff holds: its failures show in call.failed.
     TIFFClose(tif);
     if (!written || call.failed) return call.failed ? false : log.fail("cannot write the file");
-    return out.finish(log);
+    return out.finish();
 }
 
 bool img_tiff_read(img_c& image, const uint8_t* data, size_t size, const img_log_t& log) {

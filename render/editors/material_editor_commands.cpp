@@ -1,7 +1,6 @@
 #include "render/editors/material_editor_commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -67,12 +66,12 @@ void rescan(material_editor_c& editor) {
 
 // Writes the material; a file that cannot be written is said with why.
 void save_to(material_editor_c& editor, const char* path) {
-    errno = 0;
-    if (editor.material->save(path)) {
+    str_c why;
+    if (editor.material->save(path, &why)) {
         rescan(editor);
         return;
     }
-    tell_failure(editor, save_failure_text("material", path).c_str());
+    tell_failure(editor, save_failure_text("material", path, why.c_str()).c_str());
 }
 
 // Names the material whose library entry a save would replace: two
@@ -94,8 +93,8 @@ void save(material_editor_c& editor) {
     // The library folder is made on the first save into it.
     const str_c folder = path_get_directory(path.c_str());
     if (!os_make_directories(folder.c_str())) {
-        const str_c text("The material could not be saved: the library folder '%s' could not be created.",
-                         folder.c_str());
+        const str_c text("The material could not be saved: the library folder '%s' could not be created (%s).",
+                         folder.c_str(), os_last_error().words.c_str());
         tell_failure(editor, text.c_str());
         return;
     }

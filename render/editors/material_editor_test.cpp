@@ -403,8 +403,7 @@ TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot
     const struct {
         const char* what;
         std::function<void()> block;
-        std::string said;  // the whole text, or its start before the system's reason
-        bool whole;
+        std::string said;  // the text's start before the system's reason
     } cases[] = {
         {"a file where the folder goes",
          [&] {
@@ -412,26 +411,20 @@ TEST_F(material_editor_test, save_makes_the_library_folder_or_says_why_it_cannot
              write(std::filesystem::relative(folder, root).string(), "in the way");
          },
          "The material could not be saved: the library folder '" + folder.string() +
-             "\\' could not be created.",
-         true},
+             "\\' could not be created ("},
         {"a folder where the file goes",
          [&] {
              std::filesystem::remove_all(folder);
              std::filesystem::create_directories(file);
          },
-         "The material could not be saved to '" + file.string() + "': ",
-         false},
+         "The material could not be saved to '" + file.string() + "': "},
     };
     for (const auto& c : cases) {
         c.block();
         box_probe_t::arm(editor.hwnd);
         material_command(MAT_CMD_SAVE)->execute();
-        if (c.whole) {
-            EXPECT_EQ(box_probe_t::text, c.said) << c.what;
-        } else {
-            EXPECT_EQ(box_probe_t::text.substr(0, c.said.size()), c.said) << c.what;
-            EXPECT_GT(box_probe_t::text.size(), c.said.size() + 1) << c.what << ": a reason follows";
-        }
+        EXPECT_EQ(box_probe_t::text.substr(0, c.said.size()), c.said) << c.what;
+        EXPECT_GT(box_probe_t::text.size(), c.said.size() + 1) << c.what << ": a reason follows";
         EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR)) << c.what;
         EXPECT_FALSE(std::filesystem::is_regular_file(file)) << c.what;
     }

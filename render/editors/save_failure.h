@@ -5,6 +5,6 @@
 #include "foundation/str.h"
 
 // "The <what> could not be saved to '<path>': <reason>." The reason is the
-// C library's for errno, which the caller clears before the write; without
-// one, that the file could not be written.
-str_c save_failure_text(const char* what, const char* path);
+// save's (with the system's words); without one, that the file could not be
+// written.
+str_c save_failure_text(const char* what, const char* path, const char* reason);

@@ -1,6 +1,5 @@
 #include "render/editors/sky_editor.h"
 
-#include <cerrno>
 #include <initializer_list>
 
 #include "foundation/image/img_format.h"
@@ -391,8 +390,8 @@ bool sky_editor_c::load_file(const char* path) {
 }
 
 bool sky_editor_c::save_file(const char* path) {
-    errno = 0;
-    if (sky->save(path)) return true;
-    win32_failure_box(hwnd, save_failure_text("atmosphere", path).c_str(), SKY_EDITOR_TITLE);
+    str_c why;
+    if (sky->save(path, &why)) return true;
+    win32_failure_box(hwnd, save_failure_text("atmosphere", path, why.c_str()).c_str(), SKY_EDITOR_TITLE);
     return false;
 }

@@ -122,10 +122,11 @@ public:
 
     // Material files (".lxm") and the material group of other files.
     //
-    // 1, or 0 when the file cannot be written. Relative bitmap paths are
-    // rewritten to name their pictures from the file's folder
-    // (lvx_submap_c::rebase_path), and are as they were when it fails.
-    int32_t save(const char* path);
+    // 1, or 0 when the file cannot be written: why says why when given.
+    // Relative bitmap paths are rewritten to name their pictures from the
+    // file's folder (lvx_submap_c::rebase_path), and are as they were when
+    // it fails.
+    int32_t save(const char* path, str_c* why = nullptr);
     // The file's blocks, layers and thumbnail in place of the current ones,
     // keeping the current "Name"; relative bitmap paths then point below the
     // file's folder, and paths_changed tells whether any did. 0, with the

@@ -179,9 +179,14 @@ TEST_F(MaterialArchive, AZipThatCannotBeCreatedEndsTheArchive) {
     write("tex/a.png", "a");
     set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("tex/a.png"));
     material.archive(at("m.lxm").c_str(), at("no folder/m.zip").c_str(), &log);
-    EXPECT_EQ(log_after_banner(), (std::vector<std::string>{" ", "Archiving LUMIVEXON material", " ",
-                                                             "error: Could not create .ZIP file...", " ",
-                                                             "Done! - 1 error(s), 0 warning(s)"}));
+    std::vector<std::string> said = log_after_banner();
+    // The system's reason after the words.
+    ASSERT_EQ(said.size(), 6u);
+    const std::string error = "error: Could not create .ZIP file... the file could not be created (";
+    EXPECT_EQ(said[3].substr(0, error.size()), error);
+    said[3] = said[3].substr(0, error.size());
+    EXPECT_EQ(said, (std::vector<std::string>{" ", "Archiving LUMIVEXON material", " ", error, " ",
+                                              "Done! - 1 error(s), 0 warning(s)"}));
     EXPECT_FALSE(std::filesystem::exists(root / "no folder"));
     EXPECT_TRUE(temp_is_empty());
     EXPECT_STREQ(bitmap_path(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY)), at("tex/a.png").c_str());

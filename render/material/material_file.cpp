@@ -35,21 +35,24 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
     return written && !std::ferror(file) ? 1 : 0;
 }
 
-int32_t material_c::save(const char* path) {
+int32_t material_c::save(const char* path, str_c* why) {
     // Relative map paths name their pictures from the file's folder; a save
     // that fails leaves them as they were.
     map_places_c places;
     const str_c folder = path_get_directory(path);
     for_each_map([&](lvx_map_c& map) { places.rebase(map, folder.c_str()); });
     file_save_c save(path, true);
-    std::FILE* file = save.file();
-    if (!file) return 0;
-    std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
-    const bool written = write_group(file, "materialDef") != 0;
-    // A full disk must not pass for a saved material.
-    if (!written || !save.commit()) return 0;
-    places.forget();
-    return 1;
+    if (std::FILE* file = save.file()) {
+        std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
+        // A full disk must not pass for a saved material.
+        if (write_group(file, "materialDef") != 0 && save.commit()) {
+            places.forget();
+            return 1;
+        }
+        save.abandon();
+    }
+    if (why) why->set(*save.reason() ? save.reason() : "the material could not be written");
+    return 0;
 }
 
 int32_t material_c::read_group(const inic_group_c* group) {

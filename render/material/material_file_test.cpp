@@ -300,7 +300,15 @@ TEST_F(MaterialFile, ReadsTheThumbnailAlone) {
 TEST_F(MaterialFile, AFailedSaveKeepsTheOldFile) {
     material.add_layer(LAYER_BASIC);
     const std::string path = at("m.lxm");
-    expect_failed_saves_keep_the_old_file(path, [&] { return material.save(path.c_str()) == 1; });
+    str_c why;
+    expect_failed_saves_keep_the_old_file(path, [&] { return material.save(path.c_str(), &why) == 1; });
+    EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + failing_write_words() + ")");
+#ifndef _WIN32
+    expect_a_file_size_limit_named([&] {
+        str_c reason;
+        return std::string(material.save(path.c_str(), &reason) == 1 ? "saved" : reason.c_str());
+    });
+#endif
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ bool companion_writes_c::end(str_c& error) {
     return ok;
 }
 
+void companion_writes_c::drop(str_c& error) {
+    if (!save) return;
+    save->abandon();
+    error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
+    save.reset();
+}
+
 void companion_writes_c::keep() {
     kept = true;
     // Files an earlier save numbered further: no text reads them now.
@@ -68,7 +75,7 @@ void tidy_companions(const char* folder, const char* stamp, trace_c* trace, cons
         const str_c path("%.*s", int(staged.length() - size_t(companion_stamp_digits) - 2), staged.c_str());
         if (!os_replace_file(staged.c_str(), path.c_str()) && trace)
             trace->warning("Could not move companion file %s over %s (%s); the scene reads it where it is",
-                           staged.c_str(), path.c_str(), os_error_text().c_str());
+                           staged.c_str(), path.c_str(), os_last_error().words.c_str());
         if (after_move) after_move();
     }
 }

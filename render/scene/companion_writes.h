@@ -35,6 +35,9 @@ public:
     // The file being written gets its stamp and goes whole to the disk,
     // under its staged name. False with error set when it cannot.
     bool end(str_c& error);
+    // The file being written is dropped after a write to it failed: error
+    // says which and why.
+    void drop(str_c& error);
 
     // The save's text is in place: the files written are the scene's now,
     // under their staged names until tidy_companions moves them, and files

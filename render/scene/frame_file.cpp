@@ -51,7 +51,7 @@ bool lvx_frame_c::write_companions(const char* folder, int32_t frame_index, SAVE
         const int32_t written = objects[i]->write_record(files.file(), mode);
         if (progress) progress->add(1);
         if (written < 0) {
-            error.printf("Could not write companion file %s", files.path());
+            files.drop(error);
             ok = false;
         } else if (i + 1 < objects.cnt() && (faces += written) > companion_file_faces) {
             ok = files.end(error) && files.begin(prefix.c_str(), number++, error);

@@ -3,6 +3,7 @@
 // and the bitmaps.
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "foundation/byte_progress.h"
+#include "foundation/os.h"
 #include "foundation/str.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -26,20 +28,75 @@ namespace {
 
 constexpr int32_t archive_level = 9;
 
-// A new folder under the system's temporary folder; empty when none can be
-// made.
-std::filesystem::path make_staging_folder() {
+constexpr const char* staging_prefix = "lvx_archive_";
+constexpr const char* lock_extension = ".lock";
+
+// What archives killed in the middle left in the temporary folder: a
+// staging folder whose lock beside it nobody holds, or which has none.
+void remove_left_staging(const std::filesystem::path& temp) {
     std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    if (error || temp.empty()) return {};
-    std::random_device seed;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char name[64];
-        std::snprintf(name, sizeof name, "lvx_archive_%08x%08x", unsigned(seed()), unsigned(seed()));
-        if (std::filesystem::create_directory(temp / name, error)) return temp / name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(staging_prefix)) names.push_back(std::move(name));
     }
-    return {};
+    for (const std::string& name : names) {
+        const std::filesystem::path path = temp / name;
+        if (name.ends_with(lock_extension)) {
+            if (os_remove_unheld_file(path.string().c_str()))
+                std::filesystem::remove_all(temp / name.substr(0, name.size() - std::strlen(lock_extension)), error);
+        } else if (std::filesystem::is_directory(path, error) &&
+                   !std::filesystem::exists(temp / (name + lock_extension), error)) {
+            std::filesystem::remove_all(path, error);
+        }
+    }
 }
+
+// The scene's staging folder under the system's temporary folder. A lock
+// file beside it, made first and held while the archive runs, tells the
+// next archive of any process to leave it alone; the folder goes first at
+// the end, then its lock.
+class staging_folder_c {
+public:
+    staging_folder_c() {
+        std::error_code error;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (error || temp.empty()) return;
+        remove_left_staging(temp);
+        std::random_device seed;
+        for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%08x%08x", staging_prefix, unsigned(seed()), unsigned(seed()));
+            lock_path = temp / (std::string(name) + lock_extension);
+            bool taken = false;
+            lock = os_create_held_file(lock_path.string().c_str(), false, nullptr, taken);
+            if (lock && std::filesystem::create_directory(temp / name, error)) folder = temp / name;
+            else release();
+        }
+    }
+    ~staging_folder_c() {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        release();
+    }
+    staging_folder_c(const staging_folder_c&) = delete;
+    staging_folder_c& operator=(const staging_folder_c&) = delete;
+
+    // Empty when none could be made.
+    const std::filesystem::path& path() const { return folder; }
+
+private:
+    void release() {
+        if (!lock) return;
+        std::fclose(lock);
+        lock = nullptr;
+        os_remove_file(lock_path.string().c_str());
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path lock_path;
+    std::FILE* lock = nullptr;
+};
 
 // A mesh file of the staged scene and its name in the archive.
 struct part_t {
@@ -83,7 +140,8 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     log.reset();
     write_banner(log);
 
-    const std::filesystem::path staging = make_staging_folder();
+    const staging_folder_c staging_folder;
+    const std::filesystem::path& staging = staging_folder.path();
     zip_c zip;
     // The scene script and its meshes are in the archive; a bitmap that is
     // missing is a warning, and the rest of the archive still serves.
@@ -91,7 +149,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     if (staging.empty()) {
         log.error("Could not create a temporary folder...");
     } else if (!zip.open(zip_path, ZIP_CREATE)) {
-        log.error("Could not create .ZIP file...");
+        log.error("Could not create .ZIP file... %s", zip.reason());
     } else {
         log.printf("Gathering resources...");
         // Every map the scene file names: its own (keyframes' included),
@@ -134,7 +192,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
             log.printf(" ");
             log.printf("Deflating scene script...");
             if (!zip.add(script.c_str(), "scene.lvx", archive_level, nullptr)) {
-                log.error("Could not add the scene script to the .ZIP file...");
+                log.error("Could not add the scene script to the .ZIP file... %s", zip.reason());
                 whole_scene = false;
             }
 
@@ -147,7 +205,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
             uint64_t planned = 0;
             for (const part_t& part : parts) {
                 if (!zip.add(part.path.string().c_str(), part.name.c_str(), archive_level, nullptr, written)) {
-                    log.error("Could not add %s to the .ZIP file...", part.name.c_str());
+                    log.error("Could not add %s to the .ZIP file... %s", part.name.c_str(), zip.reason());
                     whole_scene = false;
                 }
                 planned += part.size;
@@ -164,15 +222,11 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         if (!whole_scene) {
             zip.abandon();
         } else if (!zip.close()) {
-            log.error("Could not complete the .ZIP file...");
+            log.error("Could not complete the .ZIP file... %s", zip.reason());
         }
     }
 
     const bool ok = log.error_count == 0;
-    if (!staging.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(staging, ignored);
-    }
     log.printf(" ");
     log.done();
     return ok;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_save.h"
 #include "foundation/image/img.h"
 #include "foundation/os.h"
 #include "foundation/str.h"
@@ -27,6 +28,7 @@
 #include "render/scene/scene.h"
 #include "render/scene/scene_maps.h"
 #include "render/scene/scene_maps_testing.h"
+#include "testing/failing_save.h"
 #include "testing/image_difference.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -98,9 +100,13 @@ const char* bitmap_path(const material_c& material) {
 class SceneArchive : public temp_folder_test {
 protected:
     // The outdoor sample with its ground on a/Wood.png (red) and its stones
-    // on b/wood.png (blue), saved as orig/scene.lvx.
+    // on b/wood.png (blue), saved as orig/scene.lvx. The archives stage in
+    // the test's own temporary folder (tmp), where they clean up what
+    // killed ones left, and meet no other program's.
     void SetUp() override {
         temp_folder_test::SetUp();
+        std::filesystem::create_directories(root / "tmp");
+        set_temporary_folder(at("tmp"));
         const auto bitmap = [&](const std::string& name, const rgb8_t& colour) {
             img_c image(8, 8, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
             image.fill(&colour);
@@ -118,6 +124,28 @@ protected:
         ASSERT_TRUE(scene.save(at("orig/scene.lvx").c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
     }
 
+    void TearDown() override {
+        set_temporary_folder(system_temporary);
+        temp_folder_test::TearDown();
+    }
+
+    static void set_temporary_folder(const std::string& folder) {
+#ifdef _WIN32
+        _putenv(("TMP=" + folder).c_str());
+#else
+        setenv("TMPDIR", folder.c_str(), 1);
+#endif
+    }
+
+    std::vector<std::string> temporary_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root / "tmp"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const std::string system_temporary = std::filesystem::temp_directory_path().string();
     trace_lines_c trace;
     std::string ground_map, stone_map;
 };
@@ -282,7 +310,46 @@ TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_warning_named_in_the_log_and_
     EXPECT_STREQ(bitmap_path(*scene.find_material("Stone")), stone_map.c_str());
 
     EXPECT_FALSE(scene.archive(at("no/such/folder/out.zip").c_str(), &log));
-    EXPECT_NE(log.text().find("Could not create .ZIP file..."), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Could not create .ZIP file... the file could not be created ("), std::string::npos)
+        << log.text();
+}
+
+// An archive whose writes fail says why, and leaves the old archive and
+// nothing in the temporary folder.
+TEST_F(SceneArchive, an_archive_that_cannot_be_written_says_why_and_the_old_one_stays) {
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    const std::string old_bytes = "an older archive";
+    write("out.zip", old_bytes);
+    for (const int64_t good : {int64_t(0), int64_t(2000)}) {
+        trace_lines_c log;
+        file_save_fail_writes_after(good);  // the archive's: it is opened first
+        EXPECT_FALSE(scene.archive(at("out.zip").c_str(), &log));
+        EXPECT_NE(log.text().find(".ZIP file... the file could not be written (" + failing_write_words() + ")"),
+                  std::string::npos)
+            << good << "\n" << log.text();
+        EXPECT_EQ(read("out.zip"), old_bytes);
+        EXPECT_TRUE(temporary_names().empty());
+    }
+}
+
+// Archives killed in the middle leave their staging folders: the next
+// archive removes them (an older program's have no lock beside them), but
+// not one a running archive holds.
+TEST_F(SceneArchive, the_next_archive_removes_the_staging_folders_killed_ones_left) {
+    write("tmp/lvx_archive_0000000000000001/archive.lvx", "older program's");
+    write("tmp/lvx_archive_0000000000000002/frames/frame_000_00.bin", "killed");
+    write("tmp/lvx_archive_0000000000000002.lock", "");
+    write("tmp/lvx_archive_0000000000000003/archive.lvx", "running");
+    bool taken = false;
+    std::FILE* held = os_create_held_file(at("tmp/lvx_archive_0000000000000003.lock").c_str(), false, nullptr, taken);
+    ASSERT_NE(held, nullptr);
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_TRUE(scene.archive(at("out.zip").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(temporary_names(),
+              (std::vector<std::string>{"lvx_archive_0000000000000003", "lvx_archive_0000000000000003.lock"}));
+    std::fclose(held);
 }
 
 }  // namespace

@@ -16,21 +16,26 @@ namespace {
 
 constexpr int32_t scene_file_version = 256;
 
-bool make_folders(const char* scene_path) {
+// The scene's folder and its "frames" folder; false, saying which and why,
+// when one cannot be made.
+bool make_folders(const char* scene_path, trace_c* trace) {
     const str_c folder = path_get_directory(scene_path);
-    if (folder.empty()) return false;
     str_c frames("%s%s", folder.c_str(), "\\frames");
     path_to_active_os(frames.data());
-    return os_make_directories(folder.c_str()) && os_make_directories(frames.c_str());
+    const char* failed = folder.empty() ? "" : !os_make_directories(folder.c_str()) ? folder.c_str()
+                                          : !os_make_directories(frames.c_str())    ? frames.c_str()
+                                                                                     : nullptr;
+    if (failed && trace) {
+        if (*failed) trace->error("Could not create output folders: %s (%s)", failed, os_last_error().words.c_str());
+        else trace->error("Could not create output folders: the path names no folder");
+    }
+    return !failed;
 }
 
 }  // namespace
 
 std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace, const char* stamp) const {
-    if (!path || !make_folders(path)) {
-        if (trace) trace->error("Could not create output folders");
-        return nullptr;
-    }
+    if (!make_folders(path ? path : "", trace)) return nullptr;
     auto save = std::make_unique<file_save_c>(path, true);
     std::FILE* file = save->file();
     if (!file) {

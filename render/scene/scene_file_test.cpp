@@ -354,12 +354,17 @@ TEST_F(scene_file_test, incremental_animations_keep_unchanged_objects_in_frame_0
 TEST_F(scene_file_test, folders_that_cannot_be_made_fail_the_save) {
     write("blocker", "a file where the folder should be");
     lvx_scene_c scene;
-    for (const std::string& path : {at("blocker/scene.lvx"), std::string("scene.lvx")}) {
-        trace.lines.clear();
-        EXPECT_FALSE(scene.save(path.c_str(), &trace, SAVE_GEOMETRY_NONE)) << path;
-        ASSERT_EQ(trace.lines.size(), 1u);
-        EXPECT_EQ(trace.lines[0], "error: Could not create output folders");
-    }
+    // Which folder, and the system's reason.
+    const std::string blocked = at("blocker/scene.lvx");
+    EXPECT_FALSE(scene.save(blocked.c_str(), &trace, SAVE_GEOMETRY_NONE));
+    ASSERT_EQ(trace.lines.size(), 1u);
+    const std::string said =
+        "error: Could not create output folders: " + std::string(path_get_directory(blocked.c_str()).c_str()) + " (";
+    EXPECT_EQ(trace.lines[0].substr(0, said.size()), said);
+    EXPECT_GT(trace.lines[0].size(), said.size() + 1) << "a reason follows";
+    trace.lines.clear();
+    EXPECT_FALSE(scene.save("scene.lvx", &trace, SAVE_GEOMETRY_NONE));
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"error: Could not create output folders: the path names no folder"});
     EXPECT_FALSE(std::filesystem::exists("scene.lvx"));
 
     write("c/scene.lvx/keep", "");  // a folder in place of the scene file
@@ -623,15 +628,28 @@ TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load)
 }
 
 // The scene text saved over a good one and failing part way leaves the good
-// one, and no file beside it.
+// one, every other file as it was and no file beside them, and says why.
 TEST_F(scene_file_test, a_failed_save_keeps_the_old_text) {
     lvx_scene_c scene;
     fill_scene(scene);
     const std::string path = scene_path("a");
+    std::string said;
     expect_failed_saves_keep_the_old_file(path, [&] {
-        trace_lines_c quiet;
-        return scene.save(path.c_str(), &quiet, SAVE_GEOMETRY_ALL);
+        trace_lines_c log;
+        const bool saved = scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL);
+        said += log.text();
+        return saved;
     });
+    EXPECT_NE(said.find("Could not write scene file " + path + ": the file could not be written (" +
+                        failing_write_words() + ")"),
+              std::string::npos)
+        << said;
+#ifndef _WIN32
+    expect_a_file_size_limit_named([&] {
+        trace_lines_c log;
+        return scene.save(path.c_str(), &log, SAVE_GEOMETRY_ALL) ? std::string("saved") : log.text();
+    });
+#endif
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ public:
     // Place and time for the render stamp; character 31 is its degree sign.
     void location_caption(str_c& out) const;
 
-    // Atmosphere files (".sky") and the sky's group in scene files.
-    bool save(const char* path) const;
+    // Atmosphere files (".sky") and the sky's group in scene files; a save
+    // that fails says why in why when given.
+    bool save(const char* path, str_c* why = nullptr) const;
     bool load(const char* path);
     bool save_group(std::FILE* file, const char* group_name) const;
     bool load_group(const inic_group_c* group);

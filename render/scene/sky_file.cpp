@@ -27,14 +27,16 @@ bool lvx_sky_c::load_group(const inic_group_c* group) {
     return true;
 }
 
-bool lvx_sky_c::save(const char* path) const {
+bool lvx_sky_c::save(const char* path, str_c* why) const {
     file_save_c save(path, true);
-    std::FILE* file = save.file();
-    if (!file) return false;
-    std::fprintf(file, "%s\nSKYVersion %d\n\n", file_banner, sky_file_version);
-    save_group(file, "skyDef");
-    // A full disk must not pass for a saved sky.
-    return save.commit();
+    if (std::FILE* file = save.file()) {
+        std::fprintf(file, "%s\nSKYVersion %d\n\n", file_banner, sky_file_version);
+        save_group(file, "skyDef");
+        // A full disk must not pass for a saved sky.
+        if (save.commit()) return true;
+    }
+    if (why) why->set(save.reason());
+    return false;
 }
 
 bool lvx_sky_c::load(const char* path) {

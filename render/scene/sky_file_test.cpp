@@ -176,7 +176,15 @@ TEST_F(SkyFile, FailuresLeaveTheSkyAlone) {
 TEST_F(SkyFile, AFailedSaveKeepsTheOldFile) {
     lvx_sky_c sky;
     const std::string path = at("sky.sky");
-    expect_failed_saves_keep_the_old_file(path, [&] { return sky.save(path.c_str()); });
+    str_c why;
+    expect_failed_saves_keep_the_old_file(path, [&] { return sky.save(path.c_str(), &why); });
+    EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + failing_write_words() + ")");
+#ifndef _WIN32
+    expect_a_file_size_limit_named([&] {
+        str_c reason;
+        return std::string(sky.save(path.c_str(), &reason) ? "saved" : reason.c_str());
+    });
+#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/file_save.h"
 #include "rt/engine/engine_text.h"
 
 namespace {
@@ -43,16 +44,25 @@ void run_set(console_c& console, const std::vector<std::string>& tokens, console
     console.add_line(CONSOLE_INFO, "Variable \"%s\" set to \"%d\"", tokens[1].c_str(), value);
 }
 
+// The system's words when it gave any (a console line is short), else the
+// save's own.
+const char* failure_words(const file_save_c& save) {
+    return save.error().code != 0 ? save.error().words.c_str() : save.reason();
+}
+
 void run_dump(console_c& console, const std::vector<std::string>&, console_owner_c*) {
-    std::FILE* file = std::fopen("console.log", "wt");
-    if (!file) {
-        console.add_line(CONSOLE_ERROR, "Could not create 'console.log'");
+    file_save_c save("console.log", true);
+    if (!save.file()) {
+        console.add_line(CONSOLE_ERROR, "Could not create 'console.log': %s", failure_words(save));
         return;
     }
     // The last line is the echo of this command.
-    for (size_t i = 0; i + 1 < console.history.size(); ++i) std::fprintf(file, "%s\n", console.history[i].text.c_str());
-    std::fclose(file);
-    console.add_line(CONSOLE_INFO, "'console.log' generated successfully");
+    for (size_t i = 0; i + 1 < console.history.size(); ++i)
+        std::fprintf(save.file(), "%s\n", console.history[i].text.c_str());
+    if (save.commit())
+        console.add_line(CONSOLE_INFO, "'console.log' generated successfully");
+    else
+        console.add_line(CONSOLE_ERROR, "Could not write 'console.log': %s", failure_words(save));
 }
 
 void run_quit(console_c&, const std::vector<std::string>&, console_owner_c* owner) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
 // Lines read as their kind and text in failure messages.
@@ -169,11 +170,22 @@ TEST_F(ConsoleDump, WritesTheHistoryBeforeItsOwnEchoToConsoleLog) {
     EXPECT_TRUE(expected.ends_with(">set x 5\nVariable \"x\" set to \"5\"\n")) << expected;
     EXPECT_EQ(console.history.back().text, "'console.log' generated successfully");
 
+#ifndef _WIN32
+    // A file-size limit: the old file stays, and the line says why.
+    const std::string old_log = read("console.log");
+    const std::string told = told_in_child({10}, [&] {
+        console.execute_text("dump");
+        return console.history.back().text;
+    });
+    EXPECT_EQ(told, "Could not write 'console.log': File too large");
+    EXPECT_EQ(read("console.log"), old_log);
+#endif
+
     std::filesystem::remove(root / "console.log");
     std::filesystem::create_directory(root / "console.log");  // a folder in the way
     console.execute_text("dump");
     EXPECT_EQ(console.history.back().kind, CONSOLE_ERROR);
-    EXPECT_EQ(console.history.back().text, "Could not create 'console.log'");
+    EXPECT_EQ(console.history.back().text, "Could not create 'console.log': it is a folder");
 }
 
 TEST(Console, FadeRunsOverAThirdOfASecond) {
