@@ -9,6 +9,7 @@
 #include "app/status_text.h"
 #include "foundation/clock.h"
 #include "foundation/os.h"
+#include "foundation/progress.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -221,7 +222,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         // hold would otherwise fail part way, or page the system to a halt.
         bool made = !resolution || frame_fits_memory(*resolution, storage, enables);
         try {
-            made = made && made_frame->create(storage, width, height, factor, enables);
+            made = made && made_frame->create(storage, width, height, factor, enables, start_making);
             if (made) ok = make_images(*made_frame, images);
         } catch (const std::bad_alloc&) {
             images = images_t{};
@@ -231,7 +232,10 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
             // The frame stays empty: the workers find no pixel to render.
             made_frame = std::make_unique<frame_c>();
             made_frame->create(storage, 0, 0, factor, enables);
-            trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
+            // A start stopped while it made its frame leaves none: the old
+            // frame's samples are gone, as its start would have made them.
+            if (!start_cancelled())
+                trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
             ok = false;
         }
         {
@@ -267,9 +271,10 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         // yet, never the figures the last render left.
         show_image_stats(stats, -1);
     }
-    // A render into a frame that could not be had ends at once.
+    // A render into a frame that could not be had ends at once; a start
+    // that was stopped gives up by itself.
     limit_reached.store(!ok, std::memory_order_relaxed);
-    if (!ok && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
+    if (!ok && !start_cancelled() && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
     return ok;
 }
 
@@ -663,6 +668,25 @@ struct lx_context_c::job_t {
     bool abort;
     int32_t wait_for;  // the renders whose start must have returned
     bool clear;        // a start empties the frame it keeps
+    int32_t start;     // a start's number (starts_asked), else 0
+};
+
+// The making of a start's frame, shown as it goes; a stop gives it up.
+class lx_context_c::making_c : public progress_c {
+public:
+    explicit making_c(lx_context_view_c& view) : view(view) {}
+
+protected:
+    void moved() override {
+        const int32_t now = percent();
+        if (now < 0 || now == shown) return;
+        shown = now;
+        view.show_progress(LX_STATUS_MAKING_FRAME, now);
+    }
+
+private:
+    lx_context_view_c& view;
+    int32_t shown = -1;
 };
 
 void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
@@ -670,7 +694,8 @@ void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
     {
         std::lock_guard<std::mutex> lock(control_mutex);
         const bool clear = kind == JOB_CLEAR || (kind == JOB_START && std::exchange(clear_armed, false));
-        auto* job = new job_t{this, last_job, kind, abort, starts, clear};
+        const bool starts_render = kind == JOB_START || kind == JOB_NEXT_FRAME;
+        auto* job = new job_t{this, last_job, kind, abort, starts, clear, starts_render ? ++starts_asked : 0};
         // Counted before the thread can end.
         if (frame_job) frame_jobs.fetch_add(1, std::memory_order_acq_rel);
         thread_handle_t thread = create_thread(run_job, job);
@@ -706,11 +731,22 @@ uintptr_t lx_context_c::run_job(void* argument) {
         host.take_requested_settings();
     }
     host.clear_kept_frame = job->clear && job->kind == JOB_START;
+    making_c making(*host.view);
+    if (job->start) {
+        // A stop asked for since this start was is its end.
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        if (job->start <= host.starts_stopped) making.cancel();
+        host.start_making = &making;
+    }
     if (lvx_engine_c* e = host.engine; e && job->kind != JOB_CLEAR) {
         if (job->kind == JOB_STOP)
             e->stop(host.document.c_str(), job->abort);
         else if (job->kind == JOB_START || e->rendering())
             e->start(host.document.c_str(), &host.trace(), &host);
+    }
+    if (job->start) {
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        host.start_making = nullptr;
     }
     // A clear of its own, or a start that ended before its frame was asked
     // for: the frame is emptied as asked, unless a render runs by now.
@@ -729,15 +765,35 @@ uintptr_t lx_context_c::run_job(void* argument) {
             host.show_image_stats(host.stats, -1);
         }
         host.frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
-        host.view->update_commands();
     }
-    std::lock_guard<std::mutex> lock(host.control_mutex);
-    --host.pending_jobs;
-    host.control_signal.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        --host.pending_jobs;
+        host.control_signal.notify_all();
+    }
+    // Start and Resume follow what runs: the host is settled once its last
+    // start or stop has returned.
+    host.view->update_commands();
     return 0;
 }
 
-void lx_context_c::stop_render(bool abort) { queue_job(JOB_STOP, abort); }
+void lx_context_c::stop_render(bool abort) {
+    if (abort) {
+        // Every start asked for so far gives up, the one making its frame
+        // at once.
+        std::lock_guard<std::mutex> lock(control_mutex);
+        starts_stopped = starts_asked;
+        if (start_making) start_making->cancel();
+    }
+    queue_job(JOB_STOP, abort);
+}
+
+bool lx_context_c::start_cancelled() { return start_making && start_making->cancelled(); }
+
+bool lx_context_c::settled() {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
+}
 
 void lx_context_c::start_render() {
     // The start's thread takes the set asked for here for worker 0's syncs.

@@ -179,8 +179,18 @@ public:
     // pending until then.
     void force_autosave();
     // Stops the render on a thread of the host's own (the Stop command with
-    // abort). Returns at once.
+    // abort). Returns at once. An abort also ends every start asked for
+    // before it: one making its frame gives the making up at once and
+    // leaves an empty frame (the old frame's samples gone, as its start
+    // would have taken them), and a start that has made its frame gives up
+    // after it, or after the scene's preparation; no render runs, nothing
+    // is written.
     void stop_render(bool abort);
+    // The start under way was stopped: asked on the start's thread.
+    bool start_cancelled() override;
+    // No render runs and every start and stop of the host has returned:
+    // a start asked for now would run (what Start and Resume show).
+    bool settled();
     // Starts a render of the engine's current frame on a thread of the
     // host's own, after every earlier start and stop. Returns at once.
     // After clear_at_next_start the kept frame is emptied first, on that
@@ -239,6 +249,7 @@ public:
 
 private:
     struct job_t;
+    class making_c;
     // JOB_NEXT_FRAME starts an animation's next frame unless an abort has
     // ended the animation since; JOB_CLEAR empties the frame of an idle host.
     enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME, JOB_CLEAR };
@@ -402,4 +413,10 @@ private:
     std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done
     // The start under way empties the frame it keeps; the start's thread's.
     bool clear_kept_frame = false;
+    // Under control_mutex: the starts asked for (JOB_START, JOB_NEXT_FRAME),
+    // those an abort has ended since, and the making of the start under
+    // way (written by the start's thread, which reads it without the lock).
+    int32_t starts_asked = 0;
+    int32_t starts_stopped = 0;
+    progress_c* start_making = nullptr;
 };

@@ -72,9 +72,12 @@ void lx_context_view_win32_c::show_stats(const render_stats_t& stats, uint64_t s
     post_locked();
 }
 
-void lx_context_view_win32_c::show_note(const char* text) {
+void lx_context_view_win32_c::show_note(const char* text) { show_progress(text, -1); }
+
+void lx_context_view_win32_c::show_progress(const char* text, int32_t percent) {
     std::lock_guard<std::mutex> lock(mutex);
     pending.note = text;
+    pending.note_percent = percent;
     post_locked();
 }
 
@@ -164,7 +167,11 @@ void lx_context_view_win32_c::on_posted() {
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);
     if (work.pass_limit && app->statusbar) app->statusbar->show_note(LX_STATUS_PASS_LIMIT);
     if (work.output_note && app->statusbar) app->statusbar->show_output_failed(work.output_failed);
-    if (work.note && app->statusbar) app->statusbar->show_note(work.note);
+    if (work.note && app->statusbar) {
+        const str_c note = work.note_percent < 0 ? str_c("%s", work.note)
+                                                 : str_c("%s %d %%", work.note, int(work.note_percent));
+        app->statusbar->show_note(note.c_str());
+    }
     if (work.commands) {
         app->update_cmd_ui();
         // A frame made or emptied may have held a close (a close under way

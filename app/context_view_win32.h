@@ -34,6 +34,7 @@ public:
     void show_pass_limit_reached() override;
     void show_output_failed(bool failed) override;
     void show_note(const char* text) override;
+    void show_progress(const char* text, int32_t percent) override;
     void thumbnails_ready() override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
@@ -72,6 +73,7 @@ private:
         bool output_note = false;
         bool output_failed = false;
         const char* note = nullptr;  // asked for after the last statistics
+        int32_t note_percent = -1;   // with how far, or -1
         bool thumbnails = false;
         bool commands = false;
         bool pages = false;

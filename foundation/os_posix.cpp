@@ -247,3 +247,10 @@ void os_free_large(void* block, size_t bytes) {
     if (bytes < min_huge_block) std::free(block);
     else munmap(block, whole_huge_pages(bytes));
 }
+
+// Large blocks are fresh mappings, which the system zeroes page by page.
+void* os_allocate_zeroed(size_t bytes) {
+    return bytes < min_huge_block ? std::calloc(bytes ? bytes : 1, 1) : os_allocate_large(bytes);
+}
+
+void os_free_zeroed(void* block, size_t bytes) { os_free_large(block, bytes); }

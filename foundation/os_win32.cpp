@@ -225,3 +225,24 @@ uint64_t os_available_memory() {
 void* os_allocate_large(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
 void os_free_large(void* block, size_t) { std::free(block); }
+
+namespace {
+
+// From here blocks are committed pages of their own, which the system
+// zeroes as they are first touched.
+constexpr size_t least_page_block = size_t{1} << 20;
+
+}  // namespace
+
+void* os_allocate_zeroed(size_t bytes) {
+    if (bytes < least_page_block) return std::calloc(bytes ? bytes : 1, 1);
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void os_free_zeroed(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < least_page_block)
+        std::free(block);
+    else
+        VirtualFree(block, 0, MEM_RELEASE);
+}

@@ -1,5 +1,6 @@
 #include "render/frame/frame.h"
 
+#include "foundation/progress.h"
 #include "foundation/thread.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,40 @@ TEST(Frame, SizesThatCannotBeStoredGiveAnEmptyFrame) {
     EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 10, 10, 0, nullptr));
     EXPECT_EQ(frame.width(), 0);
     frame.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{1, 1, 1});
+}
+
+// A making with progress counts every piece's bytes (channels, splat
+// layers, develop buffer, counts, weights), and asked to give up stops at
+// the next piece, leaving a frame without any; the frame takes a layout
+// again afterwards.
+TEST(Frame, AMakingCountsItsBytesAndMayBeGivenUpBetweenItsPieces) {
+    // 16 x 16 stored pixels, 8 x 8 output pixels, full storage: layer 0
+    // (12 bytes, with its splat layer), depth (4), develop buffer (6),
+    // counts (4) and weights (4).
+    constexpr int64_t layer0 = 256 * 12, whole = layer0 + 64 * 12 + 256 * 4 + 256 * 6 + 256 * 4 + 256 * 4;
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    progress_c making;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables, &making));
+    EXPECT_EQ(making.total(), whole);
+    EXPECT_EQ(making.done(), whole);
+
+    struct given_up_c : progress_c {
+        void moved() override {
+            if (done() > 0) cancel();
+        }
+    } given_up;
+    EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables, &given_up));
+    EXPECT_EQ(given_up.done(), layer0);
+    EXPECT_EQ(frame.width(), 0);
+    EXPECT_EQ(frame.height(), 0);
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) EXPECT_EQ(frame.channel(static_cast<FRAME_CHANNEL>(c)), nullptr);
+    EXPECT_EQ(frame.develop_buffer(), nullptr);
+    EXPECT_FALSE(frame.keeps_weights());
+
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(15, 15, color3_t{1, 2, 3});
+    expect_frame_color(frame.channel(FRAME_CHANNEL_LAYER0)->get(15, 15), 1, 2, 3);
 }
 
 TEST(Frame, ChannelsFollowTheEnablesAndTheStorage) {
