@@ -113,13 +113,22 @@ void lx_context_view_win32_c::enable_pages(bool enabled) {
     post_locked();
 }
 
-// Set once from the command line before any render: no lock needed.
-bool lx_context_view_win32_c::quit_when_idle() { return app && app->quits_when_idle(); }
+// The switch is set once from the command line before any render.
+bool lx_context_view_win32_c::quit_when_idle() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return app && app->quits_when_idle();
+}
 
 void lx_context_view_win32_c::close_program() {
     std::lock_guard<std::mutex> lock(mutex);
     pending.close = true;
     post_locked();
+}
+
+void lx_context_view_win32_c::detach() {
+    std::lock_guard<std::mutex> lock(mutex);
+    app = nullptr;
+    notify = nullptr;
 }
 
 void lx_context_view_win32_c::post_locked() {
@@ -131,13 +140,15 @@ void lx_context_view_win32_c::post_locked() {
 
 void lx_context_view_win32_c::on_posted() {
     pending_t work;
+    lx_c* application = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         work = pending;
         pending = pending_t{};
         posted = false;
+        application = app;
     }
-    if (!app) return;
+    if (!application) return;
     if (work.blending_settings) app->host().request_develop();
 
     if (lx_context_page_c* page = app->context_page()) {

@@ -47,6 +47,9 @@ public:
     // On the GUI thread, for LX_WM_VIEW: carries out what was asked since
     // the last time.
     void on_posted();
+    // The application goes while the host may still call (background work
+    // left running): the calls do nothing from now on.
+    void detach();
 
     // The host's display and blending images as the views paint them.
     lx_image_source_t display;

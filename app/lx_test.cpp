@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -995,6 +997,117 @@ TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits
     ASSERT_TRUE(dsi_read(written, dsi.string().c_str()));
     EXPECT_GT(written.total_samples(), 0u);
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+}
+
+namespace {
+
+// Background work that does not return until the test lets it go, whatever
+// it is asked (a file on a network that hangs), and tells what it saw.
+struct hung_work_t {
+    background_job_c::work_t work() {
+        return [this](progress_c& progress) {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, hang_guard_left(), [this] { return let_go; });
+            cancel_seen = progress.cancelled();
+            returned = true;
+            changed.notify_all();
+        };
+    }
+    bool wait_started() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, hang_guard_left(), [this] { return started; });
+    }
+    // Lets the work return and waits until it has.
+    bool release() {
+        std::unique_lock<std::mutex> lock(mutex);
+        let_go = true;
+        changed.notify_all();
+        return changed.wait_for(lock, hang_guard_left(), [this] { return returned; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, let_go = false, returned = false, cancel_seen = false;
+    bool completed = false;  // GUI thread
+};
+
+}  // namespace
+
+// A close while background work runs says that it waits; a close again
+// cancels the work and says so, and once more, the work not ending, leaves
+// it running and quits: the render log tells each step, and the work's
+// completion never runs.
+TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work_that_never_returns) {
+    load_small_scene("close_hung_work");
+    hung_work_t hung;
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(hung.wait_started());
+    const HWND note = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_CANCELS);
+    EXPECT_TRUE(app->busy());
+    EXPECT_FALSE(quit_asked());
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_QUITS);
+    EXPECT_EQ(window_caption(note), std::string(LX_STATUS_CANCELLING) + " " + LX_STATUS_LOADING_DSI);
+    EXPECT_TRUE(app->busy()) << "the work has not returned";
+    EXPECT_FALSE(quit_asked());
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    const std::string log = log_rows(*app);
+    for (const std::string said :
+         {std::string("Closing once ") + LX_STATUS_LOADING_DSI + " has ended; close again to cancel it",
+          std::string("Cancelling ") + LX_STATUS_LOADING_DSI + "; close again to quit without waiting for it",
+          std::string("warning: ") + LX_STATUS_LOADING_DSI + " did not end when asked to and was left running"})
+        EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+
+    ASSERT_TRUE(hung.release());
+    EXPECT_TRUE(hung.cancel_seen);
+    pump(100);
+    EXPECT_FALSE(hung.completed);
+}
+
+// Cancelled work that returns ends the close at once, its completion
+// (here a failure it would tell of) dropped; a log-off finds work that
+// never returns, cancels it and leaves it within its bounds, and quits.
+TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_wait_for_hung_work) {
+    load_small_scene("close_cancelled_work");
+    bool completed = false;
+    ASSERT_TRUE(app->run_in_background(
+        LX_STATUS_SAVING_DSI,
+        [](progress_c& progress) {
+            while (!progress.cancelled()) sleep_ms(1);
+        },
+        [&] { completed = true; }));
+    app->on_end(OZMSDK_DLG_CANCEL);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_FALSE(completed);
+    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_SAVING_DSI) + " cancelled"), std::string::npos)
+        << log_rows(*app);
+
+    hung_work_t hung;
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(hung.wait_started());
+    app->session_job_wait_ms = 0;
+    app->session_cancel_wait_ms = 0;
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_LOADING_DSI) + " did not end when asked to and was left running"),
+              std::string::npos)
+        << log_rows(*app);
+    ASSERT_TRUE(hung.release());
+    EXPECT_TRUE(hung.cancel_seen);
+    pump(100);
+    EXPECT_FALSE(hung.completed);
 }
 
 // The Load command (enabled while no scene is loaded) with a scene that
