@@ -542,7 +542,7 @@ void lx_context_c::take_blending_settings() {
     // Staged too, so that a start or a develop asked for earlier cannot
     // bring back an older set.
     std::lock_guard<std::mutex> request(request_mutex);
-    stage_settings(-1);
+    stage_settings(0);
     blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
 }
 

@@ -121,13 +121,14 @@ public:
     // The blending image developed afresh from the scene's blending set as
     // it is now, on the host's develop thread once the image lock is free:
     // the caller (the GUI thread, which edits the set) never waits. Newer
-    // requests replace a waiting one; with a keyframe (its frame), the blend
-    // developed from this request comes back as that keyframe's thumbnail
-    // (take_thumbnails) even when newer requests follow.
-    void request_develop(int32_t keyframe = -1);
+    // requests replace a waiting one; with a keyframe (its id,
+    // tonemap_keyframe_c::id; 0 for none), the blend developed from this
+    // request comes back as that keyframe's thumbnail (take_thumbnails)
+    // even when newer requests follow.
+    void request_develop(uint64_t keyframe = 0);
     struct thumbnail_t {
-        int32_t keyframe;
-        img_c image;  // the blending image as developed
+        uint64_t keyframe;  // the id it was asked for with
+        img_c image;        // the blending image as developed
     };
     // The keyframe thumbnails developed since the last call, oldest first.
     std::vector<thumbnail_t> take_thumbnails();
@@ -286,8 +287,8 @@ private:
     // the panels told. On the thread that edits the tonemapping.
     void take_prepared_iso();
     // The scene's blending set as the newest requested (a keyframe's, or
-    // -1); under request_mutex, on the thread that edits the tonemapping.
-    void stage_settings(int32_t keyframe);
+    // 0); under request_mutex, on the thread that edits the tonemapping.
+    void stage_settings(uint64_t keyframe);
     // The newest requested set into blending_settings; under the image lock.
     void take_requested_settings();
     // The develop thread's work: owed keyframe thumbnails, then the newest
@@ -340,9 +341,9 @@ private:
     tonemap_c requested_settings;
     bool staged = false;     // requested_settings holds a set
     bool requested = false;  // not developed yet
-    int32_t requested_keyframe = -1;
+    uint64_t requested_keyframe = 0;
     struct owed_t {
-        int32_t keyframe;
+        uint64_t keyframe;
         std::unique_ptr<tonemap_c> settings;
     };
     std::deque<owed_t> owed;

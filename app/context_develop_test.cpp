@@ -59,6 +59,18 @@ public:
             stop_here(lock);
     }
 
+    // Whether the host was settled at each call to redraw the commands.
+    void update_commands() override {
+        if (!watched) return;
+        const bool settled = watched->settled();
+        std::lock_guard<std::mutex> lock(mutex);
+        settled_at_redraws.push_back(settled);
+    }
+    std::vector<bool> read_redraws() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return settled_at_redraws;
+    }
+
     // The next thread to show the note stops there.
     void hold(const char* note) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -90,6 +102,7 @@ public:
 
     std::atomic<int32_t> blending_develops{0};
     std::atomic<int32_t> thumbnail_calls{0};
+    lx_context_c* watched = nullptr;  // set before its renders
 
 private:
     void stop_here(std::unique_lock<std::mutex>& lock) {
@@ -106,6 +119,7 @@ private:
     bool hold_in_making = false;
     bool held = false;
     std::vector<std::string> notes;
+    std::vector<bool> settled_at_redraws;
 };
 
 // The window's calls, made on a thread of their own while the image lock is
@@ -243,9 +257,9 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
     const std::vector<lx_context_c::thumbnail_t> made = host.take_thumbnails();
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].keyframe, 10);
+    EXPECT_EQ(made[0].keyframe, 10u);
     EXPECT_EQ(pixel_sum(made[0].image), dark_sum);
-    EXPECT_EQ(made[1].keyframe, 20);
+    EXPECT_EQ(made[1].keyframe, 20u);
     EXPECT_EQ(pixel_sum(made[1].image), bright_sum);
     EXPECT_EQ(view.blending_develops, before + 2);
     EXPECT_GE(view.thumbnail_calls, 1);
@@ -344,6 +358,19 @@ TEST_F(StartFrame, stop_ends_a_start_that_makes_its_frame) {
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_TRUE(host.finished());
     EXPECT_GT(host.frame()->total_samples(), 0u);
+}
+
+// Start and Resume show what a start would do: the commands are redrawn
+// once the stop that ends a render has returned, when a start would run,
+// not only when the render state went idle inside it.
+TEST_F(StartFrame, the_commands_are_redrawn_once_the_render_has_settled) {
+    view.watched = &host;
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const std::vector<bool> redraws = view.read_redraws();
+    ASSERT_FALSE(redraws.empty());
+    EXPECT_TRUE(redraws.back()) << "the last redraw came while a start would not run";
+    EXPECT_TRUE(host.settled());
 }
 
 TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {

@@ -462,15 +462,19 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     const fs::path saved = scene_folder / "held.dsi";
     fake_dialog_host_c dialogs;
     const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    // The Blending page's saves and import too, with a keyframe to save.
+    host.tonemap().find_or_create_keyframe(0);
     const auto disturbing_commands_enabled = [&] {
         std::string shown;
         for (cmd_ui_c* command : {&save_dsi, &load_dsi, &lx_context_command(LX_CMD_CLEAR_DSI),
                                   &lx_main_command(LX_CMD_SAVE), &lx_main_command(LX_CMD_ARCHIVE),
-                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
+                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus()),
+                                  &lx_blending_command(LX_CMD_SAVE_KEYFRAMES), &lx_blending_command(LX_CMD_SAVE_ANIMATION),
+                                  &lx_blending_command(LX_CMD_IMPORT_TONEMAP)})
             shown += command->is_enabled() ? "1" : "0";
         return shown;
     };
-    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111111");
     const std::string shown_before = window_caption(status);
 
     {
@@ -479,7 +483,7 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
         save_dsi.execute();
         EXPECT_TRUE(app->busy());
         EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_DSI, 0), 0u) << window_caption(status);
-        EXPECT_EQ(disturbing_commands_enabled(), "0000000");
+        EXPECT_EQ(disturbing_commands_enabled(), "0000000000");
         pump(100);  // the window paints and takes its messages meanwhile
         EXPECT_FALSE(fs::exists(saved));
         held.release();
@@ -489,7 +493,14 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     ASSERT_TRUE(dsi_read(written, windows_path(saved).c_str()));
     EXPECT_EQ(written.width(), host.frame()->width());
     EXPECT_EQ(window_caption(status), shown_before);
-    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111111");
+    // The render log tells the save's start and end, not its figures.
+    std::vector<std::string> told;
+    for (const auto& row : app->page_ren->log_list.rows)
+        if (row->texts[0].rfind(LX_STATUS_SAVING_DSI, 0) == 0) told.push_back(row->texts[0]);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], LX_STATUS_SAVING_DSI);
+    EXPECT_EQ(told[1].rfind(std::string(LX_STATUS_SAVING_DSI) + " ended (", 0), 0u) << told[1];
 
     // The empty frame goes without a question; the file's takes its place.
     {
@@ -502,9 +513,11 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
         EXPECT_EQ(host.frame(), before);
 
         // A close now is held: nothing is asked, the commands are off, the
-        // program goes on until the load has ended.
+        // status bar says what a close again would do, and the program goes
+        // on until the load has ended.
         app->on_end(OZMSDK_DLG_CANCEL);
         EXPECT_FALSE(IsWindowEnabled(app->toolbar.hwnd));
+        EXPECT_EQ(window_caption(app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd), LX_STATUS_CLOSE_CANCELS);
         EXPECT_TRUE(IsWindow(app->hwnd));
         MSG quit;
         EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
