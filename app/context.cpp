@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/os.h"
 #include "foundation/progress.h"
+#include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -139,6 +140,11 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
 void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
 
 lvx_scene_c* lx_context_c::scene() const { return engine ? &engine->scene() : nullptr; }
+
+int32_t lx_context_c::develop_threads() const {
+    const lvx_scene_c* s = scene();
+    return s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
+}
 
 const lvx_kernel_c* lx_context_c::active_kernel() const {
     const lvx_scene_c* s = scene();
@@ -442,12 +448,12 @@ void lx_context_c::pass_work() {
 }
 
 bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                                TONEMAP_SET set) {
+                                TONEMAP_SET set, tonemap_c* blend) {
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;
-    settings.tonemap = set == TONEMAP_SET_BLENDING ? &blending_settings : &tonemap();
-    settings.cpu_threads = s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
+    settings.tonemap = set == TONEMAP_SET_BLENDING ? (blend ? blend : &blending_settings) : &tonemap();
+    settings.cpu_threads = develop_threads();
     settings.light_layers = k && k->has_light_layers();
     str_c camera_label, sky_caption;
     if (s) {
@@ -484,43 +490,41 @@ void lx_context_c::develop_blending() {
     view->invalidate_blending_image();
 }
 
-void lx_context_c::rebuild_blending_frame() {
-    frame_c& source = *frame_buffer;
-    frame_c& target = *blending_buffer;
-    source.update_scale();
+void lx_context_c::rebuild_blending_frame(frame_c& source, frame_c& target) {
+    const int32_t threads = develop_threads();
+    source.update_scale(threads);
     const int64_t W = source.width(), H = source.height();
     const int64_t w = target.width(), h = target.height();
-    // A frame smaller than the thumbnail gives some thumbnail pixels an
-    // empty source rectangle: they take the one source pixel they lie on,
-    // not black.
-    for (int64_t y = 0; y < h; ++y) {
-        const int32_t y0 = int32_t(y * H / h), y1 = std::max(int32_t((y + 1) * H / h), y0 + 1);
-        for (int64_t x = 0; x < w; ++x) {
-            const int32_t x0 = int32_t(x * W / w), x1 = std::max(int32_t((x + 1) * W / w), x0 + 1);
-            const float count = float(int64_t{x1 - x0} * (y1 - y0));
-            for (int32_t k = 0; k < frame_light_layers; ++k) {
-                const auto layer = static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k);
-                frame_channel_c* out = target.channel(layer);
-                if (!source.channel(layer) || !out) continue;
-                color3_t sum{};
-                for (int32_t sy = y0; sy < y1; ++sy)
-                    for (int32_t sx = x0; sx < x1; ++sx) {
-                        const color3_t c = source.get_color(layer, sx, sy);
-                        for (int i = 0; i < 3; ++i) sum.v[i] += c.v[i];
-                    }
-                for (float& v : sum.v) v /= count;
-                out->add(int32_t(x), int32_t(y), sum);
+    // Every stored pixel of every light layer is read: the thumbnail's rows
+    // are shared out, each pixel written by one thread alone.
+    run_shares(int32_t(h), threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int64_t y = first; y < end; ++y) {
+            // A frame smaller than the thumbnail gives some thumbnail pixels
+            // an empty source rectangle: they take the one source pixel they
+            // lie on, not black.
+            const int32_t y0 = int32_t(y * H / h), y1 = std::max(int32_t((y + 1) * H / h), y0 + 1);
+            for (int64_t x = 0; x < w; ++x) {
+                const int32_t x0 = int32_t(x * W / w), x1 = std::max(int32_t((x + 1) * W / w), x0 + 1);
+                const float count = float(int64_t{x1 - x0} * (y1 - y0));
+                color3_t sums[frame_light_layers] = {};
+                source.add_light_box(x0, x1, y0, y1, sums);
+                for (int32_t k = 0; k < frame_light_layers; ++k) {
+                    frame_channel_c* out = target.channel(static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k));
+                    if (!source.channel(static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k)) || !out) continue;
+                    for (float& v : sums[k].v) v /= count;
+                    out->add(int32_t(x), int32_t(y), sums[k]);
+                }
+                target.count_sample();
             }
-            target.count_sample();
         }
-    }
+    });
 }
 
 void lx_context_c::sync_locked() {
     develop_display();
     if (blending && frame_buffer && blending_buffer) {
         blending_buffer->clear();
-        rebuild_blending_frame();
+        rebuild_blending_frame(*frame_buffer, *blending_buffer);
         develop_blending();
     }
     sync_requested.store(false, std::memory_order_relaxed);

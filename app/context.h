@@ -65,6 +65,11 @@ extern const char* const lx_aux_suffixes[FRAME_CHANNEL_COUNT - FRAME_CHANNEL_ALP
 
 class lx_context_c : public lvx_context_c {
 public:
+    // load_dsi's stages in thousandths of its progress, by their shares of
+    // the time a load takes: the file read, the display's develop, the
+    // blending thumbnail's (measured on loads of renders at supersampling 2,
+    // docs/performance.md).
+    static constexpr int64_t load_share_read = 250, load_share_display = 850, load_share_whole = 1000;
     // Autosaves come at the first sync after this much rendering time.
     static constexpr int32_t autosave_interval_ms = 30 * 60 * 1000;
     // The status, and with it the finish test, at most this often.
@@ -156,11 +161,14 @@ public:
     // Progress counts the file's bytes written.
     bool save_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Replaces the frame with the file's, which a resumed render continues;
-    // false, keeping the frame and the images, when the file cannot be read
-    // or a render runs, with the reason in why when given. Progress counts
-    // the file's bytes read. Any thread: the blending image is developed
-    // from the copy of the blending set the editing thread took at its last
-    // develop (each of its edits develops), never from the set it edits.
+    // false, keeping the frame and the images, when the file cannot be read,
+    // a render runs or the progress asks to give up (dsi_cancelled), with
+    // the reason in why when given. The file is read and its images
+    // developed aside: the image lock is held only to take the blending
+    // set and to swap. Progress counts every stage (load_share_...). Any
+    // thread: the blending image is developed from the copy of the blending
+    // set the editing thread took at its last develop (each of its edits
+    // develops), never from the set it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults, the panels
     // rebound; its develop requested (GUI thread).
@@ -256,6 +264,8 @@ private:
     enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME, JOB_CLEAR };
 
     const lvx_kernel_c* active_kernel() const;
+    // The scene's CPU threads, which its develops share out their work to.
+    int32_t develop_threads() const;
     int32_t now() const;
     trace_c& trace() { return log ? *log : silent_log; }
     void log_line(const char* text);
@@ -274,9 +284,10 @@ private:
     bool build_images(bool valid);
     // Takes the images from the views, then frees them. Under the image lock.
     void drop_images();
-    // Develops with the scene's tonemapping, threads, kernel and camera.
+    // Develops with the scene's tonemapping, threads, kernel and camera;
+    // the blending set from blend when given, else blending_settings.
     bool develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                      TONEMAP_SET set);
+                      TONEMAP_SET set, tonemap_c* blend = nullptr);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
     // The scene's blending set, with an ISO a preparation handed over since,
@@ -298,7 +309,8 @@ private:
     void clear_locked();
     // The display image's size for display_size; under the image lock.
     void note_display_size();
-    void rebuild_blending_frame();
+    // The blending thumbnail's frame (emptied) from the frame's light layers.
+    void rebuild_blending_frame(frame_c& source, frame_c& target);
     void sync_locked();
     // Worker 0's part of the pass callback.
     void pass_work();

@@ -231,8 +231,9 @@ public:
                 if (ok) {
                     ++written;
                     if (progress) progress->add(plan.pieces[size_t(w)].size);
-                } else
-                    failed = true;
+                }
+                // A cancel stops the write as a failure does.
+                if (!ok || progress_cancelled(progress)) failed = true;
                 changed.notify_all();
             }
             writing = false;
@@ -293,5 +294,10 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c*
         return false;
     }
     run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
+    if (progress_cancelled(progress)) {
+        save.abandon();
+        if (why) why->set(dsi_cancelled);
+        return false;
+    }
     return finish(save, ring->complete(), why);
 }

@@ -67,7 +67,8 @@ void background_job_c::finish() {
     join_thread(thread);
     close_thread(thread);
     thread = nullptr;
-    current.reset();
+    // Its captures go here; its progress stays readable until the next job.
+    current->work = nullptr;
     // Cleared before it runs: the completion may start the next job.
     running = false;
     job_label.set("");

@@ -63,7 +63,8 @@ public:
     // Some work left running has not returned yet.
     bool left_running() const;
 
-    // The running job's label (empty when none runs) and its progress.
+    // The running job's label (empty when none runs) and its progress (the
+    // last job's once it has finished, until the next starts).
     const char* label() const { return job_label.c_str(); }
     const progress_c& progress() const;
 

@@ -186,6 +186,37 @@ TEST(BackgroundJob, a_wait_within_a_limit_ends_when_the_work_returns) {
     EXPECT_FALSE(job.left_running());
 }
 
+// Stages of one piece of work move the whole over their shares, each in
+// its own unit; a stage that cannot tell its total moves it when complete;
+// a cancel of the whole reaches the stage at its next step.
+TEST(Progress, stages_move_the_whole_over_their_shares_and_hear_its_cancel) {
+    progress_c whole;
+    whole.begin(1000);
+    progress_share_c read(&whole, 0, 600);
+    read.begin(300);
+    read.add(150);
+    EXPECT_EQ(whole.done(), 300);
+    read.add(150);
+    EXPECT_EQ(whole.done(), 600);
+    read.add(10);  // past its total: the share is full
+    EXPECT_EQ(whole.done(), 600);
+    progress_share_c develop(&whole, 600, 1000);
+    develop.begin(0);
+    EXPECT_EQ(whole.done(), 600);
+    whole.cancel();
+    EXPECT_FALSE(develop.cancelled());
+    develop.add(1);
+    EXPECT_TRUE(develop.cancelled());
+    develop.complete();
+    EXPECT_EQ(whole.done(), 1000);
+    EXPECT_EQ(whole.percent(), 100);
+    progress_share_c nobodys(nullptr, 0, 10);
+    nobodys.begin(5);
+    nobodys.add(5);
+    nobodys.complete();
+    EXPECT_EQ(nobodys.percent(), 100);
+}
+
 TEST(Progress, percent_of_the_total_in_whole_steps_and_none_without_a_total) {
     const struct {
         int64_t total, done;

@@ -54,5 +54,35 @@ private:
     std::atomic<bool> cancel_asked{false};
 };
 
+// One stage of a longer piece of work that the whole's progress counts:
+// the stage's own begin and add (in its own unit) move the whole on over
+// its share, from `from` to `to` of the whole's total; a cancel of the
+// whole reaches the stage at its next step. On the working thread.
+class progress_share_c : public progress_c {
+public:
+    // whole may be null: the stage then counts for nobody.
+    progress_share_c(progress_c* whole, int64_t from, int64_t to) : whole(whole), from(from), to(to), reached(from) {}
+    // The share whole, whatever the stage counted.
+    void complete() { move_whole_to(to); }
+
+protected:
+    void moved() override {
+        const int64_t stage = total();
+        if (stage > 0) move_whole_to(from + (to - from) * std::clamp<int64_t>(done(), 0, stage) / stage);
+        if (whole && whole->cancelled()) cancel();
+    }
+
+private:
+    void move_whole_to(int64_t at) {
+        if (!whole || at <= reached) return;
+        whole->add(at - reached);
+        reached = at;
+    }
+
+    progress_c* whole;
+    int64_t from, to;
+    int64_t reached;  // where this stage has moved the whole
+};
+
 // Whether the work that reports to progress (null: none) was asked to give up.
 inline bool progress_cancelled(const progress_c* progress) { return progress && progress->cancelled(); }

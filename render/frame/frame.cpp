@@ -256,6 +256,28 @@ color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     return color;
 }
 
+void frame_c::add_light_box(int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                            color3_t (&sums)[frame_light_layers]) const {
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            int32_t cx = x, cy = y;
+            float own = pixel_weight(x, y);
+            if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
+            const float k = inverse(own);
+            for (int32_t layer = 0; layer < frame_light_layers; ++layer) {
+                const frame_channel_c* c = channels[size_t(layer)].get();
+                if (!c) continue;
+                color3_t color = c->get(cx, cy);
+                for (int i = 0; i < 3; ++i) color[i] *= k;
+                if (const frame_channel_c* splat = splats[size_t(layer)].get()) {
+                    const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
+                    for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
+                }
+                for (int i = 0; i < 3; ++i) sums[layer][i] += color[i];
+            }
+        }
+}
+
 color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
     const frame_channel_c* c = channels[channel].get();
     if (!c) return {0, 0, 0};

@@ -159,6 +159,11 @@ public:
     // last update); a channel the frame lacks, or a frame without a sample,
     // reads black.
     color3_t get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
+    // Adds get_color of every light layer the frame has over the stored
+    // pixels x0..x1 - 1, y0..y1 - 1 (inside the frame) to sums[layer], rows
+    // outer and columns inner, as adding them pixel by pixel does: each
+    // pixel's weight and stand-in are found once for all its layers.
+    void add_light_box(int32_t x0, int32_t x1, int32_t y0, int32_t y1, color3_t (&sums)[frame_light_layers]) const;
     color3_t get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     // The renderer's RGB of the light layers: layer 0 alone without flags,
