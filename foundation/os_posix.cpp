@@ -248,9 +248,19 @@ void os_free_large(void* block, size_t bytes) {
     else munmap(block, whole_huge_pages(bytes));
 }
 
-// Large blocks are fresh mappings, which the system zeroes page by page.
+// Large blocks are fresh mappings of the system's usual pages, which it
+// zeroes page by page: asking for 2 MB pages here would have the writer
+// of each page wait for the system to compact memory to find one.
 void* os_allocate_zeroed(size_t bytes) {
-    return bytes < min_huge_block ? std::calloc(bytes ? bytes : 1, 1) : os_allocate_large(bytes);
+    if (bytes < min_huge_block) return std::calloc(bytes ? bytes : 1, 1);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
 }
 
-void os_free_zeroed(void* block, size_t bytes) { os_free_large(block, bytes); }
+void os_free_zeroed(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < min_huge_block)
+        std::free(block);
+    else
+        munmap(block, bytes);
+}
