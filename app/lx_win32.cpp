@@ -427,6 +427,11 @@ void lx_c::on_end(int32_t id) {
 void lx_c::close_again() {
     // A close held by pages' own work (an engine stopping) keeps its limits.
     if (!busy()) return;
+    // Work that has returned, its end message still on its way, just ends.
+    if (job->work_ended()) {
+        job_ended();
+        return;
+    }
     if (!job->cancelled()) {
         job->cancel();
         statusbar->show_close(LX_STATUS_CLOSE_QUITS);
@@ -490,11 +495,16 @@ void lx_c::end_session() {
     // to (a file on a network that hangs) must not hold the log-off.
     completion_dropped = true;
     if (busy()) {
+        const char* how = "ended";
         if (!job->wait_for(session_job_wait_ms)) {
             job->cancel();
-            if (!job->wait_for(session_cancel_wait_ms)) leave_job();
+            how = "cancelled";
+            if (!job->wait_for(session_cancel_wait_ms)) {
+                leave_job();
+                how = "left running";
+            }
         }
-        if (!busy()) job_gone(job->left_running() ? "left running" : "ended");
+        job_gone(how);
     }
     doc()->end_render();
     if (page_tab) {
