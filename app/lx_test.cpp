@@ -1067,7 +1067,7 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
 
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_QUITS);
-    EXPECT_EQ(window_caption(note), std::string(LX_STATUS_CANCELLING) + " " + LX_STATUS_LOADING_DSI);
+    EXPECT_EQ(window_caption(note).rfind(LX_STATUS_LOADING_DSI, 0), 0u) << "the work's figure stays";
     EXPECT_TRUE(app->busy()) << "the work has not returned";
     EXPECT_FALSE(quit_asked());
 

@@ -224,9 +224,7 @@ void lx_c::show_job() {
     // of a loaded frame) stays.
     if (!job->busy() || job->work_ended()) return;
     const int32_t now = get_tick_count();
-    const str_c text = job->cancelled()
-                           ? str_c("%s %s", LX_STATUS_CANCELLING, job->label())
-                           : lx_job_status(job->label(), job->progress(), int32_t(uint32_t(now) - uint32_t(job_start_tick)));
+    const str_c text = lx_job_status(job->label(), job->progress(), int32_t(uint32_t(now) - uint32_t(job_start_tick)));
     statusbar->show_note(text.c_str());
     job_note = text;
     const int32_t percent = job->progress().percent();
@@ -436,7 +434,6 @@ void lx_c::close_again() {
         job->cancel();
         statusbar->show_close(LX_STATUS_CLOSE_QUITS);
         render_log->printf("[Y]Cancelling %s; close again to quit without waiting for it", job->label());
-        show_job();
         return;
     }
     leave_job();

@@ -24,12 +24,10 @@ inline constexpr const char* LX_STATUS_OUTPUT_FAILED = "Output not written";
 // What background work says it does, followed by how far it has come.
 inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer...";
 inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
-// Background work that was cancelled, until it has ended: before its label.
-inline constexpr const char* LX_STATUS_CANCELLING = "Cancelling:";
 // In place of the title while a close waits for background work: what a
 // close again does (cancel the work; once cancelled, quit without it).
 inline constexpr const char* LX_STATUS_CLOSE_CANCELS = "Close again to cancel";
-inline constexpr const char* LX_STATUS_CLOSE_QUITS = "Close again to quit now";
+inline constexpr const char* LX_STATUS_CLOSE_QUITS = "Cancelling: close to quit";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:

@@ -34,11 +34,8 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
                                  LX_STATUS_SYNCING, LX_STATUS_AUTOSAVE_PENDING, LX_STATUS_AUTOSAVING})
             width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
         // Background work with its progress at the widest.
-        for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI, LX_STATUS_MAKING_FRAME}) {
+        for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI, LX_STATUS_MAKING_FRAME})
             width = std::max(width, int32_t(gdi_text_extent(str_c("%s 100 %%", job).c_str()).cx) + text_margins);
-            const str_c cancelling("%s %s", LX_STATUS_CANCELLING, job);
-            width = std::max(width, int32_t(gdi_text_extent(cancelling.c_str()).cx) + text_margins);
-        }
     }
     return width;
 }
