@@ -93,6 +93,16 @@ protected:
         const int32_t visible = int32_t(win32_client_size(page->timeline.hwnd) >> 32) - WIN32_SCROLLBAR_SIZE;
         return visible > win32_timeline_c::height ? (visible - win32_timeline_c::height) / 2 : 0;
     }
+    // An even grey light in every pixel, the blend developed from it.
+    void light_the_frame() {
+        frame_c& f = *host.frame();
+        for (int32_t y = 0; y < f.height(); ++y)
+            for (int32_t x = 0; x < f.width(); ++x) {
+                f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
+                f.count_sample(x, y);
+            }
+        host.sync();
+    }
     void click_frame(int32_t frame) {
         SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * frame + 3, content_top() + 10));
         SendMessageA(page->timeline.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(4 + 7 * frame + 3, content_top() + 10));
@@ -199,13 +209,7 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
 // A change at a keyframe's frame goes into the keyframe at once; its
 // thumbnail, the blend developed on the host's thread, follows.
 TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
-    frame_c& f = *host.frame();
-    for (int32_t y = 0; y < f.height(); ++y)
-        for (int32_t x = 0; x < f.width(); ++x) {
-            f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
-            f.count_sample(x, y);
-        }
-    host.sync();
+    light_the_frame();
     tonemap_c& t = host.tonemap();
     click_frame(10);
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
@@ -228,13 +232,7 @@ TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
 // leaves the imported key of the same frame with its own thumbnail. While a
 // frame is being made the saves of the blend and the import are off.
 TEST_F(BlendingPage, a_thumbnail_goes_to_its_own_keyframe_and_frame_work_turns_the_saves_off) {
-    frame_c& f = *host.frame();
-    for (int32_t y = 0; y < f.height(); ++y)
-        for (int32_t x = 0; x < f.width(); ++x) {
-            f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
-            f.count_sample(x, y);
-        }
-    host.sync();
+    light_the_frame();
     tonemap_c& t = host.tonemap();
     scratch_file_c exported;
     std::fclose(std::exchange(exported.file, nullptr));
