@@ -1081,6 +1081,9 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
           std::string("warning: ") + LX_STATUS_LOADING_DSI + " did not end when asked to and was left running"})
         EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
 
+    // The program goes while the work still runs; what the work may read
+    // stays until the process ends.
+    app.reset();
     ASSERT_TRUE(hung.release());
     EXPECT_TRUE(hung.cancel_seen);
     pump(100);

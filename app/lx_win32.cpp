@@ -99,23 +99,25 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
 }
 
 lx_c::~lx_c() {
-    // The work may read the scene, the host and the log that go below:
-    // work left running still may, so they stay for the process's end.
+    // The work may read the scene, the host and the log that go below.
     const bool work_left = job->left_running();
     job.reset();
+    pchange_set_hook(std::move(previous_change_hook));
+    destroy_pages();
+    doc()->before_close = nullptr;
+    doc()->before_load = nullptr;
+    doc()->after_failed_load = nullptr;
     if (work_left) {
+        // Work left running still may: they stay for the process's end,
+        // telling the windows nothing more.
         view->detach();
         render_log->set_notify(nullptr, 0);
         (void)document.release();
         (void)render_host.release();
         (void)view.release();
         (void)render_log.release();
+        return;
     }
-    pchange_set_hook(std::move(previous_change_hook));
-    destroy_pages();
-    doc()->before_close = nullptr;
-    doc()->before_load = nullptr;
-    doc()->after_failed_load = nullptr;
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
     document.reset();
