@@ -59,13 +59,20 @@ protected:
     virtual void run(lx_blending_page_c& page, tonemap_c& tonemap) = 0;
 
     static bool idle(lx_blending_page_c& page) { return page.render_host()->render_state() == RENDER_STATE_IDLE; }
+    // Idle, and no background work nor a start's making of the frame under
+    // way: a load may replace the frame and a save hold it, while a save of
+    // the blend develops and saves that frame over and over and an import
+    // replaces the keyframes the work may be developing.
+    static bool undisturbed(lx_blending_page_c& page) {
+        return idle(page) && !(page.application && page.application->busy()) && !page.render_host()->making_frame();
+    }
 
 private:
     lx_blending_page_c* target() const { return static_cast<lx_blending_page_c*>(user_data); }
 };
 
 class ui_import_tonemap_c : public blending_command_c {
-    bool enabled(lx_blending_page_c& page, tonemap_c&) override { return idle(page); }
+    bool enabled(lx_blending_page_c& page, tonemap_c&) override { return undisturbed(page); }
     void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         explorer_tonemap_c files;
         if (!files.open_dialog(instance_of(page), dialog_owner(page), "Import tonemapping configuration")) return;
@@ -114,7 +121,7 @@ public:
 
 private:
     bool enabled(lx_blending_page_c& page, tonemap_c& tonemap) override {
-        return idle(page) && tonemap.keyframes.count > 0;
+        return undisturbed(page) && tonemap.keyframes.count > 0;
     }
     void run(lx_blending_page_c& page, tonemap_c&) override {
         if (!confirmed(page, LX_ASK_LONG_PROCESS)) return;

@@ -11,14 +11,18 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/context.h"
 #include "app/context_view_win32.h"
+#include "app/held_images_testing.h"
+#include "app/tonemap_file.h"
 #include "foundation/image/img.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
 #include "testing/hang_guard.h"
+#include "testing/temp_folder.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/theme.h"
@@ -88,6 +92,16 @@ protected:
     int32_t content_top() const {
         const int32_t visible = int32_t(win32_client_size(page->timeline.hwnd) >> 32) - WIN32_SCROLLBAR_SIZE;
         return visible > win32_timeline_c::height ? (visible - win32_timeline_c::height) / 2 : 0;
+    }
+    // An even grey light in every pixel, the blend developed from it.
+    void light_the_frame() {
+        frame_c& f = *host.frame();
+        for (int32_t y = 0; y < f.height(); ++y)
+            for (int32_t x = 0; x < f.width(); ++x) {
+                f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
+                f.count_sample(x, y);
+            }
+        host.sync();
     }
     void click_frame(int32_t frame) {
         SendMessageA(page->timeline.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 7 * frame + 3, content_top() + 10));
@@ -195,13 +209,7 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
 // A change at a keyframe's frame goes into the keyframe at once; its
 // thumbnail, the blend developed on the host's thread, follows.
 TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
-    frame_c& f = *host.frame();
-    for (int32_t y = 0; y < f.height(); ++y)
-        for (int32_t x = 0; x < f.width(); ++x) {
-            f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.5f, 0.5f, 0.5f}});
-            f.count_sample(x, y);
-        }
-    host.sync();
+    light_the_frame();
     tonemap_c& t = host.tonemap();
     click_frame(10);
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
@@ -217,6 +225,45 @@ TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
     EXPECT_GT(p[2], 0);
     EXPECT_EQ(p[0], p[2]);
     EXPECT_EQ(p[1], p[2]);
+}
+
+// A thumbnail is the keyframe's it was developed for: an import that
+// replaces the keys while the develop waits (a save holding the image)
+// leaves the imported key of the same frame with its own thumbnail. While a
+// frame is being made the saves of the blend and the import are off.
+TEST_F(BlendingPage, a_thumbnail_goes_to_its_own_keyframe_and_frame_work_turns_the_saves_off) {
+    light_the_frame();
+    tonemap_c& t = host.tonemap();
+    scratch_file_c exported;
+    std::fclose(std::exchange(exported.file, nullptr));
+    ASSERT_TRUE(lx_export_tonemap(t, exported.path.string().c_str()));
+    click_frame(10);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    {
+        held_images_c save(host);
+        pblock_c& gain = t.current.master[TONEMAP_SET_BLENDING];
+        gain.set_float(MASTER_POWER_GAIN, 30.0f);
+        gain.notify_changed(MASTER_POWER_GAIN);  // the old key 10's develop waits
+        ASSERT_TRUE(lx_import_tonemap(t, exported.path.string().c_str()));
+        page->refill_timeline();
+    }
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    page->take_thumbnails();
+    const uint8_t* p = t.find_keyframe(10)->thumbnail.pixel_at(32, 32);
+    EXPECT_EQ((rgb_t{p[0], p[1], p[2]}), (rgb_t{0, 0, 255})) << "the imported key keeps its red";
+
+    cmd_ui_c* frame_work_off[] = {&lx_blending_command(LX_CMD_SAVE_KEYFRAMES),
+                                  &lx_blending_command(LX_CMD_SAVE_ANIMATION),
+                                  &lx_blending_command(LX_CMD_IMPORT_TONEMAP)};
+    for (cmd_ui_c* command : frame_work_off) EXPECT_TRUE(command->is_enabled());
+    {
+        held_images_c save(host);
+        host.clear_later();  // a frame emptied on the host's thread, waiting for the image
+        EXPECT_TRUE(host.making_frame());
+        for (cmd_ui_c* command : frame_work_off) EXPECT_FALSE(command->is_enabled());
+    }
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
+    for (cmd_ui_c* command : frame_work_off) EXPECT_TRUE(command->is_enabled());
 }
 
 }  // namespace

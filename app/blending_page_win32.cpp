@@ -174,7 +174,7 @@ void lx_blending_page_c::store_keyframe() {
     // The state goes in now; its thumbnail once the blend is developed.
     tonemap_keyframe_c* key = t->find_or_create_keyframe(current_frame());
     key->copy_set(t->current, TONEMAP_SET_BLENDING);
-    host->request_develop(key->frame);
+    host->request_develop(key->id());
     timeline.set_key(key->frame, key);
 }
 
@@ -182,10 +182,14 @@ void lx_blending_page_c::take_thumbnails() {
     tonemap_c* t = tonemap();
     if (!t || !host) return;
     for (const lx_context_c::thumbnail_t& made : host->take_thumbnails()) {
-        // A keyframe removed since has no thumbnail to take.
-        if (tonemap_keyframe_c* key = t->find_keyframe(made.keyframe)) {
+        // The keyframe it was developed for: one removed since, or read
+        // anew by an import, has none to take.
+        for (const list_node_t* node = t->keyframes.first; node; node = node->next) {
+            tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
+            if (key->id() != made.keyframe) continue;
             key->set_thumbnail(made.image);
             timeline.set_key(key->frame, key);
+            break;
         }
     }
 }

@@ -9,6 +9,8 @@
 #include "app/status_text.h"
 #include "foundation/clock.h"
 #include "foundation/os.h"
+#include "foundation/progress.h"
+#include "foundation/thread.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -139,6 +141,11 @@ void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std
 
 lvx_scene_c* lx_context_c::scene() const { return engine ? &engine->scene() : nullptr; }
 
+int32_t lx_context_c::develop_threads() const {
+    const lvx_scene_c* s = scene();
+    return s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
+}
+
 const lvx_kernel_c* lx_context_c::active_kernel() const {
     const lvx_scene_c* s = scene();
     if (!s) return nullptr;
@@ -220,7 +227,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
         // hold would otherwise fail part way, or page the system to a halt.
         bool made = !resolution || frame_fits_memory(*resolution, storage, enables);
         try {
-            made = made && made_frame->create(storage, width, height, factor, enables);
+            made = made && made_frame->create(storage, width, height, factor, enables, start_making);
             if (made) ok = make_images(*made_frame, images);
         } catch (const std::bad_alloc&) {
             images = images_t{};
@@ -230,7 +237,10 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
             // The frame stays empty: the workers find no pixel to render.
             made_frame = std::make_unique<frame_c>();
             made_frame->create(storage, 0, 0, factor, enables);
-            trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
+            // A start stopped while it made its frame leaves none: the old
+            // frame's samples are gone, as its start would have made them.
+            if (!start_cancelled())
+                trace().error("no memory for a frame of %d x %d at supersampling %d", width, height, factor);
             ok = false;
         }
         {
@@ -269,9 +279,10 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     // Whatever the frame held before, its samples are the render's frame's
     // from here on.
     samples_of.store(valid && s ? s->current_frame : -1, std::memory_order_relaxed);
-    // A render into a frame that could not be had ends at once.
+    // A render into a frame that could not be had ends at once; a start
+    // that was stopped gives up by itself.
     limit_reached.store(!ok, std::memory_order_relaxed);
-    if (!ok && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
+    if (!ok && !start_cancelled() && render_state() != RENDER_STATE_IDLE) queue_job(JOB_STOP, true);
     return ok;
 }
 
@@ -439,12 +450,12 @@ void lx_context_c::pass_work() {
 }
 
 bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                                TONEMAP_SET set) {
+                                TONEMAP_SET set, const tonemap_c* sets) {
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;
-    settings.tonemap = set == TONEMAP_SET_BLENDING ? &blending_settings : &main_settings;
-    settings.cpu_threads = s ? s->render_block.limited_int(RENDER_CPU_THREADS) : 1;
+    settings.tonemap = sets ? sets : set == TONEMAP_SET_BLENDING ? &blending_settings : &main_settings;
+    settings.cpu_threads = develop_threads();
     settings.light_layers = k && k->has_light_layers();
     str_c camera_label, sky_caption;
     if (s) {
@@ -481,43 +492,41 @@ void lx_context_c::develop_blending() {
     view->invalidate_blending_image();
 }
 
-void lx_context_c::rebuild_blending_frame() {
-    frame_c& source = *frame_buffer;
-    frame_c& target = *blending_buffer;
-    source.update_scale();
+void lx_context_c::rebuild_blending_frame(frame_c& source, frame_c& target) {
+    const int32_t threads = develop_threads();
+    source.update_scale(threads);
     const int64_t W = source.width(), H = source.height();
     const int64_t w = target.width(), h = target.height();
-    // A frame smaller than the thumbnail gives some thumbnail pixels an
-    // empty source rectangle: they take the one source pixel they lie on,
-    // not black.
-    for (int64_t y = 0; y < h; ++y) {
-        const int32_t y0 = int32_t(y * H / h), y1 = std::max(int32_t((y + 1) * H / h), y0 + 1);
-        for (int64_t x = 0; x < w; ++x) {
-            const int32_t x0 = int32_t(x * W / w), x1 = std::max(int32_t((x + 1) * W / w), x0 + 1);
-            const float count = float(int64_t{x1 - x0} * (y1 - y0));
-            for (int32_t k = 0; k < frame_light_layers; ++k) {
-                const auto layer = static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k);
-                frame_channel_c* out = target.channel(layer);
-                if (!source.channel(layer) || !out) continue;
-                color3_t sum{};
-                for (int32_t sy = y0; sy < y1; ++sy)
-                    for (int32_t sx = x0; sx < x1; ++sx) {
-                        const color3_t c = source.get_color(layer, sx, sy);
-                        for (int i = 0; i < 3; ++i) sum.v[i] += c.v[i];
-                    }
-                for (float& v : sum.v) v /= count;
-                out->add(int32_t(x), int32_t(y), sum);
+    // Every stored pixel of every light layer is read: the thumbnail's rows
+    // are shared out, each pixel written by one thread alone.
+    run_shares(int32_t(h), threads, [&](int32_t first, int32_t end, int32_t) {
+        for (int64_t y = first; y < end; ++y) {
+            // A frame smaller than the thumbnail gives some thumbnail pixels
+            // an empty source rectangle: they take the one source pixel they
+            // lie on, not black.
+            const int32_t y0 = int32_t(y * H / h), y1 = std::max(int32_t((y + 1) * H / h), y0 + 1);
+            for (int64_t x = 0; x < w; ++x) {
+                const int32_t x0 = int32_t(x * W / w), x1 = std::max(int32_t((x + 1) * W / w), x0 + 1);
+                const float count = float(int64_t{x1 - x0} * (y1 - y0));
+                color3_t sums[frame_light_layers] = {};
+                source.add_light_box(x0, x1, y0, y1, sums);
+                for (int32_t k = 0; k < frame_light_layers; ++k) {
+                    frame_channel_c* out = target.channel(static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k));
+                    if (!source.channel(static_cast<FRAME_CHANNEL>(FRAME_CHANNEL_LAYER0 + k)) || !out) continue;
+                    for (float& v : sums[k].v) v /= count;
+                    out->add(int32_t(x), int32_t(y), sums[k]);
+                }
+                target.count_sample();
             }
-            target.count_sample();
         }
-    }
+    });
 }
 
 void lx_context_c::sync_locked() {
     develop_display();
     if (blending && frame_buffer && blending_buffer) {
         blending_buffer->clear();
-        rebuild_blending_frame();
+        rebuild_blending_frame(*frame_buffer, *blending_buffer);
         develop_blending();
     }
     sync_requested.store(false, std::memory_order_relaxed);
@@ -541,7 +550,7 @@ void lx_context_c::take_settings() {
     // Staged too, so that a start or a develop asked for earlier cannot
     // bring back older sets.
     std::lock_guard<std::mutex> request(request_mutex);
-    stage_settings(-1);
+    stage_settings(0);
     blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
     main_settings.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
 }
@@ -674,6 +683,25 @@ struct lx_context_c::job_t {
     bool abort;
     int32_t wait_for;  // the renders whose start must have returned
     bool clear;        // a start empties the frame it keeps
+    int32_t start;     // a start's number (starts_asked), else 0
+};
+
+// The making of a start's frame, shown as it goes; a stop gives it up.
+class lx_context_c::making_c : public progress_c {
+public:
+    explicit making_c(lx_context_view_c& view) : view(view) {}
+
+protected:
+    void moved() override {
+        const int32_t now = percent();
+        if (now < 0 || now == shown) return;
+        shown = now;
+        view.show_progress(LX_STATUS_MAKING_FRAME, now);
+    }
+
+private:
+    lx_context_view_c& view;
+    int32_t shown = -1;
 };
 
 void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
@@ -681,7 +709,8 @@ void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
     {
         std::lock_guard<std::mutex> lock(control_mutex);
         const bool clear = kind == JOB_CLEAR || (kind == JOB_START && std::exchange(clear_armed, false));
-        auto* job = new job_t{this, last_job, kind, abort, starts, clear};
+        const bool starts_render = kind == JOB_START || kind == JOB_NEXT_FRAME;
+        auto* job = new job_t{this, last_job, kind, abort, starts, clear, starts_render ? ++starts_asked : 0};
         // Counted before the thread can end.
         if (frame_job) frame_jobs.fetch_add(1, std::memory_order_acq_rel);
         thread_handle_t thread = create_thread(run_job, job);
@@ -717,11 +746,22 @@ uintptr_t lx_context_c::run_job(void* argument) {
         host.take_requested_settings();
     }
     host.clear_kept_frame = job->clear && job->kind == JOB_START;
+    making_c making(*host.view);
+    if (job->start) {
+        // A stop asked for since this start was is its end.
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        if (job->start <= host.starts_stopped) making.cancel();
+        host.start_making = &making;
+    }
     if (lvx_engine_c* e = host.engine; e && job->kind != JOB_CLEAR) {
         if (job->kind == JOB_STOP)
             e->stop(host.document.c_str(), job->abort);
         else if (job->kind == JOB_START || e->rendering())
             e->start(host.document.c_str(), &host.trace(), &host);
+    }
+    if (job->start) {
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        host.start_making = nullptr;
     }
     // A clear of its own, or a start that ended before its frame was asked
     // for: the frame is emptied as asked, unless a render runs by now.
@@ -740,15 +780,35 @@ uintptr_t lx_context_c::run_job(void* argument) {
             host.show_image_stats(host.stats, -1);
         }
         host.frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
-        host.view->update_commands();
     }
-    std::lock_guard<std::mutex> lock(host.control_mutex);
-    --host.pending_jobs;
-    host.control_signal.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(host.control_mutex);
+        --host.pending_jobs;
+        host.control_signal.notify_all();
+    }
+    // Start and Resume follow what runs: the host is settled once its last
+    // start or stop has returned.
+    host.view->update_commands();
     return 0;
 }
 
-void lx_context_c::stop_render(bool abort) { queue_job(JOB_STOP, abort); }
+void lx_context_c::stop_render(bool abort) {
+    if (abort) {
+        // Every start asked for so far gives up, the one making its frame
+        // at once.
+        std::lock_guard<std::mutex> lock(control_mutex);
+        starts_stopped = starts_asked;
+        if (start_making) start_making->cancel();
+    }
+    queue_job(JOB_STOP, abort);
+}
+
+bool lx_context_c::start_cancelled() { return start_making && start_making->cancelled(); }
+
+bool lx_context_c::settled() {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
+}
 
 void lx_context_c::start_render() {
     // The start's thread takes the set asked for here for worker 0's syncs.

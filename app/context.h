@@ -68,6 +68,11 @@ extern const char* const lx_aux_suffixes[FRAME_CHANNEL_COUNT - FRAME_CHANNEL_ALP
 
 class lx_context_c : public lvx_context_c {
 public:
+    // load_dsi's stages in thousandths of its progress, by their shares of
+    // the time a load takes: the file read, the display's develop, the
+    // blending thumbnail's (measured on loads of renders at supersampling 2,
+    // docs/performance.md).
+    static constexpr int64_t load_share_read = 250, load_share_display = 850, load_share_whole = 1000;
     // Autosaves come at the first sync after this much rendering time.
     static constexpr int32_t autosave_interval_ms = 30 * 60 * 1000;
     // The status, and with it the finish test, at most this often.
@@ -124,13 +129,14 @@ public:
     // The blending image developed afresh from the scene's blending set as
     // it is now, on the host's develop thread once the image lock is free:
     // the caller (the GUI thread, which edits the set) never waits. Newer
-    // requests replace a waiting one; with a keyframe (its frame), the blend
-    // developed from this request comes back as that keyframe's thumbnail
-    // (take_thumbnails) even when newer requests follow.
-    void request_develop(int32_t keyframe = -1);
+    // requests replace a waiting one; with a keyframe (its id,
+    // tonemap_keyframe_c::id; 0 for none), the blend developed from this
+    // request comes back as that keyframe's thumbnail (take_thumbnails)
+    // even when newer requests follow.
+    void request_develop(uint64_t keyframe = 0);
     struct thumbnail_t {
-        int32_t keyframe;
-        img_c image;  // the blending image as developed
+        uint64_t keyframe;  // the id it was asked for with
+        img_c image;        // the blending image as developed
     };
     // The keyframe thumbnails developed since the last call, oldest first.
     std::vector<thumbnail_t> take_thumbnails();
@@ -158,11 +164,14 @@ public:
     // Progress counts the file's bytes written.
     bool save_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Replaces the frame with the file's, which a resumed render continues;
-    // false, keeping the frame and the images, when the file cannot be read
-    // or a render runs, with the reason in why when given. Progress counts
-    // the file's bytes read. Any thread: the images are developed from the
-    // copies of the sets the editing thread handed over at its last develop
-    // (each of its edits develops), never from the sets it edits.
+    // false, keeping the frame and the images, when the file cannot be read,
+    // a render runs or the progress asks to give up (dsi_cancelled), with
+    // the reason in why when given. The file is read and its images
+    // developed aside: the image lock is held only to take the sets and to
+    // swap. Progress counts every stage (load_share_...). Any thread: the
+    // images are developed from the copies of the sets the editing thread
+    // handed over at its last develop (each of its edits develops), never
+    // from the sets it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults, the panels
     // rebound; its develop requested (GUI thread).
@@ -190,8 +199,18 @@ public:
     // pending until then.
     void force_autosave();
     // Stops the render on a thread of the host's own (the Stop command with
-    // abort). Returns at once.
+    // abort). Returns at once. An abort also ends every start asked for
+    // before it: one making its frame gives the making up at once and
+    // leaves an empty frame (the old frame's samples gone, as its start
+    // would have taken them), and a start that has made its frame gives up
+    // after it, or after the scene's preparation; no render runs, nothing
+    // is written.
     void stop_render(bool abort);
+    // The start under way was stopped: asked on the start's thread.
+    bool start_cancelled() override;
+    // No render runs and every start and stop of the host has returned:
+    // a start asked for now would run (what Start and Resume show).
+    bool settled();
     // Starts a render of the engine's current frame on a thread of the
     // host's own, after every earlier start and stop. Returns at once.
     // After clear_at_next_start the kept frame is emptied first, on that
@@ -252,11 +271,14 @@ public:
 
 private:
     struct job_t;
+    class making_c;
     // JOB_NEXT_FRAME starts an animation's next frame unless an abort has
     // ended the animation since; JOB_CLEAR empties the frame of an idle host.
     enum JOB_KIND : int32_t { JOB_STOP, JOB_START, JOB_NEXT_FRAME, JOB_CLEAR };
 
     const lvx_kernel_c* active_kernel() const;
+    // The scene's CPU threads, which its develops share out their work to.
+    int32_t develop_threads() const;
     int32_t now() const;
     trace_c& trace() { return log ? *log : silent_log; }
     void log_line(const char* text);
@@ -275,9 +297,11 @@ private:
     bool build_images(bool valid);
     // Takes the images from the views, then frees them. Under the image lock.
     void drop_images();
-    // Develops with the scene's tonemapping, threads, kernel and camera.
+    // Develops with the scene's threads, kernel and camera, and the set
+    // from sets when given, else from the host's copies (main_settings,
+    // blending_settings: under the image lock).
     bool develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                      TONEMAP_SET set);
+                      TONEMAP_SET set, const tonemap_c* sets = nullptr);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
     // The scene's two sets, with an ISO a preparation handed over since,
@@ -288,16 +312,16 @@ private:
     // panels told. On the thread that edits the tonemapping.
     void take_prepared_iso();
     // The scene's two sets as the newest requested (with a keyframe's
-    // blend, or -1); under request_mutex, on the thread that edits the
+    // blend, or 0); under request_mutex, on the thread that edits the
     // tonemapping.
-    void stage_settings(int32_t keyframe);
+    void stage_settings(uint64_t keyframe);
     // The newest requested sets into blending_settings and main_settings;
     // under the image lock.
     void take_requested_settings();
     // Stages the scene's sets and hands the develop thread their develop:
     // the blending image, or with sync everything. With a note, the status
     // bar says it until the develop is done. On the editing thread.
-    void hand_over(int32_t keyframe, bool sync, const char* note = nullptr);
+    void hand_over(uint64_t keyframe, bool sync, const char* note = nullptr);
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
@@ -305,7 +329,8 @@ private:
     void clear_locked();
     // The display image's size for display_size; under the image lock.
     void note_display_size();
-    void rebuild_blending_frame();
+    // The blending thumbnail's frame (emptied) from the frame's light layers.
+    void rebuild_blending_frame(frame_c& source, frame_c& target);
     void sync_locked();
     // Worker 0's part of the pass callback.
     void pass_work();
@@ -352,9 +377,9 @@ private:
     bool requested = false;  // not developed yet
     bool sync_asked = false;  // the request's develop is a whole sync
     bool noted = false;       // the status bar says what waits for the develop
-    int32_t requested_keyframe = -1;
+    uint64_t requested_keyframe = 0;
     struct owed_t {
-        int32_t keyframe;
+        uint64_t keyframe;
         std::unique_ptr<tonemap_c> settings;
     };
     std::deque<owed_t> owed;
@@ -427,4 +452,10 @@ private:
     std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done
     // The start under way empties the frame it keeps; the start's thread's.
     bool clear_kept_frame = false;
+    // Under control_mutex: the starts asked for (JOB_START, JOB_NEXT_FRAME),
+    // those an abort has ended since, and the making of the start under
+    // way (written by the start's thread, which reads it without the lock).
+    int32_t starts_asked = 0;
+    int32_t starts_stopped = 0;
+    progress_c* start_making = nullptr;
 };

@@ -10,10 +10,10 @@
 #include "app/status_text.h"
 #include "render/frame/tonemap.h"
 
-void lx_context_c::stage_settings(int32_t keyframe) {
+void lx_context_c::stage_settings(uint64_t keyframe) {
     // A keyframe's thumbnail is still owed with the set it was stored with,
     // whatever comes after.
-    if (requested && requested_keyframe >= 0 && requested_keyframe != keyframe) {
+    if (requested && requested_keyframe != 0 && requested_keyframe != keyframe) {
         auto settings = std::make_unique<tonemap_c>();
         settings->copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
         owed.push_back({requested_keyframe, std::move(settings)});
@@ -24,9 +24,9 @@ void lx_context_c::stage_settings(int32_t keyframe) {
     requested_keyframe = keyframe;
 }
 
-void lx_context_c::request_develop(int32_t keyframe) { hand_over(keyframe, false); }
+void lx_context_c::request_develop(uint64_t keyframe) { hand_over(keyframe, false); }
 
-void lx_context_c::hand_over(int32_t keyframe, bool sync, const char* note) {
+void lx_context_c::hand_over(uint64_t keyframe, bool sync, const char* note) {
     take_prepared_iso();
     // Said before the develop thread can give way to the figures.
     if (note) view->show_note(note);
@@ -58,7 +58,7 @@ void lx_context_c::run_develops() {
     std::lock_guard<std::mutex> lock(image_mutex);
     bool made_thumbnails = false, gave_way = false;
     for (;;) {
-        int32_t keyframe = -1;
+        uint64_t keyframe = 0;
         bool sync = false;
         {
             std::lock_guard<std::mutex> request(request_mutex);
@@ -67,7 +67,7 @@ void lx_context_c::run_develops() {
                 blending_settings.copy_set_from(*owed.front().settings, TONEMAP_SET_BLENDING);
                 owed.pop_front();
             } else if (requested) {
-                keyframe = std::exchange(requested_keyframe, -1);
+                keyframe = std::exchange(requested_keyframe, 0);
                 blending_settings.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
                 main_settings.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
                 requested = false;
@@ -83,7 +83,7 @@ void lx_context_c::run_develops() {
         } else {
             develop_blending();
         }
-        if (keyframe < 0) continue;
+        if (keyframe == 0) continue;
         thumbnail_t made{keyframe, {}};
         if (blending_display) made.image.copy(*blending_display);
         std::lock_guard<std::mutex> request(request_mutex);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -38,7 +39,8 @@
 namespace {
 
 // Records what the host asks of the windows, from any thread; the thread
-// that shows one chosen note stops there until the test lets it go.
+// that shows one chosen note stops there until the test lets it go, and so
+// does the thread making a start's frame, part way, when asked.
 class gate_view_c : public lx_context_view_c {
 public:
     void invalidate_blending_image() override { blending_develops.fetch_add(1); }
@@ -50,11 +52,26 @@ public:
     void show_note(const char* text) override {
         std::unique_lock<std::mutex> lock(mutex);
         notes.emplace_back(text);
-        if (!hold_at || std::strcmp(text, hold_at) != 0) return;
-        hold_at = nullptr;
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return !held; });
+        if (hold_at && std::strcmp(text, hold_at) == 0) stop_here(lock);
+    }
+    void show_progress(const char* text, int32_t percent) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        notes.emplace_back(std::string(text) + " " + std::to_string(percent) + " %");
+        // Past the first piece of the frame and short of the last.
+        if (hold_in_making && std::strcmp(text, LX_STATUS_MAKING_FRAME) == 0 && percent > 0 && percent < 100)
+            stop_here(lock);
+    }
+
+    // Whether the host was settled at each call to redraw the commands.
+    void update_commands() override {
+        if (!watched) return;
+        const bool settled = watched->settled();
+        std::lock_guard<std::mutex> lock(mutex);
+        settled_at_redraws.push_back(settled);
+    }
+    std::vector<bool> read_redraws() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return settled_at_redraws;
     }
 
     // The next thread to show the note stops there.
@@ -62,14 +79,22 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         hold_at = note;
     }
+    // The next start stops inside the making of its frame.
+    void hold_inside_making() {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold_in_making = true;
+    }
     bool wait_held() {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, hang_guard_left(), [this] { return held; });
     }
+    // Lets a held thread go; no later one stops.
     void release() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             held = false;
+            hold_at = nullptr;
+            hold_in_making = false;
         }
         changed.notify_all();
     }
@@ -80,13 +105,59 @@ public:
 
     std::atomic<int32_t> blending_develops{0};
     std::atomic<int32_t> thumbnail_calls{0};
+    lx_context_c* watched = nullptr;  // set before its renders
 
 private:
+    void stop_here(std::unique_lock<std::mutex>& lock) {
+        hold_at = nullptr;
+        hold_in_making = false;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !held; });
+    }
+
     std::mutex mutex;
     std::condition_variable changed;
     const char* hold_at = nullptr;
+    bool hold_in_making = false;
     bool held = false;
     std::vector<std::string> notes;
+    std::vector<bool> settled_at_redraws;
+};
+
+// The window's calls, made on a thread of their own while the image lock is
+// held elsewhere (a save or a start holding it), and waited for under the
+// hang guard: they never wait for the lock, so they return at once. Calls
+// that did wait would hold the test only until the guard ends, not until
+// the shard is killed: the hold is let go before the thread is joined.
+class window_calls_c {
+public:
+    window_calls_c(held_images_c& hold, std::function<void()> calls) : hold(hold) {
+        thread = std::thread([this, calls = std::move(calls)] {
+            calls();
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            changed.notify_all();
+        });
+    }
+    ~window_calls_c() {
+        hold.release();
+        thread.join();
+    }
+    window_calls_c(const window_calls_c&) = delete;
+    window_calls_c& operator=(const window_calls_c&) = delete;
+
+    bool returned() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, hang_guard_left(), [this] { return done; });
+    }
+
+private:
+    held_images_c& hold;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread thread;
 };
 
 int64_t pixel_sum(const img_c& image) {
@@ -153,10 +224,11 @@ protected:
         return shown();
     }
 
-    gate_view_c view;
-    lx_context_c host{&view, true};
+    // The host goes first: its develop thread reads the engine's scene.
     lvx_engine_c engine;
     trace_lines_c trace;
+    gate_view_c view;
+    lx_context_c host{&view, true};
     int64_t dark_sum = 0, bright_sum = 0;
 };
 
@@ -165,10 +237,13 @@ TEST_F(Develops, edits_develop_once_the_image_is_free_the_newest_winning) {
     {
         // A save holds the image: each edit returns at once all the same.
         held_images_c save(host);
-        for (const int32_t iso : {dark, 400, bright}) {
-            set_iso(iso);
-            host.request_develop();
-        }
+        window_calls_c edits(save, [&] {
+            for (const int32_t iso : {dark, 400, bright}) {
+                set_iso(iso);
+                host.request_develop();
+            }
+        });
+        ASSERT_TRUE(edits.returned()) << "an edit waited for the image";
         EXPECT_FALSE(host.wait_develops(0)) << "the develop waits for the image";
         EXPECT_EQ(view.blending_develops, before);
     }
@@ -183,21 +258,24 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
         held_images_c save(host);
         // A slider dragged at keyframe 10 (its requests replace each other),
         // then an edit elsewhere and a keyframe at 20.
-        set_iso(400);
-        host.request_develop(10);
-        set_iso(dark);
-        host.request_develop(10);
-        set_iso(bright);
-        host.request_develop();
-        host.request_develop(20);
+        window_calls_c edits(save, [&] {
+            set_iso(400);
+            host.request_develop(10);
+            set_iso(dark);
+            host.request_develop(10);
+            set_iso(bright);
+            host.request_develop();
+            host.request_develop(20);
+        });
+        ASSERT_TRUE(edits.returned()) << "an edit waited for the image";
         EXPECT_TRUE(host.take_thumbnails().empty());
     }
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
     const std::vector<lx_context_c::thumbnail_t> made = host.take_thumbnails();
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].keyframe, 10);
+    EXPECT_EQ(made[0].keyframe, 10u);
     EXPECT_EQ(pixel_sum(made[0].image), dark_sum);
-    EXPECT_EQ(made[1].keyframe, 20);
+    EXPECT_EQ(made[1].keyframe, 20u);
     EXPECT_EQ(pixel_sum(made[1].image), bright_sum);
     EXPECT_EQ(view.blending_develops, before + 2);
     EXPECT_GE(view.thumbnail_calls, 1);
@@ -286,6 +364,9 @@ protected:
         make_quick_render(doc.engine()->scene());
     }
 
+    // A start still held goes on, so that the document can end it.
+    void TearDown() override { view.release(); }
+
     trace_lines_c trace;
     gate_view_c view;
     lx_context_c host{&view, true};
@@ -293,13 +374,14 @@ protected:
 };
 
 TEST_F(StartFrame, the_window_answers_while_a_start_makes_its_frame) {
-    view.hold(LX_STATUS_MAKING_FRAME);
+    view.hold_inside_making();
     ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
     ASSERT_TRUE(view.wait_held());
-    // The start's thread is about to make the frame, holding no lock: the
-    // window's calls all return, and an edit's develop runs meanwhile.
+    // The start's thread is part way through making the frame, holding no
+    // lock: the window's calls all return, and an edit's develop runs
+    // meanwhile.
     EXPECT_TRUE(host.making_frame());
-    EXPECT_TRUE(host.try_lock_images().owns_lock());
+    ASSERT_TRUE(host.try_lock_images().owns_lock()) << "the frame is made under the image lock";
     EXPECT_FALSE(lx_render_start_asks(host));
     host.request_develop();
     EXPECT_TRUE(host.wait_develops(hang_guard_left_ms()));
@@ -311,6 +393,55 @@ TEST_F(StartFrame, the_window_answers_while_a_start_makes_its_frame) {
     const auto making = std::find(notes.begin(), notes.end(), LX_STATUS_MAKING_FRAME);
     ASSERT_NE(making, notes.end());
     EXPECT_NE(std::find(making, notes.end(), "stats"), notes.end()) << "the figures follow the note";
+}
+
+// A mistaken Start can be undone while it makes its frame: Stop is on, and
+// the start gives up part way through the making. No render runs and
+// nothing is written; the host holds an empty frame and shows no picture
+// (the old frame's samples gone, as the start would have taken them), and
+// a start afterwards makes its frame and renders as ever.
+TEST_F(StartFrame, stop_ends_a_start_that_makes_its_frame) {
+    view.hold_inside_making();
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(view.wait_held());
+    EXPECT_EQ(doc.render_state(), RENDER_STATE_STARTING);
+    EXPECT_TRUE(lx_render_can_stop(doc.render_state()));
+    doc.start_flush(true);  // the Stop command
+    view.release();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_TRUE(doc.idle());
+    EXPECT_FALSE(host.making_frame());
+    EXPECT_EQ(host.samples(), 0u);
+    ASSERT_NE(host.frame(), nullptr);
+    EXPECT_EQ(host.frame()->width(), 0);
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    int32_t w = -1, h = -1;
+    host.display_size(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    const std::string log = trace.text();
+    EXPECT_NE(log.find("Stopped before the render began"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Rendering frame"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Written:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_TRUE(host.finished());
+    EXPECT_GT(host.frame()->total_samples(), 0u);
+}
+
+// Start and Resume show what a start would do: the commands are redrawn
+// once the stop that ends a render has returned, when a start would run,
+// not only when the render state went idle inside it.
+TEST_F(StartFrame, the_commands_are_redrawn_once_the_render_has_settled) {
+    view.watched = &host;
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const std::vector<bool> redraws = view.read_redraws();
+    ASSERT_FALSE(redraws.empty());
+    EXPECT_TRUE(redraws.back()) << "the last redraw came while a start would not run";
+    EXPECT_TRUE(host.settled());
 }
 
 TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {

@@ -11,6 +11,7 @@
 #include "foundation/file_save.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
+#include "foundation/progress.h"
 #include "foundation/trace.h"
 #include "render/scene/scene.h"
 
@@ -199,29 +200,70 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
 
 bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) {
     const auto refuse = [&](const char* reason) {
-        trace().error("%s could not be loaded: %s", path, reason);
+        // A load given up on purpose is no error.
+        if (!progress_cancelled(progress)) trace().error("%s could not be loaded: %s", path, reason);
         if (why) why->set(reason);
         return false;
     };
     // The workers write into the frame.
     if (render_state() != RENDER_STATE_IDLE) return refuse("a render is running");
-    // Read aside: a file that cannot be read leaves the render as it is.
+    // Read and developed aside: a file that cannot be read, or a load given
+    // up, leaves the frame as it is, and the image lock is held for the
+    // swap alone. The progress counts the stages by their usual shares of
+    // the time: the bytes read, the display's develop, the blending
+    // thumbnail's.
+    if (progress) progress->begin(load_share_whole);
     auto loaded = std::make_unique<frame_c>();
     dsi_read_info_t read;
-    if (!dsi_read(*loaded, path, &read, progress)) return refuse(read.error.c_str());
+    {
+        progress_share_c reading(progress, 0, load_share_read);
+        if (!dsi_read(*loaded, path, &read, &reading)) return refuse(read.error.c_str());
+    }
+    images_t images;
+    const bool built = make_images(*loaded, images);
+    // The figures of the image the file holds: its samples, the time it took.
+    const int32_t file_ms = static_cast<int32_t>(std::min<int64_t>(read.render_ms, INT32_MAX));
+    render_stats_t shown = make_render_stats(file_ms, loaded->total_samples(), loaded->width(), loaded->height());
+    shown.samples_per_second = 0;
+    // The host's copies of both sets as they stand: they change only under
+    // the image lock.
+    tonemap_c sets;
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        sets.copy_set_from(main_settings, TONEMAP_SET_MAIN);
+        sets.copy_set_from(blending_settings, TONEMAP_SET_BLENDING);
+    }
+    const int32_t t0 = now();
+    if (images.display)
+        develop_into(*loaded, *images.display, selected_channel.load(std::memory_order_relaxed), &shown,
+                     TONEMAP_SET_MAIN, &sets);
+    const int32_t develop_ms = std::max(int32_t(uint32_t(now()) - uint32_t(t0)), 0);
+    progress_share_c(progress, load_share_read, load_share_display).complete();
+    if (images.blending_buffer && images.blending_display) {
+        rebuild_blending_frame(*loaded, *images.blending_buffer);
+        develop_into(*images.blending_buffer, *images.blending_display, FRAME_CHANNEL_LAYER0, &shown,
+                     TONEMAP_SET_BLENDING, &sets);
+    }
+    if (progress_cancelled(progress)) return refuse(dsi_cancelled);
+    progress_share_c(progress, load_share_display, load_share_whole).complete();
 
-    std::lock_guard<std::mutex> lock(image_mutex);
-    drop_images();
-    frame_buffer = std::move(loaded);
-    samples_of.store(read.scene_frame, std::memory_order_relaxed);  // -1 when the file does not say
-    pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
-    const bool built = build_images(true);
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        drop_images();
+        frame_buffer = std::move(loaded);
+        samples_of.store(read.scene_frame, std::memory_order_relaxed);  // -1 when the file does not say
+        pixels = uint64_t(frame_buffer->width()) * uint64_t(frame_buffer->height());
+        install_images(std::move(images), true);
+        // The status goes on from the time the file's image took.
+        earlier_ms = file_ms;
+        stats = render_stats_t{};
+        show_image_stats(stats, -1);
+        sync_requested.store(false, std::memory_order_relaxed);
+    }
+    view->show_sync_time(develop_ms);
+    view->invalidate_image();
+    if (blending) view->invalidate_blending_image();
     view->update_commands();
-    // The status goes on from the time the file's image took.
-    earlier_ms = static_cast<int32_t>(std::min<int64_t>(read.render_ms, INT32_MAX));
-    stats = render_stats_t{};
-    show_image_stats(stats, -1);
-    sync_locked();
     if (!built && why) why->set("there is no memory for its image");
     return built;
 }
@@ -243,13 +285,13 @@ void lx_context_c::reset_tonemap() {
 void lx_context_c::toggle_histogram() {
     tonemap_c& t = tonemap();
     t.histogram = !t.histogram;
-    hand_over(-1, false, LX_STATUS_HISTOGRAM_PENDING);
+    hand_over(0, false, LX_STATUS_HISTOGRAM_PENDING);
 }
 
 void lx_context_c::toggle_infotag() {
     tonemap_c& t = tonemap();
     t.infotag = !t.infotag;
-    hand_over(-1, false, LX_STATUS_INFOTAG_PENDING);
+    hand_over(0, false, LX_STATUS_INFOTAG_PENDING);
 }
 
 void lx_context_c::sync_tonemap() {
@@ -261,5 +303,5 @@ void lx_context_c::sync_tonemap() {
 
 void lx_context_c::request_sync_tonemap() {
     tonemap().copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
-    hand_over(-1, true, LX_STATUS_SYNC_PENDING);
+    hand_over(0, true, LX_STATUS_SYNC_PENDING);
 }

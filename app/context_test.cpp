@@ -718,8 +718,8 @@ TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
 // Save and Load .DSI as the program runs them, on a job's thread: while
 // the work waits at the image lock (held here, as a develop would hold it)
 // the editing thread goes on (the view's paint only tries the lock, the
-// old frame stays), the load has read its whole file meanwhile, and the
-// frames it leaves behind are the file's.
+// old frame stays), the load has read its whole file and developed its
+// display meanwhile, and the frames it leaves behind are the file's.
 TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_lock) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     paint(5000);
@@ -748,11 +748,9 @@ TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_l
         str_c why;
         ASSERT_TRUE(job.start("load", [&](progress_c& progress) { loaded = host.load_dsi(path.c_str(), &why, &progress); },
                               [] {}));
-        const auto size = int64_t(std::filesystem::file_size(path));
-        ASSERT_TRUE(poll_until([&] { return job.progress().done() == size; }));
-        EXPECT_EQ(job.progress().total(), size);
-        EXPECT_EQ(job.progress().percent(), 100);
-        EXPECT_FALSE(job.work_ended());  // waiting for the images
+        ASSERT_TRUE(poll_until([&] { return job.progress().done() == lx_context_c::load_share_display; }));
+        EXPECT_EQ(job.progress().total(), lx_context_c::load_share_whole);
+        EXPECT_FALSE(job.work_ended());  // waiting for the blending set and the swap
         EXPECT_EQ(host.frame(), before);
         held.release();
         job.wait();
@@ -763,6 +761,30 @@ TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_l
     std::lock_guard<std::mutex> lock(view.mutex);
     EXPECT_EQ(view.image, host.display_image());
     EXPECT_TRUE(view.image_shown);
+}
+
+// A load given up part way (a close cancelling it) keeps the frame, its
+// images and samples as they were, and logs no error.
+TEST_F(Context, a_cancelled_load_keeps_the_frame) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    paint(5000);
+    const std::string path = at("other.dsi");
+    ASSERT_TRUE(host.save_dsi(path.c_str()));
+    paint(1000);
+    const frame_c* before = host.frame();
+    const img_c* shown = host.display_image();
+    struct give_up_c : progress_c {
+        void moved() override {
+            if (done() > 0) cancel();
+        }
+    } given_up;
+    str_c why;
+    EXPECT_FALSE(host.load_dsi(path.c_str(), &why, &given_up));
+    EXPECT_STREQ(why.c_str(), dsi_cancelled);
+    EXPECT_EQ(host.frame(), before);
+    EXPECT_EQ(host.display_image(), shown);
+    EXPECT_EQ(host.frame()->total_samples(), 6000u);
+    EXPECT_EQ(trace.text().find("error"), std::string::npos) << trace.text();
 }
 
 TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {

@@ -47,6 +47,8 @@ public:
     // The status bar says what the host does (LX_STATUS_...) until the
     // next statistics.
     virtual void show_note(const char* text) {}
+    // The same with how far the host has come, in percent.
+    virtual void show_progress(const char* text, int32_t percent) {}
     // Keyframe thumbnails were developed (lx_context_c::take_thumbnails).
     virtual void thumbnails_ready() {}
     // Every command redraws its buttons.

@@ -79,9 +79,12 @@ void lx_context_view_win32_c::show_stats(const render_stats_t& stats, uint64_t s
     post_locked();
 }
 
-void lx_context_view_win32_c::show_note(const char* text) {
+void lx_context_view_win32_c::show_note(const char* text) { show_progress(text, -1); }
+
+void lx_context_view_win32_c::show_progress(const char* text, int32_t percent) {
     std::lock_guard<std::mutex> lock(mutex);
     pending.note = text;
+    pending.note_percent = percent;
     post_locked();
 }
 
@@ -118,13 +121,22 @@ void lx_context_view_win32_c::enable_pages(bool enabled) {
     post_locked();
 }
 
-// Set once from the command line before any render: no lock needed.
-bool lx_context_view_win32_c::quit_when_idle() { return app && app->quits_when_idle(); }
+// The switch is set once from the command line before any render.
+bool lx_context_view_win32_c::quit_when_idle() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return app && app->quits_when_idle();
+}
 
 void lx_context_view_win32_c::close_program() {
     std::lock_guard<std::mutex> lock(mutex);
     pending.close = true;
     post_locked();
+}
+
+void lx_context_view_win32_c::detach() {
+    std::lock_guard<std::mutex> lock(mutex);
+    app = nullptr;
+    notify = nullptr;
 }
 
 void lx_context_view_win32_c::post_locked() {
@@ -136,13 +148,15 @@ void lx_context_view_win32_c::post_locked() {
 
 void lx_context_view_win32_c::on_posted() {
     pending_t work;
+    lx_c* application = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         work = pending;
         pending = pending_t{};
         posted = false;
+        application = app;
     }
-    if (!app) return;
+    if (!application) return;
     if (work.blending_settings) app->host().request_develop();
 
     if (lx_context_page_c* page = app->context_page()) {
@@ -177,7 +191,11 @@ void lx_context_view_win32_c::on_posted() {
     if (work.pass_limit && app->statusbar) app->statusbar->show_note(LX_STATUS_PASS_LIMIT);
     if (work.output_note && app->statusbar)
         app->statusbar->show_output_failed(work.output_failed, work.output_reason.c_str());
-    if (work.note && app->statusbar) app->statusbar->show_note(work.note);
+    if (work.note && app->statusbar) {
+        const str_c note = work.note_percent < 0 ? str_c("%s", work.note)
+                                                 : str_c("%s %d %%", work.note, int(work.note_percent));
+        app->statusbar->show_note(note.c_str());
+    }
     if (work.commands) {
         app->update_cmd_ui();
         // A frame made or emptied may have held a close (a close under way

@@ -34,6 +34,7 @@ public:
     void show_pass_limit_reached() override;
     void show_output_failed(bool failed, const char* reason = "") override;
     void show_note(const char* text) override;
+    void show_progress(const char* text, int32_t percent) override;
     void thumbnails_ready() override;
     void update_commands() override;
     void enable_pages(bool enabled) override;
@@ -47,6 +48,9 @@ public:
     // On the GUI thread, for LX_WM_VIEW: carries out what was asked since
     // the last time.
     void on_posted();
+    // The application goes while the host may still call (background work
+    // left running): the calls do nothing from now on.
+    void detach();
 
     // The host's display and blending images as the views paint them.
     lx_image_source_t display;
@@ -75,6 +79,7 @@ private:
         bool output_failed = false;
         str_c output_reason;
         const char* note = nullptr;  // asked for after the last statistics
+        int32_t note_percent = -1;   // with how far, or -1
         bool thumbnails = false;
         bool commands = false;
         bool pages = false;

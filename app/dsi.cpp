@@ -235,6 +235,9 @@ bool read_scene_frame(int64_t at, int64_t size, std::FILE* file, dsi_read_info_t
     return true;
 }
 
+// The channels are read in parts of about this many bytes.
+constexpr size_t read_part_bytes = size_t{8} << 20;
+
 // Tells progress how far into the file the reader has come.
 class read_progress_c {
 public:
@@ -249,6 +252,7 @@ public:
         progress->add(here - last);
         last = here;
     }
+    bool cancelled() const { return progress_cancelled(progress); }
 
 private:
     progress_c* progress;
@@ -300,13 +304,22 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progr
         frame.width() != width || frame.height() != height)
         return fail(info, str_c("no frame of %d x %d can be made", width, height));
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
-        if (present[c] && !frame.channel(static_cast<FRAME_CHANNEL>(c))->read_rows(file))
-            return fail(info, str_c("its channel %d cannot be read", c));
-        told.mark();
+        if (!present[c]) continue;
+        // In parts of a few megabytes, so that the progress moves and a
+        // cancel is heard as the rows come.
+        frame_channel_c& channel = *frame.channel(static_cast<FRAME_CHANNEL>(c));
+        const auto rows_a_part = int32_t(std::max<size_t>(read_part_bytes / channel.row_bytes(), 1));
+        for (int32_t y = 0; y < height; y += rows_a_part) {
+            if (!channel.read_rows(file, y, std::min(rows_a_part, height - y)))
+                return fail(info, str_c("its channel %d cannot be read", c));
+            told.mark();
+            if (told.cancelled()) return fail(info, str_c("%s", dsi_cancelled));
+        }
     }
     pixel_trailer_t trailer;
     if (!read_trailer(frame, samples, end, size, file, trailer, info)) return false;
     told.mark();
+    if (told.cancelled()) return fail(info, str_c("%s", dsi_cancelled));
     if (!trailer.present) {
         frame.restore_counts(samples, samples, nullptr);
         frame.update_scale();

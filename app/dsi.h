@@ -55,9 +55,11 @@ constexpr int64_t dsi_header_size = 246;
 // as it was. render_ms is the render time the image took, kept for the
 // status. The pieces of the file are filled on every processor through a
 // buffer of a few tens of megabytes at most, whatever the frame's size.
-// Progress, when given, counts the file's bytes as they are written.
-// scene_frame is the index of the animation frame whose samples the frame
-// holds; -1 when that is not known, and the file does not say.
+// Progress, when given, counts the file's bytes as they are written; a
+// cancel there ends the write between its pieces (dsi_cancelled), the old
+// file as it was. scene_frame is the index of the animation frame whose
+// samples the frame holds; -1 when that is not known, and the file does not
+// say.
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, str_c* why = nullptr,
                progress_c* progress = nullptr, int32_t scene_frame = -1);
 // The same in two steps: the frame's bytes handed to the system through
@@ -66,6 +68,10 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms = 0, st
 // take longer than the writing). False, the save dropped, as above.
 bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c* why = nullptr,
                progress_c* progress = nullptr, int32_t scene_frame = -1);
+
+// Why a read or a write failed that its progress asked to give up
+// (progress_c::cancel).
+inline constexpr const char* dsi_cancelled = "it was cancelled";
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {
@@ -84,5 +90,5 @@ struct dsi_read_info_t {
 // allocated; info, when given, then says why. After a failure the frame may
 // be emptied or partly read: read into a new frame and keep it only on
 // success. Progress, when given, begins at the file's size and counts the
-// bytes read.
+// bytes read; a cancel there ends the read between its parts (dsi_cancelled).
 bool dsi_read(frame_c& frame, const char* path, dsi_read_info_t* info = nullptr, progress_c* progress = nullptr);

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/dsi.h"
 #include "foundation/background_job.h"
+#include "foundation/os.h"
 #include "foundation/progress.h"
 #include "foundation/thread.h"
 #include "render/engine/engine.h"
@@ -46,25 +48,29 @@ struct rendered_host_t {
     trace_null_c log;
     lx_context_c host;
 
-    explicit rendered_host_t(int32_t height) {
+    // With blending, the full program's host, which keeps the blending
+    // thumbnail; its develops use every processor, as the program's do.
+    explicit rendered_host_t(int32_t height, bool blending = false, int32_t layers = frame_light_layers)
+        : host(nullptr, blending) {
         host.attach(&engine, "bench.lvx", &log);
+        engine.scene().render_block.set_int(RENDER_CPU_THREADS, os_logical_processors());
         auto& resolution =
             *static_cast<lvx_resolution_c*>(engine.scene().output_block.custom_data(OUTPUT_RESOLUTION));
         resolution.qty_block.set_int(RESOLUTION_QUALITY, RENDER_QUALITY_DEFAULT);  // supersampling 2
         channel_enables_t enables{};
-        for (int32_t c = 0; c < frame_light_layers; ++c) enables.channel[c] = 1;
+        for (int32_t c = 0; c < layers; ++c) enables.channel[c] = 1;
         if (!host.create_frame(height * 16 / 9, height, enables)) return;
         frame_c& frame = *host.frame();
         frame.set_filter_radius(2);
-        run_shares(frame.height(), 8, [&frame](int32_t first, int32_t end, int32_t) {
+        run_shares(frame.height(), 8, [&frame, layers](int32_t first, int32_t end, int32_t) {
             for (int32_t y = first; y < end; ++y)
                 for (int32_t x = 0; x < frame.width(); ++x) {
-                    for (int32_t c = 0; c < frame_light_layers; ++c)
+                    for (int32_t c = 0; c < layers; ++c)
                         frame.channel(FRAME_CHANNEL(c))->add(x, y, color3_t{{0.5f + c, 1.0f + x % 7, 2.0f + y % 5}});
                     frame.add_weight(x, y, 0.75f);
                     frame.count_sample(x, y);
                     if (x % 2 == 0 && y % 2 == 0)
-                        for (int32_t c = 0; c < frame_light_layers; ++c)
+                        for (int32_t c = 0; c < layers; ++c)
                             frame.add_splat(FRAME_CHANNEL(c), x / 2, y / 2, color3_t{{0.25f, 0.5f + c, 0.125f}});
                 }
         });
@@ -233,6 +239,58 @@ void dsi_window_wait(benchmark::State& state) {
 BENCHMARK(dsi_window_wait)
     ->ArgNames({"height", "load", "background"})
     ->ArgsProduct({{1080, 2160}, {0, 1}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+namespace {
+
+// Load .DSI through the full program's host, as the command's work does,
+// of the frame above (with all ten light layers or layer 0 alone) saved to
+// disk: the whole load (the benchmark's time), and apart from it the file
+// read into a frame of its own (read_ms, dsi_read alone) and the read's
+// share of the load (read_share, %): the rest is the host's images and
+// develops.
+void dsi_host_load(benchmark::State& state) {
+    rendered_host_t rendered(static_cast<int32_t>(state.range(0)), true, static_cast<int32_t>(state.range(1)));
+    lx_context_c& host = rendered.host;
+    if (!host.frame() || host.frame()->supersampling() != 2) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    const std::string path = "dsi_host_load.dsi";
+    if (!host.save_dsi(path.c_str())) {
+        state.SkipWithError("not saved");
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double read_ms = 0, load_ms = 0;
+    bool loaded = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const auto start = clock::now();
+            frame_c alone;
+            loaded = dsi_read(alone, path.c_str()) && loaded;
+            read_ms += ms(clock::now() - start);
+        }
+        state.ResumeTiming();
+        const auto start = clock::now();
+        loaded = host.load_dsi(path.c_str()) && loaded;
+        load_ms += ms(clock::now() - start);
+    }
+    std::remove(path.c_str());
+    if (!loaded) state.SkipWithError("not loaded");
+    state.counters["read_ms"] = benchmark::Counter(read_ms, benchmark::Counter::kAvgIterations);
+    state.counters["read_share"] = load_ms > 0 ? 100.0 * read_ms / load_ms : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(dsi_host_load)
+    ->ArgNames({"height", "layers"})
+    ->ArgsProduct({{1080, 2160}, {1, 10}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

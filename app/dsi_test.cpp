@@ -298,6 +298,40 @@ TEST_F(Dsi, WriteFailuresAreReported) {
     EXPECT_FALSE(std::filesystem::exists(root / "four.dsi"));
 }
 
+// A write or a read asked to give up after its first piece stops there: the
+// write leaves the old file as it was, the read says why; both say it was
+// cancelled.
+TEST_F(Dsi, a_cancelled_write_keeps_the_old_file_and_a_cancelled_read_stops) {
+    struct give_up_c : progress_c {
+        void moved() override {
+            if (done() > 0) cancel();
+        }
+    };
+    const channel_enables_t enables = dsi_enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+    frame_c old_frame, new_frame;
+    ASSERT_TRUE(old_frame.create(FRAME_STORAGE_FULL, 64, 64, 1, &enables));
+    ASSERT_TRUE(new_frame.create(FRAME_STORAGE_FULL, 64, 64, 1, &enables));
+    fill(old_frame, 1);
+    fill(new_frame, 2);
+    const std::string path = at("kept.dsi");
+    ASSERT_TRUE(dsi_write(old_frame, path.c_str()));
+    const std::string old_bytes = read_file_bytes(path);
+
+    give_up_c writing;
+    str_c why;
+    EXPECT_FALSE(dsi_write(new_frame, path.c_str(), 0, &why, &writing));
+    EXPECT_STREQ(why.c_str(), dsi_cancelled);
+    EXPECT_EQ(read_file_bytes(path), old_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1) << "no new file is left";
+
+    give_up_c reading;
+    frame_c read;
+    dsi_read_info_t info;
+    EXPECT_FALSE(dsi_read(read, path.c_str(), &info, &reading));
+    EXPECT_STREQ(info.error.c_str(), dsi_cancelled);
+    EXPECT_LT(reading.done(), int64_t(old_bytes.size()));
+}
+
 // An older writer's file, made here byte by byte from the layout: 8 x 8
 // stored pixels, colour only, 128 samples. Each pixel holds 2 of them.
 TEST_F(Dsi, AnOlderFileReadsWithTheSamplesSharedEvenly) {

@@ -231,8 +231,9 @@ public:
                 if (ok) {
                     ++written;
                     if (progress) progress->add(plan.pieces[size_t(w)].size);
-                } else
-                    failed = true;
+                }
+                // A cancel stops the write as a failure does.
+                if (!ok || progress_cancelled(progress)) failed = true;
                 changed.notify_all();
             }
             writing = false;
@@ -287,6 +288,7 @@ bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c
         return drop(save, why, "there is no memory to write it");
     }
     run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
+    if (progress_cancelled(progress)) return drop(save, why, dsi_cancelled);
     return ring->complete() || drop(save, why);
 }
 

@@ -12,8 +12,8 @@
 // buffer... 12 s" once a whole second has passed, the label alone before.
 str_c lx_job_status(const char* label, const progress_c& progress, int32_t elapsed_ms);
 
-// The render log hears of a job once it has run a second, then at most
-// once a second: fast work leaves no lines, slow work is never silent.
+// Standard error hears of a job's figure once it has run a second, then at
+// most once a second: fast work leaves no lines, slow work is never silent.
 class lx_job_log_pace_c {
 public:
     // From the job's start.

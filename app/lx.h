@@ -111,31 +111,41 @@ public:
     void save_scene();
 
     // Work that would keep the window waiting runs on a thread of its own,
-    // one job at a time: the status bar shows the label and how far the
-    // work has come (the render log too, once it takes a second), and the
-    // commands that would disturb it (scene and frame-buffer commands,
-    // Start and Resume) and the side pages are disabled until it ends; a
-    // close waits for it, the windows painting. The completion then runs
-    // here, on the GUI thread. False, running nothing, while another job
-    // runs or when no thread can start.
+    // one job at a time: the render log says when it starts and ends, the
+    // status bar shows the label and how far the work has come (standard
+    // error too, once a second, when there is one), and the commands that
+    // would disturb it (scene, frame-buffer and blending commands, Start
+    // and Resume) and the side pages are disabled until it ends; a close
+    // waits for it, the windows painting, and may cancel it (on_end). The
+    // completion then runs here, on the GUI thread, unless the work was
+    // cancelled or the session ends. False, running nothing, while another
+    // job runs or when no thread can start.
     bool run_in_background(const char* label, background_job_c::work_t work,
                            background_job_c::completion_t completion);
     bool busy() const { return job && job->busy(); }
     // The close guard: refused while a render is not idle; unsaved changes
     // to the scene are asked about first. Background work is waited for,
-    // the windows painting and taking no command, before the pages stop.
+    // the windows painting and taking no command, before the pages stop;
+    // the status bar and the render log say so. A close again meanwhile
+    // cancels the work (its completion dropped: a save leaves the old file,
+    // a load the frame as it was), and once more leaves work that does not
+    // end running by itself and quits.
     void on_end(int32_t id) override;
     // Log-off or shut-down asks (WM_QUERYENDSESSION): what a close asks
     // (may_end); true lets the session end. Nothing stops yet: the session
     // may go on. A close under way has been asked already.
     bool query_end_session();
     // The session ends (WM_ENDSESSION with TRUE): no more questions; work in
-    // the background ends (its completion dropped), the render stops (its
-    // outputs written), then the page tab's pages (the
-    // 3D viewport's engine, waited for within its limits), and the program
+    // the background gets session_job_wait_ms to end, then is cancelled and
+    // gets session_cancel_wait_ms more, then is left running (the render
+    // log and standard error say so); its completion is dropped. The render
+    // stops (its outputs written), then the page tab's pages (the 3D
+    // viewport's engine, waited for within its limits), and the program
     // quits. Nothing is deleted here: the process may end at any moment
     // after, and a modal editor may still be open over the pages.
     void end_session();
+    int32_t session_job_wait_ms = 3000;
+    int32_t session_cancel_wait_ms = 1000;
     // Work handed over from other threads arrives as messages; the window
     // keeps its least size.
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -227,6 +237,13 @@ private:
     // The job's end message, and the status bar's tick while it runs.
     void job_ended();
     void show_job();
+    // The status bar's and the render log's part of a job's end.
+    void job_gone(const char* how);
+    // A close again while the close waits for the job: cancel it, or leave
+    // it when it was cancelled already.
+    void close_again();
+    // The job's work goes on by itself; the log says so.
+    void leave_job();
 
     // The render log and the host live as long as the program: lines the
     // start-up load writes before any page exists appear once it does.
@@ -251,4 +268,8 @@ private:
     // The status bar's first text before the job, and the job's last: put
     // back at the end unless something else was shown since.
     str_c note_before_job, job_note;
+    str_c job_label;  // the running job's, kept for its end's line
+    // What the job's completion hears: nothing once the work was cancelled
+    // or the session ends.
+    bool completion_dropped = false;
 };

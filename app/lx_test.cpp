@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -518,15 +520,19 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     const fs::path saved = scene_folder / "held.dsi";
     fake_dialog_host_c dialogs;
     const HWND status = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    // The Blending page's saves and import too, with a keyframe to save.
+    host.tonemap().find_or_create_keyframe(0);
     const auto disturbing_commands_enabled = [&] {
         std::string shown;
         for (cmd_ui_c* command : {&save_dsi, &load_dsi, &lx_context_command(LX_CMD_CLEAR_DSI),
                                   &lx_main_command(LX_CMD_SAVE), &lx_main_command(LX_CMD_ARCHIVE),
-                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus())})
+                                  static_cast<cmd_ui_c*>(&lx_ui_render()), static_cast<cmd_ui_c*>(&lx_ui_render_plus()),
+                                  &lx_blending_command(LX_CMD_SAVE_KEYFRAMES), &lx_blending_command(LX_CMD_SAVE_ANIMATION),
+                                  &lx_blending_command(LX_CMD_IMPORT_TONEMAP)})
             shown += command->is_enabled() ? "1" : "0";
         return shown;
     };
-    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111111");
     const std::string shown_before = window_caption(status);
 
     {
@@ -535,7 +541,7 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
         save_dsi.execute();
         EXPECT_TRUE(app->busy());
         EXPECT_EQ(window_caption(status).rfind(LX_STATUS_SAVING_DSI, 0), 0u) << window_caption(status);
-        EXPECT_EQ(disturbing_commands_enabled(), "0000000");
+        EXPECT_EQ(disturbing_commands_enabled(), "0000000000");
         pump(100);  // the window paints and takes its messages meanwhile
         EXPECT_FALSE(fs::exists(saved));
         held.release();
@@ -545,7 +551,14 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
     ASSERT_TRUE(dsi_read(written, windows_path(saved).c_str()));
     EXPECT_EQ(written.width(), host.frame()->width());
     EXPECT_EQ(window_caption(status), shown_before);
-    EXPECT_EQ(disturbing_commands_enabled(), "1111111");
+    EXPECT_EQ(disturbing_commands_enabled(), "1111111111");
+    // The render log tells the save's start and end, not its figures.
+    std::vector<std::string> told;
+    for (const auto& row : app->page_ren->log_list.rows)
+        if (row->texts[0].rfind(LX_STATUS_SAVING_DSI, 0) == 0) told.push_back(row->texts[0]);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], LX_STATUS_SAVING_DSI);
+    EXPECT_EQ(told[1].rfind(std::string(LX_STATUS_SAVING_DSI) + " ended (", 0), 0u) << told[1];
 
     // The empty frame goes without a question; the file's takes its place.
     {
@@ -558,9 +571,11 @@ TEST_F(FullProgramWindow, save_and_load_dsi_run_in_the_background_and_a_close_wa
         EXPECT_EQ(host.frame(), before);
 
         // A close now is held: nothing is asked, the commands are off, the
-        // program goes on until the load has ended.
+        // status bar says what a close again would do, and the program goes
+        // on until the load has ended.
         app->on_end(OZMSDK_DLG_CANCEL);
         EXPECT_FALSE(IsWindowEnabled(app->toolbar.hwnd));
+        EXPECT_EQ(window_caption(app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd), LX_STATUS_CLOSE_CANCELS);
         EXPECT_TRUE(IsWindow(app->hwnd));
         MSG quit;
         EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
@@ -1238,6 +1253,120 @@ TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits
     ASSERT_TRUE(dsi_read(written, dsi.string().c_str()));
     EXPECT_GT(written.total_samples(), 0u);
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+}
+
+namespace {
+
+// Background work that does not return until the test lets it go, whatever
+// it is asked (a file on a network that hangs), and tells what it saw.
+struct hung_work_t {
+    background_job_c::work_t work() {
+        return [this](progress_c& progress) {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, hang_guard_left(), [this] { return let_go; });
+            cancel_seen = progress.cancelled();
+            returned = true;
+            changed.notify_all();
+        };
+    }
+    bool wait_started() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, hang_guard_left(), [this] { return started; });
+    }
+    // Lets the work return and waits until it has.
+    bool release() {
+        std::unique_lock<std::mutex> lock(mutex);
+        let_go = true;
+        changed.notify_all();
+        return changed.wait_for(lock, hang_guard_left(), [this] { return returned; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, let_go = false, returned = false, cancel_seen = false;
+    bool completed = false;  // GUI thread
+};
+
+}  // namespace
+
+// A close while background work runs says that it waits; a close again
+// cancels the work and says so, and once more, the work not ending, leaves
+// it running and quits: the render log tells each step, and the work's
+// completion never runs.
+TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work_that_never_returns) {
+    load_small_scene("close_hung_work");
+    hung_work_t hung;
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(hung.wait_started());
+    const HWND note = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+    const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_CANCELS);
+    EXPECT_TRUE(app->busy());
+    EXPECT_FALSE(quit_asked());
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_QUITS);
+    EXPECT_EQ(window_caption(note).rfind(LX_STATUS_LOADING_DSI, 0), 0u) << "the work's figure stays";
+    EXPECT_TRUE(app->busy()) << "the work has not returned";
+    EXPECT_FALSE(quit_asked());
+
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    const std::string log = log_rows(*app);
+    for (const std::string said :
+         {std::string("Closing once ") + LX_STATUS_LOADING_DSI + " has ended; close again to cancel it",
+          std::string("Cancelling ") + LX_STATUS_LOADING_DSI + "; close again to quit without waiting for it",
+          std::string("warning: ") + LX_STATUS_LOADING_DSI + " did not end when asked to and was left running"})
+        EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+
+    // The program goes while the work still runs; what the work may read
+    // stays until the process ends.
+    app.reset();
+    ASSERT_TRUE(hung.release());
+    EXPECT_TRUE(hung.cancel_seen);
+    pump(100);
+    EXPECT_FALSE(hung.completed);
+}
+
+// Cancelled work that returns ends the close at once, its completion
+// (here a failure it would tell of) dropped; a log-off finds work that
+// never returns, cancels it and leaves it within its bounds, and quits.
+TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_wait_for_hung_work) {
+    load_small_scene("close_cancelled_work");
+    bool completed = false;
+    ASSERT_TRUE(app->run_in_background(
+        LX_STATUS_SAVING_DSI,
+        [](progress_c& progress) {
+            while (!progress.cancelled()) sleep_ms(1);
+        },
+        [&] { completed = true; }));
+    app->on_end(OZMSDK_DLG_CANCEL);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_FALSE(completed);
+    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_SAVING_DSI) + " cancelled"), std::string::npos)
+        << log_rows(*app);
+
+    hung_work_t hung;
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(hung.wait_started());
+    app->session_job_wait_ms = 0;
+    app->session_cancel_wait_ms = 0;
+    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_LOADING_DSI) + " did not end when asked to and was left running"),
+              std::string::npos)
+        << log_rows(*app);
+    ASSERT_TRUE(hung.release());
+    EXPECT_TRUE(hung.cancel_seen);
+    pump(100);
+    EXPECT_FALSE(hung.completed);
 }
 
 // The Load command (enabled while no scene is loaded) with a scene that

@@ -110,6 +110,7 @@ lx_c::lx_c(HINSTANCE app_instance, HICON app_icon, int32_t mode)
 
 lx_c::~lx_c() {
     // The work may read the scene, the host and the log that go below.
+    const bool work_left = job->left_running();
     job.reset();
     pchange_set_hook(std::move(previous_change_hook));
     bitmap_set_reader(std::move(previous_reader));
@@ -117,6 +118,17 @@ lx_c::~lx_c() {
     doc()->before_close = nullptr;
     doc()->before_load = nullptr;
     doc()->after_failed_load = nullptr;
+    if (work_left) {
+        // Work left running still may: they stay for the process's end,
+        // telling the windows nothing more.
+        view->detach();
+        render_log->set_notify(nullptr, 0);
+        (void)document.release();
+        (void)render_host.release();
+        (void)view.release();
+        (void)render_log.release();
+        return;
+    }
     // The document ends a render still running; the host, the view and the
     // log it uses go after it.
     document.reset();
@@ -225,11 +237,16 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
 
 bool lx_c::run_in_background(const char* label, background_job_c::work_t work,
                              background_job_c::completion_t completion) {
-    if (!job->start(label, std::move(work), std::move(completion))) return false;
+    auto heard = [this, completion = std::move(completion)] {
+        if (!completion_dropped && completion) completion();
+    };
+    if (!job->start(label, std::move(work), std::move(heard))) return false;
     job_start_tick = get_tick_count();
     job_log_pace.begin(job_start_tick);
     note_before_job = statusbar->note();
     job_note.clear();
+    job_label.set(label);
+    render_log->printf("%s", label);
     if (hwnd) SetTimer(hwnd, job_timer, job_tick_ms, nullptr);
     show_job();
     enable_pages(false);
@@ -251,16 +268,29 @@ void lx_c::show_job() {
     job_note = text;
     const int32_t percent = job->progress().percent();
     statusbar->progress[1].set_pos(percent < 0 ? 0 : percent);
-    // A command-line run is watched through the log alone.
-    if (job_log_pace.due(now)) render_log->printf("%s", text.c_str());
+    // The running figure goes to standard error (a command-line run is
+    // watched there), not into the log list.
+    if (job_log_pace.due(now)) render_log->mirror_line(text.c_str());
+}
+
+void lx_c::job_gone(const char* how) {
+    if (hwnd) KillTimer(hwnd, job_timer);
+    statusbar->progress[1].set_pos(0);
+    if (std::strcmp(statusbar->note().c_str(), job_note.c_str()) == 0) statusbar->show_note(note_before_job.c_str());
+    const double seconds = double(int32_t(uint32_t(get_tick_count()) - uint32_t(job_start_tick))) / 1000.0;
+    render_log->printf("%s %s (%.1f s)", job_label.c_str(), how, seconds);
 }
 
 void lx_c::job_ended() {
     if (!job->busy() || !job->work_ended()) return;
-    if (hwnd) KillTimer(hwnd, job_timer);
-    statusbar->progress[1].set_pos(0);
-    if (std::strcmp(statusbar->note().c_str(), job_note.c_str()) == 0) statusbar->show_note(note_before_job.c_str());
+    const bool cancelled = job->cancelled();
+    job_gone(cancelled ? "cancelled" : "ended");
+    // Cancelled work's results go nowhere: its completion would tell of a
+    // failure nobody asked about.
+    const bool dropped = completion_dropped;
+    completion_dropped = dropped || cancelled;
     job->finish();
+    completion_dropped = dropped;
     // The completion may have started the next job, or ended the program.
     if (job->busy()) return;
     if (held_close) {
@@ -412,9 +442,13 @@ bool lx_c::may_end() {
 }
 
 void lx_c::on_end(int32_t id) {
-    // Already closing: the close waits for pages' work to end.
-    if (id != OZMSDK_DLG_CANCEL || held_close) return;
-    // What is left unsaved is known once the save has ended.
+    if (id != OZMSDK_DLG_CANCEL) return;
+    if (held_close) {
+        close_again();
+        return;
+    }
+    // What is left unsaved is known once the save has ended: the close, with
+    // its question, comes after it.
     if (saving_scene) {
         close_after_save = true;
         return;
@@ -425,10 +459,37 @@ void lx_c::on_end(int32_t id) {
     // that uses them has ended (job_ended).
     if (busy()) {
         take_no_commands();
+        statusbar->show_close(LX_STATUS_CLOSE_CANCELS);
+        render_log->printf("[Y]Closing once %s has ended; close again to cancel it", job->label());
         return;
     }
     stop_pages();
     resume_close();
+}
+
+void lx_c::close_again() {
+    // A close held by pages' own work (an engine stopping) keeps its limits.
+    if (!busy()) return;
+    // Work that has returned, its end message still on its way, just ends.
+    if (job->work_ended()) {
+        job_ended();
+        return;
+    }
+    if (!job->cancelled()) {
+        job->cancel();
+        statusbar->show_close(LX_STATUS_CLOSE_QUITS);
+        render_log->printf("[Y]Cancelling %s; close again to quit without waiting for it", job->label());
+        return;
+    }
+    leave_job();
+    job_gone("left running");
+    stop_pages();
+    resume_close();
+}
+
+void lx_c::leave_job() {
+    render_log->warning("%s did not end when asked to and was left running", job_label.c_str());
+    job->leave();
 }
 
 void lx_c::resume_close() {
@@ -471,8 +532,22 @@ bool lx_c::query_end_session() {
 void lx_c::end_session() {
     // From now on the program only ends: a close coming later asks nothing.
     if (!held_close) held_close = close_code();
-    // Nobody is there to hear how the work went.
-    job = std::make_unique<background_job_c>();
+    // Nobody is there to hear how the work went. A save may still end
+    // whole within the first wait; work that does not end even when asked
+    // to (a file on a network that hangs) must not hold the log-off.
+    completion_dropped = true;
+    if (busy()) {
+        const char* how = "ended";
+        if (!job->wait_for(session_job_wait_ms)) {
+            job->cancel();
+            how = "cancelled";
+            if (!job->wait_for(session_cancel_wait_ms)) {
+                leave_job();
+                how = "left running";
+            }
+        }
+        job_gone(how);
+    }
     doc()->end_render();
     if (page_tab) {
         for (lx_page_c* page : page_tab->pages)

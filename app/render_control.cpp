@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
+#include "render/engine/context.h"
 #include "render/engine/kernel.h"
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
@@ -116,7 +117,9 @@ resume_plan_t plan_resume(lx_context_c& host) {
 
 bool lx_render_can_start(int32_t render_state) { return render_state == 0; }
 
-bool lx_render_can_stop(int32_t render_state) { return render_state > 0; }
+bool lx_render_can_stop(int32_t render_state) { return render_state > 0 || render_state == RENDER_STATE_STARTING; }
+
+bool lx_render_can_force(int32_t render_state) { return render_state > 0; }
 
 bool lx_render_start_asks(lx_context_c& host) {
     // Read without the image lock, which a sync or a save may hold for

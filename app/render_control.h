@@ -15,10 +15,12 @@ class pblock_c;
 
 inline constexpr const char* LX_OVERWRITE_QUESTION = "Do you want to overwrite the current framebuffer?";
 
-// Start and Resume need an idle document, Force and Stop a running render;
-// while a render is starting or ending none of them may run.
+// Start and Resume need an idle document, Force a running render, Stop a
+// render running or starting (a start may take minutes to make a big
+// frame); while a render is ending none of them may run.
 bool lx_render_can_start(int32_t render_state);
 bool lx_render_can_stop(int32_t render_state);
+bool lx_render_can_force(int32_t render_state);
 
 // The host shows a picture larger than 24 pixels both ways (the
 // placeholder frame's never is), which Start would throw away.

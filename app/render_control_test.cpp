@@ -23,15 +23,18 @@ namespace {
 TEST(RenderControl, commands_follow_the_render_state) {
     struct case_t {
         int32_t state;
-        bool start, stop;
+        bool start, stop, force;
     };
-    // starting, running, aborted, finished, idle
+    // starting (a mistaken Start can be stopped while it makes its frame),
+    // running, aborted, finished, idle
     const case_t cases[] = {
-        {-1, false, false}, {1, false, true}, {-2, false, false}, {-3, false, false}, {0, true, false},
+        {-1, false, true, false}, {1, false, true, true}, {-2, false, false, false},
+        {-3, false, false, false}, {0, true, false, false},
     };
     for (const case_t& c : cases) {
         EXPECT_EQ(lx_render_can_start(c.state), c.start) << c.state;
         EXPECT_EQ(lx_render_can_stop(c.state), c.stop) << c.state;
+        EXPECT_EQ(lx_render_can_force(c.state), c.force) << c.state;
     }
 }
 

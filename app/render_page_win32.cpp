@@ -31,10 +31,11 @@ int32_t lx_render_cmd_c::state() const {
 bool lx_render_cmd_c::can_start() const {
     lx_doc_c* d = doc();
     // Not while the program's background work uses the frame or the scene,
-    // nor while a picked map file is read: its picture replaces one the
-    // render would read.
+    // nor while a start or stop of the host's is still under way (enabled
+    // exactly when a start would run), nor while a picked map file is read:
+    // its picture replaces one the render would read.
     return d && d->scene_loaded() && !app->busy() && lx_render_can_start(d->render_state()) &&
-           !app->host().making_frame() && bitmap_reads_pending() == 0;
+           !app->host().making_frame() && app->host().settled() && bitmap_reads_pending() == 0;
 }
 
 bool ui_render_c::is_enabled() { return can_start(); }
@@ -55,7 +56,7 @@ void ui_render_plus_c::execute() {
     });
 }
 
-bool ui_autosave_c::is_enabled() { return doc() && lx_render_can_stop(state()); }
+bool ui_autosave_c::is_enabled() { return doc() && lx_render_can_force(state()); }
 
 void ui_autosave_c::execute() {
     if (app) app->host().force_autosave();

@@ -27,6 +27,10 @@ inline constexpr const char* LX_STATUS_SAVING_DSI = "Saving the frame buffer..."
 inline constexpr const char* LX_STATUS_LOADING_DSI = "Loading the frame buffer...";
 inline constexpr const char* LX_STATUS_SAVING_SCENE = "Saving the scene...";
 inline constexpr const char* LX_STATUS_SAVING_IMAGE = "Saving the image...";
+// In place of the title while a close waits for background work: what a
+// close again does (cancel the work; once cancelled, quit without it).
+inline constexpr const char* LX_STATUS_CLOSE_CANCELS = "Close again to cancel";
+inline constexpr const char* LX_STATUS_CLOSE_QUITS = "Cancelling: close to quit";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -47,6 +51,8 @@ public:
     // The title text says LX_STATUS_OUTPUT_FAILED and the reason, its slot
     // as wide as that takes, or the title again.
     void show_output_failed(bool failed, const char* reason = "");
+    // The title text says what a close again does (LX_STATUS_CLOSE_...).
+    void show_close(const char* text);
     // The first text as it stands.
     str_c note() const;
 

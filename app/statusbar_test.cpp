@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lx.h"
+#include "app/status_text.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
@@ -97,6 +98,14 @@ TEST(StatusBar, first_texts_layout_and_the_figures_of_a_render) {
     expect_texts_fit(bar, "output failed");
     bar.show_output_failed(false);
     EXPECT_EQ(status_text_of(bar.texts[4]), LX_APPLICATION_TITLE);
+    // A close that waits for background work says what a close again does,
+    // while the first text shows the work's figure.
+    bar.show_note(str_c("%s 100 %%", LX_STATUS_MAKING_FRAME).c_str());
+    for (const char* close : {LX_STATUS_CLOSE_CANCELS, LX_STATUS_CLOSE_QUITS}) {
+        bar.show_close(close);
+        expect_texts_fit(bar, close);
+    }
+    bar.show_close(LX_APPLICATION_TITLE);
     EXPECT_EQ(bar.progress[0].position, 100);
     EXPECT_EQ(bar.progress[1].position, 0);
     bar.show_stats({0, 0, 0}, 1000000, 30, 60);

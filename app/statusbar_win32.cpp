@@ -26,12 +26,15 @@ int32_t fitted_width(int32_t slot, const char* first_words) {
     int32_t width = least_widths[slot];
     for (const char* text : {first_words, shown[slot]})
         width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
+    if (slot == lx_statusbar_c::TEXT_TITLE)
+        for (const char* text : {LX_STATUS_OUTPUT_FAILED, LX_STATUS_CLOSE_CANCELS, LX_STATUS_CLOSE_QUITS})
+            width = std::max(width, int32_t(gdi_text_extent(text).cx) + text_margins);
     if (slot == 0) {
         for (const char* note : {LX_STATUS_LOAD_FAILED, LX_STATUS_PASS_LIMIT, LX_STATUS_MAKING_FRAME,
                                  LX_STATUS_SYNCING, LX_STATUS_AUTOSAVE_PENDING, LX_STATUS_AUTOSAVING})
             width = std::max(width, int32_t(gdi_text_extent(note).cx) + text_margins);
         // Background work with its progress at the widest.
-        for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI})
+        for (const char* job : {LX_STATUS_LOADING, LX_STATUS_SAVING_DSI, LX_STATUS_LOADING_DSI, LX_STATUS_MAKING_FRAME})
             width = std::max(width, int32_t(gdi_text_extent(str_c("%s 100 %%", job).c_str()).cx) + text_margins);
     }
     return width;
@@ -125,6 +128,8 @@ void lx_statusbar_c::show_output_failed(bool failed, const char* reason) {
     win32_set_window_text(texts[TEXT_TITLE].hwnd, title.c_str());
     lay_out(title.c_str());
 }
+
+void lx_statusbar_c::show_close(const char* text) { win32_set_window_text(texts[TEXT_TITLE].hwnd, text); }
 
 str_c lx_statusbar_c::note() const {
     char text[256] = "";

@@ -94,19 +94,20 @@ void trace_win32_c::push(op_t op) {
     }
 }
 
+void trace_win32_c::mirror_line(const char* text) {
+    std::lock_guard<std::mutex> lock(mirror_mutex);
+    if (!mirror) return;
+    // The list colours a line by its mark; a console shows it as text.
+    const std::string out = std::string(text + listbox_line_style(text).skip) + "\n";
+    DWORD written = 0;
+    WriteFile(mirror, out.data(), DWORD(out.size()), &written, nullptr);
+}
+
 void trace_win32_c::line(const char* text) {
     size_t n = std::min(std::strlen(text), max_line);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
     std::string shown(text, n);
-    {
-        std::lock_guard<std::mutex> lock(mirror_mutex);
-        if (mirror) {
-            // The list colours a line by its mark; a console shows it as text.
-            std::string out = shown.substr(size_t(listbox_line_style(shown.c_str()).skip)) + "\n";
-            DWORD written = 0;
-            WriteFile(mirror, out.data(), DWORD(out.size()), &written, nullptr);
-        }
-    }
+    mirror_line(shown.c_str());
     push({op_kind::line, 0, std::move(shown)});
 }
 

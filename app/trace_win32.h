@@ -32,6 +32,9 @@ public:
     // Every line and "\n" also goes to this handle (the console or a pipe
     // of a command-line run); null for none. Not owned.
     void set_mirror(HANDLE handle);
+    // The text to the mirror alone, as a line: a running figure that a
+    // console follows but the log list does not keep.
+    void mirror_line(const char* text);
     // GUI thread. Null unbinds (before the list or bar goes); lines
     // written meanwhile wait and appear once a list is bound again. Not
     // owned.

@@ -1,5 +1,6 @@
 #include "foundation/background_job.h"
 #include "testing/hang_guard.h"
+#include "testing/poll_until.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,95 @@ TEST(BackgroundJob, a_completion_starts_the_next_and_the_end_of_the_owner_waits_
         gate.release();
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Work that never returns by itself (a file on a network that hangs) does
+// not hold its owner: asked to give up it sees so in its progress; waited
+// for within a limit it is still running; left, the job is free at once for
+// the next work, and the left work's completion never runs nor is its end
+// told, even once it returns.
+TEST(BackgroundJob, work_that_does_not_return_can_be_cancelled_waited_for_within_a_limit_and_left) {
+    gate_t gate;
+    int ends = 0;
+    background_job_c job([&] { ++ends; });
+    bool saw_cancel = false, completed = false;
+    ASSERT_TRUE(job.start(
+        "Loading...",
+        [&](progress_c& progress) {
+            gate.pass();
+            saw_cancel = progress.cancelled();
+        },
+        [&] { completed = true; }));
+    ASSERT_TRUE(gate.wait_reached());
+    EXPECT_FALSE(job.cancelled());
+    job.cancel();
+    EXPECT_TRUE(job.cancelled());
+    EXPECT_TRUE(job.progress().cancelled());
+    EXPECT_FALSE(job.wait_for(0));
+    EXPECT_TRUE(job.busy());
+
+    job.leave();
+    EXPECT_FALSE(job.busy());
+    EXPECT_TRUE(job.left_running());
+    EXPECT_STREQ(job.label(), "");
+    EXPECT_FALSE(job.progress().cancelled()) << "no work runs now";
+    bool next = false;
+    ASSERT_TRUE(job.start("next", [](progress_c&) {}, [&] { next = true; }));
+    EXPECT_TRUE(job.wait_for(hang_guard_left_ms()));
+    EXPECT_TRUE(next);
+    const int ends_before_release = ends;
+
+    gate.release();
+    ASSERT_TRUE(poll_until([&] { return !job.left_running(); }));
+    EXPECT_TRUE(saw_cancel);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(ends, ends_before_release) << "a left work's end is told to nobody";
+}
+
+// A work that returns within the limit ends the wait early, and its
+// completion runs there; a job that is not busy is waited for at once.
+TEST(BackgroundJob, a_wait_within_a_limit_ends_when_the_work_returns) {
+    background_job_c job;
+    EXPECT_TRUE(job.wait_for(0));
+    gate_t gate;
+    bool completed = false;
+    ASSERT_TRUE(job.start("Saving...", [&](progress_c&) { gate.pass(); }, [&] { completed = true; }));
+    ASSERT_TRUE(gate.wait_reached());
+    gate.release();
+    EXPECT_TRUE(job.wait_for(hang_guard_left_ms()));
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(job.left_running());
+}
+
+// Stages of one piece of work move the whole over their shares, each in
+// its own unit; a stage that cannot tell its total moves it when complete;
+// a cancel of the whole reaches the stage at its next step.
+TEST(Progress, stages_move_the_whole_over_their_shares_and_hear_its_cancel) {
+    progress_c whole;
+    whole.begin(1000);
+    progress_share_c read(&whole, 0, 600);
+    read.begin(300);
+    read.add(150);
+    EXPECT_EQ(whole.done(), 300);
+    read.add(150);
+    EXPECT_EQ(whole.done(), 600);
+    read.add(10);  // past its total: the share is full
+    EXPECT_EQ(whole.done(), 600);
+    progress_share_c develop(&whole, 600, 1000);
+    develop.begin(0);
+    EXPECT_EQ(whole.done(), 600);
+    whole.cancel();
+    EXPECT_FALSE(develop.cancelled());
+    develop.add(1);
+    EXPECT_TRUE(develop.cancelled());
+    develop.complete();
+    EXPECT_EQ(whole.done(), 1000);
+    EXPECT_EQ(whole.percent(), 100);
+    progress_share_c nobodys(nullptr, 0, 10);
+    nobodys.begin(5);
+    nobodys.add(5);
+    nobodys.complete();
+    EXPECT_EQ(nobodys.percent(), 100);
 }
 
 TEST(Progress, percent_of_the_total_in_whole_steps_and_none_without_a_total) {

@@ -160,3 +160,11 @@ uint64_t os_available_memory();
 void* os_allocate_large(size_t bytes);
 // Frees a block of os_allocate_large; bytes is the size it was asked for.
 void os_free_large(void* block, size_t bytes);
+// As os_allocate_large, every byte zero. Blocks of a megabyte and more are
+// the system's fresh pages, each zeroed by the system when first touched:
+// nothing writes the zeros beforehand, so making a block costs nothing
+// until it is used, and a block read from a file is written once, not
+// twice. Null when memory runs out.
+void* os_allocate_zeroed(size_t bytes);
+// Frees a block of os_allocate_zeroed; bytes is the size it was asked for.
+void os_free_zeroed(void* block, size_t bytes);

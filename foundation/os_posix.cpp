@@ -365,3 +365,20 @@ bool os_file_names_equal(const char* a, const char* b) { return std::strcmp(a, b
 bool os_ansi_to_utf8(const char* text, std::string& out) { return copy_if_utf8(text, out); }
 
 bool os_utf8_to_ansi(const char* text, std::string& out) { return copy_if_utf8(text, out); }
+
+// Large blocks are fresh mappings of the system's usual pages, which it
+// zeroes page by page: asking for 2 MB pages here would have the writer
+// of each page wait for the system to compact memory to find one.
+void* os_allocate_zeroed(size_t bytes) {
+    if (bytes < min_huge_block) return std::calloc(bytes ? bytes : 1, 1);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+void os_free_zeroed(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < min_huge_block)
+        std::free(block);
+    else
+        munmap(block, bytes);
+}

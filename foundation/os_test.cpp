@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -93,4 +94,20 @@ TEST(OsText, NamesGoBetweenTheSystemsCodePageAndUtf8) {
     }
     EXPECT_TRUE(os_ansi_to_utf8("plain.png", back));
     EXPECT_EQ(back, "plain.png");
+}
+
+// Zeroed blocks of every size read zero, and a small one freed dirty comes
+// back zero; a large one is the system's fresh pages.
+TEST(OsMemory, ZeroedBlocksReadZeroAtEverySize) {
+    for (const size_t bytes : {size_t{0}, size_t{100}, size_t{3} << 20, size_t{8} << 20}) {
+        for (int round = 0; round < 2; ++round) {
+            auto* block = static_cast<unsigned char*>(os_allocate_zeroed(bytes));
+            ASSERT_NE(block, nullptr) << bytes;
+            size_t nonzero = 0;
+            for (size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+            EXPECT_EQ(nonzero, 0u) << bytes << " bytes, round " << round;
+            std::memset(block, 0xAB, bytes);
+            os_free_zeroed(block, bytes);
+        }
+    }
 }

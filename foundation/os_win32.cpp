@@ -365,3 +365,24 @@ bool os_ansi_to_utf8(const char* text, std::string& out) { return convert_text(t
 bool os_utf8_to_ansi(const char* text, std::string& out) {
     return convert_text(text, CP_UTF8, GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP, out);
 }
+
+namespace {
+
+// From here blocks are committed pages of their own, which the system
+// zeroes as they are first touched.
+constexpr size_t least_page_block = size_t{1} << 20;
+
+}  // namespace
+
+void* os_allocate_zeroed(size_t bytes) {
+    if (bytes < least_page_block) return std::calloc(bytes ? bytes : 1, 1);
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void os_free_zeroed(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < least_page_block)
+        std::free(block);
+    else
+        VirtualFree(block, 0, MEM_RELEASE);
+}

@@ -89,6 +89,11 @@ public:
     virtual void take_film_iso(tonemap_c& tonemap, int32_t iso) { tonemap.set_film_iso(iso); }
     // The answer to RENDER_STATE_RUNNING is the result of the start.
     virtual int32_t set_state(int32_t state) = 0;
+    // Asked by the start on its thread, after the frame (whose making the
+    // host may give up: create_frame false) and after the scene's
+    // preparation: true gives the start up there, quietly, the host idle
+    // again and nothing rendered or written.
+    virtual bool start_cancelled() { return false; }
 
     // Written by controlling threads, read by every worker before each sample.
     std::atomic<bool> stop{false};

@@ -16,6 +16,8 @@ namespace {
 
 int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
 
+constexpr const char* stopped_before_start = "[B]Stopped before the render began";
+
 // A fresh render's key: the seed in the low half, and never 0, which a
 // frame without a render of its own holds.
 uint64_t fresh_render_key(int32_t seed) { return uint64_t{1} << 32 | static_cast<uint32_t>(seed); }
@@ -97,7 +99,10 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     render_scene.render_channels(&enables);
     const auto* resolution =
         static_cast<const lvx_resolution_c*>(render_scene.output_block.custom_data(OUTPUT_RESOLUTION));
-    if (!host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables)) {
+    const bool framed =
+        host->create_frame(round_up_to_4(resolution->width()), round_up_to_4(resolution->height()), enables);
+    if (host->start_cancelled()) return abandon_start(stopped_before_start);
+    if (!framed) {
         trace->error("The render cannot start: no frame of %d x %d could be made", resolution->width(),
                      resolution->height());
         return abandon_start();
@@ -119,6 +124,7 @@ int32_t lvx_engine_c::start(const char* path, trace_c* render_trace, lvx_context
     // the preparation works out the cameras' exposure, this frame's and the
     // next one's alone.
     render_scene.prepare_render(trace, &enables, host);
+    if (host->start_cancelled()) return abandon_start(stopped_before_start);
     setup = read_render_setup(render_scene, std::move(plan));
     trace->printf("[B]Rendering frame #%03d...", render_scene.current_frame + 1);
     // The light layers' weights follow the filter their colour is spread with.
@@ -205,7 +211,8 @@ void lvx_engine_c::stop(const char* path, bool abort) {
     detach();
 }
 
-int32_t lvx_engine_c::abandon_start() {
+int32_t lvx_engine_c::abandon_start(const char* why) {
+    if (why) trace->printf("%s", why);
     // Nothing runs that a stop would end.
     for (std::unique_ptr<lvx_thread_c>& worker : workers) worker.reset();
     owned_scene->release_render_data();

@@ -36,7 +36,9 @@ public:
     // tells the host, which stops it.
     // Returns the host's answer to RENDER_STATE_RUNNING, or, when the host
     // cannot make the frame or no worker's thread can be started, an error
-    // on trace and RENDER_STATE_IDLE (the host told so). When only some
+    // on trace and RENDER_STATE_IDLE (the host told so); the same without
+    // an error, the trace saying so, when the host stops the start
+    // (lvx_context_c::start_cancelled). When only some
     // threads start (workers 0 on, in order), a warning on trace: those
     // render every sample and end the render at its limits.
     int32_t start(const char* path, trace_c* trace, lvx_context_c* host);
@@ -68,9 +70,10 @@ protected:
     virtual bool start_worker(lvx_thread_c& worker);
 
 private:
-    // A start that cannot render: no workers, the render data released, the
-    // host idle and detached; returns its answer.
-    int32_t abandon_start();
+    // A start that cannot render: why (when given) in the trace, no
+    // workers, the render data released, the host idle and detached;
+    // returns its answer.
+    int32_t abandon_start(const char* why = nullptr);
     // The render is over: the host's flags cleared, its state idle.
     void detach();
 

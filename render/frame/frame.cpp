@@ -3,6 +3,8 @@
 #include "render/frame/bloom_glare.h"
 #include "render/frame/stand_ins.h"
 
+#include "foundation/progress.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,8 +33,8 @@ bool enabled(const channel_enables_t* enables, int channel) {
 }  // namespace
 
 bool frame_c::create(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
-                     const channel_enables_t* enables) {
-    return lay_out(storage, width, height, supersampling, enables);
+                     const channel_enables_t* enables, progress_c* making) {
+    return lay_out(storage, width, height, supersampling, enables, making);
 }
 
 bool frame_c::create_like(FRAME_STORAGE storage, int32_t width, int32_t height, const frame_c& source) {
@@ -41,14 +43,19 @@ bool frame_c::create_like(FRAME_STORAGE storage, int32_t width, int32_t height, 
     return lay_out(storage, width, height, 1, &enables);
 }
 
-bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
-                      const channel_enables_t* enables) {
+void frame_c::drop_layout() {
     develop.reset();
     for (auto& c : channels) c.reset();
     for (auto& c : splats) c.reset();
     counts.reset();
     weights.reset();
     stand_ins.reset();
+    stored_width = stored_height = 0;
+}
+
+bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
+                      const channel_enables_t* enables, progress_c* making) {
+    drop_layout();
     every_pixel_sampled = false;
     samples.store(0, std::memory_order_relaxed);
     even_samples.store(0, std::memory_order_relaxed);
@@ -65,19 +72,46 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     const bool fits = supersampling > 0 && w <= max_stored_side && h <= max_stored_side;
     stored_width = fits ? static_cast<int32_t>(w) : 0;
     stored_height = fits ? static_cast<int32_t>(h) : 0;
+    const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
+    const auto output_pixels = static_cast<int64_t>(splat_width()) * splat_height();
+
+    // The pieces in the order they are made, with their bytes a pixel
+    // (per output pixel for the splat layers).
+    std::array<int32_t, FRAME_CHANNEL_COUNT> bytes{};
+    int64_t whole = int64_t(pixels) * (6 + 4 + (supersampling > 1 ? 4 : 0));
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
+        if (!enabled(enables, c)) continue;
+        bytes[size_t(c)] = frame_channel_bytes_per_pixel(static_cast<FRAME_CHANNEL>(c), storage_kind);
+        whole += int64_t(pixels) * bytes[size_t(c)];
+        if (c < frame_light_layers) whole += output_pixels * bytes[size_t(c)];
+    }
+    if (making) making->begin(whole);
+    // Between the pieces the making may be given up.
+    const auto made = [&](int64_t piece) {
+        if (!making) return true;
+        making->add(piece);
+        if (!making->cancelled()) return true;
+        drop_layout();
+        return false;
+    };
 
     for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) {
-        const auto channel = static_cast<FRAME_CHANNEL>(c);
-        if (!enabled(enables, c)) continue;
-        const int32_t bytes = frame_channel_bytes_per_pixel(channel, storage_kind);
-        channels[c] = std::make_unique<frame_channel_c>(*this, bytes);
-        if (c < frame_light_layers)
-            splats[size_t(c)] = std::make_unique<frame_channel_c>(splat_width(), splat_height(), bytes);
+        if (!bytes[size_t(c)]) continue;
+        channels[c] = std::make_unique<frame_channel_c>(*this, bytes[size_t(c)]);
+        if (!made(int64_t(pixels) * bytes[size_t(c)])) return false;
+        if (c < frame_light_layers) {
+            splats[size_t(c)] = std::make_unique<frame_channel_c>(splat_width(), splat_height(), bytes[size_t(c)]);
+            if (!made(output_pixels * bytes[size_t(c)])) return false;
+        }
     }
     develop = std::make_unique<frame_channel_c>(*this, 6);
-    const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
+    if (!made(int64_t(pixels) * 6)) return false;
     counts = std::make_unique<std::atomic<uint32_t>[]>(pixels);
-    if (supersampling > 1) weights = std::make_unique<float[]>(pixels);
+    if (!made(int64_t(pixels) * 4)) return false;
+    if (supersampling > 1) {
+        weights = std::make_unique<float[]>(pixels);
+        if (!made(int64_t(pixels) * 4)) return false;
+    }
     return fits;
 }
 
@@ -220,6 +254,28 @@ color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
         for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
     }
     return color;
+}
+
+void frame_c::add_light_box(int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                            color3_t (&sums)[frame_light_layers]) const {
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            int32_t cx = x, cy = y;
+            float own = pixel_weight(x, y);
+            if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
+            const float k = inverse(own);
+            for (int32_t layer = 0; layer < frame_light_layers; ++layer) {
+                const frame_channel_c* c = channels[size_t(layer)].get();
+                if (!c) continue;
+                color3_t color = c->get(cx, cy);
+                for (int i = 0; i < 3; ++i) color[i] *= k;
+                if (const frame_channel_c* splat = splats[size_t(layer)].get()) {
+                    const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
+                    for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
+                }
+                for (int i = 0; i < 3; ++i) sums[layer][i] += color[i];
+            }
+        }
 }
 
 color3_t frame_c::get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {

@@ -32,6 +32,7 @@
 #include <memory>
 
 class bloom_glare_c;
+class progress_c;
 
 class frame_c {
 public:
@@ -45,8 +46,10 @@ public:
     // channels (channel 0 alone without a list), a splat layer for each
     // light layer, the weights with supersampling, and the develop buffer.
     // False, leaving an empty frame, when the sizes cannot be stored.
+    // Making, when given, counts the bytes made piece by piece and may give
+    // the making up (progress_c::cancel): false then too, the frame empty.
     bool create(FRAME_STORAGE storage, int32_t width, int32_t height, int32_t supersampling,
-                const channel_enables_t* enables);
+                const channel_enables_t* enables, progress_c* making = nullptr);
     // The source's channel set, empty, at this size and supersampling 1.
     bool create_like(FRAME_STORAGE storage, int32_t width, int32_t height, const frame_c& source);
     // Whether create with these stored sizes would give exactly this layout.
@@ -156,6 +159,11 @@ public:
     // last update); a channel the frame lacks, or a frame without a sample,
     // reads black.
     color3_t get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
+    // Adds get_color of every light layer the frame has over the stored
+    // pixels x0..x1 - 1, y0..y1 - 1 (inside the frame) to sums[layer], rows
+    // outer and columns inner, as adding them pixel by pixel does: each
+    // pixel's weight and stand-in are found once for all its layers.
+    void add_light_box(int32_t x0, int32_t x1, int32_t y0, int32_t y1, color3_t (&sums)[frame_light_layers]) const;
     color3_t get_aux_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     color3_t get_scalar(FRAME_CHANNEL channel, int32_t x, int32_t y) const;
     // The renderer's RGB of the light layers: layer 0 alone without flags,
@@ -187,7 +195,9 @@ private:
     // The weights the counts bring in expectation under the filter.
     void estimate_weights(int32_t filter_radius);
     bool lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int32_t supersampling,
-                 const channel_enables_t* enables);
+                 const channel_enables_t* enables, progress_c* making = nullptr);
+    // Every channel, count and weight gone, the sizes 0.
+    void drop_layout();
 
     FRAME_STORAGE storage_kind = FRAME_STORAGE_COMPACT;
     int32_t stored_width = 0;

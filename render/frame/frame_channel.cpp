@@ -2,10 +2,13 @@
 
 #include "render/frame/frame.h"
 
+#include "foundation/os.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -24,22 +27,26 @@ float atomic_load(const float& source) {
 frame_channel_c::frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel)
     : frame_channel_c(frame.width(), frame.height(), bytes_per_pixel) {}
 
+void frame_channel_c::block_free_t::operator()(float* block) const { os_free_zeroed(block, bytes); }
+
 frame_channel_c::frame_channel_c(int32_t width, int32_t height, int32_t bytes_per_pixel)
-    : width(width), pixel_bytes(bytes_per_pixel) {
+    : width(width), pixel_bytes(bytes_per_pixel), block(nullptr, block_free_t{0}) {
     // Widths are multiples of 4, so every row is a whole number of floats.
     const size_t floats = row_bytes() / sizeof(float);
-    rows.resize(static_cast<size_t>(height));
-    for (auto& row : rows) row = std::make_unique<float[]>(floats);
+    const size_t count = static_cast<size_t>(std::max(height, 0));
+    const size_t bytes = row_bytes() * count;
+    block = std::unique_ptr<float, block_free_t>(static_cast<float*>(os_allocate_zeroed(bytes)), block_free_t{bytes});
+    if (!block) throw std::bad_alloc();
+    rows.resize(count);
+    for (size_t y = 0; y < count; ++y) rows[y] = block.get() + y * floats;
 }
 
-void frame_channel_c::clear() {
-    for (auto& row : rows) std::memset(row.get(), 0, row_bytes());
-}
+void frame_channel_c::clear() { std::memset(block.get(), 0, byte_size()); }
 
 void frame_channel_c::add(int32_t x, int32_t y, const color3_t& color) {
     if (!inside(x, y)) return;
     if (pixel_bytes == 12) {
-        float* p = rows[y].get() + static_cast<size_t>(x) * 3;
+        float* p = rows[y] + static_cast<size_t>(x) * 3;
         for (int i = 0; i < 3; ++i) atomic_add(p[i], color[i]);
         return;
     }
@@ -56,11 +63,11 @@ void frame_channel_c::prefetch(int32_t x, int32_t y) const {
     if (pixel_bytes == 6) {
         const size_t pair = static_cast<size_t>(x >> 1) * 3;
         const int32_t top = y & ~1;
-        __builtin_prefetch(rows[top].get() + pair, 1);
-        __builtin_prefetch(rows[top + 1].get() + pair, 1);
+        __builtin_prefetch(rows[top] + pair, 1);
+        __builtin_prefetch(rows[top + 1] + pair, 1);
         return;
     }
-    const auto* pixel = reinterpret_cast<const char*>(rows[y].get()) + static_cast<size_t>(x) * pixel_bytes;
+    const auto* pixel = reinterpret_cast<const char*>(rows[y]) + static_cast<size_t>(x) * pixel_bytes;
     __builtin_prefetch(pixel, 1);
     __builtin_prefetch(pixel + pixel_bytes - 1, 1);
 }
@@ -72,15 +79,15 @@ void frame_channel_c::add_scalar(int32_t x, int32_t y, float value) {
 color3_t frame_channel_c::get(int32_t x, int32_t y) const {
     if (!inside(x, y)) return {0, 0, 0};
     if (pixel_bytes == 12) {
-        const float* p = rows[y].get() + static_cast<size_t>(x) * 3;
+        const float* p = rows[y] + static_cast<size_t>(x) * 3;
         return {atomic_load(p[0]), atomic_load(p[1]), atomic_load(p[2])};
     }
     if (pixel_bytes != 6) return {0, 0, 0};
     // Each pixel keeps its own luminance; the block's four share one chromaticity.
     const size_t pair = static_cast<size_t>(x >> 1) * 3;
     const int32_t top = y & ~1;
-    const float* even = rows[top].get() + pair;
-    const float* odd = rows[top + 1].get() + pair;
+    const float* even = rows[top] + pair;
+    const float* odd = rows[top + 1] + pair;
     const float own = atomic_load(rows[y][pair + (x & 1)]);
     const float s = atomic_load(even[0]) + atomic_load(even[1]) + atomic_load(odd[0]) + atomic_load(odd[1]);
     if (!(s > 1e-6f)) return {0, 0, 0};
@@ -122,7 +129,7 @@ bool frame_channel_c::write_rows(FILE* file) const {
 void frame_channel_c::copy_rows(int32_t first_row, int32_t count, float* out) const {
     const size_t floats = row_bytes() / sizeof(float);
     for (int32_t r = 0; r < count; ++r, out += floats)
-        std::memcpy(out, rows[static_cast<size_t>(first_row + r)].get(), row_bytes());
+        std::memcpy(out, rows[static_cast<size_t>(first_row + r)], row_bytes());
 }
 
 template <typename rows_t>
@@ -189,7 +196,7 @@ void frame_channel_c::spread_into(const frame_channel_c& coarse, int32_t factor,
 void frame_channel_c::add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row,
                                  int32_t count) {
     spread_into(coarse, factor, share, first_row, count,
-                [this, first_row](int32_t r) { return rows[static_cast<size_t>(first_row + r)].get(); });
+                [this, first_row](int32_t r) { return rows[static_cast<size_t>(first_row + r)]; });
 }
 
 void frame_channel_c::add_spread(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row,
@@ -213,8 +220,9 @@ bool frame_channel_c::float_range(float& lowest, float& highest) const {
     return true;
 }
 
-bool frame_channel_c::read_rows(FILE* file) {
-    for (auto& row : rows)
-        if (std::fread(row.get(), 1, row_bytes(), file) != row_bytes()) return false;
-    return true;
+bool frame_channel_c::read_rows(FILE* file, int32_t first_row, int32_t count) {
+    if (first_row < 0 || count < 0 || count > height() - first_row) return false;
+    // The rows lie one after the other in the block.
+    const size_t bytes = row_bytes() * static_cast<size_t>(count);
+    return count == 0 || std::fread(rows[static_cast<size_t>(first_row)], 1, bytes, file) == bytes;
 }

@@ -21,7 +21,11 @@ class frame_c;
 class frame_channel_c {
 public:
     frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel);
-    // Rows of any size (width a multiple of 4, height even for compact colours).
+    // Rows of any size (width a multiple of 4, height even for compact
+    // colours), every sum 0. Their memory is fresh zero pages of one block
+    // (os_allocate_zeroed): making a channel writes nothing, whoever adds
+    // or reads in touches a page first. Throws std::bad_alloc when memory
+    // runs out.
     frame_channel_c(int32_t width, int32_t height, int32_t bytes_per_pixel);
     virtual ~frame_channel_c() = default;
     frame_channel_c(const frame_channel_c&) = delete;
@@ -50,7 +54,12 @@ public:
     // may be written while workers add; they are read only while nobody adds.
     uint64_t byte_size() const;
     bool write_rows(FILE* file) const;
-    bool read_rows(FILE* file);
+    bool read_rows(FILE* file) { return read_rows(file, 0, height()); }
+    // Rows first_row.. first_row + count - 1 (within the channel), in one
+    // read: a reader that reports its progress reads a channel in parts.
+    bool read_rows(FILE* file, int32_t first_row, int32_t count);
+    // The bytes of one row.
+    size_t row_bytes() const { return static_cast<size_t>(width) * pixel_bytes; }
     // Rows first_row.. first_row + count - 1 into `out` as write_rows writes
     // them (count x width x bytes per pixel bytes); only while nobody adds.
     void copy_rows(int32_t first_row, int32_t count, float* out) const;
@@ -74,16 +83,21 @@ private:
         return static_cast<uint32_t>(x) < static_cast<uint32_t>(width) &&
                static_cast<uint32_t>(y) < static_cast<uint32_t>(rows.size());
     }
-    size_t row_bytes() const { return static_cast<size_t>(width) * pixel_bytes; }
     // add_spread over the rows row(0) .. row(count - 1).
     template <typename rows_t>
     void spread_into(const frame_channel_c& coarse, int32_t factor, float share, int32_t first_row, int32_t count,
                      rows_t row) const;
     uint8_t* packed_at(int32_t x, int32_t y) const {
-        return reinterpret_cast<uint8_t*>(rows[y].get()) + static_cast<size_t>(x) * 6;
+        return reinterpret_cast<uint8_t*>(rows[y]) + static_cast<size_t>(x) * 6;
     }
+
+    struct block_free_t {
+        size_t bytes;
+        void operator()(float* block) const;
+    };
 
     int32_t width;
     int32_t pixel_bytes;
-    std::vector<std::unique_ptr<float[]>> rows;  // separate, so a pixel is one lookup plus an offset
+    std::unique_ptr<float, block_free_t> block;
+    std::vector<float*> rows;  // into the block, so a pixel is one lookup plus an offset
 };

@@ -1,5 +1,6 @@
 #include "render/frame/frame.h"
 
+#include "foundation/progress.h"
 #include "foundation/thread.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,73 @@ TEST(Frame, SizesThatCannotBeStoredGiveAnEmptyFrame) {
     EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 10, 10, 0, nullptr));
     EXPECT_EQ(frame.width(), 0);
     frame.channel(FRAME_CHANNEL_LAYER0)->add(0, 0, color3_t{1, 1, 1});
+}
+
+// A making with progress counts every piece's bytes (channels, splat
+// layers, develop buffer, counts, weights), and asked to give up stops at
+// the next piece, leaving a frame without any; the frame takes a layout
+// again afterwards.
+TEST(Frame, AMakingCountsItsBytesAndMayBeGivenUpBetweenItsPieces) {
+    // 16 x 16 stored pixels, 8 x 8 output pixels, full storage: layer 0
+    // (12 bytes, with its splat layer), depth (4), develop buffer (6),
+    // counts (4) and weights (4).
+    constexpr int64_t layer0 = 256 * 12, whole = layer0 + 64 * 12 + 256 * 4 + 256 * 6 + 256 * 4 + 256 * 4;
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    progress_c making;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables, &making));
+    EXPECT_EQ(making.total(), whole);
+    EXPECT_EQ(making.done(), whole);
+
+    struct given_up_c : progress_c {
+        void moved() override {
+            if (done() > 0) cancel();
+        }
+    } given_up;
+    EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables, &given_up));
+    EXPECT_EQ(given_up.done(), layer0);
+    EXPECT_EQ(frame.width(), 0);
+    EXPECT_EQ(frame.height(), 0);
+    for (int c = 0; c < FRAME_CHANNEL_COUNT; ++c) EXPECT_EQ(frame.channel(static_cast<FRAME_CHANNEL>(c)), nullptr);
+    EXPECT_EQ(frame.develop_buffer(), nullptr);
+    EXPECT_FALSE(frame.keeps_weights());
+
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables));
+    frame.channel(FRAME_CHANNEL_LAYER0)->add(15, 15, color3_t{1, 2, 3});
+    expect_frame_color(frame.channel(FRAME_CHANNEL_LAYER0)->get(15, 15), 1, 2, 3);
+}
+
+// A box's sums of every light layer are those of get_color pixel by
+// pixel, in the same order: with supersampling, splat light, compact
+// colours, and pixels without a sample that show a stand-in's.
+TEST(Frame, ABoxOfLightLayersSumsAsItsPixelsRead) {
+    const channel_enables_t enables = enables_for({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3, FRAME_CHANNEL_DEPTH});
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_COMPACT, 8, 8, 2, &enables));
+    frame.set_filter_radius(2);
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            if ((x + 3 * y) % 5 == 0) continue;  // no sample: a stand-in shows
+            for (FRAME_CHANNEL layer : {FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_LAYER3})
+                frame.channel(layer)->add(x, y, color3_t{0.1f * float(x + 1), 0.2f + 0.05f * float(y), float(layer + 1)});
+            frame.add_weight(x, y, 0.5f + 0.01f * float(x));
+            frame.count_sample(x, y);
+            if (x % 2 == 0 && y % 2 == 0) frame.add_splat(FRAME_CHANNEL_LAYER3, x / 2, y / 2, color3_t{0.3f, 0.7f, 0.1f});
+        }
+    frame.update_scale();
+    color3_t sums[frame_light_layers] = {};
+    frame.add_light_box(3, 11, 2, 9, sums);
+    for (int32_t layer = 0; layer < frame_light_layers; ++layer) {
+        color3_t expected{0, 0, 0};
+        if (frame.channel(static_cast<FRAME_CHANNEL>(layer)))
+            for (int32_t y = 2; y < 9; ++y)
+                for (int32_t x = 3; x < 11; ++x) {
+                    const color3_t c = frame.get_color(static_cast<FRAME_CHANNEL>(layer), x, y);
+                    for (int i = 0; i < 3; ++i) expected[i] += c[i];
+                }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(sums[layer][i], expected[i]) << layer << " " << i;
+    }
+    EXPECT_GT(sums[FRAME_CHANNEL_LAYER3][2], 0.0f);
 }
 
 TEST(Frame, ChannelsFollowTheEnablesAndTheStorage) {

@@ -1,6 +1,7 @@
 #include "render/frame/tonemap_keyframe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "foundation/image/thumbnail.h"
@@ -84,7 +85,16 @@ void create_layer(pblock_c& block, const char* name, const char* label, void* ow
 
 }  // namespace
 
-tonemap_keyframe_c::tonemap_keyframe_c(int32_t frame) : frame(frame) {
+namespace {
+
+uint64_t next_keyframe_id() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+tonemap_keyframe_c::tonemap_keyframe_c(int32_t frame) : frame(frame), key_id(next_keyframe_id()) {
     for (pblock_c& block : master) create_master(block, this);
     for (int32_t i = 0; i < tonemap_set_count * tonemap_layer_count; ++i)
         create_layer(layers[i], layer_names[i], layer_labels[i % tonemap_layer_count], this);
@@ -138,6 +148,7 @@ bool tonemap_keyframe_c::write_group(std::FILE* file) const {
 }
 
 bool tonemap_keyframe_c::read_group(const inic_group_c& group) {
+    key_id = next_keyframe_id();
     for (int32_t l = 0; l < tonemap_layer_count; ++l) layer(TONEMAP_SET_BLENDING, l).load_inic(&group);
     master[TONEMAP_SET_BLENDING].load_inic(&group);
     thumbnail_read(group, &thumbnail);

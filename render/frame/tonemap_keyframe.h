@@ -73,8 +73,17 @@ public:
     // or thumbnail the group lacks stays as it is. The frame is the caller's.
     bool read_group(const inic_group_c& group);
 
+    // Never 0 and never taken again in the process, even by a keyframe made
+    // where a deleted one was, and renewed when a group is read into the
+    // keyframe (an import replaces what it was): what work asked for one
+    // keyframe finds it by, rather than by its frame.
+    uint64_t id() const { return key_id; }
+
     const int32_t frame;
     pblock_c master[tonemap_set_count];  // by set
     pblock_c layers[tonemap_set_count * tonemap_layer_count];  // by set * 10 + layer
     img_c thumbnail;
+
+private:
+    uint64_t key_id;
 };

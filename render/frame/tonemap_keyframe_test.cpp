@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "render/material/map.h"
@@ -94,6 +95,25 @@ TEST(tonemap_keyframe, absent_groups_keep_their_blocks_present_ones_reset_missin
     EXPECT_STREQ(keyframe.layer(1, 9).text(LAYER_LABEL), "Lamp");
     EXPECT_FLOAT_EQ(keyframe.master[1].get_float(MASTER_POWER_GAIN), 80.0f);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(keyframe.thumbnail.buf()), pixels.size()), pixels);
+}
+
+// Keyframes are told apart by an id of their own, never 0 nor taken again,
+// also by a keyframe made where a deleted one was; a keyframe read anew
+// from a group is another one.
+TEST(tonemap_keyframe, each_keyframe_and_each_read_has_an_id_of_its_own) {
+    auto first = std::make_unique<tonemap_keyframe_c>(5);
+    const uint64_t deleted = first->id();
+    EXPECT_NE(deleted, 0u);
+    first.reset();
+    const tonemap_keyframe_c same_frame(5);
+    tonemap_keyframe_c other(6);
+    EXPECT_NE(same_frame.id(), deleted);
+    EXPECT_NE(other.id(), same_frame.id());
+    const uint64_t before = other.id();
+    parsed_text_c parsed("layer01Def\n{\n\tgreen 20.0\n}\n");
+    other.read_group(parsed.root);
+    EXPECT_NE(other.id(), before);
+    EXPECT_NE(other.id(), same_frame.id());
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ lvx_mesh_c::lvx_mesh_c(material_c* material, int32_t vertex_count, int32_t face_
 
 lvx_mesh_c::~lvx_mesh_c() { free_data(); }
 
-void lvx_mesh_c::allocate(int32_t new_vertex_count, int32_t new_face_count) {
+void lvx_mesh_c::allocate(int32_t new_vertex_count, int32_t new_face_count, bool zeroed) {
     vertex_count = new_vertex_count > 0 ? new_vertex_count : 0;
     face_count = new_face_count > 0 ? new_face_count : 0;
-    if (vertex_count) vertices = new mesh_vertex_t[size_t(vertex_count)]();
-    if (face_count) faces = new mesh_face_t[size_t(face_count)]();
+    if (vertex_count) vertices = zeroed ? new mesh_vertex_t[size_t(vertex_count)]() : new mesh_vertex_t[size_t(vertex_count)];
+    if (face_count) faces = zeroed ? new mesh_face_t[size_t(face_count)]() : new mesh_face_t[size_t(face_count)];
 }
 
 void lvx_mesh_c::free_data() {

@@ -37,9 +37,10 @@ public:
     lvx_mesh_c& operator=(const lvx_mesh_c&) = delete;
     virtual ~lvx_mesh_c();
 
-    // Sets both counts and allocates a zero-filled array for each non-zero
-    // one; earlier arrays must have been freed.
-    void allocate(int32_t vertex_count, int32_t face_count);
+    // Sets both counts and allocates an array for each non-zero one, zero
+    // filled unless the caller writes every record next (a file's read);
+    // earlier arrays must have been freed.
+    void allocate(int32_t vertex_count, int32_t face_count, bool zeroed = true);
     // Frees the shell and both arrays; the counts stay.
     void free_data();
     void free_shell();
@@ -71,7 +72,8 @@ public:
     // does not fit the rest of the file or indexes past its vertices is
     // refused: false, with no arrays and both counts 0, and what is wrong
     // with it in why (when given). The bytes read are added to progress as
-    // they come, when given.
+    // they come, when given; a cancel there ends the read between its parts
+    // as a refusal does.
     bool read_binary(std::FILE* file, str_c* why = nullptr, progress_c* progress = nullptr);
 
     material_c* material = nullptr;  // not owned

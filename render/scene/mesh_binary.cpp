@@ -3,10 +3,12 @@
 //   V x 3 float64 positions,
 //   F x (3 int32 indices, 3 x 2 float64 uv, 3 x 3 float64 normals).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/progress.h"
 #include "render/scene/mesh.h"
@@ -39,8 +41,8 @@ void decode_face(mesh_face_t& face, const unsigned char* in) {
     face.reserved = 0;
 }
 
-// Records read between two reports of progress.
-constexpr int32_t records_per_report = 1 << 16;
+// Records read at once, between two reports of progress.
+constexpr int32_t records_per_part = 1 << 16;
 
 // Into an empty mesh; the caller clears up after a failure, which says
 // what is wrong in why.
@@ -74,37 +76,51 @@ bool read_record(lvx_mesh_c& mesh, std::FILE* file, str_c& why, progress_c* prog
                    static_cast<long long>(needed), static_cast<long long>(left));
         return false;
     }
-    mesh.allocate(v, f);
-    for (int32_t i = 0; i < v; ++i) {
-        double* position = mesh.vertices[i].position;
-        if (std::fread(position, vertex_bytes, 1, file) != 1) {
-            why.printf("vertex %d could not be read", int(i));
-            return false;
+    // Every record is written below before anything reads it: the arrays
+    // are not zeroed first.
+    mesh.allocate(v, f, false);
+    // The records come in parts, each read at once: the progress moves and
+    // a cancel is heard between them.
+    std::vector<unsigned char> part(size_t(std::min(std::max(v, f), records_per_part)) * size_t(face_bytes));
+    const auto read_part = [&](int32_t first, int32_t count, int64_t size, const char* what) {
+        if (std::fread(part.data(), size_t(size), size_t(count), file) == size_t(count)) return true;
+        why.printf("%s %d could not be read", what, int(first));
+        return false;
+    };
+    const auto part_done = [&](int64_t bytes) {
+        report(bytes);
+        if (!progress_cancelled(progress)) return true;
+        why.printf("it was cancelled");
+        return false;
+    };
+    for (int32_t first = 0; first < v; first += records_per_part) {
+        const int32_t count = std::min(records_per_part, v - first);
+        if (!read_part(first, count, vertex_bytes, "vertex")) return false;
+        for (int32_t i = first; i < first + count; ++i) {
+            double* position = mesh.vertices[i].position;
+            std::memcpy(position, part.data() + size_t(i - first) * vertex_bytes, vertex_bytes);
+            // An infinite or undefined position would spoil every bound built on it.
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(position[k])) {
+                    why.printf("vertex %d of %d is not a finite point", int(i), int(v));
+                    return false;
+                }
         }
-        // An infinite or undefined position would spoil every bound built on it.
-        for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(position[k])) {
-                why.printf("vertex %d of %d is not a finite point", int(i), int(v));
-                return false;
-            }
-        if ((i + 1) % records_per_report == 0) report(vertex_bytes * records_per_report);
+        if (!part_done(vertex_bytes * count)) return false;
     }
-    report(vertex_bytes * (v % records_per_report));
-    unsigned char record[face_bytes];
-    for (int32_t i = 0; i < f; ++i) {
-        if (std::fread(record, face_bytes, 1, file) != 1) {
-            why.printf("face %d could not be read", int(i));
-            return false;
+    for (int32_t first = 0; first < f; first += records_per_part) {
+        const int32_t count = std::min(records_per_part, f - first);
+        if (!read_part(first, count, face_bytes, "face")) return false;
+        for (int32_t i = first; i < first + count; ++i) {
+            decode_face(mesh.faces[i], part.data() + size_t(i - first) * face_bytes);
+            for (int32_t index : mesh.faces[i].vertex_index)
+                if (index < 0 || index >= v) {
+                    why.printf("face %d of %d names vertex %d of %d", int(i), int(f), int(index), int(v));
+                    return false;
+                }
         }
-        decode_face(mesh.faces[i], record);
-        for (int32_t index : mesh.faces[i].vertex_index)
-            if (index < 0 || index >= v) {
-                why.printf("face %d of %d names vertex %d of %d", int(i), int(f), int(index), int(v));
-                return false;
-            }
-        if ((i + 1) % records_per_report == 0) report(face_bytes * records_per_report);
+        if (!part_done(face_bytes * count)) return false;
     }
-    report(face_bytes * (f % records_per_report));
     mesh.build_tangents();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/progress.h"
 #include "render/scene/mesh.h"
 #include "render/scene/mesh_testing.h"
 #include "testing/temp_folder.h"
@@ -126,6 +127,54 @@ TEST(mesh_binary, refuses_damaged_records) {
         EXPECT_EQ(mesh->vertex_count, 0) << c.what;
         EXPECT_EQ(mesh->face_count, 0) << c.what;
     }
+}
+
+// A big record is read in parts: the progress moves part by part up to
+// every byte of the record, and a cancel after the first part refuses the
+// record, leaving no arrays.
+TEST(mesh_binary, a_big_record_reads_in_parts_with_its_progress_and_may_be_cancelled) {
+    constexpr int32_t faces = 70000, unused = 66000;
+    std::unique_ptr<lvx_mesh_c> source(make_triangle_mesh(faces, 40.96, unused));
+    source->faces[faces - 1].vertex_index[1] = 3 + unused - 1;
+    const std::string bytes = captured_file_output([&](std::FILE* file) { source->write_binary(file); });
+    ASSERT_EQ(bytes.size(), 16u + 24u * (3 + unused) + 132u * faces);
+
+    struct counted_c : progress_c {
+        void moved() override {
+            ++moves;
+            if (give_up_after && done() > give_up_after) cancel();
+        }
+        int32_t moves = 0;
+        int64_t give_up_after = 0;
+    };
+    counted_c whole;
+    whole.begin(int64_t(bytes.size()));
+    lvx_mesh_c copy;
+    {
+        scratch_file_c scratch;
+        std::fwrite(bytes.data(), 1, bytes.size(), scratch.file);
+        std::rewind(scratch.file);
+        ASSERT_TRUE(copy.read_binary(scratch.file, nullptr, &whole));
+    }
+    EXPECT_EQ(whole.done(), int64_t(bytes.size()));
+    EXPECT_GE(whole.moves, 1 + 5) << "the header, two parts of vertices, two of faces";
+    EXPECT_EQ(copy.faces[faces - 1].vertex_index[1], 3 + unused - 1);
+    EXPECT_EQ(copy.vertices[3 + unused - 1].position[0], source->vertices[3 + unused - 1].position[0]);
+    EXPECT_EQ(copy.faces[faces - 1].reserved, 0u);
+
+    counted_c cancelling;
+    cancelling.give_up_after = 16;
+    str_c why;
+    {
+        scratch_file_c scratch;
+        std::fwrite(bytes.data(), 1, bytes.size(), scratch.file);
+        std::rewind(scratch.file);
+        EXPECT_FALSE(copy.read_binary(scratch.file, &why, &cancelling));
+    }
+    EXPECT_STREQ(why.c_str(), "it was cancelled");
+    EXPECT_LT(cancelling.done(), int64_t(bytes.size()));
+    EXPECT_EQ(copy.vertices, nullptr);
+    EXPECT_EQ(copy.faces, nullptr);
 }
 
 TEST(mesh_binary, an_empty_record_reads_as_an_empty_mesh) {
