@@ -450,7 +450,7 @@ void lx_context_c::pass_work() {
 }
 
 bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                                TONEMAP_SET set, const tonemap_c* sets) {
+                                TONEMAP_SET set, tonemap_c* sets) {
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;

@@ -167,11 +167,10 @@ public:
     // false, keeping the frame and the images, when the file cannot be read,
     // a render runs or the progress asks to give up (dsi_cancelled), with
     // the reason in why when given. The file is read and its images
-    // developed aside: the image lock is held only to take the sets and to
-    // swap. Progress counts every stage (load_share_...). Any thread: the
-    // images are developed from the copies of the sets the editing thread
-    // handed over at its last develop (each of its edits develops), never
-    // from the sets it edits.
+    // developed aside: the image lock is held only to swap. Progress counts
+    // every stage (load_share_...). Any thread: the images are developed
+    // from the newest sets the editing thread handed over (each of its edits
+    // does), never from the sets it edits.
     bool load_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The blending set's fourteen blocks back at their defaults, the panels
     // rebound; its develop requested (GUI thread).
@@ -301,7 +300,7 @@ private:
     // from sets when given, else from the host's copies (main_settings,
     // blending_settings: under the image lock).
     bool develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                      TONEMAP_SET set, const tonemap_c* sets = nullptr);
+                      TONEMAP_SET set, tonemap_c* sets = nullptr);
     void develop_display();   // under the image lock
     void develop_blending();  // under the image lock
     // The scene's two sets, with an ISO a preparation handed over since,

@@ -225,13 +225,14 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     const int32_t file_ms = static_cast<int32_t>(std::min<int64_t>(read.render_ms, INT32_MAX));
     render_stats_t shown = make_render_stats(file_ms, loaded->total_samples(), loaded->width(), loaded->height());
     shown.samples_per_second = 0;
-    // The host's copies of both sets as they stand: they change only under
-    // the image lock.
+    // The newest sets the editing thread handed over, which the develop
+    // thread takes under the image lock: not waiting for that lock, which a
+    // develop or a save may hold for seconds, the images are made meanwhile.
     tonemap_c sets;
     {
-        std::lock_guard<std::mutex> lock(image_mutex);
-        sets.copy_set_from(main_settings, TONEMAP_SET_MAIN);
-        sets.copy_set_from(blending_settings, TONEMAP_SET_BLENDING);
+        std::lock_guard<std::mutex> request(request_mutex);
+        sets.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
+        sets.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
     }
     const int32_t t0 = now();
     if (images.display)

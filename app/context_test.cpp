@@ -719,7 +719,7 @@ TEST_F(Context, dsi_load_replaces_the_frame_only_when_the_file_reads) {
 // the work waits at the image lock (held here, as a develop would hold it)
 // the editing thread goes on (the view's paint only tries the lock, the
 // old frame stays), the load has read its whole file and developed its
-// display meanwhile, and the frames it leaves behind are the file's.
+// images meanwhile, and the frames it leaves behind are the file's.
 TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_lock) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH})));
     paint(5000);
@@ -748,9 +748,9 @@ TEST_F(Context, dsi_save_and_load_run_off_the_editing_thread_held_at_the_image_l
         str_c why;
         ASSERT_TRUE(job.start("load", [&](progress_c& progress) { loaded = host.load_dsi(path.c_str(), &why, &progress); },
                               [] {}));
-        ASSERT_TRUE(poll_until([&] { return job.progress().done() == lx_context_c::load_share_display; }));
+        ASSERT_TRUE(poll_until([&] { return job.progress().done() == lx_context_c::load_share_whole; }));
         EXPECT_EQ(job.progress().total(), lx_context_c::load_share_whole);
-        EXPECT_FALSE(job.work_ended());  // waiting for the blending set and the swap
+        EXPECT_FALSE(job.work_ended());  // waiting for the swap
         EXPECT_EQ(host.frame(), before);
         held.release();
         job.wait();
