@@ -15,11 +15,14 @@
 #include "foundation/files.h"
 #include "foundation/os.h"
 #include "rt/world/entity_kind.h"
+#include "rt/world/entity_light.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
 #include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
 
 namespace {
@@ -153,6 +156,46 @@ TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
     }
     ASSERT_EQ(back->meshes[0]->tris.size(), 1u);
     EXPECT_EQ(back->meshes[0]->tris[0].v[0], 2);
+}
+
+// A scene of every part a package holds: a model with a radiance map, a
+// light, a camera, two tags (one moved), two shaders and a setting away
+// from its default. testdata/packages/fixture.ozm holds its package as it
+// has always been written (LVX_WRITE_REFERENCE_PACKAGE=1 writes it anew).
+TEST_F(ScenePackage, AFixtureSceneWritesTheBytesItAlwaysHas) {
+    ozm_scene_c scene;
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "wall", ozmsdk_vec3_c(0, 0, 0));
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->meshes[0]->create(3, 1);
+    for (int32_t v = 0; v < 3; ++v) {
+        model->meshes[0]->verts[v].p = ozmsdk_vec3_c(0.5f * v, 1, -2.0f * v);
+        model->meshes[0]->verts[v].uv = {0.25f * v, 1 - 0.25f * v};
+        model->meshes[0]->verts[v].n = {0, 0, 1};
+    }
+    model->meshes[0]->tris[0] = {{2, 0, 1}};
+    model->meshes[0]->shader = 1;
+    model->radmap = std::make_unique<img_c>();
+    ASSERT_TRUE(model->radmap->create(2, 2, OZMSDK_IMG_FORMAT_RGB32F));
+    for (int32_t i = 0; i < 12; ++i) reinterpret_cast<float*>(model->radmap->buf())[i] = 0.125f * float(i);
+    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", ozmsdk_vec3_c(0, 0, 80));
+    scene.entity(OZMSDK_ENTITY_LIGHT, 0)->blocks[LIGHT_BLOCK_MAIN].set_float(LIGHT_POWER, 250);
+    scene.add_entity(OZMSDK_ENTITY_CAMERA, "view", ozmsdk_vec3_c(-40, -40, 20));
+    scene.add_entity(OZMSDK_ENTITY_TAG, "first tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.add_entity(OZMSDK_ENTITY_TAG, "second tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.entity(OZMSDK_ENTITY_TAG, 1)->set_O(ozmsdk_vec3_c(1.5f, -2, 3));
+    for (const char* name : {"Brick", "Glass"}) {
+        material_c m;
+        m.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, name);
+        m.add_layer(LAYER_EMITTER);
+        scene.add_shader(m);
+    }
+    scene.tonemapping.set_int(SCENE_BURN, 40);
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), true)) << trace.text();
+    const std::string written = read_file_bytes(path);
+    const fs::path reference = fs::path(lvx_test_data_dir) / "packages" / "fixture.ozm";
+    if (std::getenv("LVX_WRITE_REFERENCE_PACKAGE")) std::ofstream(reference, std::ios::binary) << written;
+    EXPECT_TRUE(written == read_file_bytes(reference)) << written.size() << " bytes";
 }
 
 TEST_F(ScenePackage, ShadersAreWrittenInOrderAndComeBackInOrder) {
