@@ -7,10 +7,12 @@
 // save dropped before its commit, removes the new file and leaves the old
 // one as it was; what a process killed in the middle leaves, the next save
 // of the same target removes (a save still running elsewhere keeps its
-// own). A folder or a read-only file at the path is refused before anything
-// is written; a device or a pipe there is written directly. A failed save
-// keeps the first error the system gave it. Each save belongs to the thread
-// using it; saves of different files may run on any threads.
+// own). A path naming a symbolic link saves into the file the link leads
+// to (made when it is missing) and the link stays; on Windows the link is
+// replaced. A folder or a read-only file at the path is refused before
+// anything is written; a device or a pipe there is written directly. A
+// failed save keeps the first error the system gave it. Each save belongs
+// to the thread using it; saves of different files may run on any threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +46,9 @@ public:
     // write through file() that failed is kept as the reason first.
     void abandon();
 
-    // The target's path, and why the save failed, in words for the user
-    // ("the file could not be written (No space left on device)"); empty
-    // while nothing failed.
+    // The target's path as given, and why the save failed, in words for
+    // the user ("the file could not be written (No space left on device)");
+    // empty while nothing failed.
     const char* path() const { return target.c_str(); }
     const char* reason() const { return why.c_str(); }
     // The system's error behind the reason; code 0 when the save refused on
@@ -58,6 +60,7 @@ private:
     bool close_streams();
 
     str_c target;
+    str_c replaced;   // the file the commit replaces: target past its links
     str_c temporary;  // empty for a device
     str_c why;
     os_error_t first_error;
