@@ -48,20 +48,20 @@ void remove_leftovers(const str_c& folder, uint32_t mark) {
 
 // The file a save of path replaces: path followed through the symbolic
 // links its last name leads through, to a file that may not be made yet;
-// path itself when it names no link. Saved into beside the file itself,
-// the new file takes its place and the links stay. (The C++ library of
-// the Windows build sees no links: there a link is replaced.)
+// path itself, as it is, when it names no link. Saved into beside the file
+// itself, the new file takes its place and the links stay. (The C++
+// library of the Windows build sees no links: there a link is replaced.)
 str_c followed_through_links(const char* path) {
-    std::filesystem::path at = path;
+    std::string at = path;
     std::error_code error;
     // As many as the system follows: links leading round in a circle stop
     // here at a link, which the system refuses to open.
     for (int32_t hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)); ++hop) {
         const std::filesystem::path to = std::filesystem::read_symlink(at, error);
         if (error) break;
-        at = to.is_absolute() ? to : at.parent_path() / to;
+        at = to.is_absolute() ? to.string() : path_get_directory(at.c_str()).c_str() + to.string();
     }
-    return str_c("%s", at.string().c_str());
+    return str_c("%s", at.c_str());
 }
 
 }  // namespace
@@ -147,10 +147,23 @@ bool file_save_c::write(const void* bytes, size_t size) {
     return true;
 }
 
+bool file_save_c::read(void* bytes, size_t size) {
+    if (!stream) return false;
+    if (std::fread(bytes, 1, size, stream) != size)
+        return keep(not_written, std::ferror(stream) ? os_stream_error() : os_error_t{});
+    return true;
+}
+
 bool file_save_c::seek(int64_t offset, int whence) {
     if (!stream) return false;
     if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep(not_written, os_stream_error());
     return true;
+}
+
+int64_t file_save_c::tell() {
+    const int64_t at = stream ? ftello64(stream) : -1;
+    if (at < 0) keep(not_written, stream ? os_stream_error() : os_error_t{});
+    return at;
 }
 
 void file_save_c::abandon() {

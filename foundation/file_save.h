@@ -36,9 +36,16 @@ public:
     // Writes the bytes into file(); false when they could not all be
     // written, the save then keeping the system's reason.
     bool write(const void* bytes, size_t size);
+    // Reads back what was written into file(), from where seek() put it;
+    // false when the bytes could not all be read, the save then keeping
+    // why.
+    bool read(void* bytes, size_t size);
     // Moves file()'s position (fseek); false when the C library could not,
     // which a failed flush of what it buffered makes a failed write.
     bool seek(int64_t offset, int whence);
+    // file()'s position (ftell); -1 when the C library cannot tell, the
+    // save then keeping why.
+    int64_t tell();
     // Flushes the new file to the disk and moves it over the target. False
     // when any write failed or the move did: then the old file is untouched.
     bool commit();
