@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -27,9 +28,7 @@
 #include "testing/poll_until.h"
 #else
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -482,32 +481,20 @@ TEST_F(FileSave, AProcessKilledAnywhereInASaveLeavesAWholeFileAndTheNextSaveClea
     // over until it is killed at whatever point the signal finds it.
     for (const int64_t written : {int64_t(0), int64_t(30000), int64_t(70000), int64_t(-1)}) {
         SCOPED_TRACE(written);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
+        ASSERT_NO_FATAL_FAILURE(kill_child_once_ready([&](const std::function<void()>& ready) {
             for (int32_t round = 0;; ++round) {
                 file_save_c save(target.c_str());
                 if (written >= 0) {
                     put(save, new_bytes.substr(0, size_t(written)));
                     std::fflush(save.file());
-                    (void)!::write(ready[1], "w", 1);
+                    ready();
                     for (;;) pause();
                 }
                 put(save, new_bytes);
                 save.commit();
-                if (round == 3) (void)!::write(ready[1], "w", 1);
+                if (round == 3) ready();
             }
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        }));
         const std::string now = read("autosave.dsi");
         EXPECT_TRUE(now == old_bytes || now == new_bytes) << now.size();
         if (written >= 0) EXPECT_EQ(names().size(), 2u);

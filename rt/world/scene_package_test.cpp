@@ -34,8 +34,6 @@
 #include "testing/child_process.h"
 #include "testing/poll_until.h"
 #else
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -518,31 +516,17 @@ void kill_a_save_at_member(const std::string& package, int32_t member) {
 }
 #else
 void kill_a_save_at_member(const std::string& package, int32_t member) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
+    kill_child_once_ready([&](const std::function<void()>& ready) {
         ozm_scene_c scene;
         make_fixture_scene(scene);
         member_hook_trace_c trace;
         trace.at_member = [&](int32_t members) {
             if (members < member) return;
-            (void)!::write(ready[1], "s", 1);
+            ready();
             for (;;) pause();
         };
         scene.save(&trace, package.c_str(), true);
-        _exit(1);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool stopped = ::read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(stopped);
+    });
 }
 #endif
 
