@@ -1,8 +1,10 @@
 #include "foundation/file_pack.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
+#include "foundation/file_save.h"
 #include "foundation/path.h"
 
 namespace {
@@ -18,11 +20,12 @@ bool read_int32(std::FILE* file, int32_t* value) {
     return true;
 }
 
-bool write_int32(std::FILE* file, int32_t value) {
+std::array<uint8_t, 4> int32_bytes(int32_t value) {
     const uint32_t bits = uint32_t(value);
-    const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    return std::fwrite(bytes, 1, 4, file) == 4;
+    return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
 }
+
+bool write_int32(std::FILE* file, int32_t value) { return std::fwrite(int32_bytes(value).data(), 1, 4, file) == 4; }
 
 bool write_bytes(std::FILE* file, const void* bytes, int32_t n) {
     return n == 0 || std::fwrite(bytes, 1, size_t(n), file) == size_t(n);
@@ -120,4 +123,35 @@ void file_pack_c::close() {
     delete index;
     index = nullptr;
     file_size = 0;
+}
+
+file_pack_writer_c::file_pack_writer_c(file_save_c& save) : save(save) { save.write(magic, magic_size); }
+
+bool file_pack_writer_c::refuse(const char* why) {
+    if (!refused) refused = why;
+    return false;
+}
+
+const char* file_pack_writer_c::reason() const { return refused ? refused : save.reason(); }
+
+bool file_pack_writer_c::begin(const char* name) {
+    const str_c key = pack_name(name);
+    const size_t name_length = std::strlen(key.c_str());
+    if (name_length > size_t(file_pack_max_name_length)) return refuse("a member's name is too long");
+    const int64_t at = save.tell();
+    length_at = at < 0 ? -1 : at + 4 + int64_t(name_length);
+    return at >= 0 && save.write(int32_bytes(int32_t(name_length)).data(), 4) &&
+           save.write(key.c_str(), name_length) && save.write(int32_bytes(0).data(), 4);
+}
+
+bool file_pack_writer_c::end() {
+    const int64_t end = save.tell();
+    if (end < 0 || length_at < 0) return false;
+    // Offsets and lengths are 32-bit: readers refuse a pack past them.
+    if (end > INT32_MAX) return refuse("the pack would reach 2 GiB");
+    const int32_t length = int32_t(end - length_at - 4);
+    const bool written = save.seek(length_at, SEEK_SET) && save.write(int32_bytes(length).data(), 4) &&
+                         save.seek(end, SEEK_SET);
+    length_at = -1;
+    return written;
 }

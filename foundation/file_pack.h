@@ -10,6 +10,8 @@
 #include "foundation/unique_str.h"
 #include "foundation/vfile.h"
 
+class file_save_c;
+
 enum FILE_PACK_MODE : int32_t {
     FILE_PACK_CREATE = 0,
     FILE_PACK_APPEND = 1,
@@ -48,4 +50,32 @@ public:
     // Read mode only: member name -> file offset of its data length.
     unique_str_c* index = nullptr;
     int64_t file_size = 0;  // read mode only
+};
+
+// Writes a pack through a save (foundation/file_save.h) as its members'
+// data come, with no copy of them anywhere: the caller writes each member's
+// data into the save's file between begin() and end(), and end() puts the
+// member's length, known only then, in its place. Each is false once the
+// pack failed: a write failed (the save says why), a name is longer than
+// file_pack_max_name_length, or the pack reached 2 GiB, which readers
+// refuse; reason() says which.
+class file_pack_writer_c {
+public:
+    // Writes the magic.
+    explicit file_pack_writer_c(file_save_c& save);
+    file_pack_writer_c(const file_pack_writer_c&) = delete;
+    file_pack_writer_c& operator=(const file_pack_writer_c&) = delete;
+
+    bool begin(const char* name);
+    bool end();
+    // Where the data of the member begun start in the file.
+    int64_t data_start() const { return length_at + 4; }
+    const char* reason() const;
+
+private:
+    bool refuse(const char* why);
+
+    file_save_c& save;
+    int64_t length_at = -1;  // of the member begun
+    const char* refused = nullptr;
 };

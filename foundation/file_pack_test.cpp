@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/file_save.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -158,6 +160,39 @@ TEST_F(FilePack, HostileOrTruncatedPacksAreRefused) {
         EXPECT_EQ(pack.file != nullptr, c.accepted) << c.what;
         EXPECT_EQ(pack.index != nullptr, c.accepted) << c.what;
     }
+}
+
+// Members written through a save as their data come: each length put in
+// its place once known, byte for byte as add() writes them.
+TEST_F(FilePack, TheWriterPutsEachLengthInPlace) {
+    file_save_c save(at("w.pack").c_str());
+    file_pack_writer_c pack(save);
+    ASSERT_TRUE(pack.begin("maps//wood/a.txt"));
+    EXPECT_EQ(pack.data_start(), int64_t(23 + 4 + 15 + 4));
+    EXPECT_TRUE(save.write("ab", 2) && save.write("c", 1));
+    ASSERT_TRUE(pack.end());
+    ASSERT_TRUE(pack.begin("empty") && pack.end());
+    ASSERT_TRUE(save.commit()) << save.reason();
+    EXPECT_EQ(read("w.pack"), magic + member("maps\\wood\\a.txt", "abc") + member("empty", ""));
+}
+
+// What readers refuse is not written: a name longer than they read, a
+// pack of 2 GiB or more (made here by a seek past what was written).
+TEST_F(FilePack, TheWriterRefusesWhatReadersWould) {
+    {
+        file_save_c save(at("long.pack").c_str());
+        file_pack_writer_c pack(save);
+        EXPECT_FALSE(pack.begin(std::string(size_t(file_pack_max_name_length) + 1, 'n').c_str()));
+        EXPECT_STREQ(pack.reason(), "a member's name is too long");
+    }
+    file_save_c save(at("big.pack").c_str());
+    file_pack_writer_c pack(save);
+    ASSERT_TRUE(pack.begin("big"));
+    ASSERT_TRUE(save.seek(INT32_MAX, SEEK_SET) && save.write("x", 1));
+    EXPECT_FALSE(pack.end());
+    EXPECT_STREQ(pack.reason(), "the pack would reach 2 GiB");
+    save.abandon();
+    EXPECT_FALSE(std::filesystem::exists(at("big.pack")));
 }
 
 }  // namespace

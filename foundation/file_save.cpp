@@ -46,6 +46,24 @@ void remove_leftovers(const str_c& folder, uint32_t mark) {
             os_remove_unheld_file(str_c("%s%s", folder.c_str(), entry.name.c_str()).c_str());
 }
 
+// The file a save of path replaces: path followed through the symbolic
+// links its last name leads through, to a file that may not be made yet;
+// path itself, as it is, when it names no link. Saved into beside the file
+// itself, the new file takes its place and the links stay. (The C++
+// library of the Windows build sees no links: there a link is replaced.)
+str_c followed_through_links(const char* path) {
+    std::string at = path;
+    std::error_code error;
+    // As many as the system follows: links leading round in a circle stop
+    // here at a link, which the system refuses to open.
+    for (int32_t hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)); ++hop) {
+        const std::filesystem::path to = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to.string() : path_get_directory(at.c_str()).c_str() + to.string();
+    }
+    return str_c("%s", at.c_str());
+}
+
 }  // namespace
 
 void file_save_fail_writes_after(int64_t good_bytes) { fault_bytes = good_bytes; }
@@ -55,9 +73,15 @@ file_save_c::file_save_c(const char* path, bool text) : target("%s", path ? path
         why.set("no file name");
         return;
     }
+    replaced = followed_through_links(path);
+    path = replaced.c_str();  // from here on, the file itself
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         why.set("it is a folder");
+        return;
+    }
+    if (error == std::errc::too_many_symbolic_link_levels) {
+        keep("the file could not be created", {error.value(), error.message()});
         return;
     }
     // A device or a pipe is written as it is: nothing beside it may take
@@ -123,10 +147,23 @@ bool file_save_c::write(const void* bytes, size_t size) {
     return true;
 }
 
+bool file_save_c::read(void* bytes, size_t size) {
+    if (!stream) return false;
+    if (std::fread(bytes, 1, size, stream) != size)
+        return keep(not_written, std::ferror(stream) ? os_stream_error() : os_error_t{});
+    return true;
+}
+
 bool file_save_c::seek(int64_t offset, int whence) {
     if (!stream) return false;
     if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep(not_written, os_stream_error());
     return true;
+}
+
+int64_t file_save_c::tell() {
+    const int64_t at = stream ? ftello64(stream) : -1;
+    if (at < 0) keep(not_written, stream ? os_stream_error() : os_error_t{});
+    return at;
 }
 
 void file_save_c::abandon() {
@@ -150,7 +187,7 @@ bool file_save_c::commit() {
             keep(not_written, os_stream_error());
         else if (!os_sync_file(held))
             keep(not_written, os_last_error());
-        else if (!temporary.empty() && !os_replace_file(temporary.c_str(), target.c_str()))
+        else if (!temporary.empty() && !os_replace_file(temporary.c_str(), replaced.c_str()))
             keep("the file could not be replaced", os_last_error());
     }
     if (!why.empty()) {

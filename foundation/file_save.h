@@ -7,10 +7,12 @@
 // save dropped before its commit, removes the new file and leaves the old
 // one as it was; what a process killed in the middle leaves, the next save
 // of the same target removes (a save still running elsewhere keeps its
-// own). A folder or a read-only file at the path is refused before anything
-// is written; a device or a pipe there is written directly. A failed save
-// keeps the first error the system gave it. Each save belongs to the thread
-// using it; saves of different files may run on any threads.
+// own). A path naming a symbolic link saves into the file the link leads
+// to (made when it is missing) and the link stays; on Windows the link is
+// replaced. A folder or a read-only file at the path is refused before
+// anything is written; a device or a pipe there is written directly. A
+// failed save keeps the first error the system gave it. Each save belongs
+// to the thread using it; saves of different files may run on any threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +36,16 @@ public:
     // Writes the bytes into file(); false when they could not all be
     // written, the save then keeping the system's reason.
     bool write(const void* bytes, size_t size);
+    // Reads back what was written into file(), from where seek() put it;
+    // false when the bytes could not all be read, the save then keeping
+    // why.
+    bool read(void* bytes, size_t size);
     // Moves file()'s position (fseek); false when the C library could not,
     // which a failed flush of what it buffered makes a failed write.
     bool seek(int64_t offset, int whence);
+    // file()'s position (ftell); -1 when the C library cannot tell, the
+    // save then keeping why.
+    int64_t tell();
     // Flushes the new file to the disk and moves it over the target. False
     // when any write failed or the move did: then the old file is untouched.
     bool commit();
@@ -44,9 +53,9 @@ public:
     // write through file() that failed is kept as the reason first.
     void abandon();
 
-    // The target's path, and why the save failed, in words for the user
-    // ("the file could not be written (No space left on device)"); empty
-    // while nothing failed.
+    // The target's path as given, and why the save failed, in words for
+    // the user ("the file could not be written (No space left on device)");
+    // empty while nothing failed.
     const char* path() const { return target.c_str(); }
     const char* reason() const { return why.c_str(); }
     // The system's error behind the reason; code 0 when the save refused on
@@ -58,6 +67,7 @@ private:
     bool close_streams();
 
     str_c target;
+    str_c replaced;   // the file the commit replaces: target past its links
     str_c temporary;  // empty for a device
     str_c why;
     os_error_t first_error;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -27,9 +28,7 @@
 #include "testing/poll_until.h"
 #else
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -400,6 +399,55 @@ TEST_F(FileSave, ASaveKeepsTheTargetsPermissionBits) {
     }
 }
 
+// A target kept as a symbolic link to a file elsewhere (directly, by a
+// relative link, through a link to a link): the save replaces that file,
+// keeping its mode, and the links stay; a link to a file not made yet
+// makes it. Links leading round in a circle are refused.
+TEST_F(FileSave, ASaveThroughALinkWritesTheFileItLeadsTo) {
+    const std::string real = write("elsewhere/render.png", old_bytes);
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_directories(at("work"));
+    std::filesystem::create_symlink(real, at("work/absolute.png"));
+    std::filesystem::create_symlink("../elsewhere/render.png", at("work/relative.png"));
+    std::filesystem::create_symlink("relative.png", at("work/chained.png"));
+    std::filesystem::create_symlink("../elsewhere/later.png", at("work/missing.png"));
+    int32_t round = 0;
+    for (const char* link : {"work/absolute.png", "work/relative.png", "work/chained.png", "work/missing.png"}) {
+        SCOPED_TRACE(link);
+        const std::string bytes = new_bytes.substr(size_t(++round));
+        const std::string before = std::filesystem::read_symlink(at(link)).string();
+        file_save_c save(at(link).c_str());
+        ASSERT_TRUE(put(save, bytes) && save.commit()) << save.reason();
+        EXPECT_STREQ(save.path(), at(link).c_str());
+        ASSERT_TRUE(std::filesystem::is_symlink(at(link)));
+        EXPECT_EQ(std::filesystem::read_symlink(at(link)).string(), before);
+        EXPECT_EQ(read(link), bytes);
+        struct stat status;
+        ASSERT_EQ(stat(real.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(read("elsewhere/render.png"), new_bytes.substr(3));
+    EXPECT_EQ(read("elsewhere/later.png"), new_bytes.substr(4));
+    const auto names_in = [this](const char* folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(at(folder)))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(names_in("elsewhere"), (std::vector<std::string>{"later.png", "render.png"}));
+    EXPECT_EQ(names_in("work"),
+              (std::vector<std::string>{"absolute.png", "chained.png", "missing.png", "relative.png"}));
+
+    std::filesystem::create_symlink("round.png", at("work/circle.png"));
+    std::filesystem::create_symlink("circle.png", at("work/round.png"));
+    file_save_c circle(at("work/circle.png").c_str());
+    EXPECT_EQ(circle.file(), nullptr);
+    EXPECT_STREQ(circle.reason(), "the file could not be created (Too many levels of symbolic links)");
+    EXPECT_EQ(std::filesystem::read_symlink(at("work/circle.png")), "round.png");
+    EXPECT_EQ(std::filesystem::read_symlink(at("work/round.png")), "circle.png");
+}
+
 // A save under a file-size limit, and one into a folder it may not write,
 // say the system's reasons.
 TEST_F(FileSave, AFullFileSystemAndAClosedFolderAreNamed) {
@@ -433,32 +481,20 @@ TEST_F(FileSave, AProcessKilledAnywhereInASaveLeavesAWholeFileAndTheNextSaveClea
     // over until it is killed at whatever point the signal finds it.
     for (const int64_t written : {int64_t(0), int64_t(30000), int64_t(70000), int64_t(-1)}) {
         SCOPED_TRACE(written);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
+        ASSERT_NO_FATAL_FAILURE(kill_child_once_ready([&](const std::function<void()>& ready) {
             for (int32_t round = 0;; ++round) {
                 file_save_c save(target.c_str());
                 if (written >= 0) {
                     put(save, new_bytes.substr(0, size_t(written)));
                     std::fflush(save.file());
-                    (void)!::write(ready[1], "w", 1);
+                    ready();
                     for (;;) pause();
                 }
                 put(save, new_bytes);
                 save.commit();
-                if (round == 3) (void)!::write(ready[1], "w", 1);
+                if (round == 3) ready();
             }
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        }));
         const std::string now = read("autosave.dsi");
         EXPECT_TRUE(now == old_bytes || now == new_bytes) << now.size();
         if (written >= 0) EXPECT_EQ(names().size(), 2u);

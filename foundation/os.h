@@ -26,10 +26,6 @@ bool os_make_directories(const char* path);
 // 0 on success, -1 on failure.
 int os_chdir(const char* path);
 
-// Creates the file, empty, only when nothing of that name exists: of two
-// callers racing for one name, one alone succeeds. False otherwise.
-bool os_create_new_file(const char* path);
-
 // Why a call failed: the system's code (errno; on Windows the system's
 // error code, or errno where the C library failed on its own) and what it
 // means in words, without a trailing full stop. Code 0 when nothing failed.

@@ -82,11 +82,6 @@ bool os_make_directories(const char* path) {
 
 int os_chdir(const char* path) { return chdir(path) == 0 ? 0 : -1; }
 
-bool os_create_new_file(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd >= 0 && close(fd) == 0;
-}
-
 os_error_t os_last_error() { return last_error; }
 
 os_error_t os_stream_error() { return {errno, std::strerror(errno)}; }

@@ -88,11 +88,6 @@ bool os_make_directories(const char* path) {
 
 int os_chdir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : -1; }
 
-bool os_create_new_file(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file != INVALID_HANDLE_VALUE && CloseHandle(file);
-}
-
 os_error_t os_last_error() { return last_error; }
 
 os_error_t os_stream_error() {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ozmsdk_img.h"
 #include "ozmsdk_widgets.h"
@@ -29,6 +32,7 @@
 #include "rt/world/skybox.h"
 #include "rt/world/terrain.h"
 #include "sdk/sdk_module.h"
+#include "testing/failing_save.h"
 #include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 #include "ui/pblock_panel.h"
@@ -372,6 +376,32 @@ TEST_F(SdkSceneFiles, ADroppedShaderAfterALoadLeavesTheOldRenderAlone) {
     EXPECT_EQ(render.current()->objects[0]->mesh(0)->material, before);
     EXPECT_EQ(render.materials.cnt(), materials);
     back_end.shutdown();
+}
+
+class error_log_c : public ozmsdk_trace_c {
+public:
+    void error(const char* text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+// A package save whose writes fail keeps the old package, and the client's
+// logger hears which file and the system's reason.
+TEST_F(SdkSceneFiles, AFailedPackageSaveKeepsTheOldOneAndSaysWhy) {
+    ozmsdk_scene_c scene;
+    add_wall(scene);
+    const std::string package = at("kept.ozm");
+    ASSERT_TRUE(scene.save(nullptr, package.c_str(), false));
+    const std::string old_bytes = read("kept.ozm");
+    scene.add_default_shader();
+    const std::string words = failing_write_words();
+    file_save_fail_writes_after(100);
+    error_log_c log;
+    EXPECT_FALSE(scene.save(&log, package.c_str(), false));
+    EXPECT_EQ(log.errors,
+              std::vector<std::string>{"Could not write the .OZM file " + package + ": the file could not be written (" +
+                                       words + ")"});
+    EXPECT_EQ(read("kept.ozm"), old_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(SdkScene, AnEntityPanelIsMadeUnderTheParentAndDestroyed) {

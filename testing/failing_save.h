@@ -119,6 +119,28 @@ inline std::string told_in_child(const save_limits_t& limits, const std::functio
     return text;
 }
 
+// Runs work in a child process and kills it (SIGKILL) once work has called
+// the ready it is given; work goes on or waits meanwhile, as it likes.
+inline void kill_child_once_ready(const std::function<void(const std::function<void()>& ready)>& work) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ends[0]);
+        work([&] { (void)!::write(ends[1], "r", 1); });
+        _exit(1);
+    }
+    close(ends[1]);
+    char byte = 0;
+    const bool readied = ::read(ends[0], &byte, 1) == 1;
+    close(ends[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(readied) << "the child ended before it was ready";
+}
+
 // save, which says what its user is told of a failure (or that it saved),
 // run where files may grow to 100 bytes at most: the text names the
 // system's reason.

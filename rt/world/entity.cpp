@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/file_save.h"
 #include "foundation/inic/inic_group.h"
 #include "foundation/intersect.h"
 #include "foundation/trace.h"
@@ -101,11 +100,4 @@ void ozm_entity_c::get_info(trace_c* trace) { trace->printf("- No debug info"); 
 void ozm_entity_c::get_color(float rgba[4]) const {
     std::memcpy(rgba, blocks[0].custom_data(ENTITY_COLOR), 3 * sizeof(float));
     rgba[3] = 1;
-}
-
-bool ozm_entity_c::save_bin(const char* path, bool with_radmap) {
-    file_save_c save(path);
-    std::FILE* file = save.file();
-    if (!file) return false;
-    return write_bin(file, with_radmap) && save.commit();
 }

@@ -71,7 +71,4 @@ public:
     // The colour's red, green and blue, alpha 1.
     void get_color(float rgba[4]) const;
     bool visible() const { return blocks[0].get_int(ENTITY_VISIBLE) != 0; }
-    // Creates the file, writes the binary record and closes it; false when
-    // either fails.
-    bool save_bin(const char* path, bool with_radmap);
 };

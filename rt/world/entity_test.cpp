@@ -66,20 +66,17 @@ TEST(Entity, TagWritesTheBaseRecord) {
     EXPECT_EQ(bytes, expected);
 }
 
-class EntityFiles : public temp_folder_test {};
-
-TEST_F(EntityFiles, SaveBinWritesTheRecordAndReadBinTakesIt) {
+TEST(Entity, ReadBinTakesTheRecordWriteBinWrote) {
     const auto light = make(OZMSDK_ENTITY_LIGHT);
-    const std::string path = at("light_000.bin");
-    ASSERT_TRUE(light->save_bin(path.c_str(), false));
-    const std::string bytes = read("light_000.bin");
+    const std::string bytes = captured_file_output([&](std::FILE* f) { EXPECT_TRUE(light->write_bin(f, false)); });
     ASSERT_EQ(bytes.size(), 68u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\0\0\0", 4));
     vfile_c file;
-    ASSERT_TRUE(file.load(path.c_str(), 0));
+    auto* copy = new uint8_t[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    file.create("light_000.bin", int32_t(bytes.size()), copy, 0644);
     EXPECT_TRUE(light->read_bin(file));
     EXPECT_EQ(file.tell(), 68);
-    EXPECT_FALSE(light->save_bin(at("missing/folder/x.bin").c_str(), false));
 }
 
 TEST(Entity, TransformLinesRoundTrip) {

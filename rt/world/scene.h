@@ -62,9 +62,10 @@ public:
     void compile(trace_c* trace);
 
     // The .OZM package: a File Pack of one binary member per entity and the
-    // script "scene.wrl". save builds the package beside path under a
-    // unique name and moves it over path only when every member was
-    // written; a failure keeps the old package. load reads the whole
+    // script "scene.wrl". save writes the package through a file save
+    // (foundation/file_save.h), which replaces path only once the package is
+    // whole: a failed or killed save keeps the old package, and a failure's
+    // error names the package and the system's reason. load reads the whole
     // package before it touches the scene, so a failed load (a script that
     // does not parse, a damaged member) leaves it as it was; a load that
     // succeeds empties the render link with its table, whose entities went.

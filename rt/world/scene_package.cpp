@@ -2,17 +2,15 @@
 // the kind's plural key and the entity's index, then the script "scene.wrl"
 // with the settings and the per-entity groups, its lines ended by CR LF.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/file_pack.h"
+#include "foundation/file_save.h"
 #include "foundation/inic/inic.h"
-#include "foundation/os.h"
 #include "foundation/trace.h"
 #include "foundation/vfile.h"
 #include "rt/world/entity_kind.h"
@@ -33,55 +31,6 @@ std::string member_name(int32_t kind, int32_t index) {
 
 std::string group_name(int32_t kind) { return std::string(ve_short_name(kind)) + "Def"; }
 
-// A name beside path that nothing has yet, created empty, so two saves in
-// the same folder, at once or one after the other, never share a
-// temporary. Each thread draws from a generator of its own. Empty when none
-// can be made.
-std::string create_temporary(const std::string& path) {
-    thread_local std::mt19937_64 random(std::random_device{}() ^
-                                        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int32_t attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        const std::string name = path + suffix;
-        if (os_create_new_file(name.c_str())) return name;
-    }
-    return {};
-}
-
-void remove_file(const std::string& path) {
-    if (!path.empty()) std::remove(path.c_str());
-}
-
-// The temporaries of one save, removed whatever the outcome.
-struct temporaries_t {
-    std::string package, script, member;
-    ~temporaries_t() {
-        remove_file(package);
-        remove_file(script);
-        remove_file(member);
-    }
-};
-
-// The script as written (LF line ends) copied to out with CR LF line ends.
-bool copy_with_crlf(const std::string& in, const std::string& out) {
-    std::FILE* src = std::fopen(in.c_str(), "rb");
-    if (!src) return false;
-    std::FILE* dst = std::fopen(out.c_str(), "wb");
-    if (!dst) {
-        std::fclose(src);
-        return false;
-    }
-    bool ok = true;
-    for (int c; ok && (c = std::fgetc(src)) != EOF;) {
-        if (c == '\n') ok = std::fputc('\r', dst) != EOF;
-        if (ok) ok = std::fputc(c, dst) != EOF;
-    }
-    ok = !std::ferror(src) && ok;
-    std::fclose(src);
-    return std::fclose(dst) == 0 && ok;
-}
-
 void write_banner(std::FILE* f) {
     std::fputs("/////////////////////////////\n", f);
     std::fputs("// lumivexon real-time scene\n", f);
@@ -94,83 +43,104 @@ void write_banner(std::FILE* f) {
 
 void write_heading(std::FILE* f, const char* text) { std::fprintf(f, "//\n// %s\n//\n\n", text); }
 
+// One member per entity, kind by kind, each written straight into the
+// package. False at the first failure.
+bool write_members(ozm_scene_c& scene, trace_c* trace, file_pack_writer_c& pack, std::FILE* file, bool with_radmaps) {
+    for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
+        const int32_t n = scene.count(kind);
+        if (n == 0) continue;
+        trace->start(n, "Adding %d %s...", n, ve_short_name(kind));
+        for (int32_t j = 0; j < n; ++j) {
+            if (!pack.begin(member_name(kind, j).c_str()) || !scene.entity(kind, j)->write_bin(file, with_radmaps) ||
+                !pack.end())
+                return false;
+            trace->step();
+        }
+    }
+    return true;
+}
+
+// The script, with the settings, the shaders and a group per entity, its
+// lines ended by LF as the writers end them.
+bool write_script(ozm_scene_c& scene, std::FILE* script) {
+    write_banner(script);
+    std::fprintf(script, "OZMVersion %d\n\n", package_version);
+    write_heading(script, "Scene properties");
+    std::fputs("sceneDef\n{\n", script);
+    const pblock_c* scene_blocks[] = {&scene.tonemapping, &scene.spfx, &scene.lens, &scene.vis_f,
+                                      &scene.vis_e,       &scene.shd,  &scene.lvx};
+    for (const pblock_c* block : scene_blocks) {
+        block->save_inic(script, "\t", false);
+        if (block != &scene.lvx) std::fputs("\n", script);
+    }
+    std::fputs("}\n\n", script);
+    write_heading(script, "World properties");
+    std::fputs("worldDef\n{\n", script);
+    scene.skybox->write_blocks(script);
+    std::fputs("}\n\n", script);
+    write_heading(script, "Scene materials");
+    for (size_t i = 0; i < scene.shaders.size(); ++i) {
+        std::fprintf(script, "// Shader %03d\n", int(i));
+        // Fails only where the package's writes do, which its error names.
+        if (!scene.shaders[i]->save(script)) return false;
+    }
+    for (int32_t kind = 0; kind < entity_kind_count; ++kind) {
+        const int32_t n = scene.count(kind);
+        if (n == 0) continue;
+        std::fprintf(script, "//\n// %d '%s' entities\n//\n\n", n, ve_name(kind));
+        const std::string group = group_name(kind);
+        for (int32_t j = 0; j < n; ++j) {
+            ozm_entity_c* e = scene.entity(kind, j);
+            std::fprintf(script, "// %s\n", member_name(kind, j).c_str());
+            e->save_inic(script, group.c_str(), "", false);
+            e->write_inic(script);
+            std::fputs("}\n\n", script);
+        }
+        std::fputs("\n", script);
+    }
+    return true;
+}
+
+// The script member: written with LF line ends, read back and written
+// again over itself with CR LF.
+bool write_script_member(ozm_scene_c& scene, file_pack_writer_c& pack, file_save_c& save) {
+    if (!pack.begin(script_member) || !write_script(scene, save.file())) return false;
+    const int64_t start = pack.data_start();
+    const int64_t end = save.tell();
+    if (end < 0 || !save.seek(start, SEEK_SET)) return false;
+    std::string lf(size_t(end - start), '\0');
+    if (!save.read(lf.data(), lf.size())) return false;
+    std::string crlf;
+    crlf.reserve(lf.size() + lf.size() / 16);
+    for (const char c : lf) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return save.seek(start, SEEK_SET) && save.write(crlf.data(), crlf.size()) && pack.end();
+}
+
 }  // namespace
 
 bool ozm_scene_c::save(trace_c* trace, const char* path, bool with_radmaps) {
     trace->printf("Creating .OZM package...");
     trace->printf(" ");
-    const auto fail = [trace](const char* message) {
-        trace->error("%s", message);
+    const auto fail = [trace, path](const char* message, const char* reason) {
+        trace->error("%s %s: %s", message, path, *reason ? reason : "the file could not be written");
         trace->printf(" ");
         return false;
     };
-    temporaries_t temp;
-    temp.script = create_temporary(path);
-    if (temp.script.empty()) return fail("Could not create the .WRL script");
-    temp.member = create_temporary(path);
-    temp.package = create_temporary(path);
-    if (temp.member.empty() || temp.package.empty()) return fail("Could not create the .OZM file");
-    file_pack_c pack;
-    if (!pack.open(temp.package.c_str(), FILE_PACK_CREATE)) return fail("Could not create the .OZM file");
-    std::FILE* script = std::fopen(temp.script.c_str(), "wb");
-    if (!script) return fail("Could not create the .WRL script");
-
-    write_banner(script);
-    std::fprintf(script, "OZMVersion %d\n\n", package_version);
-    write_heading(script, "Scene properties");
-    std::fputs("sceneDef\n{\n", script);
-    const pblock_c* scene_blocks[] = {&tonemapping, &spfx, &lens, &vis_f, &vis_e, &shd, &lvx};
-    for (const pblock_c* block : scene_blocks) {
-        block->save_inic(script, "\t", false);
-        if (block != &lvx) std::fputs("\n", script);
-    }
-    std::fputs("}\n\n", script);
-    write_heading(script, "World properties");
-    std::fputs("worldDef\n{\n", script);
-    skybox->write_blocks(script);
-    std::fputs("}\n\n", script);
-    write_heading(script, "Scene materials");
-    bool members_ok = true;
-    for (size_t i = 0; i < shaders.size() && members_ok; ++i) {
-        std::fprintf(script, "// Shader %03d\n", int(i));
-        members_ok = shaders[i]->save(script);
-        if (!members_ok) trace->error("Could not write shader %d", int(i));
-    }
-
-    for (int32_t kind = 0; kind < entity_kind_count && members_ok; ++kind) {
-        const int32_t n = count(kind);
-        if (n == 0) continue;
-        trace->start(n, "Adding %d %s...", n, ve_short_name(kind));
-        std::fprintf(script, "//\n// %d '%s' entities\n//\n\n", n, ve_name(kind));
-        const std::string group = group_name(kind);
-        for (int32_t j = 0; j < n && members_ok; ++j) {
-            const std::string member = member_name(kind, j);
-            ozm_entity_c* e = entity(kind, j);
-            std::fprintf(script, "// %s\n", member.c_str());
-            e->save_inic(script, group.c_str(), "", false);
-            e->write_inic(script);
-            std::fputs("}\n\n", script);
-            members_ok = e->save_bin(temp.member.c_str(), with_radmaps) &&
-                         pack.add(member.c_str(), temp.member.c_str());
-            if (!members_ok) trace->error("Could not add %s", member.c_str());
-            trace->step();
-        }
-        std::fputs("\n", script);
-    }
-    const bool script_ok = std::fflush(script) == 0 && !std::ferror(script);
-    const bool script_closed = std::fclose(script) == 0;
-    if (!members_ok) return fail("Could not write the .OZM file");
-    trace->printf("Adding .WRL script...");
-    // The member temporary is free again: it takes the script with CR LF.
-    if (!script_ok || !script_closed || !copy_with_crlf(temp.script, temp.member) ||
-        !pack.add(script_member, temp.member.c_str()))
-        return fail("Could not write the .WRL script");
-    // On the disk before it takes the package's name.
-    const bool pack_closed = !std::ferror(pack.file) && os_sync_file(pack.file);
-    pack.close();
-    if (!pack_closed) return fail("Could not write the .OZM file");
-    if (!os_replace_file(temp.package.c_str(), path)) return fail("Could not write the .OZM file");
-    temp.package.clear();  // now the package itself
+    // The package is made whole beside path and replaces it only then: a
+    // failed or killed save leaves the old one (and the next save of it
+    // removes what a killed one left).
+    file_save_c save(path);
+    if (!save.file()) return fail("Could not create the .OZM file", save.reason());
+    file_pack_writer_c pack(save);
+    bool written = write_members(*this, trace, pack, save.file(), with_radmaps);
+    if (written) trace->printf("Adding .WRL script...");
+    written = written && write_script_member(*this, pack, save);
+    // A write that failed on the way is kept as the reason first.
+    if (!written) save.abandon();
+    if (!written || !save.commit()) return fail("Could not write the .OZM file", pack.reason());
     trace->printf(" ");
     return true;
 }

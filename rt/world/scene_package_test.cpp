@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -15,12 +17,25 @@
 #include "foundation/files.h"
 #include "foundation/os.h"
 #include "rt/world/entity_kind.h"
+#include "rt/world/entity_light.h"
 #include "rt/world/entity_model.h"
 #include "rt/world/entity_plain.h"
 #include "rt/world/model_mesh.h"
 #include "rt/world/scene.h"
 #include "rt/world/scene_blocks.h"
+#include "testing/failing_save.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data_dir.h"
 #include "testing/trace_lines.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "testing/child_process.h"
+#include "testing/poll_until.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,7 +46,8 @@ struct member_t {
 };
 
 // The package read by hand: 23 bytes of magic, then name length, name,
-// data length and data, lengths 32-bit little-endian.
+// data length and data, lengths 32-bit little-endian; up to a member
+// whose lengths run past the end.
 std::vector<member_t> read_members(const fs::path& path, std::string* magic = nullptr) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,6 +62,7 @@ std::vector<member_t> read_members(const fs::path& path, std::string* magic = nu
     };
     while (at + 4 <= bytes.size()) {
         const size_t nl = u32(at);
+        if (nl > bytes.size() - at - 4 || bytes.size() - at - 4 - nl < 4) break;
         member_t m;
         m.name = bytes.substr(at + 4, nl);
         at += 4 + nl;
@@ -55,6 +72,39 @@ std::vector<member_t> read_members(const fs::path& path, std::string* magic = nu
         members.push_back(std::move(m));
     }
     return members;
+}
+
+// A scene of every part a package holds: a model with a radiance map, a
+// light, a camera, two tags (one moved), two shaders and a setting away
+// from its default.
+void make_fixture_scene(ozm_scene_c& scene) {
+    scene.add_entity(OZMSDK_ENTITY_MODEL, "wall", ozmsdk_vec3_c(0, 0, 0));
+    auto* model = static_cast<ozm_entity_model_c*>(scene.entity(OZMSDK_ENTITY_MODEL, 0));
+    model->create(1);
+    model->meshes[0]->create(3, 1);
+    for (int32_t v = 0; v < 3; ++v) {
+        model->meshes[0]->verts[v].p = ozmsdk_vec3_c(0.5f * v, 1, -2.0f * v);
+        model->meshes[0]->verts[v].uv = {0.25f * v, 1 - 0.25f * v};
+        model->meshes[0]->verts[v].n = {0, 0, 1};
+    }
+    model->meshes[0]->tris[0] = {{2, 0, 1}};
+    model->meshes[0]->shader = 1;
+    model->radmap = std::make_unique<img_c>();
+    model->radmap->create(2, 2, OZMSDK_IMG_FORMAT_RGB32F);
+    for (int32_t i = 0; i < 12; ++i) reinterpret_cast<float*>(model->radmap->buf())[i] = 0.125f * float(i);
+    scene.add_entity(OZMSDK_ENTITY_LIGHT, "lamp", ozmsdk_vec3_c(0, 0, 80));
+    scene.entity(OZMSDK_ENTITY_LIGHT, 0)->blocks[LIGHT_BLOCK_MAIN].set_float(LIGHT_POWER, 250);
+    scene.add_entity(OZMSDK_ENTITY_CAMERA, "view", ozmsdk_vec3_c(-40, -40, 20));
+    scene.add_entity(OZMSDK_ENTITY_TAG, "first tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.add_entity(OZMSDK_ENTITY_TAG, "second tag", ozmsdk_vec3_c(0, 0, 0));
+    scene.entity(OZMSDK_ENTITY_TAG, 1)->set_O(ozmsdk_vec3_c(1.5f, -2, 3));
+    for (const char* name : {"Brick", "Glass"}) {
+        material_c m;
+        m.blocks[MATERIAL_BLOCK_PARAMS].set_text(PARAMS_NAME, name);
+        m.add_layer(LAYER_EMITTER);
+        scene.add_shader(m);
+    }
+    scene.tonemapping.set_int(SCENE_BURN, 40);
 }
 
 class ScenePackage : public ::testing::Test {
@@ -153,6 +203,18 @@ TEST_F(ScenePackage, MembersPerEntityThenScriptAndRoundTrip) {
     }
     ASSERT_EQ(back->meshes[0]->tris.size(), 1u);
     EXPECT_EQ(back->meshes[0]->tris[0].v[0], 2);
+}
+
+// testdata/packages/fixture.ozm holds the package of this scene as it has
+// always been written (LVX_WRITE_REFERENCE_PACKAGE=1 writes it anew).
+TEST_F(ScenePackage, AFixtureSceneWritesTheBytesItAlwaysHas) {
+    ozm_scene_c scene;
+    make_fixture_scene(scene);
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), true)) << trace.text();
+    const std::string written = read_file_bytes(path);
+    const fs::path reference = fs::path(lvx_test_data_dir) / "packages" / "fixture.ozm";
+    if (std::getenv("LVX_WRITE_REFERENCE_PACKAGE")) std::ofstream(reference, std::ios::binary) << written;
+    EXPECT_TRUE(written == read_file_bytes(reference)) << written.size() << " bytes";
 }
 
 TEST_F(ScenePackage, ShadersAreWrittenInOrderAndComeBackInOrder) {
@@ -309,26 +371,184 @@ TEST_F(ScenePackage, NonAsciiNamesRoundTrip) {
     }
 }
 
-TEST_F(ScenePackage, FailedSaveKeepsTheOldPackageAndLeavesNoTemporary) {
+// A trace that runs what it is given as the save adds each member (with
+// how many it added).
+class member_hook_trace_c : public trace_lines_c {
+public:
+    std::function<void(int32_t)> at_member;
+    void step() override {
+        trace_lines_c::step();
+        if (at_member) at_member(++members);
+    }
+
+private:
+    int32_t members = 0;
+};
+
+// Each way a save can fail before its writes do keeps the old package and
+// leaves nothing beside it, and the error names the package and the
+// system's reason.
+TEST_F(ScenePackage, AFailedSaveKeepsTheOldPackageAndSaysWhy) {
+    ozm_scene_c old_scene;
+    old_scene.add_entity(OZMSDK_ENTITY_CAMERA, "old", ozmsdk_vec3_c(0, 0, 0));
     ozm_scene_c scene;
-    ASSERT_TRUE(scene.save(&trace, path.c_str(), false));
-    const std::vector<member_t> before = read_members(path);
-    // A folder in the way of the package: every step up to the final move
-    // succeeds, the move itself fails.
-    const std::string blocked = (dir / "blocked.ozm").string();
-    fs::create_directories(fs::path(blocked) / "inside");
-    scene.add_entity(OZMSDK_ENTITY_TAG, "t", ozmsdk_vec3_c(0, 0, 0));
-    EXPECT_FALSE(scene.save(&trace, blocked.c_str(), false));
-    EXPECT_GE(trace.error_count, 1);
-    EXPECT_TRUE(fs::is_directory(blocked));
-    std::vector<std::string> names = files();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"blocked.ozm", "scene.ozm"}));
-    // A missing folder: nothing can be created, nothing is written.
+    make_fixture_scene(scene);
     const std::string missing = (dir / "no" / "scene.ozm").string();
-    EXPECT_FALSE(scene.save(&trace, missing.c_str(), false));
-    EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(read_members(path).size(), before.size());
+    const std::string folder = (dir / "folder.ozm").string();
+    const struct {
+        const char* what;
+        std::string package;
+        std::function<void(int32_t)> at_member;
+        std::string error;  // the message up to the system's words, if any
+    } cases[] = {
+        {"a missing folder", missing, {}, "Could not create the .OZM file " + missing + ": the file could not be created ("},
+        {"a folder at the path", folder, {}, "Could not create the .OZM file " + folder + ": it is a folder"},
+        {"a failed sync", path, [](int32_t) { os_break_next_sync(); },
+         "Could not write the .OZM file " + path + ": the file could not be written ("},
+        // The package's place taken by a folder while the save runs.
+        {"a failed move", path,
+         [this](int32_t members) {
+             if (members > 1) return;
+             fs::remove(path);
+             fs::create_directories(fs::path(path) / "inside");
+         },
+         "Could not write the .OZM file " + path + ": the file could not be replaced ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        ASSERT_TRUE(old_scene.save(&trace, path.c_str(), false));
+        fs::create_directories(folder);
+        const std::map<std::string, std::string> before = folder_contents(dir);
+        member_hook_trace_c log;
+        log.at_member = c.at_member;
+        EXPECT_FALSE(scene.save(&log, c.package.c_str(), true));
+        EXPECT_EQ(log.error_count, 1);
+        EXPECT_NE(log.text().find("error: " + c.error), std::string::npos) << log.text();
+        if (c.error.ends_with("(")) {
+            EXPECT_NE(log.text().find(")\n", log.text().find(c.error)), std::string::npos);
+        }
+        if (c.at_member) continue;  // the folder in the way is the test's own
+        EXPECT_EQ(folder_contents(dir), before);
+    }
+    EXPECT_TRUE(fs::is_directory(fs::path(path) / "inside"));
+    EXPECT_EQ(files().size(), 2u) << "the folders alone";
+}
+
+// Writes failing at each point of a package save, as on a full disk: in
+// its magic, a member, the script as first written, the script written
+// again with CR LF, at its last byte; each keeps the old package byte for
+// byte with nothing beside it, and the error names the package and the
+// system's reason. With room for all of it (but on Windows, whose failing
+// writes fail at any seek) it saves.
+TEST_F(ScenePackage, AFailedWriteAnywhereKeepsTheOldPackageAndSaysWhy) {
+    ozm_scene_c scene;
+    make_fixture_scene(scene);
+    ASSERT_TRUE(scene.save(&trace, path.c_str(), true));
+    const std::string whole = read_file_bytes(path);
+    const auto size = int64_t(whole.size());
+    const auto script_at = int64_t(whole.rfind("scene.wrl") + 13);
+    const int64_t script_lf_size = size - script_at - int64_t(std::count(whole.begin() + script_at, whole.end(), '\r'));
+    ozm_scene_c old_scene;
+    old_scene.add_entity(OZMSDK_ENTITY_CAMERA, "old", ozmsdk_vec3_c(0, 0, 0));
+    ASSERT_TRUE(old_scene.save(&trace, path.c_str(), false));
+    const std::map<std::string, std::string> before = folder_contents(dir);
+    const std::string words = failing_write_words();
+    std::vector<int64_t> goods = {0, 10, 100, script_at - 1, script_at + 100, script_at + script_lf_size + 10, size - 1};
+#ifndef _WIN32
+    goods.push_back(size);
+#endif
+    for (const int64_t good : goods) {
+        SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size) + " bytes");
+        file_save_fail_writes_after(good);
+        trace_lines_c log;
+        if (good == size) {
+            EXPECT_TRUE(scene.save(&log, path.c_str(), true)) << log.text();
+            EXPECT_TRUE(read_file_bytes(path) == whole);
+            continue;
+        }
+        EXPECT_FALSE(scene.save(&log, path.c_str(), true));
+        EXPECT_EQ(log.error_count, 1);
+        EXPECT_NE(log.text().find("error: Could not write the .OZM file " + path + ": the file could not be written (" +
+                                  words + ")"),
+                  std::string::npos)
+            << log.text();
+        EXPECT_EQ(folder_contents(dir), before);
+    }
+}
+
+#ifdef _WIN32
+// Run only as the child of the test below (LVX_PACKAGE_CHILD names the
+// package and the member): saves the fixture scene, says by a file beside
+// the package when it added that member, and waits there to be ended.
+TEST(ScenePackageChild, SavesUntilAMemberAndWaits) {
+    const char* task = std::getenv("LVX_PACKAGE_CHILD");
+    if (!task) GTEST_SKIP() << "the child of ScenePackage.AKilledSave...";
+    const std::string text = task;
+    const std::string package = text.substr(0, text.find('|'));
+    const int32_t stop = std::stoi(text.substr(text.find('|') + 1));
+    ozm_scene_c scene;
+    make_fixture_scene(scene);
+    member_hook_trace_c trace;
+    trace.at_member = [&](int32_t members) {
+        if (members < stop) return;
+        std::ofstream(package + ".ready") << "ready";
+        for (;;) Sleep(1000);
+    };
+    scene.save(&trace, package.c_str(), true);
+}
+
+// Saves the fixture scene at package in another process, ended once the
+// save added the member.
+void kill_a_save_at_member(const std::string& package, int32_t member) {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    {
+        const test_child_process_c child(
+            "\"" + std::string(program) + "\" --gtest_filter=ScenePackageChild.SavesUntilAMemberAndWaits",
+            {"LVX_PACKAGE_CHILD=" + package + "|" + std::to_string(member)});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(poll_until([&] { return fs::exists(package + ".ready"); }));
+        TerminateProcess(child.handle(), 1);
+        ASSERT_TRUE(child.wait().has_value());
+    }
+    fs::remove(package + ".ready");
+}
+#else
+void kill_a_save_at_member(const std::string& package, int32_t member) {
+    kill_child_once_ready([&](const std::function<void()>& ready) {
+        ozm_scene_c scene;
+        make_fixture_scene(scene);
+        member_hook_trace_c trace;
+        trace.at_member = [&](int32_t members) {
+            if (members < member) return;
+            ready();
+            for (;;) pause();
+        };
+        scene.save(&trace, package.c_str(), true);
+    });
+}
+#endif
+
+// A process killed in a package save, at its first member or its last,
+// leaves the old package whole; the next save of the package removes what
+// the killed one left.
+TEST_F(ScenePackage, AKilledSaveLeavesTheOldPackageAndTheNextSaveCleansUp) {
+    ozm_scene_c old_scene;
+    old_scene.add_entity(OZMSDK_ENTITY_CAMERA, "old", ozmsdk_vec3_c(0, 0, 0));
+    ozm_scene_c scene;
+    make_fixture_scene(scene);
+    for (const int32_t member : {1, 5}) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(old_scene.save(&trace, path.c_str(), false));
+        const std::string old_bytes = read_file_bytes(path);
+        ASSERT_NO_FATAL_FAILURE(kill_a_save_at_member(path, member));
+        EXPECT_TRUE(read_file_bytes(path) == old_bytes);
+        EXPECT_EQ(files().size(), 2u) << "the package and what the killed save left";
+        ASSERT_TRUE(scene.save(&trace, path.c_str(), true)) << trace.text();
+        EXPECT_EQ(files(), std::vector<std::string>{"scene.ozm"});
+        EXPECT_EQ(read_members(path).size(), 6u);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ public:
     ~ozmsdk_scene_c() override;
 
     // The ".OZM" package. A failed load leaves the scene as it was; a failed
-    // save keeps the old file. radmaps also stores the models' radiance maps.
+    // save keeps the old file, and its error names the file and the
+    // system's reason. radmaps also stores the models' radiance maps.
     bool load(ozmsdk_trace_c* trace, const char* path);
     bool save(ozmsdk_trace_c* trace, const char* path, bool radmaps);
     // Render scene files ".lvx": load_lvx appends what the file holds (a
