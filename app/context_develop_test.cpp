@@ -31,6 +31,7 @@
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
 #include "testing/hang_guard.h"
+#include "testing/poll_until.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data_dir.h"
@@ -379,9 +380,11 @@ TEST_F(StartFrame, the_window_answers_while_a_start_makes_its_frame) {
     ASSERT_TRUE(view.wait_held());
     // The start's thread is part way through making the frame, holding no
     // lock: the window's calls all return, and an edit's develop runs
-    // meanwhile.
+    // meanwhile. (The develop the start asked for may hold the lock a
+    // moment: the lock must come free while the making is held.)
     EXPECT_TRUE(host.making_frame());
-    ASSERT_TRUE(host.try_lock_images().owns_lock()) << "the frame is made under the image lock";
+    ASSERT_TRUE(poll_until([&] { return host.try_lock_images().owns_lock(); }))
+        << "the frame is made under the image lock";
     EXPECT_FALSE(lx_render_start_asks(host));
     host.request_develop();
     EXPECT_TRUE(host.wait_develops(hang_guard_left_ms()));
