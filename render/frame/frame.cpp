@@ -47,8 +47,8 @@ void frame_c::drop_layout() {
     develop.reset();
     for (auto& c : channels) c.reset();
     for (auto& c : splats) c.reset();
-    counts.reset();
-    weights.reset();
+    counts = {};
+    weights = {};
     stand_ins.reset();
     stored_width = stored_height = 0;
 }
@@ -106,10 +106,10 @@ bool frame_c::lay_out(FRAME_STORAGE storage, int64_t width, int64_t height, int3
     }
     develop = std::make_unique<frame_channel_c>(*this, 6);
     if (!made(int64_t(pixels) * 6)) return false;
-    counts = std::make_unique<std::atomic<uint32_t>[]>(pixels);
+    counts = zeroed_array_c<uint32_t>(pixels);
     if (!made(int64_t(pixels) * 4)) return false;
     if (supersampling > 1) {
-        weights = std::make_unique<float[]>(pixels);
+        weights = zeroed_array_c<float>(pixels);
         if (!made(int64_t(pixels) * 4)) return false;
     }
     return fits;
@@ -135,7 +135,10 @@ void frame_c::clear() {
 
 void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixel_counts, const float* pixel_weights) {
     const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
-    for (size_t i = 0; i < pixels; ++i) counts[i].store(pixel_counts ? pixel_counts[i] : 0, std::memory_order_relaxed);
+    if (pixel_counts)
+        std::copy(pixel_counts, pixel_counts + pixels, counts.get());
+    else
+        counts.zero();
     samples.store(total, std::memory_order_relaxed);
     even_samples.store(even, std::memory_order_relaxed);
     stand_ins.reset();
@@ -143,15 +146,17 @@ void frame_c::restore_counts(uint64_t total, uint64_t even, const uint32_t* pixe
     if (!weights) return;
     if (pixel_weights)
         std::copy(pixel_weights, pixel_weights + pixels, weights.get());
-    else
+    else if (pixel_counts)
         estimate_weights(filter_radius());
+    else
+        weights.zero();  // what no counts bring under any filter
 }
 
 void frame_c::set_filter_radius(int32_t filter) {
     const int32_t before = radius.exchange(filter, std::memory_order_relaxed);
     if (before > 0 || filter <= 0 || !weights) return;
     const auto pixels = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height);
-    for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
+    for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(count_at(i));
 }
 
 void frame_c::update_scale(int32_t threads) {
@@ -203,7 +208,7 @@ void frame_c::estimate_weights(int32_t r) {
     const int32_t w = stored_width, h = stored_height;
     const size_t pixels = size_t(w) * size_t(h);
     if (r <= 0) {
-        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(counts[i].load(std::memory_order_relaxed));
+        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<float>(count_at(i));
         return;
     }
     // share[r + j]: the part of the tent (radius r, centred on a position
@@ -223,7 +228,7 @@ void frame_c::estimate_weights(int32_t r) {
     std::vector<double> across(pixels, 0.0);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const double n = counts[pixel_index(x, y)].load(std::memory_order_relaxed);
+            const double n = count_at(pixel_index(x, y));
             if (n == 0) continue;
             for (int32_t j = -r; j <= r; ++j) across[pixel_index(fold(x + j, w), y)] += n * share[size_t(j + r)];
         }

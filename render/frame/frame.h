@@ -82,7 +82,7 @@ public:
         if (weights && inside(x, y) && weight != 0.0f)
             std::atomic_ref<float>(weights[pixel_index(x, y)]).fetch_add(weight, std::memory_order_relaxed);
     }
-    bool keeps_weights() const { return weights != nullptr; }
+    bool keeps_weights() const { return bool(weights); }
     frame_channel_c* develop_buffer() const { return develop.get(); }
     // frame_channel_c::prefetch on every channel.
     void prefetch(int32_t x, int32_t y) const {
@@ -96,7 +96,7 @@ public:
     // Hosts count every delivered sample at its pixel, from any worker at
     // once. Returns the total.
     uint64_t count_sample(int32_t x, int32_t y) {
-        if (inside(x, y)) counts[pixel_index(x, y)].fetch_add(1, std::memory_order_relaxed);
+        if (inside(x, y)) std::atomic_ref<uint32_t>(counts[pixel_index(x, y)]).fetch_add(1, std::memory_order_relaxed);
         // Releases the pixel's count to whoever reads this total (update_scale).
         return samples.fetch_add(1, std::memory_order_release) + 1;
     }
@@ -109,7 +109,7 @@ public:
     uint64_t evenly_counted_samples() const { return even_samples.load(std::memory_order_relaxed); }
     // What the pixel's own samples brought (without the even share).
     uint32_t pixel_samples(int32_t x, int32_t y) const {
-        return inside(x, y) ? counts[pixel_index(x, y)].load(std::memory_order_relaxed) : 0;
+        return inside(x, y) ? count_at(pixel_index(x, y)) : 0;
     }
     // What the camera subpaths' light of the pixel is divided by (without
     // the even share): the filter weights its samples and its neighbours'
@@ -118,7 +118,7 @@ public:
         if (!inside(x, y)) return 0.0f;
         const size_t i = pixel_index(x, y);
         if (spreads()) return std::atomic_ref<float>(weights[i]).load(std::memory_order_relaxed);
-        return static_cast<float>(counts[i].load(std::memory_order_relaxed));
+        return static_cast<float>(count_at(i));
     }
     // The weights row after row (null without supersampling), for files.
     const float* pixel_weights() const { return weights.get(); }
@@ -183,6 +183,7 @@ private:
         const float n = own + even_share;
         return n > 0 ? 1.0f / n : 0.0f;
     }
+    uint32_t count_at(size_t i) const { return std::atomic_ref<uint32_t>(counts[i]).load(std::memory_order_relaxed); }
     bool spreads() const { return weights && filter_radius() > 0; }
     // The pixel whose samples stand in for (x, y), which has none with
     // `own` (its count or weight): the nearest that had one at the last
@@ -216,8 +217,10 @@ private:
     std::atomic<int32_t> radius{0};
     // Per stored pixel, row after row: the counts, and with supersampling
     // the filter weights the camera samples gave (added atomically).
-    std::unique_ptr<std::atomic<uint32_t>[]> counts;
-    std::unique_ptr<float[]> weights;
+    // Both are fresh zero pages (zeroed_array_c), so making or clearing a
+    // frame writes nothing here.
+    zeroed_array_c<uint32_t> counts;
+    zeroed_array_c<float> weights;
     // While some pixel has no sample of its own: per stored pixel, row after
     // row, the nearest pixel that had one at the last update, as x | y << 16
     // (sides are at most 65536). Made by update_scale, read by the readers.

@@ -27,21 +27,24 @@ float atomic_load(const float& source) {
 frame_channel_c::frame_channel_c(const frame_c& frame, int32_t bytes_per_pixel)
     : frame_channel_c(frame.width(), frame.height(), bytes_per_pixel) {}
 
-void frame_channel_c::block_free_t::operator()(float* block) const { os_free_zeroed(block, bytes); }
-
 frame_channel_c::frame_channel_c(int32_t width, int32_t height, int32_t bytes_per_pixel)
-    : width(width), pixel_bytes(bytes_per_pixel), block(nullptr, block_free_t{0}) {
-    // Widths are multiples of 4, so every row is a whole number of floats.
-    const size_t floats = row_bytes() / sizeof(float);
-    const size_t count = static_cast<size_t>(std::max(height, 0));
-    const size_t bytes = row_bytes() * count;
-    block = std::unique_ptr<float, block_free_t>(static_cast<float*>(os_allocate_zeroed(bytes)), block_free_t{bytes});
-    if (!block) throw std::bad_alloc();
-    rows.resize(count);
-    for (size_t y = 0; y < count; ++y) rows[y] = block.get() + y * floats;
+    : width(width),
+      pixel_bytes(bytes_per_pixel),
+      block(static_cast<size_t>(width) * bytes_per_pixel / sizeof(float) * static_cast<size_t>(std::max(height, 0))),
+      rows(static_cast<size_t>(std::max(height, 0))) {
+    find_rows();
 }
 
-void frame_channel_c::clear() { std::memset(block.get(), 0, byte_size()); }
+void frame_channel_c::find_rows() {
+    // Widths are multiples of 4, so every row is a whole number of floats.
+    const size_t floats = row_bytes() / sizeof(float);
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = block.get() + y * floats;
+}
+
+void frame_channel_c::clear() {
+    block.zero();
+    find_rows();
+}
 
 void frame_channel_c::add(int32_t x, int32_t y, const color3_t& color) {
     if (!inside(x, y)) return;

@@ -1,6 +1,7 @@
 #pragma once
 // One channel of a frame: rows of accumulated sums.
 
+#include "foundation/zeroed_array.h"
 #include "render/frame/packed_xyz.h"
 #include "render/material/color.h"
 
@@ -32,6 +33,8 @@ public:
     frame_channel_c& operator=(const frame_channel_c&) = delete;
 
     int32_t bytes_per_pixel() const { return pixel_bytes; }
+    // Every sum 0 again, in fresh pages where the system has them (as
+    // zeroed_array_c::zero): only while nobody adds or reads.
     void clear();
 
     // Pixels outside the frame, and colours on a one-float channel, are
@@ -91,13 +94,11 @@ private:
         return reinterpret_cast<uint8_t*>(rows[y]) + static_cast<size_t>(x) * 6;
     }
 
-    struct block_free_t {
-        size_t bytes;
-        void operator()(float* block) const;
-    };
+    // Points the rows into the block.
+    void find_rows();
 
     int32_t width;
     int32_t pixel_bytes;
-    std::unique_ptr<float, block_free_t> block;
+    zeroed_array_c<float> block;
     std::vector<float*> rows;  // into the block, so a pixel is one lookup plus an offset
 };

@@ -3,6 +3,7 @@
 #include "foundation/thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -14,14 +15,14 @@ constexpr uint32_t no_row = std::numeric_limits<uint32_t>::max();
 // counted pixel at or above it in its column (no_row when there is none).
 // Row after row, so the frame is read in its order; without branches on
 // the pixels, which are counted at random. Returns how many were counted.
-size_t nearest_rows_above(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, int32_t first, int32_t end,
+size_t nearest_rows_above(const uint32_t* counts, int32_t w, int32_t h, int32_t first, int32_t end,
                           uint32_t* rows) {
     std::vector<uint32_t> last(static_cast<size_t>(end - first), no_row);
     size_t counted = 0;
     for (int32_t y = 0; y < h; ++y) {
         const size_t row = size_t(y) * size_t(w);
         for (int32_t x = first; x < end; ++x) {
-            const bool own = counts[row + size_t(x)].load(std::memory_order_relaxed) > 0;
+            const bool own = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(counts[row + size_t(x)])).load(std::memory_order_relaxed) > 0;
             const uint32_t nearest = own ? uint32_t(y) : last[size_t(x - first)];
             last[size_t(x - first)] = nearest;
             rows[row + size_t(x)] = nearest;
@@ -100,7 +101,7 @@ private:
 
 }  // namespace
 
-size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t w, int32_t h, uint32_t* out, int32_t threads) {
+size_t find_stand_ins(const uint32_t* counts, int32_t w, int32_t h, uint32_t* out, int32_t threads) {
     if (w < 1 || h < 1) return 0;
     // Columns, then rows, in shares of their own on the threads.
     size_t counted_by[most_shares] = {};

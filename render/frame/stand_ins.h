@@ -2,7 +2,6 @@
 // Where a frame's pixels that have no sample of their own yet take their
 // camera part from: for every pixel, the nearest pixel that has one.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,5 +14,5 @@
 // shared out over `threads` (run_shares). Counts may grow meanwhile (each
 // is read once). Returns how many pixels had a count; out is left undefined
 // when none or all had.
-size_t find_stand_ins(const std::atomic<uint32_t>* counts, int32_t width, int32_t height, uint32_t* out,
+size_t find_stand_ins(const uint32_t* counts, int32_t width, int32_t height, uint32_t* out,
                       int32_t threads = 1);

@@ -14,9 +14,9 @@ namespace {
 
 struct grid_t {
     int32_t width, height;
-    std::unique_ptr<std::atomic<uint32_t>[]> counts;
+    std::unique_ptr<uint32_t[]> counts;
 
-    grid_t(int32_t w, int32_t h) : width(w), height(h), counts(new std::atomic<uint32_t>[size_t(w) * size_t(h)]) {
+    grid_t(int32_t w, int32_t h) : width(w), height(h), counts(new uint32_t[size_t(w) * size_t(h)]) {
         for (size_t i = 0; i < size_t(w) * size_t(h); ++i) counts[i] = 0;
     }
     void count(int32_t x, int32_t y) { ++counts[size_t(y) * size_t(width) + size_t(x)]; }
