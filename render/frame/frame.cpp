@@ -244,40 +244,42 @@ void frame_c::estimate_weights(int32_t r) {
     }
 }
 
-color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
-    const frame_channel_c* c = channels[channel].get();
-    if (!c) return {0, 0, 0};
-    // The camera subpaths' light, of a stand-in while the pixel has none.
-    int32_t cx = x, cy = y;
+float frame_c::camera_source(int32_t& x, int32_t& y) const {
     float own = pixel_weight(x, y);
-    if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
-    color3_t color = c->get(cx, cy);
-    const float k = inverse(own);
+    if (stand_in(own, x, y)) own = pixel_weight(x, y);
+    return inverse(own);
+}
+
+color3_t frame_c::layer_color(const frame_channel_c& c, const frame_channel_c* splat, int32_t x, int32_t y,
+                              int32_t cx, int32_t cy, float k) const {
+    color3_t color = c.get(cx, cy);
     for (int i = 0; i < 3; ++i) color[i] *= k;
-    if (const frame_channel_c* splat = splat_channel(channel); splat && inside(x, y)) {
+    if (splat) {
         const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
         for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
     }
     return color;
 }
 
+color3_t frame_c::get_color(FRAME_CHANNEL channel, int32_t x, int32_t y) const {
+    const frame_channel_c* c = channels[channel].get();
+    if (!c) return {0, 0, 0};
+    int32_t cx = x, cy = y;
+    const float k = camera_source(cx, cy);
+    return layer_color(*c, inside(x, y) ? splat_channel(channel) : nullptr, x, y, cx, cy, k);
+}
+
 void frame_c::add_light_box(int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                             color3_t (&sums)[frame_light_layers]) const {
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
+            // Each pixel's source and weight found once for all its layers.
             int32_t cx = x, cy = y;
-            float own = pixel_weight(x, y);
-            if (stand_in(own, cx, cy)) own = pixel_weight(cx, cy);
-            const float k = inverse(own);
+            const float k = camera_source(cx, cy);
             for (int32_t layer = 0; layer < frame_light_layers; ++layer) {
                 const frame_channel_c* c = channels[size_t(layer)].get();
                 if (!c) continue;
-                color3_t color = c->get(cx, cy);
-                for (int i = 0; i < 3; ++i) color[i] *= k;
-                if (const frame_channel_c* splat = splats[size_t(layer)].get()) {
-                    const color3_t light = splat->get(x / supersampling_factor, y / supersampling_factor);
-                    for (int i = 0; i < 3; ++i) color[i] += light[i] * splat_scale;
-                }
+                const color3_t color = layer_color(*c, splats[size_t(layer)].get(), x, y, cx, cy, k);
                 for (int i = 0; i < 3; ++i) sums[layer][i] += color[i];
             }
         }
