@@ -120,6 +120,42 @@ TEST_F(Engine, AFrameThatCannotBeMadeStopsTheStartWithAnError) {
     engine.stop("nopath", true);
 }
 
+// A Stop while the start makes the frame, or while it prepares the scene,
+// ends the start there: no worker, no frame rendered, the render data
+// released, and the next start renders as ever.
+TEST_F(Engine, AStopDuringTheStartEndsItBeforeAnyWorker) {
+    class stopping_host_c : public test_render_host_c {
+    public:
+        using test_render_host_c::test_render_host_c;
+        bool start_cancelled() override { return ++asked == stop_at; }
+        int32_t stop_at = 0;
+        int32_t asked = 0;
+    };
+    const struct {
+        int32_t stop_at;
+        bool prepared;  // the scene's preparation ran before the stop
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop_at);
+        stopping_host_c stopping{engine};
+        stopping.stop_at = c.stop_at;
+        trace_lines_c log;
+        EXPECT_EQ(engine.start("nopath", &log, &stopping), RENDER_STATE_IDLE);
+        EXPECT_EQ(stopping.asked, c.stop_at);
+        EXPECT_FALSE(engine.rendering());
+        EXPECT_EQ(stopping.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_IDLE}));
+        EXPECT_EQ(stopping.buffer.total_samples(), 0u);
+        EXPECT_EQ(engine.scene().kdtree, nullptr);  // render data released
+        EXPECT_NE(log.text().find("Stopped before the render began"), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find("Validating materials...") != std::string::npos, c.prepared) << log.text();
+        EXPECT_EQ(log.text().find("Rendering frame"), std::string::npos) << log.text();
+        EXPECT_EQ(stopping.flushes(), 0);
+    }
+    EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
+    wait_for_samples(10);
+    engine.stop("nopath", true);
+}
+
 TEST_F(Engine, AbortSkipsTheAnimationsNextFrame) {
     lvx_engine_c animated;
     build_tiny_scene(animated.scene(), 2);
