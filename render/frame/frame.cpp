@@ -244,13 +244,13 @@ void frame_c::estimate_weights(int32_t r) {
     }
 }
 
-float frame_c::camera_source(int32_t& x, int32_t& y) const {
+inline float frame_c::camera_source(int32_t& x, int32_t& y) const {
     float own = pixel_weight(x, y);
     if (stand_in(own, x, y)) own = pixel_weight(x, y);
     return inverse(own);
 }
 
-color3_t frame_c::layer_color(const frame_channel_c& c, const frame_channel_c* splat, int32_t x, int32_t y,
+inline color3_t frame_c::layer_color(const frame_channel_c& c, const frame_channel_c* splat, int32_t x, int32_t y,
                               int32_t cx, int32_t cy, float k) const {
     color3_t color = c.get(cx, cy);
     for (int i = 0; i < 3; ++i) color[i] *= k;

@@ -192,11 +192,12 @@ private:
     bool stand_in(float own, int32_t& x, int32_t& y) const;
     // Moves (x, y) to where the pixel's camera subpaths' light is read (a
     // stand-in while it has none) and returns one over that light's weight.
-    float camera_source(int32_t& x, int32_t& y) const;
+    // Inlined, as the develop asks for every pixel of every layer.
+    [[gnu::always_inline]] float camera_source(int32_t& x, int32_t& y) const;
     // Channel c's light at pixel (x, y), its camera part read at (cx, cy)
     // and scaled by k, plus the splat layer's light where there is one.
-    color3_t layer_color(const frame_channel_c& c, const frame_channel_c* splat, int32_t x, int32_t y, int32_t cx,
-                         int32_t cy, float k) const;
+    [[gnu::always_inline]] color3_t layer_color(const frame_channel_c& c, const frame_channel_c* splat, int32_t x,
+                                                int32_t y, int32_t cx, int32_t cy, float k) const;
     // Finds each pixel's nearest sampled pixel; false when every pixel or
     // none has a sample of its own.
     bool update_stand_ins(int32_t threads);
