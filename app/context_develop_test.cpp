@@ -256,7 +256,9 @@ TEST_F(Develops, sync_tag_and_histogram_return_at_once_and_follow_once_the_image
     host.sync();
     const img_c dark_display = display();
     const int64_t plain_blend = shown();  // at the blending set's bright ISO
-    const auto row = [](const img_c& image, int32_t y) { return std::string(reinterpret_cast<const char*>(image.pixel_at(0, y)), 3); };
+    const auto row = [](const img_c& image, int32_t y) {
+        return std::string(reinterpret_cast<const char*>(image.pixel_at(0, y)), size_t(image.w()) * 3);
+    };
     ASSERT_NE(row(bright_display, side / 2), row(dark_display, side / 2));
 
     const int32_t blends = view.blending_develops;
