@@ -12,7 +12,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -126,41 +125,6 @@ private:
     std::vector<bool> settled_at_redraws;
 };
 
-// The window's calls, made on a thread of their own while the image lock is
-// held elsewhere (a save or a start holding it), and waited for under the
-// hang guard: they never wait for the lock, so they return at once. Calls
-// that did wait would hold the test only until the guard ends, not until
-// the shard is killed: the hold is let go before the thread is joined.
-class window_calls_c {
-public:
-    window_calls_c(held_images_c& hold, std::function<void()> calls) : hold(hold) {
-        thread = std::thread([this, calls = std::move(calls)] {
-            calls();
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            changed.notify_all();
-        });
-    }
-    ~window_calls_c() {
-        hold.release();
-        thread.join();
-    }
-    window_calls_c(const window_calls_c&) = delete;
-    window_calls_c& operator=(const window_calls_c&) = delete;
-
-    bool returned() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, hang_guard_left(), [this] { return done; });
-    }
-
-private:
-    held_images_c& hold;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    std::thread thread;
-};
-
 int64_t pixel_sum(const img_c& image) {
     int64_t total = 0;
     const uint8_t* p = image.buf();
@@ -238,13 +202,12 @@ TEST_F(Develops, edits_develop_once_the_image_is_free_the_newest_winning) {
     {
         // A save holds the image: each edit returns at once all the same.
         held_images_c save(host);
-        window_calls_c edits(save, [&] {
+        ASSERT_TRUE(returns_while_held(save, [&] {
             for (const int32_t iso : {dark, 400, bright}) {
                 set_iso(iso);
                 host.request_develop();
             }
-        });
-        ASSERT_TRUE(edits.returned()) << "an edit waited for the image";
+        })) << "an edit waited for the image";
         EXPECT_FALSE(host.wait_develops(0)) << "the develop waits for the image";
         EXPECT_EQ(view.blending_develops, before);
     }
@@ -259,7 +222,7 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
         held_images_c save(host);
         // A slider dragged at keyframe 10 (its requests replace each other),
         // then an edit elsewhere and a keyframe at 20.
-        window_calls_c edits(save, [&] {
+        ASSERT_TRUE(returns_while_held(save, [&] {
             set_iso(400);
             host.request_develop(10);
             set_iso(dark);
@@ -267,8 +230,7 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
             set_iso(bright);
             host.request_develop();
             host.request_develop(20);
-        });
-        ASSERT_TRUE(edits.returned()) << "an edit waited for the image";
+        })) << "an edit waited for the image";
         EXPECT_TRUE(host.take_thumbnails().empty());
     }
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
@@ -294,7 +256,9 @@ TEST_F(Develops, sync_tag_and_histogram_return_at_once_and_follow_once_the_image
     host.sync();
     const img_c dark_display = display();
     const int64_t plain_blend = shown();  // at the blending set's bright ISO
-    const auto row = [](const img_c& image, int32_t y) { return std::string(reinterpret_cast<const char*>(image.pixel_at(0, y)), 3); };
+    const auto row = [](const img_c& image, int32_t y) {
+        return std::string(reinterpret_cast<const char*>(image.pixel_at(0, y)), size_t(image.w()) * 3);
+    };
     ASSERT_NE(row(bright_display, side / 2), row(dark_display, side / 2));
 
     const int32_t blends = view.blending_develops;

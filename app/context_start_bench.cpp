@@ -136,7 +136,6 @@ void edit_window_wait(benchmark::State& state) {
         {
             autosave_c autosave(full.host, "/dev/shm/edit_window_wait.hdr");
             window = window_longest(full.host, [&] { return autosave.done.load(); });
-            while (!autosave.done) std::this_thread::yield();
             work = autosave.ms;
         }
         full.host.wait_develops(INT32_MAX);

@@ -28,6 +28,7 @@
 #include "render/scene/resolution.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
+#include "testing/give_up_after.h"
 #include "testing/hang_guard.h"
 #include "testing/poll_until.h"
 #include "testing/temp_folder.h"
@@ -773,11 +774,7 @@ TEST_F(Context, a_cancelled_load_keeps_the_frame) {
     paint(1000);
     const frame_c* before = host.frame();
     const img_c* shown = host.display_image();
-    struct give_up_c : progress_c {
-        void moved() override {
-            if (done() > 0) cancel();
-        }
-    } given_up;
+    give_up_after_c given_up;
     str_c why;
     EXPECT_FALSE(host.load_dsi(path.c_str(), &why, &given_up));
     EXPECT_STREQ(why.c_str(), dsi_cancelled);

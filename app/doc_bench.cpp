@@ -111,7 +111,8 @@ void scene_window_wait(benchmark::State& state) {
 void scene_save_window_wait(benchmark::State& state) {
     const std::string path = big_scene(static_cast<int32_t>(state.range(0)));
     const int64_t mode = state.range(1);
-    const std::string target = mode == 2 ? "doc_bench_saved_as/scene.lvx" : path;
+    const std::string saved_as = "doc_bench_saved_as";
+    const std::string target = mode == 2 ? saved_as + "/scene.lvx" : path;
     trace_null_c log;
     double longest = 0;
     bool saved = true;
@@ -136,6 +137,11 @@ void scene_save_window_wait(benchmark::State& state) {
         state.PauseTiming();
         doc.close();
         state.ResumeTiming();
+    }
+    // The saved-as copy is as large as the scene: not left behind.
+    if (mode == 2) {
+        std::error_code ignored;
+        std::filesystem::remove_all(saved_as, ignored);
     }
     if (!saved) state.SkipWithError("not saved");
     state.counters["wait_ms"] = longest;

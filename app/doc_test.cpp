@@ -341,10 +341,11 @@ TEST(Document, a_change_made_while_a_save_runs_keeps_the_document_modified) {
     const struct {
         const char* what;
         std::function<void()> change;
+        bool modified;  // after the save
     } betweens[] = {
-        {"nothing", [] {}},
-        {"a change without snapshot", [&] { doc.mark_modified(); }},
-        {"an edit", [&] { edit(doc, 2); }},
+        {"nothing", [] {}, false},
+        {"a change without snapshot", [&] { doc.mark_modified(); }, true},
+        {"an edit", [&] { edit(doc, 2); }, true},
     };
     for (const auto& between : betweens) {
         SCOPED_TRACE(between.what);
@@ -355,7 +356,7 @@ TEST(Document, a_change_made_while_a_save_runs_keeps_the_document_modified) {
         between.change();
         EXPECT_TRUE(doc.save_end(path.c_str(), doc.save(path.c_str())));
         EXPECT_STREQ(doc.name(), "d:\\b.num");
-        EXPECT_EQ(doc.is_modified(), std::string(between.what) != "nothing");
+        EXPECT_EQ(doc.is_modified(), between.modified);
     }
     EXPECT_EQ(frame.save_dialogs, 1);  // the unnamed document's first save alone
 }

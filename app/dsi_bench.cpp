@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,9 +146,9 @@ void dsi_plain_write_sync(benchmark::State& state) {
             state.SkipWithError("not saved");
             return;
         }
-        std::FILE* file = std::fopen("dsi_plain.dsi", "rb");
-        if (file && fseeko64(file, 0, SEEK_END) == 0) size = ftello64(file);
-        if (file) std::fclose(file);
+        std::error_code failed;
+        const auto bytes = std::filesystem::file_size("dsi_plain.dsi", failed);
+        if (!failed) size = int64_t(bytes);
         std::remove("dsi_plain.dsi");
     }
     const std::vector<char> piece(size_t{1} << 20, 'x');

@@ -14,6 +14,7 @@
 #include "foundation/progress.h"
 #include "render/engine/small_box_testing.h"
 #include "render/frame/frame.h"
+#include "testing/give_up_after.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -302,11 +303,6 @@ TEST_F(Dsi, WriteFailuresAreReported) {
 // write leaves the old file as it was, the read says why; both say it was
 // cancelled.
 TEST_F(Dsi, a_cancelled_write_keeps_the_old_file_and_a_cancelled_read_stops) {
-    struct give_up_c : progress_c {
-        void moved() override {
-            if (done() > 0) cancel();
-        }
-    };
     const channel_enables_t enables = dsi_enables_of({FRAME_CHANNEL_LAYER0, FRAME_CHANNEL_DEPTH});
     frame_c old_frame, new_frame;
     ASSERT_TRUE(old_frame.create(FRAME_STORAGE_FULL, 64, 64, 1, &enables));
@@ -317,14 +313,14 @@ TEST_F(Dsi, a_cancelled_write_keeps_the_old_file_and_a_cancelled_read_stops) {
     ASSERT_TRUE(dsi_write(old_frame, path.c_str()));
     const std::string old_bytes = read_file_bytes(path);
 
-    give_up_c writing;
+    give_up_after_c writing;
     str_c why;
     EXPECT_FALSE(dsi_write(new_frame, path.c_str(), 0, &why, &writing));
     EXPECT_STREQ(why.c_str(), dsi_cancelled);
     EXPECT_EQ(read_file_bytes(path), old_bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1) << "no new file is left";
 
-    give_up_c reading;
+    give_up_after_c reading;
     frame_c read;
     dsi_read_info_t info;
     EXPECT_FALSE(dsi_read(read, path.c_str(), &info, &reading));

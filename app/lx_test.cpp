@@ -1275,6 +1275,13 @@ struct hung_work_t {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, hang_guard_left(), [this] { return started; });
     }
+    // The work's completion, the only holder of a token: the token goes
+    // when the job lets the completion go.
+    background_job_c::completion_t completion() {
+        auto token = std::make_shared<int>();
+        completion_token = token;
+        return [this, token] { completed = true; };
+    }
     // Lets the work return and waits until it has.
     bool release() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -1287,6 +1294,7 @@ struct hung_work_t {
     std::condition_variable changed;
     bool started = false, let_go = false, returned = false, cancel_seen = false;
     bool completed = false;  // GUI thread
+    std::weak_ptr<int> completion_token;
 };
 
 }  // namespace
@@ -1298,7 +1306,7 @@ struct hung_work_t {
 TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work_that_never_returns) {
     load_small_scene("close_hung_work");
     hung_work_t hung;
-    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), hung.completion()));
     ASSERT_TRUE(hung.wait_started());
     const HWND note = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
     const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
@@ -1316,6 +1324,7 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
 
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_FALSE(app->busy());
+    EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
     const std::string log = log_rows(*app);
     for (const std::string said :
@@ -1329,7 +1338,6 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
     app.reset();
     ASSERT_TRUE(hung.release());
     EXPECT_TRUE(hung.cancel_seen);
-    pump(100);
     EXPECT_FALSE(hung.completed);
 }
 
@@ -1353,19 +1361,19 @@ TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_w
         << log_rows(*app);
 
     hung_work_t hung;
-    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), [&] { hung.completed = true; }));
+    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), hung.completion()));
     ASSERT_TRUE(hung.wait_started());
     app->session_job_wait_ms = 0;
     app->session_cancel_wait_ms = 0;
     SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     EXPECT_FALSE(app->busy());
+    EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
     EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
     EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_LOADING_DSI) + " did not end when asked to and was left running"),
               std::string::npos)
         << log_rows(*app);
     ASSERT_TRUE(hung.release());
     EXPECT_TRUE(hung.cancel_seen);
-    pump(100);
     EXPECT_FALSE(hung.completed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/progress.h"
 #include "foundation/thread.h"
+#include "testing/give_up_after.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,7 @@ TEST(Frame, AMakingCountsItsBytesAndMayBeGivenUpBetweenItsPieces) {
     EXPECT_EQ(making.total(), whole);
     EXPECT_EQ(making.done(), whole);
 
-    struct given_up_c : progress_c {
-        void moved() override {
-            if (done() > 0) cancel();
-        }
-    } given_up;
+    give_up_after_c given_up;
     EXPECT_FALSE(frame.create(FRAME_STORAGE_FULL, 8, 8, 2, &enables, &given_up));
     EXPECT_EQ(given_up.done(), layer0);
     EXPECT_EQ(frame.width(), 0);

@@ -10,6 +10,7 @@
 #include "foundation/progress.h"
 #include "render/scene/mesh.h"
 #include "render/scene/mesh_testing.h"
+#include "testing/give_up_after.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -140,14 +141,9 @@ TEST(mesh_binary, a_big_record_reads_in_parts_with_its_progress_and_may_be_cance
     ASSERT_EQ(bytes.size(), 16u + 24u * (3 + unused) + 132u * faces);
 
     struct counted_c : progress_c {
-        void moved() override {
-            ++moves;
-            if (give_up_after && done() > give_up_after) cancel();
-        }
+        void moved() override { ++moves; }
         int32_t moves = 0;
-        int64_t give_up_after = 0;
-    };
-    counted_c whole;
+    } whole;
     whole.begin(int64_t(bytes.size()));
     lvx_mesh_c copy;
     {
@@ -162,8 +158,7 @@ TEST(mesh_binary, a_big_record_reads_in_parts_with_its_progress_and_may_be_cance
     EXPECT_EQ(copy.vertices[3 + unused - 1].position[0], source->vertices[3 + unused - 1].position[0]);
     EXPECT_EQ(copy.faces[faces - 1].reserved, 0u);
 
-    counted_c cancelling;
-    cancelling.give_up_after = 16;
+    give_up_after_c cancelling(16);
     str_c why;
     {
         scratch_file_c scratch;
