@@ -321,6 +321,8 @@ private:
     // the blending image, or with sync everything. With a note, the status
     // bar says it until the develop is done. On the editing thread.
     void hand_over(uint64_t keyframe, bool sync, const char* note = nullptr);
+    // Has the develop thread take what is requested.
+    void submit_develop();
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
@@ -377,6 +379,7 @@ private:
     bool sync_asked = false;  // the request's develop is a whole sync
     bool noted = false;       // the status bar says what waits for the develop
     uint64_t requested_keyframe = 0;
+    uint64_t handed_over = 0;  // sets staged so far: a load sees those staged meanwhile
     struct owed_t {
         uint64_t keyframe;
         std::unique_ptr<tonemap_c> settings;

@@ -229,10 +229,12 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     // thread takes under the image lock: not waiting for that lock, which a
     // develop or a save may hold for seconds, the images are made meanwhile.
     tonemap_c sets;
+    uint64_t handed_before = 0;
     {
         std::lock_guard<std::mutex> request(request_mutex);
         sets.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
         sets.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+        handed_before = handed_over;
     }
     const int32_t t0 = now();
     if (images.display)
@@ -248,6 +250,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     if (progress_cancelled(progress)) return refuse(dsi_cancelled);
     progress_share_c(progress, load_share_display, load_share_whole).complete();
 
+    bool redevelop = false;
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         drop_images();
@@ -260,7 +263,14 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
         stats = render_stats_t{};
         show_image_stats(stats, -1);
         sync_requested.store(false, std::memory_order_relaxed);
+        // Sets handed over meanwhile were developed into the frame that
+        // went: the loaded one is developed again with the newest, display
+        // and blending image alike, its note giving way to the figures after.
+        std::lock_guard<std::mutex> request(request_mutex);
+        redevelop = handed_over != handed_before;
+        if (redevelop) requested = sync_asked = noted = true;
     }
+    if (redevelop) submit_develop();
     view->show_sync_time(develop_ms);
     view->invalidate_image();
     if (blending) view->invalidate_blending_image();
