@@ -320,13 +320,6 @@ void lx_context_c::install_images(images_t images, bool valid) {
     if (display) view->show_image(display.get(), valid);
 }
 
-bool lx_context_c::build_images(bool valid) {
-    images_t images;
-    const bool made = make_images(*frame_buffer, images);
-    install_images(std::move(images), valid);
-    return made;
-}
-
 bool lx_context_c::admitted(int32_t worker) {
     sample_gate_t& gate = sample_gates[static_cast<size_t>(worker)];
     if (!gate.open) {

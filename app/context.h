@@ -292,8 +292,6 @@ private:
     // Takes them as the current images and hands them to the view. Under
     // the image lock.
     void install_images(images_t images, bool valid);
-    // Both for the current frame. Under the image lock.
-    bool build_images(bool valid);
     // Takes the images from the views, then frees them. Under the image lock.
     void drop_images();
     // Develops with the scene's threads, kernel and camera, and the set
