@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/context_view.h"
@@ -346,7 +347,17 @@ private:
     // why, when given, says why a save failed.
     bool save_display_rgb8(const char* path, str_c* why = nullptr);
     bool save_developed(const char* path, int32_t format, str_c* why = nullptr);
-    bool write_outputs(int32_t frame_number);  // under the image lock
+    // An output written, or why not, told once all are.
+    struct output_result_t {
+        const char* what;  // "the image", ...
+        str_c path;
+        str_c why;
+        bool written;
+    };
+    // The outputs of the frame, the frame buffer's file first; its bytes go
+    // into dsi (none: it failed) for the caller to commit after the lock.
+    // False (logged) when there are none. Under the image lock.
+    bool write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi, std::vector<output_result_t>& results);
     void queue_job(JOB_KIND kind, bool abort);
     static uintptr_t run_job(void* job);
     // Waits until every start and stop of the host has returned.
