@@ -261,6 +261,7 @@ private:
     // A save_scene is under way, and a close came meanwhile.
     bool saving_scene = false;
     bool close_after_save = false;
+    str_c title_before_close;  // the status bar's, put back when the close goes on
     // The background work; goes first when the program does.
     std::unique_ptr<background_job_c> job;
     int32_t job_start_tick = 0;

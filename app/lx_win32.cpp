@@ -195,7 +195,11 @@ void lx_c::save_scene() {
     const auto saved = [this, write, path] {
         saving_scene = false;
         document->save_end(path.c_str(), doc()->end_save(std::move(*write)));
-        if (std::exchange(close_after_save, false) && hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+        if (std::exchange(close_after_save, false)) {
+            // The close goes on, and may be refused or kept from there.
+            statusbar->show_close(title_before_close.c_str());
+            if (hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+        }
     };
     const auto work = [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); };
     if (*write && run_in_background(LX_STATUS_SAVING_SCENE, work, saved)) return;
@@ -450,6 +454,12 @@ void lx_c::on_end(int32_t id) {
     // What is left unsaved is known once the save has ended: the close, with
     // its question, comes after it.
     if (saving_scene) {
+        // A save is not cancelled: a close again only waits with it.
+        if (!close_after_save) {
+            title_before_close = statusbar->title();
+            statusbar->show_close(LX_STATUS_CLOSE_AFTER_SAVE);
+            render_log->printf("[Y]Closing once %s has ended", job->label());
+        }
         close_after_save = true;
         return;
     }
@@ -526,6 +536,10 @@ void lx_c::take_no_commands() {
 bool lx_c::query_end_session() {
     // A close under way has had its guard and its question.
     if (held_close) return true;
+    // The scene being saved: its end leaves the document clean (or says why
+    // not), and the question asks about what is left. A save that does not
+    // end by then is waited for or left by end_session, never asked about.
+    if (saving_scene && !job->wait_for(session_job_wait_ms)) return true;
     return may_end();
 }
 
