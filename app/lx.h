@@ -270,7 +270,6 @@ private:
     // back at the end unless something else was shown since.
     str_c note_before_job, job_note;
     str_c job_label;  // the running job's, kept for its end's line
-    // What the job's completion hears: nothing once the work was cancelled
-    // or the session ends.
+    // Set once the session ends: no job's completion runs from then on.
     bool completion_dropped = false;
 };

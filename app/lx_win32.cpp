@@ -241,8 +241,10 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
 
 bool lx_c::run_in_background(const char* label, background_job_c::work_t work,
                              background_job_c::completion_t completion) {
+    // Cancelled work's results go nowhere: its completion would tell of a
+    // failure nobody asked about.
     auto heard = [this, completion = std::move(completion)] {
-        if (!completion_dropped && completion) completion();
+        if (!completion_dropped && !job->progress().cancelled() && completion) completion();
     };
     if (!job->start(label, std::move(work), std::move(heard))) return false;
     job_start_tick = get_tick_count();
@@ -287,14 +289,8 @@ void lx_c::job_gone(const char* how) {
 
 void lx_c::job_ended() {
     if (!job->busy() || !job->work_ended()) return;
-    const bool cancelled = job->cancelled();
-    job_gone(cancelled ? "cancelled" : "ended");
-    // Cancelled work's results go nowhere: its completion would tell of a
-    // failure nobody asked about.
-    const bool dropped = completion_dropped;
-    completion_dropped = dropped || cancelled;
+    job_gone(job->cancelled() ? "cancelled" : "ended");
     job->finish();
-    completion_dropped = dropped;
     // The completion may have started the next job, or ended the program.
     if (job->busy()) return;
     if (held_close) {
