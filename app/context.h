@@ -280,6 +280,8 @@ private:
     // The scene's CPU threads, which its develops share out their work to.
     int32_t develop_threads() const;
     int32_t now() const;
+    // Ticks wrap: their difference is what counts.
+    static int32_t ticks_between(int32_t from, int32_t to);
     trace_c& trace() { return log ? *log : silent_log; }
     void log_line(const char* text);
     struct images_t {
@@ -458,6 +460,8 @@ private:
     int32_t starts = 0;   // renders begun
     int32_t started = 0;  // renders whose start has returned
     int32_t pending_jobs = 0;
+    // No start or stop is pending and no render runs; under control_mutex.
+    bool idle_locked() const;
     thread_handle_t last_job = nullptr;  // owns the handles of the jobs before it
     bool clear_armed = false;            // by clear_at_next_start, for the next start
     std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done

@@ -252,7 +252,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     if (images.display)
         develop_into(*loaded, *images.display, selected_channel.load(std::memory_order_relaxed), &shown,
                      TONEMAP_SET_MAIN, &sets);
-    const int32_t develop_ms = std::max(int32_t(uint32_t(now()) - uint32_t(t0)), 0);
+    const int32_t develop_ms = std::max(ticks_between(t0, now()), 0);
     progress_share_c(progress, load_share_read, load_share_display).complete();
     if (images.blending_buffer && images.blending_display) {
         rebuild_blending_frame(*loaded, *images.blending_buffer);
