@@ -53,11 +53,6 @@ bool frame_fits_memory(const lvx_resolution_c& resolution, FRAME_STORAGE storage
     return available == 0 || bytes <= available;
 }
 
-// Ticks wrap: their difference is what counts.
-int32_t ticks_between(int32_t from, int32_t to) {
-    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
-}
-
 int32_t round_up_to_4(int32_t size) { return (size + 3) & ~3; }
 
 // The sync point k: pixels x 2^k / 4; false once it no longer fits.
@@ -135,6 +130,10 @@ void lx_context_c::attach(lvx_engine_c* render_engine, const char* document_path
         thumbnails.clear();
     }
     take_settings();
+}
+
+int32_t lx_context_c::ticks_between(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
 }
 
 void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
@@ -318,13 +317,6 @@ void lx_context_c::install_images(images_t images, bool valid) {
     note_display_size();
     if (blending) view->show_blending_image(blending_display.get(), valid && blending_display);
     if (display) view->show_image(display.get(), valid);
-}
-
-bool lx_context_c::build_images(bool valid) {
-    images_t images;
-    const bool made = make_images(*frame_buffer, images);
-    install_images(std::move(images), valid);
-    return made;
 }
 
 bool lx_context_c::admitted(int32_t worker) {
@@ -805,9 +797,13 @@ void lx_context_c::stop_render(bool abort) {
 
 bool lx_context_c::start_cancelled() { return start_making && start_making->cancelled(); }
 
+bool lx_context_c::idle_locked() const {
+    return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
+}
+
 bool lx_context_c::settled() {
     std::lock_guard<std::mutex> lock(control_mutex);
-    return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
+    return idle_locked();
 }
 
 void lx_context_c::start_render() {
@@ -837,10 +833,9 @@ void lx_context_c::force_autosave() {
 bool lx_context_c::wait_until_idle(int32_t limit_ms) {
     {
         std::unique_lock<std::mutex> lock(control_mutex);
-        const auto idle = [this] {
-            return pending_jobs == 0 && state.load(std::memory_order_relaxed) == RENDER_STATE_IDLE;
-        };
-        if (!control_signal.wait_for(lock, std::chrono::milliseconds(std::max(limit_ms, 0)), idle)) return false;
+        if (!control_signal.wait_for(lock, std::chrono::milliseconds(std::max(limit_ms, 0)),
+                                     [this] { return idle_locked(); }))
+            return false;
     }
     join_jobs();
     return true;
@@ -848,7 +843,7 @@ bool lx_context_c::wait_until_idle(int32_t limit_ms) {
 
 bool lx_context_c::release_frame() {
     std::lock_guard<std::mutex> control(control_mutex);
-    if (pending_jobs != 0 || state.load(std::memory_order_relaxed) != RENDER_STATE_IDLE) return false;
+    if (!idle_locked()) return false;
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         drop_images();

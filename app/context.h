@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/context_view.h"
@@ -279,6 +280,8 @@ private:
     // The scene's CPU threads, which its develops share out their work to.
     int32_t develop_threads() const;
     int32_t now() const;
+    // Ticks wrap: their difference is what counts.
+    static int32_t ticks_between(int32_t from, int32_t to);
     trace_c& trace() { return log ? *log : silent_log; }
     void log_line(const char* text);
     struct images_t {
@@ -292,8 +295,6 @@ private:
     // Takes them as the current images and hands them to the view. Under
     // the image lock.
     void install_images(images_t images, bool valid);
-    // Both for the current frame. Under the image lock.
-    bool build_images(bool valid);
     // Takes the images from the views, then frees them. Under the image lock.
     void drop_images();
     // Develops with the scene's threads, kernel and camera, and the set
@@ -321,6 +322,8 @@ private:
     // the blending image, or with sync everything. With a note, the status
     // bar says it until the develop is done. On the editing thread.
     void hand_over(uint64_t keyframe, bool sync, const char* note = nullptr);
+    // Has the develop thread take what is requested.
+    void submit_develop();
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
@@ -346,7 +349,17 @@ private:
     // why, when given, says why a save failed.
     bool save_display_rgb8(const char* path, str_c* why = nullptr);
     bool save_developed(const char* path, int32_t format, str_c* why = nullptr);
-    bool write_outputs(int32_t frame_number);  // under the image lock
+    // An output written, or why not, told once all are.
+    struct output_result_t {
+        const char* what;  // "the image", ...
+        str_c path;
+        str_c why;
+        bool written;
+    };
+    // The outputs of the frame, the frame buffer's file first; its bytes go
+    // into dsi (none: it failed) for the caller to commit after the lock.
+    // False (logged) when there are none. Under the image lock.
+    bool write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi, std::vector<output_result_t>& results);
     void queue_job(JOB_KIND kind, bool abort);
     static uintptr_t run_job(void* job);
     // Waits until every start and stop of the host has returned.
@@ -377,6 +390,7 @@ private:
     bool sync_asked = false;  // the request's develop is a whole sync
     bool noted = false;       // the status bar says what waits for the develop
     uint64_t requested_keyframe = 0;
+    uint64_t handed_over = 0;  // sets staged so far: a load sees those staged meanwhile
     struct owed_t {
         uint64_t keyframe;
         std::unique_ptr<tonemap_c> settings;
@@ -446,6 +460,8 @@ private:
     int32_t starts = 0;   // renders begun
     int32_t started = 0;  // renders whose start has returned
     int32_t pending_jobs = 0;
+    // No start or stop is pending and no render runs; under control_mutex.
+    bool idle_locked() const;
     thread_handle_t last_job = nullptr;  // owns the handles of the jobs before it
     bool clear_armed = false;            // by clear_at_next_start, for the next start
     std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done

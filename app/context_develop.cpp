@@ -22,6 +22,7 @@ void lx_context_c::stage_settings(uint64_t keyframe) {
     requested_settings.copy_set_from(tonemap(), TONEMAP_SET_MAIN);
     staged = true;
     requested_keyframe = keyframe;
+    ++handed_over;
 }
 
 void lx_context_c::request_develop(uint64_t keyframe) { hand_over(keyframe, false); }
@@ -37,9 +38,12 @@ void lx_context_c::hand_over(uint64_t keyframe, bool sync, const char* note) {
         sync_asked = sync_asked || sync;
         noted = noted || note;
     }
-    if (!develops.submit([this](const std::atomic<bool>&) { run_develops(); })) {
+    submit_develop();
+}
+
+void lx_context_c::submit_develop() {
+    if (!develops.submit([this](const std::atomic<bool>&) { run_develops(); }))
         trace().error("could not start a thread to develop the image");
-    }
 }
 
 std::vector<lx_context_c::thumbnail_t> lx_context_c::take_thumbnails() {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "app/context.h"
 #include "app/dsi.h"
@@ -130,11 +132,36 @@ bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) 
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {
-    std::lock_guard<std::mutex> lock(image_mutex);
-    return write_outputs(frame_number);
+    std::optional<file_save_c> dsi;
+    std::vector<output_result_t> results;
+    {
+        std::lock_guard<std::mutex> lock(image_mutex);
+        if (!write_outputs(frame_number, dsi, results)) return false;
+    }
+    // The frame buffer's file goes to the disk and into place with the
+    // workers and the develops going on; then every output is told, in
+    // their order.
+    output_result_t& frame_file = results.front();
+    if (dsi) frame_file.written = committed(*dsi, &frame_file.why);
+    bool all = true;
+    for (const output_result_t& r : results) {
+        if (r.written) {
+            trace().printf("Written: %s", r.path.c_str());
+            continue;
+        }
+        trace().error("%s could not be written to %s: %s", r.what, r.path.c_str(),
+                      r.why.empty() ? "unknown reason" : r.why.c_str());
+        // A box per autosave would stop the user every half hour: the
+        // status bar says the first failure once a render, the log every
+        // time.
+        if (all && !output_failure_told.exchange(true)) view->show_output_failed(true, r.why.c_str());
+        all = false;
+    }
+    return all;
 }
 
-bool lx_context_c::write_outputs(int32_t frame_number) {
+bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi,
+                                 std::vector<output_result_t>& results) {
     trace_c& out = trace();
     const lvx_scene_c* s = scene();
     if (!s || !frame_buffer || !display) {
@@ -144,21 +171,14 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
     char image_path[output_path_size], dsi_path[output_path_size];
     if (!s->output_paths(document.c_str(), image_path, dsi_path, frame_number, &out)) return false;
 
-    bool all = true;
-    str_c why, first_why;
-    const auto failed = [&](const char* what, const char* path) {
-        out.error("%s could not be written to %s: %s", what, path, why.empty() ? "unknown reason" : why.c_str());
-        if (all) first_why = why;
+    str_c why;
+    const auto result = [&](const char* what, const char* path, bool written) {
+        results.push_back({what, str_c("%s", path), std::move(why), written});
         why.clear();
-        all = false;
     };
-    if (make_folder_of(dsi_path, why) && [&] {
-            file_save_c save(dsi_path);
-            return write_dsi(save, &why) && committed(save, &why);
-        }())
-        out.printf("Written: %s", dsi_path);
-    else
-        failed("the frame buffer", dsi_path);
+    // Its bytes alone: the caller commits it.
+    if (make_folder_of(dsi_path, why) && !write_dsi(dsi.emplace(dsi_path), &why)) dsi.reset();
+    result("the frame buffer", dsi_path, false);
 
     const str_c extension = path_get_extension(image_path);
     const str_c color_path = path_add_suffix(image_path, "_color");
@@ -170,10 +190,8 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
             return save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16, &why);
         return save_display_rgb8(color_path.c_str(), &why);
     };
-    if (save_color())
-        out.printf("Written: %s", color_path.c_str());
-    else
-        failed("the image", color_path.c_str());
+    const bool color_written = save_color();
+    result("the image", color_path.c_str(), color_written);
 
     // Developed aside, so the display keeps showing the render meanwhile.
     img_c aux;
@@ -187,15 +205,9 @@ bool lx_context_c::write_outputs(int32_t frame_number) {
                              (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&
                              develop_into(*frame_buffer, aux, channel, nullptr, TONEMAP_SET_MAIN) &&
                              aux.swap(0, 2) && aux.save(path.c_str(), 100, &errors);
-        if (written)
-            out.printf("Written: %s", path.c_str());
-        else
-            failed("the image", path.c_str());
+        result("the image", path.c_str(), written);
     }
-    // A box per autosave would stop the user every half hour: the status
-    // bar says it once a render, the log every time.
-    if (!all && !output_failure_told.exchange(true)) view->show_output_failed(true, first_why.c_str());
-    return all;
+    return true;
 }
 
 bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) {
@@ -229,16 +241,18 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     // thread takes under the image lock: not waiting for that lock, which a
     // develop or a save may hold for seconds, the images are made meanwhile.
     tonemap_c sets;
+    uint64_t handed_before = 0;
     {
         std::lock_guard<std::mutex> request(request_mutex);
         sets.copy_set_from(requested_settings, TONEMAP_SET_MAIN);
         sets.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
+        handed_before = handed_over;
     }
     const int32_t t0 = now();
     if (images.display)
         develop_into(*loaded, *images.display, selected_channel.load(std::memory_order_relaxed), &shown,
                      TONEMAP_SET_MAIN, &sets);
-    const int32_t develop_ms = std::max(int32_t(uint32_t(now()) - uint32_t(t0)), 0);
+    const int32_t develop_ms = std::max(ticks_between(t0, now()), 0);
     progress_share_c(progress, load_share_read, load_share_display).complete();
     if (images.blending_buffer && images.blending_display) {
         rebuild_blending_frame(*loaded, *images.blending_buffer);
@@ -248,6 +262,7 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     if (progress_cancelled(progress)) return refuse(dsi_cancelled);
     progress_share_c(progress, load_share_display, load_share_whole).complete();
 
+    bool redevelop = false;
     {
         std::lock_guard<std::mutex> lock(image_mutex);
         drop_images();
@@ -260,7 +275,14 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
         stats = render_stats_t{};
         show_image_stats(stats, -1);
         sync_requested.store(false, std::memory_order_relaxed);
+        // Sets handed over meanwhile were developed into the frame that
+        // went: the loaded one is developed again with the newest, display
+        // and blending image alike, its note giving way to the figures after.
+        std::lock_guard<std::mutex> request(request_mutex);
+        redevelop = handed_over != handed_before;
+        if (redevelop) requested = sync_asked = noted = true;
     }
+    if (redevelop) submit_develop();
     view->show_sync_time(develop_ms);
     view->invalidate_image();
     if (blending) view->invalidate_blending_image();

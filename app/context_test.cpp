@@ -1098,4 +1098,39 @@ TEST_F(ContextRender, stop_asked_while_the_render_starts_waits_for_the_start) {
     EXPECT_EQ(view.animation_refreshes, 0);
 }
 
+// Sets handed over while a load develops its images (the image lock free
+// meanwhile) are developed by the develop thread into the frame that goes:
+// the loaded frame is developed again with them. Layer 0 switched off
+// leaves the blend black.
+TEST_F(Context, sets_handed_over_during_a_load_are_developed_into_the_loaded_frame) {
+    engine.scene().render_block.set_int(RENDER_KERNEL, RENDER_KERNEL_BIDIRECTIONAL);  // light layers: mixing
+    ASSERT_TRUE(host.create_frame(32, 32, enables_of({FRAME_CHANNEL_LAYER0})));
+    paint(1);
+    const std::string path = at("lit.dsi");
+    ASSERT_TRUE(host.save_dsi(path.c_str()));
+    tonemap_c& t = host.tonemap();
+    // Once the display is developed with the sets of the load's start, the
+    // panels switch layer 0 off and the develop thread takes it at once.
+    struct edit_midway_c : progress_c {
+        std::function<void()> edit;
+        void moved() override {
+            if (edit && done() >= lx_context_c::load_share_display) std::exchange(edit, nullptr)();
+        }
+    } progress;
+    progress.edit = [&] {
+        t.current.layer(TONEMAP_SET_BLENDING, 0).set_int(LAYER_ACTIVE, 0);
+        host.request_develop();
+        ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    };
+    str_c why;
+    ASSERT_TRUE(host.load_dsi(path.c_str(), &why, &progress)) << why.c_str();
+    EXPECT_FALSE(progress.edit);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    auto lock = host.lock_images();
+    const img_c& image = *host.blending_image();
+    int32_t lit = 0;
+    for (int32_t i = 0; i < image.w() * image.h() * 3; ++i) lit += image.buf()[i] != 0;
+    EXPECT_EQ(lit, 0);
+}
+
 }  // namespace

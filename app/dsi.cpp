@@ -230,7 +230,8 @@ bool read_scene_frame(int64_t at, int64_t size, std::FILE* file, dsi_read_info_t
     if (version != scene_frame_version)
         return fail(info, str_c("its animation frame has version %d, which this program does not read", version));
     const int32_t index = get_i32(part + scene_frame_at_index);
-    if (index < 0) return fail(info, str_c("its animation frame %d is damaged", index));
+    // Frames are numbered from 1 for the user: index + 1 must fit an int too.
+    if (index < 0 || index == INT32_MAX) return fail(info, str_c("its animation frame %d is damaged", index));
     info.scene_frame = index;
     return true;
 }

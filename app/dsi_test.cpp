@@ -466,6 +466,8 @@ TEST_F(Dsi, the_animation_frame_follows_the_parts_earlier_readers_know) {
         {"cut within the index", said.substr(0, part + 14), "ends within its animation frame"},
         {"a newer version", damaged(part + 8, 2), "animation frame has version 2"},
         {"a negative index", damaged(part + 12, uint32_t(-3)), "animation frame -3 is damaged"},
+        {"an index past the last frame a scene can have", damaged(part + 12, 0x7FFFFFFF),
+         "animation frame 2147483647 is damaged"},
     };
     for (const auto& r : refused) expect_dsi_refused(write("bad.dsi", r.bytes), r.what, r.reason);
 }

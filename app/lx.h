@@ -261,6 +261,7 @@ private:
     // A save_scene is under way, and a close came meanwhile.
     bool saving_scene = false;
     bool close_after_save = false;
+    str_c title_before_close;  // the status bar's, put back when the close goes on
     // The background work; goes first when the program does.
     std::unique_ptr<background_job_c> job;
     int32_t job_start_tick = 0;
@@ -269,7 +270,6 @@ private:
     // back at the end unless something else was shown since.
     str_c note_before_job, job_note;
     str_c job_label;  // the running job's, kept for its end's line
-    // What the job's completion hears: nothing once the work was cancelled
-    // or the session ends.
+    // Set once the session ends: no job's completion runs from then on.
     bool completion_dropped = false;
 };

@@ -2089,4 +2089,72 @@ TEST_F(FullProgramWindow, the_environment_page_shows_the_sky_with_its_labels_who
     }
 }
 
+// Log-off during the scene's save waits for the save, then asks about what
+// the save did not take (a change made while it ran): Yes saves that too. A
+// save that has not ended by then is not asked about: the session may end
+// (its end waits for the save or leaves it). A close meanwhile says that it
+// waits for the save; once the save ends it asks, and a close kept puts the
+// status bar's title back.
+TEST_F(FullProgramWindow, a_log_off_during_the_scene_save_waits_for_it_before_asking) {
+    load_small_scene("session_end_while_saving");
+    lvx_scene_c& scene = app->doc()->engine()->scene();
+    cmd_ui_c& save = lx_main_command(LX_CMD_SAVE);
+    ASSERT_TRUE(pump_until([&] { return save.is_enabled(); }));
+    const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
+    const std::string title_before = window_caption(title);
+    const std::string question = "Save changes to the current document?";
+    const auto saved_threads = [&] {
+        const std::string bytes = read_file_bytes(scene_folder / "scene.lvx");
+        const size_t at = bytes.find("cpu_threads ");
+        return at == std::string::npos ? std::string() : bytes.substr(at + 12, 1);
+    };
+    const auto change = [&](int32_t threads) {
+        scene.render_block.set_int(RENDER_CPU_THREADS, threads);
+        app->doc()->mark_modified();
+    };
+    const auto save_held = [&] {
+        auto gate = std::make_shared<save_gate_t>();
+        app->doc()->after_save_step = save_gate_t::first_step(gate);
+        save.execute();
+        EXPECT_TRUE(gate->wait_reached());
+        return gate;
+    };
+
+    app->session_job_wait_ms = hang_guard_left_ms();
+    change(3);
+    auto gate = save_held();
+    change(5);
+    gate->open.set_value();
+    UINT_PTR timer = box_probe_t::arm(IDYES, 2);
+    EXPECT_EQ(query_end_session(*app), TRUE);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{question});
+    EXPECT_FALSE(app->doc()->is_modified());
+    EXPECT_EQ(saved_threads(), "5");
+    SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+
+    app->session_job_wait_ms = 0;
+    change(7);
+    gate = save_held();
+    change(9);
+    app->on_end(OZMSDK_DLG_CANCEL);
+    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_AFTER_SAVE);
+    EXPECT_NE(log_rows(*app).find(std::string("Closing once ") + LX_STATUS_SAVING_SCENE + " has ended"),
+              std::string::npos)
+        << log_rows(*app);
+    timer = box_probe_t::arm();
+    EXPECT_EQ(query_end_session(*app), TRUE);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
+    SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    timer = box_probe_t::arm(IDCANCEL);
+    gate->open.set_value();
+    ASSERT_TRUE(pump_until([&] { return !box_probe_t::texts.empty() && !app->busy(); }));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(box_probe_t::texts, std::vector<std::string>{question});
+    EXPECT_EQ(saved_threads(), "7");
+    EXPECT_TRUE(IsWindow(app->hwnd));
+    EXPECT_EQ(window_caption(title), title_before);
+}
+
 #endif

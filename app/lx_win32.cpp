@@ -195,7 +195,11 @@ void lx_c::save_scene() {
     const auto saved = [this, write, path] {
         saving_scene = false;
         document->save_end(path.c_str(), doc()->end_save(std::move(*write)));
-        if (std::exchange(close_after_save, false) && hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+        if (std::exchange(close_after_save, false)) {
+            // The close goes on, and may be refused or kept from there.
+            statusbar->show_close(title_before_close.c_str());
+            if (hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+        }
     };
     const auto work = [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); };
     if (*write && run_in_background(LX_STATUS_SAVING_SCENE, work, saved)) return;
@@ -237,8 +241,10 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
 
 bool lx_c::run_in_background(const char* label, background_job_c::work_t work,
                              background_job_c::completion_t completion) {
+    // Cancelled work's results go nowhere: its completion would tell of a
+    // failure nobody asked about.
     auto heard = [this, completion = std::move(completion)] {
-        if (!completion_dropped && completion) completion();
+        if (!completion_dropped && !job->progress().cancelled() && completion) completion();
     };
     if (!job->start(label, std::move(work), std::move(heard))) return false;
     job_start_tick = get_tick_count();
@@ -283,14 +289,8 @@ void lx_c::job_gone(const char* how) {
 
 void lx_c::job_ended() {
     if (!job->busy() || !job->work_ended()) return;
-    const bool cancelled = job->cancelled();
-    job_gone(cancelled ? "cancelled" : "ended");
-    // Cancelled work's results go nowhere: its completion would tell of a
-    // failure nobody asked about.
-    const bool dropped = completion_dropped;
-    completion_dropped = dropped || cancelled;
+    job_gone(job->cancelled() ? "cancelled" : "ended");
     job->finish();
-    completion_dropped = dropped;
     // The completion may have started the next job, or ended the program.
     if (job->busy()) return;
     if (held_close) {
@@ -450,6 +450,12 @@ void lx_c::on_end(int32_t id) {
     // What is left unsaved is known once the save has ended: the close, with
     // its question, comes after it.
     if (saving_scene) {
+        // A save is not cancelled: a close again only waits with it.
+        if (!close_after_save) {
+            title_before_close = statusbar->title();
+            statusbar->show_close(LX_STATUS_CLOSE_AFTER_SAVE);
+            render_log->printf("[Y]Closing once %s has ended", job->label());
+        }
         close_after_save = true;
         return;
     }
@@ -526,6 +532,10 @@ void lx_c::take_no_commands() {
 bool lx_c::query_end_session() {
     // A close under way has had its guard and its question.
     if (held_close) return true;
+    // The scene being saved: its end leaves the document clean (or says why
+    // not), and the question asks about what is left. A save that does not
+    // end by then is waited for or left by end_session, never asked about.
+    if (saving_scene && !job->wait_for(session_job_wait_ms)) return true;
     return may_end();
 }
 

@@ -94,9 +94,10 @@ resume_plan_t plan_resume(lx_context_c& host) {
     const int32_t held = host.held_frame();
     const int32_t shown = scene->current_frame + 1;  // the animation bar's
     if (held >= frames)
-        return {str_c("The frame buffer holds frame %d of an animation; the scene has %d frame%s, so Resume starts an "
-                      "empty frame buffer with frame %d.\n\n%s",
-                      int(held + 1), int(frames), frames == 1 ? "" : "s", int(shown), LX_ASK_OVERWRITE_FRAME_BUFFER),
+        return {str_c("The frame buffer holds frame %lld of an animation; the scene has %d frame%s, so Resume starts "
+                      "an empty frame buffer with frame %d.\n\n%s",
+                      static_cast<long long>(int64_t{held} + 1), int(frames), frames == 1 ? "" : "s", int(shown),
+                      LX_ASK_OVERWRITE_FRAME_BUFFER),
                 true};
     // Resume goes on with the held frame (doc.resume_render).
     const std::string differences = layout_differences(*frame, *scene, held >= 0 ? held : scene->current_frame);

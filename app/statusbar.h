@@ -31,6 +31,8 @@ inline constexpr const char* LX_STATUS_SAVING_IMAGE = "Saving the image...";
 // close again does (cancel the work; once cancelled, quit without it).
 inline constexpr const char* LX_STATUS_CLOSE_CANCELS = "Close again to cancel";
 inline constexpr const char* LX_STATUS_CLOSE_QUITS = "Cancelling: close to quit";
+// ... while a close waits for the scene's save, which is not cancelled.
+inline constexpr const char* LX_STATUS_CLOSE_AFTER_SAVE = "Closing after the save";
 
 class lx_statusbar_c : public win32_wnd_c {
 public:
@@ -55,6 +57,8 @@ public:
     void show_close(const char* text);
     // The first text as it stands.
     str_c note() const;
+    // The title text as it stands.
+    str_c title() const;
 
     win32_progress_c progress[2];
     win32_static_c texts[TEXT_COUNT];

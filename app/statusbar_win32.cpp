@@ -77,6 +77,13 @@ public:
 const char* const first_words[lx_statusbar_c::TEXT_COUNT] = {LX_STATUS_READY, LX_LEGAL_LINE, LX_LEGAL_LINE_2,
                                                               LX_WEB_ADDRESS, LX_APPLICATION_TITLE};
 
+// A text as it stands.
+str_c text_of(const win32_static_c& text) {
+    char shown[256] = "";
+    if (text.hwnd) GetWindowTextA(text.hwnd, shown, int(sizeof shown));
+    return str_c("%s", shown);
+}
+
 }  // namespace
 
 bool lx_statusbar_c::create(HINSTANCE instance, HWND parent) {
@@ -131,8 +138,6 @@ void lx_statusbar_c::show_output_failed(bool failed, const char* reason) {
 
 void lx_statusbar_c::show_close(const char* text) { win32_set_window_text(texts[TEXT_TITLE].hwnd, text); }
 
-str_c lx_statusbar_c::note() const {
-    char text[256] = "";
-    if (texts[TEXT_TIME].hwnd) GetWindowTextA(texts[TEXT_TIME].hwnd, text, int(sizeof text));
-    return str_c("%s", text);
-}
+str_c lx_statusbar_c::note() const { return text_of(texts[TEXT_TIME]); }
+
+str_c lx_statusbar_c::title() const { return text_of(texts[TEXT_TITLE]); }

@@ -32,9 +32,16 @@ uintptr_t run(void* argument) {
     auto* job = static_cast<job_t*>(argument);
     job->work();
     job->work = nullptr;
-    // A window gone with its thread takes no message: the job ends here,
-    // its handle left to the process's end.
-    if (!PostMessageA(job->window, work_done, 0, reinterpret_cast<LPARAM>(job))) delete job;
+    // A full queue takes the message a moment later. A window gone with its
+    // thread takes none: that thread stored the handle before it ended, and
+    // the job ends here, its handle left to the process's end.
+    while (!PostMessageA(job->window, work_done, 0, reinterpret_cast<LPARAM>(job))) {
+        if (!IsWindow(job->window)) {
+            delete job;
+            return 0;
+        }
+        sleep_ms(1);
+    }
     return 0;
 }
 
