@@ -54,17 +54,18 @@ public:
     }
 
     // Done with the current file: one of this text's save must hold the
-    // records of its objects and nothing more. False with error set when
-    // it does not.
-    bool finish(str_c& error) {
+    // records of its objects and nothing more, or, for frame 0's files read
+    // by a later frame (whole_file false), at least those records. False
+    // with error set when it does not.
+    bool finish(str_c& error, bool whole_file = true) {
         const int64_t at = file ? ftello64(file) : 0;
-        const bool whole = !file || file_stamp.empty() || at == records_end;
-        if (!whole)
+        const bool fits = !file || file_stamp.empty() || (whole_file ? at == records_end : at <= records_end);
+        if (!fits)
             error.printf("Companion file %s does not fit the scene text: the text's objects end at byte %lld, its "
                          "records at byte %lld",
                          path.c_str(), static_cast<long long>(at), static_cast<long long>(records_end));
         close();
-        return whole;
+        return fits;
     }
 
 private:
@@ -137,5 +138,7 @@ bool lvx_frame_c::activate(progress_c* progress) {
             if (!own.read(object, i, error, progress)) return false;
         }
     }
-    return own.finish(error) && base.finish(error);
+    // A later frame may have fewer objects than frame 0: it then stops part
+    // way through frame 0's files.
+    return own.finish(error) && base.finish(error, false);
 }

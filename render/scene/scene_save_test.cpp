@@ -249,6 +249,34 @@ TEST_F(scene_save_test, an_object_marked_moving_since_its_files_were_written_mov
     expect_same_geometry(*original.frames[0]->objects[0], floor);
 }
 
+// A later frame of an incremental animation may have fewer objects than
+// frame 0: it reads only the first of frame 0's records, and still reads
+// after its own save.
+TEST_F(scene_save_test, a_later_frame_with_fewer_objects_reads_part_of_frame_0s_files) {
+    lvx_scene_c original;
+    material_c* stone = original.get_material("Stone");
+    stone->add_layer_by_name("basic");
+    original.export_block.set_int(EXPORT_FLAG, EXPORT_FLAG_INCREMENTAL);
+    for (int32_t i = 0; i < 2; ++i) {
+        lvx_frame_c* frame = original.add_frame();
+        frame->add_camera("photographic");
+        for (int32_t j = 0; j < 3 - i; ++j) {
+            auto* object = new lvx_object_c;
+            frame->add_object(object);
+            add_seeded_mesh(*object, stone, 4, 3, seed_of(4, i, j));
+        }
+    }
+    const std::string incremental = at("f/scene.lvx");
+    ASSERT_TRUE(original.save(incremental.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(incremental.c_str(), &trace)) << trace.text();
+    scene.set_frame(1);
+    ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
+    ASSERT_EQ(scene.current()->objects.cnt(), 2);
+    for (int32_t j = 0; j < 2; ++j) expect_same_geometry(*original.frames[0]->objects[j], *scene.current()->objects[j]);
+}
+
 #ifdef _WIN32
 const char save_folder_variable[] = "LVX_SCENE_SAVE_FOLDER";
 
