@@ -19,14 +19,14 @@ uint64_t mixed(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-bool is_stamp(const char* text, size_t length) {
+}  // namespace
+
+bool is_companion_stamp(const char* text, size_t length) {
     if (length != size_t(companion_stamp_digits)) return false;
     for (size_t i = 0; i < length; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
 }
-
-}  // namespace
 
 str_c companion_file_path(const char* prefix, int32_t number) { return str_c("%s%02d.bin", prefix, int(number)); }
 
@@ -47,7 +47,7 @@ bool is_staged_companion_name(const char* name, str_c& stamp) {
         return true;
     };
     if (!(text("frame_") && digits() && text("_") && digits() && text(".bin.~"))) return false;
-    if (!is_stamp(name, std::strlen(name))) return false;
+    if (!is_companion_stamp(name, std::strlen(name))) return false;
     stamp.set(name);
     return true;
 }
@@ -80,7 +80,7 @@ bool read_companion_stamp(std::FILE* file, str_c& stamp, int64_t& records_end) {
     char trailer[trailer_size];
     if (size >= int64_t(trailer_size) && fseeko64(file, size - int64_t(trailer_size), SEEK_SET) == 0 &&
         std::fread(trailer, trailer_size, 1, file) == 1 && std::memcmp(trailer, companion_stamp_tag, tag_size) == 0 &&
-        is_stamp(trailer + tag_size, size_t(companion_stamp_digits))) {
+        is_companion_stamp(trailer + tag_size, size_t(companion_stamp_digits))) {
         stamp.printf("%.*s", companion_stamp_digits, trailer + tag_size);
         records_end = size - int64_t(trailer_size);
     }

@@ -181,6 +181,9 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
     // One more record than the text names, before the stamp.
     std::string longer = without_companion_stamp(file);
     longer += longer.substr(0, 23) + "\xff\xff\xff\xff" + std::string(12, '\0') + "LVXstamp" + stamp;
+    // A stamp that would lead the reader out of the folder.
+    std::string outside = text;
+    outside.replace(outside.find(stamp), stamp.size(), "../../x");
     // The file named: the first one read that does not go with the text.
     const struct {
         const char* what;
@@ -196,6 +199,8 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
         {"a file without stamp", text, without_companion_stamp(file), "frame_001_00.bin",
          "belongs to another save than the scene text (the text names stamp " + stamp + ", the file holds no stamp)"},
         {"more records than the text names", text, longer, "frame_001_00.bin", "does not fit the scene text"},
+        {"a stamp that is none", outside, file, "scene.lvx",
+         "names its companion files by \"../../x\", which is no save's stamp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
