@@ -33,6 +33,7 @@ private:
     struct place_t {
         lvx_submap_c* submap;
         str_c path;  // "Path" of a bitmap
+        str_c last_read;  // the bitmap's path last read
         str_c folder;
     };
     std::vector<place_t> places;

@@ -192,11 +192,11 @@ str_c lvx_submap_bitmap_c::file_path() const {
     return bitmap_file_path(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH), folder.c_str());
 }
 
-void lvx_submap_bitmap_c::set_place(const char* path, const char* place) {
+void lvx_submap_bitmap_c::set_place(const char* path, const char* last_read, const char* place) {
     pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
     own.set_text(BITMAP_PATH, path);
     own.refresh_control(BITMAP_PATH);
-    accepted_path.set(path);
+    accepted_path.set(last_read);
     folder.set(place);
 }
 
@@ -214,8 +214,9 @@ void lvx_submap_bitmap_c::rebase_path(const char* place) {
         // from the old folder.
         if (!own.set_text(BITMAP_PATH, rebased.c_str())) return;
         own.refresh_control(BITMAP_PATH);
-        accepted_path = rebased;
     }
+    // While a picked file is read, the path before it is another.
+    accepted_path = bitmap_rebased_path(accepted_path.c_str(), folder.c_str(), place);
     lvx_submap_c::rebase_path(place);
 }
 
