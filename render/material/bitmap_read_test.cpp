@@ -219,7 +219,7 @@ TEST_F(BitmapRead, a_save_while_a_pick_is_read_leaves_the_refusal_the_path_befor
         pick(bitmap, "no_image.png");
         {
             map_places_c places;
-            places.rebase(map, at("other").c_str());
+            places.rebase(map, at("other").c_str(), nullptr);
             if (saved) places.forget();
         }
         reads.arrive(first + 1);

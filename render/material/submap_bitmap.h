@@ -36,7 +36,7 @@ public:
     // A relative "Path" put below folder, then loaded.
     bool expand_path(const char* folder) override;
     void set_folder(const char* place) override;
-    void rebase_path(const char* place) override;
+    bool rebase_path(const char* place) override;
     bool load() override { return load_image(); }
     int32_t get_width() const override { return picture->w(); }
     int32_t get_height() const override { return picture->h(); }

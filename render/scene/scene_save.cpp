@@ -58,7 +58,7 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
     const str_c folder = path_get_directory(this->path.c_str());
-    for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str()); });
+    for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str(), trace); });
     text = scene.save_header(path, trace, own_stamp.c_str());
     if (!text) return;
     std::FILE* file = text->file();
