@@ -27,13 +27,17 @@ public:
     ~companion_reader_c() { close(); }
 
     // The bytes of the series' files, as far as they are numbered without
-    // a gap.
+    // a gap, each under the name open_next takes.
     int64_t bytes() const {
         int64_t sum = 0;
-        os_file_stamp_t stamp;
-        for (int32_t n = 0; n < 100 && os_file_stamp(companion_file_path(prefix, n).c_str(), stamp); ++n)
-            sum += std::max<int64_t>(stamp.size, 0);
-        return sum;
+        for (int32_t n = 0;; ++n) {
+            const str_c path = companion_file_path(prefix, n);
+            os_file_stamp_t found;
+            if (!(*stamp && os_file_stamp(staged_companion_path(path.c_str(), stamp).c_str(), found)) &&
+                !os_file_stamp(path.c_str(), found))
+                return sum;
+            sum += std::max<int64_t>(found.size, 0);
+        }
     }
 
     // Reads the record of the frame's object at position, moving to the

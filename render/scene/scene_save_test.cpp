@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/file_save.h"
+#include "foundation/progress.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
 #include "render/scene/companion_files_testing.h"
@@ -170,6 +171,21 @@ TEST_F(scene_save_test, a_save_stopped_at_any_step_leaves_the_old_scene_or_the_n
         EXPECT_EQ(left, names);
         EXPECT_EQ(found(stopped), i < 4 ? "version 1" : "version 2");
     }
+
+    // Where a stop left only staged files (as a first save would), a load
+    // counts their bytes as it reads them.
+    const fs::path staged = stops[4];
+    for (const char* name : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
+        ASSERT_TRUE(fs::remove(staged / "frames" / name));
+    int64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(staged / "frames"))
+        if (entry.path().filename().string().starts_with("frame_000_00.bin.~")) bytes += int64_t(entry.file_size());
+    ASSERT_GT(bytes, 0);
+    lvx_scene_c scene;
+    progress_c progress;
+    ASSERT_TRUE(scene.load((staged / "scene.lvx").string().c_str(), &trace, &progress)) << trace.text();
+    EXPECT_EQ(progress.total(), bytes);
+    EXPECT_EQ(progress.done(), bytes);
 }
 
 TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_reason) {
