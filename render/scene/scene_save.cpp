@@ -1,7 +1,6 @@
 #include "render/scene/scene_save.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
@@ -40,7 +39,7 @@ bool same_folder(const char* a, const char* b) {
     os_file_stamp_t x, y;
     if (!os_file_stamp(a, x) || !os_file_stamp(b, y)) return false;
     if (x.identified() && y.identified()) return x.volume == y.volume && x.index == y.index;
-    return std::strcmp(a, b) == 0;
+    return path_same_folder(a, b);
 }
 
 // True when the scene's frames read their geometry beside path.
