@@ -49,7 +49,7 @@ bool companion_writes_c::end(str_c& error) {
 void companion_writes_c::drop(str_c& error) {
     if (!save) return;
     save->abandon();
-    error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
+    error.printf("Could not write companion file %s: %s", save->path(), save->reason());
     save.reset();
 }
 
