@@ -76,7 +76,7 @@ lvx_scene_save_c::~lvx_scene_save_c() = default;
 bool lvx_scene_save_c::finish(progress_c* progress) {
     if (!text) return false;
     const str_c folder = path_get_directory(path.c_str());
-    companion_writes_c files(own_stamp.c_str());
+    companion_writes_c files(folder.c_str(), own_stamp.c_str());
     files.after_step = after_step;
     if (geometry) {
         if (progress) progress->begin(objects_of(scene));

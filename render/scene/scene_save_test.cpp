@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/file_save.h"
+#include "foundation/os.h"
 #include "foundation/progress.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
@@ -227,6 +228,28 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
         const std::string why = found(root / "u" / "scene.lvx");
         EXPECT_NE(why.find(std::string(c.file) + " " + c.why), std::string::npos) << why;
     }
+}
+
+// A save in another process writes its staged files beside ours while it
+// holds its lock: our save leaves them, and takes them away once that save
+// has ended without its text.
+TEST_F(scene_save_test, staged_files_of_a_save_that_still_runs_are_left_to_it) {
+    const std::string other = "0123456789abcdef";
+    const fs::path frames = root / "s" / "frames";
+    const std::string staged = "frame_000_00.bin.~" + other, lock = ".~" + other + ".lock";
+    write("s/frames/" + staged, "records of the other save");
+    bool taken = false;
+    std::FILE* held = os_create_held_file((frames / lock).string().c_str(), false, nullptr, taken);
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(new_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_TRUE(fs::exists(frames / staged));
+    EXPECT_TRUE(fs::exists(frames / lock));
+
+    std::fclose(held);  // as when its process is killed
+    ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_FALSE(fs::exists(frames / staged));
+    EXPECT_FALSE(fs::exists(frames / lock));
+    EXPECT_EQ(found(path), "version 1");
 }
 
 // In an incremental animation a later frame's files hold the objects that
