@@ -13,6 +13,7 @@
 #include "app/doc.h"
 #include "app/lx.h"
 #include "app/sdi.h"
+#include "render/material/bitmap_read_testing.h"
 #include "ui/about.h"
 #include "ui/cmd_ui.h"
 #include "ui/file_dialog_testing.h"
@@ -116,6 +117,23 @@ TEST(MainCommands, load_and_archive_do_nothing_for_a_frame_that_is_not_the_progr
     archive.execute();
     EXPECT_EQ(dialogs.calls, 0);
     app.unregister_cmd(&load);
+    app.unregister_cmd(&archive);
+}
+
+// The archive's worker moves the maps' paths, which a picked file arriving
+// would set: the archive waits for every read.
+TEST(MainCommands, archive_waits_for_picked_files_being_read) {
+    win32_app_sdi_c app(test_instance(), "LUMIVEXON", nullptr);
+    app.document = std::make_unique<lx_doc_c>(&app, nullptr, nullptr);
+    cmd_ui_c& archive = lx_main_command(LX_CMD_ARCHIVE);
+    app.register_cmd(&archive);
+    ASSERT_TRUE(app.document->open(outdoor_scene.c_str()));
+    {
+        pending_bitmap_read_c read;
+        EXPECT_FALSE(archive.is_enabled());
+        read.arrive();
+        EXPECT_TRUE(archive.is_enabled());
+    }
     app.unregister_cmd(&archive);
 }
 

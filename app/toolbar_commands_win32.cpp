@@ -8,6 +8,7 @@
 #include "app/lx.h"
 #include "render/editors/explorers.h"
 #include "render/engine/engine.h"
+#include "render/material/bitmap_read.h"
 #include "render/scene/scene.h"
 #include "ui/cmd_ui.h"
 #include "ui/theme.h"
@@ -77,12 +78,13 @@ uintptr_t run_archive(void* argument) {
 
 // The scene with its meshes and bitmaps into one zip, on a worker while a
 // progress window shows its log; the command is enabled only while no
-// render uses the scene.
+// render uses the scene and no picked file is being read, as its arrival
+// would set the paths of maps the worker has moved into the archive.
 class ui_archive_c : public cmd_ui_c {
 public:
     bool is_enabled() override {
         lx_doc_c* doc = free_document_of(*this);
-        return doc && doc->scene_loaded() && doc->engine();
+        return doc && doc->scene_loaded() && doc->engine() && bitmap_reads_pending() == 0;
     }
     void execute() override {
         lx_c* app = program_of(*this);

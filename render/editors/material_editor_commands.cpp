@@ -12,6 +12,7 @@
 #include "render/editors/material_popup.h"
 #include "render/editors/save_failure.h"
 #include "render/engine/context.h"
+#include "render/material/bitmap_read.h"
 #include "render/material/material.h"
 #include "ui/app.h"
 #include "ui/pblock/pchange.h"
@@ -189,8 +190,12 @@ public:
     material_editor_c* editor() const { return static_cast<material_editor_c*>(user_data); }
     bool is_enabled() override {
         const material_editor_c* e = editor();
-        return e && material_command_enabled(which, e->render_state(), e->material->layer_count(),
-                                             e->tree.selected_index);
+        // The archive's worker moves the maps' paths into the archive and
+        // back, which a picked file arriving meanwhile would set.
+        return e &&
+               material_command_enabled(which, e->render_state(), e->material->layer_count(),
+                                        e->tree.selected_index) &&
+               (which != MAT_CMD_ARCHIVE || bitmap_reads_pending() == 0);
     }
     void execute() override {
         material_editor_c* e = editor();

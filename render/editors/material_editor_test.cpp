@@ -15,6 +15,7 @@
 #include "render/editors/layers_tree_model.h"
 #include "render/editors/material_editor_commands.h"
 #include "render/editors/material_popup.h"
+#include "render/material/bitmap_read_testing.h"
 #include "render/material/layer_basic.h"
 #include "render/material/material.h"
 #include "render/scene/colour_layer_testing.h"
@@ -164,6 +165,18 @@ public:
     ~watched_layer_c() override { *heard_at_end = listener; }
     pnotifier_c** heard_at_end;
 };
+
+// The archive's worker moves the maps' paths, which a picked file arriving
+// would set: the archive waits for every read.
+TEST_F(material_editor_test, archive_waits_for_picked_files_being_read) {
+    material_editor_c editor(&material);
+    open_modal_layout(editor);
+    pending_bitmap_read_c read;
+    EXPECT_FALSE(enabled(MAT_CMD_ARCHIVE));
+    EXPECT_TRUE(enabled(MAT_CMD_SAVE));
+    read.arrive();
+    EXPECT_TRUE(enabled(MAT_CMD_ARCHIVE));
+}
 
 TEST_F(material_editor_test, reset_lets_go_of_the_shown_layer_before_it_goes) {
     pnotifier_c* heard_at_end = nullptr;

@@ -29,6 +29,7 @@ const bitmap_reader_t& bitmap_reader();
 // run) without a reader or when it cannot.
 bool bitmap_read_elsewhere(std::function<void()> read, std::function<void()> arrive);
 
-// Picked files still being read (window thread). A render must not start
-// meanwhile: the picture that arrives replaces one the render would read.
+// Picked files still being read (window thread). Nothing that reads the
+// scene's maps off the window thread (a render, an archive) may start
+// meanwhile: the picture and path that arrive replace ones it would read.
 int32_t bitmap_reads_pending();

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "render/material/map.h"
 #include "render/material/map_editor.h"
+#include "render/material/map_places.h"
 #include "render/material/procedural_testing.h"
 #include "render/material/submap_bitmap.h"
 #include "testing/hang_guard.h"
@@ -188,6 +191,42 @@ TEST_F(BitmapRead, a_refused_file_comes_back_with_its_reasons_and_the_path_befor
         EXPECT_FALSE(reads.arrivals[0].reasons.empty());
     }
     EXPECT_EQ(editor.refused, at("no_image.png"));
+}
+
+// A save while a picked file is read keeps "Path" and the path before the
+// pick apart, rewritten for the file's folder or put back after: a refused
+// pick returns to the path before it either way.
+TEST_F(BitmapRead, a_save_while_a_pick_is_read_leaves_the_refusal_the_path_before_it) {
+#ifdef _WIN32
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
+    std::filesystem::create_directories(root / "scene");
+    std::filesystem::create_directories(root / "other");
+    picture("scene/red.png", 255, 0, 0);
+    write("scene/no_image.png", "no pixels here");
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        lvx_map_c map(MAP_KIND_COLOR);
+        map.create_submap(SUBMAP_BITMAP);
+        auto& bitmap = static_cast<lvx_submap_bitmap_c&>(*map.submap);
+        bitmap.set_folder(at("scene").c_str());
+        const size_t first = saved ? 2 : 0;  // two picks each
+        pick(bitmap, "red.png");
+        reads.let_go();
+        reads.arrive(first);
+        pick(bitmap, "no_image.png");
+        {
+            map_places_c places;
+            places.rebase(map, at("other").c_str(), nullptr);
+            if (saved) places.forget();
+        }
+        reads.arrive(first + 1);
+        const str_c before = saved ? str_c("..%cscene%cred.png", separator, separator) : str_c("red.png");
+        EXPECT_STREQ(bitmap.blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH), before.c_str());
+        expect_color(evaluate_at(bitmap, 0.5, 0.5), 1.0f, 0.0f, 0.0f);
+    }
 }
 
 }  // namespace

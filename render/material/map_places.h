@@ -10,6 +10,7 @@
 
 class lvx_map_c;
 class lvx_submap_c;
+class trace_c;
 
 class map_places_c {
 public:
@@ -22,8 +23,9 @@ public:
     // outlive the keeper.
     void keep(const lvx_map_c& map);
     // Keeps the map's place, then rewrites a relative path to name its
-    // picture from the folder of a file being written (rebase_path).
-    void rebase(lvx_map_c& map, const char* folder);
+    // picture from the folder of a file being written (rebase_path); a path
+    // that cannot be is a warning to trace.
+    void rebase(lvx_map_c& map, const char* folder, trace_c* trace);
     // Every kept place back as it was, nothing read again; then none kept.
     void restore();
     // The changes stay.
@@ -33,6 +35,7 @@ private:
     struct place_t {
         lvx_submap_c* submap;
         str_c path;  // "Path" of a bitmap
+        str_c last_read;  // the bitmap's path last read
         str_c folder;
     };
     std::vector<place_t> places;

@@ -40,7 +40,7 @@ int32_t material_c::save(const char* path, str_c* why) {
     // that fails leaves them as they were.
     map_places_c places;
     const str_c folder = path_get_directory(path);
-    for_each_map([&](lvx_map_c& map) { places.rebase(map, folder.c_str()); });
+    for_each_map([&](lvx_map_c& map) { places.rebase(map, folder.c_str(), nullptr); });
     file_save_c save(path, true);
     if (std::FILE* file = save.file()) {
         std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);

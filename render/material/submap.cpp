@@ -172,7 +172,10 @@ bool lvx_submap_c::expand_path(const char*) { return false; }
 
 void lvx_submap_c::set_folder(const char* place) { folder.set(place); }
 
-void lvx_submap_c::rebase_path(const char* place) { folder.set(place); }
+bool lvx_submap_c::rebase_path(const char* place) {
+    folder.set(place);
+    return true;
+}
 
 bool lvx_submap_c::load() { return true; }
 

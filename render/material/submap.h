@@ -77,9 +77,11 @@ public:
     // again when that names another file. The path stays as written.
     virtual void set_folder(const char* folder);
     // For a file written in folder: a relative resource path is rewritten to
-    // name the same file from there (bitmap_rebased_path), and folder becomes
-    // the submap's. Nothing is read.
-    virtual void rebase_path(const char* folder);
+    // name the same file from there (bitmap_rebased_path), or whole when
+    // that way is too long for its row, and folder becomes the submap's.
+    // Nothing is read. False, with path and folder as they were, when the
+    // whole file path is too long as well.
+    virtual bool rebase_path(const char* folder);
     virtual bool load();  // reads the resource; true when there is none
     virtual int32_t get_width() const { return 256; }
     virtual int32_t get_height() const { return 256; }

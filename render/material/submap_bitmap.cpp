@@ -192,11 +192,11 @@ str_c lvx_submap_bitmap_c::file_path() const {
     return bitmap_file_path(blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH), folder.c_str());
 }
 
-void lvx_submap_bitmap_c::set_place(const char* path, const char* place) {
+void lvx_submap_bitmap_c::set_place(const char* path, const char* last_read, const char* place) {
     pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
     own.set_text(BITMAP_PATH, path);
     own.refresh_control(BITMAP_PATH);
-    accepted_path.set(path);
+    accepted_path.set(last_read);
     folder.set(place);
 }
 
@@ -206,17 +206,19 @@ void lvx_submap_bitmap_c::set_folder(const char* place) {
     if (std::strcmp(before.c_str(), file_path().c_str()) != 0) load_image();
 }
 
-void lvx_submap_bitmap_c::rebase_path(const char* place) {
+bool lvx_submap_bitmap_c::rebase_path(const char* place) {
     pblock_c& own = blocks[SUBMAP_BLOCK_KIND];
     const str_c rebased = bitmap_rebased_path(own.text(BITMAP_PATH), folder.c_str(), place);
     if (std::strcmp(rebased.c_str(), own.text(BITMAP_PATH)) != 0) {
-        // A way longer than the row holds: the path keeps naming its file
-        // from the old folder.
-        if (!own.set_text(BITMAP_PATH, rebased.c_str())) return;
+        // A way longer than the row holds: the file whole, else the path
+        // keeps naming it from the old folder.
+        if (!own.set_text(BITMAP_PATH, rebased.c_str()) && !own.set_text(BITMAP_PATH, file_path().c_str()))
+            return false;
         own.refresh_control(BITMAP_PATH);
-        accepted_path = rebased;
     }
-    lvx_submap_c::rebase_path(place);
+    // While a picked file is read, the path before it is another.
+    accepted_path = bitmap_rebased_path(accepted_path.c_str(), folder.c_str(), place);
+    return lvx_submap_c::rebase_path(place);
 }
 
 void lvx_submap_bitmap_c::evaluate(lvx_thread_c*, const ray_query_c*, const ray_hit_t*, const double uv[2],

@@ -36,7 +36,7 @@ public:
     // A relative "Path" put below folder, then loaded.
     bool expand_path(const char* folder) override;
     void set_folder(const char* place) override;
-    void rebase_path(const char* place) override;
+    bool rebase_path(const char* place) override;
     bool load() override { return load_image(); }
     int32_t get_width() const override { return picture->w(); }
     int32_t get_height() const override { return picture->h(); }
@@ -57,9 +57,12 @@ public:
 
     // The file "Path" names, read from the submap's folder.
     str_c file_path() const;
-    // "Path" and the folder it is read from, as a place kept before
-    // (map_places_c); nothing is read.
-    void set_place(const char* path, const char* place);
+    // "Path" as last read: while a picked file is read, the one before it,
+    // which a refusal puts back.
+    const str_c& last_read_path() const { return accepted_path; }
+    // "Path", the path last read and the folder they are read from, as a
+    // place kept before (map_places_c); nothing is read.
+    void set_place(const char* path, const char* last_read, const char* place);
     // Loads path as it stands, or the file "Path" names when null. False,
     // with the placeholder in place, when there is nothing usable; why goes
     // to logger, or to the default texture log (bitmap_image.h), and

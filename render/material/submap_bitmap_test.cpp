@@ -11,6 +11,7 @@
 #include "render/material/bitmap_path.h"
 #include "render/material/map.h"
 #include "render/material/map_editor.h"
+#include "render/material/map_places.h"
 #include "render/material/rgb_spectrum.h"
 #include "render/material/procedural_testing.h"
 #include "testing/temp_folder.h"
@@ -293,6 +294,40 @@ TEST_F(BitmapSubmap, ARelativePathIsReadFromTheFolderAndRebasedForAnother) {
     there.blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, reached.c_str());
     there.set_folder(at("other/deep").c_str());
     EXPECT_EQ(there.get_width(), 2) << "the same file from there";
+}
+
+// A way from the new folder longer than "Path" holds writes the file whole;
+// a file too long for that as well stays named from the old folder, and the
+// save hears of it.
+TEST_F(BitmapSubmap, APathTooLongToRebaseIsWrittenWholeOrLeftWithAWarning) {
+    const std::string scene = at("scene"), sep(1, separator);
+    std::string deep = scene;  // too far below to climb back within a path
+    for (int i = 0; i < 400; ++i) deep += sep + "d";
+    const std::string long_name = std::string(1015, 'x') + ".png";
+    const struct {
+        const char* what;
+        std::string path, to, written;
+        bool rebased;
+    } cases[] = {
+        {"a way too long", "maps" + sep + "wood.png", deep, scene + sep + "maps" + sep + "wood.png", true},
+        {"a file too long", long_name, at("other"), long_name, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lvx_map_c map(MAP_KIND_COLOR);
+        map.create_submap(SUBMAP_BITMAP);
+        ASSERT_TRUE(map.submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, c.path.c_str()));
+        map.submap->folder.set(scene.c_str());
+        trace_lines_c log;
+        map_places_c places;
+        places.rebase(map, c.to.c_str(), &log);
+        places.forget();
+        EXPECT_STREQ(map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH), c.written.c_str());
+        EXPECT_STREQ(map.submap->folder.c_str(), (c.rebased ? c.to : scene).c_str());
+        EXPECT_EQ(log.text().find("is too long to be written: the file names it from " + scene) != std::string::npos,
+                  !c.rebased)
+            << log.text();
+    }
 }
 
 }  // namespace

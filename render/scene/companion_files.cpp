@@ -19,30 +19,36 @@ uint64_t mixed(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-bool is_stamp(const char* text, size_t length) {
+}  // namespace
+
+bool is_companion_stamp(const char* text, size_t length) {
     if (length != size_t(companion_stamp_digits)) return false;
     for (size_t i = 0; i < length; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
 }
 
-}  // namespace
-
 str_c companion_file_path(const char* prefix, int32_t number) { return str_c("%s%02d.bin", prefix, int(number)); }
 
 str_c staged_companion_path(const char* path, const char* stamp) { return str_c("%s.~%s", path, stamp); }
 
 bool is_staged_companion_name(const char* name, str_c& stamp) {
-    // frame_FFF_NN.bin.~ and the stamp
-    static constexpr char shape[] = "frame_###_##.bin.~";
-    const size_t head = sizeof shape - 1;
-    if (std::strlen(name) != head + size_t(companion_stamp_digits)) return false;
-    for (size_t i = 0; i < head; ++i) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
-        if (shape[i] == '#' ? !digit : name[i] != shape[i]) return false;
-    }
-    if (!is_stamp(name + head, size_t(companion_stamp_digits))) return false;
-    stamp.set(name + head);
+    // frame_F..._N....bin.~ and the stamp: a frame's number past 999 and a
+    // file's past 99 take more digits.
+    const auto digits = [&name] {
+        const char* start = name;
+        while (std::isdigit(static_cast<unsigned char>(*name))) ++name;
+        return name != start;
+    };
+    const auto text = [&name](const char* expected) {
+        const size_t length = std::strlen(expected);
+        if (std::strncmp(name, expected, length) != 0) return false;
+        name += length;
+        return true;
+    };
+    if (!(text("frame_") && digits() && text("_") && digits() && text(".bin.~"))) return false;
+    if (!is_companion_stamp(name, std::strlen(name))) return false;
+    stamp.set(name);
     return true;
 }
 
@@ -74,7 +80,7 @@ bool read_companion_stamp(std::FILE* file, str_c& stamp, int64_t& records_end) {
     char trailer[trailer_size];
     if (size >= int64_t(trailer_size) && fseeko64(file, size - int64_t(trailer_size), SEEK_SET) == 0 &&
         std::fread(trailer, trailer_size, 1, file) == 1 && std::memcmp(trailer, companion_stamp_tag, tag_size) == 0 &&
-        is_stamp(trailer + tag_size, size_t(companion_stamp_digits))) {
+        is_companion_stamp(trailer + tag_size, size_t(companion_stamp_digits))) {
         stamp.printf("%.*s", companion_stamp_digits, trailer + tag_size);
         records_end = size - int64_t(trailer_size);
     }

@@ -27,12 +27,17 @@ inline constexpr char companion_stamp_tag[] = "LVXstamp";
 inline constexpr int32_t companion_stamp_digits = 16;
 inline constexpr int32_t companion_stamp_bytes = int32_t(sizeof companion_stamp_tag - 1) + companion_stamp_digits;
 
+// True when the length characters at text are a stamp:
+// companion_stamp_digits hexadecimal digits.
+bool is_companion_stamp(const char* text, size_t length);
+
 // The file numbered number of a frame's series: "<prefix>NN.bin".
 str_c companion_file_path(const char* prefix, int32_t number);
 // The name a save writes that file under first: "<path>.~<stamp>".
 str_c staged_companion_path(const char* path, const char* stamp);
 // True when name (without a folder) is a staged companion file's, "frame_
-// FFF_NN.bin.~" and a stamp; the stamp then goes into stamp.
+// FFF_NN.bin.~" (or more digits) and a stamp; the stamp then goes into
+// stamp.
 bool is_staged_companion_name(const char* name, str_c& stamp);
 
 // A stamp no other save has made: companion_stamp_digits hexadecimal

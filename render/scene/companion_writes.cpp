@@ -8,15 +8,41 @@
 #include "foundation/trace.h"
 #include "render/scene/companion_files.h"
 
-companion_writes_c::companion_writes_c(const char* stamp) : stamp("%s", stamp) {}
+namespace {
+
+// The folder of a scene's companion files, with its separator at the end.
+str_c frames_folder(const char* folder) {
+    str_c frames("%s\\frames\\", folder);
+    path_to_active_os(frames.data());
+    return frames;
+}
+
+// Held by a save while its staged files may lie in the folder.
+str_c lock_path(const char* frames, const char* stamp) { return str_c("%s.~%s.lock", frames, stamp); }
+
+}  // namespace
+
+companion_writes_c::companion_writes_c(const char* folder, const char* stamp)
+    : frames(frames_folder(folder)), stamp("%s", stamp) {}
 
 companion_writes_c::~companion_writes_c() {
     save.reset();
-    if (kept) return;
-    for (const str_c& staged : written) os_remove_file(staged.c_str());
+    if (!kept)
+        for (const str_c& staged : written) os_remove_file(staged.c_str());
+    if (!lock) return;
+    std::fclose(lock);
+    os_remove_file(lock_path(frames.c_str(), stamp.c_str()).c_str());
 }
 
 bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error) {
+    if (!lock) {
+        const str_c path = lock_path(frames.c_str(), stamp.c_str());
+        bool taken = false;
+        if (!(lock = os_create_held_file(path.c_str(), false, nullptr, taken))) {
+            error.printf("Could not create companion lock file %s: %s", path.c_str(), os_last_error().words.c_str());
+            return false;
+        }
+    }
     current_path = companion_file_path(prefix, number);
     if (series.empty() || std::strcmp(series.back().prefix.c_str(), prefix) != 0)
         series.push_back({str_c("%s", prefix), 0});
@@ -49,7 +75,7 @@ bool companion_writes_c::end(str_c& error) {
 void companion_writes_c::drop(str_c& error) {
     if (!save) return;
     save->abandon();
-    error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
+    error.printf("Could not write companion file %s: %s", save->path(), save->reason());
     save.reset();
 }
 
@@ -61,14 +87,18 @@ void companion_writes_c::keep() {
 }
 
 void tidy_companions(const char* folder, const char* stamp, trace_c* trace, const std::function<void()>& after_move) {
-    str_c frames("%s\\frames\\", folder);
-    path_to_active_os(frames.data());
+    const str_c frames = frames_folder(folder);
     for (const os_dir_entry_t& entry : os_find_files(str_c("%sframe_*.bin.~*", frames.c_str()).c_str())) {
         str_c its_stamp;
         if (entry.directory || !is_staged_companion_name(entry.name.c_str(), its_stamp)) continue;
         const str_c staged("%s%s", frames.c_str(), entry.name.c_str());
         if (std::strcmp(its_stamp.c_str(), stamp) != 0) {
-            os_remove_file(staged.c_str());
+            // Its save still runs, in this process or another, while it
+            // holds its lock: its text may yet take the file.
+            const str_c its_lock = lock_path(frames.c_str(), its_stamp.c_str());
+            os_file_stamp_t held;
+            if (os_remove_unheld_file(its_lock.c_str()) || !os_file_stamp(its_lock.c_str(), held))
+                os_remove_file(staged.c_str());
             continue;
         }
         // The name without ".~" and the stamp.
@@ -78,4 +108,7 @@ void tidy_companions(const char* folder, const char* stamp, trace_c* trace, cons
                            staged.c_str(), path.c_str(), os_last_error().words.c_str());
         if (after_move) after_move();
     }
+    // Locks that saves ended without removing (killed ones).
+    for (const os_dir_entry_t& entry : os_find_files(lock_path(frames.c_str(), "*").c_str()))
+        if (!entry.directory) os_remove_unheld_file(str_c("%s%s", frames.c_str(), entry.name.c_str()).c_str());
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The companion files one save writes: each under its staged name first,
 // whole on the disk before the save's text replaces the old one, and moved
-// over the old files only after that (companion_files.h). Belongs to the
-// thread that saves.
+// over the old files only after that (companion_files.h). From its first
+// file to its end the save holds a lock file beside them, ".~<stamp>.lock":
+// a save in another process leaves its staged files alone meanwhile.
+// Belongs to the thread that saves.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,16 +19,17 @@ class trace_c;
 
 class companion_writes_c {
 public:
-    explicit companion_writes_c(const char* stamp);
+    // The files of the scene text in folder whose text names stamp.
+    companion_writes_c(const char* folder, const char* stamp);
     // Unless kept, the files written are removed: the old scene stays as it
-    // was.
+    // was. Then the lock goes.
     ~companion_writes_c();
     companion_writes_c(const companion_writes_c&) = delete;
     companion_writes_c& operator=(const companion_writes_c&) = delete;
 
     // Begins the file numbered number of a frame's series (prefix from
     // lvx_frame_c::companion_prefix_of); the series holds no further
-    // file. False with error set when it cannot be made.
+    // file. False with error set when it or the lock cannot be made.
     bool begin(const char* prefix, int32_t number, str_c& error);
     // The file being written; null when none is.
     std::FILE* file() const;
@@ -53,7 +56,9 @@ private:
         int32_t files;
     };
 
+    str_c frames;  // the files' folder, with its separator
     str_c stamp;
+    std::FILE* lock = nullptr;  // held from the first file on
     std::unique_ptr<file_save_c> save;  // the file being written
     str_c current_path;
     std::vector<str_c> written;  // staged names
@@ -64,7 +69,8 @@ private:
 // After a save of the scene text in folder whose text names stamp (empty
 // for none): files staged for that stamp move over the files of their
 // names (after_move, when given, called after each); those of other stamps,
-// left by saves that never put their text in place, go. A file that cannot
-// be moved stays where readers of the text find it: a warning.
+// left by saves that never put their text in place, go unless their save
+// still holds its lock. A file that cannot be moved stays where readers of
+// the text find it: a warning.
 void tidy_companions(const char* folder, const char* stamp, trace_c* trace,
                      const std::function<void()>& after_move = {});

@@ -27,13 +27,17 @@ public:
     ~companion_reader_c() { close(); }
 
     // The bytes of the series' files, as far as they are numbered without
-    // a gap.
+    // a gap, each under the name open_next takes.
     int64_t bytes() const {
         int64_t sum = 0;
-        os_file_stamp_t stamp;
-        for (int32_t n = 0; n < 100 && os_file_stamp(companion_file_path(prefix, n).c_str(), stamp); ++n)
-            sum += std::max<int64_t>(stamp.size, 0);
-        return sum;
+        for (int32_t n = 0;; ++n) {
+            const str_c path = companion_file_path(prefix, n);
+            os_file_stamp_t found;
+            if (!(*stamp && os_file_stamp(staged_companion_path(path.c_str(), stamp).c_str(), found)) &&
+                !os_file_stamp(path.c_str(), found))
+                return sum;
+            sum += std::max<int64_t>(found.size, 0);
+        }
     }
 
     // Reads the record of the frame's object at position, moving to the
@@ -54,17 +58,18 @@ public:
     }
 
     // Done with the current file: one of this text's save must hold the
-    // records of its objects and nothing more. False with error set when
-    // it does not.
-    bool finish(str_c& error) {
+    // records of its objects and nothing more, or, for frame 0's files read
+    // by a later frame (whole_file false), at least those records. False
+    // with error set when it does not.
+    bool finish(str_c& error, bool whole_file = true) {
         const int64_t at = file ? ftello64(file) : 0;
-        const bool whole = !file || file_stamp.empty() || at == records_end;
-        if (!whole)
+        const bool fits = !file || file_stamp.empty() || (whole_file ? at == records_end : at <= records_end);
+        if (!fits)
             error.printf("Companion file %s does not fit the scene text: the text's objects end at byte %lld, its "
                          "records at byte %lld",
                          path.c_str(), static_cast<long long>(at), static_cast<long long>(records_end));
         close();
-        return whole;
+        return fits;
     }
 
 private:
@@ -137,5 +142,7 @@ bool lvx_frame_c::activate(progress_c* progress) {
             if (!own.read(object, i, error, progress)) return false;
         }
     }
-    return own.finish(error) && base.finish(error);
+    // A later frame may have fewer objects than frame 0: it then stops part
+    // way through frame 0's files.
+    return own.finish(error) && base.finish(error, false);
 }

@@ -20,6 +20,7 @@
 #include "render/material/map.h"
 #include "render/material/map_places.h"
 #include "render/material/material.h"
+#include "render/scene/companion_files.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_maps.h"
@@ -109,15 +110,17 @@ struct part_t {
 // those numbered from 00 up to the first that is missing.
 std::vector<part_t> staged_parts(const std::filesystem::path& staging, int32_t frame_count) {
     std::vector<part_t> parts;
-    for (int32_t i = 0; i < frame_count; ++i)
+    for (int32_t i = 0; i < frame_count; ++i) {
+        const str_c prefix = lvx_frame_c::companion_prefix_of(staging.string().c_str(), i);
         for (int32_t j = 0;; ++j) {
-            const str_c file("frame_%03d_%02d.bin", int(i), int(j));
-            std::filesystem::path path = staging / "frames" / file.c_str();
+            std::filesystem::path path = companion_file_path(prefix.c_str(), j).c_str();
             std::error_code error;
             const uintmax_t size = std::filesystem::file_size(path, error);
             if (error) break;
-            parts.push_back({std::move(path), str_c("frames\\%s", file.c_str()), uint64_t(size)});
+            str_c name("frames\\%s", path.filename().string().c_str());
+            parts.push_back({std::move(path), std::move(name), uint64_t(size)});
         }
+    }
     return parts;
 }
 

@@ -25,6 +25,9 @@
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap_bitmap.h"
+#include "render/scene/frame.h"
+#include "render/scene/mesh_testing.h"
+#include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_maps.h"
 #include "render/scene/scene_maps_testing.h"
@@ -312,6 +315,24 @@ TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_warning_named_in_the_log_and_
     EXPECT_FALSE(scene.archive(at("no/such/folder/out.zip").c_str(), &log));
     EXPECT_NE(log.text().find("Could not create .ZIP file... the file could not be created ("), std::string::npos)
         << log.text();
+}
+
+// A frame numbered past 999 has its mesh file packed as any other.
+TEST_F(SceneArchive, packs_the_mesh_files_of_frames_past_999) {
+    lvx_scene_c scene;
+    material_c* stone = scene.get_material("Stone");
+    stone->add_layer_by_name("basic");
+    for (int32_t i = 0; i <= 1000; ++i) {
+        lvx_frame_c* frame = scene.add_frame();
+        if (i % 1000) continue;
+        auto* object = new lvx_object_c;
+        frame->add_object(object);
+        add_seeded_mesh(*object, stone, 4, 3, i);
+    }
+    trace_lines_c log;
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    EXPECT_EQ(tested_members(at("out.zip")),
+              (std::vector<std::string>{"scene.lvx", "frames/frame_000_00.bin", "frames/frame_1000_00.bin"}));
 }
 
 // An archive whose writes fail says why, and leaves the old archive and

@@ -10,6 +10,7 @@
 #include "render/material/map.h"
 #include "render/material/material.h"
 #include "render/material/submap.h"
+#include "render/scene/companion_files.h"
 #include "render/scene/frame.h"
 #include "render/scene/resolution.h"
 #include "render/scene/scene.h"
@@ -74,6 +75,12 @@ bool lvx_scene_c::load(const char* path, trace_c* trace, progress_c* progress) {
     // The companion files the frames read are those of this text's save.
     companion_folder.set(folder.empty() ? "." : folder.c_str());
     companion_stamp.set(root.get_string("companions", ""));
+    // The stamp goes into the names of the files read.
+    if (!companion_stamp.empty() && !is_companion_stamp(companion_stamp.c_str(), companion_stamp.length())) {
+        if (trace) trace->error("Scene file %s names its companion files by \"%s\", which is no save's stamp",
+                                path ? path : "", companion_stamp.c_str());
+        return false;
+    }
     if (!frames.cnt()) {
         if (trace) trace->error("Scene file %s holds no frame", path);
         return false;

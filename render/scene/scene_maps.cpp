@@ -42,15 +42,16 @@ void visit_materials(const lvx_scene_c& scene, const std::function<void(lvx_map_
     for (const material_c* material : scene.materials) material->for_each_map(visit);
 }
 
-}  // namespace
-
-void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
+// The scene's own maps: those its file holds, then the blending state's.
+void visit_own(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
     visit_filed(scene, visit);
     visit_keyframe(scene.tonemap.current, visit);
 }
 
+}  // namespace
+
 void for_all_scene_maps(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit) {
-    for_each_scene_map(scene, visit);
+    visit_own(scene, visit);
     visit_materials(scene, visit);
 }
 

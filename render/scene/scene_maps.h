@@ -10,7 +10,6 @@
 class lvx_map_c;
 class lvx_scene_c;
 
-void for_each_scene_map(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit);
 // Every map the scene names: its own, then each material's.
 void for_all_scene_maps(const lvx_scene_c& scene, const std::function<void(lvx_map_c&)>& visit);
 // The same without the blending state in use, which the scene file does not

@@ -1,7 +1,6 @@
 #include "render/scene/scene_save.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
@@ -40,7 +39,7 @@ bool same_folder(const char* a, const char* b) {
     os_file_stamp_t x, y;
     if (!os_file_stamp(a, x) || !os_file_stamp(b, y)) return false;
     if (x.identified() && y.identified()) return x.volume == y.volume && x.index == y.index;
-    return std::strcmp(a, b) == 0;
+    return path_same_folder(a, b);
 }
 
 // True when the scene's frames read their geometry beside path.
@@ -58,7 +57,7 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
     const str_c folder = path_get_directory(this->path.c_str());
-    for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str()); });
+    for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str(), trace); });
     text = scene.save_header(path, trace, own_stamp.c_str());
     if (!text) return;
     std::FILE* file = text->file();
@@ -77,7 +76,7 @@ lvx_scene_save_c::~lvx_scene_save_c() = default;
 bool lvx_scene_save_c::finish(progress_c* progress) {
     if (!text) return false;
     const str_c folder = path_get_directory(path.c_str());
-    companion_writes_c files(own_stamp.c_str());
+    companion_writes_c files(folder.c_str(), own_stamp.c_str());
     files.after_step = after_step;
     if (geometry) {
         if (progress) progress->begin(objects_of(scene));

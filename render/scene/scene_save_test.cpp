@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/file_save.h"
+#include "foundation/os.h"
+#include "foundation/progress.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
 #include "render/scene/companion_files_testing.h"
@@ -170,6 +172,21 @@ TEST_F(scene_save_test, a_save_stopped_at_any_step_leaves_the_old_scene_or_the_n
         EXPECT_EQ(left, names);
         EXPECT_EQ(found(stopped), i < 4 ? "version 1" : "version 2");
     }
+
+    // Where a stop left only staged files (as a first save would), a load
+    // counts their bytes as it reads them.
+    const fs::path staged = stops[4];
+    for (const char* name : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
+        ASSERT_TRUE(fs::remove(staged / "frames" / name));
+    int64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(staged / "frames"))
+        if (entry.path().filename().string().starts_with("frame_000_00.bin.~")) bytes += int64_t(entry.file_size());
+    ASSERT_GT(bytes, 0);
+    lvx_scene_c scene;
+    progress_c progress;
+    ASSERT_TRUE(scene.load((staged / "scene.lvx").string().c_str(), &trace, &progress)) << trace.text();
+    EXPECT_EQ(progress.total(), bytes);
+    EXPECT_EQ(progress.done(), bytes);
 }
 
 TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_reason) {
@@ -181,6 +198,9 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
     // One more record than the text names, before the stamp.
     std::string longer = without_companion_stamp(file);
     longer += longer.substr(0, 23) + "\xff\xff\xff\xff" + std::string(12, '\0') + "LVXstamp" + stamp;
+    // A stamp that would lead the reader out of the folder.
+    std::string outside = text;
+    outside.replace(outside.find(stamp), stamp.size(), "../../x");
     // The file named: the first one read that does not go with the text.
     const struct {
         const char* what;
@@ -196,6 +216,8 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
         {"a file without stamp", text, without_companion_stamp(file), "frame_001_00.bin",
          "belongs to another save than the scene text (the text names stamp " + stamp + ", the file holds no stamp)"},
         {"more records than the text names", text, longer, "frame_001_00.bin", "does not fit the scene text"},
+        {"a stamp that is none", outside, file, "scene.lvx",
+         "names its companion files by \"../../x\", which is no save's stamp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +228,28 @@ TEST_F(scene_save_test, a_text_with_the_files_of_another_save_is_refused_with_a_
         const std::string why = found(root / "u" / "scene.lvx");
         EXPECT_NE(why.find(std::string(c.file) + " " + c.why), std::string::npos) << why;
     }
+}
+
+// A save in another process writes its staged files beside ours while it
+// holds its lock: our save leaves them, and takes them away once that save
+// has ended without its text.
+TEST_F(scene_save_test, staged_files_of_a_save_that_still_runs_are_left_to_it) {
+    const std::string other = "0123456789abcdef";
+    const fs::path frames = root / "s" / "frames";
+    const std::string staged = "frame_000_00.bin.~" + other, lock = ".~" + other + ".lock";
+    write("s/frames/" + staged, "records of the other save");
+    bool taken = false;
+    std::FILE* held = os_create_held_file((frames / lock).string().c_str(), false, nullptr, taken);
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(new_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_TRUE(fs::exists(frames / staged));
+    EXPECT_TRUE(fs::exists(frames / lock));
+
+    std::fclose(held);  // as when its process is killed
+    ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_FALSE(fs::exists(frames / staged));
+    EXPECT_FALSE(fs::exists(frames / lock));
+    EXPECT_EQ(found(path), "version 1");
 }
 
 // In an incremental animation a later frame's files hold the objects that
@@ -247,6 +291,34 @@ TEST_F(scene_save_test, an_object_marked_moving_since_its_files_were_written_mov
     scene.set_frame(2);
     ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
     expect_same_geometry(*original.frames[0]->objects[0], floor);
+}
+
+// A later frame of an incremental animation may have fewer objects than
+// frame 0: it reads only the first of frame 0's records, and still reads
+// after its own save.
+TEST_F(scene_save_test, a_later_frame_with_fewer_objects_reads_part_of_frame_0s_files) {
+    lvx_scene_c original;
+    material_c* stone = original.get_material("Stone");
+    stone->add_layer_by_name("basic");
+    original.export_block.set_int(EXPORT_FLAG, EXPORT_FLAG_INCREMENTAL);
+    for (int32_t i = 0; i < 2; ++i) {
+        lvx_frame_c* frame = original.add_frame();
+        frame->add_camera("photographic");
+        for (int32_t j = 0; j < 3 - i; ++j) {
+            auto* object = new lvx_object_c;
+            frame->add_object(object);
+            add_seeded_mesh(*object, stone, 4, 3, seed_of(4, i, j));
+        }
+    }
+    const std::string incremental = at("f/scene.lvx");
+    ASSERT_TRUE(original.save(incremental.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(incremental.c_str(), &trace)) << trace.text();
+    scene.set_frame(1);
+    ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
+    ASSERT_EQ(scene.current()->objects.cnt(), 2);
+    for (int32_t j = 0; j < 2; ++j) expect_same_geometry(*original.frames[0]->objects[j], *scene.current()->objects[j]);
 }
 
 #ifdef _WIN32

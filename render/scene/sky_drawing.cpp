@@ -49,7 +49,7 @@ void map_marker(img_c& canvas, const double dir[3], const rgb8_t& color) {
     direction_to_angles(dir, theta, phi, false);
     if (phi < 0) phi += 2 * std::numbers::pi;
     const int32_t x = int32_t(phi * sky_earth_map_width / (2 * std::numbers::pi)) + 2;
-    const int32_t y = 134 - int32_t(theta * sky_earth_map_height / std::numbers::pi);
+    const int32_t y = sky_earth_map_height + 2 - int32_t(theta * sky_earth_map_height / std::numbers::pi);
     canvas.fill_circle(x, y, 13, &img_white);
     canvas.fill_circle(x, y, 11, &color);
 }
@@ -238,8 +238,8 @@ void sky_draw_world_map(const lvx_sky_c& sky, img_c& canvas) {
                           night.height >= sky_earth_map_height;
     for (int32_t b = 0; pictures && b < sky_earth_map_height; ++b) {
         for (int32_t i = 0; i < sky_earth_map_width; ++i) {
-            const float lat = float(b) * 3.1415927f / 131.0f - 3.1415927f / 2.0f;
-            const float lon = float(i) * 2.0f * 3.1415927f / 259.0f - 3.1415927f;
+            const float lat = float(b) * 3.1415927f / float(sky_earth_map_height - 1) - 3.1415927f / 2.0f;
+            const float lon = float(i) * 2.0f * 3.1415927f / float(sky_earth_map_width - 1) - 3.1415927f;
             float n[3], s[3];
             sky.earth_normal(lat, lon, n, s);
             const float d = 4.0f * (n[0] * s[0] + n[1] * s[1] + n[2] * s[2]) + 0.5f;
