@@ -135,16 +135,22 @@ bool file_pack_writer_c::refuse(const char* why) {
 const char* file_pack_writer_c::reason() const { return refused ? refused : save.reason(); }
 
 bool file_pack_writer_c::begin(const char* name) {
+    // Once refused, the pack stays so: nothing more is written into it.
+    if (refused) return false;
+    if (length_at >= 0) return refuse("a member is still open");
     const str_c key = pack_name(name);
     const size_t name_length = std::strlen(key.c_str());
     if (name_length > size_t(file_pack_max_name_length)) return refuse("a member's name is too long");
     const int64_t at = save.tell();
-    length_at = at < 0 ? -1 : at + 4 + int64_t(name_length);
-    return at >= 0 && save.write(int32_bytes(int32_t(name_length)).data(), 4) &&
-           save.write(key.c_str(), name_length) && save.write(int32_bytes(0).data(), 4);
+    if (at < 0 || !save.write(int32_bytes(int32_t(name_length)).data(), 4) || !save.write(key.c_str(), name_length) ||
+        !save.write(int32_bytes(0).data(), 4))
+        return false;
+    length_at = at + 4 + int64_t(name_length);
+    return true;
 }
 
 bool file_pack_writer_c::end() {
+    if (refused) return false;
     const int64_t end = save.tell();
     if (end < 0 || length_at < 0) return false;
     // Offsets and lengths are 32-bit: readers refuse a pack past them.
