@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +128,11 @@ TEST_F(FileSave, EveryFailingStepOfASaveIsNoticed) {
         EXPECT_FALSE(save.commit());
         EXPECT_NE(save.error().code, 0);
         EXPECT_STREQ(save.reason(), ("the file could not be written (" + save.error().words + ")").c_str());
+#ifndef _WIN32
+        // The sync was handed no file.
+        EXPECT_EQ(save.error().code, EBADF);
+        EXPECT_EQ(save.error().words, std::strerror(EBADF));
+#endif
     }
     EXPECT_EQ(read("steps.png"), old_bytes);
     EXPECT_EQ(names(), std::vector<std::string>{"steps.png"});
@@ -140,6 +147,10 @@ TEST_F(FileSave, EveryFailingStepOfASaveIsNoticed) {
         EXPECT_FALSE(save.commit());
         EXPECT_NE(save.error().code, 0);
         EXPECT_STREQ(save.reason(), ("the file could not be replaced (" + save.error().words + ")").c_str());
+#ifndef _WIN32
+        EXPECT_EQ(save.error().code, EISDIR);
+        EXPECT_EQ(save.error().words, std::strerror(EISDIR));
+#endif
         EXPECT_EQ(read("moved.png/inside.txt"), "in");
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"moved.png", "steps.png"}));

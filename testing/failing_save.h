@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
 #include "foundation/file_save.h"
@@ -71,17 +70,10 @@ inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& t
 }
 
 // The words the system gives for the failing writes of
-// file_save_fail_writes_after: a full disk's, or on Windows those of a
-// handle that may not write.
-inline std::string failing_write_words() {
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("lvx_words_" + std::to_string(std::random_device{}()));
-    file_save_fail_writes_after(0);
-    file_save_c save(scratch.string().c_str());
-    if (save.file()) std::fputs("a", save.file());
-    save.commit();
-    return save.error().words;
-}
+// file_save_fail_writes_after, asked of the system itself: a full disk's,
+// or on Windows those of a handle that may not write, without the closing
+// full stop and line end, as saves give them (testing/failing_save.cpp).
+std::string failing_write_words();
 
 #ifndef _WIN32
 // How a child process saving is held back.
