@@ -7,8 +7,9 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# The test programs' main (testing/test_main.cpp says how a Windows one ends).
-add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
+# The test programs' main (testing/test_main.cpp says how a Windows one ends)
+# and test support built once (the words of the failing saves' errors).
+add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp ${PROJECT_SOURCE_DIR}/testing/failing_save.cpp)
 target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
 target_include_directories(lvx_test_main PRIVATE ${PROJECT_SOURCE_DIR})
 

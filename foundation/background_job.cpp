@@ -50,6 +50,8 @@ uintptr_t background_job_c::run(void* argument) {
     run_t& run_state = **share;
     run_state.work(run_state.progress);
     std::lock_guard<std::mutex> lock(run_state.mutex);
+    // Left work's captures go with its end: nobody finishes it.
+    if (!run_state.told) run_state.work = nullptr;
     run_state.returned.store(true, std::memory_order_release);
     run_state.returned_signal.notify_all();
     if (run_state.told && run_state.ended) run_state.ended();
@@ -109,6 +111,10 @@ void background_job_c::leave() {
     close_thread(thread);
     thread = nullptr;
     left.push_back(std::move(current));
+    // Only work still running is kept, with what it captured.
+    std::erase_if(left, [](const std::shared_ptr<run_t>& run_state) {
+        return run_state->returned.load(std::memory_order_acquire);
+    });
     running = false;
     job_label.set("");
     job_completion = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -138,14 +139,17 @@ TEST(BackgroundJob, work_that_does_not_return_can_be_cancelled_waited_for_within
     int ends = 0;
     background_job_c job([&] { ++ends; });
     bool saw_cancel = false, completed = false;
+    auto captured = std::make_shared<int>(1);
+    const std::weak_ptr<int> watched = captured;
     ASSERT_TRUE(job.start(
         "Loading...",
-        [&](progress_c& progress) {
+        [&, captured](progress_c& progress) {
             gate.pass();
             saw_cancel = progress.cancelled();
         },
         [&] { completed = true; }));
     ASSERT_TRUE(gate.wait_reached());
+    captured.reset();
     EXPECT_FALSE(job.cancelled());
     job.cancel();
     EXPECT_TRUE(job.cancelled());
@@ -169,6 +173,23 @@ TEST(BackgroundJob, work_that_does_not_return_can_be_cancelled_waited_for_within
     EXPECT_TRUE(saw_cancel);
     EXPECT_FALSE(completed);
     EXPECT_EQ(ends, ends_before_release) << "a left work's end is told to nobody";
+    EXPECT_TRUE(watched.expired()) << "a left work keeps what it captured once it returned";
+}
+
+// Work left after it returned, before its owner finished it, lets go of
+// what it captured: the job keeps nothing of it.
+TEST(BackgroundJob, work_left_after_it_returned_keeps_nothing) {
+    gate_t gate;
+    background_job_c job([&] { gate.ended(); });
+    auto captured = std::make_shared<int>(1);
+    const std::weak_ptr<int> watched = captured;
+    ASSERT_TRUE(job.start("Saving...", [captured](progress_c&) {}, [] {}));
+    captured.reset();
+    ASSERT_TRUE(gate.wait_ended());
+    job.leave();
+    EXPECT_FALSE(job.left_running());
+    // The work's thread lets go of its share as it ends.
+    EXPECT_TRUE(poll_until([&] { return watched.expired(); }));
 }
 
 // A work that returns within the limit ends the wait early, and its

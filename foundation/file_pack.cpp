@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "foundation/file_save.h"
 #include "foundation/path.h"
@@ -25,8 +26,6 @@ std::array<uint8_t, 4> int32_bytes(int32_t value) {
     return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
 }
 
-bool write_int32(std::FILE* file, int32_t value) { return std::fwrite(int32_bytes(value).data(), 1, 4, file) == 4; }
-
 bool write_bytes(std::FILE* file, const void* bytes, int32_t n) {
     return n == 0 || std::fwrite(bytes, 1, size_t(n), file) == size_t(n);
 }
@@ -40,6 +39,23 @@ str_c pack_name(const char* name) {
     copy.set(name ? name : "");
     path_to_separator(copy.text, '\\');
     return copy;
+}
+
+// What comes before a member's data: its name's length, its name as packs
+// keep it and the data's length. Empty when readers would refuse the name.
+std::string member_head(const char* name, int32_t data_length) {
+    const str_c key = pack_name(name);
+    const size_t name_length = std::strlen(key.c_str());
+    if (name_length > size_t(file_pack_max_name_length)) return {};
+    std::string head;
+    const auto add_int32 = [&head](int32_t value) {
+        const std::array<uint8_t, 4> bytes = int32_bytes(value);
+        head.append(bytes.begin(), bytes.end());
+    };
+    add_int32(int32_t(name_length));
+    head.append(key.c_str(), name_length);
+    add_int32(data_length);
+    return head;
 }
 
 // Every length is checked against what is left of the file before it is
@@ -94,11 +110,9 @@ bool file_pack_c::add(const char* name, const char* source_path) {
     if (!file || (mode != FILE_PACK_CREATE && mode != FILE_PACK_APPEND)) return false;
     vfile_c data;
     if (!data.load(source_path, 0)) return false;
-    str_c key = pack_name(name);
-    size_t name_length = std::strlen(key.c_str());
-    if (name_length > size_t(file_pack_max_name_length)) return false;
-    return write_int32(file, int32_t(name_length)) && write_bytes(file, key.c_str(), int32_t(name_length)) &&
-           write_int32(file, data.get_size()) && write_bytes(file, data.get_buf(), data.get_size());
+    const std::string head = member_head(name, data.get_size());
+    return !head.empty() && write_bytes(file, head.data(), int32_t(head.size())) &&
+           write_bytes(file, data.get_buf(), data.get_size());
 }
 
 bool file_pack_c::extract(const char* name, vfile_c* out) {
@@ -135,16 +149,20 @@ bool file_pack_writer_c::refuse(const char* why) {
 const char* file_pack_writer_c::reason() const { return refused ? refused : save.reason(); }
 
 bool file_pack_writer_c::begin(const char* name) {
-    const str_c key = pack_name(name);
-    const size_t name_length = std::strlen(key.c_str());
-    if (name_length > size_t(file_pack_max_name_length)) return refuse("a member's name is too long");
+    // Once refused, the pack stays so: nothing more is written into it.
+    if (refused) return false;
+    if (length_at >= 0) return refuse("a member is still open");
+    // The length is put in its place by end().
+    const std::string head = member_head(name, 0);
+    if (head.empty()) return refuse("a member's name is too long");
     const int64_t at = save.tell();
-    length_at = at < 0 ? -1 : at + 4 + int64_t(name_length);
-    return at >= 0 && save.write(int32_bytes(int32_t(name_length)).data(), 4) &&
-           save.write(key.c_str(), name_length) && save.write(int32_bytes(0).data(), 4);
+    if (at < 0 || !save.write(head.data(), head.size())) return false;
+    length_at = at + int64_t(head.size()) - 4;
+    return true;
 }
 
 bool file_pack_writer_c::end() {
+    if (refused) return false;
     const int64_t end = save.tell();
     if (end < 0 || length_at < 0) return false;
     // Offsets and lengths are 32-bit: readers refuse a pack past them.

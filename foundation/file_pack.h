@@ -57,8 +57,9 @@ public:
 // data into the save's file between begin() and end(), and end() puts the
 // member's length, known only then, in its place. Each is false once the
 // pack failed: a write failed (the save says why), a name is longer than
-// file_pack_max_name_length, or the pack reached 2 GiB, which readers
-// refuse; reason() says which.
+// file_pack_max_name_length, the pack reached 2 GiB, which readers
+// refuse, or a member was begun before the last one ended; reason() says
+// which. A pack refused stays so: nothing more is written into it.
 class file_pack_writer_c {
 public:
     // Writes the magic.

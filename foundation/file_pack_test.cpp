@@ -177,20 +177,39 @@ TEST_F(FilePack, TheWriterPutsEachLengthInPlace) {
 }
 
 // What readers refuse is not written: a name longer than they read, a
-// pack of 2 GiB or more (made here by a seek past what was written).
+// pack of 2 GiB or more (made here by a seek past what was written), a
+// member begun inside another. Once refused, nothing more is written.
 TEST_F(FilePack, TheWriterRefusesWhatReadersWould) {
+    const auto stays_refused = [](file_save_c& save, file_pack_writer_c& pack, const char* why) {
+        EXPECT_STREQ(pack.reason(), why);
+        const int64_t size = save.tell();
+        EXPECT_FALSE(pack.begin("next"));
+        EXPECT_FALSE(pack.end());
+        EXPECT_EQ(save.tell(), size);
+        EXPECT_STREQ(pack.reason(), why);
+    };
     {
         file_save_c save(at("long.pack").c_str());
         file_pack_writer_c pack(save);
         EXPECT_FALSE(pack.begin(std::string(size_t(file_pack_max_name_length) + 1, 'n').c_str()));
-        EXPECT_STREQ(pack.reason(), "a member's name is too long");
+        stays_refused(save, pack, "a member's name is too long");
+    }
+    {
+        file_save_c save(at("open.pack").c_str());
+        file_pack_writer_c pack(save);
+        ASSERT_TRUE(pack.begin("first"));
+        const int64_t first_start = pack.data_start();
+        ASSERT_TRUE(save.write("abc", 3));
+        EXPECT_FALSE(pack.begin("second"));
+        EXPECT_EQ(pack.data_start(), first_start);
+        stays_refused(save, pack, "a member is still open");
     }
     file_save_c save(at("big.pack").c_str());
     file_pack_writer_c pack(save);
     ASSERT_TRUE(pack.begin("big"));
     ASSERT_TRUE(save.seek(INT32_MAX, SEEK_SET) && save.write("x", 1));
     EXPECT_FALSE(pack.end());
-    EXPECT_STREQ(pack.reason(), "the pack would reach 2 GiB");
+    stays_refused(save, pack, "the pack would reach 2 GiB");
     save.abandon();
     EXPECT_FALSE(std::filesystem::exists(at("big.pack")));
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +128,11 @@ TEST_F(FileSave, EveryFailingStepOfASaveIsNoticed) {
         EXPECT_FALSE(save.commit());
         EXPECT_NE(save.error().code, 0);
         EXPECT_STREQ(save.reason(), ("the file could not be written (" + save.error().words + ")").c_str());
+#ifndef _WIN32
+        // The sync was handed no file.
+        EXPECT_EQ(save.error().code, EBADF);
+        EXPECT_EQ(save.error().words, std::strerror(EBADF));
+#endif
     }
     EXPECT_EQ(read("steps.png"), old_bytes);
     EXPECT_EQ(names(), std::vector<std::string>{"steps.png"});
@@ -140,6 +147,10 @@ TEST_F(FileSave, EveryFailingStepOfASaveIsNoticed) {
         EXPECT_FALSE(save.commit());
         EXPECT_NE(save.error().code, 0);
         EXPECT_STREQ(save.reason(), ("the file could not be replaced (" + save.error().words + ")").c_str());
+#ifndef _WIN32
+        EXPECT_EQ(save.error().code, EISDIR);
+        EXPECT_EQ(save.error().words, std::strerror(EISDIR));
+#endif
         EXPECT_EQ(read("moved.png/inside.txt"), "in");
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"moved.png", "steps.png"}));
@@ -470,6 +481,44 @@ TEST_F(FileSave, AFullFileSystemAndAClosedFolderAreNamed) {
     EXPECT_EQ(refused, "the file could not be created (Permission denied)");
     EXPECT_EQ(read("closed/picture.png"), old_bytes);
     EXPECT_EQ(names(), (std::vector<std::string>{"closed", "limited.dsi"}));
+}
+
+// A leftover's name taken by a pipe, or by a file its owner may only write
+// (as a save of a write-only target leaves), goes with the next save too,
+// which neither waits on the pipe nor passes the file over. Run as nobody,
+// for whom the mode holds, in a child that the hang guard ends.
+TEST_F(FileSave, TheNextSaveRemovesAPipeAndAWriteOnlyFileLeftBehind) {
+    std::filesystem::create_directories(at("shared"));
+    ASSERT_EQ(chmod(at("shared").c_str(), 0777), 0);
+    const std::string target = at("shared/notes.txt");
+    const std::string told = told_in_child({-1, true}, [&] {
+        {
+            file_save_c first(target.c_str());
+            if (!put(first, old_bytes) || !first.commit()) return std::string(first.reason());
+        }
+        if (chmod(target.c_str(), 0200) != 0) return std::string("no write-only target");
+        // Named as this target's dead saves are.
+        std::string leftover;
+        {
+            file_save_c running(target.c_str());
+            for (const auto& entry : std::filesystem::directory_iterator(at("shared")))
+                if (entry.path().extension() == ".tmp") leftover = entry.path().string();
+        }
+        std::string pipe_name = leftover, file_name = leftover;
+        pipe_name[pipe_name.size() - 5] = 'a';
+        file_name[file_name.size() - 5] = 'b';
+        const int fd = open(file_name.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0200);
+        if (leftover.empty() || mkfifo(pipe_name.c_str(), 0600) != 0 || fd < 0) return std::string("no leftovers");
+        close(fd);
+        file_save_c next(target.c_str());
+        return std::string(put(next, new_bytes) && next.commit() ? "saved" : next.reason());
+    });
+    EXPECT_EQ(told, "saved");
+    EXPECT_TRUE(read("shared/notes.txt") == new_bytes);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(at("shared")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
 }
 
 // A process killed anywhere in a save, from its start to its commit,

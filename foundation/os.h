@@ -46,7 +46,8 @@ os_error_t os_stream_error();
 // closed, or the process ends however it ends, no os_remove_unheld_file in
 // any process removes it; programs started meanwhile do not inherit it. It
 // takes the permission bits (on Windows the attributes) of the file like
-// names when there is one, else those of any new file. Null when it cannot
+// names when there is one, where the system takes them (else it stays
+// private), and those of any new file when there is none. Null when it cannot
 // be made: taken says whether the name was in use, os_last_error why.
 std::FILE* os_create_held_file(const char* path, bool text, const char* like, bool& taken);
 

@@ -112,11 +112,13 @@ std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& t
         failed(EEXIST);
         return nullptr;
     }
-    // The owner is kept where the system lets us (when we are root).
+    // The owner and the bits are kept where the system lets us (the owner
+    // when we are root; vfat and some network shares take no bits): else the
+    // file stays private.
     if (modelled && (model.st_uid != own.st_uid || model.st_gid != own.st_gid))
         (void)!fchown(fd, model.st_uid, model.st_gid);
-    std::FILE* stream = nullptr;
-    if ((!modelled || fchmod(fd, model.st_mode & 07777) == 0) && (stream = fdopen(fd, "w+"))) return stream;
+    if (modelled) (void)!fchmod(fd, model.st_mode & 07777);
+    if (std::FILE* stream = fdopen(fd, "w+")) return stream;
     failed();
     close(fd);
     unlink(path);
@@ -124,7 +126,10 @@ std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& t
 }
 
 bool os_remove_unheld_file(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A pipe of that name opens at once, without a writer; a file its owner
+    // may only write (taken from a write-only target) is opened to write.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == EACCES) fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     // Still the file at the name, and locked by nobody.
     struct stat own, named;

@@ -5,16 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
 #include "foundation/file_save.h"
+#include "testing/hang_guard.h"
 #include "testing/temp_folder.h"
 
 #ifndef _WIN32
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,17 +70,10 @@ inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& t
 }
 
 // The words the system gives for the failing writes of
-// file_save_fail_writes_after: a full disk's, or on Windows those of a
-// handle that may not write.
-inline std::string failing_write_words() {
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("lvx_words_" + std::to_string(std::random_device{}()));
-    file_save_fail_writes_after(0);
-    file_save_c save(scratch.string().c_str());
-    if (save.file()) std::fputs("a", save.file());
-    save.commit();
-    return save.error().words;
-}
+// file_save_fail_writes_after, asked of the system itself: a full disk's,
+// or on Windows those of a handle that may not write, without the closing
+// full stop and line end, as saves give them (testing/failing_save.cpp).
+std::string failing_write_words();
 
 #ifndef _WIN32
 // How a child process saving is held back.
@@ -91,9 +86,24 @@ struct save_limits_t {
     bool unprivileged = false;
 };
 
+// Waits under the hang guard until the child writes to the pipe's end
+// from, or closes it. When the guard has run out the child is killed
+// (SIGKILL) and the test fails: false.
+inline bool child_answered(int from, pid_t child) {
+    pollfd answer{from, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&answer, 1, hang_guard_left_ms());
+        if (ready > 0) return true;
+        if (ready < 0 && errno == EINTR) continue;
+        kill(child, SIGKILL);
+        ADD_FAILURE() << "the child hung: killed at the hang guard";
+        return false;
+    }
+}
+
 // Runs save in a child process under the limits and returns its text (what
 // the user is told of the save); a text that says so when the child did not
-// end normally.
+// end normally or hung.
 inline std::string told_in_child(const save_limits_t& limits, const std::function<std::string()>& save) {
     int ends[2];
     if (pipe(ends) != 0) return "no pipe";
@@ -111,7 +121,8 @@ inline std::string told_in_child(const save_limits_t& limits, const std::functio
     close(ends[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    for (ssize_t n; child > 0 && child_answered(ends[0], child) && (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
     close(ends[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -133,7 +144,7 @@ inline void kill_child_once_ready(const std::function<void(const std::function<v
     }
     close(ends[1]);
     char byte = 0;
-    const bool readied = ::read(ends[0], &byte, 1) == 1;
+    const bool readied = child_answered(ends[0], child) && ::read(ends[0], &byte, 1) == 1;
     close(ends[0]);
     kill(child, SIGKILL);
     int status = 0;

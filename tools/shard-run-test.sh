@@ -7,8 +7,8 @@
 # GoogleTest's colours and brief mode print; a test that ends the process
 # with status 0 fails the shard, the output saying what ran; a failure keeps
 # the program's status; a program that printed nothing fails without a word;
-# a report cut short, one that leaves a test out and one left by an earlier
-# run fail; Windows line ends count; a Windows program is told the report's
+# a report cut short, one that leaves a test out, one left by an earlier
+# run and one of a repeated shard's earlier run fail; Windows line ends count; a Windows program is told the report's
 # path on Wine's drive Z:; the output arrives while the program runs.
 #   usage: shard-run-test.sh PROBE [ARG...]   (the probe's command: the
 #     program, or an emulator and the program: tools/wine-run PROBE.exe)
@@ -56,9 +56,11 @@ check "the whole program" 0 "" -- "${probe[@]}"
 check "a filter" 0 "" GTEST_FILTER=Probe.second -- "${probe[@]}"
 check "a skipped test" 0 "" LVX_PROBE_SKIP=second -- "${probe[@]}"
 check "repeated runs" 0 "" GTEST_REPEAT=2 -- "${probe[@]}"
+check "runs repeated by the flag" 0 "" GTEST_REPEAT=1 -- "${probe[@]}" --gtest_repeat=2
 check "the disabled test run too" 0 "" GTEST_ALSO_RUN_DISABLED_TESTS=1 -- "${probe[@]}"
 check "coloured output" 0 "" GTEST_COLOR=yes -- "${probe[@]}"
 check "brief output" 0 "" GTEST_BRIEF=1 -- "${probe[@]}"
+check "repeated brief output" 0 "" GTEST_BRIEF=1 GTEST_REPEAT=2 -- "${probe[@]}"
 check "tests that print a test's start" 0 "" "LVX_PROBE_PRINT=[ RUN      ] Probe.elsewhere" -- "${probe[@]}"
 check "tests that print a closing count" 0 "" \
     "LVX_PROBE_PRINT=[==========] 9 tests from 1 test suite ran. (0 ms total)" -- "${probe[@]}"
@@ -150,6 +152,14 @@ stand_in '[==========] Running 2 tests from 1 test suite.\r\n[ RUN      ] A.b\r\
 '[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] C.d (0 ms)\r\n'\
 '[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
 check "an end after a child's run" 1 "$(said "1 of its 2 tests started, and no closing count")" -- "$dir/stand-in"
+# A repeated shard whose second run ends the process with status 0 keeps
+# the first run's whole report: the output closes one run of two.
+stand_in "$whole"'Repeating all tests (iteration 2) . . .\r\n\r\n[==========] Running 1 test from 1 test suite.\r\n'\
+'[ RUN      ] A.b\r\n' 0 "$(report 1 0 RUN)"
+earlier="shard-run: GoogleTest's report is of an earlier run; its output closes 1 of the 2 runs asked"
+check "an exit in a repeated run" 1 "$earlier" GTEST_REPEAT=2 -- "$dir/stand-in"
+check "an exit in a run repeated by the flag" 1 "$earlier" GTEST_REPEAT=1 -- "$dir/stand-in" --gtest_repeat=2
+check "an exit in runs repeated for ever" 0 "" GTEST_REPEAT=-1 -- "$dir/stand-in"
 stand_in 'Hello\n' 0
 check "no banner" 1 "$(said "no GoogleTest banner")" -- "$dir/stand-in"
 
