@@ -8,12 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/dsi.h"
+#include "foundation/os.h"
 #include "render/engine/engine.h"
 #include "render/frame/frame.h"
 #include "render/scene/resolution.h"
@@ -204,6 +206,49 @@ TEST_F(ContextSave, outputs_make_their_missing_folders) {
     EXPECT_EQ(view.failures, 1);
     create_frame(8);
     EXPECT_EQ(view.clears, 1);
+}
+
+// The frame-buffer file reaches the disk and its place only at the save's
+// commit: a Save .DSI or an autosave whose commit fails (the flush of its
+// last bytes, the sync) says so, never "Written", and the old file stays.
+// The autosave's image cannot be made (a folder at its path), so the sync
+// broken is the frame buffer's, whose commit comes after the images.
+TEST_F(ContextSave, a_save_that_fails_at_its_commit_is_reported) {
+    create_frame(8);
+    if (HasFatalFailure()) return;
+    sample(0, 1, 1);
+    ASSERT_TRUE(host.save_dsi(at("size.dsi").c_str()));
+    const auto size = int64_t(std::filesystem::file_size(root / "size.dsi"));
+    ASSERT_TRUE(std::filesystem::create_directory(root / "autosave_color.tga"));
+    const std::string old_bytes = "an older frame buffer";
+    const struct {
+        const char* what;
+        std::function<void()> arm;
+    } faults[] = {
+        {"the flush of its last byte", [&] { file_save_fail_writes_after(size - 1); }},
+        {"its sync", [] { os_break_next_sync(); }},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const std::string saved = write("saved.dsi", old_bytes);
+        str_c why;
+        fault.arm();
+        EXPECT_FALSE(host.save_dsi(saved.c_str(), &why));
+        EXPECT_EQ(std::string(why.c_str()).rfind("the file could not be written (", 0), 0u) << why.c_str();
+        EXPECT_EQ(read("saved.dsi"), old_bytes);
+
+        const std::string autosave = write("autosave.dsi", old_bytes);
+        trace.lines.clear();
+        fault.arm();
+        host.force_autosave();
+        sample(0, 1, 1);
+        const std::string log = trace.text();
+        EXPECT_NE(log.find("the frame buffer could not be written to " + autosave + ": the file could not be written ("),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Written: " + autosave), std::string::npos) << log;
+        EXPECT_EQ(read("autosave.dsi"), old_bytes);
+    }
 }
 
 }  // namespace

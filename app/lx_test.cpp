@@ -19,6 +19,7 @@
 #include <future>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -199,9 +200,21 @@ TEST(Program, outputs_given_on_the_command_line_are_used_and_a_failed_write_is_a
     EXPECT_FALSE(fs::exists(scene / "output.dsi"));
 }
 
+// Every file below folder but name, by its relative name, with its bytes.
+std::map<std::string, std::string> files_but(const fs::path& folder, const std::string& name) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != name)
+            files[entry.path().lexically_relative(folder).generic_string()] = read_file_bytes(entry.path());
+    return files;
+}
+
 // -seq: sets this run's frame sequence, as -rgb: and -dsi: set its
 // outputs: of four frames only the two named render, and the render log
-// says which. A sequence longer than the row holds is an error.
+// says which. An option longer than its row holds is an error, and the run
+// renders nothing: the scene's own outputs would stand in and overwrite
+// the files there. An empty sequence renders frame 1, saying so as an
+// empty typed sequence does.
 TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     const fs::path scene = fresh_scene("sequence");
     std::ifstream in(scene / "scene.lvx");
@@ -221,28 +234,40 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     std::ofstream(scene / "scene.lvx") << text;
 
     const std::string output = (scene / "output.txt").string();
-    const std::string arguments = "-scene:" + windows_path(scene / "scene.lvx") + " -seq:2-3 -start -quit -minimized";
-    ASSERT_EQ(run_program(arguments, output), LX_EXIT_CLOSED);
+    const auto printed = [&] {
+        std::ifstream told(output);
+        return std::string((std::istreambuf_iterator<char>(told)), std::istreambuf_iterator<char>());
+    };
+    const std::string run_scene = "-scene:" + windows_path(scene / "scene.lvx");
+    ASSERT_EQ(run_program(run_scene + " -seq:2-3 -start -quit -minimized", output), LX_EXIT_CLOSED);
     for (int32_t i = 1; i <= 4; ++i) {
         const std::string name = "output_00" + std::to_string(i) + "_color.tga";
         EXPECT_EQ(fs::exists(scene / name), i == 2 || i == 3) << name;
     }
-    std::ifstream printed(output);
-    const std::string log((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("Frame sequence \"2-3\": frames 2-3"), std::string::npos) << log;
+    EXPECT_NE(printed().find("Frame sequence \"2-3\": frames 2-3"), std::string::npos) << printed();
 
-    // Longer than the sequence row holds: refused, saying so, and the
-    // scene's own setting (its single frame) renders.
     std::string longest;
     for (int32_t frame = 1; longest.size() < 1100; frame += 2) longest += std::to_string(frame) + ",";
-    const std::string refused =
-        "-scene:" + windows_path(scene / "scene.lvx") + " -seq:" + longest + " -start -quit -minimized";
-    EXPECT_EQ(run_program(refused, output), LX_EXIT_RENDER_ERRORS);
-    std::ifstream told(output);
-    const std::string second((std::istreambuf_iterator<char>(told)), std::istreambuf_iterator<char>());
-    EXPECT_NE(second.find("error: -seq: has " + std::to_string(longest.size()) + " characters, more than the 1023"),
-              std::string::npos)
-        << second;
+    const std::string long_path = windows_path(scene / (std::string(1100, 'o') + ".png"));
+    const std::map<std::string, std::string> before = files_but(scene, "output.txt");
+    const struct {
+        std::string option, told;
+    } refused[] = {
+        {"-seq:" + longest, "error: -seq: has " + std::to_string(longest.size()) +
+                                " characters, more than the 1023 a frame sequence holds: nothing renders"},
+        {"-rgb:" + long_path, "error: -rgb: has " + std::to_string(long_path.size()) +
+                                  " characters, more than the 1023 an output path holds: nothing renders"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.option.substr(0, 5));
+        EXPECT_EQ(run_program(run_scene + " " + r.option + " -start -quit -minimized", output), LX_EXIT_LOAD_FAILED);
+        EXPECT_NE(printed().find(r.told), std::string::npos) << printed();
+        EXPECT_TRUE(files_but(scene, "output.txt") == before) << "no output written";
+    }
+
+    ASSERT_EQ(run_program(run_scene + " -seq: -start -quit -minimized", output), LX_EXIT_CLOSED);
+    EXPECT_NE(printed().find("warning: frame sequence \"\" names no frame; frame 1 renders"), std::string::npos)
+        << printed();
     EXPECT_TRUE(fs::exists(scene / "output_001_color.tga"));
 }
 

@@ -53,6 +53,33 @@ HANDLE standard_error() {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+// This run's outputs and frames from the command line into the scene. An
+// option its row cannot hold is refused, and then the run renders nothing:
+// the scene's own outputs and frames would stand in, overwriting the files
+// of earlier runs. The refusal's words, else empty.
+str_c take_command_line_options(const win32_cmd_line_c& line, pblock_c& output) {
+    const struct {
+        const char* name;
+        int32_t row, switch_row, on;
+        const char* holds;
+    } options[] = {
+        {"rgb", OUTPUT_RGB, OUTPUT_USE_RGB, 1, "an output path"},
+        {"dsi", OUTPUT_DSI, OUTPUT_USE_DSI, 1, "an output path"},
+        // An empty sequence renders as an empty typed one does, the render
+        // log saying so when the render starts.
+        {"seq", OUTPUT_SEQUENCE, OUTPUT_ANIMATION, ANIMATION_SEQUENCE, "a frame sequence"},
+    };
+    for (const auto& option : options) {
+        const char* text = option.row == OUTPUT_SEQUENCE ? line.option(option.name) : line.value(option.name);
+        if (!text) continue;
+        if (!output.set_text(option.row, text))
+            return str_c("-%s: has %d characters, more than the %d %s holds: nothing renders", option.name,
+                         int(std::strlen(text)), int(pdata_text_max), option.holds);
+        output.set_int(option.switch_row, option.on);
+    }
+    return {};
+}
+
 }  // namespace
 
 int32_t lx_message_box(win32_app_c* app, HWND owner, const char* text, int32_t style) {
@@ -215,28 +242,13 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
         if (startup && quit_when_idle) quit(LX_EXIT_LOAD_FAILED);
         return;
     }
-    if (startup) {
-        lvx_scene_c& scene = doc()->engine()->scene();
-        if (const char* rgb = command_line.value("rgb")) {
-            scene.output_block.set_int(OUTPUT_USE_RGB, 1);
-            scene.output_block.set_text(OUTPUT_RGB, rgb);
-        }
-        if (const char* dsi = command_line.value("dsi")) {
-            scene.output_block.set_int(OUTPUT_USE_DSI, 1);
-            scene.output_block.set_text(OUTPUT_DSI, dsi);
-        }
-        // The render log names the frames the sequence comes to when the
-        // render starts.
-        if (const char* seq = command_line.value("seq")) {
-            if (scene.output_block.set_text(OUTPUT_SEQUENCE, seq))
-                scene.output_block.set_int(OUTPUT_ANIMATION, ANIMATION_SEQUENCE);
-            else
-                render_log->error("-seq: has %d characters, more than the %d a frame sequence holds: not used",
-                                  int(std::strlen(seq)), int(pdata_text_max));
-        }
-    }
+    const str_c refused =
+        startup ? take_command_line_options(command_line, doc()->engine()->scene().output_block) : str_c();
     rebuild_ui();
-    if (startup && command_line.has_switch("start")) run_command_line_render();
+    if (!refused.empty())
+        fail_command_line(refused.c_str());
+    else if (startup && command_line.has_switch("start"))
+        run_command_line_render();
 }
 
 bool lx_c::run_in_background(const char* label, background_job_c::work_t work,

@@ -37,14 +37,23 @@ void win32_cmd_line_c::parse(const char* command_line) {
     }
 }
 
-const char* win32_cmd_line_c::value(const char* name) const {
+namespace {
+
+const char* find_value(const win32_cmd_line_c& line, const char* name, bool empty_too) {
     const size_t n = std::strlen(name);
-    for (int32_t i = 1; i < count(); ++i) {
-        const char* t = token(i);
-        if (t[0] == '-' && std::strncmp(t + 1, name, n) == 0 && t[n + 1] == ':' && t[n + 2]) return t + n + 2;
+    for (int32_t i = 1; i < line.count(); ++i) {
+        const char* t = line.token(i);
+        if (t[0] == '-' && std::strncmp(t + 1, name, n) == 0 && t[n + 1] == ':' && (empty_too || t[n + 2]))
+            return t + n + 2;
     }
     return nullptr;
 }
+
+}  // namespace
+
+const char* win32_cmd_line_c::value(const char* name) const { return find_value(*this, name, false); }
+
+const char* win32_cmd_line_c::option(const char* name) const { return find_value(*this, name, true); }
 
 bool win32_cmd_line_c::has_switch(const char* name) const {
     const size_t n = std::strlen(name);

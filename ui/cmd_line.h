@@ -25,6 +25,9 @@ public:
     // From argument 1 on: the text after "-<name>:" of the first argument
     // that has some, else null.
     const char* value(const char* name) const;
+    // As value, but an argument with nothing after "-<name>:" counts too:
+    // an empty text, which a caller may have to tell the user of.
+    const char* option(const char* name) const;
     // Whether an argument starts with "-<name>"; only the name's length is
     // compared, so "-scenery" has the switch "scene".
     bool has_switch(const char* name) const;

@@ -52,3 +52,29 @@ TEST(cmd_line, parsing_again_replaces_everything) {
     EXPECT_EQ(line.tokens.grow_step(), 16);
     EXPECT_EQ(line.tokens.element_size(), int32_t(sizeof(char*)));
 }
+
+// value() wants text after the colon; option() takes an empty one too, which
+// the caller may have to tell of.
+TEST(cmd_line, values_and_options_are_the_text_after_name_and_colon) {
+    const struct {
+        const char* line;
+        const char* value;   // null: none
+        const char* option;  // null: none
+    } cases[] = {
+        {"p -seq:1-3", "1-3", "1-3"},
+        {"p -seq:", nullptr, ""},
+        {"p -seq: -seq:2", "2", ""},
+        {"p -seq:\"\"", nullptr, ""},
+        {"p -seq", nullptr, nullptr},
+        {"p -sequence:4", nullptr, nullptr},
+        {"p seq:5", nullptr, nullptr},
+        {"-seq:6", nullptr, nullptr},  // the program's own path
+    };
+    const auto shown = [](const char* text) { return text ? "\"" + std::string(text) + "\"" : std::string("none"); };
+    for (const auto& c : cases) {
+        win32_cmd_line_c line;
+        line.parse(c.line);
+        EXPECT_EQ(shown(line.value("seq")), shown(c.value)) << c.line;
+        EXPECT_EQ(shown(line.option("seq")), shown(c.option)) << c.line;
+    }
+}

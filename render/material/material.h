@@ -123,9 +123,9 @@ public:
     // Material files (".lxm") and the material group of other files.
     //
     // 1, or 0 when the file cannot be written: why says why when given.
-    // Relative bitmap paths are rewritten to name their pictures from the
-    // file's folder (lvx_submap_c::rebase_path), and are as they were when
-    // it fails.
+    // The file's relative bitmap paths name their pictures from its folder
+    // (lvx_submap_c::rebase_path); the material's own paths and folders stay
+    // as they were.
     int32_t save(const char* path, str_c* why = nullptr);
     // The file's blocks, layers and thumbnail in place of the current ones,
     // keeping the current "Name"; relative bitmap paths then point below the

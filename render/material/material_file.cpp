@@ -36,8 +36,9 @@ int32_t material_c::write_group(std::FILE* file, const char* group_name) const {
 }
 
 int32_t material_c::save(const char* path, str_c* why) {
-    // Relative map paths name their pictures from the file's folder; a save
-    // that fails leaves them as they were.
+    // The file names the pictures of relative map paths from its own
+    // folder; the material keeps its paths as written, read from where they
+    // were (it stays the scene's, whose next save writes them as before).
     map_places_c places;
     const str_c folder = path_get_directory(path);
     for_each_map([&](lvx_map_c& map) { places.rebase(map, folder.c_str(), nullptr); });
@@ -45,10 +46,7 @@ int32_t material_c::save(const char* path, str_c* why) {
     if (std::FILE* file = save.file()) {
         std::fprintf(file, "%s\nLXMVersion %d\n\n", file_banner, material_file_version);
         // A full disk must not pass for a saved material.
-        if (write_group(file, "materialDef") != 0 && save.commit()) {
-            places.forget();
-            return 1;
-        }
+        if (write_group(file, "materialDef") != 0 && save.commit()) return 1;
         save.abandon();
     }
     if (why) why->set(*save.reason() ? save.reason() : "the material could not be written");

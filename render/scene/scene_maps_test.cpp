@@ -1,21 +1,27 @@
 // A scene's map paths as written: every kind of map read from the scene's
 // folder whatever the current directory, saved as it was written, found
 // again after the folder moves, and still reaching its picture from the
-// folder of a Save As.
+// folder of a Save As; a material saved into a library elsewhere reaches
+// them from there and leaves the scene's paths alone.
 
 #include "render/scene/scene_maps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/image/img.h"
+#include "render/material/layer.h"
+#include "render/material/material.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_maps_testing.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
+#include "ui/pblock/pchange.h"
 
 namespace {
 
@@ -121,6 +127,90 @@ TEST_F(SceneMapPaths, a_save_as_into_another_folder_reaches_the_pictures_from_th
     std::filesystem::current_path(root / "cwd2");
     lvx_scene_c copy;
     expect_whole(copy, "other/copy/scene.lvx");
+}
+
+// Every map of a material as its bitmap names it: the path as written and
+// the folder it is read from.
+std::vector<std::string> map_places(const material_c& material) {
+    std::vector<std::string> places;
+    material.for_each_map([&](lvx_map_c& map) {
+        places.push_back(std::string(map.submap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH)) + " from " +
+                         map.submap->folder.c_str());
+    });
+    return places;
+}
+
+// Saved into a library folder outside the scene's, a material with a
+// picture in every kind of map it has, named in every way a path is
+// written, leaves a file from whose folder each is found; the scene's
+// material keeps its paths byte for byte, nothing is reported as an edit,
+// and the scene's next save writes what it wrote before.
+TEST_F(SceneMapPaths, a_material_saved_to_a_library_elsewhere_leaves_the_scenes_paths_as_written) {
+    lvx_scene_c scene;
+    expect_whole(scene, "proj/scene/scene.lvx");
+    material_c& wall = *scene.get_material("Wall");
+    wall.add_layer(LAYER_BASIC);
+    wall.add_layer(LAYER_EMITTER);
+    std::vector<rgb8_t> colours;
+    wall.for_each_map([&](lvx_map_c& map) {
+        const int32_t i = int32_t(colours.size());
+        const std::string name = "mat_" + std::to_string(i) + ".tga";
+        // Each way a path is written, and the folder it comes to.
+        const struct {
+            std::string path;
+            std::filesystem::path folder;
+        } ways[] = {
+            {"maps\\" + name, root / "proj/scene/maps"},      {"maps/" + name, root / "proj/scene/maps"},
+            {"../shared/" + name, root / "proj/shared"},      {"..\\shared\\" + name, root / "proj/shared"},
+            {"maps/../maps/" + name, root / "proj/scene/maps"}, {at("elsewhere/" + name), root / "elsewhere"},
+        };
+        const auto& way = ways[size_t(i) % std::size(ways)];
+        img_c image(2, 2, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+        colours.push_back({uint8_t(40 + 9 * i), uint8_t(200 - 11 * i), 99});
+        image.fill(&colours.back());
+        std::filesystem::create_directories(way.folder);
+        ASSERT_TRUE(image.save((way.folder / name).string().c_str(), 0));
+        map.factor_block.set_int(MAP_ACTIVE, 1);
+        ASSERT_TRUE(map.submap->blocks[SUBMAP_BLOCK_KIND].set_text(BITMAP_PATH, way.path.c_str()));
+    });
+    ASSERT_EQ(colours.size(), 18u) << "the material's four own maps and its layers' weights and slots";
+    const std::string scene_path = at("proj/scene/scene.lvx");
+    ASSERT_TRUE(scene.save(scene_path.c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+    const std::string saved_text = read("proj/scene/scene.lvx");
+    const std::vector<std::string> before = map_places(wall);
+
+    int32_t reports = 0;
+    const pchange_hook_t hook = pchange_set_hook([&] { ++reports; });
+    std::filesystem::create_directories(root / "library/wood");
+    const std::string library_file = at("library/wood/wall.lxm");
+    str_c why;
+    EXPECT_EQ(wall.save(library_file.c_str(), &why), 1) << why.c_str();
+    pchange_set_hook(hook);
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(map_places(wall), before);
+    ASSERT_TRUE(scene.save(scene_path.c_str(), &trace, SAVE_GEOMETRY_NONE)) << trace.text();
+    const std::string resaved_text = read("proj/scene/scene.lvx");
+    EXPECT_EQ(scene_file_paths(resaved_text), scene_file_paths(saved_text));
+    EXPECT_TRUE(resaved_text == saved_text) << "the scene's text byte for byte";
+
+    // The library's file, read from another working folder: each map finds
+    // its own picture.
+    std::filesystem::create_directories(root / "cwd2");
+    std::filesystem::current_path(root / "cwd2");
+    material_c loaded;
+    ASSERT_EQ(loaded.load(library_file.c_str()), 1);
+    std::vector<const lvx_submap_bitmap_c*> found;
+    loaded.for_each_map([&](lvx_map_c& map) {
+        found.push_back(dynamic_cast<const lvx_submap_bitmap_c*>(map.submap.get()));
+    });
+    ASSERT_EQ(found.size(), colours.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        ASSERT_NE(found[i], nullptr);
+        const str_c file = found[i]->file_path();
+        img_c picture;
+        ASSERT_TRUE(picture.load(file.c_str())) << i << ": " << file.c_str();
+        EXPECT_EQ(std::memcmp(picture.pixel_at(1, 1), &colours[i], 3), 0) << i << ": " << file.c_str();
+    }
 }
 
 }  // namespace
