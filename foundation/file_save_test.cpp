@@ -328,8 +328,9 @@ TEST_F(FileSave, OnlyFilesNamedExactlyAsItsOwnAreTakenForLeftovers) {
     };
     const std::string dead = prefix + "0123abcd.tmp";
     write(dead, "dead");
-    std::vector<std::string> kept = {prefix + "0123abcz.tmp", prefix + "0123ABCD.tmp", prefix + "0123abc.tmp",
-                                     prefix + "0123abcde.tmp", prefix + "0123abcd.TMP",
+    // Each of another name even where names differing in case are one.
+    std::vector<std::string> kept = {prefix + "0123abcz.tmp", prefix + "0456ABCD.tmp", prefix + "0123abc.tmp",
+                                     prefix + "0123abcde.tmp", prefix + "0789abcd.TMP",
                                      "~" + upper(prefix.substr(1)) + "0123abce.tmp"};
     if (kept.back() == prefix + "0123abce.tmp") kept.pop_back();  // a mark without letters
     for (const std::string& name : kept) write(name, "the user's");
@@ -349,9 +350,11 @@ TEST_F(FileSave, OnlyFilesNamedExactlyAsItsOwnAreTakenForLeftovers) {
     kept.push_back("Target.PNG");
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names(), kept);
-    for (const std::string& name : kept)
-        if (std::filesystem::is_regular_file(root / name) && name != "Target.PNG")
+    for (const std::string& name : kept) {
+        if (std::filesystem::is_regular_file(root / name) && name != "Target.PNG") {
             EXPECT_EQ(read(name), "the user's") << name;
+        }
+    }
 }
 
 #ifdef _WIN32
