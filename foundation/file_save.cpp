@@ -37,12 +37,22 @@ uint32_t save_number() {
     return hash_uint32(start + count.fetch_add(1));
 }
 
+// Whether name is exactly as a save with this prefix names its new file:
+// the prefix, eight lower-case hex digits, ".tmp". A user's file named
+// nearly so (other digits, letters in another case) is not ours.
+bool is_temporary_name(const std::string& name, const str_c& prefix) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    return name.size() == temporary_name_size && name.starts_with(prefix.c_str()) && name.ends_with(".tmp") &&
+           std::all_of(name.begin() + std::ptrdiff_t(prefix.length()), name.end() - 4, hex);
+}
+
 // What saves of the target killed before their commit left beside it; a
-// save running in another process holds its file, which stays.
+// save running in another process holds its file, which stays, and so
+// does anything at such a name that is not a file.
 void remove_leftovers(const str_c& folder, uint32_t mark) {
     const str_c prefix("~%08x-", mark);
     for (const os_dir_entry_t& entry : os_find_files(str_c("%s%s*.tmp", folder.c_str(), prefix.c_str()).c_str()))
-        if (!entry.directory && entry.name.size() == temporary_name_size && entry.name.starts_with(prefix.c_str()))
+        if (!entry.directory && is_temporary_name(entry.name, prefix))
             os_remove_unheld_file(str_c("%s%s", folder.c_str(), entry.name.c_str()).c_str());
 }
 

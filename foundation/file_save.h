@@ -7,7 +7,10 @@
 // save dropped before its commit, removes the new file and leaves the old
 // one as it was; what a process killed in the middle leaves, the next save
 // of the same target removes (a save still running elsewhere keeps its
-// own). A path naming a symbolic link saves into the file the link leads
+// own, and nothing but a file named exactly as the save names its own is
+// touched). On a file system that keeps no locks a save holds nothing, and
+// what killed ones left there stays, as it cannot be told from what
+// running ones write. A path naming a symbolic link saves into the file the link leads
 // to (made when it is missing) and the link stays; on Windows the link is
 // replaced. A folder or a read-only file at the path is refused before
 // anything is written; a device or a pipe there is written directly. A

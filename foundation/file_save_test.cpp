@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "testing/poll_until.h"
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -305,6 +307,56 @@ TEST_F(FileSave, TheNextSaveRemovesWhatKilledSavesLeft) {
     EXPECT_EQ(names(), (std::vector<std::string>{"other.dsi", "render.dsi"}));
 }
 
+// Only what carries a save's own mark exactly is taken for a killed save's
+// leftover: a dead file named as the target's saves name theirs goes, and
+// nothing of a name nearly like it (other digits, another case, another
+// length) nor anything but a file at such a name (a folder, a pipe, a
+// link, whose file stays too).
+TEST_F(FileSave, OnlyFilesNamedExactlyAsItsOwnAreTakenForLeftovers) {
+    const std::string target = write("Target.PNG", old_bytes);
+    std::string own;  // "~<mark>-<number>.tmp"
+    {
+        const file_save_c running(target.c_str());
+        for (const std::string& name : names())
+            if (name.ends_with(".tmp")) own = name;
+    }
+    ASSERT_EQ(own.size(), 22u);
+    const std::string prefix = own.substr(0, 10);
+    const auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::toupper(c)); });
+        return text;
+    };
+    const std::string dead = prefix + "0123abcd.tmp";
+    write(dead, "dead");
+    // Each of another name even where names differing in case are one.
+    std::vector<std::string> kept = {prefix + "0123abcz.tmp", prefix + "0456ABCD.tmp", prefix + "0123abc.tmp",
+                                     prefix + "0123abcde.tmp", prefix + "0789abcd.TMP",
+                                     "~" + upper(prefix.substr(1)) + "0123abce.tmp"};
+    if (kept.back() == prefix + "0123abce.tmp") kept.pop_back();  // a mark without letters
+    for (const std::string& name : kept) write(name, "the user's");
+    std::filesystem::create_directories(at(prefix + "00000001.tmp"));
+    kept.push_back(prefix + "00000001.tmp");
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(at(prefix + "00000002.tmp").c_str(), 0600), 0);
+    write("linked.txt", "the user's");
+    std::filesystem::create_symlink("linked.txt", at(prefix + "00000003.tmp"));
+    kept.insert(kept.end(), {prefix + "00000002.tmp", prefix + "00000003.tmp", "linked.txt"});
+#endif
+    {
+        file_save_c next(target.c_str());
+        ASSERT_TRUE(put(next, new_bytes) && next.commit()) << next.reason();
+    }
+    EXPECT_EQ(read("Target.PNG"), new_bytes);
+    kept.push_back("Target.PNG");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names(), kept);
+    for (const std::string& name : kept) {
+        if (std::filesystem::is_regular_file(root / name) && name != "Target.PNG") {
+            EXPECT_EQ(read(name), "the user's") << name;
+        }
+    }
+}
+
 #ifdef _WIN32
 // A target marked hidden stays hidden.
 TEST_F(FileSave, ASaveKeepsTheTargetsAttributes) {
@@ -410,6 +462,93 @@ TEST_F(FileSave, ASaveKeepsTheTargetsPermissionBits) {
     }
 }
 
+// Saved by someone who is not its owner, a file keeps its mode and its
+// group where the saver belongs to that group, so that the owner in it can
+// still write it; the owner only root may give. Each saver runs in a child
+// with its own ids.
+TEST_F(FileSave, ASaveKeepsTheGroupWhereTheSaverMay) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of other owners are made by root";
+    std::filesystem::create_directories(at("shared"));
+    ASSERT_EQ(chmod(at("shared").c_str(), 0777), 0);
+    constexpr uid_t owner = 4201, saver = 4202;
+    constexpr gid_t team = 4301, savers_own = 4302, others = 4303;
+    struct row_t {
+        gid_t group;  // the file's
+        bool root;    // the saver
+        uid_t saved_owner;
+        gid_t saved_group;
+    };
+    for (const row_t& row : {row_t{team, false, saver, team}, row_t{others, false, saver, savers_own},
+                             row_t{team, true, owner, team}}) {
+        SCOPED_TRACE(std::to_string(row.group) + (row.root ? " by root" : ""));
+        const std::string target = write("shared/team.png", old_bytes);
+        ASSERT_EQ(chown(target.c_str(), owner, row.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0660), 0);
+        const std::string told = told_in_child({}, [&] {
+            if (!row.root && (setgroups(1, &team) != 0 || setgid(savers_own) != 0 || setuid(saver) != 0))
+                return std::string("no saver");
+            file_save_c save(target.c_str());
+            return std::string(put(save, new_bytes) && save.commit() ? "saved" : save.reason());
+        });
+        ASSERT_EQ(told, "saved");
+        EXPECT_EQ(read("shared/team.png"), new_bytes);
+        struct stat status;
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, row.saved_owner);
+        EXPECT_EQ(status.st_gid, row.saved_group);
+        EXPECT_EQ(status.st_mode & 07777, 0660u);
+    }
+}
+
+// Where the file system keeps no locks (NFS without its lock service) a
+// save goes unheld: it saves and leaves nothing of its own beside the
+// target; a running save's file stays, and so does what a killed save
+// left, which cannot be told from it (the next save with locks takes it).
+// Any other failure of the lock fails the save with the system's reason,
+// leaving nothing.
+TEST_F(FileSave, ASaveWhereTheFileSystemKeepsNoLocksSavesUnheld) {
+    struct mended_t {
+        ~mended_t() { os_break_file_locks(0); }
+    } mended;
+    const std::string target = write("shared.dsi", old_bytes);
+    for (const int code : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(code));
+        os_break_file_locks(code);
+        auto running = std::make_unique<file_save_c>(target.c_str());
+        ASSERT_NE(running->file(), nullptr) << running->reason();
+        put(*running, old_bytes);
+        ASSERT_EQ(names().size(), 2u);
+        std::string dead = names()[1];
+        dead[dead.size() - 5] = dead[dead.size() - 5] == '0' ? '1' : '0';
+        write(dead, "dead");
+        {
+            file_save_c save(target.c_str());
+            ASSERT_TRUE(put(save, new_bytes) && save.commit()) << save.reason();
+        }
+        EXPECT_EQ(read("shared.dsi"), new_bytes);
+        EXPECT_EQ(names().size(), 3u);
+        EXPECT_TRUE(running->commit()) << running->reason();
+        running.reset();
+        EXPECT_EQ(read("shared.dsi"), old_bytes);
+        {
+            file_save_c dropped(target.c_str());
+            put(dropped, new_bytes);
+        }
+        os_break_file_locks(0);
+        {
+            file_save_c save(target.c_str());
+            ASSERT_TRUE(put(save, old_bytes) && save.commit()) << save.reason();
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"shared.dsi"});
+    }
+    os_break_file_locks(EIO);
+    file_save_c failed(target.c_str());
+    EXPECT_EQ(failed.file(), nullptr);
+    EXPECT_EQ(failed.error().code, EIO);
+    EXPECT_EQ(std::string(failed.reason()), "the file could not be created (" + std::string(std::strerror(EIO)) + ")");
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.dsi"});
+}
+
 // A target kept as a symbolic link to a file elsewhere (directly, by a
 // relative link, through a link to a link): the save replaces that file,
 // keeping its mode, and the links stay; a link to a file not made yet
@@ -483,11 +622,11 @@ TEST_F(FileSave, AFullFileSystemAndAClosedFolderAreNamed) {
     EXPECT_EQ(names(), (std::vector<std::string>{"closed", "limited.dsi"}));
 }
 
-// A leftover's name taken by a pipe, or by a file its owner may only write
-// (as a save of a write-only target leaves), goes with the next save too,
-// which neither waits on the pipe nor passes the file over. Run as nobody,
-// for whom the mode holds, in a child that the hang guard ends.
-TEST_F(FileSave, TheNextSaveRemovesAPipeAndAWriteOnlyFileLeftBehind) {
+// A file its owner may only write (as a save of a write-only target
+// leaves) goes with the next save too, which neither passes it over nor
+// waits on a pipe of a leftover's name, which stays. Run as nobody, for
+// whom the mode holds, in a child that the hang guard ends.
+TEST_F(FileSave, TheNextSaveRemovesAWriteOnlyFileLeftBehindAndPassesAPipe) {
     std::filesystem::create_directories(at("shared"));
     ASSERT_EQ(chmod(at("shared").c_str(), 0777), 0);
     const std::string target = at("shared/notes.txt");
@@ -518,7 +657,10 @@ TEST_F(FileSave, TheNextSaveRemovesAPipeAndAWriteOnlyFileLeftBehind) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(at("shared")))
         left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+    ASSERT_EQ(left.size(), 2u);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left[0], "notes.txt");
+    EXPECT_TRUE(std::filesystem::is_fifo(at("shared/" + left[1]))) << left[1];
 }
 
 // A process killed anywhere in a save, from its start to its commit,

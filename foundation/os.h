@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,22 @@ os_error_t os_stream_error();
 // any process removes it; programs started meanwhile do not inherit it. It
 // takes the permission bits (on Windows the attributes) of the file like
 // names when there is one, where the system takes them (else it stays
-// private), and those of any new file when there is none. Null when it cannot
-// be made: taken says whether the name was in use, os_last_error why.
+// private), and those of any new file when there is none; on POSIX also its
+// owner and group as far as the system lets this process give them (the
+// group where it belongs to it). On a file system that keeps no locks (POSIX)
+// the file is made all the same, unheld: no remover can hold it there
+// either, so none removes it. Null when it cannot be made (and nothing is
+// left at the name): taken says whether the name was in use, os_last_error
+// why.
 std::FILE* os_create_held_file(const char* path, bool text, const char* like, bool& taken);
 
 // Removes the file unless a stream of os_create_held_file holds it; true
-// when it was removed.
-bool os_remove_unheld_file(const char* path);
+// when it was removed. Only a file is removed: a folder, a pipe, a device
+// or a symbolic link at the path stays (a link is not followed). first,
+// when given, runs while this call holds the file, before it goes: what
+// the file stood guard over can be removed then, unseen by any other
+// remover.
+bool os_remove_unheld_file(const char* path, const std::function<void()>& first = nullptr);
 
 // True when something is at the path that is neither a file nor a folder: a
 // device (NUL, CON, /dev/null) or a pipe, which are written in place.
@@ -105,6 +115,14 @@ void os_settle_failing_stream(std::FILE* stream, std::FILE* held, int64_t good_b
 // For tests: the next os_sync_file of this process hands the system no
 // file, which the system refuses.
 void os_break_next_sync();
+#ifndef _WIN32
+// For tests: while code is not 0, every file lock this process takes fails
+// with that error, as locks fail on a file system that keeps none (NFS
+// without its lock service: ENOLCK, EOPNOTSUPP, ENOSYS); 0 mends them.
+// POSIX only: Windows holds files through sharing modes, which every file
+// system keeps.
+void os_break_file_locks(int code);
+#endif
 
 // What tells one version of a file from the next: its last write time in
 // 100 ns steps (from an epoch of the system's own: only compare them) and

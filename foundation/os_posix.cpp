@@ -90,7 +90,24 @@ namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+std::atomic<int> broken_locks{0};
+
+// Takes the file's lock without waiting; false with errno when it cannot.
+bool lock_file(int fd) {
+    if (const int code = broken_locks.load()) {
+        errno = code;
+        return false;
+    }
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// The errors of a file system that keeps no locks at all (NFS without its
+// lock service), unlike a lock that someone else holds.
+bool locks_unkept(int code) { return code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS; }
+
 }  // namespace
+
+void os_break_file_locks(int code) { broken_locks = code; }
 
 std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& taken) {
     taken = false;
@@ -104,19 +121,34 @@ std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& t
         return nullptr;
     }
     // Held before it is written: a remover that locked it first has removed
-    // it (or is about to), and the name is free for another try.
+    // it (or is about to), and the name is free for another try. Where the
+    // file system keeps no locks it goes unheld, as no remover can hold it.
     struct stat own, named;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || stat(path, &named) != 0 || !same_file(own, named)) {
+    if (!lock_file(fd) && !locks_unkept(errno)) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK) {
+            taken = true;
+            failed(EEXIST);
+        } else {
+            // Nobody else holds it: it is ours to remove.
+            unlink(path);
+            failed(code);
+        }
+        return nullptr;
+    }
+    if (fstat(fd, &own) != 0 || stat(path, &named) != 0 || !same_file(own, named)) {
         close(fd);
         taken = true;
         failed(EEXIST);
         return nullptr;
     }
-    // The owner and the bits are kept where the system lets us (the owner
-    // when we are root; vfat and some network shares take no bits): else the
-    // file stays private.
-    if (modelled && (model.st_uid != own.st_uid || model.st_gid != own.st_gid))
-        (void)!fchown(fd, model.st_uid, model.st_gid);
+    // The owner, the group and the bits are kept where the system lets us
+    // (the owner only when we are root, the group when we belong to it; vfat
+    // and some network shares take no bits): else the file stays private.
+    if (modelled && (model.st_uid != own.st_uid || model.st_gid != own.st_gid) &&
+        fchown(fd, model.st_uid, model.st_gid) != 0 && model.st_gid != own.st_gid)
+        (void)!fchown(fd, uid_t(-1), model.st_gid);
     if (modelled) (void)!fchmod(fd, model.st_mode & 07777);
     if (std::FILE* stream = fdopen(fd, "w+")) return stream;
     failed();
@@ -125,16 +157,22 @@ std::FILE* os_create_held_file(const char* path, bool, const char* like, bool& t
     return nullptr;
 }
 
-bool os_remove_unheld_file(const char* path) {
-    // A pipe of that name opens at once, without a writer; a file its owner
-    // may only write (taken from a write-only target) is opened to write.
+bool os_remove_unheld_file(const char* path, const std::function<void()>& first) {
+    // Only a file: a pipe, a device or a link of that name is never opened.
+    struct stat named;
+    if (lstat(path, &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    // A file its owner may only write (taken from a write-only target) is
+    // opened to write; should a pipe take the name meanwhile, it opens at
+    // once, without a writer.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == EACCES) fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     // Still the file at the name, and locked by nobody.
-    struct stat own, named;
-    const bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &own) == 0 && lstat(path, &named) == 0 &&
-                         same_file(own, named) && unlink(path) == 0;
+    struct stat own;
+    bool removed = lock_file(fd) && fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && lstat(path, &named) == 0 &&
+                   same_file(own, named);
+    if (removed && first) first();
+    removed = removed && unlink(path) == 0;
     close(fd);
     return removed;
 }

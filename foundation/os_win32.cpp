@@ -134,13 +134,23 @@ std::FILE* os_create_held_file(const char* path, bool text, const char* like, bo
     return nullptr;
 }
 
-bool os_remove_unheld_file(const char* path) {
+bool os_remove_unheld_file(const char* path, const std::function<void()>& first) {
     const std::wstring wide = long_path(path);
     // Opened without sharing: a held file is open in the process holding it.
+    // A link is opened as itself, and a folder not at all.
     HANDLE handle = wide.empty() ? INVALID_HANDLE_VALUE
-                                 : CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    return handle != INVALID_HANDLE_VALUE && CloseHandle(handle);
+                                 : CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool removed = GetFileInformationByHandle(handle, &information) &&
+                   !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                   GetFileType(handle) == FILE_TYPE_DISK;
+    if (removed && first) first();
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    removed = removed && SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(handle);
+    return removed;
 }
 
 bool os_is_device(const char* path) {

@@ -2,11 +2,14 @@
 // its bitmap paths pointing into the archive, then zipped with its mesh files
 // and the bitmaps.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -32,24 +35,36 @@ constexpr int32_t archive_level = 9;
 constexpr const char* staging_prefix = "lvx_archive_";
 constexpr const char* lock_extension = ".lock";
 
+constexpr size_t staging_digits = 16;
+
+// Whether name is exactly as an archive names its staging folder: the
+// prefix and sixteen lower-case hex digits.
+bool is_staging_name(std::string_view name) {
+    return name.size() == std::strlen(staging_prefix) + staging_digits && name.starts_with(staging_prefix) &&
+           std::all_of(name.begin() + std::ptrdiff_t(std::strlen(staging_prefix)), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // What archives killed in the middle left in the temporary folder: a
-// staging folder whose lock beside it nobody holds, or which has none.
+// staging folder whose lock beside it is a file nobody holds. The folder
+// goes while the lock is held here, then the lock, so that a clean-up
+// killed half way leaves the rest to the next. Nothing else is touched: a
+// name of another shape, a folder without a lock, a link.
 void remove_left_staging(const std::filesystem::path& temp) {
     std::error_code error;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with(staging_prefix)) names.push_back(std::move(name));
+        const std::string name = entry.path().filename().string();
+        const std::string stem = name.substr(0, name.size() - std::min(name.size(), std::strlen(lock_extension)));
+        if (name.ends_with(lock_extension) && is_staging_name(stem)) names.push_back(stem);
     }
     for (const std::string& name : names) {
-        const std::filesystem::path path = temp / name;
-        if (name.ends_with(lock_extension)) {
-            if (os_remove_unheld_file(path.string().c_str()))
-                std::filesystem::remove_all(temp / name.substr(0, name.size() - std::strlen(lock_extension)), error);
-        } else if (std::filesystem::is_directory(path, error) &&
-                   !std::filesystem::exists(temp / (name + lock_extension), error)) {
-            std::filesystem::remove_all(path, error);
-        }
+        const std::filesystem::path folder = temp / name;
+        os_remove_unheld_file((temp / (name + lock_extension)).string().c_str(), [&folder] {
+            std::error_code ignored;
+            if (std::filesystem::symlink_status(folder, ignored).type() == std::filesystem::file_type::directory)
+                std::filesystem::remove_all(folder, ignored);
+        });
     }
 }
 

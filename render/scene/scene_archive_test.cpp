@@ -38,6 +38,10 @@
 #include "testing/trace_lines.h"
 #include "testing/zip_entries.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 #ifndef _WIN32
@@ -355,21 +359,63 @@ TEST_F(SceneArchive, an_archive_that_cannot_be_written_says_why_and_the_old_one_
 }
 
 // Archives killed in the middle leave their staging folders: the next
-// archive removes them (an older program's have no lock beside them), but
-// not one a running archive holds.
-TEST_F(SceneArchive, the_next_archive_removes_the_staging_folders_killed_ones_left) {
-    write("tmp/lvx_archive_0000000000000001/archive.lvx", "older program's");
+// archive removes those whose lock beside them is a file nobody holds, and
+// nothing else of the temporary folder: not one a running archive holds,
+// nor a folder without a lock (a user's of that name), nor any name or
+// kind an archive does not make (other digits, another case, a lock that
+// is not a file, a link, whose folder stays too).
+TEST_F(SceneArchive, the_next_archive_removes_only_the_staging_folders_killed_ones_left) {
     write("tmp/lvx_archive_0000000000000002/frames/frame_000_00.bin", "killed");
     write("tmp/lvx_archive_0000000000000002.lock", "");
+    write("tmp/lvx_archive_00000000000000a4.lock", "");  // killed before its folder was made
     write("tmp/lvx_archive_0000000000000003/archive.lvx", "running");
     bool taken = false;
     std::FILE* held = os_create_held_file(at("tmp/lvx_archive_0000000000000003.lock").c_str(), false, nullptr, taken);
     ASSERT_NE(held, nullptr);
+    std::vector<std::string> kept = {"lvx_archive_0000000000000003", "lvx_archive_0000000000000003.lock",
+                                     "lvx_archive_0000000000000001"};
+    // The user's files, each of which stays as it was.
+    int32_t users_files = 0;
+    const auto users = [&](const std::string& name) {
+        write(name, "the user's");
+        ++users_files;
+    };
+    users("tmp/lvx_archive_0000000000000001/photo.png");
+    for (const char* name : {"lvx_archive_000000000000000g", "lvx_archive_00000000000000AB", "lvx_archive_photos",
+                             "lvx_archive_000000000000000", "lvx_archive_00000000000000000"}) {
+        users(std::string("tmp/") + name + "/photo.png");
+        write(std::string("tmp/") + name + ".lock", "");
+        kept.insert(kept.end(), {name, std::string(name) + ".lock"});
+    }
+    users("tmp/lvx_archive_0000000000000005/photo.png");
+    std::filesystem::create_directories(at("tmp/lvx_archive_0000000000000005.lock"));
+    kept.insert(kept.end(), {"lvx_archive_0000000000000005", "lvx_archive_0000000000000005.lock"});
+#ifndef _WIN32
+    // A link of a staging folder's name, with an unheld lock beside it: the
+    // lock goes, the link and its folder stay.
+    users("elsewhere/photo.png");
+    std::filesystem::create_symlink(at("elsewhere"), at("tmp/lvx_archive_0000000000000006"));
+    write("tmp/lvx_archive_0000000000000006.lock", "");
+    // A lock that is a pipe, or a link to a file: neither is ours.
+    users("tmp/lvx_archive_0000000000000007/photo.png");
+    ASSERT_EQ(mkfifo(at("tmp/lvx_archive_0000000000000007.lock").c_str(), 0600), 0);
+    users("tmp/lvx_archive_0000000000000008/photo.png");
+    users("elsewhere.lock");
+    std::filesystem::create_symlink(at("elsewhere.lock"), at("tmp/lvx_archive_0000000000000008.lock"));
+    kept.insert(kept.end(), {"lvx_archive_0000000000000006", "lvx_archive_0000000000000007",
+                             "lvx_archive_0000000000000007.lock", "lvx_archive_0000000000000008",
+                             "lvx_archive_0000000000000008.lock"});
+#endif
     lvx_scene_c scene;
     ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
     EXPECT_TRUE(scene.archive(at("out.zip").c_str(), &trace)) << trace.text();
-    EXPECT_EQ(temporary_names(),
-              (std::vector<std::string>{"lvx_archive_0000000000000003", "lvx_archive_0000000000000003.lock"}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(temporary_names(), kept);
+    int32_t intact = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        intact += !entry.is_symlink() && entry.is_regular_file() && read_file_bytes(entry.path()) == "the user's";
+    EXPECT_EQ(intact, users_files);
+    EXPECT_EQ(read("tmp/lvx_archive_0000000000000003/archive.lvx"), "running");
     std::fclose(held);
 }
 
