@@ -845,7 +845,8 @@ bool lx_context_c::release_frame() {
     std::lock_guard<std::mutex> control(control_mutex);
     if (!idle_locked()) return false;
     {
-        std::lock_guard<std::mutex> lock(image_mutex);
+        const std::unique_lock<std::mutex> lock(image_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return false;
         drop_images();
         frame_buffer.reset();
     }

@@ -157,12 +157,17 @@ public:
     // The display image as shown, overlays included; the format follows
     // the extension.
     // False with the reason in why, when given, for each of these saves.
-    bool save_rgb8(const char* path, str_c* why = nullptr);
+    // Progress, when given, counts the file's bytes written; a cancel there
+    // is heard once the image lock is had, at every write and before the
+    // file takes the old one's place: the save gives up, the old file as it
+    // was (progress_cancelled_why).
+    bool save_rgb8(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // The frame developed afresh at the display size without overlays.
-    bool save_rgb16(const char* path, str_c* why = nullptr);
-    bool save_rgb32f(const char* path, str_c* why = nullptr);
+    bool save_rgb16(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
+    bool save_rgb32f(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Any thread, like load_dsi: the workers are held for the write.
-    // Progress counts the file's bytes written.
+    // Progress counts the file's bytes written; a cancel there is heard as
+    // by the image saves.
     bool save_dsi(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Replaces the frame with the file's, which a resumed render continues;
     // false, keeping the frame and the images, when the file cannot be read,
@@ -236,7 +241,11 @@ public:
     bool wait_until_idle(int32_t limit_ms);
     // Lets go of the frame and the images (the views first), as before the
     // program quits; a render that starts afterwards makes its frame anew.
-    // False, keeping them, while a render runs or a start or stop is pending.
+    // False, keeping them, while a render runs or a start or stop is pending,
+    // and while the image lock is held: it never waits for the lock, which
+    // work the program leaves running (a save on a file that hangs) may hold
+    // for good. The frame then stays with the host for that work, and the
+    // host stays with it until it returns or the process ends.
     bool release_frame();
 
     // Reading the images or the statistics from another thread takes this.
@@ -346,9 +355,9 @@ private:
     // added to it, this render's rate. What the status bar, the stamp and
     // the auto-sync line show. Under the image lock or on worker 0.
     render_stats_t image_stats(const render_stats_t& run) const;
-    // why, when given, says why a save failed.
-    bool save_display_rgb8(const char* path, str_c* why = nullptr);
-    bool save_developed(const char* path, int32_t format, str_c* why = nullptr);
+    // why, when given, says why a save failed; progress as save_rgb8's.
+    bool save_display_rgb8(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
+    bool save_developed(const char* path, int32_t format, str_c* why = nullptr, progress_c* progress = nullptr);
     // An output written, or why not, told once all are.
     struct output_result_t {
         const char* what;  // "the image", ...

@@ -141,10 +141,12 @@ class ui_save_dsi_c : public context_command_c {
 
 // The developed image in one of three depths, in the output folder. The
 // develop and the encoding take seconds at 4k (and wait for an autosave
-// holding the image): they run in the background as Save .DSI does.
+// holding the image): they run in the background as Save .DSI does, and
+// give up when cancelled.
 class ui_save_rgb_c : public context_command_c {
 public:
-    ui_save_rgb_c(int32_t mask, bool (lx_context_c::*saver)(const char*, str_c*)) : format_mask(mask), save(saver) {}
+    using saver_t = bool (lx_context_c::*)(const char*, str_c*, progress_c*);
+    ui_save_rgb_c(int32_t mask, saver_t saver) : format_mask(mask), save(saver) {}
 
 private:
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
@@ -152,13 +154,13 @@ private:
         explorer_img_c files(false, format_mask);
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
         run_file_work(page, LX_STATUS_SAVING_IMAGE, files.path.c_str(), LX_IMAGE_NOT_SAVED,
-                      [&host, saver = save](const char* path, str_c& why, progress_c&) {
-                          return (host.*saver)(path, &why);
+                      [&host, saver = save](const char* path, str_c& why, progress_c& progress) {
+                          return (host.*saver)(path, &why, &progress);
                       });
     }
 
     int32_t format_mask;
-    bool (lx_context_c::*save)(const char*, str_c*);
+    saver_t save;
 };
 
 class ui_clear_dsi_c : public context_command_c {

@@ -13,8 +13,10 @@
 #include "app/context.h"
 #include "app/dsi.h"
 #include "foundation/image/img.h"
+#include "foundation/progress.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
+#include "testing/give_up_after.h"
 #include "testing/hang_guard.h"
 #include "testing/quick_render.h"
 #include "testing/temp_folder.h"
@@ -72,7 +74,7 @@ TEST_F(ContextExport, saved_frame_buffer_comes_back_byte_identical_after_a_clear
 TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
     const struct {
         const char* name;
-        bool (lx_context_c::*save)(const char*, str_c*);
+        bool (lx_context_c::*save)(const char*, str_c*, progress_c*);
         const char* seen;  // format, channels and depth as identify reports them
     } cases[] = {
         {"rgb8.png", &lx_context_c::save_rgb8, "PNG srgb 8"},
@@ -86,7 +88,7 @@ TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
     const std::string size =
         std::to_string(host.display_image()->w()) + " " + std::to_string(host.display_image()->h());
     for (const auto& c : cases) {
-        ASSERT_TRUE((host.*c.save)(at(c.name).c_str(), nullptr)) << c.name;
+        ASSERT_TRUE((host.*c.save)(at(c.name).c_str(), nullptr, nullptr)) << c.name;
         img_c back;
         ASSERT_TRUE(back.load(at(c.name).c_str())) << c.name;
         EXPECT_EQ(std::to_string(back.w()) + " " + std::to_string(back.h()), size) << c.name;
@@ -94,7 +96,7 @@ TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
     // A folder that does not exist: the saves say so, with a reason.
     for (const auto& c : cases) {
         str_c why;
-        EXPECT_FALSE((host.*c.save)(at(std::string("missing/") + c.name).c_str(), &why)) << c.name;
+        EXPECT_FALSE((host.*c.save)(at(std::string("missing/") + c.name).c_str(), &why, nullptr)) << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
     }
     str_c why;
@@ -114,6 +116,43 @@ TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
         EXPECT_EQ(std::string(text, n), std::string(c.seen) + "/" + size) << c.name;
     }
 #endif
+}
+
+// A save asked to give up (before it has the image, after its first bytes,
+// once all its bytes are written) writes nothing: the old file stays byte
+// for byte with nothing beside it, and the save says it was cancelled.
+TEST_F(ContextExport, a_cancelled_save_keeps_the_old_file_and_says_so) {
+    const struct {
+        const char* name;
+        bool (lx_context_c::*save)(const char*, str_c*, progress_c*);
+    } cases[] = {
+        {"rgb8.png", &lx_context_c::save_rgb8},
+        {"rgb16.tif", &lx_context_c::save_rgb16},
+        {"rgb32f.hdr", &lx_context_c::save_rgb32f},
+        {"frame.dsi", &lx_context_c::save_dsi},
+    };
+    const std::filesystem::path folder = root / "saves";
+    const std::string old_bytes = "the picture the user keeps";
+    for (const auto& c : cases) {
+        const std::string path = (folder / c.name).string();
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE((host.*c.save)(path.c_str(), nullptr, nullptr)) << c.name;
+        const auto size = int64_t(std::filesystem::file_size(path));
+        write(std::string("saves/") + c.name, old_bytes);
+        for (const int64_t after : {int64_t(-1), int64_t(0), size - 1}) {
+            SCOPED_TRACE(std::string(c.name) + " cancelled after " + std::to_string(after) + " of " +
+                         std::to_string(size) + " bytes");
+            give_up_after_c progress(after);
+            if (after < 0) progress.cancel();
+            str_c why;
+            EXPECT_FALSE((host.*c.save)(path.c_str(), &why, &progress));
+            EXPECT_STREQ(why.c_str(), progress_cancelled_why);
+            EXPECT_EQ(read(std::string("saves/") + c.name), old_bytes);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+                      1);
+        }
+        std::filesystem::remove_all(folder);
+    }
 }
 
 }  // namespace

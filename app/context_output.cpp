@@ -58,16 +58,17 @@ bool make_folder_of(const char* path, str_c& why) {
 }
 
 // The flush to the disk and the move, which can take longer than the
-// writing: made after the workers go on.
-bool committed(file_save_c& save, str_c* why) {
-    if (save.commit()) return true;
+// writing: made after the workers go on. A cancel asked by then keeps the
+// old file.
+bool committed(file_save_c& save, str_c* why, const progress_c* cancel = nullptr) {
+    if (save.commit(cancel)) return true;
     if (why) why->set(save.reason());
     return false;
 }
 
 }  // namespace
 
-bool lx_context_c::save_display_rgb8(const char* path, str_c* why) {
+bool lx_context_c::save_display_rgb8(const char* path, str_c* why, progress_c* progress) {
     if (!display) {
         if (why) why->set("there is no image to save");
         return false;
@@ -75,39 +76,41 @@ bool lx_context_c::save_display_rgb8(const char* path, str_c* why) {
     // The display keeps blue first; files want red first.
     display->swap(0, 2);
     first_error_c errors(why, path);
-    const bool saved = display->save(path, 100, &errors);
+    const bool saved = display->save(path, 100, &errors, progress);
     display->swap(0, 2);
     return saved;
 }
 
-bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why) {
+bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why, progress_c* progress) {
     const auto refuse = [why](const char* reason) {
         if (why) why->set(reason);
         return false;
     };
     if (!frame_buffer || !display) return refuse("there is no image to save");
+    // Given up while it waited for the image: no develop.
+    if (progress_cancelled(progress)) return refuse(progress_cancelled_why);
     img_c image;
     if (!image.create(display->w(), display->h(), format)) return refuse("there is no memory for the image");
     if (!develop_into(*frame_buffer, image, selected_channel.load(std::memory_order_relaxed), nullptr,
                       TONEMAP_SET_MAIN))
         return refuse("the image could not be developed");
     first_error_c errors(why, path);
-    return image.save(path, 85, &errors);
+    return image.save(path, 85, &errors, progress);
 }
 
-bool lx_context_c::save_rgb8(const char* path, str_c* why) {
+bool lx_context_c::save_rgb8(const char* path, str_c* why, progress_c* progress) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_display_rgb8(path, why);
+    return save_display_rgb8(path, why, progress);
 }
 
-bool lx_context_c::save_rgb16(const char* path, str_c* why) {
+bool lx_context_c::save_rgb16(const char* path, str_c* why, progress_c* progress) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_developed(path, OZMSDK_IMG_FORMAT_RGB16, why);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB16, why, progress);
 }
 
-bool lx_context_c::save_rgb32f(const char* path, str_c* why) {
+bool lx_context_c::save_rgb32f(const char* path, str_c* why, progress_c* progress) {
     std::lock_guard<std::mutex> lock(image_mutex);
-    return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why);
+    return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why, progress);
 }
 
 bool lx_context_c::write_dsi(file_save_c& save, str_c* why, progress_c* progress) {
@@ -128,7 +131,7 @@ bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) 
         }
         if (!write_dsi(save, why, progress)) return false;
     }
-    return committed(save, why);
+    return committed(save, why, progress);
 }
 
 bool lx_context_c::save_outputs(int32_t frame_number) {

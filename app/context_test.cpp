@@ -795,7 +795,7 @@ TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {
     EXPECT_EQ(host.render_state(), RENDER_STATE_IDLE);
 }
 
-TEST_F(Context, release_drops_the_frame_after_the_views_and_only_while_idle) {
+TEST_F(Context, release_drops_the_frame_after_the_views_only_while_idle_and_never_waits_for_the_image) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
     host.set_state(RENDER_STATE_RUNNING);
     EXPECT_FALSE(host.release_frame());
@@ -803,6 +803,14 @@ TEST_F(Context, release_drops_the_frame_after_the_views_and_only_while_idle) {
     EXPECT_EQ(view.image, host.display_image());
 
     host.set_state(RENDER_STATE_IDLE);
+    {
+        // Work holding the image (a save on a file that hangs, left running
+        // by a close) keeps it: the release does not wait for it.
+        held_images_c held(host);
+        EXPECT_FALSE(host.release_frame());
+        EXPECT_NE(host.frame(), nullptr);
+        EXPECT_EQ(view.image, host.display_image());
+    }
     ASSERT_TRUE(host.release_frame());
     EXPECT_EQ(host.frame(), nullptr);
     EXPECT_EQ(host.display_image(), nullptr);

@@ -944,8 +944,9 @@ std::string color_output(int32_t frame_number) {
 // output holds that frame alone. The test places each stop: inside the
 // second frame once it holds samples (its workers wait after their first
 // sample until the stop has them), or between the first and the second
-// frame (asked for while the first frame's finish is under way, it lands
-// once the animation has moved on, before the second frame starts). The
+// frame (asked for with the Stop button while the first frame's finish is
+// under way, it lands once the animation has moved on, before the second
+// frame starts). The
 // stopped frame comes back as the stop left it, or from its frame-buffer
 // file loaded in the scene opened again (the bar on the first frame),
 // which says which frame it holds; a file of an earlier writer does not
@@ -1002,8 +1003,10 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
         std::atomic<bool> stopped{false};
         gate_c stop_holds;
         if (way.between) {
+            // A click lands only while the button is on.
             view.on_state = [&](int32_t s) {
-                if (s == RENDER_STATE_FINISHED && scene->current_frame == 0 && !stopped.exchange(true))
+                if (s == RENDER_STATE_FINISHED && scene->current_frame == 0 &&
+                    lx_render_can_stop(doc.render_state()) && !stopped.exchange(true))
                     doc.start_flush(true);
             };
         } else {

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/progress.h"
 #include "foundation/str.h"
 
 class file_save_c;
@@ -71,7 +72,7 @@ bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c
 
 // Why a read or a write failed that its progress asked to give up
 // (progress_c::cancel).
-inline constexpr const char* dsi_cancelled = "it was cancelled";
+inline constexpr const char* dsi_cancelled = progress_cancelled_why;
 
 // What a read found beside the frame, or why it failed.
 struct dsi_read_info_t {

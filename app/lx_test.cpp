@@ -376,7 +376,11 @@ TEST(ProgramStart, the_main_window_paints_before_the_start_up_scene_loads) {
 class ProgramWindow : public ::testing::Test {
 protected:
     explicit ProgramWindow(int32_t mode = LX_UI_MODE_RENDER) : ui_mode(mode) {}
-    void SetUp() override {
+    void SetUp() override { start_program(); }
+    // A program of its own, as at the test's start; one that has ended goes
+    // first.
+    void start_program() {
+        app.reset();
         app = std::make_unique<lx_c>(module(), nullptr, ui_mode);
         app->command_line.parse("lumivexon.exe -minimized");
         ASSERT_TRUE(app->create_dialog(module(), nullptr, app->title.c_str(), 700, 500, OZMSDK_DLG_STYLE_RESIZABLE));
@@ -1283,15 +1287,20 @@ TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits
 namespace {
 
 // Background work that does not return until the test lets it go, whatever
-// it is asked (a file on a network that hangs), and tells what it saw.
+// it is asked (a file on a network that hangs), and tells what it saw. With
+// a host it holds the host's image lock meanwhile, as an image save or Save
+// .DSI on such a file does.
 struct hung_work_t {
-    background_job_c::work_t work() {
-        return [this](progress_c& progress) {
+    background_job_c::work_t work(lx_context_c* holds = nullptr) {
+        return [this, holds](progress_c& progress) {
+            std::unique_lock<std::mutex> image;
+            if (holds) image = holds->lock_images();
             std::unique_lock<std::mutex> lock(mutex);
             started = true;
             changed.notify_all();
             changed.wait_for(lock, hang_guard_left(), [this] { return let_go; });
             cancel_seen = progress.cancelled();
+            if (image) image.unlock();
             returned = true;
             changed.notify_all();
         };
@@ -1322,53 +1331,67 @@ struct hung_work_t {
     std::weak_ptr<int> completion_token;
 };
 
+// Hung work that holds nothing, and hung work that holds the image lock (a
+// save on a file that hangs), by the label the program shows for it.
+struct hung_kind_t {
+    const char* label;
+    bool holds_image;
+};
+constexpr hung_kind_t hung_kinds[] = {{LX_STATUS_LOADING_DSI, false}, {LX_STATUS_SAVING_IMAGE, true}};
+
 }  // namespace
 
 // A close while background work runs says that it waits; a close again
 // cancels the work and says so, and once more, the work not ending, leaves
 // it running and quits: the render log tells each step, and the work's
-// completion never runs.
+// completion never runs. The program then ends, as its entry ends it,
+// while the work still runs, whatever the work holds: what the work uses
+// stays until the process ends.
 TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work_that_never_returns) {
-    load_small_scene("close_hung_work");
-    hung_work_t hung;
-    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), hung.completion()));
-    ASSERT_TRUE(hung.wait_started());
-    const HWND note = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
-    const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
+    for (const hung_kind_t& kind : hung_kinds) {
+        SCOPED_TRACE(kind.label);
+        if (!app) start_program();
+        load_small_scene(kind.holds_image ? "close_hung_save" : "close_hung_work");
+        hung_work_t hung;
+        ASSERT_TRUE(app->run_in_background(kind.label, hung.work(kind.holds_image ? &app->host() : nullptr),
+                                           hung.completion()));
+        ASSERT_TRUE(hung.wait_started());
+        const HWND note = app->statusbar->texts[lx_statusbar_c::TEXT_TIME].hwnd;
+        const HWND title = app->statusbar->texts[lx_statusbar_c::TEXT_TITLE].hwnd;
 
-    app->on_end(OZMSDK_DLG_CANCEL);
-    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_CANCELS);
-    EXPECT_TRUE(app->busy());
-    EXPECT_FALSE(quit_asked());
+        app->on_end(OZMSDK_DLG_CANCEL);
+        EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_CANCELS);
+        EXPECT_TRUE(app->busy());
+        EXPECT_FALSE(quit_asked());
 
-    app->on_end(OZMSDK_DLG_CANCEL);
-    EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_QUITS);
-    EXPECT_EQ(window_caption(note).rfind(LX_STATUS_LOADING_DSI, 0), 0u) << "the work's figure stays";
-    EXPECT_TRUE(app->busy()) << "the work has not returned";
-    EXPECT_FALSE(quit_asked());
+        app->on_end(OZMSDK_DLG_CANCEL);
+        EXPECT_EQ(window_caption(title), LX_STATUS_CLOSE_QUITS);
+        EXPECT_EQ(window_caption(note).rfind(kind.label, 0), 0u) << "the work's figure stays";
+        EXPECT_TRUE(app->busy()) << "the work has not returned";
+        EXPECT_FALSE(quit_asked());
 
-    app->on_end(OZMSDK_DLG_CANCEL);
-    EXPECT_FALSE(app->busy());
-    EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
-    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
-    const std::string log = log_rows(*app);
-    for (const std::string said :
-         {std::string("Closing once ") + LX_STATUS_LOADING_DSI + " has ended; close again to cancel it",
-          std::string("Cancelling ") + LX_STATUS_LOADING_DSI + "; close again to quit without waiting for it",
-          std::string("warning: ") + LX_STATUS_LOADING_DSI + " did not end when asked to and was left running"})
-        EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+        app->on_end(OZMSDK_DLG_CANCEL);
+        EXPECT_FALSE(app->busy());
+        EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
+        EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+        const std::string log = log_rows(*app);
+        for (const std::string said :
+             {std::string("Closing once ") + kind.label + " has ended; close again to cancel it",
+              std::string("Cancelling ") + kind.label + "; close again to quit without waiting for it",
+              std::string("warning: ") + kind.label + " did not end when asked to and was left running"})
+            EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
 
-    // The program goes while the work still runs; what the work may read
-    // stays until the process ends.
-    app.reset();
-    ASSERT_TRUE(hung.release());
-    EXPECT_TRUE(hung.cancel_seen);
-    EXPECT_FALSE(hung.completed);
+        app.reset();
+        ASSERT_TRUE(hung.release());
+        EXPECT_TRUE(hung.cancel_seen);
+        EXPECT_FALSE(hung.completed);
+    }
 }
 
 // Cancelled work that returns ends the close at once, its completion
 // (here a failure it would tell of) dropped; a log-off finds work that
-// never returns, cancels it and leaves it within its bounds, and quits.
+// never returns, cancels it and leaves it within its bounds, and quits;
+// the program then ends while the work still runs, whatever it holds.
 TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_wait_for_hung_work) {
     load_small_scene("close_cancelled_work");
     bool completed = false;
@@ -1385,21 +1408,67 @@ TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_w
     EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_SAVING_DSI) + " cancelled"), std::string::npos)
         << log_rows(*app);
 
-    hung_work_t hung;
-    ASSERT_TRUE(app->run_in_background(LX_STATUS_LOADING_DSI, hung.work(), hung.completion()));
-    ASSERT_TRUE(hung.wait_started());
-    app->session_job_wait_ms = 0;
-    app->session_cancel_wait_ms = 0;
-    SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_FALSE(app->busy());
-    EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
-    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
-    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_LOADING_DSI) + " did not end when asked to and was left running"),
-              std::string::npos)
-        << log_rows(*app);
-    ASSERT_TRUE(hung.release());
-    EXPECT_TRUE(hung.cancel_seen);
-    EXPECT_FALSE(hung.completed);
+    for (const hung_kind_t& kind : hung_kinds) {
+        SCOPED_TRACE(kind.label);
+        start_program();
+        load_small_scene(kind.holds_image ? "log_off_hung_save" : "log_off_hung_work");
+        hung_work_t hung;
+        ASSERT_TRUE(app->run_in_background(kind.label, hung.work(kind.holds_image ? &app->host() : nullptr),
+                                           hung.completion()));
+        ASSERT_TRUE(hung.wait_started());
+        app->session_job_wait_ms = 0;
+        app->session_cancel_wait_ms = 0;
+        SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_FALSE(app->busy());
+        EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
+        EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+        EXPECT_NE(log_rows(*app).find(std::string(kind.label) + " did not end when asked to and was left running"),
+                  std::string::npos)
+            << log_rows(*app);
+        app.reset();
+        ASSERT_TRUE(hung.release());
+        EXPECT_TRUE(hung.cancel_seen);
+        EXPECT_FALSE(hung.completed);
+    }
+}
+
+// An image save cancelled by a close while it waits for the image (held by
+// an autosave or a develop) writes nothing once it has it: the old file
+// stays, the render log says the save was cancelled, no failure is told,
+// and the close goes on.
+TEST_F(FullProgramWindow, a_close_cancels_an_image_save_and_the_old_file_stays) {
+    load_small_scene("rgb_cancelled");
+    lx_context_c& host = app->host();
+    ASSERT_TRUE(host.create_frame(64, 48, nullptr));
+    cmd_ui_c& save = lx_context_command(LX_CMD_SAVE_RGB16);
+    ASSERT_TRUE(pump_until([&] { return save.is_enabled(); }));
+    const fs::path kept = scene_folder / "kept.png";
+    const std::string old_bytes = "the picture the user keeps";
+    std::ofstream(kept, std::ios::binary) << old_bytes;
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(scene_folder)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> before = names();
+    fake_dialog_host_c dialogs;
+    dialogs.choice = windows_path(kept);
+    box_probe_t::arm();
+    {
+        held_images_c held(host);
+        save.execute();
+        ASSERT_TRUE(app->busy());
+        app->on_end(OZMSDK_DLG_CANCEL);
+        app->on_end(OZMSDK_DLG_CANCEL);
+        held.release();
+        EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+    }
+    EXPECT_EQ(read_file_bytes(kept), old_bytes);
+    EXPECT_EQ(names(), before) << "nothing beside it";
+    EXPECT_TRUE(box_probe_t::texts.empty()) << box_probe_t::text;
+    const std::string log = log_rows(*app);
+    EXPECT_NE(log.find(std::string(LX_STATUS_SAVING_IMAGE) + " cancelled"), std::string::npos) << log;
 }
 
 // The Load command (enabled while no scene is loaded) with a scene that

@@ -118,7 +118,11 @@ resume_plan_t plan_resume(lx_context_c& host) {
 
 bool lx_render_can_start(int32_t render_state) { return render_state == 0; }
 
-bool lx_render_can_stop(int32_t render_state) { return render_state > 0 || render_state == RENDER_STATE_STARTING; }
+bool lx_render_can_stop(int32_t render_state) {
+    // A frame being finished may still be followed by the sequence's next
+    // one, which a stop asked for now keeps from starting.
+    return render_state > 0 || render_state == RENDER_STATE_STARTING || render_state == RENDER_STATE_FINISHED;
+}
 
 bool lx_render_can_force(int32_t render_state) { return render_state > 0; }
 

@@ -15,9 +15,11 @@ class pblock_c;
 
 inline constexpr const char* LX_OVERWRITE_QUESTION = "Do you want to overwrite the current framebuffer?";
 
-// Start and Resume need an idle document, Force a running render, Stop a
-// render running or starting (a start may take minutes to make a big
-// frame); while a render is ending none of them may run.
+// Start and Resume need an idle document, Force a running render. Stop
+// needs a render or a sequence with work left: one starting (a start may
+// take minutes to make a big frame), running, or finishing a frame (writing
+// its outputs, the sequence's next frame to follow); while an abort ends a
+// render none of them may run.
 bool lx_render_can_start(int32_t render_state);
 bool lx_render_can_stop(int32_t render_state);
 bool lx_render_can_force(int32_t render_state);

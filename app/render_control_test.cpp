@@ -26,10 +26,11 @@ TEST(RenderControl, commands_follow_the_render_state) {
         bool start, stop, force;
     };
     // starting (a mistaken Start can be stopped while it makes its frame),
-    // running, aborted, finished, idle
+    // running, aborted, finishing a frame (its outputs written, perhaps a
+    // sequence's next frame to follow), idle
     const case_t cases[] = {
         {-1, false, true, false}, {1, false, true, true}, {-2, false, false, false},
-        {-3, false, false, false}, {0, true, false, false},
+        {-3, false, true, false}, {0, true, false, false},
     };
     for (const case_t& c : cases) {
         EXPECT_EQ(lx_render_can_start(c.state), c.start) << c.state;

@@ -10,6 +10,7 @@
 
 #include "foundation/hash.h"
 #include "foundation/path.h"
+#include "foundation/progress.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void file_save_c::abandon() {
     close_streams();
 }
 
-bool file_save_c::commit() {
+bool file_save_c::commit(const progress_c* cancel) {
     if (!stream) return false;
     // The error flag stays set from the first failed write, whatever the
     // writer did after it. The flush and the sync hand over what is still
@@ -197,6 +198,8 @@ bool file_save_c::commit() {
             keep(not_written, os_stream_error());
         else if (!os_sync_file(held))
             keep(not_written, os_last_error());
+        else if (!temporary.empty() && progress_cancelled(cancel))
+            keep(progress_cancelled_why, os_error_t{});
         else if (!temporary.empty() && !os_replace_file(temporary.c_str(), replaced.c_str()))
             keep("the file could not be replaced", os_last_error());
     }

@@ -24,6 +24,8 @@
 #include "foundation/os.h"
 #include "foundation/str.h"
 
+class progress_c;
+
 class file_save_c {
 public:
     // Opens the new file beside path; text writes line ends as the system
@@ -51,7 +53,10 @@ public:
     int64_t tell();
     // Flushes the new file to the disk and moves it over the target. False
     // when any write failed or the move did: then the old file is untouched.
-    bool commit();
+    // A cancel of the writer's progress (null: none) asked by the time the
+    // bytes are on the disk drops the save too (progress_cancelled_why); a
+    // device has had its bytes.
+    bool commit(const progress_c* cancel = nullptr);
     // Drops the save: the new file goes, the target stays as it was. A
     // write through file() that failed is kept as the reason first.
     void abandon();

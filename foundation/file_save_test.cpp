@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/progress.h"
 #include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 
@@ -166,6 +167,23 @@ TEST_F(FileSave, ASaveDroppedBeforeItsCommitLeavesTheOldFile) {
     }
     EXPECT_EQ(read("scene.lvx"), old_bytes);
     EXPECT_EQ(names(), std::vector<std::string>{"scene.lvx"});
+}
+
+// A cancel of the writer's progress, asked before the commit, drops the
+// save at its commit as a failure does; one never asked lets it go on.
+TEST_F(FileSave, ACancelledCommitLeavesTheOldFile) {
+    const std::string target = write("image.tif", old_bytes);
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "not cancelled");
+        progress_c progress;
+        if (cancelled) progress.cancel();
+        file_save_c save(target.c_str());
+        ASSERT_TRUE(put(save, new_bytes));
+        EXPECT_EQ(save.commit(&progress), !cancelled);
+        EXPECT_STREQ(save.reason(), cancelled ? progress_cancelled_why : "");
+        EXPECT_EQ(read("image.tif"), cancelled ? old_bytes : new_bytes);
+        EXPECT_EQ(names(), std::vector<std::string>{"image.tif"});
+    }
 }
 
 TEST_F(FileSave, AReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {

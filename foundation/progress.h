@@ -86,3 +86,7 @@ private:
 
 // Whether the work that reports to progress (null: none) was asked to give up.
 inline bool progress_cancelled(const progress_c* progress) { return progress && progress->cancelled(); }
+
+// Why work that gave up when asked to did not do what it was for, in the
+// words the user is told.
+inline constexpr const char* progress_cancelled_why = "it was cancelled";

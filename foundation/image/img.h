@@ -8,6 +8,7 @@
 
 #include "foundation/image/img_format.h"
 
+class progress_c;
 class trace_c;
 class vfile_c;
 
@@ -121,8 +122,10 @@ public:
 
     // Writer chosen by the path's extension (.jpg .jpeg .png .tif .tiff .tga
     // .bmp .hdr); quality (0-100) is for JPEG. A refused format creates no
-    // file and a failed write leaves none.
-    bool save(const char* path, int32_t quality, trace_c* logger = nullptr) const;
+    // file and a failed write leaves none. The progress, when given, counts
+    // the bytes written; a cancel there fails the save at its next write or
+    // before the file takes the old one's place, which stays as it was.
+    bool save(const char* path, int32_t quality, trace_c* logger = nullptr, progress_c* progress = nullptr) const;
     // Whether save has a writer for the path's extension.
     static bool can_save(const char* path);
     // Empties the image, then reads the file by its extension. Why a read

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/image/img_size.h"
+#include "foundation/progress.h"
 #include "foundation/trace.h"
 
 namespace {
@@ -88,6 +89,11 @@ void img_put_le32(uint8_t* p, uint32_t v) {
 
 bool img_out_file_c::open(const char* file_path, const img_log_t& file_log) {
     log = &file_log;
+    // Nothing is made for a save given up already.
+    if (progress_cancelled(log->progress)) {
+        failed = true;
+        return log->fail("%s", progress_cancelled_why);
+    }
     save = std::make_unique<file_save_c>(file_path);
     if (!save->file()) return log->fail("%s", save->reason());
     return true;
@@ -95,8 +101,13 @@ bool img_out_file_c::open(const char* file_path, const img_log_t& file_log) {
 
 bool img_out_file_c::write(const void* data, size_t n) {
     if (failed) return false;
+    if (progress_cancelled(log->progress)) {
+        failed = true;
+        return log->fail("%s", progress_cancelled_why);
+    }
     failed = !save->write(data, n);
     if (failed) log->fail("%s", save->reason());
+    if (!failed && log->progress) log->progress->add(int64_t(n));
     return !failed;
 }
 
@@ -109,6 +120,6 @@ bool img_out_file_c::seek(int64_t offset, int whence) {
 
 bool img_out_file_c::finish() {
     if (failed) return false;
-    if (save->commit()) return true;
+    if (save->commit(log->progress)) return true;
     return log->fail("%s", save->reason());
 }

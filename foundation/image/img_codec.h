@@ -10,6 +10,7 @@
 #include "foundation/file_save.h"
 #include "foundation/str.h"
 
+class progress_c;
 class trace_c;
 
 // Largest pixel buffer a reader allocates for a file (default 4 GiB, or the
@@ -18,12 +19,14 @@ void img_set_max_read_bytes(int64_t bytes);
 int64_t img_max_read_bytes();
 
 // Where a codec says why it failed: the file's name and the caller's log,
-// which may be null; and, when given, where a read short of memory is
-// marked.
+// which may be null; when given, where a read short of memory is marked,
+// and a write's progress, which counts the bytes written and may ask the
+// write to give up.
 struct img_log_t {
     const char* name;
     trace_c* logger;
     bool* out_of_memory = nullptr;
+    progress_c* progress = nullptr;
 
     // Logs the error and returns false, so that "return log.fail(...)" ends a reader.
     bool fail(const char* format, ...) const LVX_PRINTF_FORMAT(2, 3);
@@ -60,7 +63,9 @@ void img_put_le32(uint8_t* p, uint32_t v);
 // An image file being written: it replaces the file at its path only when
 // finish succeeds, so a failed writer leaves the old picture as it was. The
 // first write that fails is logged at once with the system's reason, before
-// whatever the codec says of it; write errors stick until finish.
+// whatever the codec says of it; write errors stick until finish. A cancel
+// of the log's progress fails the next write, or the finish, as an error
+// (progress_cancelled_why), which every codec ends on.
 class img_out_file_c {
 public:
     img_out_file_c() = default;

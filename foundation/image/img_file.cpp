@@ -56,8 +56,8 @@ bool decode(codec_t codec, img_c& image, const uint8_t* data, size_t size, const
 
 }  // namespace
 
-bool img_c::save(const char* path, int32_t quality, trace_c* logger) const {
-    img_log_t log{path, logger};
+bool img_c::save(const char* path, int32_t quality, trace_c* logger, progress_c* progress) const {
+    img_log_t log{path, logger, nullptr, progress};
     switch (codec_of(path)) {
         case codec_t::tga: return img_tga_write(*this, path, log);
         case codec_t::bmp: return img_bmp_write(*this, path, log);

@@ -11,8 +11,10 @@
 #include "foundation/image/img_codec.h"
 #include "foundation/image/img_size.h"
 #include "foundation/image/img_test_util.h"
+#include "foundation/progress.h"
 #include "foundation/vfile.h"
 #include "testing/failing_save.h"
+#include "testing/give_up_after.h"
 
 using ImgFile = ImageFiles;
 
@@ -128,6 +130,47 @@ TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
     // R8 to RGBA8 in every codec but HDR; the wide ones in PNG and TIFF;
     // the floats in HDR and TIFF.
     EXPECT_GE(pairs, 18);
+}
+
+// A save whose progress asks it to give up (before it begins, half way
+// through its bytes, once all are written) says why, keeps the old picture
+// byte for byte and leaves nothing beside it, and half way writes no more;
+// one never asked counts every byte of its file and writes it: every codec.
+TEST_F(ImgFile, ACancelledSaveKeepsTheOldPicture) {
+    const std::vector<uint8_t> old_bytes(3000, 0x5A);
+    for (const char* extension : {".tga", ".bmp", ".png", ".jpg", ".hdr", ".tif"}) {
+        const bool floats = std::strcmp(extension, ".hdr") == 0;
+        const img_c image = floats ? img_float_pattern(256, 192, OZMSDK_IMG_FORMAT_RGB32F)
+                                   : img_pattern(256, 192, OZMSDK_IMG_FORMAT_RGB8);
+        const std::string target = path((std::string("saved") + extension).c_str());
+        img_write_bytes(target, old_bytes);
+        progress_c counted;
+        const std::string whole = path((std::string("whole") + extension).c_str());
+        ASSERT_TRUE(image.save(whole.c_str(), 90, nullptr, &counted)) << extension;
+        const auto size = int64_t(img_file_bytes(whole).size());
+        // TIFF goes back to fill in its directory's place.
+        if (std::strcmp(extension, ".tif") == 0)
+            EXPECT_GE(counted.done(), size) << extension;
+        else
+            EXPECT_EQ(counted.done(), size) << extension;
+        std::filesystem::remove(whole);
+        for (const int64_t after : {int64_t(-1), size / 2, size - 1}) {
+            SCOPED_TRACE(std::string(extension) + " cancelled after " + std::to_string(after) + " of " +
+                         std::to_string(size));
+            give_up_after_c progress(after);
+            if (after < 0) progress.cancel();
+            img_trace_c log;
+            EXPECT_FALSE(image.save(target.c_str(), 90, &log, &progress));
+            ASSERT_GE(log.error_count, 1);
+            EXPECT_NE(log.lines[0].find(progress_cancelled_why), std::string::npos) << log.all();
+            EXPECT_EQ(img_file_bytes(target), old_bytes);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
+                      1);
+            // Heard at the next write: the save went no further.
+            if (after == size / 2) EXPECT_LT(progress.done(), size);
+        }
+        std::filesystem::remove(target);
+    }
 }
 
 #ifndef _WIN32
