@@ -257,9 +257,13 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
                                 " characters, more than the 1023 a frame sequence holds: nothing renders"},
         {"-rgb:" + long_path, "error: -rgb: has " + std::to_string(long_path.size()) +
                                   " characters, more than the 1023 an output path holds: nothing renders"},
+        // Refused after an output it took: still nothing renders.
+        {"-rgb:" + windows_path(scene / "taken.png") + " -dsi:" + long_path,
+         "error: -dsi: has " + std::to_string(long_path.size()) +
+             " characters, more than the 1023 an output path holds: nothing renders"},
     };
     for (const auto& r : refused) {
-        SCOPED_TRACE(r.option.substr(0, 5));
+        SCOPED_TRACE(r.told.substr(0, 12));
         EXPECT_EQ(run_program(run_scene + " " + r.option + " -start -quit -minimized", output), LX_EXIT_LOAD_FAILED);
         EXPECT_NE(printed().find(r.told), std::string::npos) << printed();
         EXPECT_TRUE(files_but(scene, "output.txt") == before) << "no output written";
