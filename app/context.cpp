@@ -497,7 +497,7 @@ void lx_context_c::develop_display(progress_c* progress, bool emptied) {
     if (!develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &shown,
                       TONEMAP_SET_MAIN, nullptr, progress, emptied) &&
         progress_cancelled(progress))
-        return;
+        return;  // part developed: the views keep the last whole picture until the next develop
     view->show_sync_time(std::max(ticks_between(t0, now()), 0));
     view->invalidate_image();
 }
