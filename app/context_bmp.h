@@ -93,11 +93,11 @@ private:
     bool repaint_due = false;  // a paint found the lock taken; the timer runs
     // Images changed or replaced so far (invalidate), from any thread.
     std::atomic<uint64_t> changes{0};
-    // The last picture read from a locked source, what every paint of it
-    // draws; the GUI thread's own. kept_read: read at least once.
+    // The last picture read from a locked source (kept_source; null before
+    // the first), what every paint of it draws; the GUI thread's own.
     img_c kept;
     bool kept_shown = false;
-    bool kept_read = false;
+    const lx_image_source_t* kept_source = nullptr;
     const img_c* kept_of = nullptr;
     uint64_t kept_changes = 0;
 };

@@ -18,6 +18,11 @@ bool present(const img_c* image) {
            lx_image_present(image->w(), image->h());
 }
 
+// Other formats cannot be drawn; a missing buffer has nothing to draw.
+bool drawable(const img_c* image) {
+    return image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 && image->h() > 0;
+}
+
 // How soon a paint that found the image's lock taken comes again.
 constexpr UINT busy_repaint_ms = 50;
 constexpr uintptr_t busy_repaint_timer = 1;
@@ -65,10 +70,8 @@ void lx_context_bmp_c::invalidate() {
 void lx_context_bmp_c::keep(const img_c* image, bool shown) {
     // Read under the lock: a change made before it is in the pixels copied.
     const uint64_t seen = changes.load();
-    const bool drawable = image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 &&
-                          image->h() > 0;
-    kept_read = true;
-    kept_shown = shown && drawable;
+    kept_source = current;
+    kept_shown = shown && drawable(image);
     if (!kept_shown) {
         kept.destroy();
         kept_of = nullptr;
@@ -119,16 +122,13 @@ void lx_context_bmp_c::wm_paint(HDC dc) {
             keep(current->image.load(), current->shown.load());
         } else {
             if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
-            // Nothing read yet: the window keeps what it shows.
-            if (!kept_read) return;
+            // Nothing read from this source yet: the window keeps what it shows.
+            if (kept_source != current) return;
         }
         image = &kept;
         shown = kept_shown;
     }
-    // Other formats cannot be drawn; a missing buffer has nothing to draw.
-    const bool drawable = image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 &&
-                          image->h() > 0;
-    if (drawable && shown) {
+    if (drawable(image) && shown) {
         const lx_placement_t p = lx_place_image(cw, ch, image->w(), image->h(), zoom, pan_x, pan_y);
         const int32_t l = p.left, t = p.top, r = p.left + p.width, b = p.top + p.height;
 
