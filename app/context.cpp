@@ -11,6 +11,7 @@
 #include "foundation/os.h"
 #include "foundation/progress.h"
 #include "foundation/thread.h"
+#include "foundation/thread_progress.h"
 #include "foundation/trace.h"
 #include "render/engine/engine.h"
 #include "render/engine/kernel.h"
@@ -202,10 +203,11 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     const bool keep = frame_buffer && stored_w <= INT32_MAX && stored_h <= INT32_MAX &&
                       frame_buffer->same_layout(storage, int32_t(stored_w), int32_t(stored_h), factor, enables);
     if (keep && clear_kept_frame) {
+        // The note stays until the figures of the emptied frame below.
         view->show_note(LX_STATUS_MAKING_FRAME);
         std::lock_guard<std::mutex> lock(image_mutex);
         clear_locked();
-        sync_locked();
+        sync_locked(nullptr, true);
     }
     clear_kept_frame = false;
     if (!keep) {
@@ -260,6 +262,7 @@ bool lx_context_c::create_frame(int32_t width, int32_t height, const channel_ena
     sync_requested.store(false, std::memory_order_relaxed);
     sample_count.store(0, std::memory_order_relaxed);
     nothing_to_add.store(false, std::memory_order_relaxed);
+    abort_asked.store(false, std::memory_order_relaxed);
     sample_gates.fill(sample_gate_t{});
     autosave_forced.store(false, std::memory_order_relaxed);
     if (output_failure_told.exchange(false)) view->show_output_failed(false);
@@ -387,6 +390,8 @@ void lx_context_c::finish() {
 }
 
 void lx_context_c::pass_work() {
+    // A Stop is on its way: its flush shows the figures and the picture.
+    if (abort_asked.load(std::memory_order_relaxed)) return;
     const int32_t t = now();
     if (!clock_started) {
         clock_started = true;
@@ -415,6 +420,13 @@ void lx_context_c::pass_work() {
     const bool forced = autosave_forced.load(std::memory_order_relaxed);
     if (!sync_requested.load(std::memory_order_relaxed) && !forced) return;
 
+    // A Stop ends the sync part way: the stop's flush develops again.
+    progress_c syncing;
+    {
+        std::lock_guard<std::mutex> control(control_mutex);
+        if (abort_asked.load(std::memory_order_relaxed)) return;
+        running_sync = &syncing;
+    }
     log_line(" ");
     log_line("[Y]Auto-sync... ");
     view->show_note(LX_STATUS_SYNCING);
@@ -422,8 +434,17 @@ void lx_context_c::pass_work() {
     {
         // The blending set as last taken: the panels may be changing it.
         std::lock_guard<std::mutex> lock(image_mutex);
-        sync_locked();
+        sync_locked(&syncing);
         shown = image_stats(stats);
+    }
+    {
+        std::lock_guard<std::mutex> control(control_mutex);
+        running_sync = nullptr;
+    }
+    if (syncing.cancelled()) {
+        // Said again: a Stop given after the note above said it first.
+        view->show_note(LX_STATUS_STOPPING);
+        return;
     }
     const int32_t seconds = shown.elapsed_ms / 1000;
     trace().printf("[Y]- %02d:%02d:%02d - %.2f passes", seconds / 3600, seconds / 60 % 60, seconds % 60,
@@ -442,13 +463,15 @@ void lx_context_c::pass_work() {
 }
 
 bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                                TONEMAP_SET set, tonemap_c* sets) {
+                                TONEMAP_SET set, tonemap_c* sets, progress_c* progress, bool emptied) {
     lvx_scene_c* s = scene();
     const lvx_kernel_c* k = active_kernel();
     develop_settings_t settings;
     settings.tonemap = sets ? sets : set == TONEMAP_SET_BLENDING ? &blending_settings : &main_settings;
     settings.cpu_threads = develop_threads();
     settings.light_layers = k && k->has_light_layers();
+    settings.progress = progress;
+    settings.emptied = emptied;
     str_c camera_label, sky_caption;
     if (s) {
         const lvx_frame_c* current = s->current();
@@ -467,12 +490,14 @@ bool lx_context_c::develop_into(frame_c& source, img_c& image, FRAME_CHANNEL cha
     return develop_frame(settings, source, image, channel, with_stats, set);
 }
 
-void lx_context_c::develop_display() {
+void lx_context_c::develop_display(progress_c* progress, bool emptied) {
     if (!frame_buffer || !display) return;
     const int32_t t0 = now();
     const render_stats_t shown = image_stats(stats);  // the stamp's
-    develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &shown,
-                 TONEMAP_SET_MAIN);
+    if (!develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &shown,
+                      TONEMAP_SET_MAIN, nullptr, progress, emptied) &&
+        progress_cancelled(progress))
+        return;  // part developed: the views keep the last whole picture until the next develop
     view->show_sync_time(std::max(ticks_between(t0, now()), 0));
     view->invalidate_image();
 }
@@ -484,15 +509,17 @@ void lx_context_c::develop_blending() {
     view->invalidate_blending_image();
 }
 
-void lx_context_c::rebuild_blending_frame(frame_c& source, frame_c& target) {
+void lx_context_c::rebuild_blending_frame(frame_c& source, frame_c& target, progress_c* progress) {
     const int32_t threads = develop_threads();
     source.update_scale(threads);
     const int64_t W = source.width(), H = source.height();
     const int64_t w = target.width(), h = target.height();
+    thread_progress_c rows(progress);
+    rows.begin(h);
     // Every stored pixel of every light layer is read: the thumbnail's rows
     // are shared out, each pixel written by one thread alone.
     run_shares(int32_t(h), threads, [&](int32_t first, int32_t end, int32_t) {
-        for (int64_t y = first; y < end; ++y) {
+        for (int64_t y = first; y < end && !rows.cancelled(); rows.add(1), ++y) {
             // A frame smaller than the thumbnail gives some thumbnail pixels
             // an empty source rectangle: they take the one source pixel they
             // lie on, not black.
@@ -514,12 +541,19 @@ void lx_context_c::rebuild_blending_frame(frame_c& source, frame_c& target) {
     });
 }
 
-void lx_context_c::sync_locked() {
-    develop_display();
-    if (blending && frame_buffer && blending_buffer) {
+void lx_context_c::sync_locked(progress_c* progress, bool emptied) {
+    develop_display(progress, emptied);
+    if (blending && frame_buffer && blending_buffer && !progress_cancelled(progress)) {
         blending_buffer->clear();
-        rebuild_blending_frame(*frame_buffer, *blending_buffer);
-        develop_blending();
+        if (emptied) {
+            // What the rebuild makes of an emptied frame, without reading it:
+            // no light, one sample in every pixel.
+            for (int64_t i = 0, n = int64_t{blending_buffer->width()} * blending_buffer->height(); i < n; ++i)
+                blending_buffer->count_sample();
+        } else {
+            rebuild_blending_frame(*frame_buffer, *blending_buffer, progress);
+        }
+        if (!progress_cancelled(progress)) develop_blending();
     }
     sync_requested.store(false, std::memory_order_relaxed);
 }
@@ -581,7 +615,8 @@ void lx_context_c::clear(bool redevelop) {
     std::lock_guard<std::mutex> lock(image_mutex);
     take_settings();
     clear_locked();
-    if (redevelop) sync_locked();
+    if (redevelop) sync_locked(nullptr, true);
+    show_image_stats(stats, -1);
 }
 
 void lx_context_c::clear_locked() {
@@ -590,7 +625,6 @@ void lx_context_c::clear_locked() {
     // The status describes the empty frame, not the render that was in it.
     earlier_ms = 0;
     stats = render_stats_t{};
-    show_image_stats(stats, -1);
 }
 
 render_stats_t lx_context_c::image_stats(const render_stats_t& run) const {
@@ -619,8 +653,9 @@ void lx_context_c::flush_output(int32_t) {
         std::lock_guard<std::mutex> lock(image_mutex);
         if (frame_buffer) stats = make_render_stats(elapsed, count, frame_buffer->width(), frame_buffer->height());
         last_status = elapsed;
-        show_image_stats(stats, -1);
         sync_locked();
+        // After the develop: a Stop's note stays while it runs.
+        show_image_stats(stats, -1);
     }
     // After the figures above, which would cover the note.
     if (nothing_to_add.load(std::memory_order_relaxed)) view->show_pass_limit_reached();
@@ -646,7 +681,7 @@ void lx_context_c::next_frame() {
         // frame's is not carried into it.
         earlier_ms = 0;
         stats = render_stats_t{};
-        sync_locked();
+        sync_locked(nullptr, true);
     }
     view->refresh_animation_bar();
     // Started once this stop has returned, keeping the cleared frame.
@@ -762,7 +797,7 @@ uintptr_t lx_context_c::run_job(void* argument) {
         host.view->show_note(LX_STATUS_MAKING_FRAME);
         std::lock_guard<std::mutex> lock(host.image_mutex);
         host.clear_locked();
-        host.sync_locked();
+        host.sync_locked(nullptr, true);
     }
     host.clear_kept_frame = false;
     if (frame_job) {
@@ -791,6 +826,10 @@ void lx_context_c::stop_render(bool abort) {
         std::lock_guard<std::mutex> lock(control_mutex);
         starts_stopped = starts_asked;
         if (start_making) start_making->cancel();
+        abort_asked.store(true, std::memory_order_relaxed);
+        if (running_sync) running_sync->cancel();
+        // Until the stopped render's figures, which its flush shows.
+        if (render_state() == RENDER_STATE_RUNNING) view->show_note(LX_STATUS_STOPPING);
     }
     queue_job(JOB_STOP, abort);
 }

@@ -72,7 +72,7 @@ public:
     // load_dsi's stages in thousandths of its progress, by their shares of
     // the time a load takes: the file read, the display's develop, the
     // blending thumbnail's (measured on loads of renders at supersampling 2,
-    // docs/performance.md).
+    // docs/performance.md); the develops move it row by row.
     static constexpr int64_t load_share_read = 250, load_share_display = 850, load_share_whole = 1000;
     // Autosaves come at the first sync after this much rendering time.
     static constexpr int32_t autosave_interval_ms = 30 * 60 * 1000;
@@ -308,10 +308,15 @@ private:
     void drop_images();
     // Develops with the scene's threads, kernel and camera, and the set
     // from sets when given, else from the host's copies (main_settings,
-    // blending_settings: under the image lock).
+    // blending_settings: under the image lock). The progress, when given,
+    // counts the develop's rows; false once it is cancelled.
+    // With emptied, the source was just emptied: its one picture is made
+    // the short way.
     bool develop_into(frame_c& source, img_c& image, FRAME_CHANNEL channel, const render_stats_t* with_stats,
-                      TONEMAP_SET set, tonemap_c* sets = nullptr);
-    void develop_display();   // under the image lock
+                      TONEMAP_SET set, tonemap_c* sets = nullptr, progress_c* progress = nullptr,
+                      bool emptied = false);
+    // Under the image lock; as sync_locked.
+    void develop_display(progress_c* progress = nullptr, bool emptied = false);
     void develop_blending();  // under the image lock
     // The scene's two sets, with an ISO a preparation handed over since,
     // into blending_settings and main_settings. Under the image lock, on the
@@ -336,13 +341,20 @@ private:
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
-    // Empties the frame with its status; under the image lock.
+    // Empties the frame and its figures (the caller shows them once its
+    // develop is done); under the image lock.
     void clear_locked();
     // The display image's size for display_size; under the image lock.
     void note_display_size();
-    // The blending thumbnail's frame (emptied) from the frame's light layers.
-    void rebuild_blending_frame(frame_c& source, frame_c& target);
-    void sync_locked();
+    // The blending thumbnail's frame (emptied) from the frame's light
+    // layers; the progress, when given, counts its rows and can end it part
+    // way.
+    void rebuild_blending_frame(frame_c& source, frame_c& target, progress_c* progress = nullptr);
+    // The display and the blending image developed afresh; under the image
+    // lock. With emptied the frame was just emptied and is not read; a
+    // cancelled progress ends the sync part way (the images then part
+    // developed until the next develop).
+    void sync_locked(progress_c* progress = nullptr, bool emptied = false);
     // Worker 0's part of the pass callback.
     void pass_work();
     // The status bar's figures of the frame as it stands: all its samples
@@ -482,4 +494,9 @@ private:
     int32_t starts_asked = 0;
     int32_t starts_stopped = 0;
     progress_c* start_making = nullptr;
+    // Under control_mutex: worker 0's sync under way, which an abort ends.
+    progress_c* running_sync = nullptr;
+    // An abort was asked for since the render's frame was made: worker 0
+    // does no more periodic work.
+    std::atomic<bool> abort_asked{false};
 };

@@ -6,18 +6,20 @@
 // The image it paints may belong to another thread that replaces it at any
 // time (the host's images): such an image comes with a lock, and the view
 // reads its pixels only while holding that lock. The GUI thread never waits
-// for it (the host holds it through whole develops and saves): a paint that
-// finds it taken comes again a moment later, and the image's size comes
-// with the image, without the lock.
+// for it (the host holds it through whole develops and saves): the view
+// paints from a copy of its own, taken under the lock whenever the image has
+// changed since, so a paint that finds the lock taken still shows the last
+// picture (and comes again a moment later); the image's size comes with the
+// image, without the lock.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
+#include "foundation/image/img.h"
 #include "ui/wnd.h"
 
-class img_c;
 class lx_c;
 struct rgb8_t;
 
@@ -54,7 +56,7 @@ public:
     // image). The source must outlive the view or be replaced first.
     void show_source(lx_image_source_t* source);
     const lx_image_source_t* image_source() const { return current; }
-    // Repaints the window, from any thread.
+    // Repaints the window, from any thread; the image changed.
     void invalidate();
 
     // Along the zoom ladder (up for d > 0, down for d < 0) when an image of
@@ -83,8 +85,19 @@ public:
 private:
     int32_t client_width() const;
     int32_t client_height() const;
+    // The source's image copied into kept when it changed since; under its lock.
+    void keep(const img_c* image, bool shown);
 
     lx_image_source_t own;
     lx_image_source_t* current = &own;
     bool repaint_due = false;  // a paint found the lock taken; the timer runs
+    // Images changed or replaced so far (invalidate), from any thread.
+    std::atomic<uint64_t> changes{0};
+    // The last picture read from a locked source (kept_source; null before
+    // the first), what every paint of it draws; the GUI thread's own.
+    img_c kept;
+    bool kept_shown = false;
+    const lx_image_source_t* kept_source = nullptr;
+    const img_c* kept_of = nullptr;
+    uint64_t kept_changes = 0;
 };

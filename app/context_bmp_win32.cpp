@@ -1,6 +1,7 @@
 #include "app/context_bmp.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/context_page.h"
 #include "app/context_placement.h"
@@ -15,6 +16,11 @@ namespace {
 bool present(const img_c* image) {
     return image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer &&
            lx_image_present(image->w(), image->h());
+}
+
+// Other formats cannot be drawn; a missing buffer has nothing to draw.
+bool drawable(const img_c* image) {
+    return image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 && image->h() > 0;
 }
 
 // How soon a paint that found the image's lock taken comes again.
@@ -56,8 +62,28 @@ void lx_context_bmp_c::show_source(lx_image_source_t* source) {
 }
 
 void lx_context_bmp_c::invalidate() {
+    changes.fetch_add(1);
     // InvalidateRect posts nothing and waits for nobody: safe off the GUI thread.
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void lx_context_bmp_c::keep(const img_c* image, bool shown) {
+    // Read under the lock: a change made before it is in the pixels copied.
+    const uint64_t seen = changes.load();
+    kept_source = current;
+    kept_shown = shown && drawable(image);
+    if (!kept_shown) {
+        kept.destroy();
+        kept_of = nullptr;
+        return;
+    }
+    if (image == kept_of && seen == kept_changes && kept.buf()) return;
+    if (kept.buf() && kept.w() == image->w() && kept.h() == image->h())
+        std::memcpy(kept.buf(), image->buffer, size_t(image->w()) * size_t(image->h()) * 3);
+    else if (!kept.copy(*image))
+        kept_shown = false;  // no memory for the copy: the background until there is
+    kept_of = kept_shown ? image : nullptr;
+    kept_changes = seen;
 }
 
 int32_t lx_context_bmp_c::client_width() const { return int32_t(win32_client_size(hwnd) & 0xFFFFFFFF); }
@@ -80,24 +106,29 @@ void lx_context_bmp_c::wm_timer(uintptr_t id) {
     if (id != busy_repaint_timer) return;
     KillTimer(hwnd, busy_repaint_timer);
     repaint_due = false;
-    invalidate();
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void lx_context_bmp_c::wm_paint(HDC dc) {
     const int32_t cw = client_width(), ch = client_height();
     const RECT client{0, 0, cw, ch};
     const RECT inner{1, 1, cw - 1, ch - 1};
-    auto lock = current->try_hold();
-    if (!current->readable(lock)) {
-        // The window keeps what it shows until the lock is free.
-        if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
-        return;
-    }
     const img_c* image = current->image.load();
-    // Other formats cannot be drawn; a missing buffer has nothing to draw.
-    const bool drawable = image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 &&
-                          image->h() > 0;
-    if (drawable && current->shown.load()) {
+    bool shown = current->shown.load();
+    if (current->try_lock) {
+        // A locked image is drawn from the window's copy, whoever holds the
+        // lock: the last picture read, or the image as it is now.
+        if (auto lock = current->try_hold(); lock.owns_lock()) {
+            keep(current->image.load(), current->shown.load());
+        } else {
+            if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
+            // Nothing read from this source yet: the window keeps what it shows.
+            if (kept_source != current) return;
+        }
+        image = &kept;
+        shown = kept_shown;
+    }
+    if (drawable(image) && shown) {
         const lx_placement_t p = lx_place_image(cw, ch, image->w(), image->h(), zoom, pan_x, pan_y);
         const int32_t l = p.left, t = p.top, r = p.left + p.width, b = p.top + p.height;
 

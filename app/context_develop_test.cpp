@@ -49,6 +49,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         notes.emplace_back("stats");
     }
+    // The display's develop is done.
+    void show_sync_time(int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        notes.emplace_back("developed");
+    }
     void show_note(const char* text) override {
         std::unique_lock<std::mutex> lock(mutex);
         notes.emplace_back(text);
@@ -125,6 +130,14 @@ private:
     std::vector<bool> settled_at_redraws;
 };
 
+// What the status bar said since the view's last such note, in order;
+// empty without it.
+std::vector<std::string> notes_since(gate_view_c& view, const char* note) {
+    const std::vector<std::string> notes = view.read_notes();
+    const auto at = std::find(notes.rbegin(), notes.rend(), note);
+    return at == notes.rend() ? std::vector<std::string>{} : std::vector<std::string>(at.base() - 1, notes.end());
+}
+
 int64_t pixel_sum(const img_c& image) {
     int64_t total = 0;
     const uint8_t* p = image.buf();
@@ -175,12 +188,7 @@ protected:
         auto lock = host.lock_images();
         return *host.display_image();
     }
-    // What the status bar said since the note, in order; empty without it.
-    std::vector<std::string> notes_from(const char* note) {
-        const std::vector<std::string> notes = view.read_notes();
-        const auto at = std::find(notes.rbegin(), notes.rend(), note);
-        return at == notes.rend() ? std::vector<std::string>{} : std::vector<std::string>(at.base() - 1, notes.end());
-    }
+    std::vector<std::string> notes_from(const char* note) { return notes_since(view, note); }
     // Developed alone, with nothing else asked for.
     int64_t developed_at(int32_t iso) {
         set_iso(iso);
@@ -278,7 +286,7 @@ TEST_F(Develops, sync_tag_and_histogram_return_at_once_and_follow_once_the_image
     }
     ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
     // One sync for the three: syncing, then the frame's figures again.
-    EXPECT_EQ(notes_from(LX_STATUS_SYNCING), (std::vector<std::string>{LX_STATUS_SYNCING, "stats"}));
+    EXPECT_EQ(notes_from(LX_STATUS_SYNCING), (std::vector<std::string>{LX_STATUS_SYNCING, "developed", "stats"}));
     EXPECT_EQ(view.blending_develops, blends + 1);
     // The display at the blending set's ISO, the tag's darkened band at its
     // bottom; the histogram over the blend.
@@ -300,6 +308,28 @@ TEST_F(Develops, sync_tag_and_histogram_return_at_once_and_follow_once_the_image
     const img_c untagged = display();
     EXPECT_EQ(row(untagged, side - 1), row(bright_display, side - 1));
     EXPECT_EQ(row(untagged, side / 2), row(bright_display, side / 2));
+}
+
+// Clear develops the emptied frame without reading it: its display and
+// blending images are what a whole develop of it (a Sync) makes, and not
+// black where the tonemapping lifts the dark.
+TEST_F(Develops, an_emptied_frame_shows_what_a_whole_develop_makes_of_it) {
+    for (TONEMAP_SET set : {TONEMAP_SET_MAIN, TONEMAP_SET_BLENDING})
+        host.tonemap().tone[set].set_int(TONE_BRIGHTNESS, 40);
+    set_iso(bright, TONEMAP_SET_MAIN);
+    host.sync();
+    const img_c lit = display();
+    const auto bytes = [](const img_c& image) {
+        return std::string(reinterpret_cast<const char*>(image.buf()), size_t(image.w()) * image.h() * 3);
+    };
+    host.clear(true);
+    const img_c emptied = display();
+    const int64_t emptied_blend = shown();
+    EXPECT_NE(bytes(emptied), bytes(lit));
+    EXPECT_GT(pixel_sum(emptied), 0);
+    host.sync();
+    EXPECT_EQ(bytes(display()), bytes(emptied));
+    EXPECT_EQ(shown(), emptied_blend);
 }
 
 TEST_F(Develops, a_sync_and_a_forced_autosave_say_so_in_the_status_bar) {
@@ -428,12 +458,42 @@ TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(host.samples(), one_render);
     EXPECT_EQ(host.frame()->total_samples(), one_render);
+    // The note stays until the emptied frame is developed.
+    const auto after_note = [&] {
+        std::vector<std::string> notes = notes_since(view, LX_STATUS_MAKING_FRAME);
+        notes.resize(std::min<size_t>(notes.size(), 2));
+        return notes;
+    };
+    EXPECT_EQ(after_note(), (std::vector<std::string>{LX_STATUS_MAKING_FRAME, "developed"}));
 
     // Clear: on a thread of the host's too.
     host.clear_later();
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms()));
     EXPECT_EQ(host.frame()->total_samples(), 0u);
     EXPECT_FALSE(host.making_frame());
+    EXPECT_EQ(after_note(), (std::vector<std::string>{LX_STATUS_MAKING_FRAME, "developed"}));
+}
+
+// A Stop while worker 0 syncs (held at its note) ends that sync: the status
+// bar says the render stops, the display is developed once more, by the
+// stop's flush, and the figures follow.
+TEST_F(StartFrame, stop_ends_a_sync_under_way_and_says_so) {
+    // Worker 0 alone reaches the quarter pass's sync.
+    doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
+    view.hold(LX_STATUS_SYNCING);
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(view.wait_held());
+    ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    doc.start_flush(true);  // the Stop command
+    view.release();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const std::vector<std::string> notes = notes_since(view, LX_STATUS_SYNCING);
+    ASSERT_GE(notes.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + 5),
+              (std::vector<std::string>{LX_STATUS_SYNCING, LX_STATUS_STOPPING, LX_STATUS_STOPPING, "developed",
+                                        "stats"}));
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "developed"), 1);
+    EXPECT_FALSE(host.finished());
 }
 
 // Resume after Load .DSI asks before it drops the loaded samples, naming

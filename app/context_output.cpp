@@ -251,19 +251,24 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
         sets.copy_set_from(requested_settings, TONEMAP_SET_BLENDING);
         handed_before = handed_over;
     }
+    // Each develop counts its rows and gives up at a cancel part way.
     const int32_t t0 = now();
+    progress_share_c developing(progress, load_share_read, load_share_display);
     if (images.display)
         develop_into(*loaded, *images.display, selected_channel.load(std::memory_order_relaxed), &shown,
-                     TONEMAP_SET_MAIN, &sets);
+                     TONEMAP_SET_MAIN, &sets, &developing);
     const int32_t develop_ms = std::max(ticks_between(t0, now()), 0);
-    progress_share_c(progress, load_share_read, load_share_display).complete();
+    if (progress_cancelled(progress)) return refuse(dsi_cancelled);
+    developing.complete();
+    progress_share_c thumbnail(progress, load_share_display, load_share_whole);
     if (images.blending_buffer && images.blending_display) {
-        rebuild_blending_frame(*loaded, *images.blending_buffer);
-        develop_into(*images.blending_buffer, *images.blending_display, FRAME_CHANNEL_LAYER0, &shown,
-                     TONEMAP_SET_BLENDING, &sets);
+        rebuild_blending_frame(*loaded, *images.blending_buffer, &thumbnail);
+        if (!progress_cancelled(progress))
+            develop_into(*images.blending_buffer, *images.blending_display, FRAME_CHANNEL_LAYER0, &shown,
+                         TONEMAP_SET_BLENDING, &sets);
     }
     if (progress_cancelled(progress)) return refuse(dsi_cancelled);
-    progress_share_c(progress, load_share_display, load_share_whole).complete();
+    thumbnail.complete();
 
     bool redevelop = false;
     {

@@ -26,6 +26,7 @@
 #include "testing/hang_guard.h"
 #include "testing/test_data_dir.h"
 #include "foundation/image/img.h"
+#include "ui/gdi.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
@@ -309,8 +310,8 @@ TEST_F(ContextPage, picture_of_a_640_x_480_render) {
 
 // While another thread holds the host's image lock (a sync's develop, a
 // save), the GUI thread goes on without it: the tools and commands have
-// the image's size, the readout empties, a paint keeps what the view shows,
-// and the view shows the image as it is once the lock is free.
+// the image's size, the readout empties, a paint draws the last picture
+// developed, and the view shows the image as it is once the lock is free.
 TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     build(LX_UI_MODE_FULL);
     render_gradient();
@@ -328,13 +329,16 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     const std::chrono::milliseconds guard = hang_guard_left();
     std::thread develop([&] {
         auto lock = host.lock_images();
-        // What a develop does meanwhile: the display turns green.
+        // What a develop does meanwhile: the display turns green, and the
+        // view is told.
         const img_c& display = *host.display_image();
         for (int32_t y = 0; y < display.h(); ++y)
             for (int32_t x = 0; x < display.w(); ++x) {
                 uint8_t* p = display.pixel_at(x, y);
                 p[0] = 0, p[1] = 255, p[2] = 0;
             }
+        // As the program's view tells the page of a develop.
+        page->view.invalidate();
         taken.set_value();
         // A GUI thread that waited for the lock would still be waiting.
         gui_came_back = gui_done.get_future().wait_for(guard) == std::future_status::ready;
@@ -349,6 +353,11 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     page->show_sample("x", "y", "z");
     SendMessageA(page->view.hwnd, WM_MOUSEMOVE, 0, at(cx, cy));
     EXPECT_EQ(view_text_of(page->position_label), "");
+    // The window loses what it showed (covered, its page switched away):
+    // its repaint, while the lock is held, draws the last picture again.
+    HDC dc = GetDC(page->view.hwnd);
+    gdi_fill_rgb(dc, client, RGB(0, 0, 0));
+    ReleaseDC(page->view.hwnd, dc);
     img_c held;
     ASSERT_TRUE(win32_capture_window(page->view.hwnd, held, true));
     gui_done.set_value();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -782,6 +783,50 @@ TEST_F(Context, a_cancelled_load_keeps_the_frame) {
     EXPECT_EQ(host.display_image(), shown);
     EXPECT_EQ(host.frame()->total_samples(), 6000u);
     EXPECT_EQ(trace.text().find("error"), std::string::npos) << trace.text();
+}
+
+// A load's progress moves through its develops, the display's and the
+// blending thumbnail's, and a cancel is heard inside them: given up at a
+// gate part way through the display's develop, the load ends there, without
+// finishing that develop or starting the next, and keeps the frame.
+TEST_F(Context, a_loads_progress_moves_through_its_develops_and_a_cancel_ends_them) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    paint(5000);
+    const std::string path = at("develops.dsi");
+    ASSERT_TRUE(host.save_dsi(path.c_str()));
+    struct gate_c : progress_c {
+        bool cancel_in_display = false;
+        int64_t at_gate = -1;
+        std::vector<int64_t> counts;
+        void moved() override {
+            counts.push_back(done());
+            if (at_gate < 0 && done() > lx_context_c::load_share_read) {
+                at_gate = done();
+                if (cancel_in_display) cancel();
+            }
+        }
+        bool seen_within(int64_t from, int64_t to) const {
+            return std::any_of(counts.begin(), counts.end(), [&](int64_t n) { return n > from && n < to; });
+        }
+    };
+    gate_c whole;
+    ASSERT_TRUE(host.load_dsi(path.c_str(), nullptr, &whole)) << trace.text();
+    EXPECT_EQ(whole.done(), lx_context_c::load_share_whole);
+    EXPECT_TRUE(std::is_sorted(whole.counts.begin(), whole.counts.end()));
+    EXPECT_TRUE(whole.seen_within(lx_context_c::load_share_read, lx_context_c::load_share_display));
+    EXPECT_TRUE(whole.seen_within(lx_context_c::load_share_display, lx_context_c::load_share_whole));
+
+    paint(1000);
+    const frame_c* before = host.frame();
+    gate_c cancelled;
+    cancelled.cancel_in_display = true;
+    str_c why;
+    EXPECT_FALSE(host.load_dsi(path.c_str(), &why, &cancelled));
+    EXPECT_STREQ(why.c_str(), dsi_cancelled);
+    EXPECT_LT(cancelled.at_gate, lx_context_c::load_share_display);
+    EXPECT_LT(cancelled.done(), lx_context_c::load_share_display) << "the display's develop went on";
+    EXPECT_EQ(host.frame(), before);
+    EXPECT_EQ(host.frame()->total_samples(), 6000u);
 }
 
 TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {

@@ -28,6 +28,32 @@ bool fail(dsi_read_info_t& info, str_c why) {
     return false;
 }
 
+// The channels and the pixel counts are read in parts of about this many
+// bytes.
+constexpr size_t read_part_bytes = size_t{8} << 20;
+
+// Tells progress how far into the file the reader has come.
+class read_progress_c {
+public:
+    read_progress_c(progress_c* progress, std::FILE* file) : progress(progress), file(file) {}
+    void begin(int64_t size) {
+        if (progress) progress->begin(size);
+        mark();
+    }
+    void mark() {
+        const int64_t here = progress ? ftello64(file) : -1;
+        if (here < 0) return;
+        progress->add(here - last);
+        last = here;
+    }
+    bool cancelled() const { return progress_cancelled(progress); }
+
+private:
+    progress_c* progress;
+    std::FILE* file;
+    int64_t last = 0;
+};
+
 // What the pixels' trailer holds; without one every sample counts evenly.
 struct pixel_trailer_t {
     bool present = false;
@@ -42,7 +68,7 @@ struct pixel_trailer_t {
 // end of the file, `size`; every field is checked against the header's
 // frame before it sizes or fills anything.
 bool read_trailer(const frame_c& frame, uint64_t samples, int64_t at, int64_t size, std::FILE* file,
-                  pixel_trailer_t& trailer, dsi_read_info_t& info) {
+                  pixel_trailer_t& trailer, dsi_read_info_t& info, read_progress_c& told) {
     // An older writer's file ends with the channels; bytes after them that
     // do not begin like the trailer (a cut one too) are no part of the
     // frame, as they never were.
@@ -76,7 +102,12 @@ bool read_trailer(const frame_c& frame, uint64_t samples, int64_t at, int64_t si
     std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
     uint64_t counted = trailer.even;
     bool counts_sound = trailer.even <= samples;
+    const auto rows_a_part = int64_t(std::max<size_t>(read_part_bytes / row.size(), 1));
     for (int64_t y = 0; y < height; ++y) {
+        if (y % rows_a_part == 0) {
+            told.mark();
+            if (told.cancelled()) return fail(info, str_c("%s", dsi_cancelled));
+        }
         if (std::fread(row.data(), 1, row.size(), file) != row.size())
             return fail(info, str_c("the file ends within its pixel counts"));
         for (int64_t x = 0; x < width; ++x) {
@@ -128,7 +159,8 @@ double most_splat_light(int32_t s, uint64_t samples, int64_t output_pixels) {
 // for a damaged part. Bytes after the trailer that do not begin with its
 // tag are no part of the frame (older writers' files).
 bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& trailer, int64_t size,
-                     std::FILE* file, std::vector<float>& weights, int64_t& end, dsi_read_info_t& info) {
+                     std::FILE* file, std::vector<float>& weights, int64_t& end, dsi_read_info_t& info,
+                     read_progress_c& told) {
     end = 0;
     const int64_t at = trailer.end;
     if (size == at) return true;
@@ -201,6 +233,10 @@ bool read_light_part(frame_c& frame, uint64_t samples, const pixel_trailer_t& tr
         const auto layer = static_cast<FRAME_CHANNEL>(c);
         frame_channel_c* splat = frame.splat_channel(layer);
         if (!splat) continue;
+        // Each layer spreads over the whole frame: the progress moves and a
+        // cancel is heard between them.
+        told.mark();
+        if (told.cancelled()) return fail(info, str_c("%s", dsi_cancelled));
         if (!splat->read_rows(file)) return fail(info, str_c("the file ends within its light subpaths' part"));
         float lowest = 0, highest = 0;
         if (!splat->float_range(lowest, highest))
@@ -236,30 +272,6 @@ bool read_scene_frame(int64_t at, int64_t size, std::FILE* file, dsi_read_info_t
     return true;
 }
 
-// The channels are read in parts of about this many bytes.
-constexpr size_t read_part_bytes = size_t{8} << 20;
-
-// Tells progress how far into the file the reader has come.
-class read_progress_c {
-public:
-    read_progress_c(progress_c* progress, std::FILE* file) : progress(progress), file(file) {}
-    void begin(int64_t size) {
-        if (progress) progress->begin(size);
-        mark();
-    }
-    void mark() {
-        const int64_t here = progress ? ftello64(file) : -1;
-        if (here < 0) return;
-        progress->add(here - last);
-        last = here;
-    }
-    bool cancelled() const { return progress_cancelled(progress); }
-
-private:
-    progress_c* progress;
-    std::FILE* file;
-    int64_t last = 0;
-};
 
 bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progress_c& told) {
     uint8_t header[dsi_header_size] = {};
@@ -318,7 +330,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progr
         }
     }
     pixel_trailer_t trailer;
-    if (!read_trailer(frame, samples, end, size, file, trailer, info)) return false;
+    if (!read_trailer(frame, samples, end, size, file, trailer, info, told)) return false;
     told.mark();
     if (told.cancelled()) return fail(info, str_c("%s", dsi_cancelled));
     if (!trailer.present) {
@@ -328,7 +340,7 @@ bool read_all(frame_c& frame, std::FILE* file, dsi_read_info_t& info, read_progr
     }
     std::vector<float> weights;
     int64_t light_end = 0;
-    if (!read_light_part(frame, samples, trailer, size, file, weights, light_end, info)) return false;
+    if (!read_light_part(frame, samples, trailer, size, file, weights, light_end, info, told)) return false;
     if (!read_scene_frame(light_end, size, file, info)) return false;
     told.mark();
     // The radius first: the weights follow it where the file kept none.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/progress.h"
 #include "render/engine/engine.h"
 #include "render/engine/render_host_testing.h"
 #include "render/frame/frame.h"
@@ -130,6 +133,44 @@ TEST_F(DsiLight, BothPartsReadBackAndOlderReadersFindTheirSumInTheChannels) {
                 ASSERT_TRUE(close_to(older.channel(FRAME_CHANNEL_LAYER0)->get(x, y)[1], camera + splat / float(s * s)));
             }
     }
+}
+
+// The light part spreads each layer over the whole frame: the read's
+// progress moves within it, and a cancel there (at a gate on the first
+// count past its start) ends the read.
+TEST_F(DsiLight, TheProgressMovesWithinTheLightPartAndACancelThereEndsTheRead) {
+    frame_c frame;
+    make_frame(frame, FRAME_STORAGE_FULL, 2);
+    const std::string path = at("light.dsi");
+    ASSERT_TRUE(dsi_write(frame, path.c_str()));
+    const std::string bytes = read("light.dsi");
+    const int64_t pixels = int64_t{frame.width()} * frame.height();
+    const auto light_at = int64_t(bytes.find("LVXLIGHT"));
+    ASSERT_EQ(light_at, 246 + pixels * (2 * 12 + 4) + 48 + 4 * pixels);
+    struct gate_c : progress_c {
+        int64_t gate = 0;
+        bool cancel_at_gate = false;
+        std::vector<int64_t> counts;
+        void moved() override {
+            counts.push_back(done());
+            if (cancel_at_gate && done() > gate) cancel();
+        }
+    };
+    gate_c whole;
+    whole.gate = light_at;
+    frame_c back;
+    dsi_read_info_t info;
+    ASSERT_TRUE(dsi_read(back, path.c_str(), &info, &whole)) << info.error.c_str();
+    EXPECT_EQ(whole.done(), int64_t(bytes.size()));
+    EXPECT_TRUE(std::any_of(whole.counts.begin(), whole.counts.end(),
+                            [&](int64_t n) { return n > light_at && n < int64_t(bytes.size()); }));
+
+    gate_c cancelled;
+    cancelled.gate = light_at;
+    cancelled.cancel_at_gate = true;
+    EXPECT_FALSE(dsi_read(back, path.c_str(), &info, &cancelled));
+    EXPECT_STREQ(info.error.c_str(), dsi_cancelled);
+    EXPECT_LT(cancelled.done(), int64_t(bytes.size()));
 }
 
 TEST_F(DsiLight, ADamagedLightPartIsRefusedWithItsReason) {

@@ -21,6 +21,8 @@ inline constexpr const char* LX_STATUS_AUTOSAVING = "Auto-saving...";
 inline constexpr const char* LX_STATUS_SYNC_PENDING = "Sync pending...";
 inline constexpr const char* LX_STATUS_INFOTAG_PENDING = "Info tag pending...";
 inline constexpr const char* LX_STATUS_HISTOGRAM_PENDING = "Histogram pending...";
+// A Stop given while a render runs, until the stopped render's figures.
+inline constexpr const char* LX_STATUS_STOPPING = "Stopping the render...";
 
 // Room of each text with its terminator; every figure an int32 or uint64
 // can carry fits, so nothing is ever cut.

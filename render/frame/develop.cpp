@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
+#include "foundation/thread_progress.h"
 #include "render/frame/bloom_glare.h"
 #include "render/frame/color_temperature.h"
 #include "render/frame/develop_overlay.h"
@@ -89,10 +91,13 @@ struct row_taker_t {
 uintptr_t take_rows(void* argument) {
     const row_taker_t& taker = *static_cast<const row_taker_t*>(argument);
     develop_worker_t rows = *taker.record;
+    thread_progress_c* progress = rows.progress;
     for (int32_t first; (first = taker.next_row->fetch_add(taker.step, std::memory_order_relaxed)) < taker.end_row;) {
+        if (progress && progress->cancelled()) break;
         rows.first_row = first;
         rows.end_row = std::min(taker.end_row, first + taker.step);
         taker.entry(&rows);
+        if (progress) progress->add(rows.end_row - rows.first_row);
     }
     return 0;
 }
@@ -108,12 +113,18 @@ thread_entry_t band_entry(DEVELOP_JOB job) {
     }
 }
 
-void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
-                     TONEMAP_SET set, develop_worker_t* records, int32_t count) {
+// False when the progress was cancelled before every job was done.
+bool develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
+                     TONEMAP_SET set, develop_worker_t* records, int32_t count, thread_progress_c& progress) {
     tonemap_c& tonemap = *settings.tonemap;
     const int32_t s = frame.supersampling();
     const int32_t out_width = frame.width() / s;
     const int32_t out_height = frame.height() / s;
+    // An emptied frame holds the same nothing in every pixel, and nothing
+    // in the develop depends on where a pixel lies but the vignetting, which
+    // scales its light: one block row is developed, without the bloom and
+    // glare of no light or the filter of no outliers, and copied down.
+    const int32_t rows = settings.emptied ? std::min(out_height, 1) : out_height;
 
     float base_scale = 1.0f;
     develop_worker_t& first = records[0];
@@ -126,33 +137,46 @@ void develop_channel(const develop_settings_t& settings, frame_c& frame, img_c& 
     first.base_scale = &base_scale;
     first.bands = count;
     first.diaphragm = settings.diaphragm;
+    first.progress = &progress;
     set_layers(first, frame, tonemap, set);
 
     // Bloom and glare work on the box-averaged frame at the output size,
     // in images the frame keeps from one develop to the next.
     const pblock_c& lens = tonemap.lens[set];
-    if (first.mixing && (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)))
+    if (first.mixing && !settings.emptied &&
+        (lens.get_int(TONEMAP_LENS_USE_BLOOM) || lens.get_int(TONEMAP_LENS_USE_GLARE)))
         frame.bloom_glare().buffers(out_width, out_height, first.reduced, first.light);
 
     // Speckles of a light mix supersampled by 2. The filter reads rows of
     // the neighbouring bands, so it runs once every band is evaluated.
     outlier_filter_c outliers;
-    if (first.mixing && s == 2 && outliers.prepare(frame.width(), frame.height(), count)) first.outliers = &outliers;
+    if (first.mixing && !settings.emptied && s == 2 && outliers.prepare(frame.width(), frame.height(), count))
+        first.outliers = &outliers;
 
     for (int32_t k = 0; k < count; ++k) {
         if (k) records[k] = first;
         records[k].band = k;
-        records[k].first_row = static_cast<int32_t>(int64_t{out_height} * k / count) * s;
-        records[k].end_row = static_cast<int32_t>(int64_t{out_height} * (k + 1) / count) * s;
+        records[k].first_row = static_cast<int32_t>(int64_t{rows} * k / count) * s;
+        records[k].end_row = static_cast<int32_t>(int64_t{rows} * (k + 1) / count) * s;
     }
-    run_develop_jobs(records, DEVELOP_JOB_EVALUATE, count);
-    if (first.outliers) {
-        run_develop_jobs(records, DEVELOP_JOB_OUTLIER_MARGINS, count);
-        run_develop_jobs(records, DEVELOP_JOB_OUTLIERS, count);
+    std::vector<DEVELOP_JOB> jobs{DEVELOP_JOB_EVALUATE};
+    if (first.outliers) jobs.insert(jobs.end(), {DEVELOP_JOB_OUTLIER_MARGINS, DEVELOP_JOB_OUTLIERS});
+    if (first.light) jobs.push_back(DEVELOP_JOB_GLARE);
+    jobs.push_back(DEVELOP_JOB_TONEMAP);
+    if (s > 1) jobs.push_back(DEVELOP_JOB_DOWNSAMPLE);
+    progress.begin(int64_t{records[count - 1].end_row - first.first_row} * int64_t(jobs.size()));
+    for (DEVELOP_JOB job : jobs) {
+        if (progress.cancelled()) return false;
+        run_develop_jobs(records, job, count);
     }
-    if (first.light) run_develop_jobs(records, DEVELOP_JOB_GLARE, count);
-    run_develop_jobs(records, DEVELOP_JOB_TONEMAP, count);
-    if (s > 1) run_develop_jobs(records, DEVELOP_JOB_DOWNSAMPLE, count);
+    if (progress.cancelled()) return false;
+    if (rows < out_height && image.w() > 0) {
+        const size_t row_bytes = size_t(std::min(image.w(), out_width)) * size_t(image.bytes_per_pixel());
+        const size_t stride = size_t(image.w()) * size_t(image.bytes_per_pixel());
+        for (int32_t y = 1; y < std::min(image.h(), out_height); ++y)
+            std::memcpy(image.buf() + stride * size_t(y), image.buf(), row_bytes);
+    }
+    return true;
 }
 
 }  // namespace
@@ -170,10 +194,12 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 
     tonemap.prepare_set(set);
     frame.update_scale(count);
-    if (frame.channel(channel) && frame.width() > 0 && frame.height() > 0)
-        develop_channel(settings, frame, image, channel, set, records, count);
-    else
+    thread_progress_c progress(settings.progress);
+    if (frame.channel(channel) && frame.width() > 0 && frame.height() > 0) {
+        if (!develop_channel(settings, frame, image, channel, set, records, count, progress)) return false;
+    } else {
         image.clear();
+    }
 
     if (image.format == OZMSDK_IMG_FORMAT_RGB8) {
         if (set == TONEMAP_SET_BLENDING && tonemap.histogram) draw_histogram(image);
@@ -191,6 +217,7 @@ void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count)
         // Without bloom and glare light the bands tonemap the base light alone.
         if (!records[0].frame->bloom_glare().apply(records[0]))
             for (int32_t k = 0; k < count; ++k) records[k].light = nullptr;
+        if (records[0].progress) records[0].progress->add(records[count - 1].end_row - records[0].first_row);
         return;
     }
     const thread_entry_t entry = band_entry(job);
@@ -218,6 +245,8 @@ void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count)
         join_thread(threads[k]);
         close_thread(threads[k]);
     }
+    // The bands' rows, counted once all are done.
+    if (!by_rows && records[0].progress) records[0].progress->add(records[count - 1].end_row - records[0].first_row);
 }
 
 void develop_evaluate_band(develop_worker_t& record) {

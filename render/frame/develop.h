@@ -6,7 +6,8 @@
 // the output size; a light mix supersampled by 2 loses its outliers first,
 // and bloom and glare add their light before tonemapping. The work runs in
 // row bands, one thread per band for each job, the caller waiting for all
-// bands between jobs.
+// bands between jobs; a progress counts the rows of every job and can end
+// the develop part way.
 
 #include <cstdint>
 
@@ -18,6 +19,8 @@
 
 class lvx_diaphragm_c;
 class outlier_filter_c;
+class progress_c;
+class thread_progress_c;
 
 // The jobs of a develop, in the order they run.
 enum DEVELOP_JOB : int32_t {
@@ -43,6 +46,13 @@ struct develop_settings_t {
     // Stamp texts; null leaves that part out (the sky's when the scene's sky is off).
     const char* camera_label = nullptr;
     const char* sky_caption = nullptr;
+    // The frame was just emptied (frame_c::clear): every pixel develops
+    // alike, so the first block row is developed alone and copied down.
+    bool emptied = false;
+    // Null for none. Counts the frame's rows once for each job the develop
+    // runs, from whichever thread does them; a cancel ends the develop at
+    // the next rows a thread takes.
+    progress_c* progress = nullptr;
 };
 
 // One band of a develop. All records of a develop share everything but the
@@ -67,6 +77,7 @@ struct develop_worker_t {
     // Set when the develop filters outliers: the evaluate job then leaves
     // the box average to the filter job.
     outlier_filter_c* outliers;
+    thread_progress_c* progress;  // the settings' progress; null for none
 };
 
 // The worker count for a "CPU threads" value: the value kept inside 1..64.
@@ -79,7 +90,9 @@ int32_t develop_worker_count(int32_t cpu_threads);
 // Statistics draw the stamp in set TONEMAP_SET_MAIN when the tonemap's
 // infotag switch is on and the RGB8 image is at least 129 x 129; set
 // TONEMAP_SET_BLENDING draws the histogram when its switch is on. Must not
-// run twice at once on one frame, nor beside a change of the tonemap.
+// run twice at once on one frame, nor beside a change of the tonemap. False
+// too when the settings' progress was cancelled: the image is then part
+// developed, part as it was.
 bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& image, FRAME_CHANNEL channel,
                    const render_stats_t* stats, TONEMAP_SET set);
 
@@ -87,8 +100,9 @@ bool develop_frame(const develop_settings_t& settings, frame_c& frame, img_c& im
 // started runs on the caller's), then waits for them in index order. In
 // the evaluate, tonemap and downsample jobs, whose rows do not depend on
 // each other, the threads share the rows of all bands, each taking the
-// next few as it comes free. The glare job runs on the caller's thread
-// with the first record.
+// next few as it comes free, and no more once the records' progress is
+// cancelled. The glare job runs on the caller's thread with the first
+// record. The progress counts each job's rows as they are done.
 void run_develop_jobs(develop_worker_t* records, DEVELOP_JOB job, int32_t count);
 
 // The band functions: every frame pixel of the record's rows, rows in

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "foundation/progress.h"
 #include "render/material/map.h"
 #include "render/material/submap_testing.h"
 
@@ -437,6 +439,130 @@ TEST(Develop, BloomAndGlareLightReachTheImage) {
         const float k = float(c.factor);
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{7, 11}, std::pair{15, 15}})
             expect_pixel(image, x, y, 0.2f * k, 0.1f * k, 0.4f * k, 0.003f * k);
+    }
+}
+
+// An emptied frame develops to the picture a whole develop gives it, byte
+// for byte, whatever the tonemapping, supersampling, format and overlays:
+// the whole develop is the reference.
+TEST(Develop, AnEmptiedFrameDevelopsAsAWholeDevelopWould) {
+    const struct {
+        int32_t s;
+        int32_t format;
+        bool light_layers, bloom_and_glare, vignetting, stamp;
+        int32_t tone_operator;
+        int32_t brightness;
+    } cases[] = {
+        {1, OZMSDK_IMG_FORMAT_RGB8, false, false, true, true, TONEMAP_BURN, 0},
+        {1, OZMSDK_IMG_FORMAT_RGB8, true, true, true, false, TONEMAP_LINEAR, 40},
+        {2, OZMSDK_IMG_FORMAT_RGB8, true, true, true, false, TONEMAP_LINEAR, 40},
+        {2, OZMSDK_IMG_FORMAT_RGB16, true, false, false, false, TONEMAP_FAUX_COLOR, 0},
+        {3, OZMSDK_IMG_FORMAT_RGB32F, true, true, true, false, TONEMAP_BURN, -30},
+        {3, OZMSDK_IMG_FORMAT_RGB8, false, false, true, false, TONEMAP_FAUX_COLOR, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "supersampling " << c.s << ", format " << c.format);
+        // The stamp needs 129 x 129 pixels.
+        develop_fixture_t f(c.stamp ? 132 : 40, c.stamp ? 130 : 36, c.s, {FRAME_CHANNEL_LAYER0});
+        f.settings.light_layers = c.light_layers;
+        f.settings.cpu_threads = 3;
+        pblock_c& lens = f.tonemap.lens[TONEMAP_SET_MAIN];
+        lens.set_int(TONEMAP_LENS_USE_BLOOM, c.bloom_and_glare);
+        lens.set_int(TONEMAP_LENS_BLOOM, 100);
+        lens.set_int(TONEMAP_LENS_USE_GLARE, c.bloom_and_glare);
+        lens.set_int(TONEMAP_LENS_GLARE, 100);
+        auto* aperture = static_cast<lvx_map_c*>(lens.custom_data(TONEMAP_LENS_APERTURE));
+        aperture->submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
+        aperture->factor_block.set_int(MAP_ACTIVE, 1);
+        lens.set_int(TONEMAP_LENS_USE_VIGNETTING, c.vignetting);
+        f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_OPERATOR, c.tone_operator);
+        f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_BRIGHTNESS, c.brightness);
+        f.tonemap.infotag = c.stamp;
+        // Light before the clear: the develop buffer holds a picture.
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x)
+                add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 0.01f * float(x % 50), 0.5f, 0.02f * float(y % 40));
+        (void)f.develop(c.format);
+        f.frame.clear();
+        const render_stats_t stats = make_render_stats(0, 0, f.frame.width(), f.frame.height());
+        f.settings.emptied = true;
+        const img_c emptied = f.develop(c.format, FRAME_CHANNEL_LAYER0, &stats);
+        f.settings.emptied = false;
+        const img_c whole = f.develop(c.format, FRAME_CHANNEL_LAYER0, &stats);
+        const size_t bytes = size_t(whole.w()) * whole.h() * whole.bytes_per_pixel();
+        EXPECT_EQ(std::memcmp(whole.buf(), emptied.buf(), bytes), 0);
+    }
+}
+
+// What a progress heard: each count as it came, in order; at the gate (the
+// count first past `gate`) the develop is cancelled when asked.
+struct heard_progress_c : progress_c {
+    int64_t gate = INT64_MAX;
+    bool cancel_at_gate = false;
+    int64_t at_gate = -1;
+    std::vector<int64_t> counts;
+    void moved() override {
+        counts.push_back(done());
+        if (at_gate < 0 && done() >= gate) {
+            at_gate = done();
+            if (cancel_at_gate) cancel();
+        }
+    }
+};
+
+// A develop counts the frame's rows once for each job it runs, up to its
+// total, and develops the picture a develop without a progress does; a
+// cancel at a gate ends it at the next rows a thread would take: with one
+// thread no row is counted after the gate, and a cancel in the evaluate job
+// leaves every image pixel as it was.
+TEST(Develop, ProgressCountsTheRowsOfEveryJobAndACancelEndsTheDevelop) {
+    const struct {
+        int32_t s;
+        bool light_layers, bloom;
+        int64_t jobs;  // evaluate, outlier margins and filter, glare, tonemap, downsample
+    } cases[] = {{1, false, false, 2}, {2, false, false, 3}, {2, true, false, 5}, {1, true, true, 3},
+                 {2, true, true, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "supersampling " << c.s << ", mix " << c.light_layers << ", bloom "
+                                        << c.bloom);
+        develop_fixture_t f(24, 40, c.s, {FRAME_CHANNEL_LAYER0});
+        f.settings.light_layers = c.light_layers;
+        f.tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_USE_BLOOM, c.bloom);
+        for (int32_t y = 0; y < f.frame.height(); ++y)
+            for (int32_t x = 0; x < f.frame.width(); ++x)
+                add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 0.01f * float(x), 0.02f * float(y), 0.3f);
+        const int64_t rows = f.frame.height();
+
+        for (int32_t threads : {1, 4}) {
+            f.settings.cpu_threads = threads;
+            f.settings.progress = nullptr;
+            const img_c plain = f.develop(OZMSDK_IMG_FORMAT_RGB8);
+            heard_progress_c heard;
+            f.settings.progress = &heard;
+            const img_c counted = f.develop(OZMSDK_IMG_FORMAT_RGB8);
+            EXPECT_EQ(heard.total(), rows * c.jobs);
+            EXPECT_EQ(heard.done(), heard.total());
+            EXPECT_TRUE(std::is_sorted(heard.counts.begin(), heard.counts.end()));
+            EXPECT_EQ(std::memcmp(plain.buf(), counted.buf(), size_t(plain.w()) * plain.h() * 3), 0);
+        }
+
+        f.settings.cpu_threads = 1;
+        for (const int64_t gate : {int64_t{1}, rows + 1}) {
+            heard_progress_c heard;
+            heard.gate = gate;
+            heard.cancel_at_gate = true;
+            f.settings.progress = &heard;
+            img_c image(f.frame.width() / c.s, f.frame.height() / c.s, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+            std::memset(image.buf(), 77, size_t(image.w()) * image.h() * 3);
+            EXPECT_FALSE(develop_frame(f.settings, f.frame, image, FRAME_CHANNEL_LAYER0, nullptr, TONEMAP_SET_MAIN));
+            EXPECT_GT(heard.at_gate, 0);
+            EXPECT_EQ(heard.done(), heard.at_gate);
+            EXPECT_LT(heard.done(), heard.total());
+            if (gate <= rows) {
+                const uint8_t* p = image.buf();
+                EXPECT_TRUE(std::all_of(p, p + size_t(image.w()) * image.h() * 3, [](uint8_t b) { return b == 77; }));
+            }
+        }
     }
 }
 
