@@ -5,10 +5,11 @@
 
 process_lock_c::~process_lock_c() { release(); }
 
-bool process_lock_c::take(const char* at, int64_t wait_ms) {
+bool process_lock_c::take(const char* at, int64_t wait_ms, const std::function<void()>& busy_now) {
     release();
     was_busy = false;
     const int64_t until = os_tick_ms64() + wait_ms;
+    bool waited = false;
     for (;;) {
         bool taken = false;
         if ((held = os_create_held_file(at, false, nullptr, taken))) {
@@ -22,6 +23,8 @@ bool process_lock_c::take(const char* at, int64_t wait_ms) {
             was_busy = true;
             return false;
         }
+        if (!waited && busy_now) busy_now();
+        waited = true;
         sleep_ms(5);
     }
 }

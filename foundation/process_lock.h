@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "foundation/str.h"
 
@@ -19,10 +20,10 @@ public:
     process_lock_c& operator=(const process_lock_c&) = delete;
 
     // Takes the lock named path, waiting wait_ms at most while another
-    // holds it. False when it could not: busy() then says whether another
-    // held it all that time, else os_last_error says why the file could not
-    // be made.
-    bool take(const char* path, int64_t wait_ms);
+    // holds it (busy_now, when given, called once as the wait begins).
+    // False when it could not: busy() then says whether another held it all
+    // that time, else os_last_error says why the file could not be made.
+    bool take(const char* path, int64_t wait_ms, const std::function<void()>& busy_now = {});
     bool busy() const { return was_busy; }
     // Lets go; does nothing when the lock is not held.
     void release();

@@ -124,7 +124,7 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
 
 bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {
     const str_c lock_path = scene_save_lock_path(folder.c_str());
-    if (lock.take(lock_path.c_str(), lock_wait_ms)) return true;
+    if (lock.take(lock_path.c_str(), lock_wait_ms, lock_busy)) return true;
     if (!trace) return false;
     if (lock.busy())
         trace->error("Could not save scene file %s: another save into its folder is still running (it holds %s)",

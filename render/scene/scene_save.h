@@ -58,8 +58,10 @@ public:
     // For tests: called on the saving thread after each file is whole on
     // the disk and after each one is moved in place.
     std::function<void()> after_step;
-    // How long finish waits for another save of the folder to end.
+    // How long finish waits for another save of the folder to end; for
+    // tests, lock_busy is called when it begins to wait.
     int64_t lock_wait_ms = 60000;
+    std::function<void()> lock_busy;
 
 private:
     // False, with the error reported, when the folder's save lock cannot be
