@@ -53,7 +53,8 @@ constexpr int32_t frame_count = 3, objects_per_frame = 2;
 // version + frame.
 double seed_of(int32_t version, int32_t frame, int32_t object) { return 100.0 * version + 10 * frame + object; }
 
-void build(lvx_scene_c& scene, int32_t version) {
+// Each object of faces faces.
+void build(lvx_scene_c& scene, int32_t version, int32_t faces = 3) {
     material_c* stone = scene.get_material("Stone");
     stone->add_layer_by_name("basic");
     for (int32_t i = 0; i < frame_count; ++i) {
@@ -63,7 +64,7 @@ void build(lvx_scene_c& scene, int32_t version) {
             auto* object = new lvx_object_c;
             frame->add_object(object);
             object->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, j ? "Box" : "Floor");
-            add_seeded_mesh(*object, stone, 4, 3, seed_of(version, i, j));
+            add_seeded_mesh(*object, stone, 4, faces, seed_of(version, i, j));
         }
     }
 }
@@ -339,7 +340,11 @@ TEST_F(scene_save_test, a_later_frame_with_fewer_objects_reads_part_of_frame_0s_
 // save's K-th step or once it has written K objects (a companion file
 // open). "late": saves version 2, waiting once its files are staged until
 // its parent makes "late.go", and makes "late.waits" should it have to wait
-// for the lock. "save": saves version 2. True when its save saved.
+// for the lock. "save": saves version 2. "rounds": saves version 2, of
+// large objects, over and over, making "rounds.saved" after the first save,
+// until its parent makes "rounds.end". True when its saves saved.
+constexpr int32_t round_faces = 20000;  // 2.6 MB a record
+
 bool run_role(const std::string& role, const fs::path& folder, const fs::path& signals) {
     const auto signal = [&](const char* name) { std::ofstream(signals / name) << name; };
     // Until the parent ends the process (or the hang guard runs out).
@@ -350,6 +355,16 @@ bool run_role(const std::string& role, const fs::path& folder, const fs::path& s
         signal("held");
         wait_to_be_ended();
         return false;
+    }
+    if (role == "rounds") {
+        lvx_scene_c scene;
+        build(scene, 2, round_faces);
+        bool saved = true;
+        while (saved && !fs::exists(signals / "rounds.end")) {
+            saved = scene.save((folder / "scene.lvx").string().c_str(), nullptr, SAVE_GEOMETRY_ALL);
+            signal("rounds.saved");
+        }
+        return saved;
     }
     // Stops once it has written so many objects.
     class stopping_progress_c : public progress_c {
@@ -491,6 +506,29 @@ TEST_F(scene_save_test, two_processes_saving_one_folder_at_once_both_leave_it_wh
     EXPECT_TRUE(save.finish()) << trace.text();
     EXPECT_EQ(late.wait(), 0);
     EXPECT_EQ(found(path), "version 2");
+}
+
+// Two processes save one folder over and over, their files large enough
+// that one writes while the other puts its files in place: every save
+// saves, and each time neither puts files in place (a reader holding the
+// save lock) the folder holds one of the two scenes whole.
+TEST_F(scene_save_test, two_processes_saving_one_folder_over_and_over_leave_it_whole_each_time) {
+    role_process_c other("rounds", root / "s", root);
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(poll_until([&] { return fs::exists(root / "rounds.saved") || other.ended(); }));
+    lvx_scene_c third;
+    build(third, 3, round_faces);
+    const std::string lock = scene_save_lock_path((root / "s").string().c_str()).c_str();
+    for (int32_t round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(third.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+        process_lock_c reading;
+        ASSERT_TRUE(reading.take(lock.c_str(), hang_guard_left_ms()));
+        const std::string now = found(path);
+        EXPECT_TRUE(now == "version 2" || now == "version 3") << now;
+    }
+    std::ofstream(root / "rounds.end") << "end";
+    EXPECT_EQ(other.wait(), 0);
 }
 
 // A scene loaded before another process saved its folder with geometry: a
