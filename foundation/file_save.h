@@ -27,7 +27,7 @@ public:
     // replaces with it; or at the path itself, a new name of the caller's
     // own that no other writer takes (a file staged under a name of its
     // save), where the commit only puts it on the disk and any failure
-    // removes it.
+    // removes it (what a kill leaves there is the caller's to remove).
     enum place_t { beside, at_path };
 
     // Opens the new file for path; text writes line ends as the system
