@@ -170,9 +170,7 @@ lx_scene_write_t lx_doc_c::begin_save(const char* path) {
         save_failure.set("the scene is already being saved");
         return nullptr;
     }
-    lvx_scene_c& scene = render_engine->scene();
-    lx_scene_write_t write(
-        new lx_scene_write_c(scene, path, scene.text_alone_fits(path) ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL));
+    lx_scene_write_t write(new lx_scene_write_c(render_engine->scene(), path, SAVE_GEOMETRY_NEEDED));
     write->save.after_step = after_save_step;
     saving = true;
     return write;

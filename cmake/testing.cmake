@@ -47,6 +47,7 @@ set(LVX_THREADED_TESTS
     foundation/fft_even_test.cpp
     foundation/task_team_test.cpp
     foundation/picture_worker_test.cpp
+    foundation/process_lock_test.cpp
     foundation/superseding_worker_test.cpp
     foundation/thread_test.cpp
     render/engine/context_test.cpp

@@ -79,7 +79,7 @@ str_c followed_through_links(const char* path) {
 
 void file_save_fail_writes_after(int64_t good_bytes) { fault_bytes = good_bytes; }
 
-file_save_c::file_save_c(const char* path, bool text) : target("%s", path ? path : "") {
+file_save_c::file_save_c(const char* path, bool text, place_t place) : target("%s", path ? path : "") {
     if (target.empty()) {
         why.set("no file name");
         return;
@@ -106,10 +106,15 @@ file_save_c::file_save_c(const char* path, bool text) : target("%s", path ? path
         why.set("the file is read-only");
         return;
     }
+    in_place = place == at_path;
+    if (in_place) {
+        bool taken = false;
+        if ((held = os_create_held_file(path, text, nullptr, taken))) temporary.set(path);
+    }
     const str_c folder = path_get_directory(path);
     const uint32_t mark = name_mark(path_get_filename(path).c_str());
-    remove_leftovers(folder, mark);
-    for (int attempt = 0; !held && attempt < 100; ++attempt) {
+    if (!in_place) remove_leftovers(folder, mark);
+    for (int attempt = 0; !held && !in_place && attempt < 100; ++attempt) {
         temporary.printf("%s~%08x-%08x.tmp", folder.c_str(), unsigned(mark), unsigned(save_number()));
         bool taken = false;
         held = os_create_held_file(temporary.c_str(), text, path, taken);
@@ -200,7 +205,7 @@ bool file_save_c::commit(const progress_c* cancel) {
             keep(not_written, os_last_error());
         else if (!temporary.empty() && progress_cancelled(cancel))
             keep(progress_cancelled_why, os_error_t{});
-        else if (!temporary.empty() && !os_replace_file(temporary.c_str(), replaced.c_str()))
+        else if (!temporary.empty() && !in_place && !os_replace_file(temporary.c_str(), replaced.c_str()))
             keep("the file could not be replaced", os_last_error());
     }
     if (!why.empty()) {

@@ -28,9 +28,16 @@ class progress_c;
 
 class file_save_c {
 public:
-    // Opens the new file beside path; text writes line ends as the system
+    // Where the new file is made: beside the target, which the commit
+    // replaces with it; or at the path itself, a new name of the caller's
+    // own that no other writer takes (a file staged under a name of its
+    // save), where the commit only puts it on the disk and any failure
+    // removes it (what a kill leaves there is the caller's to remove).
+    enum place_t { beside, at_path };
+
+    // Opens the new file for path; text writes line ends as the system
     // does ("wt"). On failure file() is null and reason() says why.
-    explicit file_save_c(const char* path, bool text = false);
+    explicit file_save_c(const char* path, bool text = false, place_t place = beside);
     ~file_save_c();
     file_save_c(const file_save_c&) = delete;
     file_save_c& operator=(const file_save_c&) = delete;
@@ -77,6 +84,7 @@ private:
     str_c target;
     str_c replaced;   // the file the commit replaces: target past its links
     str_c temporary;  // empty for a device
+    bool in_place = false;  // temporary is the target
     str_c why;
     os_error_t first_error;
     std::FILE* held = nullptr;    // the new file, or the device

@@ -33,12 +33,16 @@ str_c companion_file_path(const char* prefix, int32_t number) { return str_c("%s
 str_c staged_companion_path(const char* path, const char* stamp) { return str_c("%s.~%s", path, stamp); }
 
 bool is_staged_companion_name(const char* name, str_c& stamp) {
-    // frame_F..._N....bin.~ and the stamp: a frame's number past 999 and a
-    // file's past 99 take more digits.
-    const auto digits = [&name] {
+    // frame_F..._N....bin.~ and the stamp, exactly as a save names them: a
+    // frame's number past 999 and a file's past 99 take more digits, never
+    // a leading zero more than the width asks, and stamps are made in
+    // lowercase.
+    const auto number = [&name](int width) {
         const char* start = name;
         while (std::isdigit(static_cast<unsigned char>(*name))) ++name;
-        return name != start;
+        const auto digits = size_t(name - start);
+        if (digits < size_t(width) || digits > 9) return false;
+        return digits == size_t(width) || *start != '0';
     };
     const auto text = [&name](const char* expected) {
         const size_t length = std::strlen(expected);
@@ -46,11 +50,15 @@ bool is_staged_companion_name(const char* name, str_c& stamp) {
         name += length;
         return true;
     };
-    if (!(text("frame_") && digits() && text("_") && digits() && text(".bin.~"))) return false;
+    if (!(text("frame_") && number(3) && text("_") && number(2) && text(".bin.~"))) return false;
     if (!is_companion_stamp(name, std::strlen(name))) return false;
+    for (const char* c = name; *c; ++c)
+        if (std::isupper(static_cast<unsigned char>(*c))) return false;
     stamp.set(name);
     return true;
 }
+
+str_c named_stamp(const char* stamp) { return *stamp ? str_c("stamp %s", stamp) : str_c("no stamp"); }
 
 str_c new_companion_stamp() {
     // The system's randomness, the time and a count of this process's

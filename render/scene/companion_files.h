@@ -35,10 +35,13 @@ bool is_companion_stamp(const char* text, size_t length);
 str_c companion_file_path(const char* prefix, int32_t number);
 // The name a save writes that file under first: "<path>.~<stamp>".
 str_c staged_companion_path(const char* path, const char* stamp);
-// True when name (without a folder) is a staged companion file's, "frame_
-// FFF_NN.bin.~" (or more digits) and a stamp; the stamp then goes into
-// stamp.
+// True when name (without a folder) is a staged companion file's exactly
+// as a save makes it: "frame_FFF_NN.bin.~" (more digits only past 999 and
+// 99) and a stamp in lowercase; the stamp then goes into stamp.
 bool is_staged_companion_name(const char* name, str_c& stamp);
+
+// The stamp in words for messages: "stamp <stamp>", or "no stamp".
+str_c named_stamp(const char* stamp);
 
 // A stamp no other save has made: companion_stamp_digits hexadecimal
 // digits.

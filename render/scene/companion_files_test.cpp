@@ -12,7 +12,7 @@ TEST(companion_files, staged_names_are_told_from_others_for_every_frame_and_file
         const char* stamp;  // nullptr: not a staged name
     } cases[] = {
         {"frame_000_00.bin.~0123456789abcdef", "0123456789abcdef"},
-        {"frame_1000_00.bin.~0123456789ABCDEF", "0123456789ABCDEF"},
+        {"frame_1000_00.bin.~0123456789abcdef", "0123456789abcdef"},
         {"frame_000_100.bin.~fedcba9876543210", "fedcba9876543210"},
         {"frame_12345_123.bin.~0000000000000000", "0000000000000000"},
         {"frame_000_00.bin", nullptr},
@@ -24,6 +24,13 @@ TEST(companion_files, staged_names_are_told_from_others_for_every_frame_and_file
         {"frame_0a0_00.bin.~0123456789abcdef", nullptr},
         {"frame_000_00.tmp.~0123456789abcdef", nullptr},
         {"xframe_000_00.bin.~0123456789abcdef", nullptr},
+        // Only as a save names them: lowercase, numbers at their widths.
+        {"frame_000_00.bin.~0123456789ABCDEF", nullptr},
+        {"frame_0000_00.bin.~0123456789abcdef", nullptr},
+        {"frame_01000_00.bin.~0123456789abcdef", nullptr},
+        {"frame_00_00.bin.~0123456789abcdef", nullptr},
+        {"frame_000_0.bin.~0123456789abcdef", nullptr},
+        {"frame_000_000.bin.~0123456789abcdef", nullptr},
     };
     for (const auto& c : cases) {
         str_c stamp;

@@ -47,7 +47,10 @@ bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error)
     if (series.empty() || std::strcmp(series.back().prefix.c_str(), prefix) != 0)
         series.push_back({str_c("%s", prefix), 0});
     series.back().files = number + 1;
-    save = std::make_unique<file_save_c>(staged_companion_path(current_path.c_str(), stamp.c_str()).c_str());
+    // Made under its staged name, which only this save writes: a kill leaves
+    // nothing but staged files, which the next save knows and removes.
+    save = std::make_unique<file_save_c>(staged_companion_path(current_path.c_str(), stamp.c_str()).c_str(), false,
+                                         file_save_c::at_path);
     if (!save->file()) {
         error.printf("Could not create companion file %s: %s", save->path(), save->reason());
         save.reset();
@@ -85,6 +88,8 @@ void companion_writes_c::keep() {
     for (const series_t& s : series)
         for (int32_t n = s.files; os_remove_file(companion_file_path(s.prefix.c_str(), n).c_str()); ++n) continue;
 }
+
+str_c scene_save_lock_path(const char* folder) { return str_c("%s.save.lock", frames_folder(folder).c_str()); }
 
 void tidy_companions(const char* folder, const char* stamp, trace_c* trace, const std::function<void()>& after_move) {
     const str_c frames = frames_folder(folder);

@@ -66,6 +66,10 @@ private:
     bool kept = false;
 };
 
+// The lock file that one save of the scene texts in folder at a time holds
+// while it puts its text and files in place.
+str_c scene_save_lock_path(const char* folder);
+
 // After a save of the scene text in folder whose text names stamp (empty
 // for none): files staged for that stamp move over the files of their
 // names (after_move, when given, called after each); those of other stamps,

@@ -93,10 +93,9 @@ private:
         }
         if (progress && !file_stamp.empty()) progress->add(companion_stamp_bytes);
         if (std::strcmp(file_stamp.c_str(), stamp) != 0) {
-            const auto named = [](const char* s) { return *s ? str_c("stamp %s", s) : str_c("no stamp"); };
             error.printf("Companion file %s belongs to another save than the scene text (the text names %s, the "
                          "file holds %s)",
-                         path.c_str(), named(stamp).c_str(), named(file_stamp.c_str()).c_str());
+                         path.c_str(), named_stamp(stamp).c_str(), named_stamp(file_stamp.c_str()).c_str());
             return false;
         }
         return true;

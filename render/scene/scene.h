@@ -172,7 +172,8 @@ public:
     bool save(const char* path, trace_c* trace, SAVE_GEOMETRY mode);
     // True when a text alone saved at path keeps the scene whole
     // (SAVE_GEOMETRY_NONE): its frames read their geometry from the
-    // companion files beside path, laid out as the text would name them.
+    // companion files beside path, laid out as the text would name them,
+    // and those on the disk now end with the scene's stamp.
     bool text_alone_fits(const char* path) const;
     // The frames read their geometry from the companion files beside path,
     // which a save with that stamp has just written for the scene as it is.

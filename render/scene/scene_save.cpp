@@ -1,15 +1,18 @@
 #include "render/scene/scene_save.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
 #include "foundation/path.h"
+#include "foundation/process_lock.h"
 #include "foundation/progress.h"
 #include "foundation/trace.h"
 #include "render/material/material.h"
 #include "render/scene/companion_files.h"
 #include "render/scene/companion_writes.h"
+#include "render/scene/companions_on_disk.h"
 #include "render/scene/frame.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
@@ -53,6 +56,10 @@ bool reads_beside(const lvx_scene_c& scene, const char* path) {
 lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GEOMETRY mode, trace_c* trace,
                                    bool follow)
     : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
+    if (mode == SAVE_GEOMETRY_NEEDED) {
+        text_alone = scene.text_alone_fits(path);
+        this->mode = mode = text_alone ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
+    }
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
@@ -88,6 +95,16 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
             }
         }
     }
+    // One save of the folder at a time puts its text and files in place.
+    process_lock_c lock;
+    if (!take_lock(lock, folder)) return false;
+    str_c why;
+    // Chosen without the lock: another save may have replaced the files.
+    if (text_alone && !companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why)) {
+        if (trace) trace->error("Could not save scene file %s: another save has replaced its geometry (%s)",
+                                path.c_str(), why.c_str());
+        return false;
+    }
     // The new scene begins with its text in place.
     if (!text->commit()) {
         if (trace) trace->error("Could not write scene file %s: %s", path.c_str(), text->reason());
@@ -100,7 +117,37 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
     tidy_companions(folder.c_str(), own_stamp.c_str(), trace, after_step);
     // The files the frames read have been replaced, or the scene moves.
     if (geometry && (follow || reads_beside(scene, path.c_str()))) scene.read_geometry_beside(path.c_str(), stamp());
-    return true;
+    if (left_whole(folder, why)) return true;
+    if (trace) trace->error("Scene file %s was changed by another program during the save: %s", path.c_str(), why.c_str());
+    return false;
+}
+
+bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {
+    const str_c lock_path = scene_save_lock_path(folder.c_str());
+    if (lock.take(lock_path.c_str(), lock_wait_ms, lock_busy)) return true;
+    if (!trace) return false;
+    if (lock.busy())
+        trace->error("Could not save scene file %s: another save into its folder is still running (it holds %s)",
+                     path.c_str(), lock_path.c_str());
+    else
+        trace->error("Could not save scene file %s: its save lock %s could not be made (%s)", path.c_str(),
+                     lock_path.c_str(), os_last_error().words.c_str());
+    return false;
+}
+
+bool lvx_scene_save_c::left_whole(const str_c& folder, str_c& why) const {
+    str_c on_disk;
+    if (!read_text_stamp(path.c_str(), on_disk)) {
+        why.set("it could not be read back");
+        return false;
+    }
+    if (std::strcmp(on_disk.c_str(), own_stamp.c_str()) != 0) {
+        why.printf("it names %s, the save wrote %s", named_stamp(on_disk.c_str()).c_str(),
+                   named_stamp(own_stamp.c_str()).c_str());
+        return false;
+    }
+    // A text alone that SAVE_GEOMETRY_NONE asked for may name files yet to come.
+    return !(geometry || text_alone) || companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why);
 }
 
 bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
@@ -122,7 +169,11 @@ bool lvx_scene_c::text_alone_fits(const char* path) const {
             if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0))
                 return false;
     }
-    return objects_of(*this) == 0 || reads_beside(*this, path);
+    if (objects_of(*this) == 0) return true;
+    // Another process may have saved other files there since they were read.
+    str_c why;
+    return reads_beside(*this, path) &&
+           companions_end_with(*this, path_get_directory(path).c_str(), companion_stamp.c_str(), why);
 }
 
 void lvx_scene_c::read_geometry_beside(const char* path, const char* stamp) {

@@ -5,6 +5,7 @@
 // meanwhile. Whatever stops it, the scene on disk is the old one or the new
 // one (companion_files.h); a failure leaves the old one.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 class file_save_c;
 class lvx_scene_c;
+class process_lock_c;
 class progress_c;
 class trace_c;
 
@@ -21,7 +23,8 @@ class lvx_scene_save_c {
 public:
     // Writes the scene's text into a new file beside path: with mode
     // SAVE_GEOMETRY_NONE naming the companion files the scene reads, else
-    // those this save writes. Relative map paths are rewritten to name their
+    // those this save writes (SAVE_GEOMETRY_NEEDED decides here which, by
+    // what the disk holds). Relative map paths are rewritten to name their
     // pictures from path's folder (lvx_submap_c::rebase_path); a save that
     // does not finish puts them back when it goes. A failure is reported to trace and kept for
     // finish. With follow, the scene reads its geometry from the files a
@@ -37,8 +40,15 @@ public:
     // place of the old one, and the files in place of theirs. On any one
     // thread, while nothing else changes the scene's frames (no frame made
     // current, no render prepared); progress counts the objects whose
-    // geometry is written. False, with the error reported, when a file
-    // could not be made or written: then nothing on disk has changed.
+    // geometry is written. From the text's move to the files' no other save
+    // of the folder runs, in any process: it holds the folder's save lock
+    // (frames/.save.lock), waiting lock_wait_ms at most for another's to
+    // end. A text alone goes in place only while the files it names still
+    // lie there. False, with the error reported, when a file could not be
+    // made or written, the lock not taken in time, or another save took the
+    // files the text alone names: then nothing on disk has changed. False
+    // too when the text put in place is not found naming this save's
+    // files, as a writer that takes no lock could leave it.
     bool finish(progress_c* progress = nullptr);
 
     // Whether the save writes geometry, and its stamp (empty for none).
@@ -48,14 +58,26 @@ public:
     // For tests: called on the saving thread after each file is whole on
     // the disk and after each one is moved in place.
     std::function<void()> after_step;
+    // How long finish waits for another save of the folder to end; for
+    // tests, lock_busy is called when it begins to wait.
+    int64_t lock_wait_ms = 60000;
+    std::function<void()> lock_busy;
 
 private:
+    // False, with the error reported, when the folder's save lock cannot be
+    // had.
+    bool take_lock(process_lock_c& lock, const str_c& folder);
+    // Whether the text at path names this save's stamp and, where the save
+    // stands for its files, they end with it: else false, with why.
+    bool left_whole(const str_c& folder, str_c& why) const;
+
     lvx_scene_c& scene;
     str_c path;
     SAVE_GEOMETRY mode;
     trace_c* trace;
     bool follow;
     bool geometry = false;
+    bool text_alone = false;  // chosen for SAVE_GEOMETRY_NEEDED, by what the disk held
     bool moving_later = false;  // an incremental animation's later frames hold the moving objects alone
     str_c own_stamp;
     std::unique_ptr<file_save_c> text;  // null once put in place, or when it could not be made

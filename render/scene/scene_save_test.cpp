@@ -5,22 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
+#include "foundation/process_lock.h"
 #include "foundation/progress.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
 #include "render/scene/companion_files_testing.h"
+#include "render/scene/companion_writes.h"
 #include "render/scene/frame.h"
 #include "render/scene/mesh_testing.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
+#include "testing/poll_until.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -28,7 +36,10 @@
 #include <windows.h>
 
 #include "testing/child_process.h"
-#include "testing/poll_until.h"
+#else
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -42,7 +53,8 @@ constexpr int32_t frame_count = 3, objects_per_frame = 2;
 // version + frame.
 double seed_of(int32_t version, int32_t frame, int32_t object) { return 100.0 * version + 10 * frame + object; }
 
-void build(lvx_scene_c& scene, int32_t version) {
+// Each object of faces faces.
+void build(lvx_scene_c& scene, int32_t version, int32_t faces = 3) {
     material_c* stone = scene.get_material("Stone");
     stone->add_layer_by_name("basic");
     for (int32_t i = 0; i < frame_count; ++i) {
@@ -52,7 +64,7 @@ void build(lvx_scene_c& scene, int32_t version) {
             auto* object = new lvx_object_c;
             frame->add_object(object);
             object->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, j ? "Box" : "Floor");
-            add_seeded_mesh(*object, stone, 4, 3, seed_of(version, i, j));
+            add_seeded_mesh(*object, stone, 4, faces, seed_of(version, i, j));
         }
     }
 }
@@ -319,6 +331,307 @@ TEST_F(scene_save_test, a_later_frame_with_fewer_objects_reads_part_of_frame_0s_
     ASSERT_TRUE(scene.current()->error.empty()) << scene.current()->error.c_str();
     ASSERT_EQ(scene.current()->objects.cnt(), 2);
     for (int32_t j = 0; j < 2; ++j) expect_same_geometry(*original.frames[0]->objects[j], *scene.current()->objects[j]);
+}
+
+// What a process a test starts does (its role) in a scene folder, telling
+// its parent how far it came by files it makes in signals. "hold": holds
+// the folder's save lock until it is ended. "stop:step:K" and
+// "stop:objects:K": saves version 2 and stops, until it is ended, after the
+// save's K-th step or once it has written K objects (a companion file
+// open). "late": saves version 2, waiting once its files are staged until
+// its parent makes "late.go", and makes "late.waits" should it have to wait
+// for the lock. "save": saves version 2. "rounds": saves version 2, of
+// large objects, over and over, making "rounds.saved" after the first save,
+// until its parent makes "rounds.end". True when its saves saved.
+constexpr int32_t round_faces = 20000;  // 2.6 MB a record
+
+bool run_role(const std::string& role, const fs::path& folder, const fs::path& signals) {
+    const auto signal = [&](const char* name) { std::ofstream(signals / name) << name; };
+    // Until the parent ends the process (or the hang guard runs out).
+    const auto wait_to_be_ended = [] { poll_until([] { return false; }); };
+    if (role == "hold") {
+        process_lock_c lock;
+        if (!lock.take(scene_save_lock_path(folder.string().c_str()).c_str(), 0)) return false;
+        signal("held");
+        wait_to_be_ended();
+        return false;
+    }
+    if (role == "rounds") {
+        lvx_scene_c scene;
+        build(scene, 2, round_faces);
+        bool saved = true;
+        while (saved && !fs::exists(signals / "rounds.end")) {
+            saved = scene.save((folder / "scene.lvx").string().c_str(), nullptr, SAVE_GEOMETRY_ALL);
+            signal("rounds.saved");
+        }
+        return saved;
+    }
+    // Stops once it has written so many objects.
+    class stopping_progress_c : public progress_c {
+    public:
+        explicit stopping_progress_c(std::function<void()> at_stop) : at_stop(std::move(at_stop)) {}
+        int64_t stop = -1;
+
+    protected:
+        void moved() override {
+            if (done() == stop) at_stop();
+        }
+        std::function<void()> at_stop;
+    };
+    const auto stop_here = [&] {
+        signal("stopped");
+        wait_to_be_ended();
+    };
+    lvx_scene_c scene;
+    build(scene, 2);
+    lvx_scene_save_c save(scene, (folder / "scene.lvx").string().c_str(), SAVE_GEOMETRY_ALL, nullptr);
+    stopping_progress_c progress(stop_here);
+    int32_t steps = 0;
+    if (role.starts_with("stop:step:")) {
+        const int32_t stop = std::stoi(role.substr(10));
+        save.after_step = [&, stop] {
+            if (++steps == stop) stop_here();
+        };
+    } else if (role.starts_with("stop:objects:")) {
+        progress.stop = std::stoi(role.substr(13));
+    } else if (role == "late") {
+        save.after_step = [&] {
+            if (++steps != frame_count) return;
+            signal("late.ready");
+            poll_until([&] { return fs::exists(signals / "late.go"); });
+        };
+        save.lock_busy = [&] { signal("late.waits"); };
+    }
+    return save.finish(&progress);
+}
+
+const char role_variable[] = "LVX_SCENE_SAVE_ROLE";
+
+// Another process in a role: natively a fork, on Windows this program run
+// again for the test below with the role in its environment.
+class role_process_c {
+public:
+    role_process_c(const std::string& role, const fs::path& folder, const fs::path& signals) {
+#ifdef _WIN32
+        char program[MAX_PATH];
+        GetModuleFileNameA(nullptr, program, MAX_PATH);
+        child = std::make_unique<test_child_process_c>(
+            "\"" + std::string(program) + "\" --gtest_filter=SceneSaveRole.*",
+            std::vector<std::string>{std::string(role_variable) + "=" + role, "LVX_SCENE_SAVE_IN=" + folder.string(),
+                                     "LVX_SCENE_SAVE_SIGNALS=" + signals.string()});
+#else
+        pid = fork();
+        if (pid == 0) _exit(run_role(role, folder, signals) ? 0 : 1);
+#endif
+    }
+    ~role_process_c() { end(); }
+    role_process_c(const role_process_c&) = delete;
+    role_process_c& operator=(const role_process_c&) = delete;
+
+    bool started() const {
+#ifdef _WIN32
+        return child->started();
+#else
+        return pid > 0;
+#endif
+    }
+    // Whether it has ended, without waiting.
+    bool ended() {
+#ifdef _WIN32
+        return WaitForSingleObject(child->handle(), 0) == WAIT_OBJECT_0;
+#else
+        if (pid > 0 && !code && waitpid(pid, &status, WNOHANG) == pid)
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return code.has_value();
+#endif
+    }
+    // Its exit code: 0 when its save saved; none when it has not ended
+    // within the hang guard.
+    std::optional<int> wait() {
+        if (!poll_until([&] { return ended(); })) return std::nullopt;
+#ifdef _WIN32
+        return int(*child->wait());
+#else
+        return code;
+#endif
+    }
+    // Ends it as a kill would, and waits until it has.
+    void end() {
+#ifdef _WIN32
+        if (child->started() && !ended()) TerminateProcess(child->handle(), 9);
+        (void)child->wait();
+#else
+        if (pid > 0 && !ended()) kill(pid, SIGKILL);
+        (void)wait();
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    std::unique_ptr<test_child_process_c> child;
+#else
+    pid_t pid = -1;
+    int status = 0;
+    std::optional<int> code;
+#endif
+};
+
+// The processes role_process_c starts on Windows.
+TEST(SceneSaveRole, runs_the_role_its_parent_names) {
+    const char* role = std::getenv(role_variable);
+    if (!role) GTEST_SKIP() << "runs in the processes the scene_save_test tests start";
+    EXPECT_TRUE(run_role(role, std::getenv("LVX_SCENE_SAVE_IN"), std::getenv("LVX_SCENE_SAVE_SIGNALS")));
+}
+
+// Two processes save the folder at once, the second staging its files
+// while the first puts its text in place: the second waits for the first's
+// files to be moved too, and then puts its own in place. Both saved, and
+// the folder holds the second's scene whole.
+TEST_F(scene_save_test, two_processes_saving_one_folder_at_once_both_leave_it_whole) {
+    role_process_c late("late", root / "s", root);
+    ASSERT_TRUE(late.started());
+    ASSERT_TRUE(poll_until([&] { return fs::exists(root / "late.ready"); }));
+    lvx_scene_c third;
+    build(third, 3);
+    lvx_scene_save_c save(third, path.c_str(), SAVE_GEOMETRY_ALL, &trace);
+    int32_t steps = 0;
+    save.after_step = [&] {
+        // Once this text is in place the other goes on: it waits for the
+        // lock, or (without one) puts its text and files in place before
+        // these files are moved.
+        if (++steps != frame_count + 1) return;
+        std::ofstream(root / "late.go") << "go";
+        ASSERT_TRUE(poll_until([&] { return fs::exists(root / "late.waits") || late.ended(); }));
+    };
+    EXPECT_TRUE(save.finish()) << trace.text();
+    EXPECT_EQ(late.wait(), 0);
+    EXPECT_EQ(found(path), "version 2");
+}
+
+// Two processes save one folder over and over, their files large enough
+// that one writes while the other puts its files in place: every save
+// saves, and each time neither puts files in place (a reader holding the
+// save lock) the folder holds one of the two scenes whole.
+TEST_F(scene_save_test, two_processes_saving_one_folder_over_and_over_leave_it_whole_each_time) {
+    role_process_c other("rounds", root / "s", root);
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(poll_until([&] { return fs::exists(root / "rounds.saved") || other.ended(); }));
+    lvx_scene_c third;
+    build(third, 3, round_faces);
+    const std::string lock = scene_save_lock_path((root / "s").string().c_str()).c_str();
+    for (int32_t round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(third.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+        process_lock_c reading;
+        ASSERT_TRUE(reading.take(lock.c_str(), hang_guard_left_ms()));
+        const std::string now = found(path);
+        EXPECT_TRUE(now == "version 2" || now == "version 3") << now;
+    }
+    std::ofstream(root / "rounds.end") << "end";
+    EXPECT_EQ(other.wait(), 0);
+}
+
+// A scene loaded before another process saved its folder with geometry: a
+// text alone would name files no longer there. Whether the other save came
+// before the save began or while it ran, the save fails saying why, and the
+// other's scene stays whole.
+TEST_F(scene_save_test, a_text_alone_is_not_put_over_the_files_of_another_processs_save) {
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "saved before" : "saved meanwhile");
+        ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+        lvx_scene_c scene;
+        ASSERT_TRUE(scene.load(path.c_str(), &trace)) << trace.text();
+        ASSERT_TRUE(scene.text_alone_fits(path.c_str()));
+        const auto other_saves = [&] {
+            role_process_c other("save", root / "s", root);
+            ASSERT_TRUE(other.started());
+            EXPECT_EQ(other.wait(), 0);
+        };
+        if (before) ASSERT_NO_FATAL_FAILURE(other_saves());
+        EXPECT_EQ(scene.text_alone_fits(path.c_str()), !before);
+        trace_lines_c lines;
+        lvx_scene_save_c save(scene, path.c_str(), SAVE_GEOMETRY_NEEDED, &lines);
+        if (!before) ASSERT_NO_FATAL_FAILURE(other_saves());
+        EXPECT_FALSE(save.finish());
+        ASSERT_EQ(lines.error_count, 1) << lines.text();
+        // The frames the scene did not hold were to be read from the files
+        // the other save replaced; a text alone would name them.
+        const char* why = before ? "belongs to another save than the scene text"
+                                 : "another save has replaced its geometry (companion file ";
+        EXPECT_NE(lines.text().find(why), std::string::npos) << lines.text();
+        EXPECT_EQ(found(path), "version 2");
+    }
+}
+
+// A program that takes no lock puts another text in place while a save
+// moves its files: the save says so instead of that it saved.
+TEST_F(scene_save_test, a_text_replaced_during_the_save_fails_it) {
+    const std::string before = read("s/scene.lvx");
+    lvx_scene_save_c save(new_scene, path.c_str(), SAVE_GEOMETRY_ALL, &trace);
+    int32_t steps = 0;
+    save.after_step = [&] {
+        if (++steps == frame_count + 1) write("s/scene.lvx", before);
+    };
+    EXPECT_FALSE(save.finish());
+    const std::string said = "error: Scene file " + path + " was changed by another program during the save: it names stamp " +
+                             text_stamp_of(before) + ", the save wrote stamp " + save.stamp();
+    EXPECT_EQ(trace.lines, std::vector<std::string>{said});
+}
+
+// Another process holds the folder's save lock: a save that may not wait
+// fails saying so, and the scene stays as it was. Once that process is
+// killed its lock is free, and a save takes it.
+TEST_F(scene_save_test, a_save_that_cannot_have_the_lock_in_time_says_so_and_a_killed_holder_frees_it) {
+    const std::map<std::string, std::string> before = folder_files(root / "s");
+    role_process_c holder("hold", root / "s", root);
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(poll_until([&] { return fs::exists(root / "held"); }));
+    {
+        lvx_scene_save_c save(new_scene, path.c_str(), SAVE_GEOMETRY_ALL, &trace);
+        save.lock_wait_ms = 0;
+        EXPECT_FALSE(save.finish());
+    }
+    const std::string lock = scene_save_lock_path((root / "s").string().c_str()).c_str();
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"error: Could not save scene file " + path +
+                                                    ": another save into its folder is still running (it holds " +
+                                                    lock + ")"});
+    std::map<std::string, std::string> after = folder_files(root / "s");
+    EXPECT_EQ(after.erase("frames/.save.lock"), 1u);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(found(path), "version 1");
+
+    holder.end();
+    trace.lines.clear();
+    ASSERT_TRUE(new_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_EQ(found(path), "version 2");
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// Saves killed at many points, with a companion file open, with files
+// staged and the lock held, with files moved, leave what the next save that
+// ends removes: the folder then holds the scene's files alone.
+TEST_F(scene_save_test, the_next_save_removes_what_killed_saves_left) {
+    for (const char* role : {"stop:objects:1", "stop:objects:3", "stop:step:2", "stop:step:4", "stop:objects:5",
+                             "stop:step:5"}) {
+        SCOPED_TRACE(role);
+        fs::remove(root / "stopped");
+        role_process_c killed(role, root / "s", root);
+        ASSERT_TRUE(killed.started());
+        ASSERT_TRUE(poll_until([&] { return fs::exists(root / "stopped") || killed.ended(); }));
+        ASSERT_TRUE(fs::exists(root / "stopped"));
+        killed.end();
+        const std::string left = found(path);
+        EXPECT_TRUE(left == "version 1" || left == "version 2") << left;
+    }
+    ASSERT_GT(folder_files(root / "s").size(), 4u) << "the killed saves left nothing";
+    ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_EQ(found(path), "version 1");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "s"))
+        names.push_back(entry.path().lexically_relative(root / "s").generic_string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frames", "frames/frame_000_00.bin", "frames/frame_001_00.bin",
+                                               "frames/frame_002_00.bin", "scene.lvx"}));
 }
 
 #ifdef _WIN32
