@@ -117,7 +117,7 @@ if wait_for "$dir/program.running" $run_a $run_b && wait_for "$dir/A.started" $r
 else
     fail "the runs did not start: $(cat "$dir"/*.err)"
 fi
-touch "$dir/go"
+touch "$dir/go" "$dir/A.stop"
 wait $run_a $run_b
 
 [ "$(cat "$dir/B.status" 2>/dev/null)" = 0 ] || fail "B's program: $(cat "$dir/B.program" 2>/dev/null)"
