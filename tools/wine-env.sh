@@ -109,14 +109,22 @@ lvx_remove_ended_runs() {
     done
 }
 
+# A start that fails ends what it started.
 lvx_wine_start() {
+    if ! lvx_start_desktops "$@"; then
+        lvx_wine_stop
+        return 1
+    fi
+    trap lvx_wine_stop EXIT
+}
+
+lvx_start_desktops() {
     local desktops=${1:-1} k prefix
     lvx_remove_ended_runs
     mkdir -p "$LVX_CACHE/runs"
     # Named after this shell, so that a later run sees when it has gone.
     lvx_run_dir=$(mktemp -d "$LVX_CACHE/runs/run.$BASHPID.XXXXXX") || return 1
     export LVX_WINE_RUN="$lvx_run_dir"
-    trap lvx_wine_stop EXIT
     if [ -z "${DISPLAY:-}" ] || [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
         lvx_start_display || return 1
         export DISPLAY=$lvx_display
