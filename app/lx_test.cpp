@@ -231,6 +231,13 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
         fs::copy_file(frames_folder / "frame_000_00.bin", frames_folder / ("frame_00" + std::to_string(i) + "_00.bin"));
     }
     text.insert(materials, frames);
+    // The frames' pixels do not matter here: the toon kernel renders their
+    // pass in a fraction of the bidirectional one's time.
+    const size_t render = text.find("renderDef\n{\n"), output_block = text.find("outputDef");
+    ASSERT_NE(render, std::string::npos);
+    ASSERT_NE(output_block, std::string::npos);
+    text.insert(output_block, "toonDef\n{\n\tuse_max_passes 1\n\tmax_passes 1\n}\n\n");
+    text.insert(render + std::strlen("renderDef\n{\n"), "\tkernel 1\n");
     std::ofstream(scene / "scene.lvx") << text;
 
     const std::string output = (scene / "output.txt").string();

@@ -16,11 +16,16 @@ cmake --build --preset native-asan
 build=build/native-asan
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    mapfile -t targets < <(find foundation render ui app -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+    mapfile -t targets < <(find . -path ./build -prune -o -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 fi
 status=0
 for name in "${targets[@]}"; do
     program=$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)
+    if [ -z "$program" ]; then
+        echo "== $name: no such fuzz target in $build" >&2
+        status=1
+        continue
+    fi
     seeds=${name%_fuzz}
     mkdir -p "$build/corpus/$seeds"
     echo "== $name ($seeds, $seconds s)"

@@ -5,11 +5,13 @@
 # shard's tests ran, whichever shard and however many tests it holds, with
 # tests filtered, disabled, skipped or repeated, and whatever the tests or
 # GoogleTest's colours and brief mode print; a test that ends the process
-# with status 0 fails the shard, the output saying what ran; a failure keeps
-# the program's status; a program that printed nothing fails without a word;
-# a report cut short, one that leaves a test out, one left by an earlier
-# run and one of a repeated shard's earlier run fail; Windows line ends count; a Windows program is told the report's
-# path on Wine's drive Z:; the output arrives while the program runs.
+# with status 0 fails the shard, the output saying what ran, in any run of
+# a repeated shard (each run a process of its own, however the count was
+# given) and in brief output too; a failure keeps the program's status; a
+# program that printed nothing fails without a word; a report cut short, one
+# that leaves a test out and one left by an earlier run fail; Windows line
+# ends count; a Windows program is told the report's path on Wine's drive
+# Z:; the output arrives while the program runs.
 #   usage: shard-run-test.sh PROBE [ARG...]   (the probe's command: the
 #     program, or an emulator and the program: tools/wine-run PROBE.exe)
 set -uo pipefail
@@ -20,7 +22,7 @@ fi
 probe=("$@")
 shard_run="$(cd "$(dirname "$0")" && pwd)/shard-run"
 dir=$(mktemp -d)
-unset LVX_PROBE_EXIT LVX_PROBE_FAIL LVX_PROBE_SKIP LVX_PROBE_PRINT GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX \
+unset LVX_PROBE_EXIT LVX_PROBE_EXIT_RUN LVX_PROBE_COUNT LVX_PROBE_FAIL LVX_PROBE_SKIP LVX_PROBE_PRINT GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX \
     GTEST_FILTER GTEST_REPEAT GTEST_COLOR GTEST_BRIEF GTEST_OUTPUT GTEST_ALSO_RUN_DISABLED_TESTS
 
 failures=0
@@ -70,8 +72,36 @@ check "an exit in the last test" 1 "$(said "2 of its 2 tests started, and no clo
     GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=third -- "${probe[@]}"
 check "an exit in another shard's test" 0 "" \
     GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 LVX_PROBE_EXIT=second -- "${probe[@]}"
-# Brief output prints nothing of a test that passed.
-check "an exit in a brief run" 1 "" GTEST_BRIEF=1 LVX_PROBE_EXIT=third -- "${probe[@]}"
+# Brief output prints nothing of a test that passed: an exit part way is
+# said all the same, not taken for a program that never started.
+brief_said="$(said "nothing: brief output (GTEST_BRIEF) prints nothing of tests that pass")"
+check "an exit in a brief run" 1 "$brief_said" GTEST_BRIEF=1 LVX_PROBE_EXIT=third -- "${probe[@]}"
+check "an exit in a run made brief by the flag" 1 "$brief_said" LVX_PROBE_EXIT=third -- "${probe[@]}" --gtest_brief
+# An exit in a later run of a repeated shard fails it, whichever way the
+# count is given, and though a test prints a closing count; a shard repeated
+# until a run fails ends there.
+echo --gtest_repeat=2 >"$dir/flags"
+exit_later=(LVX_PROBE_EXIT=third LVX_PROBE_EXIT_RUN=2 "LVX_PROBE_COUNT=$dir/count")
+for given in "GTEST_REPEAT=2 --" "-- --gtest_repeat=2" "-- --gtest_flagfile=$dir/flags" "GTEST_REPEAT=-1 --"; do
+    variables=${given%%--*} flag=${given#*--}
+    rm -f "$dir/count"
+    check "an exit in the second run, repeated by $given" 1 "$(said "3 of its 3 tests started, and no closing count")" \
+        $variables "${exit_later[@]}" -- "${probe[@]}" $flag
+    grep -q "^shard-run: run 2" "$dir/out" || fail "repeated by $given: the second run was not said"
+    rm -f "$dir/count"
+    check "an exit in the second run, repeated by $given, a test printing a closing count" 1 \
+        "$(said "1 of its 3 tests started, 9 counted at the close")" $variables "${exit_later[@]}" \
+        "LVX_PROBE_PRINT=[==========] 9 tests from 1 test suite ran. (0 ms total)" -- "${probe[@]}" $flag
+done
+rm -f "$dir/count"
+check "an exit in the second brief run" 1 "$brief_said" GTEST_BRIEF=1 GTEST_REPEAT=2 "${exit_later[@]}" \
+    -- "${probe[@]}"
+rm -f "$dir/count"
+check "an exit in the third run of three" 1 "$(said "3 of its 3 tests started, and no closing count")" \
+    GTEST_REPEAT=3 LVX_PROBE_EXIT=third LVX_PROBE_EXIT_RUN=3 "LVX_PROBE_COUNT=$dir/count" -- "${probe[@]}"
+[ "$(grep -c '^\[==========\] Running 3 tests' "$dir/out")" = 3 ] || fail "three runs: not three banners"
+grep -q "Repeating all tests" "$dir/out" && fail "three runs: GoogleTest repeated within a process"
+check "a repeat count of 0" 2 "shard-run: a repeat count of 0 runs no test" GTEST_REPEAT=0 -- "${probe[@]}"
 check "an exit in a coloured run" 1 "$(said "1 of its 3 tests started, and no closing count")" \
     GTEST_COLOR=yes LVX_PROBE_EXIT=first -- "${probe[@]}"
 check "a failing test" 1 "" GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 LVX_PROBE_FAIL=second -- "${probe[@]}"
@@ -106,6 +136,7 @@ check "silent, status 0" 1 "" -- "$dir/stand-in"
 [ ! -s "$dir/out" ] || fail "silent, status 0: printed '$(cat "$dir/out")'"
 stand_in "" 5
 check "silent, status 5" 5 "" -- "$dir/stand-in"
+check "silent, status 5, brief" 5 "" GTEST_BRIEF=1 -- "$dir/stand-in"
 whole='[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] A.b\r\n[       OK ] A.b (0 ms)\r\n'\
 '[==========] 1 test from 1 test suite ran. (0 ms total)\r\n'
 # report TESTS DISABLED STATUS...: a report of one suite as GoogleTest lays
@@ -152,14 +183,6 @@ stand_in '[==========] Running 2 tests from 1 test suite.\r\n[ RUN      ] A.b\r\
 '[==========] Running 1 test from 1 test suite.\r\n[ RUN      ] C.d\r\n[       OK ] C.d (0 ms)\r\n'\
 '[==========] 1 test from 1 test suite ran. (0 ms total)\r\n' 0
 check "an end after a child's run" 1 "$(said "1 of its 2 tests started, and no closing count")" -- "$dir/stand-in"
-# A repeated shard whose second run ends the process with status 0 keeps
-# the first run's whole report: the output closes one run of two.
-stand_in "$whole"'Repeating all tests (iteration 2) . . .\r\n\r\n[==========] Running 1 test from 1 test suite.\r\n'\
-'[ RUN      ] A.b\r\n' 0 "$(report 1 0 RUN)"
-earlier="shard-run: GoogleTest's report is of an earlier run; its output closes 1 of the 2 runs asked"
-check "an exit in a repeated run" 1 "$earlier" GTEST_REPEAT=2 -- "$dir/stand-in"
-check "an exit in a run repeated by the flag" 1 "$earlier" GTEST_REPEAT=1 -- "$dir/stand-in" --gtest_repeat=2
-check "an exit in runs repeated for ever" 0 "" GTEST_REPEAT=-1 -- "$dir/stand-in"
 stand_in 'Hello\n' 0
 check "no banner" 1 "$(said "no GoogleTest banner")" -- "$dir/stand-in"
 

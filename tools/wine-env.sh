@@ -1,13 +1,17 @@
-# Sourced by the scripts that run Windows programs: starts virtual displays
-# and persistent wineservers on the project's own prefixes, and stops only
-# what it started.
+# Sourced by the bash scripts that run Windows programs: starts virtual
+# displays and persistent wineservers on prefixes of this run's own, and
+# stops only what it started.
 #
-# lvx_wine_start [DESKTOPS]: desktop 0 is $DISPLAY (a new virtual display
-# when there is none) on the prefix $LVX_CACHE/wineprefix; each further
-# desktop K has a display and a copy of the prefix, $LVX_CACHE/wineprefix-K,
-# of its own, so that window tests on different desktops do not share a
-# cursor, a focus or a registry. CTest hands the desktops out to the tests
-# (tools/wine-desktops.json); tools/wine-run picks the test's.
+# lvx_wine_start [DESKTOPS]: each desktop K (0 to DESKTOPS - 1) has a display
+# and a prefix of its own, so that window tests on different desktops do not
+# share a cursor, a focus or a registry: desktop 0's display is $DISPLAY (a
+# new virtual display when there is none), the others' new ones. The
+# prefixes are copies of the ready prefix $LVX_CACHE/wineprefix (made once,
+# under a lock) in a folder of this run's own ($LVX_WINE_RUN/wineprefix-K),
+# each with a wineserver this run started: other runs on the machine, with
+# the same cache or not, neither share nor end them. CTest hands the
+# desktops out to the tests (tools/wine-desktops.json); tools/wine-run picks
+# the test's. lvx_wine_stop ends the servers, the displays and the folder.
 
 : "${LVX_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/lumivexon}"
 export LVX_CACHE
@@ -17,92 +21,138 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d"
 export LC_ALL=C.UTF-8
 
-lvx_started_xvfb=""
-lvx_started_wineservers=""
-lvx_started_holders=""
+# LVX_WINE_LOADER names another loader (tools/wine-env-test.sh's stand-in).
+lvx_wine_loader=${LVX_WINE_LOADER:-/usr/lib/wine/wine64}
+lvx_started_xvfb=()
+lvx_started_wineservers=()
+lvx_started_holders=()
+lvx_run_dir=""
 
-# Starts a virtual display on the first free number: $lvx_display.
+# Starts a virtual display on a number the X server itself finds free and
+# reports once it takes connections: $lvx_display.
 lvx_start_display() {
-    local n i
-    for n in $(seq 94 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-        lvx_started_xvfb="$lvx_started_xvfb $!"
-        for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        lvx_display=":$n"
-        return 0
-    done
-    echo "wine: no free display number" >&2
-    return 1
+    local fifo number=""
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    local xvfb=$!
+    # The number, or the end of the file when the server ended first.
+    read -r number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        wait "$xvfb" 2>/dev/null
+        echo "wine: the virtual display did not start" >&2
+        return 1
+    fi
+    lvx_started_xvfb+=("$xvfb")
+    lvx_display=":$number"
 }
 
-# Starts a persistent wineserver on the prefix $1 unless one runs there.
+# Starts a persistent wineserver on the prefix $1, which must have none.
 lvx_start_wineserver() {
-    if WINEPREFIX="$1" wineserver -p </dev/null >/dev/null 2>&1; then
-        lvx_started_wineservers="$lvx_started_wineservers $1"
+    if ! WINEPREFIX="$1" wineserver -p </dev/null >/dev/null 2>&1; then
+        echo "wine: no wineserver of this run's own on $1" >&2
+        return 1
     fi
+    lvx_started_wineservers+=("$1")
 }
 
 # Keeps the desktop of the prefix $1 on the display $2 open while its
-# wineserver runs, if this shell started that server. Wine closes a desktop a
-# second after its last program ends and opens it again (a new explorer) for
-# the next one: a program starting while its desktop closes races with the
-# closing, and each reopening costs the next program a tenth of a second or
-# more. The holder is a command prompt reading a pipe that nobody writes to.
+# wineserver runs. Wine closes a desktop a second after its last program
+# ends and opens it again (a new explorer) for the next one: a program
+# starting while its desktop closes races with the closing, and each
+# reopening costs the next program a tenth of a second or more. The holder is
+# a command prompt reading a pipe that nobody writes to.
 lvx_hold_desktop() {
-    case " $lvx_started_wineservers " in *" $1 "*) ;; *) return 0 ;; esac
     local pipe="$1.desktop-hold"
     [ -p "$pipe" ] || mkfifo "$pipe"
-    WINEPREFIX="$1" DISPLAY="$2" /usr/lib/wine/wine64 cmd /c "set /p line=" <>"$pipe" >/dev/null 2>&1 &
-    lvx_started_holders="$lvx_started_holders $!"
+    WINEPREFIX="$1" DISPLAY="$2" "$lvx_wine_loader" cmd /c "set /p line=" <>"$pipe" >/dev/null 2>&1 &
+    lvx_started_holders+=("$!")
 }
 
+# Makes the prefix $LVX_CACHE/wineprefix once; another run making it at the
+# same time is waited for.
+lvx_make_prefix() {
+    local base="$LVX_CACHE/wineprefix"
+    [ -f "$base/.lvx-ready" ] && return 0
+    mkdir -p "$LVX_CACHE"
+    (
+        flock 9
+        [ -f "$base/.lvx-ready" ] && exit 0
+        echo "wine: creating the prefix (once)"
+        rm -rf "$base"
+        mkdir -p "$base"
+        export WINEPREFIX="$base"
+        # Wine's service processes must not inherit the caller's pipes.
+        "$lvx_wine_loader" wineboot -u </dev/null >/dev/null 2>&1
+        # A virtual desktop: without a window manager every destroyed window waits.
+        "$lvx_wine_loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+        "$lvx_wine_loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f </dev/null >/dev/null 2>&1
+        # The registry reaches its files when the server ends.
+        wineserver -w
+        touch "$base/.lvx-ready"
+    ) 9>"$LVX_CACHE/wineprefix.lock"
+}
+
+# Removes the folders of runs that ended without stopping (killed): their
+# shell is gone. Their servers, if any still run, end first.
+lvx_remove_ended_runs() {
+    local dir prefix pid
+    for dir in "$LVX_CACHE"/runs/*; do
+        [ -d "$dir" ] || continue
+        pid=${dir##*/run.}
+        kill -0 "${pid%%.*}" 2>/dev/null && continue
+        for prefix in "$dir"/wineprefix-*/; do
+            [ -d "$prefix" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1
+        done
+        rm -rf "$dir"
+    done
+}
+
+# A start that fails ends what it started.
 lvx_wine_start() {
-    local desktops=${1:-1}
-    mkdir -p "$WINEPREFIX"
+    if ! lvx_start_desktops "$@"; then
+        lvx_wine_stop
+        return 1
+    fi
+    trap lvx_wine_stop EXIT
+}
+
+lvx_start_desktops() {
+    local desktops=${1:-1} k prefix
+    lvx_remove_ended_runs
+    mkdir -p "$LVX_CACHE/runs"
+    # Named after this shell, so that a later run sees when it has gone.
+    lvx_run_dir=$(mktemp -d "$LVX_CACHE/runs/run.$BASHPID.XXXXXX") || return 1
+    export LVX_WINE_RUN="$lvx_run_dir"
     if [ -z "${DISPLAY:-}" ] || [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
         lvx_start_display || return 1
         export DISPLAY=$lvx_display
     fi
-    if [ ! -f "$WINEPREFIX/.lvx-ready" ]; then
-        echo "wine: creating the prefix (once)"
-        # Wine's service processes must not inherit the caller's pipes.
-        /usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1
-        # A virtual desktop: without a window manager every destroyed window waits.
-        /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
-        /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f </dev/null >/dev/null 2>&1
-        # The registry reaches its files when the server ends; the other
-        # desktops' prefixes are copies.
-        wineserver -w
-        touch "$WINEPREFIX/.lvx-ready"
-    fi
-    lvx_start_wineserver "$WINEPREFIX"
-    lvx_hold_desktop "$WINEPREFIX" "$DISPLAY"
-
+    lvx_make_prefix || return 1
     LVX_DESKTOP_DISPLAYS=$DISPLAY
-    local k prefix
-    for k in $(seq 1 $((desktops - 1))); do
-        prefix="$LVX_CACHE/wineprefix-$k"
-        if [ ! -f "$prefix/.lvx-ready" ] || [ "$WINEPREFIX/.lvx-ready" -nt "$prefix/.lvx-ready" ]; then
-            rm -rf "$prefix"
-            cp -a "$WINEPREFIX" "$prefix"
-            touch "$prefix/.lvx-ready"
+    for k in $(seq 0 $((desktops - 1))); do
+        prefix="$lvx_run_dir/wineprefix-$k"
+        cp -a "$LVX_CACHE/wineprefix" "$prefix" || return 1
+        if [ "$k" != 0 ]; then
+            lvx_start_display || return 1
+            LVX_DESKTOP_DISPLAYS="$LVX_DESKTOP_DISPLAYS $lvx_display"
         fi
-        lvx_start_display || return 1
-        LVX_DESKTOP_DISPLAYS="$LVX_DESKTOP_DISPLAYS $lvx_display"
-        lvx_start_wineserver "$prefix"
-        lvx_hold_desktop "$prefix" "$lvx_display"
+        lvx_start_wineserver "$prefix" || return 1
+        lvx_hold_desktop "$prefix" "$(echo "$LVX_DESKTOP_DISPLAYS" | cut -d' ' -f$((k + 1)))"
     done
-    export LVX_DESKTOP_DISPLAYS
-    trap lvx_wine_stop EXIT
+    export WINEPREFIX="$lvx_run_dir/wineprefix-0" LVX_DESKTOP_DISPLAYS
 }
 
 lvx_wine_stop() {
     local prefix pid
-    for prefix in $lvx_started_wineservers; do WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; done
-    for pid in $lvx_started_holders; do kill "$pid" 2>/dev/null || true; done
-    for pid in $lvx_started_xvfb; do kill "$pid" 2>/dev/null || true; done
-    lvx_started_wineservers=""
-    lvx_started_holders=""
-    lvx_started_xvfb=""
+    for prefix in "${lvx_started_wineservers[@]}"; do WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; done
+    for pid in "${lvx_started_holders[@]}" "${lvx_started_xvfb[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The servers have ended once their sockets have gone.
+    for prefix in "${lvx_started_wineservers[@]}"; do WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1 || true; done
+    [ -z "$lvx_run_dir" ] || rm -rf "$lvx_run_dir"
+    lvx_started_wineservers=()
+    lvx_started_holders=()
+    lvx_started_xvfb=()
+    lvx_run_dir=""
 }

@@ -133,8 +133,11 @@ TEST(render_image, every_sample_scene_renders_unbiased_to_a_png) {
     }
 }
 
-// A short render of the room lies within its noise of the converged one:
-// the mean over 16 x 16 blocks carries no visible bias.
+// A short render of the room (one pass) lies within its noise of the
+// converged one: the mean over 16 x 16 blocks carries no visible bias. One
+// pass keeps the blocks' means within 0.6 of the reference's (3.7 at the
+// most); a light-tracing strategy left out of the other strategies' weights
+// moves them by 4.5 on the mean.
 TEST(render_image, short_unbiased_render_matches_the_converged_reference) {
     constexpr int32_t side = 128;
     img_c image;
@@ -142,7 +145,7 @@ TEST(render_image, short_unbiased_render_matches_the_converged_reference) {
     if (write_references)
         render_to_png("room", RENDER_KERNEL_BIDIRECTIONAL, side, side, 1024, "room_unbiased.png", image, 64);
     else
-        render_to_png("room", RENDER_KERNEL_BIDIRECTIONAL, side, side, 2, "room_short.png", image);
+        render_to_png("room", RENDER_KERNEL_BIDIRECTIONAL, side, side, 1, "room_short.png", image);
     if (HasFatalFailure()) return;
     expect_reference("room_unbiased.png", image, 16, 1.5, 8.0);
 }

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Checks tools/wine-env.sh with stand-ins for Xvfb, the wineserver and Wine's
+# loader: two runs on one cache (a path with a space) starting at once make
+# the prefix once and each get displays and wineservers of their own; one
+# run stopping while the other runs a program through tools/wine-run leaves
+# that program's server running; once both stop, none of their servers,
+# displays or prefixes is left; a display server that ends at start-up fails
+# the start, saying so.
+#   usage: wine-env-test.sh
+set -uo pipefail
+tools="$(cd "$(dirname "$0")" && pwd)"
+dir=$(mktemp -d)
+mkdir "$dir/bin" "$dir/servers" "$dir/tmp"
+# Whatever a stand-in left running ends with the test.
+trap 'touch "$dir/go" "$dir/A.stop"; cat "$dir"/*.pids 2>/dev/null | xargs -r kill 2>/dev/null; rm -rf "$dir"' EXIT
+export TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" LVX_WINE_LOADER="$dir/bin/wine64" LVX_CACHE="$dir/cache with space"
+export STAND_IN="$dir"
+unset DISPLAY CTEST_RESOURCE_GROUP_0_DESKTOPS WINEPREFIX LVX_WINE_RUN LVX_DESKTOP_DISPLAYS
+
+failures=0
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+# Waits for a file while the processes given run, for at most five minutes.
+wait_for() {
+    local file=$1 i=0
+    shift
+    while [ ! -e "$file" ] && [ $i -lt 3000 ] && kill -0 "$@" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+    [ -e "$file" ]
+}
+
+# Xvfb: takes the next display number and reports it on the -displayfd
+# descriptor, then runs until killed; STAND_IN_XVFB_FAILS: ends at once.
+cat >"$dir/bin/Xvfb" <<'EOF'
+#!/usr/bin/env bash
+[ -z "${STAND_IN_XVFB_FAILS:-}" ] || exit 1
+while [ $# -gt 0 ]; do [ "$1" = -displayfd ] && fd=$2; shift; done
+exec 9>>"$STAND_IN/displays.lock"
+flock 9
+number=$(($(cat "$STAND_IN/displays" 2>/dev/null || echo 99) + 1))
+echo $number >"$STAND_IN/displays"
+exec 9>&-
+echo $$ >>"$STAND_IN/xvfb.pids"
+echo $number >&"$fd"
+exec sleep 100000
+EOF
+# wineserver: -p starts a server on $WINEPREFIX unless one runs there, -k
+# ends it, -w waits for it to end; a server is a sleep whose process id is
+# kept under the prefix's name.
+cat >"$dir/bin/wineserver" <<'EOF'
+#!/usr/bin/env bash
+record="$STAND_IN/servers/$(printf '%s' "$WINEPREFIX" | md5sum | cut -c1-32)"
+running() { [ -f "$record" ] && kill -0 "$(cat "$record")" 2>/dev/null; }
+case $1 in
+-p)
+    exec 9>>"$STAND_IN/servers.lock"
+    flock 9
+    running && exit 1
+    sleep 100000 </dev/null >/dev/null 2>&1 9>&- &
+    echo $! >"$record"
+    echo $! >>"$STAND_IN/server.pids"
+    ;;
+-k) running && kill "$(cat "$record")" ;;
+-w) i=0; while running && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done ;;
+esac
+exit 0
+EOF
+# Wine's loader: wineboot is counted; the desktop's holder reads its pipe;
+# "program" says whether the server of its prefix ran when it started and
+# still runs once told to go on.
+cat >"$dir/bin/wine64" <<'EOF'
+#!/usr/bin/env bash
+record="$STAND_IN/servers/$(printf '%s' "$WINEPREFIX" | md5sum | cut -c1-32)"
+running() { [ -f "$record" ] && kill -0 "$(cat "$record")" 2>/dev/null; }
+case $1 in
+wineboot) echo boot >>"$STAND_IN/wineboots" ;;
+cmd) echo $$ >>"$STAND_IN/holder.pids"; exec cat ;;
+program)
+    running || { echo "no server at the start"; exit 1; }
+    touch "$STAND_IN/program.running"
+    i=0; while [ ! -e "$STAND_IN/go" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    running || { echo "the server ended while the program ran"; exit 1; }
+    echo "the server ran throughout"
+    ;;
+esac
+exit 0
+EOF
+chmod +x "$dir/bin/"*
+
+# A run: starts two desktops and says what it got; A stops when told, B runs
+# the program on desktop 1 and stops when it ends.
+cat >"$dir/run" <<'EOF'
+#!/usr/bin/env bash
+name=$1
+source "$2/wine-env.sh"
+if ! lvx_wine_start 2 2>"$STAND_IN/$name.err"; then
+    touch "$STAND_IN/$name.failed"
+    exit 1
+fi
+printf '%s\n' "$DISPLAY" "$LVX_DESKTOP_DISPLAYS" "$WINEPREFIX" "$LVX_WINE_RUN" >"$STAND_IN/$name.got"
+if [ "$name" = A ]; then
+    touch "$STAND_IN/A.started"
+    i=0; while [ ! -e "$STAND_IN/A.stop" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    lvx_wine_stop
+    touch "$STAND_IN/A.stopped"
+else
+    CTEST_RESOURCE_GROUP_0_DESKTOPS=id:1, "$2/wine-run" program >"$STAND_IN/B.program" 2>&1
+    echo $? >"$STAND_IN/B.status"
+fi
+EOF
+
+bash "$dir/run" A "$tools" &
+run_a=$!
+bash "$dir/run" B "$tools" &
+run_b=$!
+if wait_for "$dir/program.running" $run_a $run_b && wait_for "$dir/A.started" $run_a $run_b; then
+    touch "$dir/A.stop"
+    wait_for "$dir/A.stopped" $run_a || fail "run A did not stop"
+else
+    fail "the runs did not start: $(cat "$dir"/*.err)"
+fi
+touch "$dir/go" "$dir/A.stop"
+wait $run_a $run_b
+
+[ "$(cat "$dir/B.status" 2>/dev/null)" = 0 ] || fail "B's program: $(cat "$dir/B.program" 2>/dev/null)"
+[ "$(wc -l <"$dir/wineboots" 2>/dev/null)" = 1 ] || fail "the prefix was made $(wc -l <"$dir/wineboots") times, not once"
+# Four displays, four prefixes, all different; desktop 0 on the run's own.
+a=$(cat "$dir/A.got") b=$(cat "$dir/B.got")
+displays=$(printf '%s\n' "$(sed -n 2p <<<"$a")" "$(sed -n 2p <<<"$b")" | tr ' ' '\n' | sort -u | wc -l)
+[ "$displays" = 4 ] || fail "the runs' displays are not four different ones: '$(sed -n 2p <<<"$a")' '$(sed -n 2p <<<"$b")'"
+for got in "$a" "$b"; do
+    [ "$(sed -n 1p <<<"$got")" = "$(sed -n 2p <<<"$got" | cut -d' ' -f1)" ] || fail "desktop 0 is not on DISPLAY: $got"
+    [ "$(sed -n 3p <<<"$got")" = "$(sed -n 4p <<<"$got")/wineprefix-0" ] || fail "desktop 0's prefix: $got"
+done
+[ "$(sed -n 4p <<<"$a")" != "$(sed -n 4p <<<"$b")" ] || fail "the runs share a folder"
+# Nothing of either run is left.
+for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived its run"
+done
+[ "$(wc -l <"$dir/server.pids")" = 4 ] || fail "$(wc -l <"$dir/server.pids") servers started, not four"
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left in the cache: $(ls -A "$LVX_CACHE/runs")"
+[ -f "$LVX_CACHE/wineprefix/.lvx-ready" ] || fail "the ready prefix has gone"
+
+# A display server that ends at once fails the start, which says why.
+STAND_IN_XVFB_FAILS=1 bash "$dir/run" C "$tools"
+[ -e "$dir/C.failed" ] || fail "a display that did not start: the start passed"
+[ "$(cat "$dir/C.err")" = "wine: the virtual display did not start" ] ||
+    fail "a display that did not start: '$(cat "$dir/C.err")'"
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a failed start: $(ls -A "$LVX_CACHE/runs")"
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
