@@ -135,6 +135,9 @@ public:
     // request comes back as that keyframe's thumbnail (take_thumbnails)
     // even when newer requests follow.
     void request_develop(uint64_t keyframe = 0);
+    // The keyframe's own blend developed as its thumbnail, the same way,
+    // whatever the current state is (a keyframe that never had one).
+    void request_thumbnail(const tonemap_keyframe_c& key);
     struct thumbnail_t {
         uint64_t keyframe;  // the id it was asked for with
         img_c image;        // the blending image as developed

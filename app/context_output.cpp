@@ -16,6 +16,7 @@
 #include "foundation/progress.h"
 #include "foundation/trace.h"
 #include "render/scene/scene.h"
+#include "ui/pblock/pblock_shown.h"
 
 namespace {
 
@@ -293,13 +294,17 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
 
 void lx_context_c::reset_tonemap() {
     // The blending set is the editing thread's own: no lock to wait for.
+    // The panels showing it, on the Context and Blending pages, refresh
+    // only the values the reset changed.
     tonemap_c& t = tonemap();
-    t.tone[TONEMAP_SET_BLENDING].reset();
-    t.post[TONEMAP_SET_BLENDING].reset();
-    t.lens[TONEMAP_SET_BLENDING].reset();
-    for (int32_t i = 0; i < tonemap_layer_count; ++i) t.current.layer(TONEMAP_SET_BLENDING, i).reset();
-    t.current.master[TONEMAP_SET_BLENDING].reset();
-    view->refresh_panels();
+    std::vector<pblock_c*> blocks{&t.tone[TONEMAP_SET_BLENDING], &t.post[TONEMAP_SET_BLENDING],
+                                  &t.lens[TONEMAP_SET_BLENDING], &t.current.master[TONEMAP_SET_BLENDING]};
+    for (int32_t i = 0; i < tonemap_layer_count; ++i) blocks.push_back(&t.current.layer(TONEMAP_SET_BLENDING, i));
+    for (pblock_c* block : blocks) {
+        const pblock_shown_c before(*block);
+        block->reset();
+        before.refresh_changed(*block);
+    }
     request_develop();
 }
 
