@@ -622,8 +622,12 @@ void lx_context_c::flush_output(int32_t) {
         show_image_stats(stats, -1);
         sync_locked();
     }
-    // After the figures above, which would cover the note.
-    if (nothing_to_add.load(std::memory_order_relaxed)) view->show_pass_limit_reached();
+    // After the figures above, which would cover the note. A frame that
+    // held its limit already got nothing new: its outputs stay as written.
+    if (nothing_to_add.load(std::memory_order_relaxed)) {
+        view->show_pass_limit_reached();
+        return;
+    }
     const lvx_scene_c* s = scene();
     save_outputs(s ? s->current_frame + 1 : 1);
 }

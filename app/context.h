@@ -91,6 +91,9 @@ public:
     // that names the outputs, and the render log (null: none). Only while
     // no render runs.
     void attach(lvx_engine_c* engine, const char* document_path, trace_c* log);
+    // That scene file's path, "" before a scene; its folder is where the
+    // file dialogs of the frame buffer and the tonemapping open.
+    const char* document_path() const { return document.c_str(); }
     // Milliseconds, compared by difference; get_tick_count unless replaced.
     void set_tick_source(std::function<int32_t()> tick);
 

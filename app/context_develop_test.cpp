@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -498,9 +499,10 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
             EXPECT_TRUE(question.empty()) << question.c_str();
             ASSERT_EQ(kept, LX_START_STARTED);
             ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-            // The pass limit was reached already: nothing added.
+            // The pass limit was reached already: nothing added, and the
+            // finished frame's file stays as it was.
             EXPECT_EQ(host.frame()->total_samples(), one_render);
-            write("output.dsi", loaded);
+            EXPECT_TRUE(read("output.dsi") == loaded) << "the finished frame's file was written again";
             continue;
         }
         EXPECT_NE(std::string(question.c_str()).find(c.named), std::string::npos) << question.c_str();
@@ -520,6 +522,34 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
     EXPECT_EQ(host.frame()->total_samples(), one_render);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
     EXPECT_FALSE(read("output.dsi") == loaded);
+}
+
+// Samples that do not say their frame go to the frame the animation bar
+// shows: the question says so, and, while that frame's outputs are written
+// already, that Resume writes them again.
+TEST_F(StartFrame, resume_of_samples_without_a_frame_says_when_the_bars_frame_is_written_again) {
+    std::set<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) inputs.insert(entry.path());
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && !inputs.count(entry.path())) outputs.push_back(entry.path());
+    ASSERT_FALSE(outputs.empty());
+    ASSERT_TRUE(dsi_write(*host.frame(), at("unsaid.dsi").c_str()));
+    ASSERT_NE(doc.engine()->scene().add_frame(), nullptr);
+    ASSERT_TRUE(host.load_dsi(at("unsaid.dsi").c_str())) << trace.text();
+    ASSERT_EQ(host.held_frame(), -1);
+
+    const std::string asks = "Resume adds them to frame 1, the frame the animation bar shows, and goes on with the "
+                             "frames after it.";
+    const std::string again = " Frame 1 is finished: its outputs are written again.";
+    const std::string ends = "\n\nResume with frame 1?";
+    EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
+              "The frame buffer does not say which frame of the animation its samples belong to. " + asks + again + ends);
+    for (const std::filesystem::path& file : outputs) std::filesystem::remove(file);
+    EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
+              "The frame buffer does not say which frame of the animation its samples belong to. " + asks + ends);
 }
 
 // A frame buffer of an animation frame the scene does not have (a longer
