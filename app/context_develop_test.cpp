@@ -488,6 +488,9 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
          },
          "The scene renders light layer #3 and the Depth channel, which the frame buffer does not hold."},
     };
+    // Marked: a write, even of the same bytes, would show.
+    const std::string marked = loaded + "kept";
+    write("output.dsi", marked);
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
@@ -502,7 +505,7 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
             // The pass limit was reached already: nothing added, and the
             // finished frame's file stays as it was.
             EXPECT_EQ(host.frame()->total_samples(), one_render);
-            EXPECT_TRUE(read("output.dsi") == loaded) << "the finished frame's file was written again";
+            EXPECT_TRUE(read("output.dsi") == marked) << "the finished frame's file was written again";
             continue;
         }
         EXPECT_NE(std::string(question.c_str()).find(c.named), std::string::npos) << question.c_str();
@@ -511,7 +514,7 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(doc.idle());
         EXPECT_EQ(host.frame()->total_samples(), one_render) << "kept unless the user agrees";
-        EXPECT_TRUE(read("output.dsi") == loaded) << "the loaded file was written over";
+        EXPECT_TRUE(read("output.dsi") == marked) << "the loaded file was written over";
     }
 
     // Agreed: a render of its own, from an empty frame buffer, whose
@@ -521,7 +524,7 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(host.frame()->total_samples(), one_render);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
-    EXPECT_FALSE(read("output.dsi") == loaded);
+    EXPECT_FALSE(read("output.dsi") == marked);
 }
 
 // Samples that do not say their frame go to the frame the animation bar
