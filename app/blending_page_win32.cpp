@@ -216,7 +216,8 @@ void lx_blending_page_c::take_thumbnails() {
 
 void lx_blending_page_c::develop_blank_thumbnails() {
     tonemap_c* t = tonemap();
-    if (!t || !host) return;
+    // Panels let go: a save's worker is changing the blocks read here.
+    if (!t || !host || master_panel.block != &t->current.master[TONEMAP_SET_BLENDING]) return;
     for (const list_node_t* node = t->keyframes.first; node; node = node->next) {
         const tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
         const img_c& picture = key->thumbnail;
