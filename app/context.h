@@ -94,6 +94,9 @@ public:
     // That scene file's path, "" before a scene; its folder is where the
     // file dialogs of the frame buffer and the tonemapping open.
     const char* document_path() const { return document.c_str(); }
+    // Whether the frame-buffer file a finished frame (its number, from 1)
+    // writes exists: the frame was written already.
+    bool frame_written(int32_t frame_number) const;
     // Milliseconds, compared by difference; get_tick_count unless replaced.
     void set_tick_source(std::function<int32_t()> tick);
 

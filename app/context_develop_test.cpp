@@ -517,6 +517,17 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
         EXPECT_TRUE(read("output.dsi") == marked) << "the loaded file was written over";
     }
 
+    // The finished frame's file missing (the frame loaded from elsewhere):
+    // Resume adds nothing and writes it.
+    std::filesystem::remove(root / "output.dsi");
+    ASSERT_EQ(lx_render_resume(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, at("output.dsi").c_str())) << "a missing output was not written";
+    EXPECT_EQ(written.total_samples(), one_render);
+    write("output.dsi", marked);
+
     // Agreed: a render of its own, from an empty frame buffer, whose
     // outputs take the file's place.
     scene.render_block.set_int(RENDER_ALPHA, 0);

@@ -161,6 +161,13 @@ bool lx_context_c::save_outputs(int32_t frame_number) {
     return all;
 }
 
+bool lx_context_c::frame_written(int32_t frame_number) const {
+    const lvx_scene_c* s = scene();
+    char image_path[output_path_size], dsi_path[output_path_size];
+    return s && s->output_paths(document.c_str(), image_path, dsi_path, frame_number, nullptr) &&
+           file_exists(dsi_path);
+}
+
 bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi,
                                  std::vector<output_result_t>& results) {
     trace_c& out = trace();

@@ -8,7 +8,6 @@
 #include "app/context.h"
 #include "app/context_commands.h"
 #include "app/doc.h"
-#include "foundation/files.h"
 #include "render/engine/context.h"
 #include "render/engine/kernel.h"
 #include "render/frame/frame.h"
@@ -108,10 +107,7 @@ resume_plan_t plan_resume(lx_context_c& host) {
                 true};
     if (held < 0 && frames > 1) {
         // That frame's outputs, finished before, are replaced.
-        char image[output_path_size], dsi[output_path_size];
-        const bool finished =
-            scene->output_paths(host.document_path(), image, dsi, shown, nullptr) && file_exists(dsi);
-        const str_c again = finished ? str_c(" Frame %d is finished: its outputs are written again.", int(shown)) : str_c();
+        const str_c again = host.frame_written(shown) ? str_c(" Frame %d is finished: its outputs are written again.", int(shown)) : str_c();
         return {str_c("The frame buffer does not say which frame of the animation its samples belong to. Resume adds "
                       "them to frame %d, the frame the animation bar shows, and goes on with the frames after it.%s"
                       "\n\nResume with frame %d?",
