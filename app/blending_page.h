@@ -9,6 +9,7 @@
 // and switches every layer on or off. Windows only, GUI thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/context_bmp.h"
 #include "app/page.h"
@@ -95,6 +96,11 @@ public:
     void store_keyframe();
     // The thumbnails the host developed for keyframes go into them.
     void take_thumbnails();
+    // Keyframes whose thumbnails are black (never developed, as frame 0's
+    // that a scene's tonemapping always has) get theirs developed from the
+    // frame as it is; the program asks whenever a render, a load or a
+    // frame's making has ended.
+    void develop_blank_thumbnails();
     // Every layer of the current state on or off; a keyframe at the
     // current frame follows.
     void switch_layers(bool on);
@@ -121,6 +127,9 @@ public:
     win32_automation_c layer_panels[tonemap_layer_count];
 
 private:
+    // The blending set's master block, then its ten layer blocks, as the
+    // panels show them; none without a host.
+    std::vector<pblock_c*> blocks() const;
     // Makes the page the listener of every value of the eleven blocks, or
     // (null) takes it away where it is the listener.
     void listen_to_blocks(pnotifier_c* listener);

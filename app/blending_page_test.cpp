@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "testing/temp_folder.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
+#include "ui/pblock_binding.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
@@ -168,8 +170,26 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
     }
     lx_blending_command(LX_CMD_LB_ALL).execute();
     EXPECT_EQ(active(*t.find_keyframe(40), 5), 1);
+    // Only the gain differs between the keys: the panels keep their
+    // controls and only the gain's is written.
+    win32_pblock_binding_install();  // the program's: values reach their controls
+    const HWND gain_box = page->master_panel.box_of(MASTER_POWER_GAIN);
+    const HWND power_box = page->layer_panels[3].box_of(LAYER_POWER);
+    ASSERT_NE(gain_box, nullptr);
+    ASSERT_NE(power_box, nullptr);
+    const auto text = [](HWND box) {
+        char shown[WIN32_WINDOW_TEXT_SIZE] = {};
+        win32_get_window_text(box, shown);
+        return std::string(shown);
+    };
+    const std::string gain_at_40 = text(gain_box);
+    SetWindowTextA(power_box, "kept");
     click_frame(25);  // halfway: ease-in-out gives the middle
     EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 60.0f);
+    EXPECT_EQ(page->master_panel.box_of(MASTER_POWER_GAIN), gain_box) << "the panel was built again";
+    EXPECT_NE(text(gain_box), gain_at_40);
+    EXPECT_EQ(text(power_box), "kept") << "a control whose value the keys share was written";
+    t.current.layer(TONEMAP_SET_BLENDING, 3).refresh_control(LAYER_POWER);
     EXPECT_TRUE(create.is_enabled());
     EXPECT_FALSE(remove.is_enabled());
 
@@ -225,6 +245,39 @@ TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
     EXPECT_GT(p[2], 0);
     EXPECT_EQ(p[0], p[2]);
     EXPECT_EQ(p[1], p[2]);
+}
+
+// A keyframe whose thumbnail was never developed (frame 0's, which a
+// scene's tonemapping always has) gets the blend of the lit frame, the same
+// picture as a store of its state makes; keys with thumbnails keep them.
+TEST_F(BlendingPage, a_blank_keyframe_thumbnail_is_developed_from_the_lit_frame) {
+    light_the_frame();
+    tonemap_c& t = host.tonemap();
+    tonemap_keyframe_c& zero = *t.find_or_create_keyframe(0);
+    page->refill_timeline();
+    click_frame(40);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    page->take_thumbnails();
+    page->develop_blank_thumbnails();
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    page->take_thumbnails();
+    const img_c developed = zero.thumbnail;
+    const uint8_t* p = developed.pixel_at(32, 32);
+    EXPECT_GT(p[0], 0);
+    EXPECT_EQ(p[0], p[1]);
+    EXPECT_EQ(p[0], p[2]);
+    const uint8_t* red = t.find_keyframe(10)->thumbnail.pixel_at(32, 32);
+    EXPECT_EQ((rgb_t{red[0], red[1], red[2]}), (rgb_t{0, 0, 255}));
+
+    click_frame(0);
+    page->store_keyframe();
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    page->take_thumbnails();
+    ASSERT_EQ(zero.thumbnail.w(), developed.w());
+    ASSERT_EQ(zero.thumbnail.h(), developed.h());
+    EXPECT_TRUE(std::equal(developed.buffer, developed.buffer + size_t(developed.w()) * developed.h() * 3,
+                           zero.thumbnail.buffer))
+        << "not the picture a store of the keyframe's state makes";
 }
 
 // A thumbnail is the keyframe's it was developed for: an import that

@@ -1,6 +1,8 @@
 #include "app/blending_page.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "app/context.h"
 #include "app/fixed_layout_win32.h"
@@ -8,6 +10,7 @@
 #include "foundation/image/img.h"
 #include "render/frame/tonemap.h"
 #include "ui/layout_list.h"
+#include "ui/pblock/pblock_shown.h"
 #include "ui/wnd_calls.h"
 
 namespace {
@@ -159,11 +162,28 @@ void lx_blending_page_c::refill_timeline() {
     }
 }
 
+std::vector<pblock_c*> lx_blending_page_c::blocks() const {
+    tonemap_c* t = tonemap();
+    if (!t) return {};
+    std::vector<pblock_c*> all{&t->current.master[TONEMAP_SET_BLENDING]};
+    for (int32_t l = 0; l < tonemap_layer_count; ++l) all.push_back(&t->current.layer(TONEMAP_SET_BLENDING, l));
+    return all;
+}
+
 void lx_blending_page_c::go_to_frame(int32_t frame) {
     tonemap_c* t = tonemap();
     if (!t) return;
+    // Only the controls of the values the keyframes change are refreshed:
+    // all of the eleven panels took the window seconds on a busy machine.
+    const std::vector<pblock_c*> shown = blocks();
+    std::vector<pblock_shown_c> before;
+    for (const pblock_c* block : shown) before.emplace_back(*block);
     t->evaluate_keyframes(frame);
-    bind_panels();
+    if (master_panel.block == shown.front()) {
+        for (size_t i = 0; i < shown.size(); ++i) before[i].refresh_changed(*shown[i]);
+    } else {
+        bind_panels();
+    }
     host->request_develop();
     if (application) application->update_cmd_ui();
 }
@@ -191,6 +211,19 @@ void lx_blending_page_c::take_thumbnails() {
             timeline.set_key(key->frame, key);
             break;
         }
+    }
+}
+
+void lx_blending_page_c::develop_blank_thumbnails() {
+    tonemap_c* t = tonemap();
+    // Panels let go: a save's worker is changing the blocks read here.
+    if (!t || !host || master_panel.block != &t->current.master[TONEMAP_SET_BLENDING]) return;
+    for (const list_node_t* node = t->keyframes.first; node; node = node->next) {
+        const tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
+        const img_c& picture = key->thumbnail;
+        const uint8_t* begin = picture.buffer;
+        const uint8_t* end = begin ? begin + size_t(picture.w()) * size_t(picture.h()) * 3 : begin;
+        if (std::all_of(begin, end, [](uint8_t byte) { return byte == 0; })) host->request_thumbnail(*key);
     }
 }
 

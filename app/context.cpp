@@ -657,10 +657,16 @@ void lx_context_c::flush_output(int32_t) {
         // After the develop: a Stop's note stays while it runs.
         show_image_stats(stats, -1);
     }
-    // After the figures above, which would cover the note.
-    if (nothing_to_add.load(std::memory_order_relaxed)) view->show_pass_limit_reached();
+    // After the figures above, which would cover the note. A frame that
+    // held its limit already got nothing new: its outputs stay as written,
+    // and are written only where they are missing (a file loaded elsewhere).
     const lvx_scene_c* s = scene();
-    save_outputs(s ? s->current_frame + 1 : 1);
+    const int32_t frame_number = s ? s->current_frame + 1 : 1;
+    if (nothing_to_add.load(std::memory_order_relaxed)) {
+        view->show_pass_limit_reached();
+        if (frame_written(frame_number)) return;
+    }
+    save_outputs(frame_number);
 }
 
 int64_t lx_context_c::frame_time_ms(int64_t run_ms) {

@@ -91,6 +91,12 @@ public:
     // that names the outputs, and the render log (null: none). Only while
     // no render runs.
     void attach(lvx_engine_c* engine, const char* document_path, trace_c* log);
+    // That scene file's path, "" before a scene; its folder is where the
+    // file dialogs of the frame buffer and the tonemapping open.
+    const char* document_path() const { return document.c_str(); }
+    // Whether the frame-buffer file a finished frame (its number, from 1)
+    // writes exists: the frame was written already.
+    bool frame_written(int32_t frame_number) const;
     // Milliseconds, compared by difference; get_tick_count unless replaced.
     void set_tick_source(std::function<int32_t()> tick);
 
@@ -135,6 +141,9 @@ public:
     // request comes back as that keyframe's thumbnail (take_thumbnails)
     // even when newer requests follow.
     void request_develop(uint64_t keyframe = 0);
+    // The keyframe's own blend developed as its thumbnail, the same way,
+    // whatever the current state is (a keyframe that never had one).
+    void request_thumbnail(const tonemap_keyframe_c& key);
     struct thumbnail_t {
         uint64_t keyframe;  // the id it was asked for with
         img_c image;        // the blending image as developed

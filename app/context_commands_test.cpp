@@ -33,6 +33,7 @@
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
 #include "ui/file_dialog_testing.h"
+#include "ui/pblock_binding.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
 #include "ui/wnd_calls.h"
@@ -172,6 +173,38 @@ TEST_F(ContextCommands, placeholder_enables_only_load_and_reset_and_a_render_run
     page->stop();
     page.reset();
     EXPECT_EQ(enabled_context_commands(), "0000000000");
+}
+
+// Reset writes the defaults into the controls of the values it changed;
+// the panels keep their controls, and those of values already at their
+// defaults are not written (under Wine each write is a round trip, and
+// whole panels built again kept the window for seconds).
+TEST_F(ContextCommands, reset_writes_only_the_controls_of_the_values_it_changes) {
+    win32_pblock_binding_install();  // the program's: values reach their controls
+    pblock_c& tone = engine.scene().tonemap.tone[TONEMAP_SET_BLENDING];
+    ASSERT_EQ(page->tone_panel.block, &tone);
+    const HWND gamma = page->tone_panel.box_of(TONE_GAMMA), burn = page->tone_panel.box_of(TONE_BURN);
+    ASSERT_NE(gamma, nullptr);
+    ASSERT_NE(burn, nullptr);
+    const auto text = [](HWND box) {
+        char shown[WIN32_WINDOW_TEXT_SIZE] = {};
+        win32_get_window_text(box, shown);
+        return std::string(shown);
+    };
+    for (const int32_t v : {TONE_GAMMA, TONE_BURN}) {
+        tone.value(v)->reset();
+        tone.refresh_control(v);
+    }
+    const std::string gamma_default = text(gamma);
+    tone.set_int(TONE_GAMMA, 150);
+    tone.refresh_control(TONE_GAMMA);
+    ASSERT_NE(text(gamma), gamma_default);
+    SetWindowTextA(burn, "kept");
+
+    command(LX_CMD_RESET_TMAP).execute();
+    EXPECT_EQ(page->tone_panel.box_of(TONE_GAMMA), gamma) << "the panel was built again";
+    EXPECT_EQ(text(gamma), gamma_default);
+    EXPECT_EQ(text(burn), "kept") << "a control whose value the reset left was written";
 }
 
 // While the image is held the page's edits, Reset, Clear and the question

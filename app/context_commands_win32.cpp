@@ -8,6 +8,7 @@
 #include "app/lx.h"
 #include "app/statusbar.h"
 #include "foundation/background_job.h"
+#include "foundation/path.h"
 #include "render/editors/explorers.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
@@ -115,6 +116,7 @@ class ui_load_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c&, lx_context_c& host) override { return idle(host); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
+        files.start_folder = path_get_directory(host.document_path());
         if (!files.open_dialog(instance_of(page), dialog_owner(page), "Open a .DSI file")) return;
         // An empty frame has nothing to lose.
         const frame_c* frame = host.frame();
@@ -131,6 +133,7 @@ class ui_save_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
+        files.start_folder = path_get_directory(host.document_path());
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
         run_file_work(page, LX_STATUS_SAVING_DSI, files.path.c_str(), LX_FRAME_BUFFER_NOT_SAVED,
                       [&host](const char* path, str_c& why, progress_c& progress) {
@@ -152,6 +155,7 @@ private:
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
+        files.start_folder = path_get_directory(host.document_path());
         if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
         run_file_work(page, LX_STATUS_SAVING_IMAGE, files.path.c_str(), LX_IMAGE_NOT_SAVED,
                       [&host, saver = save](const char* path, str_c& why, progress_c& progress) {

@@ -27,6 +27,17 @@ void lx_context_c::stage_settings(uint64_t keyframe) {
 
 void lx_context_c::request_develop(uint64_t keyframe) { hand_over(keyframe, false); }
 
+void lx_context_c::request_thumbnail(const tonemap_keyframe_c& key) {
+    auto settings = std::make_unique<tonemap_c>();
+    settings->copy_set_from(tonemap(), TONEMAP_SET_BLENDING);
+    settings->current.copy_set(key, TONEMAP_SET_BLENDING);
+    {
+        std::lock_guard<std::mutex> request(request_mutex);
+        owed.push_back({key.id(), std::move(settings)});
+    }
+    submit_develop();
+}
+
 void lx_context_c::hand_over(uint64_t keyframe, bool sync, const char* note) {
     take_prepared_iso();
     // Said before the develop thread can give way to the figures.

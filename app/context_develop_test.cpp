@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -547,6 +548,9 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
          },
          "The scene renders light layer #3 and the Depth channel, which the frame buffer does not hold."},
     };
+    // Marked: a write, even of the same bytes, would show.
+    const std::string marked = loaded + "kept";
+    write("output.dsi", marked);
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
@@ -558,9 +562,10 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
             EXPECT_TRUE(question.empty()) << question.c_str();
             ASSERT_EQ(kept, LX_START_STARTED);
             ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
-            // The pass limit was reached already: nothing added.
+            // The pass limit was reached already: nothing added, and the
+            // finished frame's file stays as it was.
             EXPECT_EQ(host.frame()->total_samples(), one_render);
-            write("output.dsi", loaded);
+            EXPECT_TRUE(read("output.dsi") == marked) << "the finished frame's file was written again";
             continue;
         }
         EXPECT_NE(std::string(question.c_str()).find(c.named), std::string::npos) << question.c_str();
@@ -569,8 +574,19 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(doc.idle());
         EXPECT_EQ(host.frame()->total_samples(), one_render) << "kept unless the user agrees";
-        EXPECT_TRUE(read("output.dsi") == loaded) << "the loaded file was written over";
+        EXPECT_TRUE(read("output.dsi") == marked) << "the loaded file was written over";
     }
+
+    // The finished frame's file missing (the frame loaded from elsewhere):
+    // Resume adds nothing and writes it.
+    std::filesystem::remove(root / "output.dsi");
+    ASSERT_EQ(lx_render_resume(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_EQ(host.frame()->total_samples(), one_render);
+    frame_c written;
+    ASSERT_TRUE(dsi_read(written, at("output.dsi").c_str())) << "a missing output was not written";
+    EXPECT_EQ(written.total_samples(), one_render);
+    write("output.dsi", marked);
 
     // Agreed: a render of its own, from an empty frame buffer, whose
     // outputs take the file's place.
@@ -579,7 +595,35 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
     EXPECT_EQ(host.frame()->total_samples(), one_render);
     EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_ALPHA), nullptr);
-    EXPECT_FALSE(read("output.dsi") == loaded);
+    EXPECT_FALSE(read("output.dsi") == marked);
+}
+
+// Samples that do not say their frame go to the frame the animation bar
+// shows: the question says so, and, while that frame's outputs are written
+// already, that Resume writes them again.
+TEST_F(StartFrame, resume_of_samples_without_a_frame_says_when_the_bars_frame_is_written_again) {
+    std::set<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) inputs.insert(entry.path());
+    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && !inputs.count(entry.path())) outputs.push_back(entry.path());
+    ASSERT_FALSE(outputs.empty());
+    ASSERT_TRUE(dsi_write(*host.frame(), at("unsaid.dsi").c_str()));
+    ASSERT_NE(doc.engine()->scene().add_frame(), nullptr);
+    ASSERT_TRUE(host.load_dsi(at("unsaid.dsi").c_str())) << trace.text();
+    ASSERT_EQ(host.held_frame(), -1);
+
+    const std::string asks = "Resume adds them to frame 1, the frame the animation bar shows, and goes on with the "
+                             "frames after it.";
+    const std::string again = " Frame 1 is finished: its outputs are written again.";
+    const std::string ends = "\n\nResume with frame 1?";
+    EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
+              "The frame buffer does not say which frame of the animation its samples belong to. " + asks + again + ends);
+    for (const std::filesystem::path& file : outputs) std::filesystem::remove(file);
+    EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
+              "The frame buffer does not say which frame of the animation its samples belong to. " + asks + ends);
 }
 
 // A frame buffer of an animation frame the scene does not have (a longer

@@ -16,6 +16,7 @@
 #include "foundation/progress.h"
 #include "foundation/trace.h"
 #include "render/scene/scene.h"
+#include "ui/pblock/pblock_shown.h"
 
 namespace {
 
@@ -163,6 +164,13 @@ bool lx_context_c::save_outputs(int32_t frame_number) {
     return all;
 }
 
+bool lx_context_c::frame_written(int32_t frame_number) const {
+    const lvx_scene_c* s = scene();
+    char image_path[output_path_size], dsi_path[output_path_size];
+    return s && s->output_paths(document.c_str(), image_path, dsi_path, frame_number, nullptr) &&
+           file_exists(dsi_path);
+}
+
 bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi,
                                  std::vector<output_result_t>& results) {
     trace_c& out = trace();
@@ -301,13 +309,17 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
 
 void lx_context_c::reset_tonemap() {
     // The blending set is the editing thread's own: no lock to wait for.
+    // The panels showing it, on the Context and Blending pages, refresh
+    // only the values the reset changed.
     tonemap_c& t = tonemap();
-    t.tone[TONEMAP_SET_BLENDING].reset();
-    t.post[TONEMAP_SET_BLENDING].reset();
-    t.lens[TONEMAP_SET_BLENDING].reset();
-    for (int32_t i = 0; i < tonemap_layer_count; ++i) t.current.layer(TONEMAP_SET_BLENDING, i).reset();
-    t.current.master[TONEMAP_SET_BLENDING].reset();
-    view->refresh_panels();
+    std::vector<pblock_c*> blocks{&t.tone[TONEMAP_SET_BLENDING], &t.post[TONEMAP_SET_BLENDING],
+                                  &t.lens[TONEMAP_SET_BLENDING], &t.current.master[TONEMAP_SET_BLENDING]};
+    for (int32_t i = 0; i < tonemap_layer_count; ++i) blocks.push_back(&t.current.layer(TONEMAP_SET_BLENDING, i));
+    for (pblock_c* block : blocks) {
+        const pblock_shown_c before(*block);
+        block->reset();
+        before.refresh_changed(*block);
+    }
     request_develop();
 }
 

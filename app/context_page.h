@@ -109,8 +109,8 @@ public:
     // thumbnail.
     using lx_page_c::notify;
     void notify(pblock_c* block, int32_t id) override;
-    // The three panels show the blending set's tone, post and lens blocks
-    // again (after those were reset).
+    // The three panels show the blending set's tone, post and lens blocks'
+    // values again (after an import replaced them).
     void refresh_panels();
     // The channel selector's entry becomes the channel the host develops
     // from its next develop on.

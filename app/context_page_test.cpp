@@ -410,7 +410,6 @@ TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_threa
             adapter.show_sync_time(i);
             adapter.update_commands();
             adapter.enable_pages(i % 2 == 0);
-            adapter.refresh_panels();
             quits |= adapter.quit_when_idle();
         }
         adapter.close_program();

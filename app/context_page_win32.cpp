@@ -190,8 +190,17 @@ void lx_context_page_c::notify(pblock_c*, int32_t) {
 
 void lx_context_page_c::refresh_panels() {
     win32_automation_c* panels[] = {&tone_panel, &post_panel, &lens_panel};
-    for (int32_t which = 0; which < 3; ++which)
-        if (panels[which]->hwnd) panels[which]->change_pblock(blending_block(which));
+    for (int32_t which = 0; which < 3; ++which) {
+        win32_automation_c& panel = *panels[which];
+        pblock_c* block = blending_block(which);
+        if (!panel.hwnd) continue;
+        // The controls stay; only a panel that lost its block is built again.
+        if (panel.block != block) {
+            panel.change_pblock(block);
+            continue;
+        }
+        for (int32_t i = 0; i < block->value_count(); ++i) block->refresh_control(i);
+    }
 }
 
 void lx_context_page_c::select_channel(int32_t entry) {

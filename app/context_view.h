@@ -57,8 +57,6 @@ public:
     virtual void enable_pages(bool enabled) {}
     // The animation bar shows the scene's current frame.
     virtual void refresh_animation_bar() {}
-    // The Context page's tonemapping panels rebind to the blending set's blocks.
-    virtual void refresh_panels() {}
     // The Context page's "ISO film" control shows the blending set's value
     // again (a render's start gave it the camera's).
     virtual void refresh_film_iso() {}

@@ -42,12 +42,6 @@ void lx_context_view_win32_c::refresh_animation_bar() {
     post_locked();
 }
 
-void lx_context_view_win32_c::refresh_panels() {
-    std::lock_guard<std::mutex> lock(mutex);
-    pending.panels = true;
-    post_locked();
-}
-
 void lx_context_view_win32_c::refresh_film_iso() {
     std::lock_guard<std::mutex> lock(mutex);
     pending.film_iso = true;
@@ -173,10 +167,9 @@ void lx_context_view_win32_c::on_posted() {
         // A render's start may have rebuilt the frame sequence: every
         // change of the render state shows the scene's frame again.
         if ((work.animation || work.pages) && page->animbar) page->animbar->refresh(-1);
-        if (work.panels) page->refresh_panels();
-        // The one control: rebinding the three panels takes the window
+        // The one control: refreshing the three panels takes the window
         // half a second at every start of a busy machine.
-        if (work.film_iso && !work.panels && page->tone_panel.block)
+        if (work.film_iso && page->tone_panel.block)
             page->tone_panel.block->refresh_control(TONE_ISO_FILM);
     }
     if (lx_blending_page_c* page = app->blending_page()) {
@@ -185,6 +178,9 @@ void lx_context_view_win32_c::on_posted() {
         else if (work.blending_image)
             page->preview.invalidate();
         if (work.thumbnails) page->take_thumbnails();
+        // A render, a load or a frame's making has ended (or begun): the
+        // frame may show what a keyframe's blank thumbnail never did.
+        if (work.commands) page->develop_blank_thumbnails();
     }
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);

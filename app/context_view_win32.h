@@ -39,7 +39,6 @@ public:
     void update_commands() override;
     void enable_pages(bool enabled) override;
     void refresh_animation_bar() override;
-    void refresh_panels() override;
     void refresh_film_iso() override;
     void blending_settings_changed() override;
     bool quit_when_idle() override;
@@ -64,7 +63,6 @@ private:
         bool image = false;  // the display image changed or was replaced
         bool blending_image = false;
         bool animation = false;
-        bool panels = false;
         bool blending_settings = false;
         bool film_iso = false;
         bool sync_time = false;

@@ -655,6 +655,27 @@ struct save_gate_t {
 // meanwhile waits for the save and then asks about what the save did not
 // take (a change made while it ran); a close after a save that took
 // everything ends the program without a question.
+// The frame buffer's and the tonemapping's file dialogs open in the scene's
+// folder, where its outputs are, whatever folder they remember.
+TEST_F(FullProgramWindow, the_frame_buffer_and_tonemapping_dialogs_open_in_the_scenes_folder) {
+    load_small_scene("dialog_folder");
+    ASSERT_TRUE(app->host().create_frame(64, 48, nullptr));
+    app->page_tab->select(1);
+    fake_dialog_host_c dialogs;  // each dialog cancelled
+    cmd_ui_c* commands[] = {&lx_context_command(LX_CMD_LOAD_DSI), &lx_context_command(LX_CMD_SAVE_DSI),
+                            &lx_context_command(LX_CMD_SAVE_RGB8), &lx_context_command(LX_CMD_SAVE_RGB16),
+                            &lx_context_command(LX_CMD_SAVE_RGB32F), &lx_blending_command(LX_CMD_IMPORT_TONEMAP),
+                            &lx_blending_command(LX_CMD_EXPORT_TONEMAP)};
+    const std::string folder = windows_path(scene_folder) + "\\";
+    for (cmd_ui_c* command : commands) {
+        ASSERT_TRUE(pump_until([&] { return command->is_enabled(); })) << command->tooltip.c_str();
+        const int calls = dialogs.calls;
+        command->execute();
+        ASSERT_EQ(dialogs.calls, calls + 1) << command->tooltip.c_str();
+        EXPECT_EQ(dialogs.last.initial_folder, folder) << dialogs.last.title;
+    }
+}
+
 TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_comes_after_it) {
     load_small_scene("scene_save_background");
     lvx_scene_c& scene = app->doc()->engine()->scene();
@@ -1544,8 +1565,9 @@ TEST_F(ProgramWindow, failures_are_told_with_the_error_icon) {
     }
 }
 
-// Resume with "Max passes" reached already adds nothing: the render log and
-// the status bar say so. With the limit raised, Resume renders on and says
+// Resume with "Max passes" reached already adds nothing and leaves the
+// frame's outputs as they were written: the render log and the status bar
+// say so. With the limit raised, Resume renders on and says
 // nothing of the kind.
 TEST_F(FullProgramWindow, resume_at_the_pass_limit_says_that_the_limit_is_reached) {
     load_small_scene("pass_limit");
@@ -1562,9 +1584,25 @@ TEST_F(FullProgramWindow, resume_at_the_pass_limit_says_that_the_limit_is_reache
             return app->doc()->idle() && log_rows(*app).find("Running time: ") != std::string::npos;
         });
     };
+    const auto files = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(scene_folder)) found.push_back(entry.path());
+        return found;
+    };
+    const std::vector<fs::path> before = files();
     ASSERT_TRUE(render_with(lx_ui_render()));
     const uint64_t one_pass = app->host().frame()->total_samples();
     EXPECT_EQ(log_rows(*app).find(said), std::string::npos);
+    // The outputs the render wrote are marked: a write would replace them.
+    std::vector<fs::path> outputs;
+    for (const fs::path& file : files())
+        if (std::find(before.begin(), before.end(), file) == before.end()) outputs.push_back(file);
+    ASSERT_FALSE(outputs.empty());
+    const auto marked = [&](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == "kept";
+    };
+    for (const fs::path& file : outputs) std::ofstream(file, std::ios::binary) << "kept";
 
     ASSERT_TRUE(render_with(lx_ui_render_plus()));
     EXPECT_EQ(app->host().frame()->total_samples(), one_pass);
@@ -1572,12 +1610,14 @@ TEST_F(FullProgramWindow, resume_at_the_pass_limit_says_that_the_limit_is_reache
               std::string::npos)
         << log_rows(*app);
     EXPECT_EQ(window_caption(status), LX_STATUS_PASS_LIMIT);
+    for (const fs::path& file : outputs) EXPECT_TRUE(marked(file)) << file << " of the finished frame written again";
 
     scene.kernels[RENDER_KERNEL_TOON]->limit_passes(2);
     ASSERT_TRUE(render_with(lx_ui_render_plus()));
     EXPECT_EQ(app->host().frame()->total_samples(), 2 * one_pass);
     EXPECT_EQ(log_rows(*app).find(said), std::string::npos) << log_rows(*app);
     EXPECT_NE(window_caption(status), LX_STATUS_PASS_LIMIT);
+    for (const fs::path& file : outputs) EXPECT_FALSE(marked(file)) << file << " of the second pass not written";
 }
 
 // A side page shorter than its content scrolls: the bar, the wheel over
@@ -2260,6 +2300,23 @@ TEST_F(FullProgramWindow, a_log_off_during_the_scene_save_waits_for_it_before_as
     EXPECT_EQ(saved_threads(), "7");
     EXPECT_TRUE(IsWindow(app->hwnd));
     EXPECT_EQ(window_caption(title), title_before);
+}
+
+// A scene's tonemapping always has a keyframe at frame 0, which no store
+// has developed: once a render has ended, its thumbnail shows the blend.
+TEST_F(FullProgramWindow, the_scenes_keyframe_0_shows_its_blend_once_a_render_has_ended) {
+    load_small_scene("keyframe_0");
+    make_quick_render(app->doc()->engine()->scene());
+    const tonemap_keyframe_c* zero = app->host().tonemap().find_keyframe(0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(app->blending_page()->timeline.key_at(0), zero);
+    const auto lit = [&] {
+        const uint8_t* p = zero->thumbnail.pixel_at(32, 32);
+        return p[0] + p[1] + p[2] > 0;
+    };
+    EXPECT_FALSE(lit());
+    lx_ui_render().execute();
+    EXPECT_TRUE(pump_until([&] { return app->doc()->idle() && lit(); }));
 }
 
 #endif

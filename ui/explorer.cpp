@@ -63,7 +63,7 @@ bool win32_explorer_c::run_dialog(bool save, HWND owner, const char* title) {
     request.lpstrFilter = filter();
     request.lpstrFile = file;
     request.nMaxFile = WIN32_FILE_PATH_SIZE;
-    request.lpstrInitialDir = recent[count - 1].c_str();
+    request.lpstrInitialDir = start_folder.c_str()[0] ? start_folder.c_str() : recent[count - 1].c_str();
     request.lpstrTitle = title;
     request.lpstrDefExt = extension();
     request.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |

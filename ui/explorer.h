@@ -35,6 +35,9 @@ public:
     str_c registry_key;            // the application key
     str_c section;                 // this type's word in the registry
     str_c default_folder;          // when the registry knows none
+    // Set by the caller: the dialogs open there (a document's own folder)
+    // instead of in the newest remembered folder.
+    str_c start_folder;
     int32_t count = 0;             // remembered folders read for the last dialog
     str_c recent[WIN32_REG_RECENT_COUNT];
 

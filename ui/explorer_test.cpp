@@ -83,6 +83,14 @@ TEST_F(explorer_test, a_folder_chosen_again_moves_to_the_newest_place) {
     EXPECT_EQ(stored(), padded({"A\\", "C\\", "B\\"}));
 }
 
+TEST_F(explorer_test, a_start_folder_comes_before_the_remembered_ones_which_still_learn_the_choice) {
+    store({"A\\", "B\\"});
+    explorer.start_folder.set("S:\\scene\\");
+    ASSERT_TRUE(choose("C\\c.lxm", true));
+    EXPECT_EQ(host.last.initial_folder, "S:\\scene\\");
+    EXPECT_EQ(stored(), padded({"A\\", "B\\", "C\\"}));
+}
+
 TEST_F(explorer_test, the_eleventh_folder_drops_the_oldest) {
     std::vector<std::string> ten;
     for (char c = 'a'; c < 'a' + 10; c++) ten.push_back(std::string(1, c) + ":\\");

@@ -138,7 +138,8 @@ public:
     void propagate_labels();
     void clear_keyframes();
     // Eases the blending set of the current state between the keyframes
-    // around the frame, with the transition curves.
+    // around the frame, with the transition curves. The controls showing
+    // the state are the caller's to refresh.
     void evaluate_keyframes(int32_t frame);
     static tonemap_keyframe_c* keyframe_at(const list_node_t* node);
 

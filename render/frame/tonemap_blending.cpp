@@ -57,23 +57,18 @@ void tonemap_c::evaluate_keyframes(int32_t frame) {
         // Active, label, length and map stay those of prev, as copied.
         if (!next->transition_active(blending, l)) {
             state.set_float(LAYER_POWER, blend(from.get_float(LAYER_POWER), to.get_float(LAYER_POWER), a, m));
-            state.refresh_control(LAYER_POWER);
         }
         for (int32_t v : {LAYER_RED, LAYER_GREEN, LAYER_BLUE}) {
             state.set_float(v, blend(from.get_float(v), to.get_float(v), a, m));
-            state.refresh_control(v);
         }
         for (int32_t v : {LAYER_KELVIN, LAYER_DENSITY}) {
             state.set_float(v, std::floor(blend(from.get_float(v), to.get_float(v), a, m) + 0.5f));
-            state.refresh_control(v);
         }
         if (float power; transition_power(*this, l, frame, power)) {
             state.set_float(LAYER_POWER, power);
-            state.refresh_control(LAYER_POWER);
         }
     }
     pblock_c& gain = current.master[blending];
     gain.set_float(MASTER_POWER_GAIN, blend(prev->master[blending].get_float(MASTER_POWER_GAIN),
                                             next->master[blending].get_float(MASTER_POWER_GAIN), a, m));
-    gain.refresh_control(MASTER_POWER_GAIN);
 }
