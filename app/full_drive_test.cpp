@@ -95,7 +95,7 @@ protected:
     // Runs save (which says whether it saved) on the empty drive to learn
     // the size of what it leaves, which goes, then on the drive filled to
     // the last byte and with room for half of it: check is given what it
-    // told then.
+    // told then, and the failed save leaves nothing.
     template <class Save, class Check>
     void on_full_drives(const Save& save, const Check& check) {
         ASSERT_TRUE(save());
@@ -109,6 +109,9 @@ protected:
             fill_leaving(room);
             EXPECT_FALSE(save());
             check();
+            // Nothing of the failed save is left.
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                EXPECT_TRUE(entry.path() == root / "filler" || entry.path() == root / "frames") << entry.path();
             fs::remove(root / "filler");
         }
     }
