@@ -218,7 +218,8 @@ function(lvx_add_test_executable name)
         set_tests_properties(${name}/${shard} PROPERTIES ${properties}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_FILTER=-FullDrive.*")
     endforeach()
-    if(name IN_LIST LVX_SMALL_DRIVE_TESTS)
+    # (Not in the builds of threaded or statistical tests alone.)
+    if(name IN_LIST LVX_SMALL_DRIVE_TESTS AND NOT LVX_TSAN AND NOT LVX_STATISTICAL_BUILD)
         add_test(NAME ${name}/full_drive
                  COMMAND ${PROJECT_SOURCE_DIR}/tools/small-drive-run ${PROJECT_SOURCE_DIR}/tools/shard-run
                          ${CMAKE_CURRENT_BINARY_DIR}/${name}-full_drive.json ${CMAKE_CROSSCOMPILING_EMULATOR}
