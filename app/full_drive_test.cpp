@@ -1,6 +1,6 @@
 // Saves onto a drive that is really full say so in the system's own words,
 // naming the user's file: Save .DSI, a scene's text and its companion files,
-// an image. The drive is a small file system of the test's own (tools/
+// an archive, an image. The drive is a small file system of the test's own (tools/
 // small-drive-run, which CTest runs these tests through: natively a mount,
 // under Wine a drive letter), filled before each save.
 
@@ -170,6 +170,28 @@ TEST_F(FullDrive, a_scene_s_text_and_companion_files_name_the_full_disk_and_the_
             },
             [&] { EXPECT_NE(trace.text().find(told), std::string::npos) << trace.text(); });
     }
+}
+
+TEST_F(FullDrive, an_archive_names_the_full_disk_and_the_zip) {
+    const std::string zip = at("scene.zip");
+    lvx_scene_c scene;
+    material_c* stone = scene.get_material("Stone");
+    stone->add_layer_by_name("basic");
+    auto* object = new lvx_object_c;
+    scene.add_frame()->add_object(object);
+    add_seeded_mesh(*object, stone, 3000, 2000, 1.0);
+    trace_lines_c trace;
+    on_full_drives(
+        [&] {
+            trace.lines.clear();
+            return scene.archive(zip.c_str(), &trace);
+        },
+        [&] {
+            EXPECT_NE(trace.text().find(".ZIP file... " + zip + ": the file could not be written (" +
+                                        disk_full_words() + ")"),
+                      std::string::npos)
+                << trace.text();
+        });
 }
 
 TEST_F(FullDrive, an_image_save_names_the_full_disk_and_the_file) {
