@@ -23,6 +23,10 @@ set(LVX_TEST_SHARDS 4 CACHE STRING "Shards of each test executable")
 # minutes, with room for a busy machine.
 set(LVX_TEST_SHARDS_MORE render_tests=28 rt_world_tests=8 app_tests=12 editors_tests=6 app_viewport_tests=16 hal_tests=4
     rt_engine_tests=4 ui_tests=4)
+# Executables holding tests of saves on a full disk (suite FullDrive): those
+# run apart, in a test of their own with a small file system to fill
+# (tools/small-drive-run), and the shards leave them out.
+set(LVX_SMALL_DRIVE_TESTS app_tests)
 # The Wine desktops the window tests share out (CTest's resource file).
 file(READ ${PROJECT_SOURCE_DIR}/tools/wine-desktops.json desktops_json)
 string(JSON LVX_WINE_DESKTOPS LENGTH "${desktops_json}" local 0 desktops)
@@ -213,8 +217,16 @@ function(lvx_add_test_executable name)
                  COMMAND ${PROJECT_SOURCE_DIR}/tools/shard-run ${CMAKE_CURRENT_BINARY_DIR}/${name}-shard${shard}.json
                          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
         set_tests_properties(${name}/${shard} PROPERTIES ${properties}
-            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_FILTER=-FullDrive.*")
     endforeach()
+    # (Not in the builds of threaded or statistical tests alone.)
+    if(name IN_LIST LVX_SMALL_DRIVE_TESTS AND NOT LVX_TSAN AND NOT LVX_STATISTICAL_BUILD)
+        add_test(NAME ${name}/full_drive
+                 COMMAND ${PROJECT_SOURCE_DIR}/tools/small-drive-run ${PROJECT_SOURCE_DIR}/tools/shard-run
+                         ${CMAKE_CURRENT_BINARY_DIR}/${name}-full_drive.json ${CMAKE_CROSSCOMPILING_EMULATOR}
+                         $<TARGET_FILE:${name}> --gtest_filter=FullDrive.*)
+        set_tests_properties(${name}/full_drive PROPERTIES TIMEOUT 600)
+    endif()
 endfunction()
 
 # The CI scripts' own checks run with the native sanitizer suite.

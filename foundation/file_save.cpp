@@ -143,6 +143,12 @@ bool file_save_c::keep(const char* what, const os_error_t& error) {
     return false;
 }
 
+bool file_save_c::keep_failed_write() {
+    // Asked of the system once: the first failure is the one kept.
+    if (!why.empty()) return false;
+    return keep(not_written, temporary.empty() ? os_stream_error() : os_stream_write_error(stream));
+}
+
 bool file_save_c::close_streams() {
     bool closed = true;
     if (stream && stream != held) closed = std::fclose(stream) == 0;
@@ -158,7 +164,7 @@ bool file_save_c::write(const void* bytes, size_t size) {
     for (size_t at = 0; at < size; at += piece) {
         const size_t n = std::min(piece, size - at);
         if (std::fwrite(static_cast<const char*>(bytes) + at, 1, n, stream) != n)
-            return keep(not_written, os_stream_error());
+            return keep_failed_write();
     }
     return true;
 }
@@ -172,18 +178,20 @@ bool file_save_c::read(void* bytes, size_t size) {
 
 bool file_save_c::seek(int64_t offset, int whence) {
     if (!stream) return false;
-    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep(not_written, os_stream_error());
+    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep_failed_write();
     return true;
 }
 
 int64_t file_save_c::tell() {
     const int64_t at = stream ? ftello64(stream) : -1;
-    if (at < 0) keep(not_written, stream ? os_stream_error() : os_error_t{});
+    if (at >= 0) return at;
+    if (stream) keep_failed_write();
+    else keep(not_written, os_error_t{});
     return at;
 }
 
 void file_save_c::abandon() {
-    if (stream && std::ferror(stream)) keep(not_written, os_stream_error());
+    if (stream && std::ferror(stream)) keep_failed_write();
     // Removed while still held, so no other save's clean-up meets it.
     if (!temporary.empty()) os_remove_file(temporary.c_str());
     temporary.clear();
@@ -196,11 +204,11 @@ bool file_save_c::commit(const progress_c* cancel) {
     // writer did after it. The flush and the sync hand over what is still
     // buffered and wait for the disk, and fail saying why.
     if (std::ferror(stream)) {
-        keep(not_written, os_stream_error());
+        keep_failed_write();
     } else {
         if (stream != held) os_settle_failing_stream(stream, held, good_bytes);
         if (std::fflush(stream) != 0)
-            keep(not_written, os_stream_error());
+            keep_failed_write();
         else if (!os_sync_file(held))
             keep(not_written, os_last_error());
         else if (!temporary.empty() && progress_cancelled(cancel))

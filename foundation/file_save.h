@@ -79,6 +79,8 @@ public:
 
 private:
     bool keep(const char* what, const os_error_t& error);
+    // Keeps why a write of the C library's into the stream failed.
+    bool keep_failed_write();
     bool close_streams();
 
     str_c target;

@@ -41,6 +41,17 @@ os_error_t os_last_error();
 // fclose, fopen) of this thread: errno, and on Windows the system's code
 // the C library kept when the system refused.
 os_error_t os_stream_error();
+// Why the system refuses the bytes of file, a stream on a file on a disk
+// whose writes failed (fwrite, fflush, fputs, a seek), on whatever thread
+// and however long ago: the C library keeps no reliable reason (on Windows
+// a write the system took in part leaves none, and errno is another
+// thread's where that thread wrote), so the system is handed zeros at the
+// file's end through the file's own handle, as the failed write would have
+// gone on, and its refusal is the reason (a full disk's own words). Where
+// it takes them all, the cause has passed: os_stream_error's. The file's
+// bytes past its failure are lost anyway: it is meant for a save that is
+// being given up.
+os_error_t os_stream_write_error(std::FILE* file);
 
 // Creates the file only when nothing of that name exists, and opens it for
 // writing and reading back ("w+b", or "w+t" when text). Until the stream is

@@ -97,6 +97,26 @@ os_error_t os_stream_error() {
     return {errno, std::strerror(errno)};
 }
 
+os_error_t os_stream_write_error(std::FILE* file) {
+    const os_error_t c_library = os_stream_error();  // before the calls below set errno
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK) {
+        // A few of the C library's buffers: a disk that takes them has room
+        // again. Each write goes on where the last one ended, as the C
+        // library's would.
+        static const char zeros[65536] = {};
+        LARGE_INTEGER end{};
+        for (int piece = 0; piece < 16 && SetFilePointerEx(handle, LARGE_INTEGER{}, &end, FILE_END); ++piece) {
+            DWORD taken = 0;
+            if (!WriteFile(handle, zeros, sizeof zeros, &taken, nullptr)) {
+                const DWORD code = GetLastError();
+                return {int64_t(code), system_words(code)};
+            }
+        }
+    }
+    return c_library;
+}
+
 std::FILE* os_create_held_file(const char* path, bool text, const char* like, bool& taken) {
     taken = false;
     const std::wstring wide = long_path(path);
@@ -190,7 +210,7 @@ void os_break_next_sync() { sync_broken = true; }
 
 bool os_sync_file(std::FILE* file) {
     if (std::fflush(file) != 0) {
-        last_error = os_stream_error();
+        last_error = os_stream_write_error(file);
         return false;
     }
     const auto handle = sync_broken.exchange(false) ? nullptr : reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));

@@ -48,7 +48,7 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
 
     zip_c zip;
     if (!zip.open(zip_path, ZIP_CREATE)) {
-        log->error("Could not create .ZIP file... %s", zip.reason());
+        log->error("Could not create .ZIP file... %s: %s", zip_path, zip.reason());
         log->printf(" ");
         log->done();
         return;
@@ -94,7 +94,7 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     if (!saved)
         log->error("Could not write the material script...");
     else if (!added)
-        log->error("Could not add the material script to the .ZIP file... %s", zip.reason());
+        log->error("Could not add the material script to the .ZIP file... %s: %s", zip_path, zip.reason());
     if (!script.empty()) std::remove(script.c_str());
 
     if (!added) {
@@ -102,7 +102,7 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
         zip.abandon();
     } else {
         bitmaps.deflate(zip, archive_level, *log);
-        if (!zip.close()) log->error("Could not complete the .ZIP file... %s", zip.reason());
+        if (!zip.close()) log->error("Could not complete the .ZIP file... %s: %s", zip_path, zip.reason());
     }
     log->printf(" ");
     log->done();

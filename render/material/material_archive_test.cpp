@@ -182,7 +182,8 @@ TEST_F(MaterialArchive, AZipThatCannotBeCreatedEndsTheArchive) {
     std::vector<std::string> said = log_after_banner();
     // The system's reason after the words.
     ASSERT_EQ(said.size(), 6u);
-    const std::string error = "error: Could not create .ZIP file... the file could not be created (";
+    const std::string error =
+        "error: Could not create .ZIP file... " + at("no folder/m.zip") + ": the file could not be created (";
     EXPECT_EQ(said[3].substr(0, error.size()), error);
     said[3] = said[3].substr(0, error.size());
     EXPECT_EQ(said, (std::vector<std::string>{" ", "Archiving LUMIVEXON material", " ", error, " ",

@@ -52,7 +52,7 @@ bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error)
     save = std::make_unique<file_save_c>(staged_companion_path(current_path.c_str(), stamp.c_str()).c_str(), false,
                                          file_save_c::at_path);
     if (!save->file()) {
-        error.printf("Could not create companion file %s: %s", save->path(), save->reason());
+        error.printf("Could not create companion file %s: %s", current_path.c_str(), save->reason());
         save.reset();
         return false;
     }
@@ -69,7 +69,7 @@ bool companion_writes_c::end(str_c& error) {
     if (ok)
         written.emplace_back("%s", save->path());
     else
-        error.printf("Could not write companion file %s: %s", save->path(), save->reason());
+        error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
     save.reset();
     if (ok && after_step) after_step();
     return ok;
@@ -78,7 +78,7 @@ bool companion_writes_c::end(str_c& error) {
 void companion_writes_c::drop(str_c& error) {
     if (!save) return;
     save->abandon();
-    error.printf("Could not write companion file %s: %s", save->path(), save->reason());
+    error.printf("Could not write companion file %s: %s", current_path.c_str(), save->reason());
     save.reset();
 }
 

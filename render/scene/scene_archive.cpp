@@ -167,7 +167,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     if (staging.empty()) {
         log.error("Could not create a temporary folder...");
     } else if (!zip.open(zip_path, ZIP_CREATE)) {
-        log.error("Could not create .ZIP file... %s", zip.reason());
+        log.error("Could not create .ZIP file... %s: %s", zip_path, zip.reason());
     } else {
         log.printf("Gathering resources...");
         // Every map the scene file names: its own (keyframes' included),
@@ -210,7 +210,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
             log.printf(" ");
             log.printf("Deflating scene script...");
             if (!zip.add(script.c_str(), "scene.lvx", archive_level, nullptr)) {
-                log.error("Could not add the scene script to the .ZIP file... %s", zip.reason());
+                log.error("Could not add the scene script to the .ZIP file... %s: %s", zip_path, zip.reason());
                 whole_scene = false;
             }
 
@@ -223,7 +223,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
             uint64_t planned = 0;
             for (const part_t& part : parts) {
                 if (!zip.add(part.path.string().c_str(), part.name.c_str(), archive_level, nullptr, written)) {
-                    log.error("Could not add %s to the .ZIP file... %s", part.name.c_str(), zip.reason());
+                    log.error("Could not add %s to the .ZIP file... %s: %s", part.name.c_str(), zip_path, zip.reason());
                     whole_scene = false;
                 }
                 planned += part.size;
@@ -240,7 +240,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         if (!whole_scene) {
             zip.abandon();
         } else if (!zip.close()) {
-            log.error("Could not complete the .ZIP file... %s", zip.reason());
+            log.error("Could not complete the .ZIP file... %s: %s", zip_path, zip.reason());
         }
     }
 

@@ -317,7 +317,9 @@ TEST_F(SceneArchive, a_missing_bitmap_is_a_counted_warning_named_in_the_log_and_
     EXPECT_STREQ(bitmap_path(*scene.find_material("Stone")), stone_map.c_str());
 
     EXPECT_FALSE(scene.archive(at("no/such/folder/out.zip").c_str(), &log));
-    EXPECT_NE(log.text().find("Could not create .ZIP file... the file could not be created ("), std::string::npos)
+    EXPECT_NE(log.text().find("Could not create .ZIP file... " + at("no/such/folder/out.zip") +
+                              ": the file could not be created ("),
+              std::string::npos)
         << log.text();
 }
 
@@ -350,7 +352,8 @@ TEST_F(SceneArchive, an_archive_that_cannot_be_written_says_why_and_the_old_one_
         trace_lines_c log;
         file_save_fail_writes_after(good);  // the archive's: it is opened first
         EXPECT_FALSE(scene.archive(at("out.zip").c_str(), &log));
-        EXPECT_NE(log.text().find(".ZIP file... the file could not be written (" + failing_write_words() + ")"),
+        EXPECT_NE(log.text().find(".ZIP file... " + at("out.zip") + ": the file could not be written (" +
+                                  failing_write_words() + ")"),
                   std::string::npos)
             << good << "\n" << log.text();
         EXPECT_EQ(read("out.zip"), old_bytes);

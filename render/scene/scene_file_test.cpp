@@ -504,7 +504,8 @@ TEST_F(scene_file_test, textures_that_cannot_be_read_are_warned_once_per_path) {
     const std::string log = trace.text();
     const size_t first = log.find("missing.png");
     EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("missing.png", first + 1), std::string::npos) << log;
+    // In one line: as written, and where it was looked for.
+    EXPECT_EQ(log.find("missing.png", log.find('\n', first)), std::string::npos) << log;
     EXPECT_NE(log.find(at("t/sky.hdr")), std::string::npos) << log;
     EXPECT_EQ(log.find("there.tga"), std::string::npos) << log;
     EXPECT_EQ(log.find("off.png"), std::string::npos) << log;
@@ -605,6 +606,26 @@ TEST_F(scene_file_test, a_picture_named_only_by_the_maps_path_line_is_a_warning)
                                 "shown as a placeholder"),
               std::string::npos)
         << trace.text();
+}
+
+// A picture that cannot be read is named as the scene writes it and, for a
+// relative path, where it was looked for.
+TEST_F(scene_file_test, an_unreadable_picture_is_named_with_the_file_looked_for) {
+    std::filesystem::create_directories(root / "p");
+    write("p/scene.lvx", "environmentDef\n{\n" + map_row("Map", "gone", "maps/gone.tga") + "}\n" +
+                             "backgroundDef\n{\n" + map_row("Map", "lost", at("lost.tga")) + "}\nframeDef\n{\n}\n");
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("p/scene.lvx").c_str(), &trace)) << trace.text();
+    const std::string text = trace.text();
+    EXPECT_EQ(trace.warning_count, 2) << text;
+    str_c looked_for("%s", bitmap_of(scene.environment_block, MAPPING_MAP)->file_path().c_str());
+    EXPECT_EQ(std::filesystem::path(looked_for.c_str()), root / "p" / "maps" / "gone.tga");
+    EXPECT_NE(text.find("Texture maps/gone.tga could not be read from " + std::string(looked_for.c_str()) +
+                        ": shown as a placeholder"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Texture " + at("lost.tga") + " could not be read: shown as a placeholder"), std::string::npos)
+        << text;
 }
 
 TEST_F(scene_file_test, texts_without_frames_or_that_do_not_parse_fail_the_load) {

@@ -29,6 +29,7 @@
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "testing/poll_until.h"
+#include "testing/failing_save.h"
 #include "testing/temp_folder.h"
 #include "testing/trace_lines.h"
 
@@ -135,7 +136,11 @@ TEST_F(scene_save_test, a_save_that_fails_at_any_file_leaves_the_old_scene_whole
             EXPECT_FALSE(save.finish());
         }
         ASSERT_EQ(lines.error_count, 1) << lines.text();
-        EXPECT_NE(lines.text().find(files[failing]), std::string::npos) << lines.text();
+        // By the name readers know, not the one it was staged under, and why.
+        EXPECT_NE(lines.text().find(std::string(files[failing]) + ": the file could not be written (" +
+                                    failing_write_words() + ")"),
+                  std::string::npos)
+            << lines.text();
         // Byte for byte, and nothing beside.
         EXPECT_EQ(folder_files(root / "s"), before);
         EXPECT_EQ(found(path), "version 1");

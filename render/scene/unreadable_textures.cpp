@@ -22,8 +22,14 @@ public:
         if (!bitmap || bitmap->loaded) return;
         const char* path = bitmap->blocks[SUBMAP_BLOCK_KIND].text(BITMAP_PATH);
         if (*path) {
-            if (reported.insert(path).second)
+            if (!reported.insert(path).second) return;
+            // A relative path as written says nothing of the folder it was
+            // looked for in.
+            const str_c file = bitmap->file_path();
+            if (std::strcmp(file.c_str(), path) == 0)
                 trace.warning("Texture %s could not be read: shown as a placeholder", path);
+            else
+                trace.warning("Texture %s could not be read from %s: shown as a placeholder", path, file.c_str());
             return;
         }
         // The map's own path line only names the map (the map editor writes
