@@ -749,6 +749,8 @@ void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
         thread_handle_t thread = create_thread(run_job, job);
         if (!thread) {
             if (frame_job) frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
+            // A start that never runs is not pending.
+            if (starts_render) --starts_asked;
             delete job;
             trace().error("could not start a thread to %s the render",
                           kind == JOB_STOP ? "stop" : kind == JOB_CLEAR ? "clear" : "start");
@@ -795,6 +797,7 @@ uintptr_t lx_context_c::run_job(void* argument) {
     if (job->start) {
         std::lock_guard<std::mutex> lock(host.control_mutex);
         host.start_making = nullptr;
+        host.starts_returned = job->start;
     }
     // A clear of its own, or a start that ended before its frame was asked
     // for: the frame is emptied as asked, unless a render runs by now.
@@ -849,6 +852,11 @@ bool lx_context_c::idle_locked() const {
 bool lx_context_c::settled() {
     std::lock_guard<std::mutex> lock(control_mutex);
     return idle_locked();
+}
+
+bool lx_context_c::start_pending() {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    return starts_asked > std::max(starts_returned, starts_stopped);
 }
 
 void lx_context_c::start_render() {

@@ -225,6 +225,11 @@ public:
     // No render runs and every start and stop of the host has returned:
     // a start asked for now would run (what Start and Resume show).
     bool settled();
+    // A start (Start, Resume, a sequence's next frame) has been asked for,
+    // not stopped, and has not returned yet: it may still wait behind an
+    // earlier stop or the image lock with the state idle, and a stop now
+    // keeps it from rendering.
+    bool start_pending();
     // Starts a render of the engine's current frame on a thread of the
     // host's own, after every earlier start and stop. Returns at once.
     // After clear_at_next_start the kept frame is emptied first, on that
@@ -502,6 +507,7 @@ private:
     // way (written by the start's thread, which reads it without the lock).
     int32_t starts_asked = 0;
     int32_t starts_stopped = 0;
+    int32_t starts_returned = 0;  // the last start whose engine start has returned
     progress_c* start_making = nullptr;
     // Under control_mutex: worker 0's sync under way, which an abort ends.
     progress_c* running_sync = nullptr;

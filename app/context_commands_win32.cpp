@@ -1,5 +1,6 @@
 #include "app/context_commands.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -44,7 +45,7 @@ bool program_busy(const lx_context_page_c& page) { return page.application && pa
 // Work on the frame buffer that takes seconds runs in the program's
 // background, the window answering; a page without the program runs it
 // here. The completion runs on this thread either way.
-void run_frame_work(lx_context_page_c& page, const char* label, background_job_c::work_t work,
+void run_frame_work(lx_context_page_c& page, const char* label, lx_c::work_t work,
                     background_job_c::completion_t completion) {
     if (page.application && page.application->run_in_background(label, work, completion)) return;
     progress_c progress;
@@ -66,6 +67,9 @@ void run_file_work(lx_context_page_c& page, const char* label, const char* path,
         page, label,
         [outcome, work = std::move(work)](progress_c& progress) {
             outcome->done = work(outcome->path.c_str(), outcome->why, progress);
+            // Only the work knows whether a cancel came in time: a file
+            // already in place was saved.
+            return outcome->done || std::strcmp(outcome->why.c_str(), progress_cancelled_why) != 0;
         },
         [outcome, &page, failure] {
             if (outcome->done) return;

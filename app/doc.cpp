@@ -176,7 +176,10 @@ lx_scene_write_t lx_doc_c::begin_save(const char* path) {
     return write;
 }
 
-void lx_doc_c::write_scene(lx_scene_write_c& write, progress_c* progress) { write.saved = write.save.finish(progress); }
+bool lx_doc_c::write_scene(lx_scene_write_c& write, progress_c* progress) {
+    write.saved = write.save.finish(progress);
+    return write.saved;
+}
 
 bool lx_doc_c::end_save(lx_scene_write_t write) {
     if (!write) return false;  // begin_save has said why

@@ -88,8 +88,8 @@ public:
     lx_scene_write_t begin_save(const char* path);
     // The rest of the save, on any thread, while nothing changes the
     // scene's frames: the geometry (progress counts its objects), then the
-    // files put in place.
-    static void write_scene(lx_scene_write_c& write, progress_c* progress);
+    // files put in place. True when the scene was saved.
+    static bool write_scene(lx_scene_write_c& write, progress_c* progress);
     // On the document's thread, once write_scene has run (or for a null
     // save): the save's lines to the log; the result is save's.
     bool end_save(lx_scene_write_t write);

@@ -913,6 +913,29 @@ TEST_F(DocumentScene, stop_during_a_sequence_ends_idle_without_another_frame) {
     EXPECT_FALSE(host.finished());
 }
 
+// Stop is on from the Start click, while the start still waits for the
+// image that an autosave or a save holds, the state still idle; pressed
+// there, once, it keeps the render from running.
+TEST_F(DocumentScene, a_stop_while_the_start_waits_keeps_the_render_from_running) {
+    lx_doc_c doc(nullptr, &host, &trace);
+    ASSERT_TRUE(doc.open(scene_path.c_str())) << trace.text();
+    make_quick_render(doc.engine()->scene());
+    EXPECT_FALSE(lx_render_can_stop(host)) << "nothing to stop";
+    {
+        const std::unique_lock<std::mutex> held = host.lock_images();
+        ASSERT_TRUE(doc.start_render(true));
+        EXPECT_EQ(doc.render_state(), RENDER_STATE_IDLE);
+        EXPECT_TRUE(lx_render_can_stop(host));
+        doc.start_flush(true);
+        EXPECT_FALSE(lx_render_can_stop(host)) << "pressed once";
+    }
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    const std::vector<int32_t> seen = states();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), RENDER_STATE_RUNNING), 0) << "the render ran";
+    EXPECT_FALSE(lx_render_can_stop(host));
+    EXPECT_EQ(trace.error_count, 0) << trace.text();
+}
+
 // The mean of each colour channel of an uncompressed 24-bit TGA, read
 // here byte by byte.
 std::vector<double> tga_channel_means(const std::string& bytes) {
@@ -1006,7 +1029,7 @@ TEST_F(DocumentScene, resume_goes_on_with_the_stopped_frame_and_the_rest_of_the_
             // A click lands only while the button is on.
             view.on_state = [&](int32_t s) {
                 if (s == RENDER_STATE_FINISHED && scene->current_frame == 0 &&
-                    lx_render_can_stop(doc.render_state()) && !stopped.exchange(true))
+                    lx_render_can_stop(host) && !stopped.exchange(true))
                     doc.start_flush(true);
             };
         } else {

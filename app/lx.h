@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -118,10 +119,13 @@ public:
     // and Resume) and the side pages are disabled until it ends; a close
     // waits for it, the windows painting, and may cancel it (on_end). The
     // completion then runs here, on the GUI thread, unless the work was
-    // cancelled or the session ends. False, running nothing, while another
-    // job runs or when no thread can start.
-    bool run_in_background(const char* label, background_job_c::work_t work,
-                           background_job_c::completion_t completion);
+    // cancelled or the session ends. The work answers whether it went
+    // through (true, well or failing) or gave up when cancelled: a cancel
+    // that comes too late to stop it (the file already in place) is logged
+    // as the end it is. False, running nothing, while another job runs or
+    // when no thread can start.
+    using work_t = std::function<bool(progress_c& progress)>;
+    bool run_in_background(const char* label, work_t work, background_job_c::completion_t completion);
     bool busy() const { return job && job->busy(); }
     // The close guard: refused while a render is not idle; unsaved changes
     // to the scene are asked about first. Background work is waited for,
@@ -270,6 +274,9 @@ private:
     // back at the end unless something else was shown since.
     str_c note_before_job, job_note;
     str_c job_label;  // the running job's, kept for its end's line
+    // Set by the running work as it returns, when it gave up; read once it
+    // has returned.
+    std::shared_ptr<bool> job_gave_up;
     // Set once the session ends: no job's completion runs from then on.
     bool completion_dropped = false;
 };

@@ -1323,7 +1323,7 @@ namespace {
 // a host it holds the host's image lock meanwhile, as an image save or Save
 // .DSI on such a file does.
 struct hung_work_t {
-    background_job_c::work_t work(lx_context_c* holds = nullptr) {
+    lx_c::work_t work(lx_context_c* holds = nullptr) {
         return [this, holds](progress_c& progress) {
             std::unique_lock<std::mutex> image;
             if (holds) image = holds->lock_images();
@@ -1335,6 +1335,7 @@ struct hung_work_t {
             if (image) image.unlock();
             returned = true;
             changed.notify_all();
+            return false;
         };
     }
     bool wait_started() {
@@ -1407,7 +1408,7 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
         EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
         EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
         const std::string log = log_rows(*app);
-        for (const std::string said :
+        for (const std::string& said :
              {std::string("Closing once ") + kind.label + " has ended; close again to cancel it",
               std::string("Cancelling ") + kind.label + "; close again to quit without waiting for it",
               std::string("warning: ") + kind.label + " did not end when asked to and was left running"})
@@ -1420,25 +1421,44 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
     }
 }
 
-// Cancelled work that returns ends the close at once, its completion
-// (here a failure it would tell of) dropped; a log-off finds work that
-// never returns, cancels it and leaves it within its bounds, and quits;
-// the program then ends while the work still runs, whatever it holds.
+// Cancelled work that returns ends the close (the second X) or the
+// log-off at once, its completion (here a failure it would tell of)
+// dropped; the render log says it was cancelled when it gave up, and that
+// it ended when the cancel came too late to stop it (its file already in
+// place). A log-off finds work that never returns, cancels it and leaves
+// it within its bounds, and quits; the program then ends while the work
+// still runs, whatever it holds.
 TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_wait_for_hung_work) {
-    load_small_scene("close_cancelled_work");
-    bool completed = false;
-    ASSERT_TRUE(app->run_in_background(
-        LX_STATUS_SAVING_DSI,
-        [](progress_c& progress) {
-            while (!progress.cancelled()) sleep_ms(1);
-        },
-        [&] { completed = true; }));
-    app->on_end(OZMSDK_DLG_CANCEL);
-    app->on_end(OZMSDK_DLG_CANCEL);
-    EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
-    EXPECT_FALSE(completed);
-    EXPECT_NE(log_rows(*app).find(std::string(LX_STATUS_SAVING_DSI) + " cancelled"), std::string::npos)
-        << log_rows(*app);
+    for (const bool log_off : {false, true}) {
+        for (const bool gives_up : {true, false}) {
+            SCOPED_TRACE(std::string(log_off ? "log-off, " : "close, ") + (gives_up ? "gives up" : "goes through"));
+            start_program();
+            load_small_scene("cancelled_work");
+            bool completed = false;
+            ASSERT_TRUE(app->run_in_background(
+                LX_STATUS_SAVING_DSI,
+                [gives_up](progress_c& progress) {
+                    while (!progress.cancelled()) sleep_ms(1);
+                    return !gives_up;
+                },
+                [&] { completed = true; }));
+            if (log_off) {
+                app->session_job_wait_ms = 0;
+                app->session_cancel_wait_ms = hang_guard_left_ms();
+                SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            } else {
+                app->on_end(OZMSDK_DLG_CANCEL);
+                app->on_end(OZMSDK_DLG_CANCEL);
+            }
+            EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
+            EXPECT_FALSE(completed);
+            const std::string log = log_rows(*app);
+            const std::string said = std::string(LX_STATUS_SAVING_DSI) + (gives_up ? " cancelled (" : " ended (");
+            const std::string not_said = std::string(LX_STATUS_SAVING_DSI) + (gives_up ? " ended (" : " cancelled (");
+            EXPECT_NE(log.find(said), std::string::npos) << log;
+            EXPECT_EQ(log.find(not_said), std::string::npos) << log;
+        }
+    }
 
     for (const hung_kind_t& kind : hung_kinds) {
         SCOPED_TRACE(kind.label);

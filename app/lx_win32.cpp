@@ -206,7 +206,12 @@ bool lx_c::open_scene(const char* given) {
     auto read = std::make_shared<lx_scene_read_t>();
     const str_c at = path;
     const bool started = run_in_background(
-        LX_STATUS_LOADING, [read, at](progress_c& progress) { *read = lx_doc_c::read_scene(at.c_str(), &progress); },
+        LX_STATUS_LOADING,
+        [read, at](progress_c& progress) {
+            *read = lx_doc_c::read_scene(at.c_str(), &progress);
+            // A cancelled read's scene is never taken.
+            return !progress.cancelled();
+        },
         [this, read, at] { scene_read(at.c_str(), std::move(*read)); });
     if (started) return true;
     scene_read(path.c_str(), lx_doc_c::read_scene(path.c_str(), nullptr));
@@ -228,7 +233,10 @@ void lx_c::save_scene() {
             if (hwnd) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
         }
     };
-    const auto work = [write](progress_c& progress) { lx_doc_c::write_scene(**write, &progress); };
+    const auto work = [write](progress_c& progress) {
+        // A scene that was written is in place, whatever was asked since.
+        return lx_doc_c::write_scene(**write, &progress) || !progress.cancelled();
+    };
     if (*write && run_in_background(LX_STATUS_SAVING_SCENE, work, saved)) return;
     if (*write) lx_doc_c::write_scene(**write, nullptr);
     saved();
@@ -251,14 +259,16 @@ void lx_c::scene_read(const char* path, lx_scene_read_t read) {
         run_command_line_render();
 }
 
-bool lx_c::run_in_background(const char* label, background_job_c::work_t work,
-                             background_job_c::completion_t completion) {
+bool lx_c::run_in_background(const char* label, work_t work, background_job_c::completion_t completion) {
     // Cancelled work's results go nowhere: its completion would tell of a
     // failure nobody asked about.
     auto heard = [this, completion = std::move(completion)] {
         if (!completion_dropped && !job->progress().cancelled() && completion) completion();
     };
-    if (!job->start(label, std::move(work), std::move(heard))) return false;
+    auto gave_up = std::make_shared<bool>(false);
+    const auto told = [gave_up, work = std::move(work)](progress_c& progress) { *gave_up = !work(progress); };
+    if (!job->start(label, told, std::move(heard))) return false;
+    job_gave_up = std::move(gave_up);
     job_start_tick = get_tick_count();
     job_log_pace.begin(job_start_tick);
     note_before_job = statusbar->note();
@@ -301,7 +311,7 @@ void lx_c::job_gone(const char* how) {
 
 void lx_c::job_ended() {
     if (!job->busy() || !job->work_ended()) return;
-    job_gone(job->cancelled() ? "cancelled" : "ended");
+    job_gone(*job_gave_up ? "cancelled" : "ended");
     job->finish();
     // The completion may have started the next job, or ended the program.
     if (job->busy()) return;
@@ -559,16 +569,16 @@ void lx_c::end_session() {
     // to (a file on a network that hangs) must not hold the log-off.
     completion_dropped = true;
     if (busy()) {
-        const char* how = "ended";
+        const std::shared_ptr<bool> gave_up = job_gave_up;
+        const char* how = nullptr;
         if (!job->wait_for(session_job_wait_ms)) {
             job->cancel();
-            how = "cancelled";
             if (!job->wait_for(session_cancel_wait_ms)) {
                 leave_job();
                 how = "left running";
             }
         }
-        job_gone(how);
+        job_gone(how ? how : *gave_up ? "cancelled" : "ended");
     }
     doc()->end_render();
     if (page_tab) {

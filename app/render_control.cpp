@@ -127,6 +127,10 @@ bool lx_render_can_stop(int32_t render_state) {
     return render_state > 0 || render_state == RENDER_STATE_STARTING || render_state == RENDER_STATE_FINISHED;
 }
 
+bool lx_render_can_stop(lx_context_c& host) {
+    return lx_render_can_stop(host.render_state()) || host.start_pending();
+}
+
 bool lx_render_can_force(int32_t render_state) { return render_state > 0; }
 
 bool lx_render_start_asks(lx_context_c& host) {

@@ -22,6 +22,9 @@ inline constexpr const char* LX_OVERWRITE_QUESTION = "Do you want to overwrite t
 // render none of them may run.
 bool lx_render_can_start(int32_t render_state);
 bool lx_render_can_stop(int32_t render_state);
+// Stop for the host's render: as above, or while a start asked for waits
+// to run (behind an earlier stop, or the image an autosave or save holds).
+bool lx_render_can_stop(lx_context_c& host);
 bool lx_render_can_force(int32_t render_state);
 
 // The host shows a picture larger than 24 pixels both ways (the

@@ -62,7 +62,7 @@ void ui_autosave_c::execute() {
     if (app) app->host().force_autosave();
 }
 
-bool ui_stop_c::is_enabled() { return doc() && lx_render_can_stop(state()); }
+bool ui_stop_c::is_enabled() { return doc() && lx_render_can_stop(app->host()); }
 
 void ui_stop_c::execute() {
     if (doc()) doc()->start_flush(true);
