@@ -29,7 +29,8 @@ void set_temporary(const std::string& folder) {
 // named so.
 TEST_F(FsPath, a_name_beyond_ascii_names_one_file_on_both_sides) {
     std::string name;  // "Jörg €" as the system's paths spell it
-    if (!os_utf8_to_ansi("J\xC3\xB6rg \xE2\x82\xAC", name)) GTEST_SKIP() << "the system's code page lacks o-umlaut or euro";
+    if (!os_utf8_to_ansi("J\xC3\xB6rg \xE2\x82\xAC", name))
+        GTEST_SKIP() << "the system's code page lacks o-umlaut or euro";
     const std::string path = at("") + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;

@@ -25,7 +25,8 @@ bool fs_path_text(const std::filesystem::path& path, std::string& out) {
         replaced = length > 0 && WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0,
                                                      nullptr, nullptr) <= 0;
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, utf8 ? nullptr : &replaced);
+    const int n =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, utf8 ? nullptr : &replaced);
     std::string text(size_t(n > 0 ? n : 0), '\0');
     if (n > 0) WideCharToMultiByte(CP_ACP, flags, wide.data(), length, text.data(), n, nullptr, nullptr);
     out = std::move(text);
