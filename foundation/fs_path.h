@@ -19,7 +19,8 @@ bool fs_path_text(const std::filesystem::path& path, std::string& out);
 
 // The system's temporary folder as the program's path, ending in a
 // separator, as the system names it (TMP or TEMP on Windows, TMPDIR
-// natively); whether it exists is for its user to find. False when the
-// system names none, or one the code page cannot hold (folder then as
+// natively); on Windows by its short name where only that fits the code
+// page. Whether it exists is for its user to find. False when the system
+// names none, or one the code page cannot hold (folder then as
 // fs_path_text gives it): why then says so.
 bool temporary_folder(std::string& folder, std::string& why);

@@ -58,8 +58,8 @@ TEST_F(FsPath, a_name_beyond_ascii_names_one_file_on_both_sides) {
 
 #ifdef _WIN32
 // A character the code page has no place for is told, never stood in for
-// by a near one (a-macron by a): a temporary folder of such a name is
-// refused, saying why.
+// by a near one (a-macron by a): a temporary folder of such a name serves
+// by its short name, and without one is refused, saying why.
 TEST_F(FsPath, a_character_outside_the_code_page_is_told) {
     std::string held;
     if (os_utf8_to_ansi("\xC4\x81", held)) GTEST_SKIP() << "the system's code page holds a-macron";
@@ -74,6 +74,17 @@ TEST_F(FsPath, a_character_outside_the_code_page_is_told) {
     _wputenv_s(L"TMP", before.c_str());
     EXPECT_EQ(folder, at("") + "J?rg\\");
     EXPECT_EQ(why, "its name has characters the system's code page cannot hold");
+
+    std::filesystem::create_directory(root / L"J\u0101rg");
+    _wputenv_s(L"TMP", (root / L"J\u0101rg").wstring().c_str());
+    const bool named = temporary_folder(folder, why);
+    _wputenv_s(L"TMP", before.c_str());
+    ASSERT_TRUE(named) << why;
+    // The folder the C library writes into by that name.
+    std::FILE* file = std::fopen((folder + "by_short_name").c_str(), "wb");
+    ASSERT_NE(file, nullptr) << folder;
+    std::fclose(file);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / L"J\u0101rg" / "by_short_name")) << folder;
 }
 #endif
 

@@ -47,6 +47,16 @@ bool temporary_folder(std::string& folder, std::string& why) {
     }
     wide.resize(n);
     if (fs_path_text(std::filesystem::path(wide), folder)) return true;
+    // A name beyond the code page may have a short form within it (where
+    // the volume keeps short names and the folder exists).
+    std::wstring short_form(n + 1, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), short_form.data(), DWORD(short_form.size()));
+    short_form.resize(length < short_form.size() ? length : 0);
+    std::string text;
+    if (!short_form.empty() && fs_path_text(std::filesystem::path(short_form), text)) {
+        folder = std::move(text);
+        return true;
+    }
     why = "its name has characters the system's code page cannot hold";
     return false;
 }
