@@ -211,9 +211,9 @@ std::map<std::string, std::string> files_but(const fs::path& folder, const std::
 
 // -seq: sets this run's frame sequence, as -rgb: and -dsi: set its
 // outputs: of four frames only the two named render, and the render log
-// says which. An option longer than its row holds is an error, and the run
-// renders nothing: the scene's own outputs would stand in and overwrite
-// the files there. An empty sequence renders frame 1, saying so as an
+// says which. An option longer than its row holds, or an empty output
+// path, is an error, and the run renders nothing: the scene's own outputs
+// would stand in and overwrite the files there. An empty sequence renders frame 1, saying so as an
 // empty typed sequence does.
 TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     const fs::path scene = fresh_scene("sequence");
@@ -268,6 +268,10 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
         {"-rgb:" + windows_path(scene / "taken.png") + " -dsi:" + long_path,
          "error: -dsi: has " + std::to_string(long_path.size()) +
              " characters, more than the 1023 an output path holds: nothing renders"},
+        // An empty output path would leave the scene's own outputs in its place.
+        {"-rgb:", "error: -rgb: is empty, not an output path: nothing renders"},
+        {"-rgb:" + windows_path(scene / "taken.png") + " -dsi:\"\"",
+         "error: -dsi: is empty, not an output path: nothing renders"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.told.substr(0, 12));

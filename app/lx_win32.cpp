@@ -54,9 +54,9 @@ HANDLE standard_error() {
 }
 
 // This run's outputs and frames from the command line into the scene. An
-// option its row cannot hold is refused, and then the run renders nothing:
-// the scene's own outputs and frames would stand in, overwriting the files
-// of earlier runs. The refusal's words, else empty.
+// option its row cannot hold, or an empty output path, is refused, and then
+// the run renders nothing: the scene's own outputs and frames would stand
+// in, overwriting the files of earlier runs. The refusal's words, else empty.
 str_c take_command_line_options(const win32_cmd_line_c& line, pblock_c& output) {
     const struct {
         const char* name;
@@ -70,8 +70,10 @@ str_c take_command_line_options(const win32_cmd_line_c& line, pblock_c& output) 
         {"seq", OUTPUT_SEQUENCE, OUTPUT_ANIMATION, ANIMATION_SEQUENCE, "a frame sequence"},
     };
     for (const auto& option : options) {
-        const char* text = option.row == OUTPUT_SEQUENCE ? line.option(option.name) : line.value(option.name);
+        const char* text = line.option(option.name);
         if (!text) continue;
+        if (!*text && option.row != OUTPUT_SEQUENCE)
+            return str_c("-%s: is empty, not %s: nothing renders", option.name, option.holds);
         if (!output.set_text(option.row, text))
             return str_c("-%s: has %d characters, more than the %d %s holds: nothing renders", option.name,
                          int(std::strlen(text)), int(pdata_text_max), option.holds);

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "foundation/fs_path.h"
 #include "foundation/hash.h"
 #include "foundation/path.h"
 #include "foundation/progress.h"
@@ -67,10 +68,12 @@ str_c followed_through_links(const char* path) {
     std::error_code error;
     // As many as the system follows: links leading round in a circle stop
     // here at a link, which the system refuses to open.
-    for (int32_t hop = 0; hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)); ++hop) {
-        const std::filesystem::path to = std::filesystem::read_symlink(at, error);
-        if (error) break;
-        at = to.is_absolute() ? to.string() : path_get_directory(at.c_str()).c_str() + to.string();
+    for (int32_t hop = 0;
+         hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(fs_path(at.c_str()), error)); ++hop) {
+        const std::filesystem::path to = std::filesystem::read_symlink(fs_path(at.c_str()), error);
+        std::string text;
+        if (error || !fs_path_text(to, text)) break;
+        at = to.is_absolute() ? text : path_get_directory(at.c_str()).c_str() + text;
     }
     return str_c("%s", at.c_str());
 }
@@ -87,7 +90,7 @@ file_save_c::file_save_c(const char* path, bool text, place_t place) : target("%
     replaced = followed_through_links(path);
     path = replaced.c_str();  // from here on, the file itself
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (std::filesystem::is_directory(fs_path(path), error)) {
         why.set("it is a folder");
         return;
     }

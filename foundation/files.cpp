@@ -1,5 +1,6 @@
 #include "foundation/files.h"
 
+#include "foundation/fs_path.h"
 #include "foundation/os.h"
 
 #include <cerrno>
@@ -30,7 +31,7 @@ bool file_exists(const char* path) {
 
 str_c file_read_problem(const char* path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(fs_path(path), error);
     if (status.type() == std::filesystem::file_type::not_found) return str_c("the file does not exist");
     if (std::filesystem::is_directory(status)) return str_c("it is a folder");
     errno = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/byte_progress.h"
+#include "foundation/fs_path.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -18,7 +19,7 @@ namespace {
 // Why the file at path did not go into the archive.
 str_c why_not_added(const char* path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return str_c("the file does not exist");
+    if (!std::filesystem::exists(fs_path(path), error)) return str_c("the file does not exist");
     errno = 0;
     if (std::FILE* file = std::fopen(path, "rb")) {
         std::fclose(file);
@@ -59,7 +60,7 @@ void archive_bitmaps_c::deflate(zip_c& zip, int32_t level, trace_c& log) const {
     uint64_t total = 0;
     for (const entry_t& bitmap : entries) {
         std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(bitmap.path.c_str(), error);
+        const uintmax_t size = std::filesystem::file_size(fs_path(bitmap.path.c_str()), error);
         sizes.push_back(error ? 0 : uint64_t(size));
         total += sizes.back();
     }

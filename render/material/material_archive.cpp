@@ -1,12 +1,11 @@
 // The material archive: a zip of the material file and every bitmap its
 // active maps use, the script pointing at the bitmaps' names inside it.
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "foundation/fs_path.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -19,16 +18,19 @@ namespace {
 
 constexpr int32_t archive_level = 9;
 
-// A name of our own, so two archives written at once never share a script.
-// Empty when the system names no usable folder.
-std::string temporary_script_path() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error || folder.empty()) return {};
+// A name of our own in the temporary folder, so two archives written at
+// once never share a script. Empty when the system names no usable folder:
+// then why names it and says why.
+std::string temporary_script_path(std::string& why) {
+    std::string folder;
+    if (!temporary_folder(folder, why)) {
+        if (!folder.empty()) why = "\"" + folder + "\": " + why;
+        return {};
+    }
     std::random_device seed;
     char name[64];
     std::snprintf(name, sizeof name, "material_%08x%08x.lxm", unsigned(seed()), unsigned(seed()));
-    return (folder / name).string();
+    return folder + name;
 }
 
 }  // namespace
@@ -69,7 +71,8 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     log->printf(" ");
     log->printf("Saving material script...");
 
-    const std::string script = temporary_script_path();
+    std::string why;
+    const std::string script = temporary_script_path(why);
     bool saved = false;
     {
         // The names go in through the restoring form of relocation, which
@@ -84,7 +87,9 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
         });
         int32_t position = 0;
         relocate_map_paths(archive_names, position, true);
-        saved = !script.empty() && save(script.c_str()) != 0;
+        str_c unsaved;
+        saved = !script.empty() && save(script.c_str(), &unsaved) != 0;
+        if (!script.empty() && !saved) why = "\"" + script + "\": " + unsaved.c_str();
     }
 
     log->printf(" ");
@@ -92,7 +97,7 @@ void material_c::archive(const char* material_path, const char* zip_path, trace_
     const str_c member = path_get_filename(material_path);
     const bool added = saved && zip.add(script.c_str(), member.c_str(), archive_level, nullptr);
     if (!saved)
-        log->error("Could not write the material script...");
+        log->error("Could not write the material script... %s", why.c_str());
     else if (!added)
         log->error("Could not add the material script to the .ZIP file... %s: %s", zip_path, zip.reason());
     if (!script.empty()) std::remove(script.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/os.h"
 #include "render/material/layer_basic.h"
 #include "render/material/map.h"
 #include "render/material/material_testing.h"
@@ -197,12 +198,47 @@ TEST_F(MaterialArchive, AScriptThatCannotBeWrittenIsAnError) {
     std::filesystem::remove(root / "temp");
     write("temp", "a file where the folder was");
     material.archive(at("m.lxm").c_str(), at("m.zip").c_str(), &log);
-    const std::vector<std::string> tail(log.lines.end() - 5, log.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{" ", "Deflating material script...",
-                                               "error: Could not write the material script...", " ",
+    std::vector<std::string> tail(log.lines.end() - 5, log.lines.end());
+    // The script it could not write, and why.
+    const std::string said = "error: Could not write the material script... \"" + at("temp");
+    EXPECT_EQ(tail[2].substr(0, said.size()), said);
+    EXPECT_NE(tail[2].find("\": the file could not be created ("), std::string::npos) << tail[2];
+    tail[2] = said;
+    EXPECT_EQ(tail, (std::vector<std::string>{" ", "Deflating material script...", said, " ",
                                                "Done! - 1 error(s), 0 warning(s)"}));
     // No archive without its material.
     EXPECT_FALSE(std::filesystem::exists(root / "m.zip"));
+}
+
+// A temporary folder named beyond ASCII (a user called Jörg) takes the
+// script, spelt as the program spells paths, and is left as it was. Where
+// the script cannot be written the error names it and says why.
+TEST_F(MaterialArchive, AScriptInATemporaryFolderNamedBeyondAsciiOrWhereItCouldNotBe) {
+    std::string jorg;  // "Jörg" as the system's paths spell it
+    if (!os_utf8_to_ansi("J\xC3\xB6rg", jorg)) GTEST_SKIP() << "the system's code page has no o-umlaut";
+    const std::filesystem::path temp = root / std::filesystem::path(u8"J\u00f6rg");
+    std::filesystem::create_directories(temp);
+    for (const char* name : variables) set_environment(name, at("") + jorg);
+    write("Tex/Stone.jpg", "stone pixels");
+    set_bitmap(map_of(material.blocks[MATERIAL_BLOCK_PARAMS], PARAMS_OPACITY), at("Tex/Stone.jpg"));
+    material.archive(at("rock.lxm").c_str(), at("rock.zip").c_str(), &log);
+    EXPECT_EQ(log.lines.back(), "Done! - 0 error(s), 0 warning(s)") << log.text();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    const auto entries = read_archive(at("rock.zip"));
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"maps/stone.jpg", "rock.lxm"}));
+    EXPECT_EQ(entries.at("maps/stone.jpg"), "stone pixels");
+    EXPECT_NE(entries.at("rock.lxm").find("path \"maps/stone.jpg\""), std::string::npos);
+
+    const std::string gone = at("") + jorg + (at("").back() == '/' ? "/gone" : "\\gone");
+    for (const char* name : variables) set_environment(name, gone);
+    log.lines.clear();
+    material.archive(at("rock.lxm").c_str(), at("rock2.zip").c_str(), &log);
+    const std::string said = "error: Could not write the material script... \"" + gone;
+    const auto line = std::find_if(log.lines.begin(), log.lines.end(),
+                                   [&](const std::string& l) { return l.starts_with(said); });
+    ASSERT_NE(line, log.lines.end()) << log.text();
+    EXPECT_NE(line->find("\": the file could not be created ("), std::string::npos) << *line;
+    EXPECT_FALSE(std::filesystem::exists(root / "rock2.zip"));
 }
 
 // An outside tool must read what is written here. Native only.

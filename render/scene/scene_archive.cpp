@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "foundation/byte_progress.h"
+#include "foundation/fs_path.h"
 #include "foundation/os.h"
+#include "foundation/path.h"
 #include "foundation/str.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -50,17 +52,18 @@ bool is_staging_name(std::string_view name) {
 // goes while the lock is held here, then the lock, so that a clean-up
 // killed half way leaves the rest to the next. Nothing else is touched: a
 // name of another shape, a folder without a lock, a link.
-void remove_left_staging(const std::filesystem::path& temp) {
+void remove_left_staging(const std::string& temp) {
     std::error_code error;
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(fs_path(temp.c_str()), error)) {
+        std::string name;
+        if (!fs_path_text(entry.path().filename(), name)) continue;
         const std::string stem = name.substr(0, name.size() - std::min(name.size(), std::strlen(lock_extension)));
         if (name.ends_with(lock_extension) && is_staging_name(stem)) names.push_back(stem);
     }
     for (const std::string& name : names) {
-        const std::filesystem::path folder = temp / name;
-        os_remove_unheld_file((temp / (name + lock_extension)).string().c_str(), [&folder] {
+        const std::filesystem::path folder = fs_path((temp + name).c_str());
+        os_remove_unheld_file((temp + name + lock_extension).c_str(), [&folder] {
             std::error_code ignored;
             if (std::filesystem::symlink_status(folder, ignored).type() == std::filesystem::file_type::directory)
                 std::filesystem::remove_all(folder, ignored);
@@ -68,71 +71,85 @@ void remove_left_staging(const std::filesystem::path& temp) {
     }
 }
 
-// The scene's staging folder under the system's temporary folder. A lock
-// file beside it, made first and held while the archive runs, tells the
-// next archive of any process to leave it alone; the folder goes first at
-// the end, then its lock.
+// The scene's staging folder under the system's temporary folder, named as
+// the program names files. A lock file beside it, made first and held
+// while the archive runs, tells the next archive of any process to leave
+// it alone; the folder goes first at the end, then its lock.
 class staging_folder_c {
 public:
     staging_folder_c() {
-        std::error_code error;
-        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-        if (error || temp.empty()) return;
+        std::string temp;
+        if (!temporary_folder(temp, why)) {
+            if (!temp.empty()) why = "\"" + temp + "\": " + why;
+            return;
+        }
+        separator = temp.back();
         remove_left_staging(temp);
         std::random_device seed;
         for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
             char name[64];
             std::snprintf(name, sizeof name, "%s%08x%08x", staging_prefix, unsigned(seed()), unsigned(seed()));
-            lock_path = temp / (std::string(name) + lock_extension);
+            lock_path = temp + name + lock_extension;
             bool taken = false;
-            lock = os_create_held_file(lock_path.string().c_str(), false, nullptr, taken);
-            if (lock && std::filesystem::create_directory(temp / name, error)) folder = temp / name;
-            else release();
+            lock = os_create_held_file(lock_path.c_str(), false, nullptr, taken);
+            std::error_code error;
+            if (!lock)
+                why = "\"" + lock_path + "\": " + os_last_error().words;
+            else if (!std::filesystem::create_directory(fs_path((temp + name).c_str()), error))
+                why = "\"" + temp + name + "\": " + (error ? error.message() : "it exists");
+            else
+                folder = temp + name;
+            if (folder.empty()) release();
         }
     }
     ~staging_folder_c() {
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty()) std::filesystem::remove_all(fs_path(folder.c_str()), ignored);
         release();
     }
     staging_folder_c(const staging_folder_c&) = delete;
     staging_folder_c& operator=(const staging_folder_c&) = delete;
 
-    // Empty when none could be made.
-    const std::filesystem::path& path() const { return folder; }
+    // Empty when none could be made: then reason says which and why.
+    const std::string& path() const { return folder; }
+    const std::string& reason() const { return why; }
+    // The path of a file named name in the folder.
+    std::string inside(const char* name) const { return folder + separator + name; }
 
 private:
     void release() {
         if (!lock) return;
         std::fclose(lock);
         lock = nullptr;
-        os_remove_file(lock_path.string().c_str());
+        os_remove_file(lock_path.c_str());
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path lock_path;
+    std::string folder;
+    std::string lock_path;
+    std::string why;
+    char separator = '/';
     std::FILE* lock = nullptr;
 };
 
 // A mesh file of the staged scene and its name in the archive.
 struct part_t {
-    std::filesystem::path path;
+    str_c path;
     str_c name;
     uint64_t size;
 };
 
 // The staging folder holds exactly the parts just written: for each frame
 // those numbered from 00 up to the first that is missing.
-std::vector<part_t> staged_parts(const std::filesystem::path& staging, int32_t frame_count) {
+std::vector<part_t> staged_parts(const std::string& staging, int32_t frame_count) {
     std::vector<part_t> parts;
     for (int32_t i = 0; i < frame_count; ++i) {
-        const str_c prefix = lvx_frame_c::companion_prefix_of(staging.string().c_str(), i);
+        const str_c prefix = lvx_frame_c::companion_prefix_of(staging.c_str(), i);
         for (int32_t j = 0;; ++j) {
-            std::filesystem::path path = companion_file_path(prefix.c_str(), j).c_str();
+            str_c path = companion_file_path(prefix.c_str(), j);
             std::error_code error;
-            const uintmax_t size = std::filesystem::file_size(path, error);
+            const uintmax_t size = std::filesystem::file_size(fs_path(path.c_str()), error);
             if (error) break;
-            str_c name("frames\\%s", path.filename().string().c_str());
+            str_c name("frames\\%s", path_get_filename(path.c_str()).c_str());
             parts.push_back({std::move(path), std::move(name), uint64_t(size)});
         }
     }
@@ -159,13 +176,13 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
     write_banner(log);
 
     const staging_folder_c staging_folder;
-    const std::filesystem::path& staging = staging_folder.path();
+    const std::string& staging = staging_folder.path();
     zip_c zip;
     // The scene script and its meshes are in the archive; a bitmap that is
     // missing is a warning, and the rest of the archive still serves.
     bool whole_scene = true;
     if (staging.empty()) {
-        log.error("Could not create a temporary folder...");
+        log.error("Could not create a temporary folder... %s", staging_folder.reason().c_str());
     } else if (!zip.open(zip_path, ZIP_CREATE)) {
         log.error("Could not create .ZIP file... %s: %s", zip_path, zip.reason());
     } else {
@@ -189,17 +206,16 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
         log.printf(" ");
 
         log.printf("Saving scene script...");
-        const std::string script = (staging / "archive.lvx").string();
+        const std::string script = staging_folder.inside("archive.lvx");
         bool saved = false;
         {
             // The script names each bitmap by its name in the archive, read
             // from the script's folder, and every other path as it stands;
             // then every map is as it was.
             map_places_c places;
-            const std::string folder = staging.string();
             for_all_scene_maps(*this, [&](lvx_map_c& map) {
                 places.keep(map);
-                map.submap->folder.set(folder.c_str());
+                map.submap->folder.set(staging.c_str());
             });
             int32_t position = 0;
             for (lvx_map_c* map : maps) map->relocate_paths(archived, position, true);
@@ -222,7 +238,7 @@ bool lvx_scene_c::archive(const char* zip_path, trace_c* trace) {
             const auto written = [&progress](uint64_t done) { progress.add(done); };
             uint64_t planned = 0;
             for (const part_t& part : parts) {
-                if (!zip.add(part.path.string().c_str(), part.name.c_str(), archive_level, nullptr, written)) {
+                if (!zip.add(part.path.c_str(), part.name.c_str(), archive_level, nullptr, written)) {
                     log.error("Could not add %s to the .ZIP file... %s: %s", part.name.c_str(), zip_path, zip.reason());
                     whole_scene = false;
                 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/file_save.h"
@@ -359,6 +360,54 @@ TEST_F(SceneArchive, an_archive_that_cannot_be_written_says_why_and_the_old_one_
         EXPECT_EQ(read("out.zip"), old_bytes);
         EXPECT_TRUE(temporary_names().empty());
     }
+}
+
+// A temporary folder named beyond ASCII (a user called Jörg) takes the
+// staging folder, spelt as the program spells paths, and is left as it
+// was; the archive unzips whole. Where no staging folder can be made the
+// error names where and says why.
+TEST_F(SceneArchive, stages_in_a_temporary_folder_named_beyond_ascii_or_says_where_it_could_not) {
+    std::string jorg;  // "Jörg" as the system's paths spell it
+    if (!os_utf8_to_ansi("J\xC3\xB6rg", jorg)) GTEST_SKIP() << "the system's code page has no o-umlaut";
+    const std::filesystem::path temp = root / std::filesystem::path(u8"J\u00f6rg");
+    std::filesystem::create_directories(temp);
+    set_temporary_folder(at("") + jorg);
+    lvx_scene_c scene;
+    ASSERT_TRUE(scene.load(at("orig/scene.lvx").c_str(), &trace)) << trace.text();
+    trace_lines_c log;
+    ASSERT_TRUE(scene.archive(at("out.zip").c_str(), &log)) << log.text();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    std::vector<std::string> members = tested_members(at("out.zip"));
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (std::vector<std::string>{"frames/frame_000_00.bin", "maps/wood.png", "maps/wood_2.png",
+                                                 "scene.lvx"}));
+    unpack(at("out.zip"), root / "unpacked");
+    lvx_scene_c back;
+    trace.lines.clear();
+    ASSERT_TRUE(back.load(at("unpacked/scene.lvx").c_str(), &trace)) << trace.text();
+    EXPECT_EQ(trace.warning_count, 0) << trace.text();
+    // Each material's own picture.
+    for (const auto& [material, colour] : {std::pair{"Ground", img_red}, std::pair{"Stone", img_blue}}) {
+        img_c picture;
+        ASSERT_TRUE(picture.load((at("unpacked/") + bitmap_path(*back.find_material(material))).c_str())) << material;
+        ASSERT_NE(picture.pixel_at(0, 0), nullptr);
+        EXPECT_EQ(std::memcmp(picture.pixel_at(0, 0), &colour, sizeof colour), 0) << material;
+    }
+
+    // A temporary folder that is not there.
+    const std::string gone = at("") + jorg + (at("").back() == '/' ? "/gone" : "\\gone");
+    set_temporary_folder(gone);
+    log.lines.clear();
+    EXPECT_FALSE(scene.archive(at("out2.zip").c_str(), &log));
+    const std::string said = "error: Could not create a temporary folder... \"" + gone;
+    const auto line = std::find_if(log.lines.begin(), log.lines.end(),
+                                   [&](const std::string& l) { return l.starts_with(said); });
+    ASSERT_NE(line, log.lines.end()) << log.text();
+    // The system's reason after the name.
+    const size_t named = line->find("\": ");
+    ASSERT_NE(named, std::string::npos) << *line;
+    EXPECT_GT(line->size(), named + 3) << *line;
+    EXPECT_FALSE(std::filesystem::exists(root / "out2.zip"));
 }
 
 // Archives killed in the middle leave their staging folders: the next
