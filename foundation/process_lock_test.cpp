@@ -62,4 +62,22 @@ TEST_F(ProcessLock, AHeldLockIsBusyAndALeftFileIsNot) {
     EXPECT_FALSE(os_last_error().words.empty());
 }
 
+// Between a holder's letting go of its file and removing it, another may
+// have removed that file and taken the name: the first holder's removal
+// must leave the second's file, or a third would take the lock beside it.
+// The first's file is moved away here to stand for that moment.
+TEST_F(ProcessLock, LettingGoLeavesTheFileOfTheNextHolder) {
+    const std::string path = at("folder.lock");
+    process_lock_c first, second, third;
+    ASSERT_TRUE(first.take(path.c_str(), 0));
+    std::filesystem::rename(path, at("let-go.lock"));
+    ASSERT_TRUE(second.take(path.c_str(), 0));
+    first.release();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(third.take(path.c_str(), 0));
+    EXPECT_TRUE(third.busy());
+    second.release();
+    EXPECT_TRUE(third.take(path.c_str(), 0));
+}
+
 }  // namespace

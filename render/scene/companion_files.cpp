@@ -28,6 +28,13 @@ bool is_companion_stamp(const char* text, size_t length) {
     return true;
 }
 
+bool is_made_stamp(const char* text, size_t length) {
+    if (!is_companion_stamp(text, length)) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::isupper(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
 str_c companion_file_path(const char* prefix, int32_t number) { return str_c("%s%02d.bin", prefix, int(number)); }
 
 str_c staged_companion_path(const char* path, const char* stamp) { return str_c("%s.~%s", path, stamp); }
@@ -51,9 +58,7 @@ bool is_staged_companion_name(const char* name, str_c& stamp) {
         return true;
     };
     if (!(text("frame_") && number(3) && text("_") && number(2) && text(".bin.~"))) return false;
-    if (!is_companion_stamp(name, std::strlen(name))) return false;
-    for (const char* c = name; *c; ++c)
-        if (std::isupper(static_cast<unsigned char>(*c))) return false;
+    if (!is_made_stamp(name, std::strlen(name))) return false;
     stamp.set(name);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "render/scene/companion_writes.h"
 
 #include <cstring>
+#include <string>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
@@ -19,6 +20,14 @@ str_c frames_folder(const char* folder) {
 
 // Held by a save while its staged files may lie in the folder.
 str_c lock_path(const char* frames, const char* stamp) { return str_c("%s.~%s.lock", frames, stamp); }
+
+// Whether name (without a folder) is lock_path's for a stamp a save made:
+// another file of nearly that name is the user's.
+bool is_lock_name(const std::string& name) {
+    constexpr size_t head = 2, tail = 5;  // ".~", ".lock"
+    return name.size() == head + size_t(companion_stamp_digits) + tail && name.starts_with(".~") &&
+           name.ends_with(".lock") && is_made_stamp(name.c_str() + head, size_t(companion_stamp_digits));
+}
 
 }  // namespace
 
@@ -99,11 +108,12 @@ void tidy_companions(const char* folder, const char* stamp, trace_c* trace, cons
         const str_c staged("%s%s", frames.c_str(), entry.name.c_str());
         if (std::strcmp(its_stamp.c_str(), stamp) != 0) {
             // Its save still runs, in this process or another, while it
-            // holds its lock: its text may yet take the file.
+            // holds its lock: its text may yet take the file. Only a file
+            // is removed: a pipe or a link of that name is not a save's.
             const str_c its_lock = lock_path(frames.c_str(), its_stamp.c_str());
             os_file_stamp_t held;
             if (os_remove_unheld_file(its_lock.c_str()) || !os_file_stamp(its_lock.c_str(), held))
-                os_remove_file(staged.c_str());
+                os_remove_unheld_file(staged.c_str());
             continue;
         }
         // The name without ".~" and the stamp.
@@ -115,5 +125,6 @@ void tidy_companions(const char* folder, const char* stamp, trace_c* trace, cons
     }
     // Locks that saves ended without removing (killed ones).
     for (const os_dir_entry_t& entry : os_find_files(lock_path(frames.c_str(), "*").c_str()))
-        if (!entry.directory) os_remove_unheld_file(str_c("%s%s", frames.c_str(), entry.name.c_str()).c_str());
+        if (!entry.directory && is_lock_name(entry.name))
+            os_remove_unheld_file(str_c("%s%s", frames.c_str(), entry.name.c_str()).c_str());
 }

@@ -74,7 +74,8 @@ str_c scene_save_lock_path(const char* folder);
 // for none): files staged for that stamp move over the files of their
 // names (after_move, when given, called after each); those of other stamps,
 // left by saves that never put their text in place, go unless their save
-// still holds its lock. A file that cannot be moved stays where readers of
-// the text find it: a warning.
+// still holds its lock, and so do the locks killed saves left. Only files
+// named exactly as a save names them go (a pipe or a link stays). A file
+// that cannot be moved stays where readers of the text find it: a warning.
 void tidy_companions(const char* folder, const char* stamp, trace_c* trace,
                      const std::function<void()>& after_move = {});

@@ -39,6 +39,7 @@
 #include "testing/child_process.h"
 #else
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -267,6 +268,35 @@ TEST_F(scene_save_test, staged_files_of_a_save_that_still_runs_are_left_to_it) {
     EXPECT_FALSE(fs::exists(frames / staged));
     EXPECT_FALSE(fs::exists(frames / lock));
     EXPECT_EQ(found(path), "version 1");
+}
+
+// Only what a save made goes: files named nearly as a save's lock, and a
+// pipe or a link at a staged file's name, are the user's.
+TEST_F(scene_save_test, what_a_save_did_not_make_stays_in_the_frames_folder) {
+    const fs::path frames = root / "s" / "frames";
+    std::vector<std::string> kept = {".~notes.lock", ".~0123456789ABCDEF.lock", ".~0123456789abcde.lock",
+                                     ".~0123456789abcdef0.lock", ".~0123456789abcdeg.lock"};
+    for (const std::string& name : kept) write("s/frames/" + name, "the user's");
+    write("s/frames/.~fedcba9876543210.lock", "");  // a killed save's
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((frames / "frame_000_00.bin.~fedcba9876543210").c_str(), 0600), 0);
+    write("s/linked.txt", "the user's");
+    fs::create_symlink("../linked.txt", frames / "frame_001_00.bin.~fedcba9876543210");
+    kept.insert(kept.end(), {"frame_000_00.bin.~fedcba9876543210", "frame_001_00.bin.~fedcba9876543210"});
+#endif
+    ASSERT_TRUE(new_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
+    EXPECT_EQ(found(path), "version 2");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(frames)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("frame_") || name.find('~') != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
+#ifndef _WIN32
+    EXPECT_EQ(read("s/linked.txt"), "the user's");
+#endif
 }
 
 // In an incremental animation a later frame's files hold the objects that
