@@ -363,6 +363,16 @@ protected:
     // A start still held goes on, so that the document can end it.
     void TearDown() override { view.release(); }
 
+    // A render on one thread, worker 0 held at the note of the quarter
+    // pass's sync, before its develop.
+    void start_held_at_the_first_sync() {
+        doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
+        view.hold(LX_STATUS_SYNCING);
+        ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+        ASSERT_TRUE(view.wait_held());
+        ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    }
+
     trace_lines_c trace;
     gate_view_c view;
     lx_context_c host{&view, true};
@@ -479,12 +489,8 @@ TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {
 // bar says the render stops, the display is developed once more, by the
 // stop's flush, and the figures follow.
 TEST_F(StartFrame, stop_ends_a_sync_under_way_and_says_so) {
-    // Worker 0 alone reaches the quarter pass's sync.
-    doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
-    view.hold(LX_STATUS_SYNCING);
-    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
-    ASSERT_TRUE(view.wait_held());
-    ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    start_held_at_the_first_sync();
+    if (HasFatalFailure()) return;
     doc.start_flush(true);  // the Stop command
     view.release();
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
@@ -501,11 +507,8 @@ TEST_F(StartFrame, stop_ends_a_sync_under_way_and_says_so) {
 // holds no whole picture of the frame: a Save RGB8 then saves the frame as
 // it is, as the stop's develop shows it, not what the display held.
 TEST_F(StartFrame, a_save_after_a_sync_a_stop_ended_saves_the_whole_picture) {
-    doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
-    view.hold(LX_STATUS_SYNCING);
-    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
-    ASSERT_TRUE(view.wait_held());
-    ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    start_held_at_the_first_sync();
+    if (HasFatalFailure()) return;
     img_c before;
     {
         auto lock = host.lock_images();
