@@ -315,6 +315,7 @@ bool lx_context_c::make_images(const frame_c& frame, images_t& out) {
 
 void lx_context_c::install_images(images_t images, bool valid) {
     display = std::move(images.display);
+    display_part_developed = false;
     blending_buffer = std::move(images.blending_buffer);
     blending_display = std::move(images.blending_display);
     note_display_size();
@@ -494,10 +495,10 @@ void lx_context_c::develop_display(progress_c* progress, bool emptied) {
     if (!frame_buffer || !display) return;
     const int32_t t0 = now();
     const render_stats_t shown = image_stats(stats);  // the stamp's
-    if (!develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed), &shown,
-                      TONEMAP_SET_MAIN, nullptr, progress, emptied) &&
-        progress_cancelled(progress))
-        return;  // part developed: the views keep the last whole picture until the next develop
+    display_part_developed = !develop_into(*frame_buffer, *display, selected_channel.load(std::memory_order_relaxed),
+                                           &shown, TONEMAP_SET_MAIN, nullptr, progress, emptied) &&
+                             progress_cancelled(progress);
+    if (display_part_developed) return;  // the views keep the last whole picture until the next develop
     view->show_sync_time(std::max(ticks_between(t0, now()), 0));
     view->invalidate_image();
 }

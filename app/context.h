@@ -270,6 +270,9 @@ public:
         return std::unique_lock<std::mutex>(image_mutex, std::try_to_lock);
     }
     const img_c* display_image() const { return display.get(); }
+    // Under the image lock: false while the display holds a develop given
+    // up part way (a sync a Stop ended), which nothing shows or saves.
+    bool display_whole() const { return !display_part_developed; }
     const img_c* blending_image() const { return blending_display.get(); }
     const frame_c* blending_frame() const { return blending_buffer.get(); }
     render_stats_t statistics() const { return stats; }
@@ -509,6 +512,9 @@ private:
     int32_t starts_stopped = 0;
     int32_t starts_returned = 0;  // the last start whose engine start has returned
     progress_c* start_making = nullptr;
+    // Under the image lock: the last develop of the display was given up
+    // part way; the next whole one ends it.
+    bool display_part_developed = false;
     // Under control_mutex: worker 0's sync under way, which an abort ends.
     progress_c* running_sync = nullptr;
     // An abort was asked for since the render's frame was made: worker 0

@@ -35,6 +35,9 @@ struct lx_image_source_t {
     // Width in the high half, height in the low, of an image the view can
     // place; 0 for none.
     std::atomic<uint64_t> size{0};
+    // Under the lock: false while the image holds a picture given up part
+    // way, which the view never copies; empty: always whole.
+    std::function<bool()> whole;
 
     void show(const img_c* shown_image, bool shown_now);
     // The lock, or none when another thread has it (readable() false).
@@ -58,6 +61,9 @@ public:
     const lx_image_source_t* image_source() const { return current; }
     // Repaints the window, from any thread; the image changed.
     void invalidate();
+    // Repaints the window with the picture it has: only the placement
+    // changed (a zoom, a pan).
+    void repaint();
 
     // Along the zoom ladder (up for d > 0, down for d < 0) when an image of
     // more than the placeholder's size is present and the view is not a
@@ -85,7 +91,8 @@ public:
 private:
     int32_t client_width() const;
     int32_t client_height() const;
-    // The source's image copied into kept when it changed since; under its lock.
+    // The source's image copied into kept when it changed since and holds
+    // a whole picture; under its lock.
     void keep(const img_c* image, bool shown);
 
     lx_image_source_t own;

@@ -64,10 +64,17 @@ void lx_context_bmp_c::show_source(lx_image_source_t* source) {
 void lx_context_bmp_c::invalidate() {
     changes.fetch_add(1);
     // InvalidateRect posts nothing and waits for nobody: safe off the GUI thread.
+    repaint();
+}
+
+void lx_context_bmp_c::repaint() {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void lx_context_bmp_c::keep(const img_c* image, bool shown) {
+    // Half a picture is never copied: the last whole one stays; with none
+    // from this source yet, the window keeps what it shows.
+    if (current->whole && !current->whole()) return;
     // Read under the lock: a change made before it is in the pixels copied.
     const uint64_t seen = changes.load();
     kept_source = current;
@@ -106,7 +113,7 @@ void lx_context_bmp_c::wm_timer(uintptr_t id) {
     if (id != busy_repaint_timer) return;
     KillTimer(hwnd, busy_repaint_timer);
     repaint_due = false;
-    InvalidateRect(hwnd, nullptr, FALSE);
+    repaint();
 }
 
 void lx_context_bmp_c::wm_paint(HDC dc) {
@@ -120,11 +127,11 @@ void lx_context_bmp_c::wm_paint(HDC dc) {
         // lock: the last picture read, or the image as it is now.
         if (auto lock = current->try_hold(); lock.owns_lock()) {
             keep(current->image.load(), current->shown.load());
-        } else {
-            if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
-            // Nothing read from this source yet: the window keeps what it shows.
-            if (kept_source != current) return;
+        } else if (!repaint_due) {
+            repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
         }
+        // Nothing whole read from this source yet: the window keeps what it shows.
+        if (kept_source != current) return;
         image = &kept;
         shown = kept_shown;
     }
@@ -164,7 +171,7 @@ void lx_context_bmp_c::zoom_step(int32_t d) {
     if (!image_size(w, h)) return;
     zoom = lx_zoom_step(zoom, d);
     lx_place_image(client_width(), client_height(), w, h, zoom, pan_x, pan_y);
-    invalidate();
+    repaint();
     if (application)
         if (lx_context_page_c* page = application->context_page()) page->show_zoom(zoom, LX_ZOOM_ONE);
 }

@@ -94,12 +94,13 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, hang_guard_left(), [this] { return held; });
     }
-    // Lets a held thread go; no later one stops.
-    void release() {
+    // Lets a held thread go; no later one stops but the next to show the
+    // note given.
+    void release(const char* next = nullptr) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             held = false;
-            hold_at = nullptr;
+            hold_at = next;
             hold_in_making = false;
         }
         changed.notify_all();
@@ -363,6 +364,16 @@ protected:
     // A start still held goes on, so that the document can end it.
     void TearDown() override { view.release(); }
 
+    // A render on one thread, worker 0 held at the note of the quarter
+    // pass's sync, before its develop.
+    void start_held_at_the_first_sync() {
+        doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
+        view.hold(LX_STATUS_SYNCING);
+        ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
+        ASSERT_TRUE(view.wait_held());
+        ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    }
+
     trace_lines_c trace;
     gate_view_c view;
     lx_context_c host{&view, true};
@@ -479,12 +490,8 @@ TEST_F(StartFrame, start_empties_the_frame_on_the_starts_thread) {
 // bar says the render stops, the display is developed once more, by the
 // stop's flush, and the figures follow.
 TEST_F(StartFrame, stop_ends_a_sync_under_way_and_says_so) {
-    // Worker 0 alone reaches the quarter pass's sync.
-    doc.engine()->scene().render_block.set_int(RENDER_CPU_THREADS, 1);
-    view.hold(LX_STATUS_SYNCING);
-    ASSERT_EQ(lx_render_start(doc, host, nullptr), LX_START_STARTED);
-    ASSERT_TRUE(view.wait_held());
-    ASSERT_TRUE(poll_until([&] { return doc.render_state() == RENDER_STATE_RUNNING; }));
+    start_held_at_the_first_sync();
+    if (HasFatalFailure()) return;
     doc.start_flush(true);  // the Stop command
     view.release();
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
@@ -495,6 +502,51 @@ TEST_F(StartFrame, stop_ends_a_sync_under_way_and_says_so) {
                                         "stats"}));
     EXPECT_EQ(std::count(notes.begin(), notes.end(), "developed"), 1);
     EXPECT_FALSE(host.finished());
+}
+
+// Between the sync a Stop ended and the stop's own develop, the display
+// holds no whole picture of the frame: a Save RGB8 then saves the frame as
+// it is, as the stop's develop shows it, not what the display held.
+TEST_F(StartFrame, a_save_after_a_sync_a_stop_ended_saves_the_whole_picture) {
+    start_held_at_the_first_sync();
+    if (HasFatalFailure()) return;
+    img_c before;
+    {
+        auto lock = host.lock_images();
+        ASSERT_TRUE(before.copy(*host.display_image()));
+    }
+    doc.start_flush(true);
+    // Worker 0 stops again past its ended sync, the image lock free.
+    view.release(LX_STATUS_STOPPING);
+    ASSERT_TRUE(view.wait_held());
+    {
+        auto lock = host.lock_images();
+        EXPECT_FALSE(host.display_whole());
+    }
+    const std::string path = at("saved.bmp");
+    ASSERT_TRUE(host.save_rgb8(path.c_str()));
+    view.release();
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    img_c saved;
+    ASSERT_TRUE(saved.load(path.c_str()));
+    auto lock = host.lock_images();
+    EXPECT_TRUE(host.display_whole());
+    const img_c& shown = *host.display_image();
+    ASSERT_EQ(saved.w(), shown.w());
+    ASSERT_EQ(saved.h(), shown.h());
+    // The upper half, above the stamp, whose time moved on.
+    const auto upper = [](const img_c& image, bool red_first) {
+        std::string rgb;
+        for (int32_t y = 0; y < image.h() / 2; ++y)
+            for (int32_t x = 0; x < image.w(); ++x) {
+                const uint8_t* p = image.pixel_at(x, y);
+                rgb += red_first ? std::string{char(p[0]), char(p[1]), char(p[2])}
+                                 : std::string{char(p[2]), char(p[1]), char(p[0])};
+            }
+        return rgb;
+    };
+    EXPECT_NE(upper(before, false), upper(shown, false)) << "the render added nothing to show";
+    EXPECT_EQ(upper(saved, true), upper(shown, false));
 }
 
 // Resume after Load .DSI asks before it drops the loaded samples, naming

@@ -101,6 +101,8 @@ bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why, 
 
 bool lx_context_c::save_rgb8(const char* path, str_c* why, progress_c* progress) {
     std::lock_guard<std::mutex> lock(image_mutex);
+    // A sync given up part way left half a picture: the file gets a whole one.
+    if (!display_whole()) develop_display();
     return save_display_rgb8(path, why, progress);
 }
 

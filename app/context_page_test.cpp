@@ -373,6 +373,55 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     }));
 }
 
+// A develop given up part way (a sync a Stop ended) leaves the display half
+// developed: the view keeps drawing the last whole picture, whatever asks it
+// to repaint meanwhile (a zoom, the late word of the develop before), and
+// takes the next whole one.
+TEST_F(ContextPage, the_view_never_shows_a_picture_given_up_part_way) {
+    build(LX_UI_MODE_FULL);
+    render_gradient();
+    if (HasFatalFailure()) return;
+    // What the host says of its display, as the program's view asks it.
+    std::atomic<bool> part_developed{false};
+    adapter.display.whole = [&] { return !part_developed.load(); };
+    pump_messages(50);
+    img_c before;
+    ASSERT_TRUE(win32_capture_window(page->view.hwnd, before, true));
+    RECT client{};
+    GetClientRect(page->view.hwnd, &client);
+    const int32_t cx = client.right / 2, cy = client.bottom / 2;
+    const auto develop = [&](bool given_up) {
+        auto lock = host.lock_images();
+        const img_c& display = *host.display_image();
+        for (int32_t y = 0; y < display.h(); ++y)
+            for (int32_t x = 0; x < display.w(); ++x) {
+                uint8_t* p = display.pixel_at(x, y);
+                p[0] = 0, p[1] = given_up ? 255 : 0, p[2] = given_up ? 0 : 255;
+            }
+        part_developed = given_up;
+    };
+    const auto shown = [&] {
+        // The window lost what it showed: the capture paints it again.
+        HDC dc = GetDC(page->view.hwnd);
+        gdi_fill_rgb(dc, client, RGB(0, 0, 0));
+        ReleaseDC(page->view.hwnd, dc);
+        img_c shot;
+        EXPECT_TRUE(win32_capture_window(page->view.hwnd, shot, true));
+        return view_pixel(shot, cx, cy);
+    };
+
+    develop(true);
+    page->view.invalidate();
+    EXPECT_EQ(shown(), view_pixel(before, cx, cy));
+    page->view.zoom_step(1);
+    page->view.zoom_step(-1);
+    EXPECT_EQ(shown(), view_pixel(before, cx, cy));
+
+    develop(false);
+    page->view.invalidate();
+    EXPECT_EQ(shown(), (view_rgb_t{255, 0, 0}));
+}
+
 // Messages LX_WM_VIEW waiting for the window.
 int32_t queued_view_messages(HWND window) {
     int32_t n = 0;

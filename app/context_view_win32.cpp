@@ -8,7 +8,10 @@
 #include "render/frame/tonemap.h"
 
 lx_context_view_win32_c::lx_context_view_win32_c(lx_c* application) : app(application) {
-    if (app) display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
+    if (app) {
+        display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
+        display.whole = [this] { return app->host().display_whole(); };
+    }
 }
 
 // The host names its images under its image lock and frees an image only

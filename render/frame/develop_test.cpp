@@ -54,6 +54,18 @@ struct develop_fixture_t {
         tonemap.lens[set].set_int(TONEMAP_LENS_USE_VIGNETTING, 0);
     }
 
+    // Bloom and glare at full strength, through an open round aperture.
+    void use_bloom_and_glare(bool bloom, bool glare) {
+        pblock_c& lens = tonemap.lens[TONEMAP_SET_MAIN];
+        lens.set_int(TONEMAP_LENS_USE_BLOOM, bloom);
+        lens.set_int(TONEMAP_LENS_BLOOM, 100);
+        lens.set_int(TONEMAP_LENS_USE_GLARE, glare);
+        lens.set_int(TONEMAP_LENS_GLARE, 100);
+        auto* aperture = static_cast<lvx_map_c*>(lens.custom_data(TONEMAP_LENS_APERTURE));
+        aperture->submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
+        aperture->factor_block.set_int(MAP_ACTIVE, 1);
+    }
+
     img_c develop(int32_t format, FRAME_CHANNEL channel = FRAME_CHANNEL_LAYER0, const render_stats_t* stats = nullptr,
                   TONEMAP_SET set = TONEMAP_SET_MAIN) {
         img_c image(frame.width() / frame.supersampling(), frame.height() / frame.supersampling(), format, 1, 1,
@@ -424,14 +436,7 @@ TEST(Develop, BloomAndGlareLightReachTheImage) {
         develop_fixture_t f(16, 16, 1, {FRAME_CHANNEL_LAYER0});
         f.settings.light_layers = true;
         f.settings.cpu_threads = 4;
-        pblock_c& lens = f.tonemap.lens[TONEMAP_SET_MAIN];
-        lens.set_int(TONEMAP_LENS_USE_BLOOM, c.bloom);
-        lens.set_int(TONEMAP_LENS_BLOOM, 100);
-        lens.set_int(TONEMAP_LENS_USE_GLARE, c.glare);
-        lens.set_int(TONEMAP_LENS_GLARE, 100);
-        auto* aperture = static_cast<lvx_map_c*>(lens.custom_data(TONEMAP_LENS_APERTURE));
-        aperture->submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
-        aperture->factor_block.set_int(MAP_ACTIVE, 1);
+        f.use_bloom_and_glare(c.bloom, c.glare);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 16; ++x) add_rgb(f.frame, FRAME_CHANNEL_LAYER0, x, y, 0.2f, 0.1f, 0.4f);
 
@@ -466,15 +471,8 @@ TEST(Develop, AnEmptiedFrameDevelopsAsAWholeDevelopWould) {
         develop_fixture_t f(c.stamp ? 132 : 40, c.stamp ? 130 : 36, c.s, {FRAME_CHANNEL_LAYER0});
         f.settings.light_layers = c.light_layers;
         f.settings.cpu_threads = 3;
-        pblock_c& lens = f.tonemap.lens[TONEMAP_SET_MAIN];
-        lens.set_int(TONEMAP_LENS_USE_BLOOM, c.bloom_and_glare);
-        lens.set_int(TONEMAP_LENS_BLOOM, 100);
-        lens.set_int(TONEMAP_LENS_USE_GLARE, c.bloom_and_glare);
-        lens.set_int(TONEMAP_LENS_GLARE, 100);
-        auto* aperture = static_cast<lvx_map_c*>(lens.custom_data(TONEMAP_LENS_APERTURE));
-        aperture->submap = std::make_unique<test_submap_c>(test_submap_c::constant(1.0f));
-        aperture->factor_block.set_int(MAP_ACTIVE, 1);
-        lens.set_int(TONEMAP_LENS_USE_VIGNETTING, c.vignetting);
+        f.use_bloom_and_glare(c.bloom_and_glare, c.bloom_and_glare);
+        f.tonemap.lens[TONEMAP_SET_MAIN].set_int(TONEMAP_LENS_USE_VIGNETTING, c.vignetting);
         f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_OPERATOR, c.tone_operator);
         f.tonemap.tone[TONEMAP_SET_MAIN].set_int(TONE_BRIGHTNESS, c.brightness);
         f.tonemap.infotag = c.stamp;
