@@ -203,6 +203,9 @@ public:
 
     // The -quit switch was given: close once the render is over.
     bool quits_when_idle() const { return quit_when_idle; }
+    // A close or a log-off left background work running, whether or not it
+    // has returned since: its thread may still run when the program ends.
+    bool work_left() const { return left_work; }
 
     int32_t ui_mode;
     int32_t cpu_threads = 1;
@@ -279,4 +282,5 @@ private:
     std::shared_ptr<bool> job_gave_up;
     // Set once the session ends: no job's completion runs from then on.
     bool completion_dropped = false;
+    bool left_work = false;  // work_left's
 };

@@ -1406,9 +1406,11 @@ TEST_F(FullProgramWindow, a_close_cancels_background_work_and_quits_without_work
         EXPECT_EQ(window_caption(note).rfind(kind.label, 0), 0u) << "the work's figure stays";
         EXPECT_TRUE(app->busy()) << "the work has not returned";
         EXPECT_FALSE(quit_asked());
+        EXPECT_FALSE(app->work_left());
 
         app->on_end(OZMSDK_DLG_CANCEL);
         EXPECT_FALSE(app->busy());
+        EXPECT_TRUE(app->work_left()) << "the program's entry ends the process at once";
         EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
         EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
         const std::string log = log_rows(*app);
@@ -1456,6 +1458,7 @@ TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_w
             }
             EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
             EXPECT_FALSE(completed);
+            EXPECT_FALSE(app->work_left()) << "the program ends as usual";
             const std::string log = log_rows(*app);
             const std::string said = std::string(LX_STATUS_SAVING_DSI) + (gives_up ? " cancelled (" : " ended (");
             const std::string not_said = std::string(LX_STATUS_SAVING_DSI) + (gives_up ? " ended (" : " cancelled (");
@@ -1476,6 +1479,7 @@ TEST_F(FullProgramWindow, cancelled_work_ends_the_close_and_a_log_off_does_not_w
         app->session_cancel_wait_ms = 0;
         SendMessageA(app->hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         EXPECT_FALSE(app->busy());
+        EXPECT_TRUE(app->work_left());
         EXPECT_TRUE(hung.completion_token.expired()) << "the left work's completion is dropped";
         EXPECT_EQ(pump_until_quit(), LX_EXIT_CLOSED);
         EXPECT_NE(log_rows(*app).find(std::string(kind.label) + " did not end when asked to and was left running"),

@@ -520,6 +520,7 @@ void lx_c::close_again() {
 void lx_c::leave_job() {
     render_log->warning("%s did not end when asked to and was left running", job_label.c_str());
     job->leave();
+    left_work = true;
 }
 
 void lx_c::resume_close() {

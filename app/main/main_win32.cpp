@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include "app/lx.h"
+#include "app/program_end.h"
 #include "app/sdi.h"
 #include "app/viewport/viewport_page.h"
 #include "render/material/spectrum.h"
@@ -34,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(program_icon));
     // Without a main window (no display) nothing can run.
     int32_t code = LX_EXIT_LOAD_FAILED;
+    bool work_left = false;
     {
         win32_theme_c theme(LX_REGISTRY_KEY);
         win32_com_startup();
@@ -52,8 +54,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                 app.on_startup();
                 code = app.run();
             }
+            work_left = app.work_left();
         }
         win32_com_shutdown();
     }
-    return code;
+    return lx_end_program(code, work_left);
 }
