@@ -143,11 +143,12 @@ public:
     // even when newer requests follow.
     void request_develop(uint64_t keyframe = 0);
     // The keyframe's own blend developed as its thumbnail, the same way,
-    // whatever the current state is (a keyframe that never had one).
+    // whatever the current state is (a keyframe whose thumbnail is due).
     void request_thumbnail(const tonemap_keyframe_c& key);
     struct thumbnail_t {
         uint64_t keyframe;  // the id it was asked for with
         img_c image;        // the blending image as developed
+        bool lit = false;   // developed from a frame that holds samples
     };
     // The keyframe thumbnails developed since the last call, oldest first.
     std::vector<thumbnail_t> take_thumbnails();
