@@ -96,11 +96,11 @@ public:
     void store_keyframe();
     // The thumbnails the host developed for keyframes go into them.
     void take_thumbnails();
-    // Keyframes whose thumbnails are black (never developed, as frame 0's
-    // that a scene's tonemapping always has) get theirs developed from the
-    // frame as it is; the program asks whenever a render, a load or a
-    // frame's making has ended.
-    void develop_blank_thumbnails();
+    // Keyframes whose thumbnails are due (tonemap_keyframe_c::thumbnail_due)
+    // get theirs developed from the frame as it is, once each; a thumbnail
+    // that comes back from a frame without samples is due again. The
+    // program asks whenever a render, a load or a frame's making has ended.
+    void develop_due_thumbnails();
     // Every layer of the current state on or off; a keyframe at the
     // current frame follows.
     void switch_layers(bool on);

@@ -62,11 +62,14 @@ protected:
         // gain 100); thumbnails are stored blue, green, red, as the host's
         // images are.
         const rgb8_t stored_red{0, 0, 255}, stored_blue{255, 0, 0};
+        // Both as developed: no develop of their own is due.
         tonemap_keyframe_c* ten = t.find_or_create_keyframe(10);
         ten->thumbnail.fill(&stored_red);
+        ten->thumbnail_due = false;
         ten->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 20.0f);
         tonemap_keyframe_c* forty = t.find_or_create_keyframe(40);
         forty->thumbnail.fill(&stored_blue);
+        forty->thumbnail_due = false;
         forty->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 100.0f);
 
         ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr)
@@ -247,27 +250,55 @@ TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {
     EXPECT_EQ(p[1], p[2]);
 }
 
-// A keyframe whose thumbnail was never developed (frame 0's, which a
-// scene's tonemapping always has) gets the blend of the lit frame, the same
-// picture as a store of its state makes; keys with thumbnails keep them.
-TEST_F(BlendingPage, a_blank_keyframe_thumbnail_is_developed_from_the_lit_frame) {
-    light_the_frame();
+// A keyframe whose thumbnail is due (frame 0's, which a scene's tonemapping
+// always has, never developed) gets its blend of the frame once the frame
+// holds samples, once: a picture that is black stays. A key read anew
+// (its thumbnail, not black, made from another frame) is developed again,
+// the same picture as a store of its state makes; keys with thumbnails
+// keep them.
+TEST_F(BlendingPage, a_due_keyframe_thumbnail_is_developed_once_the_frame_holds_samples) {
     tonemap_c& t = host.tonemap();
     tonemap_keyframe_c& zero = *t.find_or_create_keyframe(0);
     page->refill_timeline();
-    click_frame(40);
-    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    const auto develop_due = [&] {
+        page->develop_due_thumbnails();
+        EXPECT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    };
+    const auto at_centre = [](const tonemap_keyframe_c& key) {
+        const uint8_t* p = key.thumbnail.pixel_at(32, 32);
+        return rgb_t{p[0], p[1], p[2]};
+    };
+    // No samples yet: what comes back is still due.
+    develop_due();
     page->take_thumbnails();
-    page->develop_blank_thumbnails();
-    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    EXPECT_TRUE(zero.thumbnail_due);
+
+    // Samples without light: a black picture, developed once.
+    frame_c& f = *host.frame();
+    for (int32_t y = 0; y < f.height(); ++y)
+        for (int32_t x = 0; x < f.width(); ++x) f.count_sample(x, y);
+    host.sync();
+    develop_due();
+    page->take_thumbnails();
+    EXPECT_FALSE(zero.thumbnail_due);
+    EXPECT_EQ(at_centre(zero), (rgb_t{0, 0, 0}));
+    develop_due();
+    EXPECT_TRUE(host.take_thumbnails().empty()) << "a developed thumbnail was asked for again";
+
+    // Keys 0 and 10 as read anew, frame 40's kept.
+    light_the_frame();
+    zero.thumbnail_due = true;
+    tonemap_keyframe_c& ten = *t.find_keyframe(10);
+    ten.thumbnail_due = true;
+    develop_due();
     page->take_thumbnails();
     const img_c developed = zero.thumbnail;
-    const uint8_t* p = developed.pixel_at(32, 32);
-    EXPECT_GT(p[0], 0);
-    EXPECT_EQ(p[0], p[1]);
-    EXPECT_EQ(p[0], p[2]);
-    const uint8_t* red = t.find_keyframe(10)->thumbnail.pixel_at(32, 32);
-    EXPECT_EQ((rgb_t{red[0], red[1], red[2]}), (rgb_t{0, 0, 255}));
+    const rgb_t grey = at_centre(zero);
+    EXPECT_GT(grey.r, 0);
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_EQ(grey.r, grey.b);
+    EXPECT_EQ(at_centre(ten), grey) << "the read key's thumbnail was not developed";
+    EXPECT_EQ(at_centre(*t.find_keyframe(40)), (rgb_t{255, 0, 0}));
 
     click_frame(0);
     page->store_keyframe();

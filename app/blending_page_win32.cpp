@@ -1,6 +1,5 @@
 #include "app/blending_page.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -208,22 +207,25 @@ void lx_blending_page_c::take_thumbnails() {
             tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
             if (key->id() != made.keyframe) continue;
             key->set_thumbnail(made.image);
+            key->thumbnail_due = !made.lit;
             timeline.set_key(key->frame, key);
             break;
         }
     }
 }
 
-void lx_blending_page_c::develop_blank_thumbnails() {
+void lx_blending_page_c::develop_due_thumbnails() {
     tonemap_c* t = tonemap();
     // Panels let go: a save's worker is changing the blocks read here.
     if (!t || !host || master_panel.block != &t->current.master[TONEMAP_SET_BLENDING]) return;
+    // A frame under way would give the thumbnail of its first samples.
+    if (host->render_state() != RENDER_STATE_IDLE || host->making_frame()) return;
     for (const list_node_t* node = t->keyframes.first; node; node = node->next) {
-        const tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
-        const img_c& picture = key->thumbnail;
-        const uint8_t* begin = picture.buffer;
-        const uint8_t* end = begin ? begin + size_t(picture.w()) * size_t(picture.h()) * 3 : begin;
-        if (std::all_of(begin, end, [](uint8_t byte) { return byte == 0; })) host->request_thumbnail(*key);
+        tonemap_keyframe_c* key = tonemap_c::keyframe_at(node);
+        if (!key->thumbnail_due) continue;
+        // Asked once; what comes back says whether it is due again.
+        key->thumbnail_due = false;
+        host->request_thumbnail(*key);
     }
 }
 

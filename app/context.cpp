@@ -660,14 +660,11 @@ void lx_context_c::flush_output(int32_t) {
     }
     // After the figures above, which would cover the note. A frame that
     // held its limit already got nothing new: its outputs stay as written,
-    // and are written only where they are missing (a file loaded elsewhere).
+    // and only those missing are written (a file loaded from elsewhere).
+    const bool finished = nothing_to_add.load(std::memory_order_relaxed);
+    if (finished) view->show_pass_limit_reached();
     const lvx_scene_c* s = scene();
-    const int32_t frame_number = s ? s->current_frame + 1 : 1;
-    if (nothing_to_add.load(std::memory_order_relaxed)) {
-        view->show_pass_limit_reached();
-        if (frame_written(frame_number)) return;
-    }
-    save_outputs(frame_number);
+    save_outputs(s ? s->current_frame + 1 : 1, finished);
 }
 
 int64_t lx_context_c::frame_time_ms(int64_t run_ms) {

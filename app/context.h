@@ -94,8 +94,9 @@ public:
     // That scene file's path, "" before a scene; its folder is where the
     // file dialogs of the frame buffer and the tonemapping open.
     const char* document_path() const { return document.c_str(); }
-    // Whether the frame-buffer file a finished frame (its number, from 1)
-    // writes exists: the frame was written already.
+    // Whether the colour image of a frame (its number, from 1) exists: the
+    // frame was written already. Not the frame-buffer file, which every
+    // frame of an animation writes to the same path.
     bool frame_written(int32_t frame_number) const;
     // Milliseconds, compared by difference; get_tick_count unless replaced.
     void set_tick_source(std::function<int32_t()> tick);
@@ -142,11 +143,12 @@ public:
     // even when newer requests follow.
     void request_develop(uint64_t keyframe = 0);
     // The keyframe's own blend developed as its thumbnail, the same way,
-    // whatever the current state is (a keyframe that never had one).
+    // whatever the current state is (a keyframe whose thumbnail is due).
     void request_thumbnail(const tonemap_keyframe_c& key);
     struct thumbnail_t {
         uint64_t keyframe;  // the id it was asked for with
         img_c image;        // the blending image as developed
+        bool lit = false;   // developed from a frame that holds samples
     };
     // The keyframe thumbnails developed since the last call, oldest first.
     std::vector<thumbnail_t> take_thumbnails();
@@ -206,8 +208,9 @@ public:
     // file for a frame number, or the autosaves for -1, their missing
     // folders made first. Every file that cannot be written is logged as
     // an error with its reason, and the render's first such failure goes
-    // to the view; false when any failed.
-    bool save_outputs(int32_t frame_number);
+    // to the view; false when any failed. With keep_existing, files that
+    // exist stay as they are and only the missing ones are written.
+    bool save_outputs(int32_t frame_number, bool keep_existing = false);
 
     // The next sample of worker 0 autosaves; the status bar says it is
     // pending until then.
@@ -395,9 +398,11 @@ private:
         bool written;
     };
     // The outputs of the frame, the frame buffer's file first; its bytes go
-    // into dsi (none: it failed) for the caller to commit after the lock.
-    // False (logged) when there are none. Under the image lock.
-    bool write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi, std::vector<output_result_t>& results);
+    // into dsi (none: it failed or was kept) for the caller to commit after
+    // the lock. Kept files get no result. False (logged) when there are
+    // none. Under the image lock.
+    bool write_outputs(int32_t frame_number, bool keep_existing, std::optional<file_save_c>& dsi,
+                       std::vector<output_result_t>& results);
     void queue_job(JOB_KIND kind, bool abort);
     static uintptr_t run_job(void* job);
     // Waits until every start and stop of the host has returned.

@@ -99,7 +99,7 @@ void lx_context_c::run_develops() {
             develop_blending();
         }
         if (keyframe == 0) continue;
-        thumbnail_t made{keyframe, {}};
+        thumbnail_t made{keyframe, {}, frame_buffer && frame_buffer->total_samples() > 0};
         if (blending_display) made.image.copy(*blending_display);
         std::lock_guard<std::mutex> request(request_mutex);
         thumbnails.push_back(std::move(made));

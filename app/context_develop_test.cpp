@@ -629,8 +629,15 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
         EXPECT_TRUE(read("output.dsi") == marked) << "the loaded file was written over";
     }
 
-    // The finished frame's file missing (the frame loaded from elsewhere):
-    // Resume adds nothing and writes it.
+    // One of the finished frame's files missing (the frame loaded from
+    // elsewhere): Resume adds nothing and writes that one, the others stay.
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().stem().string().find("_color") != std::string::npos)
+            images.push_back(std::filesystem::relative(entry.path(), root).string());
+    ASSERT_EQ(images.size(), 1u);
+    const std::string& image = images.front();
+    write(image, "kept");
     std::filesystem::remove(root / "output.dsi");
     ASSERT_EQ(lx_render_resume(doc, host, nullptr), LX_START_STARTED);
     ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
@@ -638,7 +645,13 @@ TEST_F(StartFrame, resume_asks_before_it_drops_loaded_samples_and_names_what_dif
     frame_c written;
     ASSERT_TRUE(dsi_read(written, at("output.dsi").c_str())) << "a missing output was not written";
     EXPECT_EQ(written.total_samples(), one_render);
+    EXPECT_EQ(read(image), "kept") << "the finished frame's image was written again";
     write("output.dsi", marked);
+    std::filesystem::remove(root / image);
+    ASSERT_EQ(lx_render_resume(doc, host, nullptr), LX_START_STARTED);
+    ASSERT_TRUE(host.wait_until_idle(hang_guard_left_ms())) << trace.text();
+    EXPECT_GT(read(image).size(), 4u) << "a missing image was not written";
+    EXPECT_TRUE(read("output.dsi") == marked) << "the finished frame's file was written again";
 
     // Agreed: a render of its own, from an empty frame buffer, whose
     // outputs take the file's place.
@@ -673,6 +686,15 @@ TEST_F(StartFrame, resume_of_samples_without_a_frame_says_when_the_bars_frame_is
     const std::string ends = "\n\nResume with frame 1?";
     EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
               "The frame buffer does not say which frame of the animation its samples belong to. " + asks + again + ends);
+    // Frame 2 has written nothing, though the frame-buffer file that every
+    // frame writes to the same path is there.
+    lvx_scene_c& scene = doc.engine()->scene();
+    scene.current_frame = 1;
+    EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
+              "The frame buffer does not say which frame of the animation its samples belong to. Resume adds them to "
+              "frame 2, the frame the animation bar shows, and goes on with the frames after it.\n\nResume with "
+              "frame 2?");
+    scene.current_frame = 0;
     for (const std::filesystem::path& file : outputs) std::filesystem::remove(file);
     EXPECT_EQ(std::string(lx_resume_question(host).c_str()),
               "The frame buffer does not say which frame of the animation its samples belong to. " + asks + ends);

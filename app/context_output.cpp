@@ -137,18 +137,17 @@ bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) 
     return committed(save, why, progress);
 }
 
-bool lx_context_c::save_outputs(int32_t frame_number) {
+bool lx_context_c::save_outputs(int32_t frame_number, bool keep_existing) {
     std::optional<file_save_c> dsi;
     std::vector<output_result_t> results;
     {
         std::lock_guard<std::mutex> lock(image_mutex);
-        if (!write_outputs(frame_number, dsi, results)) return false;
+        if (!write_outputs(frame_number, keep_existing, dsi, results)) return false;
     }
     // The frame buffer's file goes to the disk and into place with the
     // workers and the develops going on; then every output is told, in
     // their order.
-    output_result_t& frame_file = results.front();
-    if (dsi) frame_file.written = committed(*dsi, &frame_file.why);
+    if (dsi) results.front().written = committed(*dsi, &results.front().why);
     bool all = true;
     for (const output_result_t& r : results) {
         if (r.written) {
@@ -170,10 +169,10 @@ bool lx_context_c::frame_written(int32_t frame_number) const {
     const lvx_scene_c* s = scene();
     char image_path[output_path_size], dsi_path[output_path_size];
     return s && s->output_paths(document.c_str(), image_path, dsi_path, frame_number, nullptr) &&
-           file_exists(dsi_path);
+           file_exists(path_add_suffix(image_path, "_color").c_str());
 }
 
-bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c>& dsi,
+bool lx_context_c::write_outputs(int32_t frame_number, bool keep_existing, std::optional<file_save_c>& dsi,
                                  std::vector<output_result_t>& results) {
     trace_c& out = trace();
     const lvx_scene_c* s = scene();
@@ -189,9 +188,12 @@ bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c
         results.push_back({what, str_c("%s", path), std::move(why), written});
         why.clear();
     };
+    const auto kept = [keep_existing](const char* path) { return keep_existing && file_exists(path); };
     // Its bytes alone: the caller commits it.
-    if (make_folder_of(dsi_path, why) && !write_dsi(dsi.emplace(dsi_path), &why)) dsi.reset();
-    result("the frame buffer", dsi_path, false);
+    if (!kept(dsi_path)) {
+        if (make_folder_of(dsi_path, why) && !write_dsi(dsi.emplace(dsi_path), &why)) dsi.reset();
+        result("the frame buffer", dsi_path, false);
+    }
 
     const str_c extension = path_get_extension(image_path);
     const str_c color_path = path_add_suffix(image_path, "_color");
@@ -203,8 +205,10 @@ bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c
             return save_developed(color_path.c_str(), OZMSDK_IMG_FORMAT_RGB16, &why);
         return save_display_rgb8(color_path.c_str(), &why);
     };
-    const bool color_written = save_color();
-    result("the image", color_path.c_str(), color_written);
+    if (!kept(color_path.c_str())) {
+        const bool color_written = save_color();
+        result("the image", color_path.c_str(), color_written);
+    }
 
     // Developed aside, so the display keeps showing the render meanwhile.
     img_c aux;
@@ -213,6 +217,7 @@ bool lx_context_c::write_outputs(int32_t frame_number, std::optional<file_save_c
         if (!frame_buffer->channel(channel)) continue;
         const str_c path = path_switch_extension(
             path_add_suffix(image_path, lx_aux_suffixes[c - FRAME_CHANNEL_ALPHA]).c_str(), ".tga");
+        if (kept(path.c_str())) continue;
         first_error_c errors(&why, path.c_str());
         const bool written = make_folder_of(path.c_str(), why) &&
                              (aux.buf() || aux.create(display->w(), display->h(), OZMSDK_IMG_FORMAT_RGB8)) &&

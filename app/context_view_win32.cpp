@@ -182,8 +182,8 @@ void lx_context_view_win32_c::on_posted() {
             page->preview.invalidate();
         if (work.thumbnails) page->take_thumbnails();
         // A render, a load or a frame's making has ended (or begun): the
-        // frame may show what a keyframe's blank thumbnail never did.
-        if (work.commands) page->develop_blank_thumbnails();
+        // frame may show what a keyframe's due thumbnail never did.
+        if (work.commands) page->develop_due_thumbnails();
     }
     if (work.stats && app->statusbar)
         app->statusbar->show_stats(work.stats_value, work.samples, work.pass_percent, work.sync_percent);

@@ -653,12 +653,6 @@ struct save_gate_t {
     bool on_window_thread = false;
 };
 
-// Save writes the scene's files in the background. Held at its first step,
-// the command has returned and the window goes on: the status bar says what
-// is under way and the commands that would disturb it are off. A close
-// meanwhile waits for the save and then asks about what the save did not
-// take (a change made while it ran); a close after a save that took
-// everything ends the program without a question.
 // The frame buffer's and the tonemapping's file dialogs open in the scene's
 // folder, where its outputs are, whatever folder they remember.
 TEST_F(FullProgramWindow, the_frame_buffer_and_tonemapping_dialogs_open_in_the_scenes_folder) {
@@ -680,6 +674,12 @@ TEST_F(FullProgramWindow, the_frame_buffer_and_tonemapping_dialogs_open_in_the_s
     }
 }
 
+// Save writes the scene's files in the background. Held at its first step,
+// the command has returned and the window goes on: the status bar says what
+// is under way and the commands that would disturb it are off. A close
+// meanwhile waits for the save and then asks about what the save did not
+// take (a change made while it ran); a close after a save that took
+// everything ends the program without a question.
 TEST_F(FullProgramWindow, saving_the_scene_runs_in_the_background_and_a_close_comes_after_it) {
     load_small_scene("scene_save_background");
     lvx_scene_c& scene = app->doc()->engine()->scene();

@@ -107,7 +107,9 @@ resume_plan_t plan_resume(lx_context_c& host) {
                 true};
     if (held < 0 && frames > 1) {
         // That frame's outputs, finished before, are replaced.
-        const str_c again = host.frame_written(shown) ? str_c(" Frame %d is finished: its outputs are written again.", int(shown)) : str_c();
+        const str_c again = host.frame_written(shown)
+                                ? str_c(" Frame %d is finished: its outputs are written again.", int(shown))
+                                : str_c();
         return {str_c("The frame buffer does not say which frame of the animation its samples belong to. Resume adds "
                       "them to frame %d, the frame the animation bar shows, and goes on with the frames after it.%s"
                       "\n\nResume with frame %d?",

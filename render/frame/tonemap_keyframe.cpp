@@ -149,6 +149,7 @@ bool tonemap_keyframe_c::write_group(std::FILE* file) const {
 
 bool tonemap_keyframe_c::read_group(const inic_group_c& group) {
     key_id = next_keyframe_id();
+    thumbnail_due = true;
     for (int32_t l = 0; l < tonemap_layer_count; ++l) layer(TONEMAP_SET_BLENDING, l).load_inic(&group);
     master[TONEMAP_SET_BLENDING].load_inic(&group);
     thumbnail_read(group, &thumbnail);

@@ -79,6 +79,12 @@ public:
     // keyframe finds it by, rather than by its frame.
     uint64_t id() const { return key_id; }
 
+    // The thumbnail does not show the keyframe's blend of a rendered frame
+    // yet: the keyframe was made without a store (frame 0's, which every
+    // tonemapping has) or read from a file (its picture is another
+    // frame's). Cleared by whoever develops the thumbnail.
+    bool thumbnail_due = true;
+
     const int32_t frame;
     pblock_c master[tonemap_set_count];  // by set
     pblock_c layers[tonemap_set_count * tonemap_layer_count];  // by set * 10 + layer

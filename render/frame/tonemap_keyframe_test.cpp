@@ -99,7 +99,8 @@ TEST(tonemap_keyframe, absent_groups_keep_their_blocks_present_ones_reset_missin
 
 // Keyframes are told apart by an id of their own, never 0 nor taken again,
 // also by a keyframe made where a deleted one was; a keyframe read anew
-// from a group is another one.
+// from a group is another one, whose thumbnail is due again (its picture
+// was developed from another frame), as a new keyframe's is.
 TEST(tonemap_keyframe, each_keyframe_and_each_read_has_an_id_of_its_own) {
     auto first = std::make_unique<tonemap_keyframe_c>(5);
     const uint64_t deleted = first->id();
@@ -110,10 +111,13 @@ TEST(tonemap_keyframe, each_keyframe_and_each_read_has_an_id_of_its_own) {
     EXPECT_NE(same_frame.id(), deleted);
     EXPECT_NE(other.id(), same_frame.id());
     const uint64_t before = other.id();
+    EXPECT_TRUE(other.thumbnail_due);
+    other.thumbnail_due = false;  // developed
     parsed_text_c parsed("layer01Def\n{\n\tgreen 20.0\n}\n");
     other.read_group(parsed.root);
     EXPECT_NE(other.id(), before);
     EXPECT_NE(other.id(), same_frame.id());
+    EXPECT_TRUE(other.thumbnail_due);
 }
 
 }  // namespace
