@@ -466,6 +466,27 @@ TEST_F(FileSave, ATargetHeldOpenKeepsItsOldBytes) {
     EXPECT_TRUE(save.commit()) << save.reason();
     EXPECT_TRUE(read("open.tga") == new_bytes);
 }
+
+// Another program holding the target a moment (as another save's look at
+// its target does): the save waits for it and replaces the file.
+TEST_F(FileSave, ATargetHeldAMomentIsReplacedOnceLetGo) {
+    const std::string target = write("moment.tga", old_bytes);
+    HANDLE held = CreateFileA(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    int refused = 0;
+    os_on_replace_refused([&] {
+        if (++refused == 1) CloseHandle(held);
+    });
+    file_save_c save(target.c_str());
+    put(save, new_bytes);
+    EXPECT_TRUE(save.commit()) << save.reason();
+    os_on_replace_refused(nullptr);
+    if (refused == 0) CloseHandle(held);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(read("moment.tga") == new_bytes);
+    EXPECT_EQ(names(), std::vector<std::string>{"moment.tga"});
+}
 #else
 // A private file stays private, and a file for everyone stays so.
 TEST_F(FileSave, ASaveKeepsTheTargetsPermissionBits) {

@@ -126,7 +126,11 @@ void os_settle_failing_stream(std::FILE* stream, std::FILE* held, int64_t good_b
 // For tests: the next os_sync_file of this process hands the system no
 // file, which the system refuses.
 void os_break_next_sync();
-#ifndef _WIN32
+#ifdef _WIN32
+// For tests: called each time os_replace_file finds its target held open,
+// before it tries again; an empty function ends the calls.
+void os_on_replace_refused(std::function<void()> call);
+#else
 // For tests: while code is not 0, every file lock this process takes fails
 // with that error, as locks fail on a file system that keeps none (NFS
 // without its lock service: ENOLCK, EOPNOTSUPP, ENOSYS); 0 mends them.

@@ -184,16 +184,34 @@ bool os_is_device(const char* path) {
     return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
+namespace {
+
+std::function<void()> replace_refused;
+
+}  // namespace
+
+void os_on_replace_refused(std::function<void()> call) { replace_refused = std::move(call); }
+
 bool os_replace_file(const char* from, const char* to) {
     // Named in words of our own: the system's texts for these two say
     // nothing of the file being marked or held.
     if (os_file_read_only(to)) return failed_in_words(ERROR_ACCESS_DENIED, "the file is read-only");
     const std::wstring source = long_path(from), target = long_path(to);
     if (source.empty() || target.empty()) return failed(ERROR_INVALID_NAME);
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     // A target open anywhere, however shared, cannot be replaced (Wine says
-    // access denied): the save fails and the old file stays.
-    const DWORD code = GetLastError();
+    // access denied). Others open files for a moment (another save looking
+    // at what its target is, a virus scanner, an indexer): the move is tried
+    // again for about a second before the file counts as held open, the save
+    // fails and the old file stays.
+    DWORD code = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        code = GetLastError();
+        const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+        if (!held || attempt == 100) break;
+        if (replace_refused) replace_refused();
+        Sleep(attempt < 10 ? 1 : 10);
+    }
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
         return failed_in_words(code, "the file is open in another program");
     if (code == ERROR_ACCESS_DENIED) return failed_in_words(code, "the file is open in another program, or protected");
