@@ -57,15 +57,22 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
                                    bool follow)
     : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
     if (mode == SAVE_GEOMETRY_NEEDED) {
-        text_alone = scene.text_alone_fits(path);
-        this->mode = mode = text_alone ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
+        // Decided here by what memory tells alone; what the disk holds is
+        // read in finish, off this thread. The text then names the scene's
+        // stamp, which finish replaces by a new one of its length should
+        // geometry be written after all.
+        const bool may_fit = scene.text_alone_may_fit();
+        text_alone = may_fit && objects_of(scene) == 0;
+        deciding = may_fit && !text_alone &&
+                   is_companion_stamp(scene.companion_stamp.c_str(), scene.companion_stamp.length());
+        this->mode = mode = text_alone || deciding ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
     }
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
     const str_c folder = path_get_directory(this->path.c_str());
     for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str(), trace); });
-    text = scene.save_header(path, trace, own_stamp.c_str());
+    text = scene.save_header(path, trace, own_stamp.c_str(), &stamp_at);
     if (!text) return;
     std::FILE* file = text->file();
     for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
@@ -81,7 +88,7 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
 lvx_scene_save_c::~lvx_scene_save_c() = default;
 
 bool lvx_scene_save_c::finish(progress_c* progress) {
-    if (!text) return false;
+    if (!text || (deciding && !decide())) return false;
     const str_c folder = path_get_directory(path.c_str());
     companion_writes_c files(folder.c_str(), own_stamp.c_str());
     files.after_step = after_step;
@@ -117,8 +124,20 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
     tidy_companions(folder.c_str(), own_stamp.c_str(), trace, after_step);
     // The files the frames read have been replaced, or the scene moves.
     if (geometry && (follow || reads_beside(scene, path.c_str()))) scene.read_geometry_beside(path.c_str(), stamp());
-    if (left_whole(folder, why)) return true;
+    if (left_whole(folder, files, why)) return true;
     if (trace) trace->error("Scene file %s was changed by another program during the save: %s", path.c_str(), why.c_str());
+    return false;
+}
+
+bool lvx_scene_save_c::decide() {
+    deciding = false;
+    text_alone = scene.text_alone_fits(path.c_str());
+    if (text_alone) return true;
+    mode = SAVE_GEOMETRY_ALL;
+    geometry = true;
+    own_stamp = new_companion_stamp();
+    if (text->seek(stamp_at, SEEK_SET) && text->write(own_stamp.c_str(), own_stamp.length())) return true;
+    if (trace) trace->error("Could not write scene file %s: %s", path.c_str(), text->reason());
     return false;
 }
 
@@ -135,7 +154,7 @@ bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {
     return false;
 }
 
-bool lvx_scene_save_c::left_whole(const str_c& folder, str_c& why) const {
+bool lvx_scene_save_c::left_whole(const str_c& folder, const companion_writes_c& files, str_c& why) const {
     str_c on_disk;
     if (!read_text_stamp(path.c_str(), on_disk)) {
         why.set("it could not be read back");
@@ -147,7 +166,8 @@ bool lvx_scene_save_c::left_whole(const str_c& folder, str_c& why) const {
         return false;
     }
     // A text alone that SAVE_GEOMETRY_NONE asked for may name files yet to come.
-    return !(geometry || text_alone) || companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why);
+    return !(geometry || text_alone) ||
+           companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why, geometry ? &files : nullptr);
 }
 
 bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
@@ -155,7 +175,15 @@ bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
 }
 
 bool lvx_scene_c::text_alone_fits(const char* path) const {
-    if (!path) return false;
+    if (!path || !text_alone_may_fit()) return false;
+    if (objects_of(*this) == 0) return true;
+    // Another process may have saved other files there since they were read.
+    str_c why;
+    return reads_beside(*this, path) &&
+           companions_end_with(*this, path_get_directory(path).c_str(), companion_stamp.c_str(), why);
+}
+
+bool lvx_scene_c::text_alone_may_fit() const {
     const bool moving_later = incremental(*this);
     for (int32_t i = 0; i < frames.cnt(); ++i) {
         const lvx_frame_c& frame = *frames[i];
@@ -169,11 +197,7 @@ bool lvx_scene_c::text_alone_fits(const char* path) const {
             if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0))
                 return false;
     }
-    if (objects_of(*this) == 0) return true;
-    // Another process may have saved other files there since they were read.
-    str_c why;
-    return reads_beside(*this, path) &&
-           companions_end_with(*this, path_get_directory(path).c_str(), companion_stamp.c_str(), why);
+    return true;
 }
 
 void lvx_scene_c::read_geometry_beside(const char* path, const char* stamp) {
