@@ -177,9 +177,12 @@ public:
     // companion files beside path, laid out as the text would name them,
     // and those on the disk now end with the scene's stamp.
     bool text_alone_fits(const char* path) const;
-    // What of that memory tells, reading nothing from the disk: the frames
-    // are laid out as a text alone would name their files.
+    // Its two halves. What memory tells, reading nothing from the disk: the
+    // frames are laid out as a text alone would name their files. What the
+    // disk tells: they read them beside path, and those there now end with
+    // the scene's stamp.
     bool text_alone_may_fit() const;
+    bool companions_beside_fit(const char* path) const;
     // The frames read their geometry from the companion files beside path,
     // which a save with that stamp has just written for the scene as it is.
     void read_geometry_beside(const char* path, const char* stamp);

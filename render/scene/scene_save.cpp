@@ -131,7 +131,8 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
 
 bool lvx_scene_save_c::decide() {
     deciding = false;
-    text_alone = scene.text_alone_fits(path.c_str());
+    // The frames' layout was found to fit as the text was written.
+    text_alone = scene.companions_beside_fit(path.c_str());
     if (text_alone) return true;
     mode = SAVE_GEOMETRY_ALL;
     geometry = true;
@@ -175,7 +176,11 @@ bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
 }
 
 bool lvx_scene_c::text_alone_fits(const char* path) const {
-    if (!path || !text_alone_may_fit()) return false;
+    return text_alone_may_fit() && companions_beside_fit(path);
+}
+
+bool lvx_scene_c::companions_beside_fit(const char* path) const {
+    if (!path) return false;
     if (objects_of(*this) == 0) return true;
     // Another process may have saved other files there since they were read.
     str_c why;

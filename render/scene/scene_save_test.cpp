@@ -584,11 +584,15 @@ TEST_F(scene_save_test, a_text_alone_is_not_put_over_the_files_of_another_proces
             ASSERT_TRUE(other.started());
             EXPECT_EQ(other.wait(), 0);
         };
-        if (when == before) ASSERT_NO_FATAL_FAILURE(other_saves());
+        if (when == before) {
+            ASSERT_NO_FATAL_FAILURE(other_saves());
+        }
         EXPECT_EQ(scene.text_alone_fits(path.c_str()), when != before);
         trace_lines_c lines;
         lvx_scene_save_c save(scene, path.c_str(), SAVE_GEOMETRY_NEEDED, &lines);
-        if (when == begun) ASSERT_NO_FATAL_FAILURE(other_saves());
+        if (when == begun) {
+            ASSERT_NO_FATAL_FAILURE(other_saves());
+        }
         // Held here until the save waits for it: the other then saves.
         process_lock_c held;
         if (when == waiting) {
