@@ -86,6 +86,9 @@ constexpr int32_t output_path_size = 512;
 void define_unbiased_block(pblock_c& block, void* owner);
 void define_toon_block(pblock_c& block, void* owner);
 
+// The line of a scene text naming the stamp of its companion files.
+str_c companions_line(const char* stamp);
+
 class lvx_scene_c : public pnotifier_c {
 public:
     lvx_scene_c();  // default settings, the sequence [1], no frames or materials
@@ -162,8 +165,9 @@ public:
     //
     // Creates the folders and the save of the file and writes everything
     // before the frames, with the line naming the companion files' stamp
-    // when there is one (stamp_at, when given, is then where the stamp
-    // begins in the file); null, with the error reported, when it cannot.
+    // when there is one (stamp_at, when given, is where that line begins
+    // in the file, or would); null, with the error reported, when it
+    // cannot.
     std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace, const char* stamp = "",
                                              int64_t* stamp_at = nullptr) const;
     // The whole scene, as lvx_scene_save_c does it on one thread. Frames

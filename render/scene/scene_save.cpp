@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
@@ -58,13 +59,14 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
     : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
     if (mode == SAVE_GEOMETRY_NEEDED) {
         // Decided here by what memory tells alone; what the disk holds is
-        // read in finish, off this thread. The text then names the scene's
-        // stamp, which finish replaces by a new one of its length should
-        // geometry be written after all.
+        // read in finish, off this thread. The text names the scene's stamp
+        // until then (restamp).
         const bool may_fit = scene.text_alone_may_fit();
         text_alone = may_fit && objects_of(scene) == 0;
+        // Files hold a stamp of a new one's length, or none.
         deciding = may_fit && !text_alone &&
-                   is_companion_stamp(scene.companion_stamp.c_str(), scene.companion_stamp.length());
+                   (scene.companion_stamp.empty() ||
+                    is_companion_stamp(scene.companion_stamp.c_str(), scene.companion_stamp.length()));
         this->mode = mode = text_alone || deciding ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
     }
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
@@ -136,10 +138,29 @@ bool lvx_scene_save_c::decide() {
     if (text_alone) return true;
     mode = SAVE_GEOMETRY_ALL;
     geometry = true;
+    // The text names the scene's stamp, of a new one's length, or none.
+    const bool named = !own_stamp.empty();
     own_stamp = new_companion_stamp();
-    if (text->seek(stamp_at, SEEK_SET) && text->write(own_stamp.c_str(), own_stamp.length())) return true;
-    if (trace) trace->error("Could not write scene file %s: %s", path.c_str(), text->reason());
+    if (restamp(named)) return true;
+    if (trace)
+        trace->error("Could not write scene file %s: %s", path.c_str(),
+                     *text->reason() ? text->reason() : "its new text could not be read back");
     return false;
+}
+
+bool lvx_scene_save_c::restamp(bool named) {
+    std::FILE* file = text->file();
+    // A line of the same length is written over; without one, the rest of
+    // the text is read back and written after the new line.
+    std::string rest;
+    if (!text->seek(stamp_at, SEEK_SET)) return false;
+    if (!named) {
+        char chunk[1 << 16];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) rest.append(chunk, n);
+        if (std::ferror(file) || !text->seek(stamp_at, SEEK_SET)) return false;
+    }
+    const str_c line = companions_line(own_stamp.c_str());
+    return text->write(line.c_str(), line.length()) && text->write(rest.data(), rest.size());
 }
 
 bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {

@@ -79,6 +79,9 @@ private:
     // stamp. False, with the error reported, when the text cannot be
     // changed.
     bool decide();
+    // The text names own_stamp in place of the stamp it named (named), or
+    // of none. False when it could not be changed.
+    bool restamp(bool named);
 
     lvx_scene_c& scene;
     str_c path;

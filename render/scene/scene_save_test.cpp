@@ -616,31 +616,40 @@ TEST_F(scene_save_test, a_text_alone_is_not_put_over_the_files_of_another_proces
 // The thread that owns the scene (the window's) never waits on the
 // companion files: a save that may be a text alone reads them in finish
 // only. Out of their place while the save begins, they are found there.
+// Saved elsewhere the scene's files are written after all, the text naming
+// their new stamp; so too for a scene without stamps (as exporters write
+// them), whose text alone stays without.
 TEST_F(scene_save_test, a_save_reads_the_companion_files_only_once_it_finishes) {
-    lvx_scene_c scene;
-    ASSERT_TRUE(scene.load(path.c_str(), &trace)) << trace.text();
-    const fs::path frames = root / "s" / "frames", away = root / "away";
-    std::map<std::string, std::string> before = folder_files(frames);
-    fs::rename(frames, away);
-    lvx_scene_save_c save(scene, path.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
-    fs::remove(frames);  // (made for the text, empty)
-    fs::rename(away, frames);
-    ASSERT_TRUE(save.finish()) << trace.text();
-    EXPECT_FALSE(save.writes_geometry());
-    EXPECT_STREQ(save.stamp(), scene.companion_stamp.c_str());
-    EXPECT_EQ(folder_files(frames), before);
-    EXPECT_EQ(found(path), "version 1");
+    write("u/scene.lvx", without_text_stamp(read("s/scene.lvx")));
+    for (const char* name : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
+        write(std::string("u/frames/") + name, without_companion_stamp(read(std::string("s/frames/") + name)));
+    for (const std::string folder : {"s", "u"}) {
+        SCOPED_TRACE(folder);
+        const std::string text = at(folder + "/scene.lvx");
+        lvx_scene_c scene;
+        ASSERT_TRUE(scene.load(text.c_str(), &trace)) << trace.text();
+        const fs::path frames = root / folder / "frames", away = root / "away";
+        const std::map<std::string, std::string> before = folder_files(frames);
+        fs::rename(frames, away);
+        lvx_scene_save_c save(scene, text.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
+        fs::remove(frames);  // (made for the text, empty)
+        fs::rename(away, frames);
+        ASSERT_TRUE(save.finish()) << trace.text();
+        EXPECT_FALSE(save.writes_geometry());
+        EXPECT_STREQ(save.stamp(), scene.companion_stamp.c_str());
+        EXPECT_EQ(text_stamp_of(read(folder + "/scene.lvx")), save.stamp());
+        EXPECT_EQ(folder_files(frames), before);
+        EXPECT_EQ(found(text), "version 1");
 
-    // Saved elsewhere the scene's files are written after all, the text
-    // naming their new stamp.
-    const std::string copy = at("c/scene.lvx");
-    lvx_scene_save_c elsewhere(scene, copy.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
-    ASSERT_TRUE(elsewhere.finish()) << trace.text();
-    EXPECT_TRUE(elsewhere.writes_geometry());
-    EXPECT_STRNE(elsewhere.stamp(), scene.companion_stamp.c_str());
-    EXPECT_EQ(text_stamp_of(read("c/scene.lvx")), elsewhere.stamp());
-    EXPECT_EQ(found(copy), "version 1");
-    EXPECT_EQ(found(path), "version 1");
+        const std::string copy = at(folder + "-copy/scene.lvx");
+        lvx_scene_save_c elsewhere(scene, copy.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
+        ASSERT_TRUE(elsewhere.finish()) << trace.text();
+        EXPECT_TRUE(elsewhere.writes_geometry());
+        EXPECT_STRNE(elsewhere.stamp(), scene.companion_stamp.c_str());
+        EXPECT_EQ(text_stamp_of(read(folder + "-copy/scene.lvx")), elsewhere.stamp());
+        EXPECT_EQ(found(copy), "version 1");
+        EXPECT_EQ(found(text), "version 1");
+    }
 }
 
 // A file numbered past those a save wrote, which the clean-up could not
