@@ -91,6 +91,12 @@ void companion_writes_c::drop(str_c& error) {
     save.reset();
 }
 
+int32_t companion_writes_c::files_of(const char* prefix) const {
+    for (const series_t& s : series)
+        if (std::strcmp(s.prefix.c_str(), prefix) == 0) return s.files;
+    return 0;
+}
+
 void companion_writes_c::keep() {
     kept = true;
     // Files an earlier save numbered further: no text reads them now.

@@ -47,6 +47,10 @@ public:
     // of the series numbered past them go.
     void keep();
 
+    // How many files of the series prefix names this save has begun (0
+    // for none): those its text names.
+    int32_t files_of(const char* prefix) const;
+
     // Called after each file is whole on the disk.
     std::function<void()> after_step;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/scene/companion_files.h"
+#include "render/scene/companion_writes.h"
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 
@@ -54,11 +55,13 @@ bool read_text_stamp(const char* path, str_c& stamp) {
     return true;
 }
 
-bool companions_end_with(const lvx_scene_c& scene, const char* folder, const char* stamp, str_c& why) {
+bool companions_end_with(const lvx_scene_c& scene, const char* folder, const char* stamp, str_c& why,
+                         const companion_writes_c* written) {
     for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
         if (scene.frames[i]->objects.cnt() == 0) continue;
         const str_c prefix = lvx_frame_c::companion_prefix_of(folder, i);
-        for (int32_t n = 0;; ++n) {
+        const int32_t files = written ? written->files_of(prefix.c_str()) : -1;
+        for (int32_t n = 0; n == 0 || files < 0 || n < files; ++n) {
             str_c opened;
             std::FILE* file = open_as_read(companion_file_path(prefix.c_str(), n), stamp, opened);
             if (!file) {

@@ -86,6 +86,9 @@ constexpr int32_t output_path_size = 512;
 void define_unbiased_block(pblock_c& block, void* owner);
 void define_toon_block(pblock_c& block, void* owner);
 
+// The line of a scene text naming the stamp of its companion files.
+str_c companions_line(const char* stamp);
+
 class lvx_scene_c : public pnotifier_c {
 public:
     lvx_scene_c();  // default settings, the sequence [1], no frames or materials
@@ -162,8 +165,11 @@ public:
     //
     // Creates the folders and the save of the file and writes everything
     // before the frames, with the line naming the companion files' stamp
-    // when there is one; null, with the error reported, when it cannot.
-    std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace, const char* stamp = "") const;
+    // when there is one (stamp_at, when given, is where that line begins
+    // in the file, or would); null, with the error reported, when it
+    // cannot.
+    std::unique_ptr<file_save_c> save_header(const char* path, trace_c* trace, const char* stamp = "",
+                                             int64_t* stamp_at = nullptr) const;
     // The whole scene, as lvx_scene_save_c does it on one thread. Frames
     // after the first of an incremental animation store only their moving
     // objects whatever the mode, since the others are read from frame 0.
@@ -175,6 +181,12 @@ public:
     // companion files beside path, laid out as the text would name them,
     // and those on the disk now end with the scene's stamp.
     bool text_alone_fits(const char* path) const;
+    // Its two halves. What memory tells, reading nothing from the disk: the
+    // frames are laid out as a text alone would name their files. What the
+    // disk tells: they read them beside path, and those there now end with
+    // the scene's stamp.
+    bool text_alone_may_fit() const;
+    bool companions_beside_fit(const char* path) const;
     // The frames read their geometry from the companion files beside path,
     // which a save with that stamp has just written for the scene as it is.
     void read_geometry_beside(const char* path, const char* stamp);

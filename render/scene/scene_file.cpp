@@ -34,7 +34,10 @@ bool make_folders(const char* scene_path, trace_c* trace) {
 
 }  // namespace
 
-std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace, const char* stamp) const {
+str_c companions_line(const char* stamp) { return str_c("companions \"%s\"\n\n", stamp); }
+
+std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c* trace, const char* stamp,
+                                                      int64_t* stamp_at) const {
     if (!make_folders(path ? path : "", trace)) return nullptr;
     auto save = std::make_unique<file_save_c>(path, true);
     std::FILE* file = save->file();
@@ -43,7 +46,8 @@ std::unique_ptr<file_save_c> lvx_scene_c::save_header(const char* path, trace_c*
         return nullptr;
     }
     std::fprintf(file, "%s\nLVXVersion %d\n\n", file_banner, scene_file_version);
-    if (stamp && *stamp) std::fprintf(file, "companions \"%s\"\n\n", stamp);
+    if (stamp_at) *stamp_at = save->tell();
+    if (stamp && *stamp) std::fputs(companions_line(stamp).c_str(), file);
     const pblock_c* const blocks[] = {&kernels[0]->settings, &kernels[1]->settings, &export_block,
                                       &output_block, &render_block, &ozm_block, &sky_block,
                                       &environment_block, &background_block, &reflection_block};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
@@ -57,15 +58,23 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
                                    bool follow)
     : scene(scene), path("%s", path ? path : ""), mode(mode), trace(trace), follow(follow) {
     if (mode == SAVE_GEOMETRY_NEEDED) {
-        text_alone = scene.text_alone_fits(path);
-        this->mode = mode = text_alone ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
+        // Decided here by what memory tells alone; what the disk holds is
+        // read in finish, off this thread. The text names the scene's stamp
+        // until then (restamp).
+        const bool may_fit = scene.text_alone_may_fit();
+        text_alone = may_fit && objects_of(scene) == 0;
+        // Files hold a stamp of a new one's length, or none.
+        deciding = may_fit && !text_alone &&
+                   (scene.companion_stamp.empty() ||
+                    is_companion_stamp(scene.companion_stamp.c_str(), scene.companion_stamp.length()));
+        this->mode = mode = text_alone || deciding ? SAVE_GEOMETRY_NONE : SAVE_GEOMETRY_ALL;
     }
     geometry = mode != SAVE_GEOMETRY_NONE && objects_of(scene) > 0;
     moving_later = incremental(scene);
     own_stamp = geometry ? new_companion_stamp() : scene.companion_stamp;
     const str_c folder = path_get_directory(this->path.c_str());
     for_all_scene_maps(scene, [&](lvx_map_c& map) { map_places.rebase(map, folder.c_str(), trace); });
-    text = scene.save_header(path, trace, own_stamp.c_str());
+    text = scene.save_header(path, trace, own_stamp.c_str(), &stamp_at);
     if (!text) return;
     std::FILE* file = text->file();
     for (int32_t i = 0; i < scene.frames.cnt(); ++i) {
@@ -81,7 +90,7 @@ lvx_scene_save_c::lvx_scene_save_c(lvx_scene_c& scene, const char* path, SAVE_GE
 lvx_scene_save_c::~lvx_scene_save_c() = default;
 
 bool lvx_scene_save_c::finish(progress_c* progress) {
-    if (!text) return false;
+    if (!text || (deciding && !decide())) return false;
     const str_c folder = path_get_directory(path.c_str());
     companion_writes_c files(folder.c_str(), own_stamp.c_str());
     files.after_step = after_step;
@@ -117,9 +126,41 @@ bool lvx_scene_save_c::finish(progress_c* progress) {
     tidy_companions(folder.c_str(), own_stamp.c_str(), trace, after_step);
     // The files the frames read have been replaced, or the scene moves.
     if (geometry && (follow || reads_beside(scene, path.c_str()))) scene.read_geometry_beside(path.c_str(), stamp());
-    if (left_whole(folder, why)) return true;
+    if (left_whole(folder, files, why)) return true;
     if (trace) trace->error("Scene file %s was changed by another program during the save: %s", path.c_str(), why.c_str());
     return false;
+}
+
+bool lvx_scene_save_c::decide() {
+    deciding = false;
+    // The frames' layout was found to fit as the text was written.
+    text_alone = scene.companions_beside_fit(path.c_str());
+    if (text_alone) return true;
+    mode = SAVE_GEOMETRY_ALL;
+    geometry = true;
+    // The text names the scene's stamp, of a new one's length, or none.
+    const bool named = !own_stamp.empty();
+    own_stamp = new_companion_stamp();
+    if (restamp(named)) return true;
+    if (trace)
+        trace->error("Could not write scene file %s: %s", path.c_str(),
+                     *text->reason() ? text->reason() : "its new text could not be read back");
+    return false;
+}
+
+bool lvx_scene_save_c::restamp(bool named) {
+    std::FILE* file = text->file();
+    // A line of the same length is written over; without one, the rest of
+    // the text is read back and written after the new line.
+    std::string rest;
+    if (!text->seek(stamp_at, SEEK_SET)) return false;
+    if (!named) {
+        char chunk[1 << 16];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) rest.append(chunk, n);
+        if (std::ferror(file) || !text->seek(stamp_at, SEEK_SET)) return false;
+    }
+    const str_c line = companions_line(own_stamp.c_str());
+    return text->write(line.c_str(), line.length()) && text->write(rest.data(), rest.size());
 }
 
 bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {
@@ -135,7 +176,7 @@ bool lvx_scene_save_c::take_lock(process_lock_c& lock, const str_c& folder) {
     return false;
 }
 
-bool lvx_scene_save_c::left_whole(const str_c& folder, str_c& why) const {
+bool lvx_scene_save_c::left_whole(const str_c& folder, const companion_writes_c& files, str_c& why) const {
     str_c on_disk;
     if (!read_text_stamp(path.c_str(), on_disk)) {
         why.set("it could not be read back");
@@ -147,7 +188,8 @@ bool lvx_scene_save_c::left_whole(const str_c& folder, str_c& why) const {
         return false;
     }
     // A text alone that SAVE_GEOMETRY_NONE asked for may name files yet to come.
-    return !(geometry || text_alone) || companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why);
+    return !(geometry || text_alone) ||
+           companions_end_with(scene, folder.c_str(), own_stamp.c_str(), why, geometry ? &files : nullptr);
 }
 
 bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
@@ -155,7 +197,19 @@ bool lvx_scene_c::save(const char* path, trace_c* trace, SAVE_GEOMETRY mode) {
 }
 
 bool lvx_scene_c::text_alone_fits(const char* path) const {
+    return text_alone_may_fit() && companions_beside_fit(path);
+}
+
+bool lvx_scene_c::companions_beside_fit(const char* path) const {
     if (!path) return false;
+    if (objects_of(*this) == 0) return true;
+    // Another process may have saved other files there since they were read.
+    str_c why;
+    return reads_beside(*this, path) &&
+           companions_end_with(*this, path_get_directory(path).c_str(), companion_stamp.c_str(), why);
+}
+
+bool lvx_scene_c::text_alone_may_fit() const {
     const bool moving_later = incremental(*this);
     for (int32_t i = 0; i < frames.cnt(); ++i) {
         const lvx_frame_c& frame = *frames[i];
@@ -169,11 +223,7 @@ bool lvx_scene_c::text_alone_fits(const char* path) const {
             if (object->moving_on_disk != (object->blocks[OBJECT_BLOCK_FLAGS].get_int(OBJECT_MOVING) != 0))
                 return false;
     }
-    if (objects_of(*this) == 0) return true;
-    // Another process may have saved other files there since they were read.
-    str_c why;
-    return reads_beside(*this, path) &&
-           companions_end_with(*this, path_get_directory(path).c_str(), companion_stamp.c_str(), why);
+    return true;
 }
 
 void lvx_scene_c::read_geometry_beside(const char* path, const char* stamp) {

@@ -13,6 +13,7 @@
 #include "render/material/map_places.h"
 #include "render/scene/save_geometry.h"
 
+class companion_writes_c;
 class file_save_c;
 class lvx_scene_c;
 class process_lock_c;
@@ -23,8 +24,9 @@ class lvx_scene_save_c {
 public:
     // Writes the scene's text into a new file beside path: with mode
     // SAVE_GEOMETRY_NONE naming the companion files the scene reads, else
-    // those this save writes (SAVE_GEOMETRY_NEEDED decides here which, by
-    // what the disk holds). Relative map paths are rewritten to name their
+    // those this save writes. SAVE_GEOMETRY_NEEDED decides which in
+    // finish, by what the disk holds: this reads none of the companion
+    // files, whatever the number of frames. Relative map paths are rewritten to name their
     // pictures from path's folder (lvx_submap_c::rebase_path); a save that
     // does not finish puts them back when it goes. A failure is reported to trace and kept for
     // finish. With follow, the scene reads its geometry from the files a
@@ -51,7 +53,8 @@ public:
     // files, as a writer that takes no lock could leave it.
     bool finish(progress_c* progress = nullptr);
 
-    // Whether the save writes geometry, and its stamp (empty for none).
+    // Whether the save writes geometry, and its stamp (empty for none):
+    // for SAVE_GEOMETRY_NEEDED, known once finish has begun.
     bool writes_geometry() const { return geometry; }
     const char* stamp() const { return own_stamp.c_str(); }
 
@@ -68,8 +71,17 @@ private:
     // had.
     bool take_lock(process_lock_c& lock, const str_c& folder);
     // Whether the text at path names this save's stamp and, where the save
-    // stands for its files, they end with it: else false, with why.
-    bool left_whole(const str_c& folder, str_c& why) const;
+    // stands for its files, they end with it (those files written, when it
+    // wrote geometry): else false, with why.
+    bool left_whole(const str_c& folder, const companion_writes_c& files, str_c& why) const;
+    // For SAVE_GEOMETRY_NEEDED: a text alone where the files on the disk
+    // fit it, else every object's geometry, the text then naming a new
+    // stamp. False, with the error reported, when the text cannot be
+    // changed.
+    bool decide();
+    // The text names own_stamp in place of the stamp it named (named), or
+    // of none. False when it could not be changed.
+    bool restamp(bool named);
 
     lvx_scene_c& scene;
     str_c path;
@@ -78,6 +90,8 @@ private:
     bool follow;
     bool geometry = false;
     bool text_alone = false;  // chosen for SAVE_GEOMETRY_NEEDED, by what the disk held
+    bool deciding = false;    // SAVE_GEOMETRY_NEEDED, until finish reads the disk
+    int64_t stamp_at = -1;    // where the text's stamp begins in its file
     bool moving_later = false;  // an incremental animation's later frames hold the moving objects alone
     str_c own_stamp;
     std::unique_ptr<file_save_c> text;  // null once put in place, or when it could not be made

@@ -568,11 +568,13 @@ TEST_F(scene_save_test, two_processes_saving_one_folder_over_and_over_leave_it_w
 
 // A scene loaded before another process saved its folder with geometry: a
 // text alone would name files no longer there. Whether the other save came
-// before the save began or while it ran, the save fails saying why, and the
+// before the save began, before it finished, or while it waited for the
+// folder's lock after reading the files, the save fails saying why, and the
 // other's scene stays whole.
 TEST_F(scene_save_test, a_text_alone_is_not_put_over_the_files_of_another_processs_save) {
-    for (const bool before : {true, false}) {
-        SCOPED_TRACE(before ? "saved before" : "saved meanwhile");
+    enum when_t { before, begun, waiting };
+    for (const when_t when : {before, begun, waiting}) {
+        SCOPED_TRACE(when == before ? "saved before" : when == begun ? "saved once begun" : "saved while it waited");
         ASSERT_TRUE(old_scene.save(path.c_str(), &trace, SAVE_GEOMETRY_ALL)) << trace.text();
         lvx_scene_c scene;
         ASSERT_TRUE(scene.load(path.c_str(), &trace)) << trace.text();
@@ -582,20 +584,87 @@ TEST_F(scene_save_test, a_text_alone_is_not_put_over_the_files_of_another_proces
             ASSERT_TRUE(other.started());
             EXPECT_EQ(other.wait(), 0);
         };
-        if (before) ASSERT_NO_FATAL_FAILURE(other_saves());
-        EXPECT_EQ(scene.text_alone_fits(path.c_str()), !before);
+        if (when == before) {
+            ASSERT_NO_FATAL_FAILURE(other_saves());
+        }
+        EXPECT_EQ(scene.text_alone_fits(path.c_str()), when != before);
         trace_lines_c lines;
         lvx_scene_save_c save(scene, path.c_str(), SAVE_GEOMETRY_NEEDED, &lines);
-        if (!before) ASSERT_NO_FATAL_FAILURE(other_saves());
+        if (when == begun) {
+            ASSERT_NO_FATAL_FAILURE(other_saves());
+        }
+        // Held here until the save waits for it: the other then saves.
+        process_lock_c held;
+        if (when == waiting) {
+            ASSERT_TRUE(held.take(scene_save_lock_path((root / "s").string().c_str()).c_str(), 0));
+            save.lock_busy = [&] {
+                held.release();
+                other_saves();
+            };
+        }
         EXPECT_FALSE(save.finish());
         ASSERT_EQ(lines.error_count, 1) << lines.text();
         // The frames the scene did not hold were to be read from the files
         // the other save replaced; a text alone would name them.
-        const char* why = before ? "belongs to another save than the scene text"
-                                 : "another save has replaced its geometry (companion file ";
+        const char* why = when != waiting ? "belongs to another save than the scene text"
+                                          : "another save has replaced its geometry (companion file ";
         EXPECT_NE(lines.text().find(why), std::string::npos) << lines.text();
         EXPECT_EQ(found(path), "version 2");
     }
+}
+
+// The thread that owns the scene (the window's) never waits on the
+// companion files: a save that may be a text alone reads them in finish
+// only. Out of their place while the save begins, they are found there.
+// Saved elsewhere the scene's files are written after all, the text naming
+// their new stamp; so too for a scene without stamps (as exporters write
+// them), whose text alone stays without.
+TEST_F(scene_save_test, a_save_reads_the_companion_files_only_once_it_finishes) {
+    write("u/scene.lvx", without_text_stamp(read("s/scene.lvx")));
+    for (const char* name : {"frame_000_00.bin", "frame_001_00.bin", "frame_002_00.bin"})
+        write(std::string("u/frames/") + name, without_companion_stamp(read(std::string("s/frames/") + name)));
+    for (const std::string folder : {"s", "u"}) {
+        SCOPED_TRACE(folder);
+        const std::string text = at(folder + "/scene.lvx");
+        lvx_scene_c scene;
+        ASSERT_TRUE(scene.load(text.c_str(), &trace)) << trace.text();
+        const fs::path frames = root / folder / "frames", away = root / "away";
+        const std::map<std::string, std::string> before = folder_files(frames);
+        fs::rename(frames, away);
+        lvx_scene_save_c save(scene, text.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
+        fs::remove(frames);  // (made for the text, empty)
+        fs::rename(away, frames);
+        ASSERT_TRUE(save.finish()) << trace.text();
+        EXPECT_FALSE(save.writes_geometry());
+        EXPECT_STREQ(save.stamp(), scene.companion_stamp.c_str());
+        EXPECT_EQ(text_stamp_of(read(folder + "/scene.lvx")), save.stamp());
+        EXPECT_EQ(folder_files(frames), before);
+        EXPECT_EQ(found(text), "version 1");
+
+        const std::string copy = at(folder + "-copy/scene.lvx");
+        lvx_scene_save_c elsewhere(scene, copy.c_str(), SAVE_GEOMETRY_NEEDED, &trace);
+        ASSERT_TRUE(elsewhere.finish()) << trace.text();
+        EXPECT_TRUE(elsewhere.writes_geometry());
+        EXPECT_STRNE(elsewhere.stamp(), scene.companion_stamp.c_str());
+        EXPECT_EQ(text_stamp_of(read(folder + "-copy/scene.lvx")), elsewhere.stamp());
+        EXPECT_EQ(found(copy), "version 1");
+        EXPECT_EQ(found(text), "version 1");
+    }
+}
+
+// A file numbered past those a save wrote, which the clean-up could not
+// remove: no reader of the text opens it, and the save says it saved.
+TEST_F(scene_save_test, a_file_numbered_past_the_saves_own_does_not_fail_it) {
+    const std::string leftover = read("s/frames/frame_000_00.bin");  // the old save's
+    lvx_scene_save_c save(new_scene, path.c_str(), SAVE_GEOMETRY_ALL, &trace);
+    int32_t steps = 0;
+    save.after_step = [&] {
+        if (++steps == frame_count + 1) write("s/frames/frame_000_01.bin", leftover);
+    };
+    EXPECT_TRUE(save.finish()) << trace.text();
+    EXPECT_TRUE(trace.lines.empty()) << trace.text();
+    EXPECT_EQ(read("s/frames/frame_000_01.bin"), leftover);
+    EXPECT_EQ(found(path), "version 2");
 }
 
 // A program that takes no lock puts another text in place while a save
