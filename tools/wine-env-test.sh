@@ -3,8 +3,10 @@
 # loader: two runs on one cache (a path with a space) starting at once make
 # the prefix once and each get displays and wineservers of their own; one
 # run stopping while the other runs a program through tools/wine-run leaves
-# that program's server running; once both stop, none of their servers,
-# displays or prefixes is left; a display server that ends at start-up fails
+# that program's server running; a third run starting and stopping meanwhile
+# leaves the running ones' folders and servers; once both stop, none of their
+# servers, displays or prefixes is left; a run killed outright is cleaned up
+# by the next run's start; a display server that ends at start-up fails
 # the start, saying so.
 #   usage: wine-env-test.sh
 set -uo pipefail
@@ -86,7 +88,8 @@ EOF
 chmod +x "$dir/bin/"*
 
 # A run: starts two desktops and says what it got; A stops when told, B runs
-# the program on desktop 1 and stops when it ends.
+# the program on desktop 1 and stops when it ends, D stops at once, K waits
+# to be killed.
 cat >"$dir/run" <<'EOF'
 #!/usr/bin/env bash
 name=$1
@@ -101,6 +104,11 @@ if [ "$name" = A ]; then
     i=0; while [ ! -e "$STAND_IN/A.stop" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
     lvx_wine_stop
     touch "$STAND_IN/A.stopped"
+elif [ "$name" = D ]; then
+    lvx_wine_stop
+elif [ "$name" = K ]; then
+    touch "$STAND_IN/K.started"
+    exec sleep 100000
 else
     CTEST_RESOURCE_GROUP_0_DESKTOPS=id:1, "$2/wine-run" program >"$STAND_IN/B.program" 2>&1
     echo $? >"$STAND_IN/B.status"
@@ -112,6 +120,10 @@ run_a=$!
 bash "$dir/run" B "$tools" &
 run_b=$!
 if wait_for "$dir/program.running" $run_a $run_b && wait_for "$dir/A.started" $run_a $run_b; then
+    # A run starting and stopping meanwhile leaves A's folder and servers.
+    bash "$dir/run" D "$tools" || fail "run D: $(cat "$dir/D.err")"
+    [ -d "$(sed -n 4p "$dir/A.got")" ] || fail "run D removed the folder of the running A"
+    WINEPREFIX="$(sed -n 3p "$dir/A.got")" wineserver -p && fail "run D ended the server of the running A"
     touch "$dir/A.stop"
     wait_for "$dir/A.stopped" $run_a || fail "run A did not stop"
 else
@@ -135,9 +147,27 @@ done
 for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
     kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived its run"
 done
-[ "$(wc -l <"$dir/server.pids")" = 4 ] || fail "$(wc -l <"$dir/server.pids") servers started, not four"
+[ "$(wc -l <"$dir/server.pids")" = 6 ] || fail "$(wc -l <"$dir/server.pids") servers started, not six (A, B and D)"
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left in the cache: $(ls -A "$LVX_CACHE/runs")"
 [ -f "$LVX_CACHE/wineprefix/.lvx-ready" ] || fail "the ready prefix has gone"
+
+# The folder of a run killed outright is removed by the next run's start,
+# its servers ended, once its shell is gone.
+bash "$dir/run" K "$tools" &
+run_k=$!
+if wait_for "$dir/K.started" $run_k; then
+    kill -KILL $run_k
+    wait $run_k 2>/dev/null
+    k_run=$(sed -n 4p "$dir/K.got")
+    i=0; until flock -n "$k_run/.alive" true || [ $i -ge 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    bash "$dir/run" D "$tools" || fail "run D after K: $(cat "$dir/D.err")"
+    [ ! -e "$k_run" ] || fail "the killed run's folder is left: $k_run"
+    WINEPREFIX="$k_run/wineprefix-0" wineserver -p || fail "the killed run's server still runs"
+    WINEPREFIX="$k_run/wineprefix-0" wineserver -k
+else
+    fail "run K did not start: $(cat "$dir/K.err")"
+fi
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after the killed run: $(ls -A "$LVX_CACHE/runs")"
 
 # A display server that ends at once fails the start, which says why.
 STAND_IN_XVFB_FAILS=1 bash "$dir/run" C "$tools"
