@@ -106,6 +106,11 @@ if [ "$name" = A ]; then
     touch "$STAND_IN/A.stopped"
 elif [ "$name" = D ]; then
     lvx_wine_stop
+elif [ "$name" = T ]; then
+    lvx_wine_start 2 2>>"$STAND_IN/T.err" || touch "$STAND_IN/T.failed"
+    printf '%s\n' "$DISPLAY" "$LVX_DESKTOP_DISPLAYS" "$WINEPREFIX" "$LVX_WINE_RUN" >"$STAND_IN/T.again"
+    lvx_wine_stop
+    printf '%s\n' "${DISPLAY-unset}" "${LVX_WINE_RUN-unset}" >"$STAND_IN/T.after"
 elif [ "$name" = K ]; then
     touch "$STAND_IN/K.started"
     exec sleep 100000
@@ -150,6 +155,17 @@ done
 [ "$(wc -l <"$dir/server.pids")" = 6 ] || fail "$(wc -l <"$dir/server.pids") servers started, not six (A, B and D)"
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left in the cache: $(ls -A "$LVX_CACHE/runs")"
 [ -f "$LVX_CACHE/wineprefix/.lvx-ready" ] || fail "the ready prefix has gone"
+
+# A run started twice in one shell: the second start ends the first one's
+# displays, servers and folder, and the stop ends the second's.
+bash "$dir/run" T "$tools"
+[ ! -e "$dir/T.failed" ] || fail "a second start in one shell failed: $(cat "$dir/T.err")"
+[ "$(sed -n 4p "$dir/T.got")" != "$(sed -n 4p "$dir/T.again")" ] || fail "the second start kept the first run's folder"
+[ "$(cat "$dir/T.after")" = "$(printf 'unset\nunset')" ] || fail "after the stop: $(cat "$dir/T.after")"
+for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived a run started twice"
+done
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a run started twice: $(ls -A "$LVX_CACHE/runs")"
 
 # The folder of a run killed outright is removed by the next run's start,
 # its servers ended, once its shell is gone.

@@ -28,6 +28,8 @@ lvx_started_wineservers=()
 lvx_started_holders=()
 lvx_run_dir=""
 lvx_run_holder=""
+lvx_caller_display=${DISPLAY-}
+lvx_caller_prefix=$WINEPREFIX
 
 # Starts a virtual display on a number the X server itself finds free and
 # reports once it takes connections: $lvx_display.
@@ -143,8 +145,11 @@ lvx_begin_run() {
     return $status
 }
 
-# A start that fails ends what it started.
+# A start that fails ends what it started. A start while a run is on
+# begins a new one: the first one's servers, displays and folder end first.
 lvx_wine_start() {
+    [ -z "$lvx_run_dir" ] || lvx_wine_stop
+    lvx_caller_display=${DISPLAY-} lvx_caller_prefix=$WINEPREFIX
     if ! lvx_start_desktops "$@"; then
         lvx_wine_stop
         return 1
@@ -189,4 +194,8 @@ lvx_wine_stop() {
     lvx_started_xvfb=()
     lvx_run_dir=""
     lvx_run_holder=""
+    # What the run set points at what it ended: the caller's settings hold again.
+    if [ -n "$lvx_caller_display" ]; then export DISPLAY="$lvx_caller_display"; else unset DISPLAY; fi
+    export WINEPREFIX="$lvx_caller_prefix"
+    unset LVX_WINE_RUN LVX_DESKTOP_DISPLAYS
 }
