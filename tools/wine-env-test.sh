@@ -5,9 +5,9 @@
 # run stopping while the other runs a program through tools/wine-run leaves
 # that program's server running; a third run starting and stopping meanwhile
 # leaves the running ones' folders and servers; once both stop, none of their
-# servers, displays or prefixes is left; a run killed outright is cleaned up
-# by the next run's start; a display server that ends at start-up fails
-# the start, saying so.
+# servers, displays or prefixes is left; a run killed outright leaves no
+# display, and its folder and servers go at the next run's start; a display
+# server that ends at start-up fails the start, saying so.
 #   usage: wine-env-test.sh
 set -uo pipefail
 tools="$(cd "$(dirname "$0")" && pwd)"
@@ -168,7 +168,8 @@ done
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a run started twice: $(ls -A "$LVX_CACHE/runs")"
 
 # The folder of a run killed outright is removed by the next run's start,
-# its servers ended, once its shell is gone.
+# its servers ended, once its shell is gone; its displays end with it.
+displays_before=$(wc -l <"$dir/xvfb.pids")
 bash "$dir/run" K "$tools" &
 run_k=$!
 if wait_for "$dir/K.started" $run_k; then
@@ -180,6 +181,10 @@ if wait_for "$dir/K.started" $run_k; then
     [ ! -e "$k_run" ] || fail "the killed run's folder is left: $k_run"
     WINEPREFIX="$k_run/wineprefix-0" wineserver -p || fail "the killed run's server still runs"
     WINEPREFIX="$k_run/wineprefix-0" wineserver -k
+    for pid in $(tail -n +$((displays_before + 1)) "$dir/xvfb.pids"); do
+        i=0; while kill -0 "$pid" 2>/dev/null && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+        kill -0 "$pid" 2>/dev/null && fail "the killed run's display server $pid still runs"
+    done
 else
     fail "run K did not start: $(cat "$dir/K.err")"
 fi

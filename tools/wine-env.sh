@@ -37,7 +37,8 @@ lvx_start_display() {
     local fifo number=""
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    # It ends with this shell, however that ends (its parent-death signal).
+    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
     local xvfb=$!
     # The number, or the end of the file when the server ended first.
     read -r number <"$fifo" || true
