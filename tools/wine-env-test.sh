@@ -4,7 +4,8 @@
 # the prefix once and each get displays and wineservers of their own; one
 # run stopping while the other runs a program through tools/wine-run leaves
 # that program's server running; a third run starting and stopping meanwhile
-# leaves the running ones' folders and servers; once both stop, none of their
+# (where DISPLAY names a running display) leaves the running ones' folders and
+# servers and uses displays of its own; once both stop, none of their
 # servers, displays or prefixes is left; a run killed outright leaves no
 # display, and its folder and servers go at the next run's start; a display
 # server that ends at start-up fails the start, saying so.
@@ -14,7 +15,8 @@ tools="$(cd "$(dirname "$0")" && pwd)"
 dir=$(mktemp -d)
 mkdir "$dir/bin" "$dir/servers" "$dir/tmp"
 # Whatever a stand-in left running ends with the test.
-trap 'touch "$dir/go" "$dir/A.stop"; cat "$dir"/*.pids 2>/dev/null | xargs -r kill 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'touch "$dir/go" "$dir/A.stop"; cat "$dir"/*.pids 2>/dev/null | xargs -r kill 2>/dev/null; rm -rf "$dir"
+      [ -z "${shared_display:-}" ] || rm -f "/tmp/.X11-unix/X${shared_display#:}"' EXIT
 export TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" LVX_WINE_LOADER="$dir/bin/wine64" LVX_CACHE="$dir/cache with space"
 export STAND_IN="$dir"
 unset DISPLAY CTEST_RESOURCE_GROUP_0_DESKTOPS WINEPREFIX LVX_WINE_RUN LVX_DESKTOP_DISPLAYS
@@ -120,13 +122,27 @@ else
 fi
 EOF
 
+# A display that runs, as far as a socket says: a stand-in socket file.
+shared_display=""
+for n in $(seq 64000 64999); do
+    if [ -d /tmp/.X11-unix ] && [ -w /tmp/.X11-unix ] && (set -C; : >"/tmp/.X11-unix/X$n") 2>/dev/null; then
+        shared_display=:$n
+        break
+    fi
+done
+[ -n "$shared_display" ] || echo "(a run started on a running display not checked: /tmp/.X11-unix is not writable)"
+
 bash "$dir/run" A "$tools" &
 run_a=$!
 bash "$dir/run" B "$tools" &
 run_b=$!
 if wait_for "$dir/program.running" $run_a $run_b && wait_for "$dir/A.started" $run_a $run_b; then
-    # A run starting and stopping meanwhile leaves A's folder and servers.
-    bash "$dir/run" D "$tools" || fail "run D: $(cat "$dir/D.err")"
+    # A run starting and stopping meanwhile leaves A's folder and servers;
+    # started where DISPLAY names a display that runs, it uses a new one.
+    DISPLAY=$shared_display bash "$dir/run" D "$tools" || fail "run D: $(cat "$dir/D.err")"
+    [ -z "$shared_display" ] || case " $(sed -n 2p "$dir/D.got") " in
+    *" $shared_display "*) fail "run D's desktops use the caller's display $shared_display" ;;
+    esac
     [ -d "$(sed -n 4p "$dir/A.got")" ] || fail "run D removed the folder of the running A"
     WINEPREFIX="$(sed -n 3p "$dir/A.got")" wineserver -p && fail "run D ended the server of the running A"
     touch "$dir/A.stop"

@@ -4,8 +4,9 @@
 #
 # lvx_wine_start [DESKTOPS]: each desktop K (0 to DESKTOPS - 1) has a display
 # and a prefix of its own, so that window tests on different desktops do not
-# share a cursor, a focus or a registry: desktop 0's display is $DISPLAY (a
-# new virtual display when there is none), the others' new ones. The
+# share a cursor, a focus or a registry, with each other or with anything
+# else on the machine: each display is a new virtual one (desktop 0's becomes
+# $DISPLAY, which a stop gives back), never the caller's screen. The
 # prefixes are copies of the ready prefix $LVX_CACHE/wineprefix (made once,
 # under a lock) in a folder of this run's own ($LVX_WINE_RUN/wineprefix-K),
 # each with a wineserver this run started: other runs on the machine, with
@@ -162,10 +163,8 @@ lvx_start_desktops() {
     local desktops=${1:-1} k prefix
     lvx_begin_run || return 1
     export LVX_WINE_RUN="$lvx_run_dir"
-    if [ -z "${DISPLAY:-}" ] || [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
-        lvx_start_display || return 1
-        export DISPLAY=$lvx_display
-    fi
+    lvx_start_display || return 1
+    export DISPLAY=$lvx_display
     lvx_make_prefix || return 1
     LVX_DESKTOP_DISPLAYS=$DISPLAY
     for k in $(seq 0 $((desktops - 1))); do
