@@ -3,16 +3,20 @@
 # loader: two runs on one cache (a path with a space) starting at once make
 # the prefix once and each get displays and wineservers of their own; one
 # run stopping while the other runs a program through tools/wine-run leaves
-# that program's server running; once both stop, none of their servers,
-# displays or prefixes is left; a display server that ends at start-up fails
-# the start, saying so.
+# that program's server running; a third run starting and stopping meanwhile
+# (where DISPLAY names a running display) leaves the running ones' folders and
+# servers and uses displays of its own; once both stop, none of their
+# servers, displays or prefixes is left; a run killed outright leaves no
+# display, and its folder and servers go at the next run's start; a display
+# server that ends at start-up fails the start, saying so.
 #   usage: wine-env-test.sh
 set -uo pipefail
 tools="$(cd "$(dirname "$0")" && pwd)"
 dir=$(mktemp -d)
 mkdir "$dir/bin" "$dir/servers" "$dir/tmp"
 # Whatever a stand-in left running ends with the test.
-trap 'touch "$dir/go" "$dir/A.stop"; cat "$dir"/*.pids 2>/dev/null | xargs -r kill 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'touch "$dir/go" "$dir/A.stop"; cat "$dir"/*.pids 2>/dev/null | xargs -r kill 2>/dev/null; rm -rf "$dir"
+      [ -z "${shared_display:-}" ] || rm -f "/tmp/.X11-unix/X${shared_display#:}"' EXIT
 export TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" LVX_WINE_LOADER="$dir/bin/wine64" LVX_CACHE="$dir/cache with space"
 export STAND_IN="$dir"
 unset DISPLAY CTEST_RESOURCE_GROUP_0_DESKTOPS WINEPREFIX LVX_WINE_RUN LVX_DESKTOP_DISPLAYS
@@ -86,7 +90,8 @@ EOF
 chmod +x "$dir/bin/"*
 
 # A run: starts two desktops and says what it got; A stops when told, B runs
-# the program on desktop 1 and stops when it ends.
+# the program on desktop 1 and stops when it ends, D stops at once, K waits
+# to be killed.
 cat >"$dir/run" <<'EOF'
 #!/usr/bin/env bash
 name=$1
@@ -101,17 +106,45 @@ if [ "$name" = A ]; then
     i=0; while [ ! -e "$STAND_IN/A.stop" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
     lvx_wine_stop
     touch "$STAND_IN/A.stopped"
+elif [ "$name" = D ]; then
+    lvx_wine_stop
+elif [ "$name" = T ]; then
+    lvx_wine_start 2 2>>"$STAND_IN/T.err" || touch "$STAND_IN/T.failed"
+    printf '%s\n' "$DISPLAY" "$LVX_DESKTOP_DISPLAYS" "$WINEPREFIX" "$LVX_WINE_RUN" >"$STAND_IN/T.again"
+    lvx_wine_stop
+    printf '%s\n' "${DISPLAY-unset}" "${LVX_WINE_RUN-unset}" >"$STAND_IN/T.after"
+elif [ "$name" = K ]; then
+    touch "$STAND_IN/K.started"
+    exec sleep 100000
 else
     CTEST_RESOURCE_GROUP_0_DESKTOPS=id:1, "$2/wine-run" program >"$STAND_IN/B.program" 2>&1
     echo $? >"$STAND_IN/B.status"
 fi
 EOF
 
+# A display that runs, as far as a socket says: a stand-in socket file.
+shared_display=""
+for n in $(seq 64000 64999); do
+    if [ -d /tmp/.X11-unix ] && [ -w /tmp/.X11-unix ] && (set -C; : >"/tmp/.X11-unix/X$n") 2>/dev/null; then
+        shared_display=:$n
+        break
+    fi
+done
+[ -n "$shared_display" ] || echo "(a run started on a running display not checked: /tmp/.X11-unix is not writable)"
+
 bash "$dir/run" A "$tools" &
 run_a=$!
 bash "$dir/run" B "$tools" &
 run_b=$!
 if wait_for "$dir/program.running" $run_a $run_b && wait_for "$dir/A.started" $run_a $run_b; then
+    # A run starting and stopping meanwhile leaves A's folder and servers;
+    # started where DISPLAY names a display that runs, it uses a new one.
+    DISPLAY=$shared_display bash "$dir/run" D "$tools" || fail "run D: $(cat "$dir/D.err")"
+    [ -z "$shared_display" ] || case " $(sed -n 2p "$dir/D.got") " in
+    *" $shared_display "*) fail "run D's desktops use the caller's display $shared_display" ;;
+    esac
+    [ -d "$(sed -n 4p "$dir/A.got")" ] || fail "run D removed the folder of the running A"
+    WINEPREFIX="$(sed -n 3p "$dir/A.got")" wineserver -p && fail "run D ended the server of the running A"
     touch "$dir/A.stop"
     wait_for "$dir/A.stopped" $run_a || fail "run A did not stop"
 else
@@ -135,9 +168,43 @@ done
 for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
     kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived its run"
 done
-[ "$(wc -l <"$dir/server.pids")" = 4 ] || fail "$(wc -l <"$dir/server.pids") servers started, not four"
+[ "$(wc -l <"$dir/server.pids")" = 6 ] || fail "$(wc -l <"$dir/server.pids") servers started, not six (A, B and D)"
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left in the cache: $(ls -A "$LVX_CACHE/runs")"
 [ -f "$LVX_CACHE/wineprefix/.lvx-ready" ] || fail "the ready prefix has gone"
+
+# A run started twice in one shell: the second start ends the first one's
+# displays, servers and folder, and the stop ends the second's.
+bash "$dir/run" T "$tools"
+[ ! -e "$dir/T.failed" ] || fail "a second start in one shell failed: $(cat "$dir/T.err")"
+[ "$(sed -n 4p "$dir/T.got")" != "$(sed -n 4p "$dir/T.again")" ] || fail "the second start kept the first run's folder"
+[ "$(cat "$dir/T.after")" = "$(printf 'unset\nunset')" ] || fail "after the stop: $(cat "$dir/T.after")"
+for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived a run started twice"
+done
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a run started twice: $(ls -A "$LVX_CACHE/runs")"
+
+# The folder of a run killed outright is removed by the next run's start,
+# its servers ended, once its shell is gone; its displays end with it.
+displays_before=$(wc -l <"$dir/xvfb.pids")
+bash "$dir/run" K "$tools" &
+run_k=$!
+if wait_for "$dir/K.started" $run_k; then
+    kill -KILL $run_k
+    wait $run_k 2>/dev/null
+    k_run=$(sed -n 4p "$dir/K.got")
+    i=0; until flock -n "$k_run/.alive" true || [ $i -ge 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    bash "$dir/run" D "$tools" || fail "run D after K: $(cat "$dir/D.err")"
+    [ ! -e "$k_run" ] || fail "the killed run's folder is left: $k_run"
+    WINEPREFIX="$k_run/wineprefix-0" wineserver -p || fail "the killed run's server still runs"
+    WINEPREFIX="$k_run/wineprefix-0" wineserver -k
+    for pid in $(tail -n +$((displays_before + 1)) "$dir/xvfb.pids"); do
+        i=0; while kill -0 "$pid" 2>/dev/null && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+        kill -0 "$pid" 2>/dev/null && fail "the killed run's display server $pid still runs"
+    done
+else
+    fail "run K did not start: $(cat "$dir/K.err")"
+fi
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after the killed run: $(ls -A "$LVX_CACHE/runs")"
 
 # A display server that ends at once fails the start, which says why.
 STAND_IN_XVFB_FAILS=1 bash "$dir/run" C "$tools"

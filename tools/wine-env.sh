@@ -4,8 +4,9 @@
 #
 # lvx_wine_start [DESKTOPS]: each desktop K (0 to DESKTOPS - 1) has a display
 # and a prefix of its own, so that window tests on different desktops do not
-# share a cursor, a focus or a registry: desktop 0's display is $DISPLAY (a
-# new virtual display when there is none), the others' new ones. The
+# share a cursor, a focus or a registry, with each other or with anything
+# else on the machine: each display is a new virtual one (desktop 0's becomes
+# $DISPLAY, which a stop gives back), never the caller's screen. The
 # prefixes are copies of the ready prefix $LVX_CACHE/wineprefix (made once,
 # under a lock) in a folder of this run's own ($LVX_WINE_RUN/wineprefix-K),
 # each with a wineserver this run started: other runs on the machine, with
@@ -27,6 +28,9 @@ lvx_started_xvfb=()
 lvx_started_wineservers=()
 lvx_started_holders=()
 lvx_run_dir=""
+lvx_run_holder=""
+lvx_caller_display=${DISPLAY-}
+lvx_caller_prefix=$WINEPREFIX
 
 # Starts a virtual display on a number the X server itself finds free and
 # reports once it takes connections: $lvx_display.
@@ -34,7 +38,8 @@ lvx_start_display() {
     local fifo number=""
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    # It ends with this shell, however that ends (its parent-death signal).
+    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
     local xvfb=$!
     # The number, or the end of the file when the server ended first.
     read -r number <"$fifo" || true
@@ -94,14 +99,33 @@ lvx_make_prefix() {
     ) 9>"$LVX_CACHE/wineprefix.lock"
 }
 
-# Removes the folders of runs that ended without stopping (killed): their
-# shell is gone. Their servers, if any still run, end first.
+# Keeps the run folder $1 marked as in use until this shell ends, however it
+# ends: a process of its own holds a lock on $1/.alive and dies with the
+# shell (its parent-death signal, set before it says it holds the lock).
+# Neither a process id (reused, or another user's) nor a server tells a
+# live run from an ended one; the lock does.
+lvx_hold_run() {
+    local said="$1/.held" line=""
+    mkfifo "$said" || return 1
+    (
+        exec 7>"$said" 8>"$1/.alive"
+        flock 8 || exit 1
+        exec setpriv --pdeathsig KILL sh -c 'echo held >&7; exec 7>&-; exec sleep infinity'
+    ) </dev/null >/dev/null 2>&1 &
+    # A line once the lock is held, the end of the file when the holder failed.
+    read -r line <"$said" || true
+    rm -f "$said"
+    [ "$line" = held ] || { echo "wine: could not mark $1 as in use" >&2; return 1; }
+    lvx_run_holder=$!
+}
+
+# Removes the folders of runs that ended without stopping (killed): nobody
+# holds their lock. Their servers, if any still run, end first.
 lvx_remove_ended_runs() {
-    local dir prefix pid
+    local dir prefix
     for dir in "$LVX_CACHE"/runs/*; do
         [ -d "$dir" ] || continue
-        pid=${dir##*/run.}
-        kill -0 "${pid%%.*}" 2>/dev/null && continue
+        flock -n "$dir/.alive" true 2>/dev/null || continue
         for prefix in "$dir"/wineprefix-*/; do
             [ -d "$prefix" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1
         done
@@ -109,8 +133,25 @@ lvx_remove_ended_runs() {
     done
 }
 
-# A start that fails ends what it started.
+# Makes this run's folder, $lvx_run_dir, after removing those of ended runs;
+# under a lock, so that no run's clean-up sees a folder not yet marked.
+lvx_begin_run() {
+    local lock status=0
+    mkdir -p "$LVX_CACHE/runs" || return 1
+    exec {lock}>"$LVX_CACHE/runs.lock"
+    flock "$lock"
+    lvx_remove_ended_runs {lock}>&-
+    lvx_run_dir=$(mktemp -d "$LVX_CACHE/runs/run.XXXXXX") &&
+        lvx_hold_run "$lvx_run_dir" {lock}>&- || status=1
+    exec {lock}>&-
+    return $status
+}
+
+# A start that fails ends what it started. A start while a run is on
+# begins a new one: the first one's servers, displays and folder end first.
 lvx_wine_start() {
+    [ -z "$lvx_run_dir" ] || lvx_wine_stop
+    lvx_caller_display=${DISPLAY-} lvx_caller_prefix=$WINEPREFIX
     if ! lvx_start_desktops "$@"; then
         lvx_wine_stop
         return 1
@@ -120,15 +161,10 @@ lvx_wine_start() {
 
 lvx_start_desktops() {
     local desktops=${1:-1} k prefix
-    lvx_remove_ended_runs
-    mkdir -p "$LVX_CACHE/runs"
-    # Named after this shell, so that a later run sees when it has gone.
-    lvx_run_dir=$(mktemp -d "$LVX_CACHE/runs/run.$BASHPID.XXXXXX") || return 1
+    lvx_begin_run || return 1
     export LVX_WINE_RUN="$lvx_run_dir"
-    if [ -z "${DISPLAY:-}" ] || [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
-        lvx_start_display || return 1
-        export DISPLAY=$lvx_display
-    fi
+    lvx_start_display || return 1
+    export DISPLAY=$lvx_display
     lvx_make_prefix || return 1
     LVX_DESKTOP_DISPLAYS=$DISPLAY
     for k in $(seq 0 $((desktops - 1))); do
@@ -151,8 +187,15 @@ lvx_wine_stop() {
     # The servers have ended once their sockets have gone.
     for prefix in "${lvx_started_wineservers[@]}"; do WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1 || true; done
     [ -z "$lvx_run_dir" ] || rm -rf "$lvx_run_dir"
+    # The folder stays marked as in use until it has gone.
+    [ -z "$lvx_run_holder" ] || kill "$lvx_run_holder" 2>/dev/null || true
     lvx_started_wineservers=()
     lvx_started_holders=()
     lvx_started_xvfb=()
     lvx_run_dir=""
+    lvx_run_holder=""
+    # What the run set points at what it ended: the caller's settings hold again.
+    if [ -n "$lvx_caller_display" ]; then export DISPLAY="$lvx_caller_display"; else unset DISPLAY; fi
+    export WINEPREFIX="$lvx_caller_prefix"
+    unset LVX_WINE_RUN LVX_DESKTOP_DISPLAYS
 }

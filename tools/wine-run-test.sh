@@ -3,7 +3,8 @@
 # output reaches the caller while it runs, a service that keeps the program's
 # output handles and outlives it does not hold the caller, the exit status
 # and both streams come through, and a run killed as CTest kills a test at
-# its time limit leaves no file behind.
+# its time limit leaves no file behind. Through tools/small-drive-run, a
+# program on desktop 1 finds the small drive in the prefix it runs on.
 #   usage: wine-run-test.sh
 set -uo pipefail
 wine_run="$(cd "$(dirname "$0")" && pwd)/wine-run"
@@ -76,6 +77,24 @@ while running "$program" && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
 running "$program" && fail "the program outlived the killed script"
 touch "$dir/go" "$dir/end"
 exec 8<&-
+
+# A program on desktop 1 runs on that desktop's prefix in the run's folder;
+# tools/small-drive-run puts the drive there (where a mount can be made).
+mkdir -p "$dir/run/wineprefix-1/dosdevices"
+cat >"$dir/drive" <<'EOF'
+#!/bin/sh
+if [ -n "${LVX_SMALL_DRIVE_MISSING:-}" ]; then echo "missing: $LVX_SMALL_DRIVE_MISSING"; exit; fi
+letter=$(printf '%s' "$LVX_SMALL_DRIVE" | cut -c1 | tr A-Z a-z)
+if [ -d "$WINEPREFIX/dosdevices/$letter:/" ]; then echo "found in $WINEPREFIX"; else echo "not in $WINEPREFIX"; fi
+EOF
+chmod +x "$dir/drive"
+got=$(CTEST_RESOURCE_GROUP_0_DESKTOPS=id:1, LVX_WINE_RUN="$dir/run" LVX_DESKTOP_DISPLAYS=":0 :1" \
+    LVX_CACHE="$dir/cache" LVX_WINE_LOADER="$dir/drive" "$(dirname "$wine_run")/small-drive-run" "$wine_run" program.exe 2>&1)
+case $got in
+"found in $dir/run/wineprefix-1") ;;
+"missing: neither a 1 MiB tmpfs"*) echo "(the small drive on desktop 1 not checked: no mount here)" ;;
+*) fail "the small drive on desktop 1: $got" ;;
+esac
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
