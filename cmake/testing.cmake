@@ -235,6 +235,8 @@ if(LVX_SANITIZE)
     add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
     add_test(NAME wine_env_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env-test.sh)
     add_test(NAME client_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/client-run-test.sh)
+    add_test(NAME small_drive_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/small-drive-run-test.sh)
+    set_tests_properties(small_drive_run_script PROPERTIES SKIP_RETURN_CODE 77)
     add_executable(shard_run_probe ${PROJECT_SOURCE_DIR}/testing/shard_run_probe.cpp)
     target_link_libraries(shard_run_probe PRIVATE lvx_test_main)
     add_test(NAME shard_run_script
