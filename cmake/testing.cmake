@@ -225,7 +225,8 @@ function(lvx_add_test_executable name)
                  COMMAND ${PROJECT_SOURCE_DIR}/tools/small-drive-run ${PROJECT_SOURCE_DIR}/tools/shard-run
                          ${CMAKE_CURRENT_BINARY_DIR}/${name}-full_drive.json ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:${name}> --gtest_filter=FullDrive.*)
-        set_tests_properties(${name}/full_drive PROPERTIES TIMEOUT 600)
+        # Told as skipped where no drive could be mounted, not as passed.
+        set_tests_properties(${name}/full_drive PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "no small drive to fill")
     endif()
 endfunction()
 
