@@ -203,6 +203,12 @@ void file_save_c::abandon() {
 
 bool file_save_c::commit(const progress_c* cancel) {
     if (!stream) return false;
+    // A failure kept before (a seek or a position refused) leaves no mark
+    // on the stream, and what was written is not whole all the same.
+    if (!why.empty()) {
+        abandon();
+        return false;
+    }
     // The error flag stays set from the first failed write, whatever the
     // writer did after it. The flush and the sync hand over what is still
     // buffered and wait for the disk, and fail saying why.
