@@ -181,8 +181,11 @@ bool file_save_c::read(void* bytes, size_t size) {
 
 bool file_save_c::seek(int64_t offset, int whence) {
     if (!stream) return false;
-    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep_failed_write();
-    return true;
+    if (fseeko64(stream, offset, whence) == 0 && !std::ferror(stream)) return true;
+    // Only a seek handing the system what was buffered fails as a write; one
+    // refused itself (a position before the file's start) is told as the C
+    // library tells it: the disk, even a full one, has no part in it.
+    return std::ferror(stream) ? keep_failed_write() : keep(not_written, os_stream_error());
 }
 
 int64_t file_save_c::tell() {
