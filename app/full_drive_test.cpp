@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/context.h"
+#include "foundation/file_save.h"
 #include "foundation/image/img.h"
 #include "foundation/path.h"
 #include "render/engine/engine.h"
@@ -192,6 +193,23 @@ TEST_F(FullDrive, an_archive_names_the_full_disk_and_the_zip) {
                       std::string::npos)
                 << trace.text();
         });
+}
+
+// A seek the C library refuses by itself on a nearly full drive is no full
+// disk: the reason is the seek's, and the room on the drive stays as it was.
+TEST_F(FullDrive, a_refused_seek_is_not_told_as_a_full_disk) {
+    fill_leaving(8192);
+    file_save_c save(at("sought.bin").c_str(), false);
+    ASSERT_NE(save.file(), nullptr) << save.reason();
+    // On the disk before the room is measured: a seek hands it over.
+    ASSERT_TRUE(save.write("abc", 3));
+    ASSERT_TRUE(save.seek(0, SEEK_SET));
+    const uintmax_t room = fs::space(root).available;
+    EXPECT_FALSE(save.seek(-1, SEEK_SET));
+    EXPECT_EQ(std::string(save.reason()).find(disk_full_words()), std::string::npos) << save.reason();
+    EXPECT_EQ(fs::space(root).available, room);
+    EXPECT_FALSE(save.commit());
+    EXPECT_FALSE(fs::exists(root / "sought.bin"));
 }
 
 TEST_F(FullDrive, an_image_save_names_the_full_disk_and_the_file) {

@@ -225,7 +225,8 @@ function(lvx_add_test_executable name)
                  COMMAND ${PROJECT_SOURCE_DIR}/tools/small-drive-run ${PROJECT_SOURCE_DIR}/tools/shard-run
                          ${CMAKE_CURRENT_BINARY_DIR}/${name}-full_drive.json ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:${name}> --gtest_filter=FullDrive.*)
-        set_tests_properties(${name}/full_drive PROPERTIES TIMEOUT 600)
+        # Told as skipped where no drive could be mounted, not as passed.
+        set_tests_properties(${name}/full_drive PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "no small drive to fill")
     endif()
 endfunction()
 
@@ -235,6 +236,8 @@ if(LVX_SANITIZE)
     add_test(NAME wine_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run-test.sh)
     add_test(NAME wine_env_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env-test.sh)
     add_test(NAME client_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/client-run-test.sh)
+    add_test(NAME small_drive_run_script COMMAND bash ${PROJECT_SOURCE_DIR}/tools/small-drive-run-test.sh)
+    set_tests_properties(small_drive_run_script PROPERTIES SKIP_RETURN_CODE 77)
     add_executable(shard_run_probe ${PROJECT_SOURCE_DIR}/testing/shard_run_probe.cpp)
     target_link_libraries(shard_run_probe PRIVATE lvx_test_main)
     add_test(NAME shard_run_script

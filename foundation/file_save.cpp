@@ -181,8 +181,11 @@ bool file_save_c::read(void* bytes, size_t size) {
 
 bool file_save_c::seek(int64_t offset, int whence) {
     if (!stream) return false;
-    if (fseeko64(stream, offset, whence) != 0 || std::ferror(stream)) return keep_failed_write();
-    return true;
+    if (fseeko64(stream, offset, whence) == 0 && !std::ferror(stream)) return true;
+    // Only a seek handing the system what was buffered fails as a write; one
+    // refused itself (a position before the file's start) is told as the C
+    // library tells it: the disk, even a full one, has no part in it.
+    return std::ferror(stream) ? keep_failed_write() : keep(not_written, os_stream_error());
 }
 
 int64_t file_save_c::tell() {
@@ -203,6 +206,12 @@ void file_save_c::abandon() {
 
 bool file_save_c::commit(const progress_c* cancel) {
     if (!stream) return false;
+    // A failure kept before (a seek or a position refused) leaves no mark
+    // on the stream, and what was written is not whole all the same.
+    if (!why.empty()) {
+        abandon();
+        return false;
+    }
     // The error flag stays set from the first failed write, whatever the
     // writer did after it. The flush and the sync hand over what is still
     // buffered and wait for the disk, and fail saying why.

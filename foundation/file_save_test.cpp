@@ -169,6 +169,22 @@ TEST_F(FileSave, ASaveDroppedBeforeItsCommitLeavesTheOldFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"scene.lvx"});
 }
 
+// A failure the stream does not carry (a seek refused) fails
+// the commit too: the old file stays, and the reason is the first failure's.
+TEST_F(FileSave, AFailedSeekFailsTheCommitAndLeavesTheOldFile) {
+    const std::string target = write("scene.lvx", old_bytes);
+    file_save_c save(target.c_str());
+    ASSERT_NE(save.file(), nullptr) << save.reason();
+    ASSERT_TRUE(save.write(new_bytes.data(), new_bytes.size()));
+    EXPECT_FALSE(save.seek(-1, SEEK_SET));
+    const std::string why = save.reason();
+    EXPECT_NE(why, "");
+    EXPECT_FALSE(save.commit());
+    EXPECT_EQ(save.reason(), why);
+    EXPECT_EQ(read("scene.lvx"), old_bytes);
+    EXPECT_EQ(names(), std::vector<std::string>{"scene.lvx"});
+}
+
 // A cancel of the writer's progress, asked before the commit, drops the
 // save at its commit as a failure does; one never asked lets it go on.
 TEST_F(FileSave, ACancelledCommitLeavesTheOldFile) {
