@@ -27,6 +27,7 @@
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
 #include "render/scene/scene_save.h"
+#include "testing/failing_save.h"
 #include "testing/trace_lines.h"
 
 #ifdef _WIN32
@@ -36,20 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the system calls a full disk, asked of the system.
-std::string disk_full_words() {
-#ifdef _WIN32
-    char text[512];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_DISK_FULL,
-                                   0, text, sizeof text, nullptr);
-    std::string words(text, n);
-    while (!words.empty() && std::strchr("\r\n .", words.back())) words.pop_back();
-    return words;
-#else
-    return std::strerror(ENOSPC);
-#endif
-}
 
 class FullDrive : public ::testing::Test {
 protected:

@@ -75,6 +75,9 @@ inline void expect_failed_saves_keep_the_old_file(const std::filesystem::path& t
 // full stop and line end, as saves give them (testing/failing_save.cpp).
 std::string failing_write_words();
 
+// The words the system gives for a full disk, asked of the system itself.
+std::string disk_full_words();
+
 #ifndef _WIN32
 // How a child process saving is held back.
 struct save_limits_t {
