@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "foundation/image/img.h"
 #include "ui/gdi.h"
@@ -15,6 +16,20 @@ constexpr int32_t skin_end = 8;  // columns copied unstretched at each end of a 
 constexpr int32_t frame_offset = WIN32_TAB_THICKNESS - 1;
 
 bool left_tabs(int32_t orientation) { return (orientation & WIN32_TAB_LEFT) != 0; }
+
+// Shows a page whose children are drawn later, each at its own WM_PAINT:
+// a show erases every child window at once otherwise, which for a page of
+// hundreds of controls kept the window a tenth of a second and more.
+// Children kept hidden stay so.
+void show_drawn_later(HWND page) {
+    std::vector<HWND> shown;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) shown.push_back(child);
+    for (HWND child : shown) SendMessageA(child, WM_SETREDRAW, FALSE, 0);
+    win32_show(page, 1);
+    for (HWND child : shown) SendMessageA(child, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
 
 }  // namespace
 
@@ -86,7 +101,7 @@ void win32_tab_c::show_page(int32_t index) {
     for (int32_t i = 0; i < count(); ++i) {
         if (i != index && items[size_t(i)].page) win32_show(items[size_t(i)].page->hwnd, 0);
     }
-    if (index >= 0 && index < count() && items[size_t(index)].page) win32_show(items[size_t(index)].page->hwnd, 1);
+    if (index >= 0 && index < count() && items[size_t(index)].page) show_drawn_later(items[size_t(index)].page->hwnd);
 }
 
 void win32_tab_c::select(int32_t index) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/image/img.h"
 #include "ui/gdi.h"
@@ -161,6 +162,58 @@ TEST_F(TabControl, a_click_on_another_tab_switches_pages_and_on_the_current_one_
     tabs.wm_lbuttondown(0, POINT{300, 10});
     tabs.wm_lbuttondown(0, POINT{10, 100});
     EXPECT_EQ(tabs.current, 1);
+}
+
+// A control that counts its erases and paints.
+class counted_control_c : public win32_wnd_c {
+public:
+    bool wm_erasebkgnd(HDC dc) override {
+        ++erased;
+        return win32_wnd_c::wm_erasebkgnd(dc);
+    }
+    void wm_paint(HDC) override { ++painted; }
+    int32_t erased = 0, painted = 0;
+};
+
+// A page of many controls: the switch erases none of them while the window
+// waits; each is drawn once afterwards, at its own paint, and a control
+// kept hidden stays so.
+TEST_F(TabControl, a_shown_page_draws_its_controls_later_each_once) {
+    win32_show(parent.hwnd, 1);
+    win32_tab_c tabs;
+    ASSERT_TRUE(tabs.create_tabs(test_instance(), parent.hwnd, WIN32_TAB_TOP));
+    win32_move(tabs.hwnd, 0, 0, 500, 250);
+    win32_show(tabs.hwnd, 1);
+    add(tabs, "First");
+    counted_page_c* second = add(tabs, "Second");
+    constexpr int32_t count = 24;
+    std::vector<std::unique_ptr<counted_control_c>> controls;
+    for (int32_t i = 0; i <= count; ++i) {
+        auto& control = controls.emplace_back(std::make_unique<counted_control_c>());
+        ASSERT_TRUE(control->create(test_instance(), second->hwnd, "", OZMSDK_WND_CHILD));
+        win32_move(control->hwnd, (i % 6) * 60, (i / 6) * 30, 50, 20);
+        if (i < count) win32_show(control->hwnd, 1);  // the last one stays hidden
+    }
+    tabs.select(0);
+    pump_messages(50);
+
+    tabs.select(1);
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(controls[size_t(i)]->erased, 0) << i;
+    const auto drawn = [&] {
+        for (int32_t i = 0; i < count; ++i)
+            if (controls[size_t(i)]->painted == 0) return false;
+        return true;
+    };
+    ASSERT_TRUE(pump_messages_until(drawn));
+    pump_messages(50);
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(IsWindowVisible(controls[size_t(i)]->hwnd)) << i;
+        EXPECT_EQ(controls[size_t(i)]->erased, 1) << i;
+        EXPECT_EQ(controls[size_t(i)]->painted, 1) << i;
+    }
+    const counted_control_c& hidden = *controls.back();
+    EXPECT_FALSE(GetWindowLongA(hidden.hwnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(hidden.erased + hidden.painted, 0);
 }
 
 TEST_F(TabControl, names_are_cut_to_255_characters_and_owned_pages_go_with_the_tabs) {
