@@ -228,7 +228,7 @@ void os_break_next_sync() { sync_broken = true; }
 
 bool os_sync_file(std::FILE* file) {
     if (std::fflush(file) != 0) {
-        last_error = os_stream_write_error(file);
+        last_error = os_stream_error();
         return false;
     }
     const auto handle = sync_broken.exchange(false) ? nullptr : reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
