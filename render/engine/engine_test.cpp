@@ -540,10 +540,15 @@ class short_of_threads_engine_c : public lvx_engine_c {
 public:
     explicit short_of_threads_engine_c(int32_t threads) : threads(threads) { build_tiny_scene(scene()); }
     std::atomic<int32_t> threads;
+    // Workers whose threads started: worker_count() is 0 again once a short
+    // render has ended, which may be before start returns.
+    std::atomic<int32_t> started{0};
 
 protected:
     bool start_worker(lvx_thread_c& worker) override {
-        return worker.index < threads.load() && lvx_engine_c::start_worker(worker);
+        const bool ok = worker.index < threads.load() && lvx_engine_c::start_worker(worker);
+        if (ok) ++started;
+        return ok;
     }
 };
 
@@ -580,7 +585,7 @@ TEST(EngineThreads, ARenderShortOfThreadsEndsAtItsLimitOrDoesNotStart) {
         exhaustion_host_c host(engine);
         host.sample_limit = c.samples;
         EXPECT_EQ(engine.start("nopath", &trace, &host), RENDER_STATE_RUNNING);
-        EXPECT_EQ(engine.worker_count(), c.threads);
+        EXPECT_EQ(engine.started.load(), c.threads);
         ASSERT_TRUE(host.wait_until_idle());
         EXPECT_EQ(host.buffer.total_samples(), c.samples ? c.samples : pixels * uint64_t(c.passes));
         EXPECT_EQ(host.recorded_states(), (std::vector<int32_t>{RENDER_STATE_STARTING, RENDER_STATE_RUNNING,
