@@ -89,7 +89,7 @@ TEST_F(OsFileFacts, ALastWriteIsToldInTheLocalTimeOfItsDay) {
         set.tm_sec = 20;
         set.tm_isdst = -1;
         const std::time_t when = std::mktime(&set);
-        const utimbuf times{when, when};
+        utimbuf times{when, when};
         ASSERT_EQ(utime(file.c_str(), &times), 0);
         std::tm told{};
         ASSERT_TRUE(os_file_local_time(file.c_str(), told));
