@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ std::FILE* os_create_held_file(const char* path, bool text, const char* like, bo
 // the file stood guard over can be removed then, unseen by any other
 // remover.
 bool os_remove_unheld_file(const char* path, const std::function<void()>& first = nullptr);
+
+// The size in bytes of the plain file at the path; -1 when nothing is there
+// or it is a folder, a device or a pipe.
+int64_t os_regular_file_size(const char* path);
+
+// When the file or folder at the path was last written, as the local time of
+// that day (its own daylight saving); false when it cannot be seen.
+bool os_file_local_time(const char* path, std::tm& local);
 
 // True when something is at the path that is neither a file nor a folder: a
 // device (NUL, CON, /dev/null) or a pipe, which are written in place.

@@ -205,6 +205,18 @@ bool os_is_device(const char* path) {
     return stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
+int64_t os_regular_file_size(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? int64_t(status.st_size) : -1;
+}
+
+bool os_file_local_time(const char* path, std::tm& local) {
+    struct stat status;
+    if (stat(path, &status) != 0) return false;
+    const std::time_t written = status.st_mtime;
+    return localtime_r(&written, &local) != nullptr;
+}
+
 bool os_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) return failed();
     // The folder's entry is what a power cut would lose.

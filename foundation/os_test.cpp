@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#include <utime.h>
 
 #include "testing/file_times.h"
 #include "testing/temp_folder.h"
@@ -55,6 +57,51 @@ TEST_F(OsFileStamp, OneFileByAnyPathIsTheSameFileAndAnotherIsNot) {
     os_file_stamp_t missing = one;
     EXPECT_FALSE(os_file_stamp(at("sky/none.bin").c_str(), missing));
     EXPECT_EQ(missing, os_file_stamp_t{});
+}
+
+class OsFileFacts : public temp_folder_test {};
+
+TEST_F(OsFileFacts, OnlyAPlainFileHasASize) {
+    const std::string file = write("maps/ten.bin", "0123456789");
+    write("maps/empty.bin", "");
+#ifdef _WIN32
+    const char* device = "NUL";
+#else
+    const char* device = "/dev/null";
+#endif
+    const struct {
+        std::string path;
+        int64_t size;
+    } cases[] = {{file, 10}, {at("maps/empty.bin"), 0}, {at("maps"), -1}, {at("maps/none.bin"), -1}, {device, -1}};
+    for (const auto& c : cases) EXPECT_EQ(os_regular_file_size(c.path.c_str()), c.size) << c.path;
+}
+
+TEST_F(OsFileFacts, ALastWriteIsToldInTheLocalTimeOfItsDay) {
+    const std::string file = write("dated.txt", "x");
+    // A winter and a summer day: each in its own daylight saving.
+    for (const int month : {1, 7}) {
+        std::tm set{};
+        set.tm_year = 2024 - 1900;
+        set.tm_mon = month - 1;
+        set.tm_mday = 5;
+        set.tm_hour = 14;
+        set.tm_min = 30;
+        set.tm_sec = 20;
+        set.tm_isdst = -1;
+        const std::time_t when = std::mktime(&set);
+        utimbuf times{when, when};
+        ASSERT_EQ(utime(file.c_str(), &times), 0);
+        std::tm told{};
+        ASSERT_TRUE(os_file_local_time(file.c_str(), told));
+        EXPECT_EQ(told.tm_year, 2024 - 1900);
+        EXPECT_EQ(told.tm_mon, month - 1);
+        EXPECT_EQ(told.tm_mday, 5);
+        EXPECT_EQ(told.tm_hour, 14);
+        EXPECT_EQ(told.tm_min, 30);
+        EXPECT_EQ(told.tm_sec, 20);
+    }
+    std::tm none{};
+    EXPECT_FALSE(os_file_local_time(at("none.txt").c_str(), none));
 }
 
 }  // namespace

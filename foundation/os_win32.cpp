@@ -184,6 +184,34 @@ bool os_is_device(const char* path) {
     return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
+int64_t os_regular_file_size(const char* path) {
+    if (os_is_device(path)) return -1;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+bool os_file_local_time(const char* path, std::tm& local) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    SYSTEMTIME universal, here;
+    // The zone's rule for that day, not today's bias.
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        !FileTimeToSystemTime(&data.ftLastWriteTime, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &here))
+        return false;
+    local = std::tm{};
+    local.tm_year = here.wYear - 1900;
+    local.tm_mon = here.wMonth - 1;
+    local.tm_mday = here.wDay;
+    local.tm_hour = here.wHour;
+    local.tm_min = here.wMinute;
+    local.tm_sec = here.wSecond;
+    local.tm_wday = here.wDayOfWeek;
+    local.tm_isdst = -1;
+    return true;
+}
+
 namespace {
 
 std::function<void()> replace_refused;

@@ -3,8 +3,6 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -46,15 +44,8 @@ tm_zip file_date(const char* path) {
     tm_zip date{};
     date.tm_mday = 1;
     date.tm_year = 1980;
-    struct stat status;
-    if (stat(path, &status) != 0) return date;
-    const std::time_t written = status.st_mtime;
     std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &written) != 0) return date;
-#else
-    if (!localtime_r(&written, &local)) return date;
-#endif
+    if (!os_file_local_time(path, local)) return date;
     const int year = local.tm_year + 1900;
     if (year < 1980) return date;
     if (year > 2107) {

@@ -49,9 +49,20 @@ cd "$work"
 logged "$log" apt-get source -q "${sources[@]/%//bookworm}"
 
 jobs=$(nproc)
+# A failed configure's own log lives in the work folder, which goes at the
+# end: its text is kept in the build's log, where the failure's lines show it.
+configure() {  # configure SOURCE_DIR [cmake options...]
+    local src=$1 status=0; shift
+    cmake -S "$src" -B "$src/_build" "$@" || status=$?
+    if [ "$status" != 0 ] && [ -f "$src/_build/CMakeFiles/CMakeError.log" ]; then
+        echo "-- $src/_build/CMakeFiles/CMakeError.log (removed with the work folder):"
+        cat "$src/_build/CMakeFiles/CMakeError.log"
+    fi
+    return "$status"
+}
 cmake_dep() {  # cmake_dep SOURCE_DIR [options...]
     local src=$1; shift
-    logged "$log" cmake -S "$src" -B "$src/_build" -G Ninja -Wno-dev \
+    logged "$log" configure "$src" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$build" -DCMAKE_PREFIX_PATH="$build" \
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF "$@"

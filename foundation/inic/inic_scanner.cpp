@@ -1,12 +1,11 @@
 #include "foundation/inic/inic_scanner.h"
 
-#include <sys/stat.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/os.h"
 #include "foundation/path.h"
 
 namespace {
@@ -67,13 +66,6 @@ std::string path_identity(const char* path) {
         identity += parts[i];
     }
     return identity;
-}
-
-// The size of a regular file, or -1. Devices, pipes and folders are never
-// read as included text: a pipe or a console would block the parse.
-int64_t regular_file_size(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? int64_t(status.st_size) : -1;
 }
 
 }  // namespace
@@ -313,7 +305,7 @@ INIC_INCLUDE inic_scanner_c::inic_include(const char* path, str_c& problem) {
         }
     }
 
-    const int64_t size = regular_file_size(resolved.c_str());
+    const int64_t size = os_regular_file_size(resolved.c_str());
     if (size >= 0 && included_files == inic_max_included_files) {
         problem.printf("more than %d included files", inic_max_included_files);
         return INIC_INCLUDE_REFUSED;
