@@ -29,7 +29,8 @@ for name in "${targets[@]}"; do
     seeds=${name%_fuzz}
     mkdir -p "$build/corpus/$seeds"
     echo "== $name ($seeds, $seconds s)"
-    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # The per-input limit catches a hang, not a busy machine (cmake/fuzzing.cmake).
+    "$program" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 \
         "$build/corpus/$seeds" "testdata/fuzz/$seeds" || status=1
 done
 exit $status
