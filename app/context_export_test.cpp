@@ -171,8 +171,9 @@ TEST_F(ContextExport, a_cancelled_save_keeps_the_old_file_and_says_so) {
             EXPECT_EQ(read(std::string("saves/") + c.name), old_bytes);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
                       1);
-            if (when == first_piece && c.counts_whole)
+            if (when == first_piece && c.counts_whole) {
                 EXPECT_LT(progress.done(), progress.total()) << "it went on after the cancel";
+            }
         }
         std::filesystem::remove_all(folder);
     }

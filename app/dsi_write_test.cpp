@@ -163,7 +163,9 @@ TEST_F(DsiWrite, AWriteStopsAtACancelOrAFailedWrite) {
         EXPECT_FALSE(dsi_write(frame, path.c_str(), 0, &why, &progress));
         EXPECT_STREQ(why.c_str(), dsi_cancelled);
         // Asked once the header was written: not one piece after it.
-        if (after == 0) EXPECT_EQ(progress.done(), dsi_header_size);
+        if (after == 0) {
+            EXPECT_EQ(progress.done(), dsi_header_size);
+        }
         EXPECT_LE(progress.done(), after + piece);
     }
     for (const int64_t good : {int64_t(0), size / 2}) {
