@@ -169,11 +169,13 @@ public:
     // the extension.
     // False with the reason in why, when given, for each of these saves.
     // Progress, when given, counts the file's bytes written; a cancel there
-    // is heard once the image lock is had, at every write and before the
-    // file takes the old one's place: the save gives up, the old file as it
-    // was (progress_cancelled_why).
+    // is heard while the save waits for the image lock, at every write and
+    // before the file takes the old one's place: the save gives up, the old
+    // file as it was (progress_cancelled_why).
     bool save_rgb8(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
-    // The frame developed afresh at the display size without overlays.
+    // The frame developed afresh at the display size without overlays. The
+    // progress counts the develop's rows first, a cancel ending it part way,
+    // then begins again at an unknown total for the file's bytes.
     bool save_rgb16(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     bool save_rgb32f(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     // Any thread, like load_dsi: the workers are held for the write.
@@ -387,7 +389,8 @@ private:
     // added to it, this render's rate. What the status bar, the stamp and
     // the auto-sync line show. Under the image lock or on worker 0.
     render_stats_t image_stats(const render_stats_t& run) const;
-    // why, when given, says why a save failed; progress as save_rgb8's.
+    // Under the image lock. why, when given, says why a save failed;
+    // progress as save_rgb8's and save_rgb16's.
     bool save_display_rgb8(const char* path, str_c* why = nullptr, progress_c* progress = nullptr);
     bool save_developed(const char* path, int32_t format, str_c* why = nullptr, progress_c* progress = nullptr);
     // An output written, or why not, told once all are.

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/context.h"
 #include "app/dsi.h"
+#include "app/held_images_testing.h"
 #include "foundation/image/img.h"
 #include "foundation/progress.h"
 #include "render/engine/engine.h"
@@ -118,19 +120,27 @@ TEST_F(ContextExport, images_open_in_an_outside_reader_with_their_depth) {
 #endif
 }
 
-// A save asked to give up (before it has the image, after its first bytes,
-// once all its bytes are written) writes nothing: the old file stays byte
-// for byte with nothing beside it, and the save says it was cancelled.
+// A save asked to give up (before it has the image, while another thread
+// holds the image, at the first piece its progress counts, once all its
+// bytes are written) writes nothing: the old file stays byte for byte with
+// nothing beside it, and the save says it was cancelled. The first piece
+// counted is a row of the develop for the 16 and 32-bit images, which then
+// goes no further, the header for the frame buffer, whose pieces after it
+// are not written, and the first bytes for the 8-bit image.
 TEST_F(ContextExport, a_cancelled_save_keeps_the_old_file_and_says_so) {
     const struct {
         const char* name;
         bool (lx_context_c::*save)(const char*, str_c*, progress_c*);
+        bool counts_whole;  // its first pieces are counted against a whole it knows
     } cases[] = {
-        {"rgb8.png", &lx_context_c::save_rgb8},
-        {"rgb16.tif", &lx_context_c::save_rgb16},
-        {"rgb32f.hdr", &lx_context_c::save_rgb32f},
-        {"frame.dsi", &lx_context_c::save_dsi},
+        {"rgb8.png", &lx_context_c::save_rgb8, false},
+        {"rgb16.tif", &lx_context_c::save_rgb16, true},
+        {"rgb32f.hdr", &lx_context_c::save_rgb32f, true},
+        {"frame.dsi", &lx_context_c::save_dsi, true},
     };
+    enum when_t { before, waiting, first_piece, all_bytes };
+    const char* const said[] = {"before it has the image", "while it waits for the image", "at its first piece",
+                                "once all its bytes are written"};
     const std::filesystem::path folder = root / "saves";
     const std::string old_bytes = "the picture the user keeps";
     for (const auto& c : cases) {
@@ -139,17 +149,31 @@ TEST_F(ContextExport, a_cancelled_save_keeps_the_old_file_and_says_so) {
         ASSERT_TRUE((host.*c.save)(path.c_str(), nullptr, nullptr)) << c.name;
         const auto size = int64_t(std::filesystem::file_size(path));
         write(std::string("saves/") + c.name, old_bytes);
-        for (const int64_t after : {int64_t(-1), int64_t(0), size - 1}) {
-            SCOPED_TRACE(std::string(c.name) + " cancelled after " + std::to_string(after) + " of " +
-                         std::to_string(size) + " bytes");
-            give_up_after_c progress(after);
-            if (after < 0) progress.cancel();
+        for (const when_t when : {before, waiting, first_piece, all_bytes}) {
+            SCOPED_TRACE(std::string(c.name) + " cancelled " + said[when] + " (" + std::to_string(size) + " bytes)");
+            give_up_after_c progress(when == first_piece ? 0 : when == all_bytes ? size - 1 : INT64_MAX);
+            if (when == before) progress.cancel();
             str_c why;
-            EXPECT_FALSE((host.*c.save)(path.c_str(), &why, &progress));
+            bool saved = true;
+            const auto save = [&] { saved = (host.*c.save)(path.c_str(), &why, &progress); };
+            if (when == waiting) {
+                held_images_c held(host);
+                EXPECT_TRUE(returns_while_held(held, [&] {
+                    std::thread cancelling([&] { progress.cancel(); });
+                    save();
+                    cancelling.join();
+                })) << "the save waited for the image past its cancel";
+            } else {
+                save();
+            }
+            EXPECT_FALSE(saved);
             EXPECT_STREQ(why.c_str(), progress_cancelled_why);
             EXPECT_EQ(read(std::string("saves/") + c.name), old_bytes);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
                       1);
+            if (when == first_piece && c.counts_whole) {
+                EXPECT_LT(progress.done(), progress.total()) << "it went on after the cancel";
+            }
         }
         std::filesystem::remove_all(folder);
     }

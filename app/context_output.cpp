@@ -12,6 +12,7 @@
 #include "app/status_text.h"
 #include "foundation/file_save.h"
 #include "foundation/files.h"
+#include "foundation/lock_unless_cancelled.h"
 #include "foundation/path.h"
 #include "foundation/progress.h"
 #include "foundation/trace.h"
@@ -58,6 +59,12 @@ bool make_folder_of(const char* path, str_c& why) {
     return false;
 }
 
+// A save given up before it had the image: nothing was written.
+bool given_up(str_c* why) {
+    if (why) why->set(progress_cancelled_why);
+    return false;
+}
+
 // The flush to the disk and the move, which can take longer than the
 // writing: made after the workers go on. A cancel asked by then keeps the
 // old file.
@@ -88,31 +95,35 @@ bool lx_context_c::save_developed(const char* path, int32_t format, str_c* why, 
         return false;
     };
     if (!frame_buffer || !display) return refuse("there is no image to save");
-    // Given up while it waited for the image: no develop.
-    if (progress_cancelled(progress)) return refuse(progress_cancelled_why);
     img_c image;
     if (!image.create(display->w(), display->h(), format)) return refuse("there is no memory for the image");
+    // The develop counts its rows and ends at a cancel part way; then the
+    // file's bytes, of a total the encoders cannot tell.
     if (!develop_into(*frame_buffer, image, selected_channel.load(std::memory_order_relaxed), nullptr,
-                      TONEMAP_SET_MAIN))
-        return refuse("the image could not be developed");
+                      TONEMAP_SET_MAIN, nullptr, progress))
+        return refuse(progress_cancelled(progress) ? progress_cancelled_why : "the image could not be developed");
+    if (progress) progress->begin(0);
     first_error_c errors(why, path);
     return image.save(path, 85, &errors, progress);
 }
 
 bool lx_context_c::save_rgb8(const char* path, str_c* why, progress_c* progress) {
-    std::lock_guard<std::mutex> lock(image_mutex);
+    const std::unique_lock<std::mutex> lock = lock_unless_cancelled(image_mutex, progress);
+    if (!lock) return given_up(why);
     // A sync given up part way left half a picture: the file gets a whole one.
     if (!display_whole()) develop_display();
     return save_display_rgb8(path, why, progress);
 }
 
 bool lx_context_c::save_rgb16(const char* path, str_c* why, progress_c* progress) {
-    std::lock_guard<std::mutex> lock(image_mutex);
+    const std::unique_lock<std::mutex> lock = lock_unless_cancelled(image_mutex, progress);
+    if (!lock) return given_up(why);
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB16, why, progress);
 }
 
 bool lx_context_c::save_rgb32f(const char* path, str_c* why, progress_c* progress) {
-    std::lock_guard<std::mutex> lock(image_mutex);
+    const std::unique_lock<std::mutex> lock = lock_unless_cancelled(image_mutex, progress);
+    if (!lock) return given_up(why);
     return save_developed(path, OZMSDK_IMG_FORMAT_RGB32F, why, progress);
 }
 
@@ -127,7 +138,8 @@ bool lx_context_c::write_dsi(file_save_c& save, str_c* why, progress_c* progress
 bool lx_context_c::save_dsi(const char* path, str_c* why, progress_c* progress) {
     file_save_c save(path);
     {
-        std::lock_guard<std::mutex> lock(image_mutex);
+        const std::unique_lock<std::mutex> lock = lock_unless_cancelled(image_mutex, progress);
+        if (!lock) return given_up(why);
         if (!frame_buffer) {
             if (why) why->set("there is no frame buffer to save");
             return false;

@@ -223,24 +223,31 @@ public:
             if (writing) continue;  // the writer takes it when its turn comes
             writing = true;
             while (!failed && written < count && filled[size_t(written % slots)]) {
-                const int64_t w = written;
-                lock.unlock();
-                const bool ok = save.write(slot(w), size_t(plan.pieces[size_t(w)].size));
-                lock.lock();
-                filled[size_t(w % slots)] = false;
-                if (ok) {
-                    ++written;
-                    if (progress) progress->add(plan.pieces[size_t(w)].size);
+                // A cancel stops the write before its next piece as a failure
+                // does; one after the last piece is the commit's to hear.
+                if (progress_cancelled(progress)) {
+                    failed = cancelled = true;
+                } else {
+                    const int64_t w = written;
+                    lock.unlock();
+                    const bool ok = save.write(slot(w), size_t(plan.pieces[size_t(w)].size));
+                    lock.lock();
+                    filled[size_t(w % slots)] = false;
+                    if (ok) {
+                        ++written;
+                        if (progress) progress->add(plan.pieces[size_t(w)].size);
+                    }
+                    failed = !ok;
                 }
-                // A cancel stops the write as a failure does.
-                if (!ok || progress_cancelled(progress)) failed = true;
                 changed.notify_all();
             }
             writing = false;
         }
     }
 
+    // Once every thread's run has returned.
     bool complete() const { return !failed && written == static_cast<int64_t>(plan.pieces.size()); }
+    bool given_up() const { return cancelled; }
 
 private:
     uint8_t* slot(int64_t piece) {
@@ -262,6 +269,7 @@ private:
     int64_t written = 0;       // the pieces written, in order
     bool writing = false;      // a thread is writing
     bool failed = false;
+    bool cancelled = false;    // failed at a cancel
 };
 
 }  // namespace
@@ -288,8 +296,7 @@ bool dsi_write(const frame_c& frame, file_save_c& save, int64_t render_ms, str_c
         return drop(save, why, "there is no memory to write it");
     }
     run_shares(threads, threads, [&ring](int32_t, int32_t, int32_t) { ring->run(); });
-    if (progress_cancelled(progress)) return drop(save, why, dsi_cancelled);
-    return ring->complete() || drop(save, why);
+    return ring->complete() || drop(save, why, ring->given_up() ? dsi_cancelled : nullptr);
 }
 
 bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c* why, progress_c* progress,
@@ -299,5 +306,5 @@ bool dsi_write(const frame_c& frame, const char* path, int64_t render_ms, str_c*
         return false;
     }
     file_save_c save(path);
-    return dsi_write(frame, save, render_ms, why, progress, scene_frame) && (save.commit() || drop(save, why));
+    return dsi_write(frame, save, render_ms, why, progress, scene_frame) && (save.commit(progress) || drop(save, why));
 }

@@ -17,6 +17,7 @@
 #include "foundation/progress.h"
 #include "render/frame/frame.h"
 #include "testing/failing_save.h"
+#include "testing/give_up_after.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -139,6 +140,43 @@ TEST_F(DsiWrite, AFailedSaveKeepsTheOldFile) {
     });
     EXPECT_EQ(told, "the file could not be written (File too large)");
 #endif
+}
+
+// A write of a file of many pieces, asked to give up or failing part way,
+// goes no further than the piece it was at: the pieces after are never
+// written, so a cancel or a full disk does not cost the rest of the file.
+TEST_F(DsiWrite, AWriteStopsAtACancelOrAFailedWrite) {
+    // 9 MB of colour in pieces of a megabyte at most.
+    constexpr int64_t piece = int64_t{1} << 20;
+    frame_c frame;
+    ASSERT_TRUE(frame.create(FRAME_STORAGE_FULL, 1024, 768, 1, nullptr));
+    const std::string path = at("stopped.dsi");
+    progress_c whole;
+    ASSERT_TRUE(dsi_write(frame, path.c_str(), 0, nullptr, &whole));
+    const int64_t size = whole.total();
+    ASSERT_GT(size, 8 * piece);
+
+    for (const int64_t after : {int64_t(0), size / 2}) {
+        SCOPED_TRACE("cancelled after " + std::to_string(after) + " of " + std::to_string(size));
+        give_up_after_c progress(after);
+        str_c why;
+        EXPECT_FALSE(dsi_write(frame, path.c_str(), 0, &why, &progress));
+        EXPECT_STREQ(why.c_str(), dsi_cancelled);
+        // Asked once the header was written: not one piece after it.
+        if (after == 0) {
+            EXPECT_EQ(progress.done(), dsi_header_size);
+        }
+        EXPECT_LE(progress.done(), after + piece);
+    }
+    for (const int64_t good : {int64_t(0), size / 2}) {
+        SCOPED_TRACE("failing after " + std::to_string(good) + " of " + std::to_string(size));
+        progress_c progress;
+        file_save_fail_writes_after(good);
+        str_c why;
+        EXPECT_FALSE(dsi_write(frame, path.c_str(), 0, &why, &progress));
+        EXPECT_EQ(std::string(why.c_str()), "the file could not be written (" + failing_write_words() + ")");
+        EXPECT_LE(progress.done(), good + piece);
+    }
 }
 
 }  // namespace

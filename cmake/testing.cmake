@@ -49,6 +49,7 @@ set(LVX_THREADED_TESTS
     foundation/fft_convolution_test.cpp
     foundation/file_save_test.cpp
     foundation/fft_even_test.cpp
+    foundation/lock_unless_cancelled_test.cpp
     foundation/task_team_test.cpp
     foundation/picture_worker_test.cpp
     foundation/process_lock_test.cpp

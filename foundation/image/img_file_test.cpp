@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,34 @@ TEST_F(ImgFile, AFailedSaveKeepsTheOldPicture) {
     // R8 to RGBA8 in every codec but HDR; the wide ones in PNG and TIFF;
     // the floats in HDR and TIFF.
     EXPECT_GE(pairs, 18);
+}
+
+// A save whose writes fail from some byte on, as on a full disk, writes no
+// further: what its progress counts ends within a buffer of that byte, far
+// short of the file's end (every codec, over noise that none can pack).
+TEST_F(ImgFile, AFailedWriteEndsTheSave) {
+    constexpr int64_t buffered = 16 << 10;  // the C library's buffer and a codec's piece
+    std::mt19937 bits(7);
+    img_c noise(512, 384, OZMSDK_IMG_FORMAT_RGB8, 1, 1, nullptr);
+    for (int64_t i = 0; i < noise.byte_size(0, 1); ++i) noise.buffer[i] = uint8_t(bits());
+    img_c float_noise(512, 384, OZMSDK_IMG_FORMAT_RGB32F, 1, 1, nullptr);
+    auto* values = reinterpret_cast<float*>(float_noise.buffer);
+    for (int64_t i = 0; i < 512 * 384 * 3; ++i) values[i] = float(bits() >> 8) / 65536.0f;
+    for (const char* extension : {".tga", ".bmp", ".png", ".jpg", ".hdr", ".tif"}) {
+        const img_c& image = std::strcmp(extension, ".hdr") == 0 ? float_noise : noise;
+        const std::string target = path((std::string("saved") + extension).c_str());
+        ASSERT_TRUE(image.save(target.c_str(), 90)) << extension;
+        const auto size = int64_t(img_file_bytes(target).size());
+        ASSERT_GT(size, 4 * buffered) << extension;
+        for (const int64_t good : {int64_t(0), size / 2}) {
+            SCOPED_TRACE(std::string(extension) + " failing after " + std::to_string(good) + " of " +
+                         std::to_string(size));
+            progress_c progress;
+            file_save_fail_writes_after(good);
+            EXPECT_FALSE(image.save(target.c_str(), 90, nullptr, &progress));
+            EXPECT_LE(progress.done(), good + buffered);
+        }
+    }
 }
 
 // A save whose progress asks it to give up (before it begins, half way
