@@ -17,11 +17,12 @@
 // the thread that edits it: the GUI thread, whose panels and commands change
 // it while a render runs (the Blending page's save worker while they are
 // released). Every develop reads the host's copies of the two sets instead,
-// taken under the image lock. The GUI thread never waits for that lock: its
-// edits and the Sync, Tag and Histo commands hand a copy of the sets to the
-// host's develop thread (request_develop), which takes it under the lock;
-// the save worker's develops take the sets themselves under the lock.
-// Worker 0 only reads the host's copies.
+// taken under the image lock (a keyframe's thumbnail, a copy of its own).
+// The GUI thread never waits for that lock: its edits and the Sync, Tag and
+// Histo commands hand a copy of the sets to the host's develop thread
+// (request_develop), which takes it under the lock; the save worker's
+// develops take the sets themselves under the lock. Worker 0 only reads the
+// host's copies.
 
 #include <array>
 #include <atomic>
@@ -143,11 +144,13 @@ public:
     // even when newer requests follow.
     void request_develop(uint64_t keyframe = 0);
     // The keyframe's own blend developed as its thumbnail, the same way,
-    // whatever the current state is (a keyframe whose thumbnail is due).
+    // whatever the current state is (a keyframe whose thumbnail is due): a
+    // picture of its own, from sets of its own; the blending image and the
+    // sets the host develops from stay as they are.
     void request_thumbnail(const tonemap_keyframe_c& key);
     struct thumbnail_t {
         uint64_t keyframe;  // the id it was asked for with
-        img_c image;        // the blending image as developed
+        img_c image;        // the keyframe's blend as developed
         bool lit = false;   // developed from a frame that holds samples
     };
     // The keyframe thumbnails developed since the last call, oldest first.
@@ -363,6 +366,10 @@ private:
     // The develop thread's work: owed keyframe thumbnails, then the newest
     // request.
     void run_develops();
+    // A keyframe's blend, from its own sets, into an image of the
+    // blending frame's size; under the image lock, on the develop thread,
+    // whose the sets and the image are.
+    void develop_thumbnail(tonemap_c& settings, img_c& image);
     // Empties the frame and its figures (the caller shows them once its
     // develop is done); under the image lock.
     void clear_locked();

@@ -3,29 +3,30 @@
 // large view (the host's display image) and, in the full program, the
 // small blending previews. Windows only, GUI thread.
 //
-// The image it paints may belong to another thread that replaces it at any
-// time (the host's images): such an image comes with a lock, and the view
-// reads its pixels only while holding that lock. The GUI thread never waits
-// for it (the host holds it through whole develops and saves): the view
-// paints from a copy of its own, taken under the lock whenever the image has
-// changed since, so a paint that finds the lock taken still shows the last
-// picture (and comes again a moment later); the image's size comes with the
-// image, without the lock.
+// The image it shows may belong to another thread that replaces and
+// develops it at any time (the host's images), under a lock the GUI thread
+// never waits for (the host holds it through whole develops and saves).
+// The view paints the source's picture instead: the copy of the image's
+// last whole picture, which that thread hands over before it lets the lock
+// go (app/shown_picture.h). The image's size comes with the image, without
+// the lock; its pixels are read under the lock only by the sampler.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
+#include "app/shown_picture.h"
 #include "foundation/image/img.h"
 #include "ui/wnd.h"
 
 class lx_c;
 struct rgb8_t;
 
-// An image and the lock to hold while reading it. Whoever replaces the
-// image shows the new one while holding the same lock, before the old image
-// is freed.
+// An image, the lock to hold while reading it, and the picture the views
+// paint. Whoever replaces the image shows the new one, and hands its
+// picture over, while holding the same lock, before the old image is freed;
+// so does whoever develops it anew, before letting the lock go.
 struct lx_image_source_t {
     // Takes the lock when it is free, else returns without it; empty: the
     // image needs none.
@@ -35,11 +36,14 @@ struct lx_image_source_t {
     // Width in the high half, height in the low, of an image the view can
     // place; 0 for none.
     std::atomic<uint64_t> size{0};
-    // Under the lock: false while the image holds a picture given up part
-    // way, which the view never copies; empty: always whole.
-    std::function<bool()> whole;
+    // What the views paint.
+    lx_shown_picture_c picture;
 
+    // Under the image's lock: names the image (null for none).
     void show(const img_c* shown_image, bool shown_now);
+    // Under the image's lock: the image named holds a whole picture, which
+    // the views paint from now on.
+    void picture_made() { picture.take(image.load(), shown.load()); }
     // The lock, or none when another thread has it (readable() false).
     std::unique_lock<std::mutex> try_hold() const { return try_lock ? try_lock() : std::unique_lock<std::mutex>(); }
     bool readable(const std::unique_lock<std::mutex>& held) const { return !try_lock || held.owns_lock(); }
@@ -52,18 +56,15 @@ public:
     explicit lx_context_bmp_c(lx_c* app = nullptr, bool thumbnail = false);
     ~lx_context_bmp_c() override;
 
-    // Shows an image of the caller's (null for none); with a lock, the view
-    // holds it while reading the image's pixels. Repaints.
-    void set_image(const img_c* image, bool shown, std::mutex* lock = nullptr);
+    // Shows a copy of an image of the caller's (null for none); the caller
+    // sets it again when the image changes. Repaints.
+    void set_image(const img_c* image, bool shown);
     // Shows what the source holds from now on (null: back to set_image's
     // image). The source must outlive the view or be replaced first.
     void show_source(lx_image_source_t* source);
     const lx_image_source_t* image_source() const { return current; }
-    // Repaints the window, from any thread; the image changed.
+    // Repaints the window, from any thread.
     void invalidate();
-    // Repaints the window with the picture it has: only the placement
-    // changed (a zoom, a pan).
-    void repaint();
 
     // Along the zoom ladder (up for d > 0, down for d < 0) when an image of
     // more than the placeholder's size is present and the view is not a
@@ -91,20 +92,8 @@ public:
 private:
     int32_t client_width() const;
     int32_t client_height() const;
-    // The source's image copied into kept when it changed since and holds
-    // a whole picture; under its lock.
-    void keep(const img_c* image, bool shown);
 
     lx_image_source_t own;
     lx_image_source_t* current = &own;
-    bool repaint_due = false;  // a paint found the lock taken; the timer runs
-    // Images changed or replaced so far (invalidate), from any thread.
-    std::atomic<uint64_t> changes{0};
-    // The last picture read from a locked source (kept_source; null before
-    // the first), what every paint of it draws; the GUI thread's own.
-    img_c kept;
-    bool kept_shown = false;
-    const lx_image_source_t* kept_source = nullptr;
-    const img_c* kept_of = nullptr;
-    uint64_t kept_changes = 0;
+    bool repaint_due = false;  // a paint found a hand-over under way; the timer runs
 };

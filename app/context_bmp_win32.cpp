@@ -1,7 +1,6 @@
 #include "app/context_bmp.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/context_page.h"
 #include "app/context_placement.h"
@@ -23,7 +22,8 @@ bool drawable(const img_c* image) {
     return image && image->format == OZMSDK_IMG_FORMAT_RGB8 && image->buffer && image->w() > 0 && image->h() > 0;
 }
 
-// How soon a paint that found the image's lock taken comes again.
+// How soon a paint that found a hand-over of the picture under way comes
+// again.
 constexpr UINT busy_repaint_ms = 50;
 constexpr uintptr_t busy_repaint_timer = 1;
 
@@ -46,12 +46,9 @@ lx_context_bmp_c::~lx_context_bmp_c() {
     if (repaint_due && hwnd) KillTimer(hwnd, busy_repaint_timer);
 }
 
-void lx_context_bmp_c::set_image(const img_c* image, bool shown, std::mutex* lock) {
-    if (lock)
-        own.try_lock = [lock] { return std::unique_lock<std::mutex>(*lock, std::try_to_lock); };
-    else
-        own.try_lock = nullptr;
+void lx_context_bmp_c::set_image(const img_c* image, bool shown) {
     own.show(image, shown);
+    own.picture_made();
     current = &own;
     invalidate();
 }
@@ -62,35 +59,8 @@ void lx_context_bmp_c::show_source(lx_image_source_t* source) {
 }
 
 void lx_context_bmp_c::invalidate() {
-    changes.fetch_add(1);
     // InvalidateRect posts nothing and waits for nobody: safe off the GUI thread.
-    repaint();
-}
-
-void lx_context_bmp_c::repaint() {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-void lx_context_bmp_c::keep(const img_c* image, bool shown) {
-    // Half a picture is never copied: the last whole one stays; with none
-    // from this source yet, the window keeps what it shows.
-    if (current->whole && !current->whole()) return;
-    // Read under the lock: a change made before it is in the pixels copied.
-    const uint64_t seen = changes.load();
-    kept_source = current;
-    kept_shown = shown && drawable(image);
-    if (!kept_shown) {
-        kept.destroy();
-        kept_of = nullptr;
-        return;
-    }
-    if (image == kept_of && seen == kept_changes && kept.buf()) return;
-    if (kept.buf() && kept.w() == image->w() && kept.h() == image->h())
-        std::memcpy(kept.buf(), image->buffer, size_t(image->w()) * size_t(image->h()) * 3);
-    else if (!kept.copy(*image))
-        kept_shown = false;  // no memory for the copy: the background until there is
-    kept_of = kept_shown ? image : nullptr;
-    kept_changes = seen;
 }
 
 int32_t lx_context_bmp_c::client_width() const { return int32_t(win32_client_size(hwnd) & 0xFFFFFFFF); }
@@ -113,29 +83,22 @@ void lx_context_bmp_c::wm_timer(uintptr_t id) {
     if (id != busy_repaint_timer) return;
     KillTimer(hwnd, busy_repaint_timer);
     repaint_due = false;
-    repaint();
+    invalidate();
 }
 
 void lx_context_bmp_c::wm_paint(HDC dc) {
     const int32_t cw = client_width(), ch = client_height();
     const RECT client{0, 0, cw, ch};
     const RECT inner{1, 1, cw - 1, ch - 1};
-    const img_c* image = current->image.load();
-    bool shown = current->shown.load();
-    if (current->try_lock) {
-        // A locked image is drawn from the window's copy, whoever holds the
-        // lock: the last picture read, or the image as it is now.
-        if (auto lock = current->try_hold(); lock.owns_lock()) {
-            keep(current->image.load(), current->shown.load());
-        } else if (!repaint_due) {
-            repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
-        }
-        // Nothing whole read from this source yet: the window keeps what it shows.
-        if (kept_source != current) return;
-        image = &kept;
-        shown = kept_shown;
+    // Whoever holds the image's lock, the last picture handed over; while
+    // the next is handed over, the window keeps what it shows a moment.
+    const lx_shown_picture_c::reading_c picture = current->picture.try_read();
+    if (!picture) {
+        if (!repaint_due) repaint_due = SetTimer(hwnd, busy_repaint_timer, busy_repaint_ms, nullptr) != 0;
+        return;
     }
-    if (drawable(image) && shown) {
+    const img_c* image = picture.image();
+    if (drawable(image)) {
         const lx_placement_t p = lx_place_image(cw, ch, image->w(), image->h(), zoom, pan_x, pan_y);
         const int32_t l = p.left, t = p.top, r = p.left + p.width, b = p.top + p.height;
 
@@ -171,7 +134,7 @@ void lx_context_bmp_c::zoom_step(int32_t d) {
     if (!image_size(w, h)) return;
     zoom = lx_zoom_step(zoom, d);
     lx_place_image(client_width(), client_height(), w, h, zoom, pan_x, pan_y);
-    repaint();
+    invalidate();
     if (application)
         if (lx_context_page_c* page = application->context_page()) page->show_zoom(zoom, LX_ZOOM_ONE);
 }

@@ -75,11 +75,13 @@ void lx_context_c::run_develops() {
     for (;;) {
         uint64_t keyframe = 0;
         bool sync = false;
+        // An owed thumbnail's own sets: this thread's alone once taken.
+        std::unique_ptr<tonemap_c> owed_settings;
         {
             std::lock_guard<std::mutex> request(request_mutex);
             if (!owed.empty()) {
                 keyframe = owed.front().keyframe;
-                blending_settings.copy_set_from(*owed.front().settings, TONEMAP_SET_BLENDING);
+                owed_settings = std::move(owed.front().settings);
                 owed.pop_front();
             } else if (requested) {
                 keyframe = std::exchange(requested_keyframe, 0);
@@ -92,23 +94,36 @@ void lx_context_c::run_develops() {
                 break;
             }
         }
-        if (sync) {
-            view->show_note(LX_STATUS_SYNCING);
-            sync_locked();  // the blending image with it
-        } else {
-            develop_blending();
-        }
-        if (keyframe == 0) continue;
         thumbnail_t made{keyframe, {}, frame_buffer && frame_buffer->total_samples() > 0};
-        if (blending_display) made.image.copy(*blending_display);
+        if (owed_settings) {
+            develop_thumbnail(*owed_settings, made.image);
+        } else {
+            if (sync) {
+                view->show_note(LX_STATUS_SYNCING);
+                sync_locked();  // the blending image with it
+            } else {
+                develop_blending();
+            }
+            if (keyframe == 0) continue;
+            // The blend just shown is the keyframe's: its state is the current one.
+            if (blending_display) made.image.copy(*blending_display);
+        }
         std::lock_guard<std::mutex> request(request_mutex);
         thumbnails.push_back(std::move(made));
         made_thumbnails = true;
     }
-    // The last develop used the newest sets: worker 0's syncs go on with them.
     if (made_thumbnails) view->thumbnails_ready();
     // What waited is done: the note gives way to the frame's figures, which
     // a running render's worker 0 shows itself, as does a start making its
     // frame once it has.
     if (gave_way && render_state() == RENDER_STATE_IDLE && !making_frame()) show_image_stats(stats, -1);
+}
+
+void lx_context_c::develop_thumbnail(tonemap_c& settings, img_c& image) {
+    // Apart from the blending image and the host's sets: a keyframe's blend
+    // never shows in the previews, nor reaches worker 0's syncs.
+    if (!blending_buffer || !image.create(blending_buffer->width(), blending_buffer->height(), OZMSDK_IMG_FORMAT_RGB8))
+        return;
+    const render_stats_t shown = image_stats(stats);
+    develop_into(*blending_buffer, image, FRAME_CHANNEL_LAYER0, &shown, TONEMAP_SET_BLENDING, &settings);
 }

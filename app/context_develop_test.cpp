@@ -250,9 +250,41 @@ TEST_F(Develops, a_keyframes_thumbnail_keeps_the_set_it_was_stored_with) {
     EXPECT_EQ(pixel_sum(made[0].image), dark_sum);
     EXPECT_EQ(made[1].keyframe, 20u);
     EXPECT_EQ(pixel_sum(made[1].image), bright_sum);
-    EXPECT_EQ(view.blending_develops, before + 2);
+    // Keyframe 10's blend is a picture of its own: the blending image is
+    // developed once, for the newest request.
+    EXPECT_EQ(view.blending_develops, before + 1);
     EXPECT_GE(view.thumbnail_calls, 1);
     EXPECT_EQ(shown(), bright_sum);
+}
+
+// A keyframe whose thumbnail is due (every key read from a scene) gets its
+// own blend, at 8 times the master gain here, while the blending image
+// keeps the current state's blend, and so do the host's sets, which the
+// next sync of a render (here a render's end) develops from.
+TEST_F(Develops, a_keyframes_own_blend_leaves_the_shown_blend_and_the_hosts_sets_alone) {
+    tonemap_c& t = host.tonemap();
+    pblock_c& master = t.current.master[TONEMAP_SET_BLENDING];
+    const float gain = master.get_float(MASTER_POWER_GAIN);
+    master.set_float(MASTER_POWER_GAIN, 8 * gain);
+    const int64_t keyed_sum = developed_at(dark);
+    master.set_float(MASTER_POWER_GAIN, gain);
+    const int64_t plain_sum = developed_at(dark);
+    ASSERT_GT(keyed_sum, plain_sum + 1000) << "the gain must show in the blend";
+
+    tonemap_keyframe_c& key = *t.find_or_create_keyframe(30);
+    key.master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 8 * gain);
+    const int32_t blends = view.blending_develops;
+    host.request_thumbnail(key);
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    const std::vector<lx_context_c::thumbnail_t> made = host.take_thumbnails();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].keyframe, key.id());
+    EXPECT_EQ(pixel_sum(made[0].image), keyed_sum);
+    EXPECT_EQ(shown(), plain_sum) << "the keyframe's blend took the preview's place";
+    EXPECT_EQ(view.blending_develops, blends);
+
+    host.flush_output(0);
+    EXPECT_EQ(shown(), plain_sum) << "the keyframe's sets took the current state's place";
 }
 
 // Sync, Tag and Histo behind a held image (an autosave's save, say): each

@@ -319,8 +319,6 @@ bool lx_context_c::load_dsi(const char* path, str_c* why, progress_c* progress) 
     }
     if (redevelop) submit_develop();
     view->show_sync_time(develop_ms);
-    view->invalidate_image();
-    if (blending) view->invalidate_blending_image();
     view->update_commands();
     if (!built && why) why->set("there is no memory for its image");
     return built;

@@ -20,6 +20,7 @@
 #include "app/context.h"
 #include "app/context_view_win32.h"
 #include "app/doc.h"
+#include "app/held_images_testing.h"
 #include "app/lx.h"
 #include "render/engine/engine.h"
 #include "render/scene/scene.h"
@@ -88,11 +89,10 @@ protected:
     win32_wnd_c parent;
     lx_context_bmp_c view;
     img_c image = test_image();
-    std::mutex lock;
 };
 
 TEST_F(ContextView, one_to_one_centres_the_image_in_a_frame_and_zoom_steps_rescale_it) {
-    view.set_image(&image, true, &lock);
+    view.set_image(&image, true);
     view.pan_x = 300;  // reset by the centring
     img_c shot = capture();
     EXPECT_EQ(view_pixel(shot, 180, 110), (view_rgb_t{255, 255, 255}));
@@ -164,18 +164,20 @@ TEST_F(ContextView, zoom_keys_need_an_image_larger_than_the_placeholder_and_no_t
     EXPECT_EQ(view_pixel(capture(), 500, 350), view_theme_rgb(0));
 }
 
-// A page on a host of its own, in a 1000 x 740 window.
+// A page on a host of its own, with the blending thumbnail, in a
+// 1000 x 740 window.
 class ContextPage : public ::testing::Test {
 protected:
     void build(int32_t mode) {
         ASSERT_NE(parent.create_window(test_instance(), nullptr, "page", 1000, 740, OZMSDK_WND_POPUP_PLAIN), nullptr);
         adapter.notify = parent.hwnd;
-        adapter.display.try_lock = [this] { return host.try_lock_images(); };
+        adapter.display.try_lock = adapter.blending.try_lock = [this] { return host.try_lock_images(); };
         page = std::make_unique<lx_context_page_c>(nullptr, mode, &host);
         ASSERT_TRUE(page->create(test_instance(), parent.hwnd, "", 0));
         page->create_layout();
-        // The program's view hands the host's image to the page itself.
+        // The program's view hands the host's images to the page itself.
         page->view.show_source(&adapter.display);
+        page->thumbnail.show_source(&adapter.blending);
         win32_show(page->hwnd, 1);
         win32_show(parent.hwnd, 1);
     }
@@ -186,17 +188,33 @@ protected:
     // A 640 x 480 frame with a gradient, developed.
     void render_gradient() {
         ASSERT_TRUE(host.create_frame(640, 480, nullptr));
+        add_gradient();
+        host.sync();
+    }
+    // Red rising to the right, green downwards, into the frame.
+    void add_gradient() {
         frame_c& f = *host.frame();
         for (int32_t y = 0; y < f.height(); ++y)
             for (int32_t x = 0; x < f.width(); ++x)
                 f.channel(FRAME_CHANNEL_LAYER0)->add(x, y, color3_t{{0.02f * x / 640, 0.02f * y / 480, 0.005f}});
         f.count_sample();
-        host.sync();
+    }
+    // What the view shows once it has lost its pixels (covered, its page
+    // switched away) and painted again.
+    img_c repainted(lx_context_bmp_c& view) {
+        RECT client{};
+        GetClientRect(view.hwnd, &client);
+        HDC dc = GetDC(view.hwnd);
+        gdi_fill_rgb(dc, client, RGB(0, 0, 0));
+        ReleaseDC(view.hwnd, dc);
+        img_c shot;
+        EXPECT_TRUE(win32_capture_window(view.hwnd, shot, true));
+        return shot;
     }
 
     win32_wnd_c parent;
     lx_context_view_win32_c adapter{nullptr};
-    lx_context_c host{&adapter};
+    lx_context_c host{&adapter, true};
     std::unique_ptr<lx_context_page_c> page;
 };
 
@@ -311,7 +329,7 @@ TEST_F(ContextPage, picture_of_a_640_x_480_render) {
 // While another thread holds the host's image lock (a sync's develop, a
 // save), the GUI thread goes on without it: the tools and commands have
 // the image's size, the readout empties, a paint draws the last picture
-// developed, and the view shows the image as it is once the lock is free.
+// developed, and the view shows the new one once the develop is done.
 TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     build(LX_UI_MODE_FULL);
     render_gradient();
@@ -329,19 +347,22 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
     const std::chrono::milliseconds guard = hang_guard_left();
     std::thread develop([&] {
         auto lock = host.lock_images();
-        // What a develop does meanwhile: the display turns green, and the
-        // view is told.
+        // What a develop does meanwhile: the display turns green, the view
+        // asked to repaint.
         const img_c& display = *host.display_image();
         for (int32_t y = 0; y < display.h(); ++y)
             for (int32_t x = 0; x < display.w(); ++x) {
                 uint8_t* p = display.pixel_at(x, y);
                 p[0] = 0, p[1] = 255, p[2] = 0;
             }
-        // As the program's view tells the page of a develop.
         page->view.invalidate();
         taken.set_value();
         // A GUI thread that waited for the lock would still be waiting.
         gui_came_back = gui_done.get_future().wait_for(guard) == std::future_status::ready;
+        // The develop is done: the host tells its view, and the program's
+        // view the page.
+        adapter.invalidate_image();
+        page->view.invalidate();
     });
     taken.get_future().wait();
     int32_t w = 0, h = 0;
@@ -374,16 +395,13 @@ TEST_F(ContextPage, the_view_never_waits_for_a_develop_or_a_save) {
 }
 
 // A develop given up part way (a sync a Stop ended) leaves the display half
-// developed: the view keeps drawing the last whole picture, whatever asks it
-// to repaint meanwhile (a zoom, the late word of the develop before), and
-// takes the next whole one.
+// developed and tells the view nothing: the view keeps drawing the last
+// whole picture, whatever asks it to repaint meanwhile (a zoom, the late
+// word of the develop before), and takes the next whole one.
 TEST_F(ContextPage, the_view_never_shows_a_picture_given_up_part_way) {
     build(LX_UI_MODE_FULL);
     render_gradient();
     if (HasFatalFailure()) return;
-    // What the host says of its display, as the program's view asks it.
-    std::atomic<bool> part_developed{false};
-    adapter.display.whole = [&] { return !part_developed.load(); };
     pump_messages(50);
     img_c before;
     ASSERT_TRUE(win32_capture_window(page->view.hwnd, before, true));
@@ -398,17 +416,10 @@ TEST_F(ContextPage, the_view_never_shows_a_picture_given_up_part_way) {
                 uint8_t* p = display.pixel_at(x, y);
                 p[0] = 0, p[1] = given_up ? 255 : 0, p[2] = given_up ? 0 : 255;
             }
-        part_developed = given_up;
+        // As the host's develop tells its view of a whole picture only.
+        if (!given_up) adapter.invalidate_image();
     };
-    const auto shown = [&] {
-        // The window lost what it showed: the capture paints it again.
-        HDC dc = GetDC(page->view.hwnd);
-        gdi_fill_rgb(dc, client, RGB(0, 0, 0));
-        ReleaseDC(page->view.hwnd, dc);
-        img_c shot;
-        EXPECT_TRUE(win32_capture_window(page->view.hwnd, shot, true));
-        return view_pixel(shot, cx, cy);
-    };
+    const auto shown = [&] { return view_pixel(repainted(page->view), cx, cy); };
 
     develop(true);
     page->view.invalidate();
@@ -420,6 +431,32 @@ TEST_F(ContextPage, the_view_never_shows_a_picture_given_up_part_way) {
     develop(false);
     page->view.invalidate();
     EXPECT_EQ(shown(), (view_rgb_t{255, 0, 0}));
+}
+
+// A sync hands its pictures to the window before it lets the image go: an
+// autosave that takes the image right after it (the forced autosave after
+// an auto-sync, Force autosave near a sync) leaves the view and the
+// blending thumbnail showing what the sync made, not the black of the frame
+// the render began with, while it saves.
+TEST_F(ContextPage, a_sync_shows_its_pictures_while_an_autosave_holds_the_image) {
+    build(LX_UI_MODE_FULL);
+    ASSERT_TRUE(host.create_frame(640, 480, nullptr));
+    pump_messages(50);
+    const auto centre = [&](lx_context_bmp_c& view) {
+        RECT client{};
+        GetClientRect(view.hwnd, &client);
+        return view_pixel(repainted(view), client.right / 2, client.bottom / 2);
+    };
+    ASSERT_EQ(centre(page->view), (view_rgb_t{0, 0, 0})) << "a new frame shows black";
+    ASSERT_EQ(centre(page->thumbnail), (view_rgb_t{0, 0, 0}));
+
+    add_gradient();
+    host.sync();
+    held_images_c autosave(host);
+    const img_c shot = repainted(page->view);
+    EXPECT_GT(view_pixel(shot, 810, 400).r, view_pixel(shot, 190, 400).r + 100) << "the gradient the sync made";
+    const view_rgb_t blend = centre(page->thumbnail);
+    EXPECT_GT(blend.r + blend.g + blend.b, 0) << "the blend the sync made";
 }
 
 // Messages LX_WM_VIEW waiting for the window.

@@ -285,7 +285,7 @@ void lx_tool_panzoom_c::mouse_move(int32_t, POINT position) {
     view.pan_x = x;
     view.pan_y = y;
     // Painting clamps the pan.
-    view.repaint();
+    view.invalidate();
 }
 
 void lx_tool_panzoom_c::mouse_wheel(int32_t, POINT, int32_t delta) { page->view.zoom_step(delta / WHEEL_DELTA); }

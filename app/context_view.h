@@ -20,13 +20,17 @@ public:
     virtual ~lx_context_view_c() = default;
 
     // The display image to paint (null for none) and whether to show it at
-    // all; repaints. The image stays valid until the next call, and is read
-    // only under the host's image lock.
+    // all, its pixels a whole picture; repaints. Called under the host's
+    // image lock: the image stays valid until the next call, and is read
+    // only under that lock.
     virtual void show_image(const img_c* image, bool shown) {}
     // The same for the blending image: the Context page's thumbnail and the
     // Blending page's preview.
     virtual void show_blending_image(const img_c* image, bool shown) {}
-    // The image's pixels changed.
+    // The image's pixels hold a whole picture again (a develop that was not
+    // given up part way). Called under the host's image lock, before
+    // anything else can take it: a view that keeps a copy of the picture
+    // takes it here.
     virtual void invalidate_image() {}
     virtual void invalidate_blending_image() {}
     // How long the last develop of the display image took.

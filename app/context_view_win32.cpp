@@ -8,10 +8,7 @@
 #include "render/frame/tonemap.h"
 
 lx_context_view_win32_c::lx_context_view_win32_c(lx_c* application) : app(application) {
-    if (app) {
-        display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
-        display.whole = [this] { return app->host().display_whole(); };
-    }
+    if (app) display.try_lock = blending.try_lock = [this] { return app->host().try_lock_images(); };
 }
 
 // The host names its images under its image lock and frees an image only
@@ -27,13 +24,17 @@ void lx_context_view_win32_c::show_blending_image(const img_c* image, bool shown
     invalidate_blending_image();
 }
 
+// Still under the image lock: the picture is the views' before anything
+// that takes the lock next (an autosave, a save) can keep it from them.
 void lx_context_view_win32_c::invalidate_image() {
+    display.picture_made();
     std::lock_guard<std::mutex> lock(mutex);
     pending.image = true;
     post_locked();
 }
 
 void lx_context_view_win32_c::invalidate_blending_image() {
+    blending.picture_made();
     std::lock_guard<std::mutex> lock(mutex);
     pending.blending_image = true;
     post_locked();

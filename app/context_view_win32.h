@@ -4,8 +4,9 @@
 // on the GUI thread when the main window's LX_WM_VIEW arrives (on_posted).
 // A call never waits for the GUI thread, which may itself be waiting for
 // the host's image lock. The host's images are the exception: the views
-// must never paint an image the host has freed, so the image the host
-// names is taken at once, and the views read it under the host's lock.
+// must never read an image the host has freed, so the image the host names
+// is taken at once, with a copy of each whole picture the host tells of,
+// which the views paint; the sampler reads the image under the host's lock.
 
 #include <cstdint>
 #include <mutex>

@@ -40,6 +40,7 @@ set(LVX_THREADED_TESTS
     app/doc_test.cpp
     app/dsi_write_test.cpp
     app/render_control_test.cpp
+    app/shown_picture_test.cpp
     app/viewport/viewport_atmosphere_test.cpp
     app/viewport/viewport_link_test.cpp
     app/viewport/viewport_object_views_test.cpp
