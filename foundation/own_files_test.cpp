@@ -73,7 +73,7 @@ TEST_F(OwnFilesLeft, OnlyFilesOfItsKindNobodyHoldsGo) {
     bool taken = false;
     std::FILE* held = os_create_held_file(at(running).c_str(), false, nullptr, taken);
     ASSERT_NE(held, nullptr);
-    std::vector<std::string> kept = {running, "guarded_a1", ".~00000000000000D1.lock", ".~00000000000000d1.lockx"};
+    std::vector<std::string> kept = {running, "guarded_a1", ".~00000000000000E1.lock", ".~00000000000000d1.lockx"};
     for (size_t i = 1; i < kept.size(); ++i) write(kept[i], "the user's");
     std::filesystem::create_directories(at(".~00000000000000f1.lock"));
     kept.push_back(".~00000000000000f1.lock");
