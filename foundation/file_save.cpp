@@ -4,12 +4,11 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "foundation/fs_path.h"
-#include "foundation/hash.h"
+#include "foundation/own_files.h"
 #include "foundation/path.h"
 #include "foundation/progress.h"
 
@@ -19,10 +18,6 @@ std::atomic<int64_t> fault_bytes{-1};
 
 constexpr const char* not_written = "the file could not be written";
 
-// The new file's name is short and of one length whatever the target's:
-// "~", a mark of the target's name, "-", a number of this save, ".tmp".
-constexpr size_t temporary_name_size = 22;
-
 // The target's name hashed (FNV-1a), without case: on Windows one file
 // answers to its name in any case.
 uint32_t name_mark(const char* name) {
@@ -31,31 +26,10 @@ uint32_t name_mark(const char* name) {
     return hash;
 }
 
-// Numbers from a start of this process's own: other processes draw others,
-// and a name taken all the same is passed over.
-uint32_t save_number() {
-    static const uint32_t start = std::random_device{}();
-    static std::atomic<uint32_t> count{0};
-    return hash_uint32(start + count.fetch_add(1));
-}
-
-// Whether name is exactly as a save with this prefix names its new file:
-// the prefix, eight lower-case hex digits, ".tmp". A user's file named
-// nearly so (other digits, letters in another case) is not ours.
-bool is_temporary_name(const std::string& name, const str_c& prefix) {
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-    return name.size() == temporary_name_size && name.starts_with(prefix.c_str()) && name.ends_with(".tmp") &&
-           std::all_of(name.begin() + std::ptrdiff_t(prefix.length()), name.end() - 4, hex);
-}
-
-// What saves of the target killed before their commit left beside it; a
-// save running in another process holds its file, which stays, and so
-// does anything at such a name that is not a file.
-void remove_leftovers(const str_c& folder, uint32_t mark) {
-    const str_c prefix("~%08x-", mark);
-    for (const os_dir_entry_t& entry : os_find_files(str_c("%s%s*.tmp", folder.c_str(), prefix.c_str()).c_str()))
-        if (!entry.directory && is_temporary_name(entry.name, prefix))
-            os_remove_unheld_file(str_c("%s%s", folder.c_str(), entry.name.c_str()).c_str());
+// The new file's name is short and of one length whatever the target's:
+// "~", a mark of the target's name, "-", a number of this save, ".tmp".
+own_name_c temporary_name(const char* target) {
+    return own_name_c(str_c("~%08x-", unsigned(name_mark(path_get_filename(target).c_str()))).c_str(), 8, ".tmp");
 }
 
 // The file a save of path replaces: path followed through the symbolic
@@ -115,10 +89,12 @@ file_save_c::file_save_c(const char* path, bool text, place_t place) : target("%
         if ((held = os_create_held_file(path, text, nullptr, taken))) temporary.set(path);
     }
     const str_c folder = path_get_directory(path);
-    const uint32_t mark = name_mark(path_get_filename(path).c_str());
-    if (!in_place) remove_leftovers(folder, mark);
+    const own_name_c name = temporary_name(path);
+    // What saves of the target killed before their commit left beside it; a
+    // save running in another process holds its file, which stays.
+    if (!in_place) name.remove_left(folder.c_str());
     for (int attempt = 0; !held && !in_place && attempt < 100; ++attempt) {
-        temporary.printf("%s~%08x-%08x.tmp", folder.c_str(), unsigned(mark), unsigned(save_number()));
+        temporary.printf("%s%s", folder.c_str(), name.fresh().c_str());
         bool taken = false;
         held = os_create_held_file(temporary.c_str(), text, path, taken);
         if (!held && !taken) break;

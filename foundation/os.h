@@ -76,6 +76,12 @@ std::FILE* os_create_held_file(const char* path, bool text, const char* like, bo
 // the file stood guard over can be removed then, unseen by any other
 // remover.
 bool os_remove_unheld_file(const char* path, const std::function<void()>& first = nullptr);
+// Lets go of held, a stream of os_create_held_file made at path, and removes
+// its file, unless path names another file by then (one a remover took the
+// name from, and another made since): that one stays. Also where the file
+// system keeps no locks: there nobody else removes the file while it is
+// held.
+void os_release_held_file(std::FILE* held, const char* path);
 
 // The size in bytes of the plain file at the path; -1 when nothing is there
 // or it is a folder, a device or a pipe.

@@ -200,6 +200,14 @@ bool os_remove_unheld_file(const char* path, const std::function<void()>& first)
     return removed;
 }
 
+void os_release_held_file(std::FILE* held, const char* path) {
+    // Removed while still held: no remover has the name meanwhile, and it is
+    // gone where no remover could ever take it (no locks kept).
+    struct stat own, named;
+    if (fstat(fileno(held), &own) == 0 && lstat(path, &named) == 0 && same_file(own, named)) unlink(path);
+    std::fclose(held);
+}
+
 bool os_is_device(const char* path) {
     struct stat status;
     return stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);

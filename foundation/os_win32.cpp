@@ -173,6 +173,14 @@ bool os_remove_unheld_file(const char* path, const std::function<void()>& first)
     return removed;
 }
 
+void os_release_held_file(std::FILE* held, const char* path) {
+    // Let go first: a file removed while open keeps its name from the next
+    // maker until it is closed. Files are always held here, so another's
+    // file made at the name meanwhile is held and stays.
+    std::fclose(held);
+    os_remove_unheld_file(path);
+}
+
 bool os_is_device(const char* path) {
     // A pipe is never opened to be asked: that would connect to it.
     if (std::strncmp(path, "\\\\.\\", 4) == 0 || std::strncmp(path, "//./", 4) == 0) return true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -42,13 +43,19 @@ TEST_F(ProcessLock, AHeldLockIsBusyAndALeftFileIsNot) {
     const std::string path = at("folder.lock");
     process_lock_c holder;
     ASSERT_TRUE(holder.take(path.c_str(), 0));
+    // Told by the attempt that finds it held, with no time to wait too.
     process_lock_c other;
     int32_t told = 0;
-    EXPECT_FALSE(other.take(path.c_str(), 20, [&] { ++told; }));
+    EXPECT_FALSE(other.take(path.c_str(), 0, [&] { ++told; }));
     EXPECT_TRUE(other.busy());
     EXPECT_EQ(told, 1);
-    holder.release();
-    EXPECT_TRUE(other.take(path.c_str(), 0));
+    // One that waits has it once the holder lets go.
+    told = 0;
+    EXPECT_TRUE(other.take(path.c_str(), INT64_MAX / 2, [&] {
+        ++told;
+        holder.release();
+    }));
+    EXPECT_EQ(told, 1);
     EXPECT_FALSE(other.busy());
     other.release();
 
@@ -79,5 +86,30 @@ TEST_F(ProcessLock, LettingGoLeavesTheFileOfTheNextHolder) {
     second.release();
     EXPECT_TRUE(third.take(path.c_str(), 0));
 }
+
+#ifndef _WIN32
+// Where the file system keeps no locks the file alone keeps the lock: one
+// holder at a time, and a holder that lets go passes it on; what a killed
+// holder left keeps it busy, as it cannot be told from a running one's.
+TEST_F(ProcessLock, WhereTheFileSystemKeepsNoLocksALetGoLockPassesOnAndALeftFileStaysBusy) {
+    struct mended_t {
+        ~mended_t() { os_break_file_locks(0); }
+    } mended;
+    os_break_file_locks(ENOLCK);
+    const std::string path = at("folder.lock");
+    process_lock_c first, second;
+    ASSERT_TRUE(first.take(path.c_str(), 0));
+    EXPECT_FALSE(second.take(path.c_str(), 0));
+    EXPECT_TRUE(second.busy());
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(second.take(path.c_str(), 0));
+    second.release();
+
+    write("folder.lock", "");
+    EXPECT_FALSE(first.take(path.c_str(), 0));
+    EXPECT_TRUE(first.busy());
+}
+#endif
 
 }  // namespace

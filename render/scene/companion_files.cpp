@@ -1,23 +1,17 @@
 #include "render/scene/companion_files.h"
 
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstring>
-#include <random>
+
+#include "foundation/own_files.h"
 
 namespace {
 
 constexpr size_t tag_size = sizeof companion_stamp_tag - 1;
 constexpr size_t trailer_size = size_t(companion_stamp_bytes);
 
-// splitmix64's finaliser: every bit of the input moves every bit of the
-// output.
-uint64_t mixed(uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
+// A stamp as a save makes it: in lowercase.
+const own_name_c made_stamp("", companion_stamp_digits, "");
 
 }  // namespace
 
@@ -25,13 +19,6 @@ bool is_companion_stamp(const char* text, size_t length) {
     if (length != size_t(companion_stamp_digits)) return false;
     for (size_t i = 0; i < length; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
-bool is_made_stamp(const char* text, size_t length) {
-    if (!is_companion_stamp(text, length)) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (std::isupper(static_cast<unsigned char>(text[i]))) return false;
     return true;
 }
 
@@ -58,24 +45,14 @@ bool is_staged_companion_name(const char* name, str_c& stamp) {
         return true;
     };
     if (!(text("frame_") && number(3) && text("_") && number(2) && text(".bin.~"))) return false;
-    if (!is_made_stamp(name, std::strlen(name))) return false;
+    if (!made_stamp.is(name)) return false;
     stamp.set(name);
     return true;
 }
 
 str_c named_stamp(const char* stamp) { return *stamp ? str_c("stamp %s", stamp) : str_c("no stamp"); }
 
-str_c new_companion_stamp() {
-    // The system's randomness, the time and a count of this process's
-    // stamps: saves in other processes and at other times differ, and so do
-    // two in one process at one moment.
-    static std::atomic<uint64_t> made{0};
-    std::random_device device;
-    const uint64_t randomness = (uint64_t(device()) << 32) ^ device();
-    const auto now = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    const uint64_t stamp = mixed(randomness ^ mixed(now + mixed(made.fetch_add(1) + 1)));
-    return str_c("%016llx", static_cast<unsigned long long>(stamp));
-}
+str_c new_companion_stamp() { return str_c("%s", made_stamp.fresh().c_str()); }
 
 bool write_companion_stamp(std::FILE* file, const char* stamp) {
     return std::strlen(stamp) == size_t(companion_stamp_digits) &&

@@ -31,11 +31,6 @@ inline constexpr int32_t companion_stamp_bytes = int32_t(sizeof companion_stamp_
 // companion_stamp_digits hexadecimal digits.
 bool is_companion_stamp(const char* text, size_t length);
 
-// True when the length characters at text are a stamp as
-// new_companion_stamp makes them, in lowercase: names that carry one are a
-// save's own.
-bool is_made_stamp(const char* text, size_t length);
-
 // The file numbered number of a frame's series: "<prefix>NN.bin".
 str_c companion_file_path(const char* prefix, int32_t number);
 // The name a save writes that file under first: "<path>.~<stamp>".

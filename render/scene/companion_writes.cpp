@@ -1,10 +1,10 @@
 #include "render/scene/companion_writes.h"
 
 #include <cstring>
-#include <string>
 
 #include "foundation/file_save.h"
 #include "foundation/os.h"
+#include "foundation/own_files.h"
 #include "foundation/path.h"
 #include "foundation/trace.h"
 #include "render/scene/companion_files.h"
@@ -18,16 +18,11 @@ str_c frames_folder(const char* folder) {
     return frames;
 }
 
-// Held by a save while its staged files may lie in the folder.
-str_c lock_path(const char* frames, const char* stamp) { return str_c("%s.~%s.lock", frames, stamp); }
+// Held by a save while its staged files may lie in the folder:
+// ".~<stamp>.lock".
+const own_name_c lock_name(".~", companion_stamp_digits, ".lock");
 
-// Whether name (without a folder) is lock_path's for a stamp a save made:
-// another file of nearly that name is the user's.
-bool is_lock_name(const std::string& name) {
-    constexpr size_t head = 2, tail = 5;  // ".~", ".lock"
-    return name.size() == head + size_t(companion_stamp_digits) + tail && name.starts_with(".~") &&
-           name.ends_with(".lock") && is_made_stamp(name.c_str() + head, size_t(companion_stamp_digits));
-}
+str_c lock_path(const char* frames, const char* stamp) { return str_c("%s%s", frames, lock_name.with(stamp).c_str()); }
 
 }  // namespace
 
@@ -38,16 +33,13 @@ companion_writes_c::~companion_writes_c() {
     save.reset();
     if (!kept)
         for (const str_c& staged : written) os_remove_file(staged.c_str());
-    if (!lock) return;
-    std::fclose(lock);
-    os_remove_file(lock_path(frames.c_str(), stamp.c_str()).c_str());
+    lock.release();
 }
 
 bool companion_writes_c::begin(const char* prefix, int32_t number, str_c& error) {
-    if (!lock) {
+    if (!lock.held()) {
         const str_c path = lock_path(frames.c_str(), stamp.c_str());
-        bool taken = false;
-        if (!(lock = os_create_held_file(path.c_str(), false, nullptr, taken))) {
+        if (!lock.take(path.c_str(), 0)) {
             error.printf("Could not create companion lock file %s: %s", path.c_str(), os_last_error().words.c_str());
             return false;
         }
@@ -130,7 +122,5 @@ void tidy_companions(const char* folder, const char* stamp, trace_c* trace, cons
         if (after_move) after_move();
     }
     // Locks that saves ended without removing (killed ones).
-    for (const os_dir_entry_t& entry : os_find_files(lock_path(frames.c_str(), "*").c_str()))
-        if (!entry.directory && is_lock_name(entry.name))
-            os_remove_unheld_file(str_c("%s%s", frames.c_str(), entry.name.c_str()).c_str());
+    lock_name.remove_left(frames.c_str());
 }

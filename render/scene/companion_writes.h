@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/process_lock.h"
 #include "foundation/str.h"
 
 class file_save_c;
@@ -62,7 +63,7 @@ private:
 
     str_c frames;  // the files' folder, with its separator
     str_c stamp;
-    std::FILE* lock = nullptr;  // held from the first file on
+    process_lock_c lock;  // held from the first file on
     std::unique_ptr<file_save_c> save;  // the file being written
     str_c current_path;
     std::vector<str_c> written;  // staged names

@@ -2,14 +2,8 @@
 // its bitmap paths pointing into the archive, then zipped with its mesh files
 // and the bitmaps.
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -17,7 +11,9 @@
 #include "foundation/byte_progress.h"
 #include "foundation/fs_path.h"
 #include "foundation/os.h"
+#include "foundation/own_files.h"
 #include "foundation/path.h"
+#include "foundation/process_lock.h"
 #include "foundation/str.h"
 #include "foundation/trace.h"
 #include "foundation/zip.h"
@@ -34,47 +30,29 @@ namespace {
 
 constexpr int32_t archive_level = 9;
 
-constexpr const char* staging_prefix = "lvx_archive_";
-constexpr const char* lock_extension = ".lock";
-
-constexpr size_t staging_digits = 16;
-
-// Whether name is exactly as an archive names its staging folder: the
-// prefix and sixteen lower-case hex digits.
-bool is_staging_name(std::string_view name) {
-    return name.size() == std::strlen(staging_prefix) + staging_digits && name.starts_with(staging_prefix) &&
-           std::all_of(name.begin() + std::ptrdiff_t(std::strlen(staging_prefix)), name.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
+// The staging folders, and the locks beside them that their archives hold
+// while they run: "lvx_archive_<16 digits>" and the same with ".lock".
+const own_name_c staging_name("lvx_archive_", 16, "");
+const own_name_c staging_lock_name("lvx_archive_", 16, ".lock");
 
 // What archives killed in the middle left in the temporary folder: a
 // staging folder whose lock beside it is a file nobody holds. The folder
 // goes while the lock is held here, then the lock, so that a clean-up
-// killed half way leaves the rest to the next. Nothing else is touched: a
-// name of another shape, a folder without a lock, a link.
+// killed half way leaves the rest to the next. A folder without a lock and
+// a link of a staging folder's name stay.
 void remove_left_staging(const std::string& temp) {
-    std::error_code error;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(fs_path(temp.c_str()), error)) {
-        std::string name;
-        if (!fs_path_text(entry.path().filename(), name)) continue;
-        const std::string stem = name.substr(0, name.size() - std::min(name.size(), std::strlen(lock_extension)));
-        if (name.ends_with(lock_extension) && is_staging_name(stem)) names.push_back(stem);
-    }
-    for (const std::string& name : names) {
-        const std::filesystem::path folder = fs_path((temp + name).c_str());
-        os_remove_unheld_file((temp + name + lock_extension).c_str(), [&folder] {
-            std::error_code ignored;
-            if (std::filesystem::symlink_status(folder, ignored).type() == std::filesystem::file_type::directory)
-                std::filesystem::remove_all(folder, ignored);
-        });
-    }
+    staging_lock_name.remove_left(temp.c_str(), [&temp](const std::string& digits) {
+        const std::filesystem::path folder = fs_path((temp + staging_name.with(digits)).c_str());
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(folder, ignored).type() == std::filesystem::file_type::directory)
+            std::filesystem::remove_all(folder, ignored);
+    });
 }
 
 // The scene's staging folder under the system's temporary folder, named as
-// the program names files. A lock file beside it, made first and held
-// while the archive runs, tells the next archive of any process to leave
-// it alone; the folder goes first at the end, then its lock.
+// the program names files. A lock beside it, taken first and held while the
+// archive runs, tells the next archive of any process to leave it alone;
+// the folder goes first at the end, then its lock.
 class staging_folder_c {
 public:
     staging_folder_c() {
@@ -85,27 +63,22 @@ public:
         }
         separator = temp.back();
         remove_left_staging(temp);
-        std::random_device seed;
         for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
-            char name[64];
-            std::snprintf(name, sizeof name, "%s%08x%08x", staging_prefix, unsigned(seed()), unsigned(seed()));
-            lock_path = temp + name + lock_extension;
-            bool taken = false;
-            lock = os_create_held_file(lock_path.c_str(), false, nullptr, taken);
+            const std::string name = staging_name.fresh();
+            const std::string lock_path = temp + name + ".lock";
             std::error_code error;
-            if (!lock)
+            if (!lock.take(lock_path.c_str(), 0))
                 why = "\"" + lock_path + "\": " + os_last_error().words;
             else if (!std::filesystem::create_directory(fs_path((temp + name).c_str()), error))
                 why = "\"" + temp + name + "\": " + (error ? error.message() : "it exists");
             else
                 folder = temp + name;
-            if (folder.empty()) release();
+            if (folder.empty()) lock.release();
         }
     }
     ~staging_folder_c() {
         std::error_code ignored;
         if (!folder.empty()) std::filesystem::remove_all(fs_path(folder.c_str()), ignored);
-        release();
     }
     staging_folder_c(const staging_folder_c&) = delete;
     staging_folder_c& operator=(const staging_folder_c&) = delete;
@@ -117,18 +90,10 @@ public:
     std::string inside(const char* name) const { return folder + separator + name; }
 
 private:
-    void release() {
-        if (!lock) return;
-        std::fclose(lock);
-        lock = nullptr;
-        os_remove_file(lock_path.c_str());
-    }
-
+    process_lock_c lock;
     std::string folder;
-    std::string lock_path;
     std::string why;
     char separator = '/';
-    std::FILE* lock = nullptr;
 };
 
 // A mesh file of the staged scene and its name in the archive.
