@@ -9,7 +9,6 @@
 #include "app/doc.h"
 #include "app/lx.h"
 #include "app/tonemap_file.h"
-#include "foundation/path.h"
 #include "render/editors/explorers.h"
 #include "render/frame/tonemap.h"
 #include "ui/app.h"
@@ -76,8 +75,9 @@ class ui_import_tonemap_c : public blending_command_c {
     bool enabled(lx_blending_page_c& page, tonemap_c&) override { return undisturbed(page); }
     void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         explorer_tonemap_c files;
-        files.start_folder = path_get_directory(page.render_host()->document_path());
-        if (!files.open_dialog(instance_of(page), dialog_owner(page), "Import tonemapping configuration")) return;
+        if (!lx_choose_file(*page.render_host(), files, false, instance_of(page), dialog_owner(page),
+                            "Import tonemapping configuration"))
+            return;
         if (!confirmed(page, LX_ASK_OVERWRITE_TONEMAP)) return;
         if (!lx_import_tonemap(tonemap, files.path.c_str())) {
             tell_failure(page, LX_TONEMAP_NOT_IMPORTED);
@@ -95,8 +95,9 @@ class ui_export_tonemap_c : public blending_command_c {
     bool enabled(lx_blending_page_c& page, tonemap_c&) override { return idle(page); }
     void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         explorer_tonemap_c files;
-        files.start_folder = path_get_directory(page.render_host()->document_path());
-        if (!files.save_dialog(instance_of(page), dialog_owner(page), "Export tonemapping configuration")) return;
+        if (!lx_choose_file(*page.render_host(), files, true, instance_of(page), dialog_owner(page),
+                            "Export tonemapping configuration"))
+            return;
         str_c why;
         if (lx_export_tonemap(tonemap, files.path.c_str(), &why)) return;
         const str_c text("%s\n\n%s: %s", LX_TONEMAP_NOT_EXPORTED, files.path.c_str(), why.c_str());

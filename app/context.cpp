@@ -139,6 +139,11 @@ int32_t lx_context_c::ticks_between(int32_t from, int32_t to) {
 
 void lx_context_c::set_tick_source(std::function<int32_t()> source) { tick = std::move(source); }
 
+void lx_context_c::set_job_thread_source(std::function<thread_handle_t(thread_entry_t, void*)> source) {
+    std::lock_guard<std::mutex> lock(control_mutex);
+    job_thread = std::move(source);
+}
+
 lvx_scene_c* lx_context_c::scene() const { return engine ? &engine->scene() : nullptr; }
 
 int32_t lx_context_c::develop_threads() const {
@@ -736,28 +741,35 @@ private:
 };
 
 void lx_context_c::queue_job(JOB_KIND kind, bool abort) {
-    const bool frame_job = kind == JOB_START || kind == JOB_CLEAR;
+    bool queued = false;
     {
         std::lock_guard<std::mutex> lock(control_mutex);
-        const bool clear = kind == JOB_CLEAR || (kind == JOB_START && std::exchange(clear_armed, false));
-        const bool starts_render = kind == JOB_START || kind == JOB_NEXT_FRAME;
-        auto* job = new job_t{this, last_job, kind, abort, starts, clear, starts_render ? ++starts_asked : 0};
-        // Counted before the thread can end.
-        if (frame_job) frame_jobs.fetch_add(1, std::memory_order_acq_rel);
-        thread_handle_t thread = create_thread(run_job, job);
-        if (!thread) {
-            if (frame_job) frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
-            // A start that never runs is not pending.
-            if (starts_render) --starts_asked;
-            delete job;
-            trace().error("could not start a thread to %s the render",
-                          kind == JOB_STOP ? "stop" : kind == JOB_CLEAR ? "clear" : "start");
-            return;
-        }
-        ++pending_jobs;
-        last_job = thread;
+        queued = queue_job_locked(kind, abort);
     }
-    if (frame_job) view->update_commands();
+    if (queued && (kind == JOB_START || kind == JOB_CLEAR)) view->update_commands();
+}
+
+bool lx_context_c::queue_job_locked(JOB_KIND kind, bool abort) {
+    const bool frame_job = kind == JOB_START || kind == JOB_CLEAR;
+    const bool clear = kind == JOB_CLEAR || (kind == JOB_START && std::exchange(clear_armed, false));
+    const bool starts_render = kind == JOB_START || kind == JOB_NEXT_FRAME;
+    auto* job = new job_t{this, last_job, kind, abort, starts, clear, starts_render ? ++starts_asked : 0};
+    // Counted before the thread can end.
+    if (frame_job) frame_jobs.fetch_add(1, std::memory_order_acq_rel);
+    thread_handle_t thread = job_thread(run_job, job);
+    if (!thread) {
+        if (frame_job) frame_jobs.fetch_sub(1, std::memory_order_acq_rel);
+        // A start that never runs is not pending.
+        if (starts_render) --starts_asked;
+        delete job;
+        trace().error("could not start a thread to %s the render%s",
+                      kind == JOB_STOP ? "stop" : kind == JOB_CLEAR ? "clear" : "start",
+                      kind == JOB_STOP ? ": it goes on" : "");
+        return false;
+    }
+    ++pending_jobs;
+    last_job = thread;
+    return true;
 }
 
 uintptr_t lx_context_c::run_job(void* argument) {
@@ -827,18 +839,20 @@ uintptr_t lx_context_c::run_job(void* argument) {
 }
 
 void lx_context_c::stop_render(bool abort) {
-    if (abort) {
-        // Every start asked for so far gives up, the one making its frame
-        // at once.
-        std::lock_guard<std::mutex> lock(control_mutex);
-        starts_stopped = starts_asked;
-        if (start_making) start_making->cancel();
-        abort_asked.store(true, std::memory_order_relaxed);
-        if (running_sync) running_sync->cancel();
-        // Until the stopped render's figures, which its flush shows.
-        if (render_state() == RENDER_STATE_RUNNING) view->show_note(LX_STATUS_STOPPING);
-    }
-    queue_job(JOB_STOP, abort);
+    // The stop's thread takes this lock before it stops anything, so what an
+    // abort ends is marked in time; a stop whose thread cannot start marks
+    // nothing: the render goes on as it was, with its syncs, autosaves and
+    // status.
+    std::lock_guard<std::mutex> lock(control_mutex);
+    if (!queue_job_locked(JOB_STOP, abort) || !abort) return;
+    // Every start asked for so far gives up, the one making its frame at
+    // once.
+    starts_stopped = starts_asked;
+    if (start_making) start_making->cancel();
+    abort_asked.store(true, std::memory_order_relaxed);
+    if (running_sync) running_sync->cancel();
+    // Until the stopped render's figures, which its flush shows.
+    if (render_state() == RENDER_STATE_RUNNING) view->show_note(LX_STATUS_STOPPING);
 }
 
 bool lx_context_c::start_cancelled() { return start_making && start_making->cancelled(); }
@@ -892,12 +906,23 @@ bool lx_context_c::wait_until_idle(int32_t limit_ms) {
     return true;
 }
 
-bool lx_context_c::release_frame() {
+bool lx_context_c::release_frame(bool work_left) {
+    if (!settled()) return false;
+    if (!work_left) {
+        // No render runs and nothing else of the program's holds the image:
+        // only the host's own develop may, which is cancelled and waited
+        // for. The frame holds no scene frame's samples from here on.
+        samples_of.store(-1, std::memory_order_relaxed);
+        develops.stop();
+    }
     std::lock_guard<std::mutex> control(control_mutex);
     if (!idle_locked()) return false;
     {
-        const std::unique_lock<std::mutex> lock(image_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return false;
+        std::unique_lock<std::mutex> lock(image_mutex, std::defer_lock);
+        if (!work_left)
+            lock.lock();
+        else if (!lock.try_lock())
+            return false;
         drop_images();
         frame_buffer.reset();
     }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/context_view.h"
+#include "app/dialog_start.h"
 #include "app/sample_hold.h"
 #include "foundation/image/img.h"
 #include "foundation/str.h"
@@ -92,15 +93,20 @@ public:
     // that names the outputs, and the render log (null: none). Only while
     // no render runs.
     void attach(lvx_engine_c* engine, const char* document_path, trace_c* log);
-    // That scene file's path, "" before a scene; its folder is where the
-    // file dialogs of the frame buffer and the tonemapping open.
+    // That scene file's path, "" before a scene.
     const char* document_path() const { return document.c_str(); }
+    // Where the file dialogs of the frame buffer and the tonemapping open
+    // for that scene; the window thread's.
+    lx_dialog_start_c dialog_start;
     // Whether the colour image of a frame (its number, from 1) exists: the
     // frame was written already. Not the frame-buffer file, which every
     // frame of an animation writes to the same path.
     bool frame_written(int32_t frame_number) const;
     // Milliseconds, compared by difference; get_tick_count unless replaced.
     void set_tick_source(std::function<int32_t()> tick);
+    // The threads of the host's starts, stops and clears; create_thread
+    // unless replaced (a null thread: none could start).
+    void set_job_thread_source(std::function<thread_handle_t(thread_entry_t, void*)> source);
 
     // The render host's part.
     bool create_frame(int32_t width, int32_t height, const channel_enables_t& enables) override;
@@ -226,7 +232,9 @@ public:
     // leaves an empty frame (the old frame's samples gone, as its start
     // would have taken them), and a start that has made its frame gives up
     // after it, or after the scene's preparation; no render runs, nothing
-    // is written.
+    // is written. When no thread can start, the render log says so and
+    // nothing is stopped: the render goes on with its syncs, autosaves and
+    // status.
     void stop_render(bool abort);
     // The start under way was stopped: asked on the start's thread.
     bool start_cancelled() override;
@@ -261,14 +269,16 @@ public:
     // Waits until no render runs and every start and stop of the host has
     // returned; false when that takes longer than the limit.
     bool wait_until_idle(int32_t limit_ms);
-    // Lets go of the frame and the images (the views first), as before the
-    // program quits; a render that starts afterwards makes its frame anew.
-    // False, keeping them, while a render runs or a start or stop is pending,
-    // and while the image lock is held: it never waits for the lock, which
-    // work the program leaves running (a save on a file that hangs) may hold
-    // for good. The frame then stays with the host for that work, and the
-    // host stays with it until it returns or the process ends.
-    bool release_frame();
+    // Lets go of the frame and the images (the views first), as before
+    // another scene or the program's end; a render that starts afterwards
+    // makes its frame anew. False, keeping them, while a render runs or a
+    // start or stop is pending. A develop of the host's under way is
+    // cancelled and waited for. With work_left, work the program left
+    // running (a save on a file that hangs) may hold the image lock for
+    // good: the lock is only tried, and while it is held the frame stays
+    // with the host for that work (false), and the host with it until it
+    // returns or the process ends.
+    bool release_frame(bool work_left);
 
     // Reading the images or the statistics from another thread takes this.
     std::unique_lock<std::mutex> lock_images() { return std::unique_lock<std::mutex>(image_mutex); }
@@ -414,6 +424,8 @@ private:
     bool write_outputs(int32_t frame_number, bool keep_existing, std::optional<file_save_c>& dsi,
                        std::vector<output_result_t>& results);
     void queue_job(JOB_KIND kind, bool abort);
+    // Under control_mutex; false (logged) when no thread can start.
+    bool queue_job_locked(JOB_KIND kind, bool abort);
     static uintptr_t run_job(void* job);
     // Waits until every start and stop of the host has returned.
     void join_jobs();
@@ -516,6 +528,7 @@ private:
     // No start or stop is pending and no render runs; under control_mutex.
     bool idle_locked() const;
     thread_handle_t last_job = nullptr;  // owns the handles of the jobs before it
+    std::function<thread_handle_t(thread_entry_t, void*)> job_thread = create_thread;
     bool clear_armed = false;            // by clear_at_next_start, for the next start
     std::atomic<int32_t> frame_jobs{0};  // starts and clears not yet done
     // The start under way empties the frame it keeps; the start's thread's.

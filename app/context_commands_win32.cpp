@@ -9,7 +9,6 @@
 #include "app/lx.h"
 #include "app/statusbar.h"
 #include "foundation/background_job.h"
-#include "foundation/path.h"
 #include "render/editors/explorers.h"
 #include "render/frame/frame.h"
 #include "render/frame/tonemap.h"
@@ -120,8 +119,7 @@ class ui_load_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c&, lx_context_c& host) override { return idle(host); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
-        files.start_folder = path_get_directory(host.document_path());
-        if (!files.open_dialog(instance_of(page), dialog_owner(page), "Open a .DSI file")) return;
+        if (!lx_choose_file(host, files, false, instance_of(page), dialog_owner(page), "Open a .DSI file")) return;
         // An empty frame has nothing to lose.
         const frame_c* frame = host.frame();
         if (frame && frame->total_samples() > 0 && !confirmed(page, LX_ASK_OVERWRITE_FRAME_BUFFER)) return;
@@ -137,8 +135,8 @@ class ui_save_dsi_c : public context_command_c {
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_dsi_c files;
-        files.start_folder = path_get_directory(host.document_path());
-        if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
+        if (!lx_choose_file(host, files, true, instance_of(page), dialog_owner(page), "Save the current frame buffer"))
+            return;
         run_file_work(page, LX_STATUS_SAVING_DSI, files.path.c_str(), LX_FRAME_BUFFER_NOT_SAVED,
                       [&host](const char* path, str_c& why, progress_c& progress) {
                           return host.save_dsi(path, &why, &progress);
@@ -159,8 +157,8 @@ private:
     bool enabled(lx_context_page_c& page, lx_context_c& host) override { return idle(host) && image(page); }
     void run(lx_context_page_c& page, lx_context_c& host) override {
         explorer_img_c files(false, format_mask);
-        files.start_folder = path_get_directory(host.document_path());
-        if (!files.save_dialog(instance_of(page), dialog_owner(page), "Save the current frame buffer")) return;
+        if (!lx_choose_file(host, files, true, instance_of(page), dialog_owner(page), "Save the current frame buffer"))
+            return;
         run_file_work(page, LX_STATUS_SAVING_IMAGE, files.path.c_str(), LX_IMAGE_NOT_SAVED,
                       [&host, saver = save](const char* path, str_c& why, progress_c& progress) {
                           return (host.*saver)(path, &why, &progress);

@@ -523,7 +523,7 @@ TEST(ContextViewAdapter, calls_from_a_render_thread_never_wait_for_the_gui_threa
 
     // Freeing the host's images names none first: the view never keeps a
     // freed one.
-    ASSERT_TRUE(host.release_frame());
+    ASSERT_TRUE(host.release_frame(false));
     EXPECT_EQ(adapter.display.image.load(), nullptr);
     UpdateWindow(view.hwnd);
 }

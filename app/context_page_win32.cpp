@@ -217,7 +217,7 @@ void lx_context_info_row_c::wm_command(int32_t code, int32_t id) {
 
 void lx_context_page_c::stop() {
     if (view.hwnd) SetFocus(view.hwnd);
-    if (host) host->release_frame();
+    if (host) host->release_frame(application && application->work_left());
 }
 
 bool lx_context_page_c::hold_close() { return host && host->making_frame(); }

@@ -6,15 +6,19 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/dsi.h"
 #include "app/held_images_testing.h"
+#include "app/status_text.h"
 #include "foundation/background_job.h"
 #include "foundation/progress.h"
 #include "foundation/image/img.h"
@@ -69,6 +73,13 @@ public:
         }
         if (on_enable_pages) on_enable_pages(enabled);
     }
+    void show_note(const char* text) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.emplace_back(text);
+        }
+        if (on_note) on_note(text);
+    }
     void refresh_animation_bar() override { ++animation_refreshes; }
     void show_pass_limit_reached() override { ++pass_limit_notes; }
     bool quit_when_idle() override { return quit; }
@@ -84,11 +95,13 @@ public:
     std::vector<render_stats_t> status;
     std::vector<uint64_t> status_samples;
     std::vector<bool> pages_enabled;
+    std::vector<std::string> notes;
     std::atomic<int32_t> animation_refreshes{0};
     std::atomic<int32_t> pass_limit_notes{0};
     std::atomic<int32_t> closes{0};
     bool quit = false;
     std::function<void(bool)> on_enable_pages;
+    std::function<void(const char*)> on_note;  // on the thread that shows it
 };
 
 // A clock the test moves, or that moves by a step at every reading.
@@ -840,23 +853,23 @@ TEST_F(Context, idle_state_enables_the_pages_and_closes_the_program_on_quit) {
     EXPECT_EQ(host.render_state(), RENDER_STATE_IDLE);
 }
 
-TEST_F(Context, release_drops_the_frame_after_the_views_only_while_idle_and_never_waits_for_the_image) {
+TEST_F(Context, release_drops_the_frame_after_the_views_only_while_idle_and_never_waits_for_left_work) {
     ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
     host.set_state(RENDER_STATE_RUNNING);
-    EXPECT_FALSE(host.release_frame());
+    EXPECT_FALSE(host.release_frame(false));
     EXPECT_NE(host.frame(), nullptr);
     EXPECT_EQ(view.image, host.display_image());
 
     host.set_state(RENDER_STATE_IDLE);
     {
-        // Work holding the image (a save on a file that hangs, left running
-        // by a close) keeps it: the release does not wait for it.
+        // Work the program left running holding the image (a save on a
+        // file that hangs) keeps it: the release does not wait for it.
         held_images_c held(host);
-        EXPECT_FALSE(host.release_frame());
+        EXPECT_FALSE(host.release_frame(true));
         EXPECT_NE(host.frame(), nullptr);
         EXPECT_EQ(view.image, host.display_image());
     }
-    ASSERT_TRUE(host.release_frame());
+    ASSERT_TRUE(host.release_frame(true));
     EXPECT_EQ(host.frame(), nullptr);
     EXPECT_EQ(host.display_image(), nullptr);
     EXPECT_EQ(host.blending_frame(), nullptr);
@@ -869,6 +882,66 @@ TEST_F(Context, release_drops_the_frame_after_the_views_only_while_idle_and_neve
     host.sync();
     ASSERT_TRUE(host.create_frame(64, 64, enables_of({FRAME_CHANNEL_LAYER0})));
     EXPECT_EQ(view.image, host.display_image());
+}
+
+// Another scene opened while the host's develop holds the image (a Sync,
+// held at its note): the release waits for the develop, and the frame and
+// its picture go. The next scene's frame of the same layout is a frame of
+// its own, without the old samples.
+TEST_F(Context, release_waits_for_a_develop_that_holds_the_image) {
+    const channel_enables_t enables = enables_of({FRAME_CHANNEL_LAYER0});
+    ASSERT_TRUE(host.create_frame(128, 128, enables));
+    paint(4);
+    ASSERT_NE(host.held_frame(), -1);
+    std::promise<void> holding;
+    std::atomic<bool> let_go{false};
+    bool held = false;
+    // Until the release has begun; a release that does not wait for the
+    // develop is answered (false) before the test lets the develop go.
+    view.on_note = [&](const char* text) {
+        if (std::strcmp(text, LX_STATUS_SYNCING) != 0 || std::exchange(held, true)) return;
+        holding.set_value();
+        poll_until([&] { return let_go.load() || host.held_frame() == -1; });
+    };
+    host.request_sync_tonemap();
+    ASSERT_EQ(holding.get_future().wait_for(hang_guard_left()), std::future_status::ready);
+    const bool released = host.release_frame(false);
+    let_go = true;
+    ASSERT_TRUE(host.wait_develops(hang_guard_left_ms()));
+    view.on_note = nullptr;
+    EXPECT_TRUE(released);
+    EXPECT_EQ(host.frame(), nullptr);
+    EXPECT_EQ(view.image, nullptr);
+
+    ASSERT_TRUE(host.create_frame(128, 128, enables));
+    EXPECT_EQ(host.frame()->total_samples(), 0u);
+    EXPECT_EQ(host.frame()->channel(FRAME_CHANNEL_LAYER0)->get(64, 64).v[0], 0.0f);
+}
+
+// A Stop whose thread cannot start stops nothing: the render log says so,
+// the status bar does not say that the render stops, and worker 0 goes on
+// with its autosaves and its status.
+TEST_F(Context, a_stop_whose_thread_cannot_start_says_so_and_the_render_goes_on) {
+    ASSERT_TRUE(host.create_frame(128, 128, enables_of({FRAME_CHANNEL_LAYER0})));
+    host.set_state(RENDER_STATE_RUNNING);
+    paint(1);
+    host.sample_done(0, 0, 0);  // worker 0's clock starts
+    host.set_job_thread_source([](thread_entry_t, void*) -> thread_handle_t { return nullptr; });
+    host.stop_render(true);
+    host.set_job_thread_source(create_thread);
+    EXPECT_NE(trace.text().find("error: could not start a thread to stop the render: it goes on"), std::string::npos)
+        << trace.text();
+    EXPECT_EQ(std::count(view.notes.begin(), view.notes.end(), LX_STATUS_STOPPING), 0);
+
+    host.force_autosave();
+    host.sample_done(0, 0, 0);
+    EXPECT_TRUE(std::filesystem::exists(root / "autosave.dsi"));
+    EXPECT_NE(trace.text().find("Auto-saving ... \n"), std::string::npos) << trace.text();
+    const size_t shown = view.status.size();
+    clock.now += 1500;
+    host.sample_done(0, 0, 0);
+    EXPECT_EQ(view.status.size(), shown + 1) << "the status a second on";
+    host.set_state(RENDER_STATE_IDLE);
 }
 
 // Renders of the sample scene through the engine, as the program runs them.

@@ -317,6 +317,12 @@ TEST(Document, save_and_save_as) {
     EXPECT_FALSE(doc.save_current());
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not save the document\n\nd:\\out\\b.num\n\nthe disk is full"});
     EXPECT_TRUE(doc.is_modified());
+    // A reason that names the file names it once.
+    frame.messages.clear();
+    doc.save_why = "Could not create scene file d:\\out\\b.num: it is a folder";
+    EXPECT_FALSE(doc.save_current());
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not save the document\n\nCould not create scene file "
+                                                       "d:\\out\\b.num: it is a folder"});
 
     // Without a filter the document's own browse is asked, which refuses.
     doc.with_dialogs = false;
@@ -653,7 +659,7 @@ TEST_F(DocumentScene, load_save_round_trip) {
     const std::string missing = at("missing.lvx");
     EXPECT_FALSE(other.open(missing.c_str()));
     const std::string why = "cannot read \"" + missing + "\": the file does not exist";
-    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + missing + "\n\n" + why});
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + why});
     EXPECT_FALSE(other.scene_loaded());
     EXPECT_TRUE(other.unnamed());
     EXPECT_FALSE(other.start_render(true));  // a partly read scene is not rendered
@@ -737,17 +743,20 @@ TEST_F(DocumentScene, a_save_under_the_scenes_name_writes_the_text_alone_and_one
     EXPECT_TRUE(reread.load(moved.c_str(), &trace)) << trace.text();
 }
 
-// A scene that cannot be loaded: the message names the file, and says why
-// with the load's first error, where in the file without the file's name
-// again; a good scene afterwards leaves nothing to say.
+// A scene that cannot be loaded: the message names the file once, and says
+// why with the load's first error, where in the file without the file's
+// name again; a good scene afterwards leaves nothing to say.
 TEST_F(DocumentScene, a_failed_load_names_the_file_and_its_first_error) {
+    const std::string cut = at("cut.lvx"), empty = at("empty.lvx");
     const struct {
         const char* name;
         const char* text;
-        std::string why;
+        std::string why, told;
     } cases[] = {
-        {"cut.lvx", "// a scene cut short\nscene\n{\n\tframes = {\n", "line 5: syntax error at the end of the text"},
-        {"empty.lvx", "render\n{\n\tcpu_threads 2\n}\n", "Scene file " + at("empty.lvx") + " holds no frame"},
+        {"cut.lvx", "// a scene cut short\nscene\n{\n\tframes = {\n", "line 5: syntax error at the end of the text",
+         "Could not load the document\n\n" + cut + "\n\nline 5: syntax error at the end of the text"},
+        {"empty.lvx", "render\n{\n\tcpu_threads 2\n}\n", "Scene file " + empty + " holds no frame",
+         "Could not load the document\n\nScene file " + empty + " holds no frame"},
     };
     for (const auto& c : cases) {
         const std::string path = write(c.name, c.text);
@@ -755,8 +764,7 @@ TEST_F(DocumentScene, a_failed_load_names_the_file_and_its_first_error) {
         lx_doc_c doc(&frame, &host, &trace);
         EXPECT_FALSE(doc.open(path.c_str())) << c.name;
         EXPECT_EQ(doc.load_problem().c_str(), c.why) << c.name;
-        EXPECT_EQ(frame.messages, std::vector<std::string>{"Could not load the document\n\n" + path + "\n\n" + c.why})
-            << c.name;
+        EXPECT_EQ(frame.messages, std::vector<std::string>{c.told}) << c.name;
         EXPECT_EQ(frame.styles, std::vector<int32_t>{DOC_MSB_FAILURE}) << c.name;
         // The message is the failure's one report: the load's errors stay
         // out of the log.

@@ -4,6 +4,18 @@
 #include <cctype>
 #include <cstring>
 
+namespace {
+
+// A failure, the file, and why as far as the document can say: the file
+// once, when why names it already.
+str_c failure_text(const char* failure, const char* path, const str_c& why) {
+    if (why.empty()) return str_c("%s\n\n%s", failure, path);
+    if (std::strstr(why.c_str(), path)) return str_c("%s\n\n%s", failure, why.c_str());
+    return str_c("%s\n\n%s\n\n%s", failure, path, why.c_str());
+}
+
+}  // namespace
+
 win32_undo_c::win32_undo_c(int32_t capacity) : snapshots(static_cast<size_t>(std::max(capacity, 1))) {}
 
 void win32_undo_c::store(win32_doc_c& doc) {
@@ -96,11 +108,7 @@ void win32_doc_c::mark_modified() {
 }
 
 void win32_doc_c::tell_save_failure(const char* path) {
-    // Which file, and why, as far as the save can say.
-    const str_c problem = save_problem();
-    str_c text("Could not save the document\n\n%s", path);
-    if (!problem.empty()) text = str_c("%s\n\n%s", text.c_str(), problem.c_str());
-    ask(text.c_str(), DOC_MSB_FAILURE);
+    ask(failure_text("Could not save the document", path, save_problem()).c_str(), DOC_MSB_FAILURE);
 }
 
 bool win32_doc_c::save_current() {
@@ -173,11 +181,7 @@ bool win32_doc_c::open_end(const char* path, bool loaded) {
     if (!loaded) {
         doc_name.clear();
         if (frame) frame->set_title(nullptr);
-        // Which file, and why, as far as the load can say.
-        const str_c problem = load_problem();
-        str_c text("Could not load the document\n\n%s", path);
-        if (!problem.empty()) text = str_c("%s\n\n%s", text.c_str(), problem.c_str());
-        ask(text.c_str(), DOC_MSB_FAILURE);
+        ask(failure_text("Could not load the document", path, load_problem()).c_str(), DOC_MSB_FAILURE);
         return false;
     }
     doc_name.set(path);

@@ -149,7 +149,8 @@ private:
     int32_t ask(const char* text, int32_t style);
     // The path a save-as dialog (or browse_save) gives; false for none.
     bool choose_save_path(str_c& path);
-    // "Could not save the document", the file and save_problem.
+    // "Could not save the document", the file and save_problem (the file
+    // once).
     void tell_save_failure(const char* path);
 
     str_c doc_name;

@@ -34,6 +34,7 @@ class lx_page_ren_c;
 class lx_statusbar_c;
 class lx_tab_c;
 class trace_win32_c;
+class win32_explorer_c;
 class win32_tab_c;
 
 // The program's key in the registry (theme, remembered folders).
@@ -83,6 +84,12 @@ static_assert(LX_LEAST_CLIENT_WIDTH + 16 <= 1024 && LX_LEAST_CLIENT_HEIGHT + 39 
 // application over owner, captioned with the program's title.
 int32_t lx_message_box(win32_app_c* app, HWND owner, const char* text, int32_t style);
 
+// A file type's open or save dialog over owner for the host's scene, opening
+// where the host's dialog_start says; true when a file was chosen (the
+// type's path), which dialog_start then notes.
+bool lx_choose_file(lx_context_c& host, win32_explorer_c& files, bool save, HINSTANCE instance, HWND owner,
+                    const char* title);
+
 class lx_c : public win32_app_sdi_c {
 public:
     lx_c(HINSTANCE instance, HICON icon, int32_t ui_mode);
@@ -98,7 +105,8 @@ public:
     int32_t splash_ms() override;
     // Opens the start-up scene (-scene:<path>, else the one beside the
     // program) in the background; once it has loaded, builds the pages and
-    // carries out -rgb:, -dsi: and -start.
+    // carries out -rgb:, -dsi: and -start. An empty -scene: is refused:
+    // nothing loads or renders.
     void on_startup() override;
     // The document's open (the question, the path, the close), then the
     // scene read in the background (run_in_background) with its progress;

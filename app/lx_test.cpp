@@ -211,9 +211,10 @@ std::map<std::string, std::string> files_but(const fs::path& folder, const std::
 
 // -seq: sets this run's frame sequence, as -rgb: and -dsi: set its
 // outputs: of four frames only the two named render, and the render log
-// says which. An option longer than its row holds, or an empty output
-// path, is an error, and the run renders nothing: the scene's own outputs
-// would stand in and overwrite the files there. An empty sequence renders frame 1, saying so as an
+// says which. An option longer than its row holds, or an empty output or
+// scene path, is an error, and the run renders nothing: the scene's own
+// outputs (or the start-up scene) would stand in and overwrite the files
+// there. An empty sequence renders frame 1, saying so as an
 // empty typed sequence does.
 TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     const fs::path scene = fresh_scene("sequence");
@@ -257,27 +258,33 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
     for (int32_t frame = 1; longest.size() < 1100; frame += 2) longest += std::to_string(frame) + ",";
     const std::string long_path = windows_path(scene / (std::string(1100, 'o') + ".png"));
     const std::map<std::string, std::string> before = files_but(scene, "output.txt");
+    // An empty -scene: would leave the start-up scene in its place, and its
+    // outputs beside it.
+    const fs::path startup_folder = fs::path(LVX_PROGRAM_PATH).parent_path().parent_path() / "scene";
+    const std::map<std::string, std::string> startup_before = files_but(startup_folder, "");
     const struct {
-        std::string option, told;
+        std::string arguments, told;
     } refused[] = {
-        {"-seq:" + longest, "error: -seq: has " + std::to_string(longest.size()) +
-                                " characters, more than the 1023 a frame sequence holds: nothing renders"},
-        {"-rgb:" + long_path, "error: -rgb: has " + std::to_string(long_path.size()) +
-                                  " characters, more than the 1023 an output path holds: nothing renders"},
+        {run_scene + " -seq:" + longest, "error: -seq: has " + std::to_string(longest.size()) +
+                                             " characters, more than the 1023 a frame sequence holds: nothing renders"},
+        {run_scene + " -rgb:" + long_path, "error: -rgb: has " + std::to_string(long_path.size()) +
+                                               " characters, more than the 1023 an output path holds: nothing renders"},
         // Refused after an output it took: still nothing renders.
-        {"-rgb:" + windows_path(scene / "taken.png") + " -dsi:" + long_path,
+        {run_scene + " -rgb:" + windows_path(scene / "taken.png") + " -dsi:" + long_path,
          "error: -dsi: has " + std::to_string(long_path.size()) +
              " characters, more than the 1023 an output path holds: nothing renders"},
         // An empty output path would leave the scene's own outputs in its place.
-        {"-rgb:", "error: -rgb: is empty, not an output path: nothing renders"},
-        {"-rgb:" + windows_path(scene / "taken.png") + " -dsi:\"\"",
+        {run_scene + " -rgb:", "error: -rgb: is empty, not an output path: nothing renders"},
+        {run_scene + " -rgb:" + windows_path(scene / "taken.png") + " -dsi:\"\"",
          "error: -dsi: is empty, not an output path: nothing renders"},
+        {"-scene:", "error: -scene: is empty, not a scene path: nothing renders"},
     };
     for (const auto& r : refused) {
-        SCOPED_TRACE(r.told.substr(0, 12));
-        EXPECT_EQ(run_program(run_scene + " " + r.option + " -start -quit -minimized", output), LX_EXIT_LOAD_FAILED);
+        SCOPED_TRACE(r.told.substr(0, 14));
+        EXPECT_EQ(run_program(r.arguments + " -start -quit -minimized", output), LX_EXIT_LOAD_FAILED);
         EXPECT_NE(printed().find(r.told), std::string::npos) << printed();
         EXPECT_TRUE(files_but(scene, "output.txt") == before) << "no output written";
+        EXPECT_TRUE(files_but(startup_folder, "") == startup_before) << "no output written beside the start-up scene";
     }
 
     ASSERT_EQ(run_program(run_scene + " -seq: -start -quit -minimized", output), LX_EXIT_CLOSED);
@@ -291,12 +298,14 @@ TEST(Program, a_sequence_given_on_the_command_line_renders_those_frames) {
 TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
     const fs::path folder = fresh_scene("missing");
     std::ofstream(folder / "cut.lvx") << "// a scene cut short\nscene\n{\n\tframes = {\n";
+    const std::string missing = windows_path(folder / "no_such.lvx"), cut = windows_path(folder / "cut.lvx");
+    // The file once: the reason a missing file gives names it already.
     const struct {
         const char* name;
-        std::string why;
+        std::string told;
     } cases[] = {
-        {"no_such.lvx", "cannot read \"" + windows_path(folder / "no_such.lvx") + "\": the file does not exist"},
-        {"cut.lvx", "line 5: syntax error at the end of the text"},
+        {"no_such.lvx", "error: Could not load the document: cannot read \"" + missing + "\": the file does not exist"},
+        {"cut.lvx", "error: Could not load the document: " + cut + ": line 5: syntax error at the end of the text"},
     };
     for (const auto& c : cases) {
         const std::string scene = windows_path(folder / c.name), output = (folder / "output.txt").string();
@@ -309,9 +318,8 @@ TEST(Program, a_scene_that_cannot_be_loaded_ends_the_run_without_waiting) {
             if (line.rfind("error:", 0) == 0) errors.push_back(line);
             if (line.find(c.name) != std::string::npos) naming.push_back(line);
         }
-        const std::string told = "error: Could not load the document: " + scene + ": " + c.why;
-        EXPECT_EQ(errors, std::vector<std::string>{told}) << c.name;
-        EXPECT_EQ(naming, std::vector<std::string>{told}) << c.name;
+        EXPECT_EQ(errors, std::vector<std::string>{c.told}) << c.name;
+        EXPECT_EQ(naming, std::vector<std::string>{c.told}) << c.name;
     }
 }
 
@@ -539,6 +547,7 @@ TEST_F(ProgramWindow, closing_during_a_render_is_refused_and_pictures_show_the_w
     box_probe_t::arm();
     app->on_end(OZMSDK_DLG_CANCEL);
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_WARNING)}) << "a refusal";
     EXPECT_TRUE(IsWindow(app->hwnd));
 
     app->doc()->start_flush(false);  // as a render that reached its limit ends
@@ -654,24 +663,61 @@ struct save_gate_t {
 };
 
 // The frame buffer's and the tonemapping's file dialogs open in the scene's
-// folder, where its outputs are, whatever folder they remember.
-TEST_F(FullProgramWindow, the_frame_buffer_and_tonemapping_dialogs_open_in_the_scenes_folder) {
+// folder, where its outputs are, until a file is chosen in a dialog of that
+// kind (Load and Save .DSI share one, so do the three image saves, and the
+// tonemapping's import and export); from then on where that file was. A
+// scene from another folder starts again in its own.
+TEST_F(FullProgramWindow, the_file_dialogs_open_in_the_scenes_folder_until_a_file_is_chosen_elsewhere) {
     load_small_scene("dialog_folder");
-    ASSERT_TRUE(app->host().create_frame(64, 48, nullptr));
-    app->page_tab->select(1);
-    fake_dialog_host_c dialogs;  // each dialog cancelled
-    cmd_ui_c* commands[] = {&lx_context_command(LX_CMD_LOAD_DSI), &lx_context_command(LX_CMD_SAVE_DSI),
-                            &lx_context_command(LX_CMD_SAVE_RGB8), &lx_context_command(LX_CMD_SAVE_RGB16),
-                            &lx_context_command(LX_CMD_SAVE_RGB32F), &lx_blending_command(LX_CMD_IMPORT_TONEMAP),
-                            &lx_blending_command(LX_CMD_EXPORT_TONEMAP)};
-    const std::string folder = windows_path(scene_folder) + "\\";
-    for (cmd_ui_c* command : commands) {
-        ASSERT_TRUE(pump_until([&] { return command->is_enabled(); })) << command->tooltip.c_str();
+    fake_dialog_host_c dialogs;
+    cmd_ui_c& load_dsi = lx_context_command(LX_CMD_LOAD_DSI);
+    cmd_ui_c& save_dsi = lx_context_command(LX_CMD_SAVE_DSI);
+    cmd_ui_c& save_rgb8 = lx_context_command(LX_CMD_SAVE_RGB8);
+    cmd_ui_c& save_rgb16 = lx_context_command(LX_CMD_SAVE_RGB16);
+    cmd_ui_c& save_rgb32f = lx_context_command(LX_CMD_SAVE_RGB32F);
+    cmd_ui_c& import_tonemap = lx_blending_command(LX_CMD_IMPORT_TONEMAP);
+    cmd_ui_c& export_tonemap = lx_blending_command(LX_CMD_EXPORT_TONEMAP);
+    cmd_ui_c* commands[] = {&load_dsi, &save_dsi, &save_rgb8, &save_rgb16, &save_rgb32f, &import_tonemap,
+                            &export_tonemap};
+    // The folder the command's dialog opened in; with a file chosen, once
+    // the command's work has ended.
+    const auto opens_in = [&](cmd_ui_c& command, const fs::path& chosen = {}) {
+        EXPECT_TRUE(pump_until([&] { return command.is_enabled(); })) << command.tooltip.c_str();
         const int calls = dialogs.calls;
-        command->execute();
-        ASSERT_EQ(dialogs.calls, calls + 1) << command->tooltip.c_str();
-        EXPECT_EQ(dialogs.last.initial_folder, folder) << dialogs.last.title;
-    }
+        dialogs.choice = chosen.empty() ? std::string() : windows_path(chosen);
+        command.execute();
+        EXPECT_EQ(dialogs.calls, calls + 1) << command.tooltip.c_str();
+        EXPECT_TRUE(pump_until([&] { return !app->busy(); }));
+        return dialogs.last.initial_folder;
+    };
+    const auto folder_of = [](const fs::path& folder) { return windows_path(folder) + "\\"; };
+    const auto open_scene_pages = [&] {
+        ASSERT_TRUE(app->host().create_frame(64, 48, nullptr));
+        app->page_tab->select(1);
+    };
+    open_scene_pages();
+    const std::string here = folder_of(scene_folder);
+    for (cmd_ui_c* command : commands) EXPECT_EQ(opens_in(*command), here) << command->tooltip.c_str();
+
+    // A file chosen elsewhere moves that kind there, and no other.
+    const fs::path elsewhere = scene_folder / "elsewhere";
+    for (const char* kind : {"dsi", "images", "tonemap"}) fs::create_directories(elsewhere / kind);
+    EXPECT_EQ(opens_in(save_dsi, elsewhere / "dsi" / "kept.dsi"), here);
+    EXPECT_EQ(opens_in(load_dsi), folder_of(elsewhere / "dsi"));
+    EXPECT_EQ(opens_in(save_rgb16), here);
+    EXPECT_EQ(opens_in(import_tonemap), here);
+    EXPECT_EQ(opens_in(save_rgb8, elsewhere / "images" / "kept.tga"), here);
+    EXPECT_EQ(opens_in(save_rgb32f), folder_of(elsewhere / "images"));
+    EXPECT_EQ(opens_in(export_tonemap, elsewhere / "tonemap" / "kept.ini"), here);
+    EXPECT_EQ(opens_in(import_tonemap), folder_of(elsewhere / "tonemap"));
+    EXPECT_EQ(opens_in(save_dsi), folder_of(elsewhere / "dsi"));
+    for (const char* file : {"dsi/kept.dsi", "images/kept.tga", "tonemap/kept.ini"})
+        EXPECT_TRUE(fs::exists(elsewhere / file)) << file;
+
+    load_small_scene("dialog_folder_other");
+    open_scene_pages();
+    const std::string there = folder_of(scene_folder);
+    for (cmd_ui_c* command : commands) EXPECT_EQ(opens_in(*command), there) << command->tooltip.c_str();
 }
 
 // Save writes the scene's files in the background. Held at its first step,
@@ -1182,8 +1228,7 @@ TEST_F(FullProgramWindow, the_end_of_a_session_asks_about_unsaved_changes_as_a_c
     const std::string question = "Save changes to the current document?";
     // Which file, and why.
     const std::string name = doc.name();
-    const std::string failed =
-        "Could not save the document\n\n" + name + "\n\nCould not create scene file " + name + ": it is a folder";
+    const std::string failed = "Could not save the document\n\nCould not create scene file " + name + ": it is a folder";
     const HICON information = LoadIcon(nullptr, IDI_INFORMATION), error = LoadIcon(nullptr, IDI_ERROR);
     const struct {
         const char* what;
@@ -1246,7 +1291,7 @@ TEST_F(ProgramWindow, a_failed_save_keeps_the_scene_open_and_changed) {
     const std::string other = windows_path(fresh_scene("failed_save_other") / "scene.lvx");
     const std::vector<std::string> said{
         "Save changes to the current document?",
-        "Could not save the document\n\n" + name + "\n\nCould not create scene file " + name + ": it is a folder"};
+        "Could not save the document\n\nCould not create scene file " + name + ": it is a folder"};
     fs::remove(file);
     fs::create_directory(file);  // no file can be written there
     const struct {
@@ -1309,6 +1354,7 @@ TEST_F(FullProgramWindow, a_session_that_ends_during_a_render_stops_it_and_quits
     box_probe_t::arm();
     EXPECT_EQ(query_end_session(*app), FALSE);
     EXPECT_EQ(box_probe_t::text, "LUMIVEXON cannot be closed while a render is in progress");
+    EXPECT_EQ(box_probe_t::icons, std::vector<HICON>{LoadIcon(nullptr, IDI_WARNING)}) << "a refusal";
     SendMessageA(app->hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
     EXPECT_GT(app->doc()->render_state(), 0) << "the session goes on, and so does the render";
 

@@ -193,7 +193,14 @@ int32_t lx_c::wm_initdialog() {
 int32_t lx_c::splash_ms() { return command_line.has_switch("scene") ? 0 : 5000; }
 
 void lx_c::on_startup() {
-    const char* given = command_line.value("scene");
+    const char* given = command_line.option("scene");
+    if (given && !*given) {
+        // The start-up scene would stand in, writing its outputs over
+        // those of earlier runs: the log page alone says why.
+        build_log_page();
+        fail_command_line("-scene: is empty, not a scene path: nothing renders");
+        return;
+    }
     str_c path = given ? str_c("%s", given) : str_c(startup_scene, module_directory.c_str());
     path_to_active_os(path.data());
     startup_load = true;
@@ -447,7 +454,7 @@ bool lx_c::close_refused() {
     if (quit_when_idle) {
         render_log->printf("%s", refusal);
     } else {
-        messagebox(refusal, OZMSDK_MSB_OK);
+        refusal_box(refusal);
     }
     return true;
 }

@@ -111,6 +111,10 @@ int32_t win32_app_c::failure_box(const char* text) {
     return win32_failure_box(main_window ? main_window->hwnd : nullptr, text, title.c_str());
 }
 
+int32_t win32_app_c::refusal_box(const char* text) {
+    return win32_refusal_box(main_window ? main_window->hwnd : nullptr, text, title.c_str());
+}
+
 win32_app_wnd_c::win32_app_wnd_c(HINSTANCE app_instance, const char* app_title, HICON app_icon)
     : win32_app_c(app_instance, app_title, app_icon) {
     main_window = this;
@@ -166,4 +170,8 @@ int32_t win32_messagebox(HWND owner, const char* text, const char* caption, int3
 
 int32_t win32_failure_box(HWND owner, const char* text, const char* caption) {
     return MessageBoxA(owner, text, caption, MB_ICONERROR | MB_OK);
+}
+
+int32_t win32_refusal_box(HWND owner, const char* text, const char* caption) {
+    return MessageBoxA(owner, text, caption, MB_ICONWARNING | MB_OK);
 }

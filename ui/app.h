@@ -45,6 +45,9 @@ public:
     int32_t messagebox(const char* text, int32_t style);
     // The same with OK alone and the error icon: something failed.
     int32_t failure_box(const char* text);
+    // The same with OK alone and the warning icon: what was asked cannot
+    // be done now.
+    int32_t refusal_box(const char* text);
 
     HICON icon;
     str_c title;
@@ -87,6 +90,9 @@ void win32_end_dialog(HWND dialog, int32_t result);
 int32_t win32_messagebox(HWND owner, const char* text, const char* caption, int32_t style);
 // MessageBoxA with the error icon and OK alone, for a failure; returns IDOK.
 int32_t win32_failure_box(HWND owner, const char* text, const char* caption);
+// MessageBoxA with the warning icon and OK alone, for a refusal (a close
+// while a render runs); returns IDOK.
+int32_t win32_refusal_box(HWND owner, const char* text, const char* caption);
 // The process's command line and executable path, whatever their length.
 void win32_get_command_line(str_c& out);
 void win32_module_file_name(str_c& out);

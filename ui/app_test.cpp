@@ -197,16 +197,24 @@ TEST(messagebox, shows_the_buttons_of_its_style_and_returns_the_pressed_one) {
     }
 }
 
-// A failure is told over the main window with the error icon and OK alone.
-TEST(messagebox, a_failure_shows_the_error_icon_and_ok) {
+// A failure is told over the main window with the error icon and OK alone,
+// a refusal with the warning icon.
+TEST(messagebox, failures_and_refusals_show_their_icons_and_ok) {
     test_app_c app;
     ASSERT_TRUE(app.create_dialog(test_instance(), nullptr, "Owner", 200, 100, OZMSDK_DLG_STYLE_FIXED));
-    box_probe_t::buttons.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
-    EXPECT_EQ(app.failure_box("Text"), IDOK);
-    KillTimer(nullptr, timer);
-    EXPECT_EQ(box_probe_t::buttons, std::vector<int32_t>{IDOK});
-    ASSERT_NE(box_probe_t::icon, nullptr);
-    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_ERROR));
-    EXPECT_NE(box_probe_t::icon, LoadIcon(nullptr, IDI_INFORMATION));
+    const struct {
+        int32_t (win32_app_c::*box)(const char*);
+        LPCSTR icon;
+    } cases[] = {{&win32_app_c::failure_box, IDI_ERROR}, {&win32_app_c::refusal_box, IDI_WARNING}};
+    for (const auto& c : cases) {
+        box_probe_t::buttons.clear();
+        box_probe_t::icon = nullptr;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, box_probe_t::press);
+        EXPECT_EQ((app.*c.box)("Text"), IDOK);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(box_probe_t::buttons, std::vector<int32_t>{IDOK});
+        ASSERT_NE(box_probe_t::icon, nullptr);
+        EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, c.icon));
+        EXPECT_NE(box_probe_t::icon, LoadIcon(nullptr, IDI_INFORMATION));
+    }
 }

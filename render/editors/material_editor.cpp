@@ -363,7 +363,7 @@ void material_editor_c::wm_destroy() {
 
 void material_editor_c::wm_command(int32_t code, int32_t id) {
     if (render_state() != RENDER_STATE_IDLE) {
-        win32_messagebox(hwnd, MATERIAL_EDITOR_BUSY, MATERIAL_EDITOR_TITLE, OZMSDK_MSB_OK);
+        win32_refusal_box(hwnd, MATERIAL_EDITOR_BUSY, MATERIAL_EDITOR_TITLE);
         return;
     }
     win32_common_c::wm_command(code, id);

@@ -489,6 +489,7 @@ TEST_F(material_editor_test, preview_renders_refuses_to_close_and_stops_by_itsel
     SendMessageA(editor.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
     EXPECT_EQ(box_probe_t::caption, MATERIAL_EDITOR_TITLE);
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_WARNING)) << "a refusal";
     EXPECT_TRUE(IsWindow(editor.hwnd));
     gate.let_go();
     ASSERT_TRUE(render_to_the_end(editor));
@@ -761,6 +762,7 @@ TEST_F(material_editor_test, the_popup_renders_large_and_its_frame_becomes_the_p
     EXPECT_TRUE(popup_run_t::tried_to_close);
     EXPECT_EQ(box_probe_t::text, MATERIAL_EDITOR_BUSY);
     EXPECT_EQ(box_probe_t::caption, "LUMIVEXON Material Popup");
+    EXPECT_EQ(box_probe_t::icon, LoadIcon(nullptr, IDI_WARNING)) << "a refusal";
     // "Passes: %d.%d  ::  Running time: %02dh %02dm %02ds"
     const std::string& line = popup_run_t::status;
     int passes = -1, tenths = -1, h = -1, m = -1, s = -1;

@@ -120,7 +120,7 @@ int32_t material_popup_c::wm_initdialog() {
 
 void material_popup_c::wm_command(int32_t code, int32_t id) {
     if (editor->render_state() != RENDER_STATE_IDLE) {
-        win32_messagebox(hwnd, MATERIAL_EDITOR_BUSY, MATERIAL_POPUP_TITLE, OZMSDK_MSB_OK);
+        win32_refusal_box(hwnd, MATERIAL_EDITOR_BUSY, MATERIAL_POPUP_TITLE);
         return;
     }
     win32_common_c::wm_command(code, id);
