@@ -17,12 +17,13 @@ run() {
     console=$dir/console$runs log=$dir/log$runs
     printf 'Test project /build/windows\n' >"$console"
     printf 'Start testing: Dec 15 04:17 UTC\n----------------------------------------------------------\n' >"$log"
-    count=0 passed=0 failed_list=""
+    count=0 passed=0 failed_list="" skipped_list=""
 }
 
 # ran NAME SECONDS RESULT [OUTPUT LINE...]: the test's console line and its
-# record in the log. RESULT: Passed, Failed, Timeout or Not Run, or Pass
-# Reason or Fail Reason for a test with a PASS_REGULAR_EXPRESSION. CTest
+# record in the log. RESULT: Passed, Failed, Timeout or Not Run, Pass
+# Reason or Fail Reason for a test with a PASS_REGULAR_EXPRESSION, or
+# Skipped for one whose SKIP_REGULAR_EXPRESSION was found. CTest
 # prints a failed test's output after its console line (--output-on-failure).
 ran() {
     local name=$1 seconds=$2 result=$3 word logged=Failed
@@ -36,9 +37,15 @@ ran() {
 ]  " logged="Fail Reason" ;;
     Timeout) word="***Timeout " ;;
     "Not Run") word="***Not Run " logged=Passed ;;
+    Skipped) word="***Skipped " logged="Skip Reason" ;;
     esac
     if [ "$word" = "   Passed  " ]; then
         passed=$((passed + 1))
+    elif [ "$result" = Skipped ]; then
+        # CTest counts a skipped test among those that passed.
+        passed=$((passed + 1))
+        skipped_list="$skipped_list$(printf '\t%3d - %s (Skipped)' "$count" "$name")
+"
     else
         failed_list="$failed_list$(printf '\t%3d - %s (%s)' "$count" "$name" "${result% Reason}")
 "
@@ -69,6 +76,7 @@ ran() {
       Passed | Failed) printf 'Test %s.\n' "$logged" ;;
       "Pass Reason") printf 'Test Pass Reason:\nRequired regular expression found. Regex=[checked]\n' ;;
       "Fail Reason") printf 'Test Fail Reason:\nRequired regular expression not found. Regex=[checked\n]\n' ;;
+      "Skip Reason") printf 'Test Pass Reason:\nSkip regular expression found in output. Regex=[skipped]\n' ;;
       esac
       printf '"%s" end time: Dec 15 04:17 UTC\n' "$name"
       printf '"%s" time elapsed: 00:00:01\n' "$name"
@@ -82,6 +90,7 @@ summary() {
     [ "$passed" = "$count" ] || [ "$percent" -le 99 ] || percent=99
     printf '\n%d%% tests passed, %d tests failed out of %d\n\nTotal Test time (real) = 700.00 sec\n' \
         "$percent" $((count - passed)) "$total" >>"$console"
+    [ -z "$skipped_list" ] || printf '\nThe following tests did not run:\n%s' "$skipped_list" >>"$console"
     [ -z "$failed_list" ] || printf '\nThe following tests FAILED:\n%sErrors while running CTest\n' \
         "$failed_list" >>"$console"
     printf 'End testing: Dec 15 04:29 UTC\n' >>"$log"
@@ -195,6 +204,24 @@ for seconds in 599.20 600.30; do
     expect "a silent timeout at $seconds s beside a retried test" 1 \
         "needed a retry: unit_tests/2" "timed out: unit_tests/1"
 done
+
+# A skipped test (no drive to fill where nothing can be mounted) fails
+# nothing, beside a retried test or alone, and is named.
+run 1
+ran app_tests/full_drive 0.02 Skipped 'no small drive to fill: neither a 1 MiB tmpfs nor a loop device'
+ran unit_tests/2 0.4 Failed
+summary
+expect_rerun "a skipped test beside a start-up failure" '^(unit_tests/2)$'
+run 2
+ran unit_tests/2 20.0 Passed '[==========] 40 tests from 3 test suites ran.'
+summary
+expect "a skipped test beside a retried one" 0 "needed a retry: unit_tests/2" "skipped: app_tests/full_drive"
+run 1
+ran app_tests/full_drive 0.02 Skipped 'no small drive to fill: neither a 1 MiB tmpfs nor a loop device'
+ran unit_tests/0 11.0 Failed '[  FAILED  ] Suite.case'
+summary
+expect "a skipped test beside a failure" 1 "needed a retry: none" "failed: unit_tests/0" \
+    "skipped: app_tests/full_drive"
 
 # Runs that started the program, run again all the same, fail the run.
 run 1

@@ -4,7 +4,8 @@
 # one line per finished test: "12/85 Test #7: name ....***Failed  0.4 sec")
 # and its Testing/Temporary/LastTest.log (one record per test, with what the
 # test printed). The console line says how a test ended (Passed, ***Failed,
-# ***Timeout, ***Not Run, ...); the log says whether it printed anything. Not
+# ***Timeout, ***Not Run, ***Skipped, ...); the log says whether it printed
+# anything. Not
 # the other way round: the log takes a test CTest could not start ("Not Run")
 # as passed, and times a timed-out test at about its limit, either side of it.
 #
@@ -22,8 +23,10 @@
 #     a retry: NAME ..." or "needed a retry: none"). Status 1, naming them,
 #     when a run did not finish (no CTest summary, or fewer tests than it
 #     counts), when a retried test's first run was no start-up failure, and
-#     when a test's last run did not pass: so the first run's failures that
-#     were not run again fail the run.
+#     when a test's last run neither passed nor was skipped: so the first
+#     run's failures that were not run again fail the run. Skipped tests
+#     (CTest's SKIP_RETURN_CODE or SKIP_REGULAR_EXPRESSION) are named last
+#     ("skipped: NAME ...") and fail nothing.
 set -euo pipefail
 
 mode=verdict
@@ -55,6 +58,7 @@ awk -v mode="$mode" -v runs="$run" '
             if (ended ~ /^Failed/) ended = "failed"
             else if (ended ~ /^Timeout/) ended = "timed out"
             else if (ended ~ /^Not Run/) ended = "not run"
+            else if (ended ~ /^Skipped/) ended = "skipped"
             else ended = "failed"
         } else if ((at = index(line, "   Passed  ")) > 0) {
             ended = "passed"
@@ -122,6 +126,7 @@ awk -v mode="$mode" -v runs="$run" '
         status = unfinished != "" || real != ""
         for (k = 1; k <= 3; k++)
             if (kinds[k] in listed) { print kinds[k] ":" listed[kinds[k]]; status = 1 }
+        if ("skipped" in listed) print "skipped:" listed["skipped"]
         exit status
     }
 ' "${files[@]}"

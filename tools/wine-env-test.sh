@@ -75,7 +75,14 @@ cat >"$dir/bin/wine64" <<'EOF'
 record="$STAND_IN/servers/$(printf '%s' "$WINEPREFIX" | md5sum | cut -c1-32)"
 running() { [ -f "$record" ] && kill -0 "$(cat "$record")" 2>/dev/null; }
 case $1 in
-wineboot) echo boot >>"$STAND_IN/wineboots" ;;
+--version) echo wine-stand-in ;;
+wineboot)
+    echo boot >>"$STAND_IN/wineboots"
+    mkdir -p "$WINEPREFIX/drive_c/windows/system32"
+    echo kernel >"$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
+    echo registry >"$WINEPREFIX/system.reg"
+    ;;
+*desktop-check-*.exe) echo "$WINEPREFIX" >>"$STAND_IN/checks" ;;
 cmd) echo $$ >>"$STAND_IN/holder.pids"; exec cat ;;
 program)
     running || { echo "no server at the start"; exit 1; }
@@ -87,6 +94,9 @@ program)
 esac
 exit 0
 EOF
+# The cross compiler: writes the program it is asked for.
+printf '%s\n' '#!/usr/bin/env bash' 'while [ $# -gt 0 ]; do [ "$1" = -o ] && echo program >"$2"; shift; done' \
+    >"$dir/bin/x86_64-w64-mingw32-gcc"
 chmod +x "$dir/bin/"*
 
 # A run: starts two desktops and says what it got; A stops when told, B runs
@@ -112,7 +122,7 @@ elif [ "$name" = T ]; then
     lvx_wine_start 2 2>>"$STAND_IN/T.err" || touch "$STAND_IN/T.failed"
     printf '%s\n' "$DISPLAY" "$LVX_DESKTOP_DISPLAYS" "$WINEPREFIX" "$LVX_WINE_RUN" >"$STAND_IN/T.again"
     lvx_wine_stop
-    printf '%s\n' "${DISPLAY-unset}" "${LVX_WINE_RUN-unset}" >"$STAND_IN/T.after"
+    printf '%s\n' "${DISPLAY-unset}" "${LVX_WINE_RUN-unset}" "${WINEPREFIX-unset}" >"$STAND_IN/T.after"
 elif [ "$name" = K ]; then
     touch "$STAND_IN/K.started"
     exec sleep 100000
@@ -177,7 +187,7 @@ done
 bash "$dir/run" T "$tools"
 [ ! -e "$dir/T.failed" ] || fail "a second start in one shell failed: $(cat "$dir/T.err")"
 [ "$(sed -n 4p "$dir/T.got")" != "$(sed -n 4p "$dir/T.again")" ] || fail "the second start kept the first run's folder"
-[ "$(cat "$dir/T.after")" = "$(printf 'unset\nunset')" ] || fail "after the stop: $(cat "$dir/T.after")"
+[ "$(cat "$dir/T.after")" = "$(printf 'unset\nunset\nunset')" ] || fail "after the stop: $(cat "$dir/T.after")"
 for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
     kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived a run started twice"
 done

@@ -3,7 +3,8 @@
 # output reaches the caller while it runs, a service that keeps the program's
 # output handles and outlives it does not hold the caller, the exit status
 # and both streams come through, and a run killed as CTest kills a test at
-# its time limit leaves no file behind. Through tools/small-drive-run, a
+# its time limit leaves no file behind; no program runs in the prefix
+# template or without a prefix. Through tools/small-drive-run, a
 # program on desktop 1 finds the small drive in the prefix it runs on.
 #   usage: wine-run-test.sh
 set -uo pipefail
@@ -12,7 +13,7 @@ dir=$(mktemp -d)
 mkdir "$dir/tmp"
 # A service polls for "end": one that had no time to see it is ended.
 trap 'touch "$dir/end"; [ -f "$dir/service" ] && kill "$(cat "$dir/service")" 2>/dev/null; rm -rf "$dir"' EXIT
-export TMPDIR="$dir/tmp" LVX_WINE_LOADER="$dir/program"
+export TMPDIR="$dir/tmp" LVX_WINE_LOADER="$dir/program" WINEPREFIX="$dir/own prefix"
 unset CTEST_RESOURCE_GROUP_0_DESKTOPS
 
 # The program prints a line to each stream, starts a service that inherits
@@ -77,6 +78,18 @@ while running "$program" && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
 running "$program" && fail "the program outlived the killed script"
 touch "$dir/go" "$dir/end"
 exec 8<&-
+
+# No program runs in the template every run's prefix is made from (it has
+# the ready mark), nor without a prefix.
+mkdir "$dir/template"
+touch "$dir/template/.lvx-ready" "$dir/go"
+for prefix in "$dir/template" ""; do
+    rm -f "$dir/program.pid"
+    WINEPREFIX=$prefix "$wine_run" >/dev/null 2>"$dir/err"
+    status=$?
+    [ "$status" = 1 ] && [ ! -e "$dir/program.pid" ] && grep -q "no prefix of a started run" "$dir/err" ||
+        fail "WINEPREFIX='$prefix': status $status, program run: $([ -e "$dir/program.pid" ] && echo yes || echo no)"
+done
 
 # A program on desktop 1 runs on that desktop's prefix in the run's folder;
 # tools/small-drive-run puts the drive there (where a mount can be made).
