@@ -244,4 +244,7 @@ if(LVX_SANITIZE)
     target_link_libraries(shard_run_probe PRIVATE lvx_test_main)
     add_test(NAME shard_run_script
              COMMAND bash ${PROJECT_SOURCE_DIR}/tools/shard-run-test.sh $<TARGET_FILE:shard_run_probe>)
+    # A script that waits on a stand-in forever fails here, not at the suite's end.
+    set_tests_properties(retried_tests_script wine_run_script wine_env_script client_run_script
+                         small_drive_run_script shard_run_script PROPERTIES TIMEOUT 300)
 endif()

@@ -26,8 +26,13 @@ bool exit_run() {
     if (!run || !count) return true;
     std::FILE* file = std::fopen(count, "ab");
     if (!file) return false;
-    std::fputc('x', file);
-    const long runs = std::ftell(file);
+    const bool added = std::fputc('x', file) != EOF;
+    if (std::fclose(file) != 0 || !added) return false;
+    // Counted from the file's size: an appending stream's position is not
+    // its end under every C library (Windows' says 1 after the first write).
+    file = std::fopen(count, "rb");
+    if (!file) return false;
+    const long runs = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::fclose(file);
     return runs == std::atol(run);
 }
