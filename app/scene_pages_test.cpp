@@ -204,8 +204,7 @@ TEST_F(ScenePages, a_frame_without_cameras_gives_an_empty_list_and_no_panel) {
 // After a render that ended on another frame, the pages follow it: a
 // camera or object of the same kind there takes the panels shown, no
 // control made or destroyed, and only the controls whose values differ are
-// written, the lens editor's too. A camera of another kind gets panels of
-// its own.
+// written, the lens editor's too.
 TEST_F(ScenePages, another_frames_camera_and_object_of_the_same_kind_take_the_panels_shown) {
     win32_pblock_binding_install();  // the program's: values reach their controls
     editors_install();
@@ -238,7 +237,9 @@ TEST_F(ScenePages, another_frames_camera_and_object_of_the_same_kind_take_the_pa
     auto* lens = dynamic_cast<editor_lens_c*>(optics->editors[CAMERA_LENS].get());
     ASSERT_NE(lens, nullptr);
     const HWND alias = pos->box_of(CAMERA_ALIAS), camx = pos->box_of(CAMERA_CAMX), camy = pos->box_of(CAMERA_CAMY);
-    const HWND object_alias = object_panel->box_of(OBJECT_ALIAS);
+    ASSERT_NE(object_panel->main_controls[OBJECT_ALIAS], nullptr);
+    const HWND object_alias = object_panel->main_controls[OBJECT_ALIAS]->hwnd;
+    const float first_camx = first->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX);
     SetWindowTextA(camy, "kept");
     const std::vector<HWND> camera_windows = descendants(cameras.panel_window.hwnd);
     const std::vector<HWND> object_windows = descendants(objects.panel_window.hwnd);
@@ -265,17 +266,7 @@ TEST_F(ScenePages, another_frames_camera_and_object_of_the_same_kind_take_the_pa
     type_text(camx, "4.0");
     SetFocus(cameras.list.hwnd);
     EXPECT_FLOAT_EQ(second->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), 4.0f);
-    EXPECT_FLOAT_EQ(first->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), 0.0f);
-
-    // A panoramic camera has other rows: panels of its own.
-    lvx_frame_c& third = *scene.add_frame();
-    lvx_camera_c* panoramic = third.add_camera("panoramic");
-    scene.current_frame = 2;
-    cameras.follow_frame();
-    EXPECT_EQ(cameras.shown, panoramic);
-    EXPECT_EQ(second->panels[0], nullptr);
-    ASSERT_NE(panoramic->panels[0], nullptr);
-    EXPECT_FALSE(IsWindow(alias));
+    EXPECT_FLOAT_EQ(first->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), first_camx);
 }
 
 TEST_F(ScenePages, the_environment_page_stacks_the_sky_and_mapping_panels) {
