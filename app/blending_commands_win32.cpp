@@ -105,9 +105,11 @@ class ui_export_tonemap_c : public blending_command_c {
     }
 };
 
-// One save at a time: the modal dialog keeps a second from starting.
+// One save at a time: the modal dialog keeps a second from starting. The
+// worker has the sets to itself until the dialog returns.
 struct save_job_t {
     lx_context_c* host;
+    tonemap_c* sets;
     const char* document;
     BLENDING_SAVE_MODE mode;
     trace_modal_c* log;
@@ -115,7 +117,7 @@ struct save_job_t {
 
 uintptr_t run_save(void* argument) {
     const auto* job = static_cast<save_job_t*>(argument);
-    lx_save_blending(*job->host, job->document, job->mode, *job->log);
+    lx_save_blending(*job->host, *job->sets, job->document, job->mode, *job->log);
     return 0;
 }
 
@@ -127,15 +129,18 @@ private:
     bool enabled(lx_blending_page_c& page, tonemap_c& tonemap) override {
         return undisturbed(page) && tonemap.keyframes.count > 0;
     }
-    void run(lx_blending_page_c& page, tonemap_c&) override {
+    void run(lx_blending_page_c& page, tonemap_c& tonemap) override {
         if (!confirmed(page, LX_ASK_LONG_PROCESS)) return;
         lx_doc_c* doc = page.application ? page.application->doc() : nullptr;
         trace_modal_c log;
-        save_job_t job{page.render_host(), doc ? doc->name() : "", mode, &log};
-        // The worker changes the blocks the panels show.
-        page.release_panels();
-        log.run(instance_of(page), dialog_owner(page), "Save layer blending frames", 240, 240, run_save, &job);
-        page.bind_panels();
+        // The worker evaluates the keyframes into a copy of its own: the
+        // scene's tonemapping stays with this thread and its panels.
+        tonemap_c sets;
+        lx_copy_for_save(tonemap, sets);
+        save_job_t job{page.render_host(), &sets, doc ? doc->name() : "", mode, &log};
+        if (log.run(instance_of(page), dialog_owner(page), "Save layer blending frames", 240, 240, run_save, &job) < 0)
+            return;
+        page.take_saved_blend(sets);
     }
 
     BLENDING_SAVE_MODE mode;

@@ -9,6 +9,7 @@
 // and switches every layer on or off. Windows only, GUI thread.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/context_bmp.h"
@@ -83,9 +84,11 @@ public:
 
     // The panels show the current state's blocks again.
     void bind_panels();
-    // The panels show nothing, so that a worker may change the blocks
-    // without reaching the controls; bind_panels brings them back.
-    void release_panels();
+    // After a save of the blend: the blending state of the last image saved
+    // (in sets, the save's own copy) becomes the current state and the main
+    // set equals the blending set, as the save left them; the panels write
+    // only the values that changed, and the host's develop takes the sets.
+    void take_saved_blend(const tonemap_c& sets);
     // The timeline's keys anew from the scene's keyframe list.
     void refill_timeline();
     // The keyframes evaluated at the frame into the current state, shown.
@@ -130,6 +133,9 @@ private:
     // The blending set's master block, then its ten layer blocks, as the
     // panels show them; none without a host.
     std::vector<pblock_c*> blocks() const;
+    // Makes the change, then writes the controls of the values of the
+    // eleven blocks that it changed.
+    void show_changes(const std::function<void()>& change);
     // Makes the page the listener of every value of the eleven blocks, or
     // (null) takes it away where it is the listener.
     void listen_to_blocks(pnotifier_c* listener);

@@ -229,6 +229,65 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
     EXPECT_EQ(page->current_frame(), 25);
 }
 
+// What the save's progress dialog shows, seen from the window thread's own
+// timer while the dialog runs: OK, pressed at every tick, closes it once
+// the save is done.
+struct save_watch_t {
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) {
+                if (win32_window_text(window) != "Save layer blending frames") return TRUE;
+                ++ticks;
+                gain_meanwhile = gain->get_float(MASTER_POWER_GAIN);
+                SendMessageA(window, WM_COMMAND, OZMSDK_DLG_OK, 0);
+                return FALSE;
+            },
+            0);
+    }
+    static inline int32_t ticks = 0;
+    static inline const pblock_c* gain = nullptr;
+    static inline float gain_meanwhile = 0;
+};
+
+// A save of the keyframes evaluates them into a copy of its own: the
+// scene's state keeps its values while the worker saves, and no control of
+// the panels is destroyed or made. Afterwards the state is the last image's
+// blend in both sets, and only the controls whose values that changed are
+// written.
+TEST_F(BlendingPage, a_save_of_the_keyframes_keeps_the_panels_and_writes_only_what_changed) {
+    win32_pblock_binding_install();  // the program's: values reach their controls
+    light_the_frame();
+    tonemap_c& t = host.tonemap();
+    t.find_keyframe(40)->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 70.0f);
+    pblock_c& gain = t.current.master[TONEMAP_SET_BLENDING];
+    const float gain_before = gain.get_float(MASTER_POWER_GAIN);
+    ASSERT_NE(gain_before, 70.0f);
+    const HWND gain_box = page->master_panel.box_of(MASTER_POWER_GAIN);
+    const HWND power_box = page->layer_panels[3].box_of(LAYER_POWER);
+    ASSERT_NE(gain_box, nullptr);
+    ASSERT_NE(power_box, nullptr);
+    SetWindowTextA(power_box, "kept");
+    const std::vector<HWND> windows = descendants(page->hwnd);
+
+    save_watch_t::ticks = 0;
+    save_watch_t::gain = &gain;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, save_watch_t::tick);
+    cmd_ui_c& save = lx_blending_command(LX_CMD_SAVE_KEYFRAMES);
+    ASSERT_TRUE(save.is_enabled());
+    save.execute();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(asked, (std::vector<std::string>{LX_ASK_LONG_PROCESS}));
+    ASSERT_GT(save_watch_t::ticks, 0) << "no progress dialog";
+    EXPECT_EQ(save_watch_t::gain_meanwhile, gain_before) << "the worker changed the scene's state";
+
+    EXPECT_EQ(descendants(page->hwnd), windows) << "controls were destroyed or made";
+    EXPECT_FLOAT_EQ(gain.get_float(MASTER_POWER_GAIN), 70.0f);
+    EXPECT_FLOAT_EQ(t.current.master[TONEMAP_SET_MAIN].get_float(MASTER_POWER_GAIN), 70.0f);
+    EXPECT_EQ(win32_window_text(gain_box), "70.0");
+    EXPECT_EQ(win32_window_text(power_box), "kept") << "a control whose value the save left was written";
+}
+
 // A change at a keyframe's frame goes into the keyframe at once; its
 // thumbnail, the blend developed on the host's thread, follows.
 TEST_F(BlendingPage, a_keyframes_thumbnail_follows_the_develop_of_its_change) {

@@ -1,5 +1,6 @@
 #include "app/blending_page.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -127,26 +128,30 @@ void lx_blending_page_c::build_toolbar() {
 }
 
 void lx_blending_page_c::bind_panels() {
-    tonemap_c* t = tonemap();
-    if (!t) return;
-    // The panels show the current state's own blocks, which stay; their
-    // controls only need the values again, unless a panel was let go.
-    const auto bind = [](win32_automation_c& panel, pblock_c& block) {
-        if (!panel.hwnd) return;
-        if (panel.block != &block) {
-            panel.change_pblock(&block);
-            return;
-        }
-        for (int32_t i = 0; i < block.value_count(); ++i) block.refresh_control(i);
-    };
-    bind(master_panel, t->current.master[TONEMAP_SET_BLENDING]);
-    for (int32_t l = 0; l < tonemap_layer_count; ++l) bind(layer_panels[l], t->current.layer(TONEMAP_SET_BLENDING, l));
+    // The panels show the current state's own blocks, which stay: their
+    // controls only need the values again.
+    for (pblock_c* block : blocks())
+        for (int32_t i = 0; i < block->value_count(); ++i) block->refresh_control(i);
 }
 
-void lx_blending_page_c::release_panels() {
-    if (master_panel.hwnd) master_panel.change_pblock(nullptr);
-    for (win32_automation_c& panel : layer_panels)
-        if (panel.hwnd) panel.change_pblock(nullptr);
+void lx_blending_page_c::take_saved_blend(const tonemap_c& sets) {
+    tonemap_c* t = tonemap();
+    if (!t) return;
+    show_changes([&] {
+        t->current.copy_set(sets.current, TONEMAP_SET_BLENDING);
+        t->copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+    });
+    host->request_develop();
+}
+
+void lx_blending_page_c::show_changes(const std::function<void()>& change) {
+    // Only the controls of the values that changed are written: all of
+    // the eleven panels took the window seconds on a busy machine.
+    const std::vector<pblock_c*> shown = blocks();
+    std::vector<pblock_shown_c> before;
+    for (const pblock_c* block : shown) before.emplace_back(*block);
+    change();
+    for (size_t i = 0; i < shown.size(); ++i) before[i].refresh_changed(*shown[i]);
 }
 
 void lx_blending_page_c::refill_timeline() {
@@ -172,17 +177,7 @@ std::vector<pblock_c*> lx_blending_page_c::blocks() const {
 void lx_blending_page_c::go_to_frame(int32_t frame) {
     tonemap_c* t = tonemap();
     if (!t) return;
-    // Only the controls of the values the keyframes change are refreshed:
-    // all of the eleven panels took the window seconds on a busy machine.
-    const std::vector<pblock_c*> shown = blocks();
-    std::vector<pblock_shown_c> before;
-    for (const pblock_c* block : shown) before.emplace_back(*block);
-    t->evaluate_keyframes(frame);
-    if (master_panel.block == shown.front()) {
-        for (size_t i = 0; i < shown.size(); ++i) before[i].refresh_changed(*shown[i]);
-    } else {
-        bind_panels();
-    }
+    show_changes([&] { t->evaluate_keyframes(frame); });
     host->request_develop();
     if (application) application->update_cmd_ui();
 }
@@ -216,8 +211,7 @@ void lx_blending_page_c::take_thumbnails() {
 
 void lx_blending_page_c::develop_due_thumbnails() {
     tonemap_c* t = tonemap();
-    // Panels let go: a save's worker is changing the blocks read here.
-    if (!t || !host || master_panel.block != &t->current.master[TONEMAP_SET_BLENDING]) return;
+    if (!t || !host) return;
     // A frame under way would give the thumbnail of its first samples.
     if (host->render_state() != RENDER_STATE_IDLE || host->making_frame()) return;
     for (const list_node_t* node = t->keyframes.first; node; node = node->next) {

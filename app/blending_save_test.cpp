@@ -70,7 +70,14 @@ protected:
         return sum / std::max(1, image.w() * image.h());
     }
 
+    // The save's own copy of the scene's tonemapping.
+    bool save(BLENDING_SAVE_MODE mode, trace_c& log) {
+        lx_copy_for_save(engine.scene().tonemap, sets);
+        return lx_save_blending(host, sets, at("scene.lvx").c_str(), mode, log);
+    }
+
     std::atomic<int32_t> ticks{0};
+    tonemap_c sets;
     trace_lines_c trace;
     lvx_engine_c engine;
     lx_context_c host{nullptr, true};
@@ -78,8 +85,10 @@ protected:
 
 TEST_F(BlendingSave, an_animation_saves_every_frame_between_the_keyframes) {
     two_keyframes();
+    for (int32_t set : {TONEMAP_SET_MAIN, TONEMAP_SET_BLENDING})
+        engine.scene().tonemap.current.master[set].set_float(MASTER_POWER_GAIN, 33.0f);
     trace_lines_c log;
-    ASSERT_TRUE(lx_save_blending(host, at("scene.lvx").c_str(), BLENDING_SAVE_ANIMATION, log)) << log.text();
+    ASSERT_TRUE(save(BLENDING_SAVE_ANIMATION, log)) << log.text();
     std::vector<std::string> expected;
     for (int n = 10; n <= 40; ++n) expected.push_back("output_0" + std::to_string(n) + ".tga");
     EXPECT_EQ(files(), expected);
@@ -91,14 +100,17 @@ TEST_F(BlendingSave, an_animation_saves_every_frame_between_the_keyframes) {
                  at40 = brightness("output_040.tga");
     EXPECT_LT(at10 + 5, at25);
     EXPECT_LT(at25 + 5, at40);
-    // The main set ends as the last image's blend.
-    EXPECT_FLOAT_EQ(engine.scene().tonemap.current.master[TONEMAP_SET_MAIN].get_float(MASTER_POWER_GAIN), 100.0f);
+    // The copy's main set ends as the last image's blend; the scene's
+    // state is as it was.
+    EXPECT_FLOAT_EQ(sets.current.master[TONEMAP_SET_MAIN].get_float(MASTER_POWER_GAIN), 100.0f);
+    for (int32_t set : {TONEMAP_SET_MAIN, TONEMAP_SET_BLENDING})
+        EXPECT_FLOAT_EQ(engine.scene().tonemap.current.master[set].get_float(MASTER_POWER_GAIN), 33.0f);
 }
 
 TEST_F(BlendingSave, keyframes_are_numbered_from_zero_and_evaluated_at_their_frames) {
     two_keyframes();
     trace_lines_c log;
-    ASSERT_TRUE(lx_save_blending(host, at("scene.lvx").c_str(), BLENDING_SAVE_KEYFRAMES, log)) << log.text();
+    ASSERT_TRUE(save(BLENDING_SAVE_KEYFRAMES, log)) << log.text();
     EXPECT_EQ(files(), (std::vector<std::string>{"output_000.tga", "output_001.tga"}));
     EXPECT_NE(log.text().find("Saving 2 keyframes"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("Keyframe 001..."), std::string::npos);
@@ -111,7 +123,7 @@ TEST_F(BlendingSave, an_animation_longer_than_the_timeline_is_refused) {
     tonemap.find_or_create_keyframe(0);
     tonemap.find_or_create_keyframe(INT32_MAX);
     trace_lines_c log;
-    EXPECT_FALSE(lx_save_blending(host, at("scene.lvx").c_str(), BLENDING_SAVE_ANIMATION, log));
+    EXPECT_FALSE(save(BLENDING_SAVE_ANIMATION, log));
     EXPECT_NE(log.text().find("error: The keyframes span 2147483648 frames; the timeline holds 1001"),
               std::string::npos)
         << log.text();

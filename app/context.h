@@ -15,14 +15,13 @@
 // made or emptied on the start's thread, outside the lock but for the swap.
 // The scene's tonemapping (both sets and the overlay switches) belongs to
 // the thread that edits it: the GUI thread, whose panels and commands change
-// it while a render runs (the Blending page's save worker while they are
-// released). Every develop reads the host's copies of the two sets instead,
-// taken under the image lock (a keyframe's thumbnail, a copy of its own).
-// The GUI thread never waits for that lock: its edits and the Sync, Tag and
-// Histo commands hand a copy of the sets to the host's develop thread
-// (request_develop), which takes it under the lock; the save worker's
-// develops take the sets themselves under the lock. Worker 0 only reads the
-// host's copies.
+// it while a render runs. Every develop reads the host's copies of the two
+// sets instead, taken under the image lock (a keyframe's thumbnail, a copy of
+// its own). The GUI thread never waits for that lock: its edits and the
+// Sync, Tag and Histo commands hand a copy of the sets to the host's develop
+// thread (request_develop), which takes it under the lock; the Blending
+// page's save worker develops from a copy of its own (sync_tonemap).
+// Worker 0 only reads the host's copies.
 
 #include <array>
 #include <atomic>
@@ -166,8 +165,8 @@ public:
 
     // Re-develops the display image and the blending image. This and the
     // calls below that develop run on the thread that edits the scene's
-    // tonemapping (the Blending page's save worker; the GUI thread where it
-    // says so), and take its two sets afresh.
+    // tonemapping, and take its two sets afresh; sync_tonemap takes sets of
+    // its caller's.
     void sync();
     // 0 the display image, 1 the blending image (from the blending frame as
     // it is).
@@ -209,9 +208,12 @@ public:
     // status bar says what waits while the image is held.
     void toggle_histogram();
     void toggle_infotag();
-    // The blending set's settings become the main set's; then sync. On the
-    // save worker, which waits for the image.
-    void sync_tonemap();
+    // The blending set of sets becomes its main set, and the display and
+    // the blending image are developed from them: the Blending page's save
+    // worker, which waits for the image, with its own copy of the
+    // tonemapping. The scene's sets are not read; the editing thread hands
+    // them over again once the save is done.
+    void sync_tonemap(tonemap_c& sets);
     // The same from the GUI thread, which returns at once: the sync runs on
     // the develop thread, the status bar saying that it waits meanwhile.
     void request_sync_tonemap();

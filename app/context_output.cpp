@@ -354,10 +354,11 @@ void lx_context_c::toggle_infotag() {
     hand_over(0, false, LX_STATUS_INFOTAG_PENDING);
 }
 
-void lx_context_c::sync_tonemap() {
-    tonemap().copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
+void lx_context_c::sync_tonemap(tonemap_c& sets) {
+    sets.copy_set(TONEMAP_SET_BLENDING, TONEMAP_SET_MAIN);
     std::lock_guard<std::mutex> lock(image_mutex);
-    take_settings();
+    blending_settings.copy_set_from(sets, TONEMAP_SET_BLENDING);
+    main_settings.copy_set_from(sets, TONEMAP_SET_MAIN);
     sync_locked();
 }
 

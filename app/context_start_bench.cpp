@@ -178,7 +178,7 @@ public:
             break;
         case COMMAND_SYNC:
             if (before)
-                host.sync_tonemap();
+                host.sync_tonemap(t);
             else
                 host.request_sync_tonemap();
             break;

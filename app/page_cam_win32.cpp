@@ -67,12 +67,16 @@ void lx_page_cam_c::drop_selection() {
 }
 
 void lx_page_cam_c::reload() {
-    // The camera shown may belong to another frame.
-    drop_selection();
+    // The camera shown may belong to another frame: the selection below
+    // hands its panels on, or, with no camera to select, they go.
+    current = -1;
     list.remove_all(false);
     listed_frame = scene ? scene->current_frame : -1;
     const lvx_frame_c* frame = frame_of(scene);
-    if (!frame) return;
+    if (!frame) {
+        drop_selection();
+        return;
+    }
     for (int32_t i = 0; i < frame->cameras.cnt(); ++i) {
         const lvx_camera_c* camera = frame->cameras[i];
         const std::string alias = lx_value_text(camera->blocks[CAMERA_BLOCK_POS], CAMERA_ALIAS);
@@ -88,27 +92,37 @@ void lx_page_cam_c::reload() {
     // The active camera comes from the scene file: kept to the list.
     scene->set_active_camera(scene->current_camera);
     list.select(scene->current_camera, true);
+    if (current < 0) drop_selection();
 }
 
 void lx_page_cam_c::select_camera(int32_t index) {
     if (index == current) return;
     lvx_camera_c* camera = camera_at(scene, index);
     if (!camera) return;
-    drop_selection();
+    // The panels shown stay for a camera of the same kind (the same camera
+    // of another frame, as after an animation) and show it writing only
+    // the values that differ: building them anew keeps the window busy for
+    // a good part of a second under Wine.
+    const bool kept = shown && (camera == shown ? camera->panels[0] != nullptr : pblocky_move_panels(shown, camera));
+    if (!kept) build_panels(camera);
     shown = camera;
-    pblocky_create_panel(camera, instance(), panel_window.hwnd, false, 0, 0, -1);
-    if (auto* panel = dynamic_cast<pblocky_panel_c*>(camera->panels[0])) {
-        auto* fill = new win32_vlist_c;
-        fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
-        panel_window.attach(fill);
-        // Every block shows: the page scrolls when they outgrow it.
-        set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, panel->content_height));
-        panel->height_changed = [this](int32_t needed) {
-            set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, needed));
-        };
-    }
     current = index;
     scene->set_active_camera(index);
+}
+
+void lx_page_cam_c::build_panels(lvx_camera_c* camera) {
+    drop_selection();
+    pblocky_create_panel(camera, instance(), panel_window.hwnd, false, 0, 0, -1);
+    auto* panel = dynamic_cast<pblocky_panel_c*>(camera->panels[0]);
+    if (!panel) return;
+    auto* fill = new win32_vlist_c;
+    fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
+    panel_window.attach(fill);
+    // Every block shows: the page scrolls when they outgrow it.
+    set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, panel->content_height));
+    panel->height_changed = [this](int32_t needed) {
+        set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, needed));
+    };
 }
 
 void lx_page_cam_c::enable(bool enabled) {

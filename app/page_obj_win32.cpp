@@ -71,8 +71,8 @@ void lx_page_obj_c::drop_selection() {
 }
 
 void lx_page_obj_c::reload() {
-    // The object shown may belong to another frame.
-    drop_selection();
+    // The object shown may belong to another frame: the selection of the
+    // first row below hands its panels on, or, with no object, they go.
     list.remove_all(false);
     listed_frame = scene ? scene->current_frame : -1;
     if (const lvx_frame_c* frame = current_frame(scene)) {
@@ -87,6 +87,7 @@ void lx_page_obj_c::reload() {
     // they outgrow it.
     for (int32_t column = 0; column < list.nc(); ++column) list.fit_column(column);
     list.select(0, true);
+    if (list.nr() == 0) drop_selection();
 }
 
 void lx_page_obj_c::select_object(int32_t index) {
@@ -94,22 +95,34 @@ void lx_page_obj_c::select_object(int32_t index) {
     if (!frame || index < 0 || index >= frame->objects.cnt()) return;
     lvx_object_c* object = frame->objects[index];
     if (object == current) return;
-    drop_selection();
-    current = object;
-    pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
-    if (auto* panel = dynamic_cast<pblocky_panel_c*>(object->panels[0])) {
-        // The stacked panels fill the panel window.
-        auto* fill = new win32_vlist_c;
-        fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
-        panel_window.attach(fill);
-        // Every block shows: the page scrolls when they outgrow it.
-        set_item_height(panel_window.hwnd, std::max(min_object_panel_height, panel->content_height));
-        panel->height_changed = [this](int32_t needed) {
-            set_item_height(panel_window.hwnd, std::max(min_object_panel_height, needed));
-        };
+    // The panels shown stay for an object of the same kind (one of another
+    // frame, as after an animation) and show it writing only the values
+    // that differ.
+    if (current && pblocky_move_panels(current, object)) {
+        current = object;
+        info.reset();
+    } else {
+        build_panels(object);
     }
     for (const std::string& line : lx_object_info(*object)) info.append(line.c_str());
     list.select(index, true);
+}
+
+void lx_page_obj_c::build_panels(lvx_object_c* object) {
+    drop_selection();
+    current = object;
+    pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
+    auto* panel = dynamic_cast<pblocky_panel_c*>(object->panels[0]);
+    if (!panel) return;
+    // The stacked panels fill the panel window.
+    auto* fill = new win32_vlist_c;
+    fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
+    panel_window.attach(fill);
+    // Every block shows: the page scrolls when they outgrow it.
+    set_item_height(panel_window.hwnd, std::max(min_object_panel_height, panel->content_height));
+    panel->height_changed = [this](int32_t needed) {
+        set_item_height(panel_window.hwnd, std::max(min_object_panel_height, needed));
+    };
 }
 
 void lx_page_obj_c::show_material_changes() {

@@ -110,6 +110,8 @@ public:
 
 private:
     void drop_selection();  // the current object's panels and info go
+    // The object's panels made in the panel window, those shown gone.
+    void build_panels(lvx_object_c* object);
 };
 
 class lx_page_cam_c : public lx_scene_page_c {
@@ -137,6 +139,8 @@ public:
 
 private:
     void drop_selection();  // the shown camera's panels go
+    // The camera's panels made in the panel window, those shown gone.
+    void build_panels(lvx_camera_c* camera);
 };
 
 class lx_page_env_c : public lx_scene_page_c {

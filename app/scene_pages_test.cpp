@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "foundation/image/img.h"
+#include "render/editors/editor_lens.h"
+#include "render/editors/editors.h"
 #include "render/editors/material_preview_render.h"
 #include "render/material/material.h"
 #include "render/scene/camera.h"
 #include "render/scene/colour_layer_testing.h"
 #include "render/scene/frame.h"
+#include "render/scene/lens.h"
 #include "render/scene/object.h"
 #include "render/scene/sample_scenes_testing.h"
 #include "render/scene/scene.h"
@@ -25,6 +28,7 @@
 #include "testing/material_edit_driving.h"
 #include "testing/trace_lines.h"
 #include "ui/gdi.h"
+#include "ui/pblock_binding.h"
 #include "ui/pblocky_panel.h"
 #include "ui/theme.h"
 #include "ui/window_capture.h"
@@ -195,6 +199,74 @@ TEST_F(ScenePages, a_frame_without_cameras_gives_an_empty_list_and_no_panel) {
     EXPECT_EQ(objects.list.nr(), 0);
     EXPECT_EQ(objects.current, nullptr);
     EXPECT_EQ(objects.info.nr(), 0);
+}
+
+// After a render that ended on another frame, the pages follow it: a
+// camera or object of the same kind there takes the panels shown, no
+// control made or destroyed, and only the controls whose values differ are
+// written, the lens editor's too.
+TEST_F(ScenePages, another_frames_camera_and_object_of_the_same_kind_take_the_panels_shown) {
+    win32_pblock_binding_install();  // the program's: values reach their controls
+    editors_install();
+    lvx_frame_c& next = *scene.add_frame();
+    lvx_camera_c* first = scene.current()->cameras[0];
+    lvx_camera_c* second = next.add_camera(first->type_name(first->type_id()));
+    second->copy_values(*first);
+    second->blocks[CAMERA_BLOCK_POS].set_text(CAMERA_ALIAS, "Next");
+    second->blocks[CAMERA_BLOCK_POS].set_float(CAMERA_CAMX, 2.5f);
+    static_cast<lvx_lens_c*>(second->blocks[CAMERA_BLOCK_OPTICS].custom_data(CAMERA_LENS))
+        ->block.set_float(LENS_DIAMETER, 85.0f);
+    lvx_object_c* room = object(0);
+    auto* copy = new lvx_object_c;
+    next.add_object(copy);
+    copy->copy_values(*room);
+    copy->blocks[OBJECT_BLOCK_OBJECT].set_text(OBJECT_ALIAS, "Room 2");
+
+    lx_page_cam_c cameras(nullptr, &scene);
+    place(cameras);
+    cameras.reload();
+    lx_page_obj_c objects(nullptr, &scene);
+    place(objects);
+    objects.reload();
+    auto* pos = dynamic_cast<win32_automation_c*>(first->automation[CAMERA_BLOCK_POS]);
+    auto* optics = dynamic_cast<win32_automation_c*>(first->automation[CAMERA_BLOCK_OPTICS]);
+    auto* object_panel = dynamic_cast<win32_automation_c*>(room->automation[OBJECT_BLOCK_OBJECT]);
+    ASSERT_NE(pos, nullptr);
+    ASSERT_NE(optics, nullptr);
+    ASSERT_NE(object_panel, nullptr);
+    auto* lens = dynamic_cast<editor_lens_c*>(optics->editors[CAMERA_LENS].get());
+    ASSERT_NE(lens, nullptr);
+    const HWND alias = pos->box_of(CAMERA_ALIAS), camx = pos->box_of(CAMERA_CAMX), camy = pos->box_of(CAMERA_CAMY);
+    ASSERT_NE(object_panel->main_controls[OBJECT_ALIAS], nullptr);
+    const HWND object_alias = object_panel->main_controls[OBJECT_ALIAS]->hwnd;
+    const float first_camx = first->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX);
+    SetWindowTextA(camy, "kept");
+    const std::vector<HWND> camera_windows = descendants(cameras.panel_window.hwnd);
+    const std::vector<HWND> object_windows = descendants(objects.panel_window.hwnd);
+
+    scene.current_frame = 1;
+    cameras.follow_frame();
+    objects.follow_frame();
+    EXPECT_EQ(cameras.shown, second);
+    EXPECT_EQ(first->panels[0], nullptr);
+    EXPECT_EQ(second->automation[CAMERA_BLOCK_POS], pos);
+    EXPECT_EQ(pos->block, &second->blocks[CAMERA_BLOCK_POS]);
+    EXPECT_EQ(descendants(cameras.panel_window.hwnd), camera_windows) << "camera controls were destroyed or made";
+    EXPECT_EQ(win32_window_text(alias), "Next");
+    EXPECT_EQ(win32_window_text(camx), "2.5");
+    EXPECT_EQ(win32_window_text(camy), "kept") << "a control whose value the cameras share was written";
+    EXPECT_EQ(win32_window_text(lens->focal_edit.hwnd), "85.0");
+    EXPECT_EQ(objects.current, copy);
+    EXPECT_EQ(descendants(objects.panel_window.hwnd), object_windows) << "object controls were destroyed or made";
+    EXPECT_EQ(win32_window_text(object_alias), "Room 2");
+    EXPECT_EQ(texts(objects.info)[1], "OBJ: Room 2");
+    // Edits reach the camera shown now, not the first frame's.
+    win32_show(parent.hwnd, 1);
+    SetFocus(camx);
+    type_text(camx, "4.0");
+    SetFocus(cameras.list.hwnd);
+    EXPECT_FLOAT_EQ(second->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), 4.0f);
+    EXPECT_FLOAT_EQ(first->blocks[CAMERA_BLOCK_POS].get_float(CAMERA_CAMX), first_camx);
 }
 
 TEST_F(ScenePages, the_environment_page_stacks_the_sky_and_mapping_panels) {

@@ -85,9 +85,13 @@ void accept(pvalue_c* value, pblock_c* block, HWND window) {
 void on_edit_killfocus(pvalue_c* value, pblock_c* block, HWND window, HWND box, bool companion) {
     if (!box || !win32_send_message(box, EM_GETMODIFY, 0, 0)) return;
     win32_send_message(box, EM_SETMODIFY, FALSE, 0);
-    if (!store_text(value, win32_window_text(box).c_str(), window)) return;
-    // Only a clamped value is written back: the box keeps what was typed.
-    if (pvalue_clamp(value)) pvalue_update_controls(value, window);
+    const std::string typed = win32_window_text(box);
+    if (!store_text(value, typed.c_str(), window)) return;
+    // The box keeps what was typed when that is the value ("1.50" for 1.5);
+    // a value clamped, or made of a text it could not take whole ("abc"
+    // for 0), is written back, as nothing else writes an unchanged value.
+    const bool clamped = pvalue_clamp(value);
+    if (clamped || !value->value.read_whole_as(typed.c_str())) pvalue_update_controls(value, window);
     if (companion && value->ctrl == PBLOCK_CTRL_SLIDER) {
         HWND slider = win32_get_dlg_item(window, value->ctrl_id);
         if (slider) {

@@ -193,6 +193,31 @@ TEST_F(binding_test, the_focus_passing_through_a_box_changes_nothing_until_the_u
     pchange_set_hook(before);
 }
 
+// A box holding text its value could not take whole shows the value once
+// the focus leaves it: nothing else writes a value that did not change. A
+// text that is the value stays as typed.
+TEST_F(binding_test, a_box_left_with_text_its_value_refused_shows_the_value) {
+    win32_show(host.hwnd, 1);
+    const struct {
+        int32_t value;
+        bool companion;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {SCALE, false, "abc", "0.0"},      {SCALE, false, "2.5x", "2.5"}, {SCALE, false, "", "0.0"},
+        {SCALE, false, "1.50", "1.50"},    {REFINE, true, "64.5", "64"},  {REFINE, true, " 96 ", " 96 "},
+        {MIDPOINT, true, "50%", "50"},     {NAME, false, "say \"hi\"", "say _hi_"},
+    };
+    for (const auto& c : cases) {
+        const HWND box = c.companion ? companion_of(c.value) : main_of(c.value);
+        SetFocus(box);
+        type_text(box, c.typed);
+        SetFocus(host.hwnd);
+        EXPECT_EQ(text_of(box), c.shown) << c.typed;
+    }
+    EXPECT_EQ(SendMessageA(main_of(MIDPOINT), TBM_GETPOS, 0, 0), 40) << "the slider follows its box";
+}
+
 TEST_F(binding_test, a_change_reports_to_the_listener_and_switches_the_link_on) {
     type_and_leave(REFINE, true, "64");
     EXPECT_EQ(listener.last_id, REFINE);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "ui/button.h"
 #include "ui/combobox.h"
@@ -9,6 +10,7 @@
 #include "ui/gdi.h"
 #include "ui/layout.h"
 #include "ui/pblock/pblock.h"
+#include "ui/pblock/pblock_shown.h"
 #include "ui/pblock/pcustom.h"
 #include "ui/pblock/peditor.h"
 #include "ui/plate_cell.h"
@@ -45,6 +47,45 @@ std::unique_ptr<win32_wnd_c> make_button(HINSTANCE instance, HWND parent, const 
 
 bool is_picker(PBLOCK_CTRL kind) {
     return kind == PBLOCK_CTRL_PICK_FOLDER || kind == PBLOCK_CTRL_PICK_OPEN || kind == PBLOCK_CTRL_PICK_SAVE;
+}
+
+struct kinds_t {
+    PBLOCK_CTRL main, companion;
+    bool operator==(const kinds_t&) const = default;
+};
+
+// The controls the panel makes for a value: an edit box for a kind it does
+// not know; beside a slider an edit box, beside a spinner an edit box or a
+// text, beside a picker a text or, for a row that asks for one, an edit
+// box; no companion for the other kinds.
+kinds_t panel_kinds(const pvalue_c& value) {
+    const PBLOCK_CTRL main =
+        value.ctrl < PBLOCK_CTRL_CHECK || value.ctrl > PBLOCK_CTRL_CUSTOM ? PBLOCK_CTRL_EDIT : value.ctrl;
+    if (main == PBLOCK_CTRL_SLIDER) return {main, PBLOCK_CTRL_EDIT};
+    if (main == PBLOCK_CTRL_SPINNER)
+        return {main, value.companion == PBLOCK_CTRL_TEXT ? PBLOCK_CTRL_TEXT : PBLOCK_CTRL_EDIT};
+    if (is_picker(main)) return {main, value.companion == PBLOCK_CTRL_EDIT ? PBLOCK_CTRL_EDIT : PBLOCK_CTRL_TEXT};
+    return {main, PBLOCK_CTRL_NONE};
+}
+
+bool same_text(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+bool same_holder(const pdata_c* a, const pdata_c* b) {
+    if (!a || !b) return !a && !b;
+    return a->type() == b->type() && same_text(a->get_text().c_str(), b->get_text().c_str());
+}
+
+// Values of one definition: the same controls, texts, lists and ranges.
+bool same_form(const pvalue_c& a, const pvalue_c& b) {
+    if (panel_kinds(a) != panel_kinds(b) || a.value.type() != b.value.type() || a.custom != b.custom) return false;
+    if (!same_text(a.name, b.name) || !same_text(a.units, b.units) || a.width != b.width || a.mask != b.mask)
+        return false;
+    if (a.explorer != b.explorer || std::wcscmp(a.caption ? a.caption : L"", b.caption ? b.caption : L"") != 0)
+        return false;
+    if (!same_holder(a.min.get(), b.min.get()) || !same_holder(a.max.get(), b.max.get()) ||
+        !same_holder(a.step.get(), b.step.get()))
+        return false;
+    return std::equal(a.list_texts.begin(), a.list_texts.end(), b.list_texts.begin(), b.list_texts.end(), same_text);
 }
 
 // True when the control moved (unpainted: the panel repaints once all have).
@@ -156,7 +197,9 @@ void win32_automation_c::build_controls() {
     int32_t id = WIN32_AUTOMATION_FIRST_ID;
     for (int32_t k = 0; k < value_count; k++) {
         pvalue_c& value = *block->value(k);
-        if (value.ctrl < PBLOCK_CTRL_CHECK || value.ctrl > PBLOCK_CTRL_CUSTOM) value.ctrl = PBLOCK_CTRL_EDIT;
+        const kinds_t kinds = panel_kinds(value);
+        value.ctrl = kinds.main;
+        value.companion = kinds.companion;
         std::unique_ptr<win32_wnd_c> main, companion;
         switch (value.ctrl) {
         case PBLOCK_CTRL_CHECK: main = make_button(instance, hwnd, "", WIN32_BUTTON_CHECK); break;
@@ -171,7 +214,6 @@ void win32_automation_c::build_controls() {
             auto slider = std::make_unique<win32_slider_c>();
             bool ok = slider->create(instance, hwnd, WIN32_SLIDER_TICKS);
             main = made(std::move(slider), ok);
-            value.companion = PBLOCK_CTRL_EDIT;
             companion = make_edit(instance, hwnd, value);
             break;
         }
@@ -182,7 +224,6 @@ void win32_automation_c::build_controls() {
             main = make_button(instance, hwnd, "...", 0);
             // Shown in an edit control. What is typed there is taken, as
             // an edit box's, only for a row that asks for an edit box.
-            if (value.companion != PBLOCK_CTRL_EDIT) value.companion = PBLOCK_CTRL_TEXT;
             auto text = std::make_unique<win32_static_c>();
             bool ok = text->win32_wnd_c::create(instance, hwnd, value.value.get_text().c_str(), OZMSDK_WND_EDIT);
             companion = made(std::move(text), ok);
@@ -192,28 +233,22 @@ void win32_automation_c::build_controls() {
             auto spinner = std::make_unique<win32_spinner_c>();
             bool ok = spinner->create(instance, hwnd);
             main = made(std::move(spinner), ok);
-            if (value.companion == PBLOCK_CTRL_TEXT) {
+            if (value.companion == PBLOCK_CTRL_TEXT)
                 companion = make_text(instance, hwnd, value.value.get_text().c_str(), WIN32_STATIC_PLAIN);
-            } else {
-                value.companion = PBLOCK_CTRL_EDIT;
+            else
                 companion = make_edit(instance, hwnd, value);
-            }
             break;
         }
         case PBLOCK_CTRL_CUSTOM: {
             auto host = std::make_unique<win32_wnd_c>();
             bool ok = host->create(instance, hwnd, "", OZMSDK_WND_CHILD);
             main = made(std::move(host), ok);
-            if (main && value.custom) {
-                editors[size_t(k)].reset(value.custom->create_editor(block, &value));
-                if (editors[size_t(k)]) editors[size_t(k)]->create(instance, main->hwnd);
-            }
+            make_editor(k, main.get());
             break;
         }
         default: main = make_edit(instance, hwnd, value); break;
         }
-        bool paired = value.ctrl == PBLOCK_CTRL_SLIDER || value.ctrl == PBLOCK_CTRL_SPINNER || is_picker(value.ctrl);
-        if (!paired) value.companion = PBLOCK_CTRL_NONE;
+        const bool paired = value.companion != PBLOCK_CTRL_NONE;
         value.ctrl_id = id++;
         if (main) win32_set_ctrl_id(main->hwnd, value.ctrl_id);
         if (paired) {
@@ -229,6 +264,58 @@ void win32_automation_c::build_controls() {
         main_controls[size_t(k)] = std::move(main);
         companions[size_t(k)] = std::move(companion);
     }
+}
+
+void win32_automation_c::make_editor(int32_t k, win32_wnd_c* host) {
+    pvalue_c& value = *block->value(k);
+    editors[size_t(k)].reset(host && value.custom ? value.custom->create_editor(block, &value) : nullptr);
+    if (editors[size_t(k)]) editors[size_t(k)]->create(instance, host->hwnd);
+}
+
+bool win32_automation_c::can_show(const pblock_c& other) const {
+    if (!block || other.value_count() != value_count || other.row_count() != row_count) return false;
+    if (!same_text(block->description, other.description)) return false;
+    for (int32_t row = 0; row < row_count; row++) {
+        const prow_c &a = *block->row(row), &b = *other.row(row);
+        if (a.first != b.first || a.labelled != b.labelled || !same_text(a.label.c_str(), b.label.c_str())) return false;
+    }
+    for (int32_t k = 0; k < value_count; k++)
+        if (!same_form(*block->value(k), *other.value(k))) return false;
+    return true;
+}
+
+bool win32_automation_c::show_block(pblock_c* next) {
+    if (!next || !can_show(*next)) return false;
+    if (next == block) return true;
+    // What the controls show now: only those whose values differ are written.
+    const pblock_shown_c shown(*block);
+    for (int32_t k = 0; k < value_count; k++) {
+        const pvalue_c& from = *block->value(k);
+        pvalue_c& to = *next->value(k);
+        to.ctrl = from.ctrl;
+        to.companion = from.companion;
+        to.ctrl_id = from.ctrl_id;
+        to.companion_id = from.companion_id;
+    }
+    attach_pblock(nullptr);
+    if (block->window == hwnd) block->window = nullptr;
+    block = next;
+    // Custom editors show the new value in their windows where they can;
+    // the others are made anew in their hosts.
+    for (int32_t k = 0; k < value_count; k++) {
+        if (!editors[size_t(k)] || editors[size_t(k)]->show_value(block, block->value(k))) continue;
+        make_editor(k, main_controls[size_t(k)].get());
+        if (!editors[size_t(k)]) continue;
+        editors[size_t(k)]->resize(placed.mains[size_t(k)].w, placed.mains[size_t(k)].h);
+        editors[size_t(k)]->show();
+    }
+    // Bound as the old block was: attached to the window, its lists and
+    // ranges those already filled in.
+    block->window = hwnd;
+    pblock_c* bound = block;
+    listeners.add(&bound);
+    shown.refresh_changed(*block);
+    return true;
 }
 
 automation_layout_t win32_automation_c::layout_for(int32_t width) const {

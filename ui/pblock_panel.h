@@ -37,6 +37,14 @@ public:
     bool create(HINSTANCE new_instance, HWND parent, pblock_c* new_block, int32_t new_flags);
     // Rebuilds every control for the block; null leaves an empty panel.
     void change_pblock(pblock_c* new_block);
+    // Whether the controls made for the block shown can show the other one:
+    // a block of the same definition (another object of the same kind).
+    bool can_show(const pblock_c& other) const;
+    // Shows such a block in the controls there are, writing only those
+    // whose values differ from the ones shown; custom editors that cannot
+    // show the new value are made anew. False, changing nothing, for a
+    // block the controls cannot show.
+    bool show_block(pblock_c* next);
     // Lays the controls out for a client width; the height used becomes inner_h.
     void arrange(int32_t width);
     // A value is enabled when all is set or its mask shares a bit with mask.
@@ -77,6 +85,8 @@ public:
 private:
     void clear();
     void build_controls();
+    // The custom editor of value k in its host (the value's main control).
+    void make_editor(int32_t k, win32_wnd_c* host);
     // A click on a row's label or a value's units: the first box of the
     // values from first to end takes the keys (text selected), or the panel
     // itself when none has an enabled box, so that the box typed into

@@ -1,6 +1,7 @@
 #include "ui/pblocky_panel.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ui/layout_list.h"
@@ -111,6 +112,32 @@ void pblocky_destroy_panels(pblocky_c* object) {
         delete panel;
         panel = nullptr;
     }
+}
+
+bool pblocky_move_panels(pblocky_c* from, pblocky_c* to) {
+    if (!from || !to || from == to) return false;
+    const int32_t count = std::clamp(from->block_count(), 0, pblocky_c::max_blocks);
+    if (count != std::clamp(to->block_count(), 0, pblocky_c::max_blocks)) return false;
+    for (const ppanel_c* panel : to->panels)
+        if (panel) return false;
+    for (const ppanel_c* panel : to->automation)
+        if (panel) return false;
+    // All or nothing: every block panel must be able to show its new block.
+    for (int32_t b = 0; b < pblocky_c::max_blocks; b++) {
+        if (!from->automation[b]) continue;
+        const auto* automation = dynamic_cast<const win32_automation_c*>(from->automation[b]);
+        if (b >= count || !automation || automation->block != &from->blocks[b] ||
+            !automation->can_show(to->blocks[b]))
+            return false;
+    }
+    for (int32_t b = 0; b < pblocky_c::max_blocks; b++) {
+        if (auto* automation = dynamic_cast<win32_automation_c*>(from->automation[b]))
+            automation->show_block(&to->blocks[b]);
+        to->automation[b] = std::exchange(from->automation[b], nullptr);
+    }
+    for (int32_t slot = 0; slot < pblocky_c::panel_slots; slot++)
+        to->panels[slot] = std::exchange(from->panels[slot], nullptr);
+    return true;
 }
 
 void pblocky_enable_panels(pblocky_c* object, bool all, int32_t mask) {

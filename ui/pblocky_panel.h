@@ -49,5 +49,11 @@ void pblocky_create_panel(pblocky_c* object, HINSTANCE instance, HWND parent, bo
                           int32_t first, int32_t last);
 // Deletes every panel of the object, leaving the slots empty.
 void pblocky_destroy_panels(pblocky_c* object);
+// The panels of `from` go over to `to`, an object of the same kind without
+// panels of its own (the same camera of another frame), and show its
+// blocks in the controls they have: only the controls whose values differ
+// are written. False, moving nothing, when a panel cannot show `to`'s block
+// (another kind of object) or `to` has panels.
+bool pblocky_move_panels(pblocky_c* from, pblocky_c* to);
 // win32_automation_c::enable on each block panel that exists.
 void pblocky_enable_panels(pblocky_c* object, bool all, int32_t mask);

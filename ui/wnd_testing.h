@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -85,6 +86,21 @@ inline void type_text(HWND edit, const char* text) {
     SendMessageA(edit, EM_SETSEL, 0, -1);
     if (!*text) SendMessageA(edit, WM_CHAR, VK_BACK, 0);
     for (const char* c = text; *c; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 0);
+}
+
+// The windows inside a window at every depth, in handle order: the same
+// list before and after a change means no control was made or destroyed.
+inline std::vector<HWND> descendants(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        LPARAM(&found));
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 inline int count_of(const call_log_t& log, const std::string& line) {

@@ -99,6 +99,18 @@ void editor_diaphragm_c::enable(bool on) {
         win32_enable(control->hwnd, on);
 }
 
+bool editor_diaphragm_c::show_value(pblock_c* holder, pvalue_c* edited) {
+    lvx_diaphragm_c* next = edited ? static_cast<lvx_diaphragm_c*>(edited->custom_data) : nullptr;
+    if (!hwnd || !diaphragm() || !next) return false;
+    take_value(holder, edited);
+    rebind_row(fnumber_row, next->fnumber_block);
+    rebind_row(iris_row, next->iris_block);
+    rebind_row(angle_row, next->angle_block);
+    listen(next->listener);
+    draw();
+    return true;
+}
+
 void editor_diaphragm_c::notify(pblock_c*, int32_t) { draw(); }
 
 void editor_diaphragm_c::draw() {

@@ -22,6 +22,8 @@ public:
     // The rows and their controls; the iris picture stays as it is.
     void enable(bool on) override;
     int32_t least_width() const override;
+    // Another diaphragm: its rows and its iris.
+    bool show_value(pblock_c* holder, pvalue_c* edited) override;
     void notify(pblock_c* block, int32_t id) override;
 
     lvx_diaphragm_c* diaphragm() const;

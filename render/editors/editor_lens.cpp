@@ -111,6 +111,16 @@ void editor_lens_c::enable(bool on) {
 // Three columns of preset buttons.
 int32_t editor_lens_c::least_width() const { return editor_button_grid_width(presets, EDITOR_LENS_PRESETS, 3); }
 
+bool editor_lens_c::show_value(pblock_c* holder, pvalue_c* edited) {
+    lvx_lens_c* next = edited ? static_cast<lvx_lens_c*>(edited->custom_data) : nullptr;
+    if (!hwnd || !lens() || !next) return false;
+    take_value(holder, edited);
+    rebind_row(focal_row, next->block);
+    listen(next->listener);
+    update_fov_labels();
+    return true;
+}
+
 void editor_lens_c::notify(pblock_c*, int32_t) { update_fov_labels(); }
 
 void editor_lens_c::wm_command(int32_t, int32_t id) {

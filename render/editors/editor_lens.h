@@ -29,6 +29,8 @@ public:
     void create(void* instance, pwindow_t parent) override;
     void enable(bool on) override;
     int32_t least_width() const override;
+    // Another lens: its focal length and fields of view.
+    bool show_value(pblock_c* holder, pvalue_c* edited) override;
     void notify(pblock_c* block, int32_t id) override;
     // Ids 8 to 16: the presets.
     void wm_command(int32_t code, int32_t id) override;

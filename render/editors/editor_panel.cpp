@@ -36,6 +36,23 @@ void editor_panel_c::bind_row(win32_wnd_c& row, pblock_c& shown) {
     bound.push_back({&shown, row.hwnd});
 }
 
+void editor_panel_c::rebind_row(win32_wnd_c& row, pblock_c& shown) {
+    for (bound_t& b : bound) {
+        if (b.row != row.hwnd) continue;
+        if (b.block->window == b.row) b.block->window = nullptr;
+        b.block = &shown;
+    }
+    row.attach_pblock(nullptr);
+    // Bound to the row's window already: its lists are not filled twice.
+    shown.window = row.hwnd;
+    row.attach_pblock(&shown);
+}
+
+void editor_panel_c::take_value(pblock_c* holder, pvalue_c* edited) {
+    block = holder;
+    value = edited;
+}
+
 namespace {
 
 bool is_vertical(const win32_layout_c* layout) { return dynamic_cast<const win32_vlist_c*>(layout) != nullptr; }

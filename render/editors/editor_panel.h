@@ -40,6 +40,11 @@ protected:
     bool create_panel(void* new_instance, pwindow_t parent);
     // Binds the block to the row panel (or the panel) that shows it.
     void bind_row(win32_wnd_c& row, pblock_c& shown);
+    // The row shows another block of the same definition (another value
+    // object's) in its controls, each written with the new value.
+    void rebind_row(win32_wnd_c& row, pblock_c& shown);
+    // Takes the value to show, for show_value.
+    void take_value(pblock_c* holder, pvalue_c* edited);
 
 private:
     struct bound_t {

@@ -141,6 +141,18 @@ void tonemap_c::clear_keyframes() {
     keyframes.clear();
 }
 
+void tonemap_c::copy_keyframes_from(const tonemap_c& source) {
+    clear_keyframes();
+    for (const list_node_t* node = source.keyframes.first; node; node = node->next) {
+        const tonemap_keyframe_c* from = keyframe_at(node);
+        auto copied = std::make_unique<tonemap_keyframe_c>(from->frame);
+        for (int32_t s = 0; s < tonemap_set_count; ++s) copied->copy_set(*from, TONEMAP_SET(s));
+        tonemap_keyframe_c* keyframe = copied.get();
+        keyframes.add(&keyframe);
+        copied.release();
+    }
+}
+
 void tonemap_c::copy_set(TONEMAP_SET from, TONEMAP_SET to) {
     tone[to].copy_values(tone[from]);
     post[to].copy_values(post[from]);

@@ -137,6 +137,9 @@ public:
     // Every keyframe's blending layer labels become the current state's.
     void propagate_labels();
     void clear_keyframes();
+    // The source's keyframes in place of these, in its order: each one's
+    // frame and both sets' blocks, not its thumbnail.
+    void copy_keyframes_from(const tonemap_c& source);
     // Eases the blending set of the current state between the keyframes
     // around the frame, with the transition curves. The controls showing
     // the state are the caller's to refresh.

@@ -147,4 +147,33 @@ TEST(tonemap, copy_set_from_takes_one_set_and_the_switches_of_another_tonemap) {
     EXPECT_TRUE(copy.infotag);
 }
 
+// Keyframes copied in their order with both sets, the copy's own: a later
+// change of the source's keys reaches none of them, and those the copy
+// held before are gone.
+TEST(tonemap, copy_keyframes_from_takes_the_keys_in_order_as_its_own) {
+    tonemap_c source;
+    source.find_or_create_keyframe(40)->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 100.0f);
+    tonemap_keyframe_c* ten = source.find_or_create_keyframe(10);
+    ten->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 20.0f);
+    ten->layer(TONEMAP_SET_MAIN, 3).set_float(LAYER_POWER, 250.0f);
+
+    tonemap_c copy;
+    copy.find_or_create_keyframe(7);
+    copy.copy_keyframes_from(source);
+    ten->master[TONEMAP_SET_BLENDING].set_float(MASTER_POWER_GAIN, 55.0f);
+    ASSERT_EQ(copy.keyframes.count, 2);
+    const tonemap_keyframe_c* first = tonemap_c::keyframe_at(copy.keyframes.first);
+    const tonemap_keyframe_c* second = tonemap_c::keyframe_at(copy.keyframes.last);
+    EXPECT_EQ(first->frame, 40);
+    EXPECT_EQ(second->frame, 10);
+    EXPECT_NE(second, ten);
+    EXPECT_FLOAT_EQ(first->master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 100.0f);
+    EXPECT_FLOAT_EQ(second->master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 20.0f);
+    EXPECT_FLOAT_EQ(second->layer(TONEMAP_SET_MAIN, 3).get_float(LAYER_POWER), 250.0f);
+    EXPECT_EQ(copy.find_keyframe(7), nullptr);
+    // Halfway between the keys, eased: the middle of 20 and 100.
+    copy.evaluate_keyframes(25);
+    EXPECT_FLOAT_EQ(copy.current.master[TONEMAP_SET_BLENDING].get_float(MASTER_POWER_GAIN), 60.0f);
+}
+
 }  // namespace

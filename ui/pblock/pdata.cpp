@@ -1,5 +1,6 @@
 #include "ui/pblock/pdata.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -107,6 +108,34 @@ bool pdata_c::set_text(const char* value) {
     default: break;
     }
     return true;
+}
+
+bool pdata_c::read_whole_as(const char* text) const {
+    if (!text) text = "";
+    // Only blanks may follow the number, and something must come before.
+    const auto whole = [text](const char* end) {
+        if (end == text) return false;
+        while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+        return *end == 0;
+    };
+    char* end = nullptr;
+    switch (type_) {
+    case PDATA_INT: {
+        errno = 0;
+        const long long value = std::strtoll(text, &end, 10);
+        return whole(end) && errno != ERANGE && value == int_;
+    }
+    case PDATA_FLOAT: {
+        // Too large or too small for a double: not the number it reads as.
+        errno = 0;
+        std::strtod(text, &end);
+        if (!whole(end) || errno == ERANGE) return false;
+        const float value = text_to_float(text);
+        return value == float_ || (std::isnan(value) && std::isnan(float_));
+    }
+    case PDATA_STRING: return std::strcmp(text, text_.c_str()) == 0;
+    default: return true;
+    }
 }
 
 void pdata_c::set(const pdata_c& source) {

@@ -53,6 +53,11 @@ public:
     void set_float(float value);
     bool set_text(const char* value);
     void set(const pdata_c& source);
+    // Whether text, read whole, is this content: a number of the holder's
+    // type with nothing after it but blanks, or the very text. "1.50" is
+    // 1.5, while "abc" is not 0 nor "12abc" 12, though set_text stores them
+    // so. A holder without content takes any text.
+    bool read_whole_as(const char* text) const;
 
 private:
     PDATA_TYPE type_ = PDATA_NONE;

@@ -73,6 +73,38 @@ TEST(Pdata, StoredTextsNeverHoldQuotes) {
     EXPECT_STREQ(s.get_text().c_str(), "say _hi_");
 }
 
+// A text is read whole as the content it stores only when nothing of it
+// was left unread or out of range: what an edit box may keep showing.
+TEST(Pdata, ATextIsReadWholeOnlyAsTheNumberItSpellsOut) {
+    const struct {
+        PDATA_TYPE type;
+        const char* text;
+        bool whole;
+    } cases[] = {
+        {PDATA_INT, "12", true},           {PDATA_INT, " -7 ", true},       {PDATA_INT, "+5", true},
+        {PDATA_INT, "abc", false},         {PDATA_INT, "", false},          {PDATA_INT, "12abc", false},
+        {PDATA_INT, "2.5", false},         {PDATA_INT, "99999999999", false},
+        {PDATA_FLOAT, "1.50", true},       {PDATA_FLOAT, "1e3", true},      {PDATA_FLOAT, "nan", true},
+        {PDATA_FLOAT, "abc", false},       {PDATA_FLOAT, "", false},        {PDATA_FLOAT, "2.5x", false},
+        {PDATA_FLOAT, "1e999", false},     {PDATA_FLOAT, "1e-999", false},
+        {PDATA_STRING, "plain", true},     {PDATA_STRING, "say \"hi\"", false},
+        {PDATA_NONE, "anything", true},    {PDATA_CUSTOM, "anything", true},
+    };
+    for (const auto& c : cases) {
+        pdata_c h = holder(c.type);
+        h.set_text(c.text);
+        EXPECT_EQ(h.read_whole_as(c.text), c.whole) << c.type << " " << c.text;
+    }
+    // A number spelt out that is not the content is not it.
+    pdata_c i = holder(PDATA_INT);
+    i.set_int(4);
+    EXPECT_FALSE(i.read_whole_as("5"));
+    pdata_c f = holder(PDATA_FLOAT);
+    f.set_float(0.5f);
+    EXPECT_FALSE(f.read_whole_as("0.25"));
+    EXPECT_TRUE(f.read_whole_as("0.500"));
+}
+
 TEST(Pdata, HoldersWithoutContentGiveZeroAndTakeNothing) {
     for (PDATA_TYPE type : {PDATA_NONE, PDATA_CUSTOM, PDATA_TYPE(9)}) {
         pdata_c h = holder(type);

@@ -19,6 +19,10 @@ public:
     // The narrowest width at which the editor's texts show whole (0: any
     // width), once its windows exist.
     virtual int32_t least_width() const { return 0; }
+    // Shows another value of its type, held by the block, in the windows
+    // it has (the panel it sits in shows another object of the same kind);
+    // false when it cannot, and the panel makes a new editor instead.
+    virtual bool show_value(pblock_c*, pvalue_c*) { return false; }
 
     // Reports the edited value as changed (pvalue_c::notify_changed), for
     // editors that have written it themselves; nothing without a value.
