@@ -8,7 +8,9 @@
 # servers and uses displays of its own; once both stop, none of their
 # servers, displays or prefixes is left; a run killed outright leaves no
 # display, and its folder and servers go at the next run's start; a display
-# server that ends at start-up fails the start, saying so.
+# server that ends at start-up fails the start, saying so; a template made
+# part way or written since is made again; a desktop that opens no window is
+# started again, and one that never does fails the start.
 #   usage: wine-env-test.sh
 set -uo pipefail
 tools="$(cd "$(dirname "$0")" && pwd)"
@@ -79,10 +81,23 @@ case $1 in
 wineboot)
     echo boot >>"$STAND_IN/wineboots"
     mkdir -p "$WINEPREFIX/drive_c/windows/system32"
-    echo kernel >"$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
     echo registry >"$WINEPREFIX/system.reg"
+    # STAND_IN_WINEBOOT_FAILS: ends part way, as a killed or failed boot does.
+    [ -z "${STAND_IN_WINEBOOT_FAILS:-}" ] || exit 1
+    echo kernel >"$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
     ;;
-*desktop-check-*.exe) echo "$WINEPREFIX" >>"$STAND_IN/checks" ;;
+*desktop-check-*.exe)
+    echo "$WINEPREFIX" >>"$STAND_IN/checks"
+    # STAND_IN_CHECKS_FAILING=N: the next N checks of any run open no window.
+    if [ -n "${STAND_IN_CHECKS_FAILING:-}" ]; then
+        exec 9>>"$STAND_IN/failed-checks.lock"
+        flock 9
+        if [ "$(wc -l <"$STAND_IN/failed-checks" 2>/dev/null || echo 0)" -lt "$STAND_IN_CHECKS_FAILING" ]; then
+            echo failed >>"$STAND_IN/failed-checks"
+            exit 1
+        fi
+    fi
+    ;;
 cmd) echo $$ >>"$STAND_IN/holder.pids"; exec cat ;;
 program)
     running || { echo "no server at the start"; exit 1; }
@@ -222,6 +237,38 @@ STAND_IN_XVFB_FAILS=1 bash "$dir/run" C "$tools"
 [ "$(cat "$dir/C.err")" = "wine: the virtual display did not start" ] ||
     fail "a display that did not start: '$(cat "$dir/C.err")'"
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a failed start: $(ls -A "$LVX_CACHE/runs")"
+
+# A template that is not whole is made again; a creation that fails fails
+# the start and marks nothing ready; a template written since it was made
+# is made again.
+template="$LVX_CACHE/wineprefix"
+boots=$(wc -l <"$dir/wineboots")
+rm "$template/drive_c/windows/system32/kernel32.dll"
+STAND_IN_WINEBOOT_FAILS=1 bash "$dir/run" W "$tools"
+[ -e "$dir/W.failed" ] || fail "a creation that failed: the start passed"
+[ ! -e "$template/.lvx-ready" ] || fail "a creation that failed: the prefix is marked ready"
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after a failed creation: $(ls -A "$LVX_CACHE/runs")"
+bash "$dir/run" D "$tools" || fail "run D after a failed creation: $(cat "$dir/D.err")"
+[ -f "$template/drive_c/windows/system32/kernel32.dll" ] || fail "the template was not made again whole"
+touch -d "@$(($(date +%s) + 60))" "$template/system.reg"
+bash "$dir/run" D "$tools" || fail "run D after the template was written: $(cat "$dir/D.err")"
+[ "$(wc -l <"$dir/wineboots")" = $((boots + 3)) ] ||
+    fail "the template was made $(($(wc -l <"$dir/wineboots") - boots)) times, not three (failed, not whole, written)"
+
+# A desktop that opens no window is started again; one that never does
+# fails the start, saying so.
+: >"$dir/failed-checks"
+STAND_IN_CHECKS_FAILING=1 bash "$dir/run" D "$tools" || fail "a desktop that failed its check once: $(cat "$dir/D.err")"
+grep -q "opened no window; starting it again" "$dir/D.err" || fail "a desktop started again: '$(cat "$dir/D.err")'"
+: >"$dir/failed-checks"
+rm -f "$dir/C.failed"
+STAND_IN_CHECKS_FAILING=100 bash "$dir/run" C "$tools"
+[ -e "$dir/C.failed" ] || fail "desktops that never open a window: the start passed"
+grep -q "opened no window, started three times" "$dir/C.err" || fail "desktops that never open a window: '$(cat "$dir/C.err")'"
+[ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after desktops that failed: $(ls -A "$LVX_CACHE/runs")"
+for pid in $(cat "$dir/server.pids" "$dir/xvfb.pids" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null && fail "process $pid ($(ps -o args= -p "$pid")) outlived a failed start"
+done
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
