@@ -43,7 +43,9 @@ TEST(OwnFiles, OnlyANameOfExactlyItsShapeIsOurs) {
         std::string digits = "unchanged";
         EXPECT_EQ(name.is(c.name, &digits), c.digits != nullptr);
         EXPECT_EQ(digits, c.digits ? c.digits : "unchanged");
-        if (c.digits) EXPECT_EQ(name.with(c.digits), c.name);
+        if (c.digits) {
+            EXPECT_EQ(name.with(c.digits), c.name);
+        }
     }
 }
 
@@ -116,7 +118,9 @@ TEST_F(OwnFilesLeft, OnlyFilesOfItsKindNobodyHoldsGo) {
     EXPECT_EQ(guarded, std::vector<std::string>{"00000000000000d1"});
     std::fclose(held);
     for (const std::string& file : kept)
-        if (std::filesystem::is_regular_file(root / file) && file != running) EXPECT_EQ(read(file), "the user's") << file;
+        if (std::filesystem::is_regular_file(root / file) && file != running) {
+            EXPECT_EQ(read(file), "the user's") << file;
+        }
 }
 
 }  // namespace

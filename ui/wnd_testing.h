@@ -90,15 +90,13 @@ inline void type_text(HWND edit, const char* text) {
 
 // The windows inside a window at every depth, in handle order: the same
 // list before and after a change means no control was made or destroyed.
+inline BOOL CALLBACK add_descendant(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
 inline std::vector<HWND> descendants(HWND window) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        LPARAM(&found));
+    EnumChildWindows(window, add_descendant, LPARAM(&found));
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -196,7 +196,9 @@ TEST_F(ImgFile, ACancelledSaveKeepsTheOldPicture) {
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
                       1);
             // Heard at the next write: the save went no further.
-            if (after == size / 2) EXPECT_LT(progress.done(), size);
+            if (after == size / 2) {
+                EXPECT_LT(progress.done(), size);
+            }
         }
         std::filesystem::remove(target);
     }
