@@ -233,17 +233,13 @@ TEST_F(BlendingPage, clicks_evaluate_the_keyframes_and_commands_follow_the_frame
 // timer while the dialog runs: OK, pressed at every tick, closes it once
 // the save is done.
 struct save_watch_t {
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM) {
-                if (win32_window_text(window) != "Save layer blending frames") return TRUE;
-                ++ticks;
-                gain_meanwhile = gain->get_float(MASTER_POWER_GAIN);
-                SendMessageA(window, WM_COMMAND, OZMSDK_DLG_OK, 0);
-                return FALSE;
-            },
-            0);
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), press_ok, 0); }
+    static BOOL CALLBACK press_ok(HWND window, LPARAM) {
+        if (win32_window_text(window) != "Save layer blending frames") return TRUE;
+        ++ticks;
+        gain_meanwhile = gain->get_float(MASTER_POWER_GAIN);
+        SendMessageA(window, WM_COMMAND, OZMSDK_DLG_OK, 0);
+        return FALSE;
     }
     static inline int32_t ticks = 0;
     static inline const pblock_c* gain = nullptr;
