@@ -6,7 +6,8 @@
 # that program's server running; a third run starting and stopping meanwhile
 # (where DISPLAY names a running display) leaves the running ones' folders and
 # servers and uses displays of its own; once both stop, none of their
-# servers, displays or prefixes is left; a run killed outright leaves no
+# servers, displays or prefixes is left; a stop keeps its folder marked as
+# in use until the folder has gone; a run killed outright leaves no
 # display, and its folder and servers go at the next run's start; a display
 # server that ends at start-up fails the start, saying so; a template made
 # part way or written since is made again; a desktop that opens no window is
@@ -114,9 +115,9 @@ printf '%s\n' '#!/usr/bin/env bash' 'while [ $# -gt 0 ]; do [ "$1" = -o ] && ech
     >"$dir/bin/x86_64-w64-mingw32-gcc"
 chmod +x "$dir/bin/"*
 
-# A run: starts two desktops and says what it got; A stops when told, B runs
-# the program on desktop 1 and stops when it ends, D stops at once, K waits
-# to be killed.
+# A run: starts two desktops and says what it got; A and S stop when told
+# (S says how its stop ended), B runs the program on desktop 1 and stops when
+# it ends, D stops at once, K waits to be killed.
 cat >"$dir/run" <<'EOF'
 #!/usr/bin/env bash
 name=$1
@@ -131,6 +132,11 @@ if [ "$name" = A ]; then
     i=0; while [ ! -e "$STAND_IN/A.stop" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
     lvx_wine_stop
     touch "$STAND_IN/A.stopped"
+elif [ "$name" = S ]; then
+    touch "$STAND_IN/S.started"
+    i=0; while [ ! -e "$STAND_IN/S.stop" ] && [ $i -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    lvx_wine_stop 2>"$STAND_IN/S.err"
+    echo $? >"$STAND_IN/S.status"
 elif [ "$name" = D ]; then
     lvx_wine_stop
 elif [ "$name" = T ]; then
@@ -230,6 +236,28 @@ else
     fail "run K did not start: $(cat "$dir/K.err")"
 fi
 [ -z "$(ls -A "$LVX_CACHE/runs")" ] || fail "left after the killed run: $(ls -A "$LVX_CACHE/runs")"
+
+# A stop keeps its folder marked as in use until the folder has gone: while
+# it waits for the lock that a start holds to remove the folders of ended
+# runs, its mark is still there and held, so that start leaves the folder to
+# its owner.
+bash "$dir/run" S "$tools" &
+run_s=$!
+if wait_for "$dir/S.started" $run_s; then
+    s_run=$(sed -n 4p "$dir/S.got")
+    exec {runs_lock}>"$LVX_CACHE/runs.lock"
+    flock "$runs_lock"
+    touch "$dir/S.stop"
+    i=0; until [ "$(ls -A "$s_run" 2>/dev/null)" = .alive ] || [ $i -ge 3000 ]; do sleep 0.1; i=$((i + 1)); done
+    [ "$(ls -A "$s_run" 2>/dev/null)" = .alive ] || fail "a stop waiting for the runs' lock left: '$(ls -A "$s_run" 2>&1)'"
+    flock -n "$s_run/.alive" true 2>/dev/null && fail "a stop waiting for the runs' lock let its folder's mark go"
+    exec {runs_lock}>&-
+    wait $run_s
+    [ "$(cat "$dir/S.status")" = 0 ] || fail "the stop after the lock: status $(cat "$dir/S.status"), '$(cat "$dir/S.err")'"
+    [ ! -e "$s_run" ] || fail "the stopped run's folder is left: $s_run"
+else
+    fail "run S did not start: $(cat "$dir/S.err")"
+fi
 
 # A display server that ends at once fails the start, which says why.
 STAND_IN_XVFB_FAILS=1 bash "$dir/run" C "$tools"
