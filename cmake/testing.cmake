@@ -6,6 +6,9 @@ set(LVX_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${LVX_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# GoogleTest's own code does little of a test's work: at -O0 it compiles in a
+# third of the time -O2 takes under the sanitizers, half of it with mingw.
+target_compile_options(gtest PRIVATE $<$<CONFIG:Release>:-O0>)
 
 # The test programs' main (testing/test_main.cpp says how a Windows one ends)
 # and test support built once (the words of the failing saves' errors).
