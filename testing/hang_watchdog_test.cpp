@@ -1,7 +1,8 @@
-// Windows only: a test that hangs where no guarded wait ends it. The child is
-// this test program again, running a test that deadlocks under a watchdog of
-// two seconds.
-#ifdef _WIN32
+// 64-bit Windows only (a 32-bit process's report shows only each thread's
+// current frame): a test that hangs where no guarded wait ends it. The child
+// is this test program again, running a test that deadlocks under a watchdog
+// of two seconds.
+#ifdef _WIN64
 
 #include "testing/hang_watchdog.h"
 
