@@ -31,6 +31,7 @@ __attribute__((noinline)) void take_the_held_lock(std::mutex& lock) { std::lock_
 
 TEST(HangWatchdogChild, deadlocks_under_a_short_watchdog) {
     if (!std::getenv(deadlock_variable)) GTEST_SKIP() << "runs in the process the HangWatchdog test starts";
+    // Told of this test as GoogleTest tells the program's own watchdog.
     hang_watchdog_c watchdog([] { return std::chrono::milliseconds(2000); });
     watchdog.OnTestStart(*testing::UnitTest::GetInstance()->current_test_info());
     std::mutex lock;
