@@ -50,5 +50,5 @@ private:
     std::string test;
     std::chrono::steady_clock::time_point start, deadline;
     bool ending = false;
-    std::thread thread;
+    std::thread thread;  // last: it uses the members above
 };
