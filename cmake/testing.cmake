@@ -15,6 +15,12 @@ target_compile_options(gtest PRIVATE $<$<CONFIG:Release>:-O0>)
 add_library(lvx_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp ${PROJECT_SOURCE_DIR}/testing/failing_save.cpp)
 target_link_libraries(lvx_test_main PUBLIC GTest::gtest)
 target_include_directories(lvx_test_main PRIVATE ${PROJECT_SOURCE_DIR})
+# A Windows test that hangs prints the stacks of its program's threads.
+if(LVX_WINDOWS)
+    target_sources(lvx_test_main PRIVATE ${PROJECT_SOURCE_DIR}/testing/hang_watchdog.cpp
+                                         ${PROJECT_SOURCE_DIR}/testing/thread_stacks.cpp)
+    target_link_libraries(lvx_test_main PUBLIC dbghelp)
+endif()
 
 # CTest runs each test executable as a few shards (GoogleTest's own
 # sharding), each shard one process: starting a process, above all a Wine

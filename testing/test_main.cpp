@@ -9,7 +9,8 @@
 // process goes.
 //
 // A Windows test's message loops end once its hang guard has passed
-// (testing/message_loop_guard.h).
+// (testing/message_loop_guard.h), and a test that still runs well after it
+// hangs: its program says where and ends (testing/hang_watchdog.h).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "testing/hang_watchdog.h"
 #include "testing/message_loop_guard.h"
 #endif
 
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 #ifdef _WIN32
     testing::UnitTest::GetInstance()->listeners().Append(new message_loop_guarding_c);
+    testing::UnitTest::GetInstance()->listeners().Append(new hang_watchdog_c);
 #endif
     const int result = RUN_ALL_TESTS();
 #ifdef _WIN32
