@@ -505,6 +505,32 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
     EXPECT_GE(after.right, win32_text_room(shown)) << text;
 }
 
+// A new panel is laid out once its controls have their values; a text
+// typed into one of its boxes afterwards still gets its room.
+TEST_F(automation_test, a_text_typed_into_a_new_panel_gets_its_room) {
+    pblock_c block;
+    block.create("typed", "Typed", nullptr,
+                 {PBLOCK_TAG_BEGIN,
+                  PBLOCK_TAG_LABEL, "Pair",
+                  0, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  1, "Far", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
+                      PBLOCK_TAG_END,
+                  PBLOCK_TAG_ROW_END,
+                  PBLOCK_TAG_END});
+    win32_automation_c panel;
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
+    const HWND box = panel.companions[1]->hwnd;
+    const char typed[] = "123456789012345";
+    RECT room{};
+    GetClientRect(box, &room);
+    ASSERT_LT(room.right, win32_text_room(box, typed)) << "a box that must grow";
+
+    SetWindowTextA(box, typed);
+    GetClientRect(box, &room);
+    EXPECT_GE(room.right, win32_text_room(box)) << typed;
+}
+
 class stacked_c : public pblocky_c {
 public:
     stacked_c() {
