@@ -460,12 +460,9 @@ struct moves_in_paint_t {
     }
 };
 
-// A value shown in a text beside its spinner, which tells nobody when its
-// text changes, grows too long for its place: the panel's paint moves no
-// control (it would paint over controls moving under it); the layout that
-// gives the text its room follows the paint.
-TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
-    pblock_c block;
+// A row of two spinners: the first with its value in a text, the second
+// with an edit box.
+void create_pair(pblock_c& block) {
     block.create("grown", "Grown", nullptr,
                  {PBLOCK_TAG_BEGIN,
                   PBLOCK_TAG_LABEL, "Pair",
@@ -475,6 +472,15 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
                       PBLOCK_TAG_END,
                   PBLOCK_TAG_ROW_END,
                   PBLOCK_TAG_END});
+}
+
+// A value shown in a text beside its spinner, which tells nobody when its
+// text changes, grows too long for its place: the panel's paint moves no
+// control (it would paint over controls moving under it); the layout that
+// gives the text its room follows the paint.
+TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
+    pblock_c block;
+    create_pair(block);
     win32_automation_c panel;
     ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
     const HWND shown = panel.companions[0]->hwnd;
@@ -509,15 +515,7 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
 // typed into one of its boxes afterwards still gets its room.
 TEST_F(automation_test, a_text_typed_into_a_new_panel_gets_its_room) {
     pblock_c block;
-    block.create("typed", "Typed", nullptr,
-                 {PBLOCK_TAG_BEGIN,
-                  PBLOCK_TAG_LABEL, "Pair",
-                  0, "Near", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
-                      PBLOCK_TAG_END,
-                  1, "Far", "", PDATA_FLOAT, PBLOCK_TAG_CTRL, PBLOCK_CTRL_SPINNER, -1, PBLOCK_CTRL_EDIT, -1,
-                      PBLOCK_TAG_END,
-                  PBLOCK_TAG_ROW_END,
-                  PBLOCK_TAG_END});
+    create_pair(block);
     win32_automation_c panel;
     ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
     const HWND box = panel.companions[1]->hwnd;
