@@ -178,7 +178,9 @@ void win32_automation_c::change_pblock(pblock_c* new_block) {
             label_width = std::max(label_width, int32_t(gdi_text_extent(text).cx) + 4);
         }
         build_controls();
+        filling = true;
         attach_pblock(block);
+        filling = false;
         uint64_t size = win32_client_size(hwnd);
         arrange(int32_t(size & 0xFFFFFFFF));
         show(title.get());
@@ -465,6 +467,7 @@ void win32_automation_c::wm_size(int32_t, int32_t width, int32_t) {
 void win32_automation_c::wm_command(int32_t code, int32_t id) {
     if (!block) return;
     if (code == EN_CHANGE) {
+        if (filling) return;  // the panel is arranged once they are filled
         refit();
         for (int32_t k = 0; k < value_count; k++) {
             const pvalue_c& value = *block->value(k);

@@ -78,6 +78,9 @@ public:
     HINSTANCE instance = nullptr;
     automation_layout_t placed;  // the last layout
     bool refit_posted = false;   // WIN32_AUTOMATION_REFIT is on its way
+    // The controls are being given the block's values: laid out once they
+    // all have them, not once for each text set.
+    bool filling = false;
 
     // The value's edit box (its own or its companion), null without one.
     HWND box_of(int32_t value) const;

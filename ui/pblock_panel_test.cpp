@@ -460,12 +460,9 @@ struct moves_in_paint_t {
     }
 };
 
-// A value shown in a text beside its spinner, which tells nobody when its
-// text changes, grows too long for its place: the panel's paint moves no
-// control (it would paint over controls moving under it); the layout that
-// gives the text its room follows the paint.
-TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
-    pblock_c block;
+// A row of two spinners: the first with its value in a text, the second
+// with an edit box.
+void create_pair(pblock_c& block) {
     block.create("grown", "Grown", nullptr,
                  {PBLOCK_TAG_BEGIN,
                   PBLOCK_TAG_LABEL, "Pair",
@@ -475,6 +472,15 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
                       PBLOCK_TAG_END,
                   PBLOCK_TAG_ROW_END,
                   PBLOCK_TAG_END});
+}
+
+// A value shown in a text beside its spinner, which tells nobody when its
+// text changes, grows too long for its place: the panel's paint moves no
+// control (it would paint over controls moving under it); the layout that
+// gives the text its room follows the paint.
+TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_after_it) {
+    pblock_c block;
+    create_pair(block);
     win32_automation_c panel;
     ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
     const HWND shown = panel.companions[0]->hwnd;
@@ -503,6 +509,24 @@ TEST_F(automation_test, a_paint_moves_no_control_and_a_grown_text_gets_its_room_
     RECT after{};
     GetClientRect(shown, &after);
     EXPECT_GE(after.right, win32_text_room(shown)) << text;
+}
+
+// A new panel is laid out once its controls have their values; a text
+// typed into one of its boxes afterwards still gets its room.
+TEST_F(automation_test, a_text_typed_into_a_new_panel_gets_its_room) {
+    pblock_c block;
+    create_pair(block);
+    win32_automation_c panel;
+    ASSERT_NO_FATAL_FAILURE(show_panel(panel, block, 200, 200));
+    const HWND box = panel.companions[1]->hwnd;
+    const char typed[] = "123456789012345";
+    RECT room{};
+    GetClientRect(box, &room);
+    ASSERT_LT(room.right, win32_text_room(box, typed)) << "a box that must grow";
+
+    SetWindowTextA(box, typed);
+    GetClientRect(box, &room);
+    EXPECT_GE(room.right, win32_text_room(box)) << typed;
 }
 
 class stacked_c : public pblocky_c {
