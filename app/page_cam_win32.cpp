@@ -1,8 +1,6 @@
 // The Cameras page: the current frame's cameras and the panels of the one
 // that renders.
 
-#include <algorithm>
-
 #include "app/scene_pages.h"
 #include "app/fixed_layout_win32.h"
 #include "app/scene_rows.h"
@@ -10,7 +8,6 @@
 #include "render/scene/frame.h"
 #include "render/scene/scene.h"
 #include "ui/gdi.h"
-#include "ui/layout_list.h"
 #include "ui/pblocky_panel.h"
 #include "ui/wnd_calls.h"
 
@@ -112,17 +109,7 @@ void lx_page_cam_c::select_camera(int32_t index) {
 
 void lx_page_cam_c::build_panels(lvx_camera_c* camera) {
     drop_selection();
-    pblocky_create_panel(camera, instance(), panel_window.hwnd, false, 0, 0, -1);
-    auto* panel = dynamic_cast<pblocky_panel_c*>(camera->panels[0]);
-    if (!panel) return;
-    auto* fill = new win32_vlist_c;
-    fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
-    panel_window.attach(fill);
-    // Every block shows: the page scrolls when they outgrow it.
-    set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, panel->content_height));
-    panel->height_changed = [this](int32_t needed) {
-        set_item_height(panel_window.hwnd, std::max(min_camera_panel_height, needed));
-    };
+    fill_with_panels(camera, panel_window, min_camera_panel_height);
 }
 
 void lx_page_cam_c::enable(bool enabled) {

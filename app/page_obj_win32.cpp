@@ -1,7 +1,6 @@
 // The Objects page: the current frame's objects, the selected one's
 // parameter panels and a few lines about its meshes and materials.
 
-#include <algorithm>
 #include <memory>
 
 #include "app/scene_pages.h"
@@ -12,7 +11,6 @@
 #include "render/scene/mesh.h"
 #include "render/scene/object.h"
 #include "render/scene/scene.h"
-#include "ui/layout_list.h"
 #include "ui/pblocky_panel.h"
 #include "ui/wnd_calls.h"
 
@@ -111,18 +109,7 @@ void lx_page_obj_c::select_object(int32_t index) {
 void lx_page_obj_c::build_panels(lvx_object_c* object) {
     drop_selection();
     current = object;
-    pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
-    auto* panel = dynamic_cast<pblocky_panel_c*>(object->panels[0]);
-    if (!panel) return;
-    // The stacked panels fill the panel window.
-    auto* fill = new win32_vlist_c;
-    fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
-    panel_window.attach(fill);
-    // Every block shows: the page scrolls when they outgrow it.
-    set_item_height(panel_window.hwnd, std::max(min_object_panel_height, panel->content_height));
-    panel->height_changed = [this](int32_t needed) {
-        set_item_height(panel_window.hwnd, std::max(min_object_panel_height, needed));
-    };
+    fill_with_panels(object, panel_window, min_object_panel_height);
 }
 
 void lx_page_obj_c::show_material_changes() {

@@ -17,6 +17,7 @@
 #include "ui/static.h"
 
 class lvx_camera_c;
+class pblocky_c;
 class trace_c;
 class lvx_object_c;
 class lvx_scene_c;
@@ -75,6 +76,10 @@ public:
 
 protected:
     HINSTANCE instance() const;
+    // The object's stacked panels made in panel_window, which they fill:
+    // every block shows, the page scrolling when they outgrow it, the
+    // window never below min_height.
+    void fill_with_panels(pblocky_c* object, win32_wnd_c& panel_window, int32_t min_height);
     lvx_scene_c* scene;
     // The frame whose rows the page lists; -1 for none (pages of the whole
     // scene).

@@ -1,12 +1,16 @@
 // What the four scene pages share: how they find their scene and how the
 // lists pass a change of selection on.
 
+#include <algorithm>
+
 #include "app/doc.h"
 #include "app/lx.h"
 #include "app/scene_pages.h"
 #include "render/engine/engine.h"
 #include "render/material/material.h"
 #include "render/scene/scene.h"
+#include "ui/layout_list.h"
+#include "ui/pblocky_panel.h"
 
 namespace {
 
@@ -36,6 +40,19 @@ void lx_scene_page_c::follow_frame() {
 
 HINSTANCE lx_scene_page_c::instance() const {
     return application ? application->instance : GetModuleHandleA(nullptr);
+}
+
+void lx_scene_page_c::fill_with_panels(pblocky_c* object, win32_wnd_c& panel_window, int32_t min_height) {
+    pblocky_create_panel(object, instance(), panel_window.hwnd, false, 0, 0, -1);
+    auto* panel = dynamic_cast<pblocky_panel_c*>(object->panels[0]);
+    if (!panel) return;
+    auto* fill = new win32_vlist_c;
+    fill->add(panel->hwnd, 0, 0, 0, 0, 50, 0, 0);
+    panel_window.attach(fill);
+    set_item_height(panel_window.hwnd, std::max(min_height, panel->content_height));
+    panel->height_changed = [this, &panel_window, min_height](int32_t needed) {
+        set_item_height(panel_window.hwnd, std::max(min_height, needed));
+    };
 }
 
 void lx_objs_list_c::on_selchanged(listbox_row_t* row) {
